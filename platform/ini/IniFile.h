@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// A settings file with the Windows profile rules: sections and keys are matched without
+// regard to case, the first occurrence wins, values are the trimmed text after "=", and a
+// missing file, section or key yields the caller's default. Every call reads the file
+// afresh (settings are read at the moment they are needed). Writes keep every other line
+// of the file in its order, replace the whole file atomically and are serialised between
+// processes by a lock file, so concurrent writers of different keys lose nothing.
+//
+// A bare file name ("Reraru.Ini") lies in the Windows folder (paths::windowsDir()); any
+// name is matched case-insensitively against the files of its folder.
+class IniFile
+{
+public:
+    explicit IniFile(const QString &fileName);
+
+    // The resolved path of the file (existing spelling when the file exists).
+    QString fileName() const;
+
+    QString readString(const QString &section, const QString &key, const QString &def = {}) const;
+    // Decimal or "0x" hex; text that is not an integer yields the default.
+    int readInteger(const QString &section, const QString &key, int def = 0) const;
+    // An integer, non-zero is true; anything else yields the default.
+    bool readBool(const QString &section, const QString &key, bool def = false) const;
+    double readFloat(const QString &section, const QString &key, double def = 0.0) const;
+    // Short date format "dd/mm/yyyy"; a failed conversion yields the default.
+    QDate readDate(const QString &section, const QString &key, const QDate &def = {}) const;
+    QDateTime readDateTime(const QString &section, const QString &key, const QDateTime &def = {}) const;
+    QTime readTime(const QString &section, const QString &key, const QTime &def = {}) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value); // "1" / "0"
+    void writeFloat(const QString &section, const QString &key, double value);
+    void writeDate(const QString &section, const QString &key, const QDate &value);
+    void writeDateTime(const QString &section, const QString &key, const QDateTime &value);
+    void writeTime(const QString &section, const QString &key, const QTime &value);
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    // Keys of a section in file order (first occurrence of each).
+    QStringList readSection(const QString &section) const;
+    // "key=value" lines of a section in file order.
+    QStringList readSectionValues(const QString &section) const;
+    QStringList readSections() const;
+
+    void eraseSection(const QString &section);
+    void deleteKey(const QString &section, const QString &key);
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// Folders and file names of the Linux platform in place of the Windows ones.
+namespace paths {
+
+// The folder of settings files opened by bare name: $KESTRUM_WINDOWS_DIR when set,
+// else $XDG_CONFIG_HOME/kestrum (~/.config/kestrum). Created when missing.
+QString windowsDir();
+
+// The folder of the running executable, without a trailing separator.
+QString programDir();
+
+// Stands for the system drive of fixed paths such as "C:\TextSC.txt":
+// $KESTRUM_SYSTEM_DRIVE when set, else the user's home folder.
+QString systemDrive();
+
+// "\" taken as "/" (stored values may use either); nothing else changes, never the case.
+QString normalise(const QString &path);
+
+// The value with "/" appended when its last character is not a separator
+// (an empty value becomes "/"), after normalise().
+QString withTrailingSeparator(const QString &folder);
+
+// Joins a folder and a relative name with exactly one separator, normalised.
+QString join(const QString &folder, const QString &name);
+
+// A fixed drive path of the original ("C:\TextSC.txt", "c:\Test.htm") mapped under systemDrive().
+QString drivePath(const QString &windowsPath);
+
+// The existing entry whose name matches the last component case-insensitively,
+// searched component by component; the path itself (normalised) when nothing matches.
+QString resolveCaseInsensitive(const QString &path);
+
+} // namespace paths

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need (only those missing).
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build ccache pkg-config g++
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev
+  libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc
+  libsqlite3-dev sqlite3 firebird-dev
+  libcurl4-openssl-dev libsane-dev sane-utils libxlsxwriter-dev libminizip-dev
+  fonts-dejavu-core xvfb xauth
+)
+if [ "${1:-}" = "--test" ]; then
+  PACKAGES+=(python3-aiosmtpd python3-pyftpdlib xlsx2csv openssl)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,489 @@
+#include "IniFile.h"
+
+#include "Paths.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QThread>
+
+IniFileError::IniFileError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+namespace {
+
+// One line of a settings file as read, with what it means.
+struct IniFileLine
+{
+    enum Kind { Blank, Comment, Section, Entry, Other };
+    QString text; // the line as it stands in the file (without its line end)
+    Kind kind = Other;
+    QString name; // section name or key, trimmed
+    QString value; // trimmed text after "=" of an entry
+};
+
+IniFileLine classifyIniLine(const QString &text)
+{
+    IniFileLine line;
+    line.text = text;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        line.kind = IniFileLine::Blank;
+    } else if (trimmed.startsWith(QLatin1Char(';'))) {
+        line.kind = IniFileLine::Comment;
+    } else if (trimmed.startsWith(QLatin1Char('['))) {
+        line.kind = IniFileLine::Section;
+        const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+        line.name = (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
+    } else {
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            line.name = trimmed.left(eq).trimmed();
+            line.value = trimmed.mid(eq + 1).trimmed();
+            line.kind = line.name.isEmpty() ? IniFileLine::Other : IniFileLine::Entry;
+        }
+    }
+    return line;
+}
+
+// A whole settings file held as lines, so that a write changes one line and keeps the rest.
+struct IniFileDocument
+{
+    QList<IniFileLine> lines;
+    bool crlf = false;
+    bool bom = false;
+
+    static IniFileDocument parse(const QByteArray &bytes)
+    {
+        IniFileDocument doc;
+        QByteArray content = bytes;
+        if (content.startsWith("\xEF\xBB\xBF")) {
+            doc.bom = true;
+            content.remove(0, 3);
+        }
+        doc.crlf = content.contains("\r\n");
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(content);
+        if (utf8.hasError())
+            text = QString::fromLatin1(content);
+        QStringList rows = text.split(QLatin1Char('\n'));
+        if (!rows.isEmpty() && rows.last().isEmpty())
+            rows.removeLast(); // the line end of the last line
+        for (QString &row : rows) {
+            if (row.endsWith(QLatin1Char('\r')))
+                row.chop(1);
+            doc.lines.append(classifyIniLine(row));
+        }
+        return doc;
+    }
+
+    QByteArray serialise() const
+    {
+        const QByteArray eol = crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+        QByteArray out;
+        if (bom)
+            out += "\xEF\xBB\xBF";
+        for (const IniFileLine &line : lines) {
+            out += line.text.toUtf8();
+            out += eol;
+        }
+        return out;
+    }
+
+    // Index of the header of the section's first block, or -1.
+    int findSection(const QString &section) const
+    {
+        const QString wanted = section.trimmed();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).kind == IniFileLine::Section
+                && lines.at(i).name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    // One past the last line of the block whose header is at `header`.
+    int blockEnd(int header) const
+    {
+        int i = header + 1;
+        while (i < lines.size() && lines.at(i).kind != IniFileLine::Section)
+            ++i;
+        return i;
+    }
+
+    // Index of the first entry of the key in the block at `header`, or -1.
+    int findKey(int header, const QString &key) const
+    {
+        if (header < 0)
+            return -1;
+        const QString wanted = key.trimmed();
+        const int end = blockEnd(header);
+        for (int i = header + 1; i < end; ++i) {
+            if (lines.at(i).kind == IniFileLine::Entry
+                && lines.at(i).name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    const IniFileLine *entry(const QString &section, const QString &key) const
+    {
+        const int k = findKey(findSection(section), key);
+        return k < 0 ? nullptr : &lines.at(k);
+    }
+};
+
+IniFileDocument loadIniDocument(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return IniFileDocument::parse(file.readAll());
+}
+
+// Line breaks inside a name or value would split the line: they become blanks.
+QString singleLine(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return result;
+}
+
+// Holds the lock file of a settings file for one read-modify-write.
+class IniWriteLock
+{
+public:
+    explicit IniWriteLock(const QString &path)
+        : m_lock(lockPathFor(path))
+    {
+        QDeadlineTimer deadline(20000);
+        int pauseMs = 1;
+        while (!m_lock.tryLock(0)) {
+            if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+                throw IniFileError(QStringLiteral("Unable to lock %1 for writing").arg(path));
+            QThread::msleep(pauseMs);
+            pauseMs = qMin(pauseMs * 2, 20);
+        }
+    }
+
+    // One lock whatever the letter case the caller used for the file's name.
+    static QString lockPathFor(const QString &path)
+    {
+        const QFileInfo info(path);
+        return paths::join(info.path(), info.fileName().toLower() + QStringLiteral(".lock"));
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+// Applies `change` to the file under its lock and replaces the file when anything changed.
+template<typename Change>
+void rewriteIniFile(const QString &requestedPath, Change change)
+{
+    IniWriteLock lock(requestedPath);
+    // Resolved under the lock: another writer may just have created the file.
+    const QString path = paths::resolveCaseInsensitive(requestedPath);
+    QByteArray before;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            before = file.readAll();
+    }
+    IniFileDocument doc = IniFileDocument::parse(before);
+    change(doc);
+    const QByteArray after = doc.serialise();
+    if (after == before && QFileInfo::exists(path))
+        return;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(after) != after.size() || !out.commit())
+        throw IniFileError(QStringLiteral("Unable to write to %1: %2").arg(path, out.errorString()));
+}
+
+bool isIniHexDigits(const QString &digits)
+{
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+bool parseIniInteger(const QString &text, int &out)
+{
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    if (text.size() > 2 && text.at(0) == QLatin1Char('0')
+        && (text.at(1) == QLatin1Char('x') || text.at(1) == QLatin1Char('X'))) {
+        const QString digits = text.mid(2);
+        if (!isIniHexDigits(digits))
+            return false;
+        const uint value = digits.toUInt(&ok, 16);
+        if (ok)
+            out = static_cast<int>(value);
+        return ok;
+    }
+    qsizetype pos = 0;
+    bool negative = false;
+    if (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-')) {
+        negative = text.at(0) == QLatin1Char('-');
+        pos = 1;
+    }
+    if (pos < text.size() && text.at(pos) == QLatin1Char('$')) {
+        const QString digits = text.mid(pos + 1);
+        if (!isIniHexDigits(digits))
+            return false;
+        const uint value = digits.toUInt(&ok, 16);
+        if (ok)
+            out = static_cast<int>(negative ? 0u - value : value);
+        return ok;
+    }
+    for (qsizetype i = pos; i < text.size(); ++i) {
+        if (!text.at(i).isDigit() || text.at(i).unicode() > 0x7f)
+            return false;
+    }
+    const int value = text.toInt(&ok, 10);
+    if (ok)
+        out = value;
+    return ok;
+}
+
+const QRegularExpression &iniDateTimePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    return pattern;
+}
+
+const QRegularExpression &iniTimePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
+    return pattern;
+}
+
+// "dd/mm/yyyy", optionally followed by "hh:nn" or "hh:nn:ss" when a time is allowed.
+bool parseIniDateTime(const QString &text, bool allowTime, QDateTime &out)
+{
+    const QRegularExpressionMatch m = iniDateTimePattern().match(text);
+    if (!m.hasMatch() || (!allowTime && m.capturedLength(4) > 0))
+        return false;
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    QTime time(0, 0);
+    if (m.capturedLength(4) > 0)
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return false;
+    out = QDateTime(date, time);
+    return true;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &fileName)
+{
+    const QString name = paths::normalise(fileName);
+    if (!name.contains(QLatin1Char('/')))
+        m_path = paths::join(paths::windowsDir(), name);
+    else
+        m_path = QFileInfo(name).absoluteFilePath();
+}
+
+QString IniFile::fileName() const
+{
+    return paths::resolveCaseInsensitive(m_path);
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const IniFileDocument doc = loadIniDocument(fileName());
+    const IniFileLine *line = doc.entry(section, key);
+    return line ? line->value : def;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    int value = 0;
+    return parseIniInteger(readString(section, key), value) ? value : def;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double IniFile::readFloat(const QString &section, const QString &key, double def) const
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(readString(section, key), &ok);
+    return ok ? value : def;
+}
+
+QDate IniFile::readDate(const QString &section, const QString &key, const QDate &def) const
+{
+    QDateTime value;
+    return parseIniDateTime(readString(section, key), false, value) ? value.date() : def;
+}
+
+QDateTime IniFile::readDateTime(const QString &section, const QString &key, const QDateTime &def) const
+{
+    QDateTime value;
+    return parseIniDateTime(readString(section, key), true, value) ? value : def;
+}
+
+QTime IniFile::readTime(const QString &section, const QString &key, const QTime &def) const
+{
+    const QRegularExpressionMatch m = iniTimePattern().match(readString(section, key));
+    if (!m.hasMatch())
+        return def;
+    const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return time.isValid() ? time : def;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const QString sectionName = singleLine(section).trimmed();
+    const QString keyName = singleLine(key).trimmed();
+    const QString text = singleLine(value);
+    rewriteIniFile(m_path, [&](IniFileDocument &doc) {
+        const int header = doc.findSection(sectionName);
+        if (header < 0) {
+            if (!doc.lines.isEmpty() && doc.lines.last().kind != IniFileLine::Blank)
+                doc.lines.append(classifyIniLine(QString()));
+            doc.lines.append(classifyIniLine(QLatin1Char('[') + sectionName + QLatin1Char(']')));
+            doc.lines.append(classifyIniLine(keyName + QLatin1Char('=') + text));
+            return;
+        }
+        const int k = doc.findKey(header, keyName);
+        if (k >= 0) {
+            // The key keeps the spelling it has in the file.
+            doc.lines[k] = classifyIniLine(doc.lines.at(k).name + QLatin1Char('=') + text);
+            return;
+        }
+        // A new key goes after the section's last entry (or its header), before the blank
+        // lines and comments that lead to the next section.
+        int insertAt = header + 1;
+        const int end = doc.blockEnd(header);
+        for (int i = header + 1; i < end; ++i) {
+            if (doc.lines.at(i).kind == IniFileLine::Entry || doc.lines.at(i).kind == IniFileLine::Other)
+                insertAt = i + 1;
+        }
+        doc.lines.insert(insertAt, classifyIniLine(keyName + QLatin1Char('=') + text));
+    });
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::writeFloat(const QString &section, const QString &key, double value)
+{
+    writeString(section, key, QString::number(value, 'g', 15));
+}
+
+void IniFile::writeDate(const QString &section, const QString &key, const QDate &value)
+{
+    writeString(section, key, value.isValid() ? value.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+void IniFile::writeDateTime(const QString &section, const QString &key, const QDateTime &value)
+{
+    writeString(section, key,
+                value.isValid() ? value.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString());
+}
+
+void IniFile::writeTime(const QString &section, const QString &key, const QTime &value)
+{
+    writeString(section, key, value.isValid() ? value.toString(QStringLiteral("hh:mm:ss")) : QString());
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    return loadIniDocument(fileName()).findSection(section) >= 0;
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key) const
+{
+    return loadIniDocument(fileName()).entry(section, key) != nullptr;
+}
+
+QStringList IniFile::readSection(const QString &section) const
+{
+    const QStringList values = readSectionValues(section);
+    QStringList keys;
+    keys.reserve(values.size());
+    for (const QString &line : values)
+        keys.append(line.left(line.indexOf(QLatin1Char('='))));
+    return keys;
+}
+
+QStringList IniFile::readSectionValues(const QString &section) const
+{
+    const IniFileDocument doc = loadIniDocument(fileName());
+    const int header = doc.findSection(section);
+    QStringList result;
+    if (header < 0)
+        return result;
+    QStringList seen;
+    const int end = doc.blockEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        const IniFileLine &line = doc.lines.at(i);
+        if (line.kind != IniFileLine::Entry || seen.contains(line.name, Qt::CaseInsensitive))
+            continue;
+        seen.append(line.name);
+        result.append(line.name + QLatin1Char('=') + line.value);
+    }
+    return result;
+}
+
+QStringList IniFile::readSections() const
+{
+    const IniFileDocument doc = loadIniDocument(fileName());
+    QStringList result;
+    for (const IniFileLine &line : doc.lines) {
+        if (line.kind == IniFileLine::Section && !result.contains(line.name, Qt::CaseInsensitive))
+            result.append(line.name);
+    }
+    return result;
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    if (!QFileInfo::exists(fileName()))
+        return;
+    rewriteIniFile(m_path, [&](IniFileDocument &doc) {
+        // Every block of the section goes, so that no later duplicate comes to light.
+        for (int header = doc.findSection(section); header >= 0; header = doc.findSection(section))
+            doc.lines.erase(doc.lines.begin() + header, doc.lines.begin() + doc.blockEnd(header));
+    });
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    if (!QFileInfo::exists(fileName()))
+        return;
+    rewriteIniFile(m_path, [&](IniFileDocument &doc) {
+        // Every entry of the key in the section's block, so the key is gone for readers.
+        const int header = doc.findSection(section);
+        for (int k = doc.findKey(header, key); k >= 0; k = doc.findKey(header, key))
+            doc.lines.removeAt(k);
+    });
+}

@@ -4,13 +4,32 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTime>
+#include <stdexcept>
+
+// A settings file that cannot be written (folder missing, no permission, lock not obtained).
+class IniFileError : public std::runtime_error
+{
+public:
+    explicit IniFileError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
 
 // A settings file with the Windows profile rules: sections and keys are matched without
 // regard to case, the first occurrence wins, values are the trimmed text after "=", and a
-// missing file, section or key yields the caller's default. Every call reads the file
+// missing file, section or key yields the caller's default. When a section appears twice,
+// its first block is the section (keys of later blocks are not seen), as in the Windows
+// profile functions. Lines starting with ";" are comments. The file is read as UTF-8
+// (a file that is not valid UTF-8 is read as Latin-1) and written as UTF-8, keeping its
+// line ends (CR LF or LF) and byte-order mark. Every call reads the file
 // afresh (settings are read at the moment they are needed). Writes keep every other line
 // of the file in its order, replace the whole file atomically and are serialised between
-// processes by a lock file, so concurrent writers of different keys lose nothing.
+// processes by a lock file ("<name in lower case>.lock" beside the file, held across the
+// read-modify-write), so concurrent writers of different keys lose nothing. A write that
+// fails throws IniFileError.
 //
 // A bare file name ("Reraru.Ini") lies in the Windows folder (paths::windowsDir()); any
 // name is matched case-insensitively against the files of its folder.

@@ -1,0 +1,150 @@
+#include "Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace paths {
+
+namespace {
+
+QString environmentFolder(const char *name)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString() : normalise(value);
+}
+
+QString withoutTrailingSeparators(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+QString &programDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+// The entry of `folder` named `name` without regard to case: the exact spelling when it
+// exists, else the first match in name order, else an empty string.
+QString findEntryCaseInsensitive(const QString &folder, const QString &name)
+{
+    const QString listed = folder.isEmpty() ? QStringLiteral(".") : folder;
+    const QString exact = folder.isEmpty() ? name : join(folder, name);
+    if (QFileInfo::exists(exact))
+        return name;
+    const QStringList entries = QDir(listed).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return {};
+}
+
+} // namespace
+
+QString windowsDir()
+{
+    QString dir = environmentFolder("KESTRUM_WINDOWS_DIR");
+    if (dir.isEmpty()) {
+        QString config = environmentFolder("XDG_CONFIG_HOME");
+        if (config.isEmpty() || QDir::isRelativePath(config))
+            config = join(QDir::homePath(), QStringLiteral(".config"));
+        dir = join(config, QStringLiteral("kestrum"));
+    }
+    dir = withoutTrailingSeparators(dir);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString programDir()
+{
+    if (!programDirOverride().isEmpty())
+        return programDirOverride();
+    return withoutTrailingSeparators(normalise(QCoreApplication::applicationDirPath()));
+}
+
+void setProgramDir(const QString &folder)
+{
+    programDirOverride() = folder.isEmpty() ? QString() : withoutTrailingSeparators(normalise(folder));
+}
+
+QString systemDrive()
+{
+    QString drive = environmentFolder("KESTRUM_SYSTEM_DRIVE");
+    if (drive.isEmpty())
+        drive = normalise(QDir::homePath());
+    return withoutTrailingSeparators(drive);
+}
+
+QString normalise(const QString &path)
+{
+    QString result = path;
+    result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return result;
+}
+
+QString withTrailingSeparator(const QString &folder)
+{
+    QString result = normalise(folder);
+    if (!result.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
+    return result;
+}
+
+QString join(const QString &folder, const QString &name)
+{
+    QString head = normalise(folder);
+    QString tail = normalise(name);
+    if (head.isEmpty())
+        return tail;
+    while (head.endsWith(QLatin1Char('/')))
+        head.chop(1);
+    while (tail.startsWith(QLatin1Char('/')))
+        tail.remove(0, 1);
+    return head + QLatin1Char('/') + tail;
+}
+
+QString drivePath(const QString &windowsPath)
+{
+    QString rest = normalise(windowsPath);
+    if (rest.size() >= 2 && rest.at(1) == QLatin1Char(':') && rest.at(0).isLetter())
+        rest.remove(0, 2);
+    return join(systemDrive(), rest);
+}
+
+QString resolveCaseInsensitive(const QString &path)
+{
+    const QString normalised = normalise(path);
+    if (normalised.isEmpty() || QFileInfo::exists(normalised))
+        return normalised;
+
+    const bool absolute = normalised.startsWith(QLatin1Char('/'));
+    const QStringList parts = normalised.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString resolved = absolute ? QStringLiteral("/") : QString();
+    int i = 0;
+    for (; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        QString entry;
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            entry = part;
+        else
+            entry = findEntryCaseInsensitive(resolved, part);
+        if (entry.isEmpty())
+            break;
+        resolved = resolved.isEmpty() ? entry : join(resolved, entry);
+    }
+    // The components that matched nothing keep their spelling, so a new file in an
+    // existing folder of another case lands in that folder.
+    for (; i < parts.size(); ++i)
+        resolved = resolved.isEmpty() ? parts.at(i) : join(resolved, parts.at(i));
+    if (normalised.endsWith(QLatin1Char('/')) && !resolved.endsWith(QLatin1Char('/')))
+        resolved += QLatin1Char('/');
+    return resolved;
+}
+
+} // namespace paths

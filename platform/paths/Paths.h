@@ -12,6 +12,10 @@ QString windowsDir();
 // The folder of the running executable, without a trailing separator.
 QString programDir();
 
+// Puts another folder in place of the executable's (tests, and hosts that load our
+// libraries from elsewhere); an empty value restores the executable's folder.
+void setProgramDir(const QString &folder);
+
 // Stands for the system drive of fixed paths such as "C:\TextSC.txt":
 // $KESTRUM_SYSTEM_DRIVE when set, else the user's home folder.
 QString systemDrive();
@@ -30,7 +34,10 @@ QString join(const QString &folder, const QString &name);
 QString drivePath(const QString &windowsPath);
 
 // The existing entry whose name matches the last component case-insensitively,
-// searched component by component; the path itself (normalised) when nothing matches.
+// searched component by component (an exact spelling wins, else the first match in name
+// order); the path itself (normalised) when nothing matches. When only a leading part
+// matches, that part takes the existing spelling and the rest stays as given, so a new
+// file lands in the existing folder.
 QString resolveCaseInsensitive(const QString &path);
 
 } // namespace paths

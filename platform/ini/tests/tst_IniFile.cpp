@@ -1,0 +1,269 @@
+#include "IniFile.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Each test gets its own Windows folder, so bare names never meet another test's files.
+QString freshWindowsDir()
+{
+    const QString dir = testenv::newDir(QStringLiteral("win"));
+    qputenv("KESTRUM_WINDOWS_DIR", dir.toUtf8());
+    return dir;
+}
+
+const QByteArray kHandWritten =
+    "; settings written by hand\r\n"
+    "orphan=before any section\r\n"
+    "[Program]\r\n"
+    "  GlobalSystemDirectory =  /srv/kestrum/global/  \r\n"
+    "Path=/opt/first\r\n"
+    "PATH=/opt/second\r\n"
+    "EmptyValue=\r\n"
+    "NoEqualsSign\r\n"
+    "\r\n"
+    "[ user ]\r\n"
+    "UserName=abc=def\r\n"
+    "[PROGRAM]\r\n"
+    "Later=only in the second block\r\n"
+    "Path=/opt/third\r\n";
+
+} // namespace
+
+TEST(IniFile, BareNameIsFoundInWindowsFolderWhateverTheCase)
+{
+    const QString win = freshWindowsDir();
+    testenv::writeFile(win + QStringLiteral("/ReRaRu.INI"), kHandWritten);
+    const IniFile ini(QStringLiteral("Reraru.Ini"));
+    EXPECT_EQ(ini.fileName(), win + QStringLiteral("/ReRaRu.INI"));
+    EXPECT_EQ(ini.readString(QStringLiteral("program"), QStringLiteral("globalsystemdirectory")),
+              QStringLiteral("/srv/kestrum/global/"));
+}
+
+TEST(IniFile, ProfileRulesForReads)
+{
+    const QString win = freshWindowsDir();
+    testenv::writeFile(win + QStringLiteral("/Mixed.Ini"), kHandWritten);
+    const IniFile ini(QStringLiteral("mixed.ini"));
+    const QString missing = QStringLiteral("<default>");
+    struct Case
+    {
+        const char *section;
+        const char *key;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"PROGRAM", "GLOBALSYSTEMDIRECTORY", "/srv/kestrum/global/"}, // trimmed, any case
+        {"Program", "path", "/opt/first"}, // first of duplicate keys
+        {"Program", "Later", "<default>"}, // second block of a duplicate section is not seen
+        {"Program", "EmptyValue", ""}, // present but empty: not the default
+        {"Program", "NoEqualsSign", "<default>"},
+        {"User", "UserName", "abc=def"}, // value is everything after the first "="
+        {"", "orphan", "<default>"}, // entries before any section belong to none
+        {"Nowhere", "Path", "<default>"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ini.readString(QString::fromLatin1(c.section), QString::fromLatin1(c.key), missing),
+                  QString::fromLatin1(c.expected))
+            << c.section << "/" << c.key;
+    }
+    EXPECT_TRUE(ini.sectionExists(QStringLiteral("USER")));
+    EXPECT_TRUE(ini.valueExists(QStringLiteral("program"), QStringLiteral("emptyvalue")));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("program"), QStringLiteral("later")));
+    EXPECT_EQ(ini.readSections(), (QStringList{QStringLiteral("Program"), QStringLiteral("user")}));
+    EXPECT_EQ(ini.readSection(QStringLiteral("program")),
+              (QStringList{QStringLiteral("GlobalSystemDirectory"), QStringLiteral("Path"),
+                           QStringLiteral("EmptyValue")}));
+    EXPECT_EQ(ini.readSectionValues(QStringLiteral("program")).at(1), QStringLiteral("Path=/opt/first"));
+}
+
+TEST(IniFile, MissingFileGivesDefaults)
+{
+    const QString dir = testenv::newDir();
+    const IniFile ini(dir + QStringLiteral("/none.ini"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("S"), QStringLiteral("K"), 7), 7);
+    EXPECT_TRUE(ini.readBool(QStringLiteral("S"), QStringLiteral("K"), true));
+    EXPECT_EQ(ini.readDate(QStringLiteral("S"), QStringLiteral("K"), QDate(2001, 2, 3)), QDate(2001, 2, 3));
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("S")));
+    EXPECT_TRUE(ini.readSections().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/none.ini")));
+}
+
+TEST(IniFile, TypedReadsConvertOrFallBack)
+{
+    const QString dir = testenv::newDir();
+    const QString path = dir + QStringLiteral("/typed.ini");
+    testenv::writeFile(path, "[T]\n"
+                             "one=1\nzero=0\nword=True\nminus=-1\ntwo=2\nempty=\nhex=0x1F\nHEX=0XfF\n"
+                             "dollar=$10\nneg=-42\nplus=+5\njunk=12abc\nhuge=99999999999\nbadhex=0x1G\n"
+                             "d1=05/03/2021\nd2=5/3/2021\nd3=31/02/2021\nd4=2021-03-05\n"
+                             "dt1=05/03/2021 14:30:15\ndt2=05/03/2021 9:05\nt1=14:30:15\nt2=25:00:00\n"
+                             "f1=2.5\nf2=1e3\nf3=2,5\n");
+    const IniFile ini(path);
+    const QString t = QStringLiteral("T");
+
+    struct BoolCase
+    {
+        const char *key;
+        bool whenDefaultFalse;
+        bool whenDefaultTrue;
+    };
+    const BoolCase bools[] = {
+        {"one", true, true},   {"zero", false, false}, {"word", false, true}, {"minus", true, true},
+        {"two", true, true},   {"empty", false, true}, {"hex", true, true},   {"absent", false, true},
+    };
+    for (const BoolCase &c : bools) {
+        EXPECT_EQ(ini.readBool(t, QString::fromLatin1(c.key), false), c.whenDefaultFalse) << c.key;
+        EXPECT_EQ(ini.readBool(t, QString::fromLatin1(c.key), true), c.whenDefaultTrue) << c.key;
+    }
+
+    struct IntCase
+    {
+        const char *key;
+        int expected;
+    };
+    const IntCase ints[] = {{"one", 1},       {"hex", 31},    {"HEX", 31}, // first of HEX/hex
+                            {"dollar", 16},   {"neg", -42},   {"plus", 5},   {"junk", -999},
+                            {"huge", -999},   {"badhex", -999}, {"word", -999}, {"empty", -999}};
+    for (const IntCase &c : ints)
+        EXPECT_EQ(ini.readInteger(t, QString::fromLatin1(c.key), -999), c.expected) << c.key;
+
+    const QDate def(1999, 1, 1);
+    EXPECT_EQ(ini.readDate(t, QStringLiteral("d1"), def), QDate(2021, 3, 5));
+    EXPECT_EQ(ini.readDate(t, QStringLiteral("d2"), def), QDate(2021, 3, 5));
+    EXPECT_EQ(ini.readDate(t, QStringLiteral("d3"), def), def);
+    EXPECT_EQ(ini.readDate(t, QStringLiteral("d4"), def), def);
+    EXPECT_EQ(ini.readDate(t, QStringLiteral("dt1"), def), def);
+
+    const QDateTime defDt(def, QTime(1, 2, 3));
+    EXPECT_EQ(ini.readDateTime(t, QStringLiteral("dt1"), defDt), QDateTime(QDate(2021, 3, 5), QTime(14, 30, 15)));
+    EXPECT_EQ(ini.readDateTime(t, QStringLiteral("dt2"), defDt), QDateTime(QDate(2021, 3, 5), QTime(9, 5)));
+    EXPECT_EQ(ini.readDateTime(t, QStringLiteral("d1"), defDt), QDateTime(QDate(2021, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(ini.readDateTime(t, QStringLiteral("d3"), defDt), defDt);
+
+    EXPECT_EQ(ini.readTime(t, QStringLiteral("t1")), QTime(14, 30, 15));
+    EXPECT_EQ(ini.readTime(t, QStringLiteral("t2"), QTime(1, 1)), QTime(1, 1));
+
+    EXPECT_DOUBLE_EQ(ini.readFloat(t, QStringLiteral("f1")), 2.5);
+    EXPECT_DOUBLE_EQ(ini.readFloat(t, QStringLiteral("f2")), 1000.0);
+    EXPECT_DOUBLE_EQ(ini.readFloat(t, QStringLiteral("f3"), -1.0), -1.0);
+}
+
+TEST(IniFile, TypedWritesUseTheClassicFormats)
+{
+    const QString path = testenv::newDir() + QStringLiteral("/w.ini");
+    IniFile ini(path);
+    const QString s = QStringLiteral("S");
+    ini.writeBool(s, QStringLiteral("yes"), true);
+    ini.writeBool(s, QStringLiteral("no"), false);
+    ini.writeInteger(s, QStringLiteral("int"), -12);
+    ini.writeDate(s, QStringLiteral("date"), QDate(2020, 1, 9));
+    ini.writeDateTime(s, QStringLiteral("stamp"), QDateTime(QDate(2020, 12, 31), QTime(23, 5, 7)));
+    ini.writeTime(s, QStringLiteral("time"), QTime(8, 0, 30));
+    ini.writeFloat(s, QStringLiteral("float"), 0.1);
+    ini.writeString(s, QStringLiteral("text"), QStringLiteral("Zoë\nnext"));
+    EXPECT_EQ(testenv::readFile(path), QByteArray("[S]\nyes=1\nno=0\nint=-12\ndate=09/01/2020\n"
+                                                  "stamp=31/12/2020 23:05:07\ntime=08:00:30\nfloat=0.1\n"
+                                                  "text=Zo\xC3\xAB next\n"));
+    EXPECT_EQ(ini.readDateTime(s, QStringLiteral("stamp")), QDateTime(QDate(2020, 12, 31), QTime(23, 5, 7)));
+    EXPECT_DOUBLE_EQ(ini.readFloat(s, QStringLiteral("float")), 0.1);
+}
+
+TEST(IniFile, RewriteKeepsOtherLinesAndReplacesTheFile)
+{
+    const QString dir = testenv::newDir();
+    const QString path = dir + QStringLiteral("/Keep.INI");
+    testenv::writeFile(path, "; top comment\r\n"
+                             "[First]\r\n"
+                             "A = 1\r\n"
+                             "; inside first\r\n"
+                             "B=2\r\n"
+                             "\r\n"
+                             "; about second\r\n"
+                             "[Second]\r\n"
+                             "C=3\r\n");
+    struct stat before{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    IniFile ini(dir + QStringLiteral("/keep.ini")); // another spelling of the same file
+    ini.writeString(QStringLiteral("first"), QStringLiteral("a"), QStringLiteral("10"));
+    ini.writeString(QStringLiteral("FIRST"), QStringLiteral("New"), QStringLiteral("x"));
+    ini.writeString(QStringLiteral("Third"), QStringLiteral("D"), QStringLiteral("4"));
+    ini.deleteKey(QStringLiteral("second"), QStringLiteral("c"));
+
+    EXPECT_EQ(testenv::readFile(path), QByteArray("; top comment\r\n"
+                                                  "[First]\r\n"
+                                                  "A=10\r\n"
+                                                  "; inside first\r\n"
+                                                  "B=2\r\n"
+                                                  "New=x\r\n"
+                                                  "\r\n"
+                                                  "; about second\r\n"
+                                                  "[Second]\r\n"
+                                                  "\r\n"
+                                                  "[Third]\r\n"
+                                                  "D=4\r\n"));
+    // Replaced by rename, not rewritten in place, and no temporary or lock file left over.
+    struct stat after{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Keep.INI")});
+}
+
+TEST(IniFile, EraseSectionRemovesEveryBlock)
+{
+    const QString path = testenv::newDir() + QStringLiteral("/e.ini");
+    testenv::writeFile(path, "[A]\nx=1\n[B]\ny=2\n[a]\nx=3\nz=4\n");
+    IniFile ini(path);
+    ini.eraseSection(QStringLiteral("a"));
+    EXPECT_EQ(testenv::readFile(path), QByteArray("[B]\ny=2\n"));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("A"), QStringLiteral("z")));
+}
+
+TEST(IniFile, WriteIntoMissingFolderThrows)
+{
+    IniFile ini(testenv::newDir() + QStringLiteral("/no/such/folder/x.ini"));
+    EXPECT_THROW(ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")), IniFileError);
+}
+
+TEST(IniFile, TwoProcessesWritingDifferentKeysLoseNothing)
+{
+    const QString path = testenv::newDir() + QStringLiteral("/Shared.ini");
+    testenv::writeFile(path, "; shared by two writers\n[Other]\nKeep=yes\n");
+    constexpr int count = 200;
+    QProcess first;
+    QProcess second;
+    const QStringList common{path, QStringLiteral("Race")};
+    first.start(QStringLiteral(KESTRUM_INI_TEST_WRITER), common + QStringList{QStringLiteral("a"), QString::number(count)});
+    second.start(QStringLiteral(KESTRUM_INI_TEST_WRITER), common + QStringList{QStringLiteral("b"), QString::number(count)});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(second.waitForStarted());
+    // Both are released together: QProcess only sends buffered input while it waits.
+    first.write("go\n");
+    second.write("go\n");
+    ASSERT_TRUE(first.waitForBytesWritten());
+    ASSERT_TRUE(second.waitForBytesWritten());
+    first.closeWriteChannel();
+    second.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(120000));
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+
+    const IniFile ini(path);
+    const QStringList keys = ini.readSection(QStringLiteral("Race"));
+    EXPECT_EQ(keys.size(), 2 * count);
+    for (int i = 0; i < count; ++i) {
+        for (const char *prefix : {"a", "b"}) {
+            const QString key = QString::fromLatin1(prefix) + QString::number(i);
+            EXPECT_EQ(ini.readInteger(QStringLiteral("Race"), key, -1), i) << qPrintable(key);
+        }
+    }
+    EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("Keep")), QStringLiteral("yes"));
+    EXPECT_TRUE(testenv::readFile(path).startsWith("; shared by two writers\n"));
+}

@@ -11,7 +11,8 @@ int ScriptedDialogService::messageBox(const QString &caption, const QString &tex
         return Ok;
     if (buttons & Yes)
         return Yes;
-    return buttons;
+    // One button, never a combination: the first of those offered (Ok when none is).
+    return buttons ? (buttons & -buttons) : Ok;
 }
 
 bool ScriptedDialogService::inputQuery(const QString &caption, const QString &prompt, QString &value)

@@ -7,8 +7,8 @@
 #include <QVariant>
 
 // A dialog service for tests: records every box and answers from a queue. With the
-// queue empty a box answers its default button (else Ok, else Yes), an input box
-// declines, and a file dialog returns an empty name.
+// queue empty a box answers its default button (else Ok, else Yes, else the first
+// button offered), an input box declines, and a file dialog returns an empty name.
 class ScriptedDialogService : public DialogService
 {
 public:

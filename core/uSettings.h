@@ -36,10 +36,17 @@ void SetMyRecordStaffNo(const QString &value);
 // The user's security code from CentralGlobal USERS; empty when no row matches.
 QString GetUserSecurityCode();
 
-// Private folder of the database engine
+// Private folder of the database engine: <program folder>/<sub-folder>/<name>, the name
+// being Reraru.Ini [Program] Privdir, else the current user name, else "DEFAULT" (falls back
+// to <program folder>/<name> when the sub-folder cannot be made). The folder is locked
+// (kestrum-private.lock, held until the program ends) so other running copies leave it alone.
 void SetPrivateDirectory(const QString &subFolder);
+// The folder chosen by SetPrivateDirectory, with a trailing "/"; empty before it ran.
+QString PrivateDirectoryPath();
+// Removes <program folder>/<sub-folder> with everything in it, unless another running copy
+// holds a lock there; this copy's own lock is given up first. Failures are ignored.
 void RemovePrivateFolder(const QString &subFolder);
-// Whether another running copy holds the lock of a private folder (it is then left alone).
+// Whether another running copy holds the lock of a private folder below the sub-folder.
 bool PrivateFolderInUse(const QString &subFolder);
 
 // Settings read by the common functions
@@ -61,16 +68,17 @@ QString GetProjectField();
 bool GetBreakOnProject();
 bool GetCheckWTCalcs();
 bool GetBypassCalcDay();
-QDate GetDoubleWeekDate(); // null date when missing or malformed
+QDate GetDoubleWeekDate(); // "dd/mm/yyyy"; a null date when missing or malformed
 bool GetCalcsDoneByWorkServOld();
 bool GetTranslate();
 bool GetLanguageOn();
 QString GetCurrentArea();
 void SetCurrentArea(const QString &area);
 QString GetCurrentClient();
+// With Reraru.Ini [Dravolt] SHOWTIMES on, shows endMs - startMs in a plain message box.
 void ShowTiming(qint64 startMs, qint64 endMs);
 bool ServiceDaysUpdatedToday();
 bool FileSyncDue(const QString &databaseName, const QString &kind);
-// Submission flags of time sheets: Global.ini [SheetSubmission].
+// Submission flags of time sheets: Global.ini [SheetSubmission] <key>_<yyyymmdd> = 1 / 0.
 void RecordSheetSubmission(const QString &key, const QDate &weekDate, bool submitted);
 bool IsSheetSubmitted(const QString &key, const QDate &weekDate);

@@ -1,0 +1,487 @@
+#include "uSettings.h"
+
+#include "Cipher.h"
+
+#include <DialogService.h>
+#include <IniFile.h>
+#include <Paths.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <memory>
+
+namespace {
+
+const QString &reraruIni()
+{
+    static const QString name = QStringLiteral("Reraru.Ini");
+    return name;
+}
+
+const QString &zelquorIni()
+{
+    static const QString name = QStringLiteral("Zelquor.INI");
+    return name;
+}
+
+QString readReraru(const QString &section, const QString &key, const QString &def = {})
+{
+    return IniFile(reraruIni()).readString(section, key, def);
+}
+
+bool readReraruBool(const QString &section, const QString &key)
+{
+    return IniFile(reraruIni()).readBool(section, key, false);
+}
+
+QString readGlobal(const QString &section, const QString &key, const QString &def = {})
+{
+    return IniFile(GlobalIniFileName()).readString(section, key, def);
+}
+
+bool readGlobalBool(const QString &section, const QString &key)
+{
+    return IniFile(GlobalIniFileName()).readBool(section, key, false);
+}
+
+// The day the original's date arithmetic counts from: a stored 0.
+const QDate &settingsZeroDate()
+{
+    static const QDate zero(1899, 12, 30);
+    return zero;
+}
+
+// The private folder chosen at start and the lock that tells other running copies it is
+// in use. The lock lives until the program ends (or the folder is removed by this copy).
+struct PrivateFolderState
+{
+    QString path;
+    QString lockPath;
+    std::unique_ptr<QLockFile> lock;
+};
+
+PrivateFolderState &privateFolderState()
+{
+    static PrivateFolderState state;
+    return state;
+}
+
+const QString &privateFolderLockName()
+{
+    static const QString name = QStringLiteral("kestrum-private.lock");
+    return name;
+}
+
+// <program folder>/<sub-folder>, or empty when the sub-folder could name the program
+// folder itself or reach outside it.
+QString privateParentFolder(const QString &subFolder)
+{
+    const QString sub = paths::normalise(subFolder);
+    const QStringList parts = sub.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral(".")))
+        return {};
+    return paths::join(paths::programDir(), parts.join(QLatin1Char('/')));
+}
+
+// Lock files of the private folders below a sub-folder: in the sub-folder itself and in
+// each user-named folder inside it.
+QStringList privateLockFiles(const QString &folder)
+{
+    QStringList locks;
+    const QString own = paths::join(folder, privateFolderLockName());
+    if (QFileInfo::exists(own))
+        locks.append(own);
+    const QStringList children = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &child : children) {
+        const QString lock = paths::join(paths::join(folder, child), privateFolderLockName());
+        if (QFileInfo::exists(lock))
+            locks.append(lock);
+    }
+    return locks;
+}
+
+bool privateLockHeldByThisCopy(const QString &lockPath)
+{
+    const PrivateFolderState &state = privateFolderState();
+    return state.lock && QFileInfo(state.lockPath) == QFileInfo(lockPath);
+}
+
+// Whether a running program holds the lock; a lock left by a copy that ended is stale and
+// is cleared by the probe.
+bool privateLockHeldByLiveProcess(const QString &lockPath)
+{
+    QLockFile probe(lockPath);
+    probe.setStaleLockTime(0); // held for a program's lifetime: only a dead owner makes it stale
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Folders and file names
+
+QString GetGlobalSystemDirectory()
+{
+    return paths::withTrailingSeparator(readReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
+}
+
+QString GetGlobalSystemFile()
+{
+    return readReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
+}
+
+QString GetLocalDataDirectory()
+{
+    return paths::withTrailingSeparator(readReraru(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory")));
+}
+
+QString GetProgramDirectory()
+{
+    return paths::withTrailingSeparator(readReraru(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
+}
+
+QString GetCentralSystemDirectory()
+{
+    return paths::withTrailingSeparator(
+        IniFile(zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
+}
+
+QString GetCentralSystemFile()
+{
+    return IniFile(zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
+}
+
+QString GetCentralProgramDirectory()
+{
+    return paths::withTrailingSeparator(IniFile(zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
+}
+
+QString GetNetDirectory()
+{
+    return paths::normalise(IniFile(zelquorIni()).readString(QStringLiteral("BDE"), QStringLiteral("NetDir")));
+}
+
+QString GetIniGlobalSystemFile(const QString &iniFileName)
+{
+    return IniFile(iniFileName).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
+}
+
+QString GetIniGlobalSystemDirectory(const QString &iniFileName)
+{
+    return paths::normalise(IniFile(iniFileName).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
+}
+
+QString GetCurrentDatabaseName()
+{
+    return readReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"));
+}
+
+QString GetCurrentDatabaseLocation()
+{
+    return readReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"));
+}
+
+QString ReadCurrentDatabaseLocation()
+{
+    return GetCurrentDatabaseLocation();
+}
+
+void SetCurrentDatabase(const QString &name, const QString &location)
+{
+    IniFile ini(reraruIni());
+    ini.writeString(QStringLiteral("CurrentEmployeeDatabase"), QStringLiteral("NAME"), name);
+    if (!location.isEmpty())
+        ini.writeString(QStringLiteral("CurrentEmployeeDatabase"), QStringLiteral("LOCATION"), location);
+}
+
+QString GetPrivdirSetting()
+{
+    return readReraru(QStringLiteral("Program"), QStringLiteral("Privdir"));
+}
+
+QString GlobalIniFileName()
+{
+    return GetGlobalSystemDirectory() + QStringLiteral("Global.ini");
+}
+
+// User and remembered record
+
+QString CurrentUserName()
+{
+    return UnscrambleText(readReraru(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("USERNAME"))));
+}
+
+void SaveCurrentUserName(const QString &name)
+{
+    IniFile(reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(name));
+}
+
+QString GetMyRecordDatabase()
+{
+    return readReraru(QStringLiteral("User"), QStringLiteral("MyRecordDB"));
+}
+
+void SetMyRecordDatabase(const QString &value)
+{
+    IniFile(reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordDB"), value);
+}
+
+QString GetMyRecordStaffNo()
+{
+    return readReraru(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"));
+}
+
+void SetMyRecordStaffNo(const QString &value)
+{
+    IniFile(reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"), value);
+}
+
+// Private folder
+
+void SetPrivateDirectory(const QString &subFolder)
+{
+    const QString programFolder = paths::withTrailingSeparator(paths::programDir());
+    QString path = paths::join(programFolder, subFolder);
+    if (!QDir().mkpath(path))
+        path = programFolder;
+
+    QString name = GetPrivdirSetting().trimmed();
+    if (name.isEmpty())
+        name = CurrentUserName().trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("DEFAULT");
+    // A name is one folder, whatever separators the setting or user name holds.
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("DEFAULT");
+
+    path = paths::join(path, name);
+    QDir().mkpath(path); // a failure leaves the path as chosen, as the engine's folder would
+
+    PrivateFolderState &state = privateFolderState();
+    state.lock.reset();
+    state.path = paths::withTrailingSeparator(path);
+    state.lockPath = paths::join(path, privateFolderLockName());
+    auto lock = std::make_unique<QLockFile>(state.lockPath);
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        state.lock = std::move(lock);
+}
+
+QString PrivateDirectoryPath()
+{
+    return privateFolderState().path;
+}
+
+bool PrivateFolderInUse(const QString &subFolder)
+{
+    const QString folder = privateParentFolder(subFolder);
+    if (folder.isEmpty())
+        return false;
+    const QStringList locks = privateLockFiles(folder);
+    for (const QString &lock : locks) {
+        if (!privateLockHeldByThisCopy(lock) && privateLockHeldByLiveProcess(lock))
+            return true;
+    }
+    return false;
+}
+
+void RemovePrivateFolder(const QString &subFolder)
+{
+    const QString folder = privateParentFolder(subFolder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    // Files of a running copy can be deleted under it on Linux: leave its folder alone.
+    if (PrivateFolderInUse(subFolder))
+        return;
+    PrivateFolderState &state = privateFolderState();
+    if (state.lock && QFileInfo(state.lockPath).absoluteFilePath().startsWith(
+                          QFileInfo(folder).absoluteFilePath() + QLatin1Char('/'))) {
+        state.lock.reset(); // this copy's own folder: give up the lock, then clear it
+        state.path.clear();
+        state.lockPath.clear();
+    }
+    // Every failure is ignored: a folder that cannot be removed now is tried at a later start.
+    QDir(folder).removeRecursively();
+}
+
+// Settings read by the common functions
+
+bool GetUsePayGrades()
+{
+    return readGlobalBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"));
+}
+
+bool GetCalcTrainingCost()
+{
+    return readGlobalBool(QStringLiteral("General"), QStringLiteral("CalcTrainingCost"));
+}
+
+QString GetAccessType()
+{
+    return readGlobal(QStringLiteral("General"), QStringLiteral("AccessType"), QStringLiteral("TIME ONLY"));
+}
+
+bool GetServiceDaysCurrent()
+{
+    return readGlobalBool(QStringLiteral("General"), QStringLiteral("ServiceDaysCurrent"));
+}
+
+bool GetAbsencePartDay()
+{
+    return readGlobalBool(QStringLiteral("General"), QStringLiteral("AbsencePartDay"));
+}
+
+bool GetPayHistWorkHours()
+{
+    return readGlobalBool(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"));
+}
+
+QString GetVerifyBackupDatabase()
+{
+    return readGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
+}
+
+QString GetSysBackupSetting()
+{
+    return readGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
+}
+
+bool IsAreaSignedOff(const QString &area)
+{
+    return readGlobalBool(QStringLiteral("AreaSignedOff"), area);
+}
+
+int GetAreaWeekNumber(const QString &area)
+{
+    return IniFile(GlobalIniFileName()).readInteger(QStringLiteral("Dravolt"), area + QStringLiteral("CurrentWeekNo"), 0);
+}
+
+QDate GetAreaCurrentWeek(const QString &area)
+{
+    const QDate today = QDate::currentDate();
+    if (area.isEmpty())
+        return today;
+    const QDateTime stored = IniFile(GlobalIniFileName()).readDateTime(QStringLiteral("DravoltCurrentWeek"), area);
+    if (!stored.isValid() || stored.date() == settingsZeroDate())
+        return today;
+    return stored.date();
+}
+
+QString GetDefaultWorkTemplate()
+{
+    return readGlobal(QStringLiteral("Dravolt"), QStringLiteral("template"), QStringLiteral("37.5 hour week"));
+}
+
+QString GetPayCodeField()
+{
+    return readGlobal(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle"));
+}
+
+QString GetDepartmentField()
+{
+    return readGlobal(QStringLiteral("Dravolt"), QStringLiteral("Fieldname"), QStringLiteral("Department"));
+}
+
+QString GetProjectField()
+{
+    return readGlobal(QStringLiteral("Dravolt"), QStringLiteral("ProjField"), QStringLiteral("ICode"));
+}
+
+bool GetBreakOnProject()
+{
+    return readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BreakOnProject"));
+}
+
+bool GetCheckWTCalcs()
+{
+    return readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"));
+}
+
+bool GetBypassCalcDay()
+{
+    return readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"));
+}
+
+QDate GetDoubleWeekDate()
+{
+    return IniFile(GlobalIniFileName()).readDate(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QDate());
+}
+
+bool GetCalcsDoneByWorkServOld()
+{
+    return readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CalcsDoneByWorkServOld"));
+}
+
+bool GetTranslate()
+{
+    return readReraruBool(QStringLiteral("General"), QStringLiteral("Translate"));
+}
+
+bool GetLanguageOn()
+{
+    return readReraruBool(QStringLiteral("Program"), QStringLiteral("LanguageON"));
+}
+
+QString GetCurrentArea()
+{
+    return readReraru(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"));
+}
+
+void SetCurrentArea(const QString &area)
+{
+    IniFile(reraruIni()).writeString(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"), area);
+}
+
+QString GetCurrentClient()
+{
+    return readReraru(QStringLiteral("Program"), QStringLiteral("CurrentClient"), QStringLiteral("Current"));
+}
+
+void ShowTiming(qint64 startMs, qint64 endMs)
+{
+    if (readReraruBool(QStringLiteral("Dravolt"), QStringLiteral("SHOWTIMES")))
+        dialogs::showMessage(QString::number(endMs - startMs));
+}
+
+bool ServiceDaysUpdatedToday()
+{
+    const IniFile global(GlobalIniFileName());
+    const QString section = QStringLiteral("FileSyncOptions");
+    const int options = global.readInteger(section, QStringLiteral("Options"), 0);
+    bool updated = false;
+    for (int n = 1; n <= options; ++n) {
+        const QString option = QStringLiteral("Option") + QString::number(n);
+        if (global.readString(section, option + QStringLiteral("Calls")) != QLatin1String("SRVDYSUPD"))
+            continue;
+        // A later matching option replaces an earlier answer.
+        updated = global.readDateTime(section, option + QStringLiteral("LastRun")).date() == QDate::currentDate();
+    }
+    return updated;
+}
+
+bool FileSyncDue(const QString &databaseName, const QString &kind)
+{
+    const IniFile global(GlobalIniFileName());
+    const QDateTime lastRun = global.readDateTime(QStringLiteral("Database"), databaseName + kind,
+                                                  QDateTime(settingsZeroDate(), QTime(0, 0)));
+    if (QDateTime(QDate::currentDate(), QTime(0, 0)) > lastRun)
+        return global.readBool(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart"), false);
+    return false;
+}
+
+void RecordSheetSubmission(const QString &key, const QDate &weekDate, bool submitted)
+{
+    IniFile(GlobalIniFileName())
+        .writeBool(QStringLiteral("SheetSubmission"), key + QLatin1Char('_') + weekDate.toString(QStringLiteral("yyyyMMdd")),
+                   submitted);
+}
+
+bool IsSheetSubmitted(const QString &key, const QDate &weekDate)
+{
+    return readGlobalBool(QStringLiteral("SheetSubmission"), key + QLatin1Char('_') + weekDate.toString(QStringLiteral("yyyyMMdd")));
+}

@@ -42,20 +42,27 @@ public:
     QString fileName() const;
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
-    // Decimal or "0x" hex; text that is not an integer yields the default.
+    // Decimal, or hex after "0x" or "$"; text that is not an integer yields the default.
     int readInteger(const QString &section, const QString &key, int def = 0) const;
     // An integer, non-zero is true; anything else yields the default.
     bool readBool(const QString &section, const QString &key, bool def = false) const;
     double readFloat(const QString &section, const QString &key, double def = 0.0) const;
-    // Short date format "dd/mm/yyyy"; a failed conversion yields the default.
+    // Short date format "dd/mm/yyyy" (one-digit day and month accepted, four-digit year);
+    // a failed conversion yields the default.
     QDate readDate(const QString &section, const QString &key, const QDate &def = {}) const;
+    // "dd/mm/yyyy hh:nn:ss", "dd/mm/yyyy hh:nn" or a date alone (midnight), local time.
     QDateTime readDateTime(const QString &section, const QString &key, const QDateTime &def = {}) const;
+    // "hh:nn:ss" or "hh:nn".
     QTime readTime(const QString &section, const QString &key, const QTime &def = {}) const;
 
+    // Replaces the key's first entry in the section (keeping its spelling), else adds the key
+    // after the section's last entry, else adds the section at the end. Line breaks in the
+    // value become blanks; blanks around it are lost on reading, as in every INI file.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value); // "1" / "0"
     void writeFloat(const QString &section, const QString &key, double value);
+    // "dd/mm/yyyy", "dd/mm/yyyy hh:nn:ss" and "hh:nn:ss"; an invalid value writes an empty text.
     void writeDate(const QString &section, const QString &key, const QDate &value);
     void writeDateTime(const QString &section, const QString &key, const QDateTime &value);
     void writeTime(const QString &section, const QString &key, const QTime &value);
@@ -68,7 +75,9 @@ public:
     QStringList readSectionValues(const QString &section) const;
     QStringList readSections() const;
 
+    // Removes every block of the section.
     void eraseSection(const QString &section);
+    // Removes every entry of the key in the section's (first) block.
     void deleteKey(const QString &section, const QString &key);
 
 private:

@@ -1,5 +1,9 @@
 #include "uDateText.h"
 
+#include "uSettings.h"
+
+#include <IniFile.h>
+
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -273,6 +277,12 @@ double RoundDecimalPart(double value, int remplaces)
         magnitude = double(whole * 20 + twentieths) / 20.0;
     }
     return negative && magnitude != 0.0 ? -magnitude : magnitude;
+}
+
+double RoundDecimalPart(double value)
+{
+    const int remplaces = IniFile(GlobalIniFileName()).readInteger(QStringLiteral("Absence"), QStringLiteral("Remplaces"), 1);
+    return RoundDecimalPart(value, remplaces);
 }
 
 // --- Texts ---

@@ -74,6 +74,8 @@ QString DayNumberToName(int dayNumber);
 // or to twentieths (any other remplaces: .025 and up gives .05, .075 and up gives .1,
 // ..., .975 and up gives 1). Negative values are rounded as their magnitude.
 double RoundDecimalPart(double value, int remplaces);
+// The same with the band read from Global.ini [Absence] Remplaces (default 1).
+double RoundDecimalPart(double value);
 
 // --- Texts ---
 

@@ -1,5 +1,10 @@
 #include "uDateText.h"
 
+#include "uSettings.h"
+
+#include <IniFile.h>
+#include <TestEnv.h>
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -239,6 +244,23 @@ TEST(uDateText, RoundDecimalPartBands)
         EXPECT_DOUBLE_EQ(RoundDecimalPart(c.value, 2), c.twentieths) << c.value;
         EXPECT_DOUBLE_EQ(RoundDecimalPart(c.value, 0), c.twentieths) << c.value;
     }
+}
+
+TEST(uDateText, RoundDecimalPartReadsTheBandFromGlobalIni)
+{
+    const QString global = testenv::newDir(QStringLiteral("global"));
+    IniFile reraru(QStringLiteral("Reraru.Ini"));
+    reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
+    const QString globalIni = GlobalIniFileName();
+    ASSERT_TRUE(globalIni.startsWith(global)) << globalIni.toStdString();
+
+    // No key: tenths.
+    EXPECT_DOUBLE_EQ(RoundDecimalPart(7.46), 7.5);
+    IniFile ini(globalIni);
+    ini.writeInteger(QStringLiteral("Absence"), QStringLiteral("Remplaces"), 2);
+    EXPECT_DOUBLE_EQ(RoundDecimalPart(7.46), 7.45);
+    ini.writeInteger(QStringLiteral("Absence"), QStringLiteral("Remplaces"), 1);
+    EXPECT_DOUBLE_EQ(RoundDecimalPart(7.46), 7.5);
 }
 
 // --- Texts ---

@@ -13,34 +13,34 @@
 
 namespace {
 
-const QString &reraruIni()
+const QString &settingsReraruIni()
 {
     static const QString name = QStringLiteral("Reraru.Ini");
     return name;
 }
 
-const QString &zelquorIni()
+const QString &settingsZelquorIni()
 {
     static const QString name = QStringLiteral("Zelquor.INI");
     return name;
 }
 
-QString readReraru(const QString &section, const QString &key, const QString &def = {})
+QString settingsReadReraru(const QString &section, const QString &key, const QString &def = {})
 {
-    return IniFile(reraruIni()).readString(section, key, def);
+    return IniFile(settingsReraruIni()).readString(section, key, def);
 }
 
-bool readReraruBool(const QString &section, const QString &key)
+bool settingsReadReraruBool(const QString &section, const QString &key)
 {
-    return IniFile(reraruIni()).readBool(section, key, false);
+    return IniFile(settingsReraruIni()).readBool(section, key, false);
 }
 
-QString readGlobal(const QString &section, const QString &key, const QString &def = {})
+QString settingsReadGlobal(const QString &section, const QString &key, const QString &def = {})
 {
     return IniFile(GlobalIniFileName()).readString(section, key, def);
 }
 
-bool readGlobalBool(const QString &section, const QString &key)
+bool settingsReadGlobalBool(const QString &section, const QString &key)
 {
     return IniFile(GlobalIniFileName()).readBool(section, key, false);
 }
@@ -54,20 +54,20 @@ const QDate &settingsZeroDate()
 
 // The private folder chosen at start and the lock that tells other running copies it is
 // in use. The lock lives until the program ends (or the folder is removed by this copy).
-struct PrivateFolderState
+struct SettingsPrivateFolderState
 {
     QString path;
     QString lockPath;
     std::unique_ptr<QLockFile> lock;
 };
 
-PrivateFolderState &privateFolderState()
+SettingsPrivateFolderState &settingsPrivateFolderState()
 {
-    static PrivateFolderState state;
+    static SettingsPrivateFolderState state;
     return state;
 }
 
-const QString &privateFolderLockName()
+const QString &settingsPrivateFolderLockName()
 {
     static const QString name = QStringLiteral("kestrum-private.lock");
     return name;
@@ -75,7 +75,7 @@ const QString &privateFolderLockName()
 
 // <program folder>/<sub-folder>, or empty when the sub-folder could name the program
 // folder itself or reach outside it.
-QString privateParentFolder(const QString &subFolder)
+QString settingsPrivateParentFolder(const QString &subFolder)
 {
     const QString sub = paths::normalise(subFolder);
     const QStringList parts = sub.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -86,30 +86,30 @@ QString privateParentFolder(const QString &subFolder)
 
 // Lock files of the private folders below a sub-folder: in the sub-folder itself and in
 // each user-named folder inside it.
-QStringList privateLockFiles(const QString &folder)
+QStringList settingsPrivateLockFiles(const QString &folder)
 {
     QStringList locks;
-    const QString own = paths::join(folder, privateFolderLockName());
+    const QString own = paths::join(folder, settingsPrivateFolderLockName());
     if (QFileInfo::exists(own))
         locks.append(own);
     const QStringList children = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &child : children) {
-        const QString lock = paths::join(paths::join(folder, child), privateFolderLockName());
+        const QString lock = paths::join(paths::join(folder, child), settingsPrivateFolderLockName());
         if (QFileInfo::exists(lock))
             locks.append(lock);
     }
     return locks;
 }
 
-bool privateLockHeldByThisCopy(const QString &lockPath)
+bool settingsPrivateLockHeldByThisCopy(const QString &lockPath)
 {
-    const PrivateFolderState &state = privateFolderState();
+    const SettingsPrivateFolderState &state = settingsPrivateFolderState();
     return state.lock && QFileInfo(state.lockPath) == QFileInfo(lockPath);
 }
 
 // Whether a running program holds the lock; a lock left by a copy that ended is stale and
 // is cleared by the probe.
-bool privateLockHeldByLiveProcess(const QString &lockPath)
+bool settingsPrivateLockHeldByLiveProcess(const QString &lockPath)
 {
     QLockFile probe(lockPath);
     probe.setStaleLockTime(0); // held for a program's lifetime: only a dead owner makes it stale
@@ -126,43 +126,43 @@ bool privateLockHeldByLiveProcess(const QString &lockPath)
 
 QString GetGlobalSystemDirectory()
 {
-    return paths::withTrailingSeparator(readReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
+    return paths::withTrailingSeparator(settingsReadReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
 }
 
 QString GetGlobalSystemFile()
 {
-    return readReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
+    return settingsReadReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
 }
 
 QString GetLocalDataDirectory()
 {
-    return paths::withTrailingSeparator(readReraru(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory")));
+    return paths::withTrailingSeparator(settingsReadReraru(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory")));
 }
 
 QString GetProgramDirectory()
 {
-    return paths::withTrailingSeparator(readReraru(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
+    return paths::withTrailingSeparator(settingsReadReraru(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
 }
 
 QString GetCentralSystemDirectory()
 {
     return paths::withTrailingSeparator(
-        IniFile(zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
+        IniFile(settingsZelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
 }
 
 QString GetCentralSystemFile()
 {
-    return IniFile(zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
+    return IniFile(settingsZelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
 }
 
 QString GetCentralProgramDirectory()
 {
-    return paths::withTrailingSeparator(IniFile(zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
+    return paths::withTrailingSeparator(IniFile(settingsZelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
 }
 
 QString GetNetDirectory()
 {
-    return paths::normalise(IniFile(zelquorIni()).readString(QStringLiteral("BDE"), QStringLiteral("NetDir")));
+    return paths::normalise(IniFile(settingsZelquorIni()).readString(QStringLiteral("BDE"), QStringLiteral("NetDir")));
 }
 
 QString GetIniGlobalSystemFile(const QString &iniFileName)
@@ -177,12 +177,12 @@ QString GetIniGlobalSystemDirectory(const QString &iniFileName)
 
 QString GetCurrentDatabaseName()
 {
-    return readReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"));
+    return settingsReadReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"));
 }
 
 QString GetCurrentDatabaseLocation()
 {
-    return readReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"));
+    return settingsReadReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"));
 }
 
 QString ReadCurrentDatabaseLocation()
@@ -192,7 +192,7 @@ QString ReadCurrentDatabaseLocation()
 
 void SetCurrentDatabase(const QString &name, const QString &location)
 {
-    IniFile ini(reraruIni());
+    IniFile ini(settingsReraruIni());
     ini.writeString(QStringLiteral("CurrentEmployeeDatabase"), QStringLiteral("NAME"), name);
     if (!location.isEmpty())
         ini.writeString(QStringLiteral("CurrentEmployeeDatabase"), QStringLiteral("LOCATION"), location);
@@ -200,7 +200,7 @@ void SetCurrentDatabase(const QString &name, const QString &location)
 
 QString GetPrivdirSetting()
 {
-    return readReraru(QStringLiteral("Program"), QStringLiteral("Privdir"));
+    return settingsReadReraru(QStringLiteral("Program"), QStringLiteral("Privdir"));
 }
 
 QString GlobalIniFileName()
@@ -212,32 +212,32 @@ QString GlobalIniFileName()
 
 QString CurrentUserName()
 {
-    return UnscrambleText(readReraru(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("USERNAME"))));
+    return UnscrambleText(settingsReadReraru(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("USERNAME"))));
 }
 
 void SaveCurrentUserName(const QString &name)
 {
-    IniFile(reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(name));
+    IniFile(settingsReraruIni()).writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(name));
 }
 
 QString GetMyRecordDatabase()
 {
-    return readReraru(QStringLiteral("User"), QStringLiteral("MyRecordDB"));
+    return settingsReadReraru(QStringLiteral("User"), QStringLiteral("MyRecordDB"));
 }
 
 void SetMyRecordDatabase(const QString &value)
 {
-    IniFile(reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordDB"), value);
+    IniFile(settingsReraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordDB"), value);
 }
 
 QString GetMyRecordStaffNo()
 {
-    return readReraru(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"));
+    return settingsReadReraru(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"));
 }
 
 void SetMyRecordStaffNo(const QString &value)
 {
-    IniFile(reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"), value);
+    IniFile(settingsReraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"), value);
 }
 
 // Private folder
@@ -262,10 +262,10 @@ void SetPrivateDirectory(const QString &subFolder)
     path = paths::join(path, name);
     QDir().mkpath(path); // a failure leaves the path as chosen, as the engine's folder would
 
-    PrivateFolderState &state = privateFolderState();
+    SettingsPrivateFolderState &state = settingsPrivateFolderState();
     state.lock.reset();
     state.path = paths::withTrailingSeparator(path);
-    state.lockPath = paths::join(path, privateFolderLockName());
+    state.lockPath = paths::join(path, settingsPrivateFolderLockName());
     auto lock = std::make_unique<QLockFile>(state.lockPath);
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
@@ -274,17 +274,17 @@ void SetPrivateDirectory(const QString &subFolder)
 
 QString PrivateDirectoryPath()
 {
-    return privateFolderState().path;
+    return settingsPrivateFolderState().path;
 }
 
 bool PrivateFolderInUse(const QString &subFolder)
 {
-    const QString folder = privateParentFolder(subFolder);
+    const QString folder = settingsPrivateParentFolder(subFolder);
     if (folder.isEmpty())
         return false;
-    const QStringList locks = privateLockFiles(folder);
+    const QStringList locks = settingsPrivateLockFiles(folder);
     for (const QString &lock : locks) {
-        if (!privateLockHeldByThisCopy(lock) && privateLockHeldByLiveProcess(lock))
+        if (!settingsPrivateLockHeldByThisCopy(lock) && settingsPrivateLockHeldByLiveProcess(lock))
             return true;
     }
     return false;
@@ -292,13 +292,13 @@ bool PrivateFolderInUse(const QString &subFolder)
 
 void RemovePrivateFolder(const QString &subFolder)
 {
-    const QString folder = privateParentFolder(subFolder);
+    const QString folder = settingsPrivateParentFolder(subFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     // Files of a running copy can be deleted under it on Linux: leave its folder alone.
     if (PrivateFolderInUse(subFolder))
         return;
-    PrivateFolderState &state = privateFolderState();
+    SettingsPrivateFolderState &state = settingsPrivateFolderState();
     if (state.lock && QFileInfo(state.lockPath).absoluteFilePath().startsWith(
                           QFileInfo(folder).absoluteFilePath() + QLatin1Char('/'))) {
         state.lock.reset(); // this copy's own folder: give up the lock, then clear it
@@ -313,47 +313,47 @@ void RemovePrivateFolder(const QString &subFolder)
 
 bool GetUsePayGrades()
 {
-    return readGlobalBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"));
+    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"));
 }
 
 bool GetCalcTrainingCost()
 {
-    return readGlobalBool(QStringLiteral("General"), QStringLiteral("CalcTrainingCost"));
+    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("CalcTrainingCost"));
 }
 
 QString GetAccessType()
 {
-    return readGlobal(QStringLiteral("General"), QStringLiteral("AccessType"), QStringLiteral("TIME ONLY"));
+    return settingsReadGlobal(QStringLiteral("General"), QStringLiteral("AccessType"), QStringLiteral("TIME ONLY"));
 }
 
 bool GetServiceDaysCurrent()
 {
-    return readGlobalBool(QStringLiteral("General"), QStringLiteral("ServiceDaysCurrent"));
+    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("ServiceDaysCurrent"));
 }
 
 bool GetAbsencePartDay()
 {
-    return readGlobalBool(QStringLiteral("General"), QStringLiteral("AbsencePartDay"));
+    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("AbsencePartDay"));
 }
 
 bool GetPayHistWorkHours()
 {
-    return readGlobalBool(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"));
+    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"));
 }
 
 QString GetVerifyBackupDatabase()
 {
-    return readGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
+    return settingsReadGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
 }
 
 QString GetSysBackupSetting()
 {
-    return readGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
+    return settingsReadGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
 }
 
 bool IsAreaSignedOff(const QString &area)
 {
-    return readGlobalBool(QStringLiteral("AreaSignedOff"), area);
+    return settingsReadGlobalBool(QStringLiteral("AreaSignedOff"), area);
 }
 
 int GetAreaWeekNumber(const QString &area)
@@ -374,37 +374,37 @@ QDate GetAreaCurrentWeek(const QString &area)
 
 QString GetDefaultWorkTemplate()
 {
-    return readGlobal(QStringLiteral("Dravolt"), QStringLiteral("template"), QStringLiteral("37.5 hour week"));
+    return settingsReadGlobal(QStringLiteral("Dravolt"), QStringLiteral("template"), QStringLiteral("37.5 hour week"));
 }
 
 QString GetPayCodeField()
 {
-    return readGlobal(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle"));
+    return settingsReadGlobal(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle"));
 }
 
 QString GetDepartmentField()
 {
-    return readGlobal(QStringLiteral("Dravolt"), QStringLiteral("Fieldname"), QStringLiteral("Department"));
+    return settingsReadGlobal(QStringLiteral("Dravolt"), QStringLiteral("Fieldname"), QStringLiteral("Department"));
 }
 
 QString GetProjectField()
 {
-    return readGlobal(QStringLiteral("Dravolt"), QStringLiteral("ProjField"), QStringLiteral("ICode"));
+    return settingsReadGlobal(QStringLiteral("Dravolt"), QStringLiteral("ProjField"), QStringLiteral("ICode"));
 }
 
 bool GetBreakOnProject()
 {
-    return readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BreakOnProject"));
+    return settingsReadGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BreakOnProject"));
 }
 
 bool GetCheckWTCalcs()
 {
-    return readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"));
+    return settingsReadGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"));
 }
 
 bool GetBypassCalcDay()
 {
-    return readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"));
+    return settingsReadGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"));
 }
 
 QDate GetDoubleWeekDate()
@@ -414,37 +414,37 @@ QDate GetDoubleWeekDate()
 
 bool GetCalcsDoneByWorkServOld()
 {
-    return readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CalcsDoneByWorkServOld"));
+    return settingsReadGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CalcsDoneByWorkServOld"));
 }
 
 bool GetTranslate()
 {
-    return readReraruBool(QStringLiteral("General"), QStringLiteral("Translate"));
+    return settingsReadReraruBool(QStringLiteral("General"), QStringLiteral("Translate"));
 }
 
 bool GetLanguageOn()
 {
-    return readReraruBool(QStringLiteral("Program"), QStringLiteral("LanguageON"));
+    return settingsReadReraruBool(QStringLiteral("Program"), QStringLiteral("LanguageON"));
 }
 
 QString GetCurrentArea()
 {
-    return readReraru(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"));
+    return settingsReadReraru(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"));
 }
 
 void SetCurrentArea(const QString &area)
 {
-    IniFile(reraruIni()).writeString(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"), area);
+    IniFile(settingsReraruIni()).writeString(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"), area);
 }
 
 QString GetCurrentClient()
 {
-    return readReraru(QStringLiteral("Program"), QStringLiteral("CurrentClient"), QStringLiteral("Current"));
+    return settingsReadReraru(QStringLiteral("Program"), QStringLiteral("CurrentClient"), QStringLiteral("Current"));
 }
 
 void ShowTiming(qint64 startMs, qint64 endMs)
 {
-    if (readReraruBool(QStringLiteral("Dravolt"), QStringLiteral("SHOWTIMES")))
+    if (settingsReadReraruBool(QStringLiteral("Dravolt"), QStringLiteral("SHOWTIMES")))
         dialogs::showMessage(QString::number(endMs - startMs));
 }
 
@@ -483,5 +483,5 @@ void RecordSheetSubmission(const QString &key, const QDate &weekDate, bool submi
 
 bool IsSheetSubmitted(const QString &key, const QDate &weekDate)
 {
-    return readGlobalBool(QStringLiteral("SheetSubmission"), key + QLatin1Char('_') + weekDate.toString(QStringLiteral("yyyyMMdd")));
+    return settingsReadGlobalBool(QStringLiteral("SheetSubmission"), key + QLatin1Char('_') + weekDate.toString(QStringLiteral("yyyyMMdd")));
 }

@@ -1,9 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, starts a local Firebird server for the database tests,
+# and runs every test (database tests on SQLite and on Firebird).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/build.sh
+
+# Database tests run on Firebird too. In CI a server that cannot be set up fails the run;
+# elsewhere the tests fall back to SQLite alone (or KESTRUM_NO_FIREBIRD=1 skips the server).
+if [ "${KESTRUM_NO_FIREBIRD:-}" != "1" ]; then
+  if fb_env="$(scripts/firebird-test-server.sh)"; then
+    for assignment in $fb_env; do
+      export "${assignment?}"
+    done
+    echo "Database tests run on SQLite and on Firebird ($KESTRUM_TEST_FIREBIRD)"
+  elif [ "${CI:-}" = "true" ]; then
+    echo "error: the Firebird test server could not be set up" >&2
+    exit 1
+  else
+    echo "warning: no Firebird test server; database tests run on SQLite only" >&2
+  fi
+fi
+
 jobs=$(nproc)
 cd build
 ctest --output-on-failure -j "$jobs" --timeout 600

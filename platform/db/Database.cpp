@@ -1,13 +1,22 @@
 #include "Database.h"
 
+#include "IniFile.h"
+#include "Paths.h"
 #include "SqlDialect.h"
+#include "SqlDialectFirebird.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUuid>
-
-// Seed implementation (SQLite only); the full connection rule extends it.
+#include <sqlite3.h>
 
 DbError::DbError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -15,29 +24,200 @@ DbError::DbError(const QString &message)
 {
 }
 
-namespace {
-class SqliteDialect : public SqlDialect
+DbError::DbError(const QString &message, const QString &nativeCode, bool lockConflict)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_nativeCode(nativeCode)
+    , m_lockConflict(lockConflict)
 {
-public:
-    QString name() const override { return QStringLiteral("sqlite"); }
-    void beginTransaction(QSqlDatabase &db) const override
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw DbError(q.lastError().text());
+}
+
+int ResultSet::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < record.count(); ++i) {
+        if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     }
-};
+    return -1;
+}
+
+QVariant ResultSet::value(int row, const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (row < 0 || row >= rows.size() || c < 0)
+        return {};
+    return rows.at(row).value(c);
+}
+
+namespace {
+
+const QString kStandard = QStringLiteral("STANDARD");
+const QString kMssql = QStringLiteral("MSSQL");
+const QString kSqliteFile = QStringLiteral("kestrum.db");
+constexpr int kDefaultLockTimeoutMs = 10000;
+
+QString paramIn(const QStringList &params, const QString &name)
+{
+    for (const QString &line : params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+// "server - database"; without the separator the whole text is the database.
+void splitServerLocation(const QString &location, QString &server, QString &database)
+{
+    const int sep = location.indexOf(QLatin1String(" - "));
+    if (sep < 0) {
+        server.clear();
+        database = location;
+    } else {
+        server = location.left(sep);
+        database = location.mid(sep + 3);
+    }
+}
+
+bool isDdl(const QString &sql)
+{
+    const QString head = sql.trimmed().left(6).toUpper();
+    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER"))
+        || head.startsWith(QLatin1String("DROP"));
+}
+
+bool isTimestampDeclType(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    return t.contains(QLatin1String("TIMESTAMP")) || t.contains(QLatin1String("DATE"))
+        || t == QLatin1String("TIME");
+}
+
+QDateTime parseStoredDateTime(const QString &text)
+{
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid())
+            dt = QDateTime(date, QTime(0, 0));
+    }
+    return dt;
+}
+
 } // namespace
 
 struct Database::Private
 {
     QString alias;
-    QString driver = QStringLiteral("STANDARD");
+    QString driver = kStandard;
     QStringList params;
-    QString connectionName = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool loginPrompt = false;
+    TransIsolation isolation = TransIsolation::DirtyRead;
+    bool exclusive = false;
+    QString connectionName = QStringLiteral("kestrum-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db;
     bool inTransaction = false;
-    SqliteDialect dialect;
+    int lockTimeout = kDefaultLockTimeoutMs;
+
+    // Resolved from the parameters or the alias.
+    std::unique_ptr<SqlDialect> dialect = SqlDialect::create(SqlDialect::Kind::Sqlite);
+    QString location;
+    QString user;
+    QString password;
+
+    // Per-table column facts used to turn raw values into plain ones (cleared after DDL).
+    QHash<QString, QSet<QString>> textBlobColumns; // Firebird, upper-case names
+    QHash<QString, QSet<QString>> timestampColumns; // SQLite, upper-case names
+
+    void clearCaches()
+    {
+        textBlobColumns.clear();
+        timestampColumns.clear();
+    }
+
+    QString qtDriver() const
+    {
+        switch (dialect->kind()) {
+        case SqlDialect::Kind::Sqlite:
+            return QStringLiteral("QSQLITE");
+        case SqlDialect::Kind::Firebird:
+            return QStringLiteral("QIBASE");
+        case SqlDialect::Kind::Odbc:
+            return QStringLiteral("QODBC");
+        }
+        return {};
+    }
+
+    void resolve()
+    {
+        QString type = driver.trimmed().toUpper();
+        QStringList list = params;
+        const bool standard = type.isEmpty() || type == kStandard;
+        if (list.isEmpty() || (standard && paramIn(list, QStringLiteral("PATH")).trimmed().isEmpty())) {
+            if (alias.trimmed().isEmpty())
+                throw DbError(QStringLiteral("No database alias and no connection parameters are given"));
+            IniFile ini(QStringLiteral("aliases.ini"));
+            if (!ini.sectionExists(alias))
+                throw DbError(QStringLiteral("Unknown database: %1").arg(alias));
+            type = ini.readString(alias, QStringLiteral("Type"), kStandard).trimmed().toUpper();
+            const QString path = ini.readString(alias, QStringLiteral("Path"));
+            const QString aliasUser = ini.readString(alias, QStringLiteral("User Name"));
+            const QString aliasPassword = ini.readString(alias, QStringLiteral("Password"));
+            if (type.isEmpty() || type == kStandard) {
+                list = {QStringLiteral("PATH=") + path};
+            } else if (type == kMssql) {
+                QString server, database;
+                splitServerLocation(path, server, database);
+                list = {QStringLiteral("Server Name=") + server, QStringLiteral("Database Name=") + database,
+                        QStringLiteral("User Name=") + aliasUser, QStringLiteral("PASSWORD=") + aliasPassword};
+            } else {
+                list = {QStringLiteral("Server Name=") + path, QStringLiteral("User Name=") + aliasUser,
+                        QStringLiteral("PASSWORD=") + aliasPassword};
+            }
+        }
+
+        SqlDialect::Kind kind;
+        if (type.isEmpty() || type == kStandard) {
+            kind = SqlDialect::Kind::Sqlite;
+            const QString folder = paths::normalise(paramIn(list, QStringLiteral("PATH")).trimmed());
+            if (folder.isEmpty())
+                throw DbError(QStringLiteral("No folder is given for database %1").arg(alias));
+            location = QDir::cleanPath(QDir(folder).absoluteFilePath(kSqliteFile));
+            user.clear();
+            password.clear();
+        } else if (type == kMssql) {
+            kind = SqlDialect::Kind::Odbc;
+            user = paramIn(list, QStringLiteral("User Name"));
+            password = paramIn(list, QStringLiteral("PASSWORD"));
+            location = odbcConnectionString(paramIn(list, QStringLiteral("Server Name")),
+                                            paramIn(list, QStringLiteral("Database Name")), user, password);
+        } else {
+            kind = SqlDialect::Kind::Firebird;
+            location = paramIn(list, QStringLiteral("Server Name")).trimmed();
+            user = paramIn(list, QStringLiteral("User Name"));
+            password = paramIn(list, QStringLiteral("PASSWORD"));
+            if (location.isEmpty())
+                throw DbError(QStringLiteral("No server name is given for database %1").arg(alias));
+        }
+        if (dialect->kind() != kind)
+            dialect = SqlDialect::create(kind);
+    }
+
+    bool connected() const { return db.isValid() && db.isOpen(); }
+
+    // Resolves when not connected, keeping the last resolution when that fails.
+    void resolveQuietly()
+    {
+        if (connected())
+            return;
+        try {
+            resolve();
+        } catch (const DbError &) {
+            // Reported by open(); until then the last resolution stands.
+        }
+    }
 };
 
 Database::Database(QObject *parent)
@@ -59,107 +239,521 @@ void Database::setDriverName(const QString &driver) { d->driver = driver; }
 QString Database::driverName() const { return d->driver; }
 QStringList &Database::params() { return d->params; }
 void Database::setParams(const QStringList &params) { d->params = params; }
-QString Database::param(const QString &name) const
-{
-    for (const QString &line : d->params) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return {};
-}
-void Database::setLoginPrompt(bool) {}
-void Database::setTransIsolation(TransIsolation) {}
-void Database::setExclusive(bool) {}
+QString Database::param(const QString &name) const { return paramIn(d->params, name); }
+// No log-in prompt exists here: user and password always come from the parameters.
+void Database::setLoginPrompt(bool on) { d->loginPrompt = on; }
+void Database::setTransIsolation(TransIsolation isolation) { d->isolation = isolation; }
+Database::TransIsolation Database::transIsolation() const { return d->isolation; }
+// Exclusive use has no counterpart on SQLite or Firebird; the request is kept and ignored.
+void Database::setExclusive(bool on) { d->exclusive = on; }
+
+void Database::resolve() { d->resolve(); }
 
 void Database::open()
 {
     if (connected())
         return;
-    const QString folder = param(QStringLiteral("PATH"));
-    QDir().mkpath(folder);
-    d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
-    d->db.setDatabaseName(QDir(folder).filePath(QStringLiteral("kestrum.db")));
-    d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    resolve();
+    const QString qtDriver = d->qtDriver();
+    if (d->db.isValid() && d->db.driverName() != qtDriver) {
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(d->connectionName);
+    }
+    if (!d->db.isValid())
+        d->db = QSqlDatabase::addDatabase(qtDriver, d->connectionName);
+    if (!d->db.isValid() || !d->db.driver())
+        throw DbError(QStringLiteral("The database driver %1 is not available").arg(qtDriver));
+
+    switch (d->dialect->kind()) {
+    case SqlDialect::Kind::Sqlite: {
+        const QString folder = QFileInfo(d->location).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw DbError(QStringLiteral("Cannot create the database folder %1").arg(folder));
+        d->db.setDatabaseName(d->location);
+        d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(d->lockTimeout));
+        break;
+    }
+    case SqlDialect::Kind::Firebird:
+        d->db.setDatabaseName(d->location);
+        d->db.setUserName(d->user);
+        d->db.setPassword(d->password);
+        break;
+    case SqlDialect::Kind::Odbc:
+        d->db.setDatabaseName(d->location);
+        break;
+    }
     if (!d->db.open())
-        throw DbError(d->db.lastError().text());
-    QSqlQuery q(d->db);
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        throw errorFrom(d->db.lastError());
+    d->db.setNumericalPrecisionPolicy(d->dialect->precisionPolicy());
+    try {
+        d->dialect->configureConnection(d->db);
+        if (d->dialect->kind() != SqlDialect::Kind::Sqlite && d->lockTimeout != kDefaultLockTimeoutMs)
+            d->dialect->setLockTimeout(d->db, d->lockTimeout);
+    } catch (const DbError &) {
+        d->db.close();
+        throw;
+    }
+    d->inTransaction = false;
+    d->clearCaches();
 }
 
 void Database::close()
 {
+    if (d->inTransaction && connected()) {
+        try {
+            d->dialect->rollbackTransaction(d->db);
+        } catch (const DbError &) {
+            // Closing the connection ends the transaction all the same.
+        }
+    }
+    d->inTransaction = false;
     if (d->db.isValid() && d->db.isOpen())
         d->db.close();
-    d->inTransaction = false;
 }
 
-bool Database::connected() const { return d->db.isValid() && d->db.isOpen(); }
-void Database::setConnected(bool on) { on ? open() : close(); }
+bool Database::connected() const { return d->connected(); }
+
+void Database::setConnected(bool on)
+{
+    if (on)
+        open();
+    else
+        close();
+}
 
 void Database::startTransaction()
 {
     open();
-    d->dialect.beginTransaction(d->db);
+    if (d->inTransaction)
+        throw DbError(QStringLiteral("A transaction is already active on %1").arg(d->alias));
+    d->dialect->beginTransaction(d->db);
     d->inTransaction = true;
 }
 
 void Database::commit()
 {
-    QSqlQuery q(d->db);
+    if (!d->inTransaction || !connected())
+        throw DbError(QStringLiteral("No transaction is active on %1").arg(d->alias));
+    try {
+        d->dialect->commitTransaction(d->db);
+    } catch (const DbError &) {
+        try {
+            d->dialect->rollbackTransaction(d->db);
+        } catch (const DbError &) {
+            // The commit's error is the one to report.
+        }
+        d->inTransaction = false;
+        throw;
+    }
     d->inTransaction = false;
-    if (!q.exec(QStringLiteral("COMMIT")))
-        throw DbError(q.lastError().text());
 }
 
 void Database::rollback()
 {
-    QSqlQuery q(d->db);
+    if (!d->inTransaction || !connected()) {
+        d->inTransaction = false;
+        return;
+    }
     d->inTransaction = false;
-    if (!q.exec(QStringLiteral("ROLLBACK")))
-        throw DbError(q.lastError().text());
+    d->dialect->rollbackTransaction(d->db);
 }
 
 bool Database::inTransaction() const { return d->inTransaction; }
 
-static void bindAll(QSqlQuery &q, const QVariantMap &params)
+Database::ParsedSql Database::parseParameters(const QString &sql)
 {
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    ParsedSql result;
+    result.sql.reserve(sql.size());
+    const int n = int(sql.size());
+    int i = 0;
+    auto isNameStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A literal or quoted identifier, doubled quotes inside.
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            result.sql += sql.mid(i, qMin(j + 1, n) - i);
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            int j = sql.indexOf(QLatin1Char('\n'), i);
+            if (j < 0)
+                j = n;
+            result.sql += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            int j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            result.sql += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql.at(i + 1))
+                   && (i == 0 || (!isNameChar(sql.at(i - 1)) && sql.at(i - 1) != QLatin1Char(':')))) {
+            int j = i + 1;
+            while (j < n && isNameChar(sql.at(j)))
+                ++j;
+            result.names << sql.mid(i + 1, j - i - 1);
+            result.sql += QLatin1Char('?');
+            i = j;
+        } else {
+            result.sql += c;
+            ++i;
+        }
+    }
+    return result;
+}
+
+QString Database::odbcConnectionString(const QString &server, const QString &database, const QString &user,
+                                       const QString &password)
+{
+    // Values with separators or braces are enclosed in braces, closing braces doubled.
+    auto value = [](const QString &v) {
+        if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.contains(QLatin1Char('}'))
+            || v != v.trimmed()) {
+            QString escaped = v;
+            escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+            return QLatin1Char('{') + escaped + QLatin1Char('}');
+        }
+        return v;
+    };
+    return QStringLiteral("DRIVER={FreeTDS};SERVER=") + value(server) + QStringLiteral(";DATABASE=") + value(database)
+        + QStringLiteral(";UID=") + value(user) + QStringLiteral(";PWD=") + value(password)
+        + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;");
+}
+
+void Database::createFirebirdDatabase(const QString &location, const QString &user, const QString &password)
+{
+    FirebirdDialect::createDatabase(location, user, password);
+}
+
+void Database::dropFirebirdDatabase(const QString &location, const QString &user, const QString &password)
+{
+    FirebirdDialect::dropDatabase(location, user, password);
+}
+
+DbError Database::errorFrom(const QSqlError &error) const
+{
+    return d->dialect->errorFrom(error);
+}
+
+QSqlQuery Database::newQuery()
+{
+    open();
+    QSqlQuery q(d->db);
+    prepareQuery(q);
+    return q;
+}
+
+void Database::prepareQuery(QSqlQuery &query)
+{
+    query.setNumericalPrecisionPolicy(d->dialect->precisionPolicy());
+    query.setForwardOnly(true);
+}
+
+QStringList Database::prepare(QSqlQuery &query, const QString &sql)
+{
+    const ParsedSql parsed = parseParameters(sql);
+    if (!query.prepare(parsed.sql))
+        throw errorFrom(query.lastError());
+    return parsed.names;
+}
+
+void Database::bindValues(QSqlQuery &query, const QStringList &names, const QVariantMap &params)
+{
+    QHash<QString, QVariant> byName;
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        QString key = it.key();
+        if (key.startsWith(QLatin1Char(':')))
+            key.remove(0, 1);
+        byName.insert(key.toUpper(), it.value());
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        const auto it = byName.constFind(names.at(i).toUpper());
+        if (it == byName.constEnd())
+            throw DbError(QStringLiteral("No value for parameter '%1'").arg(names.at(i)));
+        query.bindValue(i, d->dialect->toDriver(it.value()));
+    }
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q = newQuery();
+    const QStringList names = prepare(q, sql);
+    bindValues(q, names, params);
+    if (!q.exec())
+        throw errorFrom(q.lastError());
+    return q;
 }
 
 int Database::execute(const QString &sql, const QVariantMap &params)
 {
-    open();
-    QSqlQuery q(d->db);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
-    bindAll(q, params);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
+    QSqlQuery q = exec(sql, params);
+    if (isDdl(sql)) {
+        d->clearCaches();
+        return 0;
+    }
     return q.numRowsAffected();
+}
+
+namespace {
+// Turns the raw values of one result into plain values; the column facts are read once.
+class KestrumValueReader
+{
+public:
+    KestrumValueReader(Database &db, const QSqlQuery &query, QSqlRecord &record,
+                       QHash<QString, QSet<QString>> &textBlobCache)
+    {
+        const int n = record.count();
+        m_kinds.fill(Plain, n);
+        if (db.kind() == QLatin1String("sqlite")) {
+            const QVariant h = query.result() ? query.result()->handle() : QVariant();
+            sqlite3_stmt *stmt = nullptr;
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+                stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+            for (int i = 0; stmt && i < n; ++i) {
+                const char *decl = sqlite3_column_decltype(stmt, i);
+                if (decl && isTimestampDeclType(QString::fromUtf8(decl))) {
+                    m_kinds[i] = SqliteTimestamp;
+                    QSqlField f = record.field(i);
+                    f.setMetaType(QMetaType(QMetaType::QDateTime));
+                    record.replace(i, f);
+                }
+            }
+        } else if (db.kind() == QLatin1String("firebird")) {
+            const auto &dialect = static_cast<const FirebirdDialect &>(db.dialect());
+            for (int i = 0; i < n; ++i) {
+                QSqlField f = record.field(i);
+                const int type = f.typeID() & ~1;
+                if (type == SQL_TEXT_TYPE) {
+                    m_kinds[i] = PaddedText;
+                } else if (type == SQL_BLOB_TYPE && !f.tableName().isEmpty()) {
+                    const QString table = f.tableName().trimmed().toUpper();
+                    auto it = textBlobCache.find(table);
+                    if (it == textBlobCache.end()) {
+                        const QStringList cols = dialect.textBlobColumns(db.connection(), table);
+                        it = textBlobCache.insert(table, QSet<QString>(cols.begin(), cols.end()));
+                    }
+                    if (it->contains(f.name().trimmed().toUpper())) {
+                        m_kinds[i] = TextBlob;
+                        f.setMetaType(QMetaType(QMetaType::QString));
+                        record.replace(i, f);
+                    }
+                }
+            }
+        }
+    }
+
+    QVariant read(const QVariant &raw, int column) const
+    {
+        switch (m_kinds.value(column, Plain)) {
+        case SqliteTimestamp:
+            if (raw.typeId() == QMetaType::QString) {
+                if (raw.isNull() || raw.toString().isEmpty())
+                    return QVariant(QMetaType(QMetaType::QDateTime));
+                const QDateTime dt = parseStoredDateTime(raw.toString());
+                return dt.isValid() ? QVariant(dt) : raw;
+            }
+            return raw;
+        case PaddedText:
+            if (raw.isNull())
+                return raw;
+            return raw.toString().remove(kTrailingBlanks());
+        case TextBlob:
+            if (raw.isNull())
+                return QVariant(QMetaType(QMetaType::QString));
+            return QString::fromUtf8(raw.toByteArray());
+        case Plain:
+            break;
+        }
+        return raw;
+    }
+
+    static const QRegularExpression &kTrailingBlanks()
+    {
+        static const QRegularExpression re(QStringLiteral(" +$"));
+        return re;
+    }
+
+    // Firebird's SQL_TEXT and SQL_BLOB type codes (ibase.h is not needed here).
+    static constexpr int SQL_TEXT_TYPE = 452;
+    static constexpr int SQL_BLOB_TYPE = 520;
+
+private:
+    enum Kind { Plain, SqliteTimestamp, PaddedText, TextBlob };
+    QList<Kind> m_kinds;
+};
+} // namespace
+
+ResultSet Database::fetchAll(QSqlQuery &query)
+{
+    ResultSet result;
+    result.record = query.record();
+    KestrumValueReader reader(*this, query, result.record, d->textBlobColumns);
+    const int n = result.record.count();
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << reader.read(query.value(i), i);
+        result.rows << row;
+    }
+    if (query.lastError().isValid())
+        throw errorFrom(query.lastError());
+    for (int i = 0; i < n; ++i) {
+        QSqlField f = result.record.field(i);
+        f.clear();
+        result.record.replace(i, f);
+    }
+    return result;
+}
+
+ResultSet Database::select(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q = exec(sql, params);
+    return fetchAll(q);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantMap &params)
 {
-    open();
-    QSqlQuery q(d->db);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
-    bindAll(q, params);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery q = exec(sql, params);
+    QSqlRecord record = q.record();
+    KestrumValueReader reader(*this, q, record, d->textBlobColumns);
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            throw errorFrom(q.lastError());
+        return {};
+    }
+    return reader.read(q.value(0), 0);
 }
+
+QVariant Database::fromDriver(const QSqlField &field, const QVariant &value)
+{
+    switch (d->dialect->kind()) {
+    case SqlDialect::Kind::Firebird: {
+        QSqlRecord record;
+        record.append(field);
+        KestrumValueReader reader(*this, QSqlQuery(), record, d->textBlobColumns);
+        return reader.read(value, 0);
+    }
+    case SqlDialect::Kind::Sqlite: {
+        if (value.typeId() != QMetaType::QString || field.tableName().isEmpty())
+            return value;
+        const QString table = field.tableName().trimmed().toUpper();
+        auto it = d->timestampColumns.find(table);
+        if (it == d->timestampColumns.end()) {
+            QSet<QString> columns;
+            QSqlQuery q = exec(QStringLiteral("SELECT name, type FROM pragma_table_info(:t)"), {{QStringLiteral("t"), table}});
+            while (q.next()) {
+                if (isTimestampDeclType(q.value(1).toString()))
+                    columns.insert(q.value(0).toString().toUpper());
+            }
+            it = d->timestampColumns.insert(table, columns);
+        }
+        if (!it->contains(field.name().toUpper()))
+            return value;
+        if (value.isNull() || value.toString().isEmpty())
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        const QDateTime dt = parseStoredDateTime(value.toString());
+        return dt.isValid() ? QVariant(dt) : value;
+    }
+    case SqlDialect::Kind::Odbc:
+        break;
+    }
+    return value;
+}
+
+bool Database::tableExists(const QString &table)
+{
+    open();
+    return d->dialect->tableExists(d->db, table);
+}
+
+bool Database::fieldExists(const QString &table, const QString &field)
+{
+    open();
+    return d->dialect->fieldExists(d->db, table, field);
+}
+
+QStringList Database::columnNames(const QString &table)
+{
+    open();
+    return d->dialect->columnNames(d->db, table);
+}
+
+bool Database::addField(const QString &table, const QString &field, const QString &type)
+{
+    try {
+        open();
+        execute(d->dialect->addFieldSql(table, field, type));
+        return true;
+    } catch (const DbError &) {
+        return false; // the caller decides; failing to add a column is reported as false
+    }
+}
+
+void Database::widenColumn(const QString &table, const QString &column, const QString &type)
+{
+    open();
+    const QString sql = d->dialect->widenColumnSql(table, column, type);
+    if (!sql.isEmpty())
+        execute(sql);
+}
+
+qint64 Database::incrementCounter(const QString &table, const QString &column, int lockWaitMs)
+{
+    open();
+    d->dialect->setLockTimeout(d->db, lockWaitMs);
+    try {
+        const qint64 value = d->dialect->incrementCounter(d->db, table, column, lockWaitMs, d->inTransaction);
+        d->dialect->setLockTimeout(d->db, d->lockTimeout);
+        return value;
+    } catch (const DbError &) {
+        try {
+            d->dialect->setLockTimeout(d->db, d->lockTimeout);
+        } catch (const DbError &) {
+            // The counter's error is the one to report.
+        }
+        throw;
+    }
+}
+
+void Database::setLockTimeout(int milliseconds)
+{
+    d->lockTimeout = milliseconds;
+    if (connected())
+        d->dialect->setLockTimeout(d->db, milliseconds);
+}
+
+int Database::lockTimeout() const { return d->lockTimeout; }
 
 QSqlDatabase &Database::connection()
 {
     open();
     return d->db;
 }
-const SqlDialect &Database::dialect() const { return d->dialect; }
-QString Database::kind() const { return d->dialect.name(); }
-QString Database::location() const { return d->db.databaseName(); }
+
+const SqlDialect &Database::dialect() const
+{
+    d->resolveQuietly();
+    return *d->dialect;
+}
+
+QString Database::kind() const { return dialect().name(); }
+
+QString Database::location() const
+{
+    d->resolveQuietly();
+    return d->location;
+}
 
 TransactionGuard::TransactionGuard(Database &db)
     : m_db(db)
@@ -169,7 +763,7 @@ TransactionGuard::TransactionGuard(Database &db)
 
 TransactionGuard::~TransactionGuard()
 {
-    if (!m_done) {
+    if (!m_done && m_db.inTransaction()) {
         try {
             m_db.rollback();
         } catch (const DbError &) {

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
 
+class QSqlError;
 class SqlDialect;
 
 // A database or file error, carrying the driver's or system's text.
@@ -14,10 +19,29 @@ class DbError : public std::runtime_error
 {
 public:
     explicit DbError(const QString &message);
+    // nativeCode: the driver's error code (SQLite result code, Firebird SQLCODE);
+    // lockConflict: another connection held a lock the statement needed.
+    DbError(const QString &message, const QString &nativeCode, bool lockConflict);
     QString message() const { return m_message; }
+    QString nativeCode() const { return m_nativeCode; }
+    bool isLockConflict() const { return m_lockConflict; }
 
 private:
     QString m_message;
+    QString m_nativeCode;
+    bool m_lockConflict = false;
+};
+
+// The rows of a query read into memory, values already in their plain form (Firebird CHAR
+// columns trimmed, text blobs as text, SQLite timestamps as QDateTime).
+struct ResultSet
+{
+    QSqlRecord record; // column names, tables and types (values empty)
+    QList<QVariantList> rows;
+
+    int columnIndex(const QString &name) const; // case-insensitive, -1 when absent
+    QVariant value(int row, const QString &column) const;
+    bool isEmpty() const { return rows.isEmpty(); }
 };
 
 // A connection configured the way the database engine's connections are: by alias
@@ -45,9 +69,11 @@ public:
     QString param(const QString &name) const; // case-insensitive name, empty when absent
     void setLoginPrompt(bool on);
     void setTransIsolation(TransIsolation isolation);
+    TransIsolation transIsolation() const;
     void setExclusive(bool on);
 
     // Opens the connection (resolving the alias when no parameters are set); throws DbError.
+    // A STANDARD connection without a PATH parameter is also resolved through its alias.
     void open();
     void close();
     bool connected() const;
@@ -64,6 +90,46 @@ public:
     int execute(const QString &sql, const QVariantMap &params = {});
     // Runs a query and returns the first column of the first row (invalid when no row).
     QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    // Runs a query and reads all its rows.
+    ResultSet select(const QString &sql, const QVariantMap &params = {});
+
+    // --- For dataset classes built on this connection -------------------------------
+    // A new query on this connection with the driver's numeric precision policy (Firebird:
+    // high precision, so that money keeps its decimals).
+    QSqlQuery newQuery();
+    // Applies the connection's policies (numeric precision, forward only) to a query.
+    void prepareQuery(QSqlQuery &query);
+    // Prepares SQL with ":name" parameters (turned into positional ones); returns the
+    // parameter names in positional order. Throws DbError.
+    QStringList prepare(QSqlQuery &query, const QString &sql);
+    // Binds values by name (case-insensitive) in the order prepare() returned; a name
+    // without a value throws DbError. Values go through the dialect (SQLite: dates as
+    // timestamps).
+    void bindValues(QSqlQuery &query, const QStringList &names, const QVariantMap &params);
+    // prepare + bindValues + exec; the returned query is active.
+    QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
+    // Reads the remaining rows of an executed query.
+    ResultSet fetchAll(QSqlQuery &query);
+    // A raw value of a result column in its plain form (see ResultSet).
+    QVariant fromDriver(const QSqlField &field, const QVariant &value);
+
+    // --- Catalogue and schema --------------------------------------------------------
+    bool tableExists(const QString &table);
+    bool fieldExists(const QString &table, const QString &field);
+    QStringList columnNames(const QString &table);
+    // "alter table T add C type"; false (nothing raised) when it fails.
+    bool addField(const QString &table, const QString &field, const QString &type);
+    // Widens a text column; a no-op where the driver does not enforce widths. Throws DbError.
+    void widenColumn(const QString &table, const QString &column, const QString &type);
+
+    // Adds 1 to an integer column of a one-row table and returns the new value, atomically
+    // with respect to all other connections (see SqlDialect::incrementCounter). Throws DbError
+    // (isLockConflict() when another writer held the table longer than lockWaitMs).
+    qint64 incrementCounter(const QString &table, const QString &column, int lockWaitMs);
+
+    // How long statements wait for another connection's lock (default 10 s).
+    void setLockTimeout(int milliseconds);
+    int lockTimeout() const;
 
     QSqlDatabase &connection();
     const SqlDialect &dialect() const;
@@ -72,9 +138,32 @@ public:
     // The resolved location: the SQLite file, the Firebird "host:path" or the ODBC string.
     QString location() const;
 
+    // --- Helpers ---------------------------------------------------------------------
+    // SQL with ":name" parameters outside literals, identifiers and comments replaced by "?".
+    struct ParsedSql
+    {
+        QString sql;
+        QStringList names;
+    };
+    static ParsedSql parseParameters(const QString &sql);
+
+    // The ODBC connection string of a FreeTDS connection.
+    static QString odbcConnectionString(const QString &server, const QString &database,
+                                        const QString &user, const QString &password);
+
+    // Creates an empty Firebird database ("host:path" through a server, or a local path)
+    // with UTF-8 as its character set. Throws DbError.
+    static void createFirebirdDatabase(const QString &location, const QString &user, const QString &password);
+    // Drops a Firebird database; throws DbError (for example while others are attached).
+    static void dropFirebirdDatabase(const QString &location, const QString &user, const QString &password);
+
+    // The driver's error as a DbError (driver text, native code, lock conflict).
+    DbError errorFrom(const QSqlError &error) const;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;
+    void resolve();
 };
 
 // Rolls back in its destructor unless committed.

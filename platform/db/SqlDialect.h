@@ -1,15 +1,112 @@
 #pragma once
 
+#include <QSql>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
 
+class DbError;
 class QSqlDatabase;
+class QSqlError;
 
-// What differs between the database drivers, as data where it can be.
+// What differs between the database drivers: as data where it can be (type names,
+// operators), as a small virtual function where it cannot (catalogue, transactions,
+// the atomic counter). Callers never ask which driver they are on.
 class SqlDialect
 {
 public:
-    virtual ~SqlDialect() = default;
-    virtual QString name() const = 0; // "sqlite", "firebird", "odbc"
-    // Starts a write transaction on the connection (SQLite needs BEGIN IMMEDIATE).
+    enum class Kind { Sqlite, Firebird, Odbc };
+
+    // The DDL spelling of each column letter and of the SQL types the system writes.
+    struct TypeNames
+    {
+        QString varchar;    // "%1" is the width
+        QString timestamp;  // D and T
+        QString money;      // N
+        QString integer;    // I
+        QString textBlob;   // M
+        QString logical;    // L
+        QString binaryBlob; // G
+        QString doublePrecision;
+    };
+
+    virtual ~SqlDialect();
+
+    static std::unique_ptr<SqlDialect> create(Kind kind);
+
+    Kind kind() const { return m_kind; }
+    QString name() const; // "sqlite", "firebird", "odbc"
+
+    // --- Types -----------------------------------------------------------------
+    // The column type for a type letter ("A" varchar(width), "D" timestamp, "N" numeric(15,2),
+    // "I" integer, "M" text blob, "L" varchar(5), "T" timestamp, "G" blob) or for an SQL type
+    // as the system writes it ("varchar(50)", "Timestamp", "Numeric (15, 2)", "text blob",
+    // "BLOB SUB_TYPE TEXT SEGMENT SIZE 80", "integer not null"), in this driver's spelling.
+    QString columnType(const QString &letterOrSqlType, int width = 0) const;
+    const TypeNames &typeNames() const { return m_types; }
+
+    // --- Expressions -----------------------------------------------------------
+    QString concatOperator() const { return m_concat; } // "||" or "+"
+    QString lengthFunction() const { return m_length; } // "length", "char_length", "len"
+    // Substring from 1-based start, count characters.
+    virtual QString substring(const QString &expr, const QString &start, const QString &count) const;
+    // The SELECT limited to its first `rows` rows.
+    virtual QString limitRows(const QString &select, int rows) const = 0;
+    // A string literal with the driver's escaping, for SQL text that a user edits.
+    QString quoteString(const QString &value) const;
+
+    // --- Catalogue (throw DbError) --------------------------------------------------
+    // Names compared trimmed and without regard to case.
+    virtual bool tableExists(QSqlDatabase &db, const QString &table) const = 0;
+    virtual bool fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const;
+    // Column names of a table in their order (as the catalogue spells them); empty when no table.
+    virtual QStringList columnNames(QSqlDatabase &db, const QString &table) const = 0;
+    // "alter table T add C type".
+    QString addFieldSql(const QString &table, const QString &field, const QString &type) const;
+    // Statement that widens a text column; empty when the driver needs none (SQLite does not
+    // enforce widths).
+    virtual QString widenColumnSql(const QString &table, const QString &column, const QString &type) const = 0;
+
+    // --- Connections and transactions (throw DbError) -----------------------------------
+    // Called right after the connection opened.
+    virtual void configureConnection(QSqlDatabase &db) const;
+    // Starts a write transaction (SQLite: BEGIN IMMEDIATE).
     virtual void beginTransaction(QSqlDatabase &db) const = 0;
+    virtual void commitTransaction(QSqlDatabase &db) const = 0;
+    virtual void rollbackTransaction(QSqlDatabase &db) const = 0;
+    // How long a statement waits for another connection's lock, where the driver allows
+    // setting it per connection (SQLite's busy timeout).
+    virtual void setLockTimeout(QSqlDatabase &db, int milliseconds) const;
+
+    // Adds 1 to an integer column of a one-row table and returns the new value, atomically
+    // with respect to every other connection and process. Waits at most about lockWaitMs
+    // for a competing writer. `column` and `table` must be real names (they are put into
+    // the SQL). When inTransaction, it runs inside the caller's transaction.
+    virtual qint64 incrementCounter(QSqlDatabase &db, const QString &table, const QString &column,
+                                    int lockWaitMs, bool inTransaction) const;
+
+    // --- Values ---------------------------------------------------------------------------
+    virtual QSql::NumericalPrecisionPolicy precisionPolicy() const { return QSql::LowPrecisionDouble; }
+    // A bound value as the driver should receive it.
+    virtual QVariant toDriver(const QVariant &value) const;
+    // Whether an error means another connection holds a lock (worth retrying).
+    virtual bool isLockConflict(const QSqlError &error) const = 0;
+    // The driver's error as a DbError: the database's own text (else the driver's), the
+    // native code, and whether it is a lock conflict.
+    DbError errorFrom(const QSqlError &error) const;
+
+protected:
+    SqlDialect(Kind kind, TypeNames types, QString concat, QString length);
+    // Run a statement with positional parameters ("?"); throw DbError.
+    int run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}) const; // rows affected
+    QVariant single(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}) const;
+    QStringList column(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}) const;
+    [[noreturn]] void raise(const QSqlError &error) const;
+
+private:
+    Kind m_kind;
+    TypeNames m_types;
+    QString m_concat;
+    QString m_length;
 };

@@ -4,13 +4,31 @@
 
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Databases for tests: every test gets fresh, empty databases of its own, on SQLite
 // always and on Firebird when $KESTRUM_TEST_FIREBIRD names a server ("127.0.0.1").
+// $KESTRUM_TEST_FIREBIRD_USER / _PASSWORD give the server's user (default: the system's
+// database user), $KESTRUM_TEST_FIREBIRD_DIR the folder on the server for the database
+// files (default: the temporary folder). Firebird databases are dropped when the test
+// process ends.
 namespace dbtest {
 
 // "sqlite", plus "firebird" when a server is given.
 QStringList kinds();
+// The same, for ::testing::ValuesIn.
+std::vector<QString> kindVector();
+// Test name suffix of a kind parameter:
+// INSTANTIATE_TEST_SUITE_P(Drivers, MyTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+struct KindName
+{
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo &info) const
+    {
+        return info.param.toStdString();
+    }
+};
 
 // A fresh empty database of the given kind, opened; owned by the caller.
 std::unique_ptr<Database> newDatabase(const QString &kind);
@@ -23,5 +41,8 @@ struct Target
     QStringList params; // "PATH=..." or "Server Name=host:path", "User Name=...", "PASSWORD=..."
 };
 Target newTarget(const QString &kind);
+
+// A new connection to a target (opened), with the given alias as its database name.
+std::unique_ptr<Database> connect(const Target &target, const QString &alias = QStringLiteral("Test"));
 
 } // namespace dbtest

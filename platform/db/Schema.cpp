@@ -1,0 +1,290 @@
+#include "Schema.h"
+
+#include "Database.h"
+#include "SqlDialect.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+Schema &Schema::instance()
+{
+    static Schema schema;
+    return schema;
+}
+
+void Schema::add(const TableDef &table)
+{
+    for (TableDef &existing : m_tables) {
+        if (existing.database.compare(table.database, Qt::CaseInsensitive) == 0
+            && existing.name.compare(table.name, Qt::CaseInsensitive) == 0) {
+            existing = table;
+            return;
+        }
+    }
+    m_tables.append(table);
+}
+
+QList<TableDef> Schema::tables(const QString &database) const
+{
+    QList<TableDef> result;
+    for (const TableDef &t : m_tables) {
+        if (t.database.compare(database, Qt::CaseInsensitive) == 0)
+            result.append(t);
+    }
+    return result;
+}
+
+const TableDef *Schema::find(const QString &database, const QString &table) const
+{
+    for (const TableDef &t : m_tables) {
+        if (t.database.compare(database, Qt::CaseInsensitive) == 0 && t.name.compare(table, Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+TableDef *Schema::find(const QString &database, const QString &table)
+{
+    for (TableDef &t : m_tables) {
+        if (t.database.compare(database, Qt::CaseInsensitive) == 0 && t.name.compare(table, Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// A seed value as the column's type wants it.
+QVariant kestrumSeedValue(const ColumnDef &column, const QString &text)
+{
+    const QString type = column.type.trimmed().toUpper();
+    if (type == QLatin1String("I") || type.startsWith(QLatin1String("INT"))) {
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant(text);
+    }
+    if (type == QLatin1String("N") || type.startsWith(QLatin1String("NUMERIC")) || type.startsWith(QLatin1String("DECIMAL"))
+        || type.startsWith(QLatin1String("DOUBLE"))) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        return ok ? QVariant(v) : QVariant(text);
+    }
+    if (type == QLatin1String("D") || type == QLatin1String("T") || type.startsWith(QLatin1String("TIMESTAMP"))) {
+        QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+        if (!dt.isValid()) {
+            const QDate date = QDate::fromString(text, Qt::ISODate);
+            if (date.isValid())
+                dt = QDateTime(date, QTime(0, 0));
+        }
+        return dt.isValid() ? QVariant(dt) : QVariant(text);
+    }
+    return text;
+}
+
+} // namespace
+
+void Schema::parse(const QString &text, const QString &origin)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    TableDef current;
+    bool inTable = false;
+    auto flush = [&] {
+        if (inTable)
+            add(current);
+        inTable = false;
+    };
+    auto fail = [&](int line, const QString &why) {
+        throw DbError(QStringLiteral("%1:%2: %3").arg(origin).arg(line + 1).arg(why));
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        const int hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList tokens = line.split(spaces, Qt::SkipEmptyParts);
+        const QString keyword = tokens.first().toLower();
+        if (keyword == QLatin1String("table")) {
+            flush();
+            if (tokens.size() != 3 || !tokens.at(2).startsWith(QLatin1Char('@')) || tokens.at(2).size() < 2)
+                fail(i, QStringLiteral("expected \"table <name> @<database>\""));
+            current = TableDef(tokens.at(2).mid(1), tokens.at(1));
+            inTable = true;
+        } else if (keyword == QLatin1String("seed")) {
+            flush();
+            if (tokens.size() < 3)
+                fail(i, QStringLiteral("expected \"seed <table> <column>=<value> ...\""));
+            TableDef *table = nullptr;
+            for (qsizetype t = m_tables.size() - 1; t >= 0 && !table; --t) {
+                if (m_tables[t].name.compare(tokens.at(1), Qt::CaseInsensitive) == 0)
+                    table = &m_tables[t];
+            }
+            if (!table)
+                fail(i, QStringLiteral("seed for an undeclared table %1").arg(tokens.at(1)));
+            QVariantList row(table->columns.size());
+            for (int t = 2; t < tokens.size(); ++t) {
+                const int eq = tokens.at(t).indexOf(QLatin1Char('='));
+                if (eq <= 0)
+                    fail(i, QStringLiteral("expected <column>=<value>, got %1").arg(tokens.at(t)));
+                const QString name = tokens.at(t).left(eq);
+                int c = 0;
+                while (c < table->columns.size() && table->columns.at(c).name.compare(name, Qt::CaseInsensitive) != 0)
+                    ++c;
+                if (c == table->columns.size())
+                    fail(i, QStringLiteral("table %1 has no column %2").arg(table->name, name));
+                row[c] = kestrumSeedValue(table->columns.at(c), tokens.at(t).mid(eq + 1));
+            }
+            table->seedRows.append(row);
+        } else if (keyword == QLatin1String("index") || keyword == QLatin1String("unique")) {
+            if (!inTable)
+                fail(i, QStringLiteral("index outside a table"));
+            if (tokens.size() < 3)
+                fail(i, QStringLiteral("expected \"%1 <name> <column> ...\"").arg(keyword));
+            current.index(tokens.at(1), tokens.mid(2), keyword == QLatin1String("unique"));
+        } else {
+            if (!inTable)
+                fail(i, QStringLiteral("column outside a table"));
+            if (tokens.size() < 2)
+                fail(i, QStringLiteral("column %1 has no type").arg(tokens.first()));
+            QStringList rest = tokens.mid(1);
+            bool isKey = false;
+            if (rest.last().compare(QLatin1String("key"), Qt::CaseInsensitive) == 0) {
+                isKey = true;
+                rest.removeLast();
+            }
+            int width = 0;
+            bool numeric = false;
+            if (rest.size() > 1) {
+                width = rest.last().toInt(&numeric);
+                if (numeric)
+                    rest.removeLast();
+            }
+            if (rest.isEmpty())
+                fail(i, QStringLiteral("column %1 has no type").arg(tokens.first()));
+            const QString type = rest.join(QLatin1Char(' '));
+            if (type.size() == 1 && !QStringLiteral("ADNIMLTG").contains(type.toUpper()))
+                fail(i, QStringLiteral("unknown type letter %1").arg(type));
+            if (type.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 && width <= 0)
+                fail(i, QStringLiteral("text column %1 has no width").arg(tokens.first()));
+            current.column(tokens.first(), type, width);
+            if (isKey)
+                current.primaryKey << tokens.first();
+        }
+    }
+    flush();
+}
+
+void Schema::loadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Cannot read the schema file %1").arg(path));
+    parse(QString::fromUtf8(file.readAll()), path);
+}
+
+void Schema::loadDirectory(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.schema")}, QDir::Files, QDir::Name);
+    for (const QString &f : files)
+        loadFile(dir.filePath(f));
+}
+
+QStringList Schema::databases() const
+{
+    QStringList result;
+    for (const TableDef &t : m_tables) {
+        if (!result.contains(t.database, Qt::CaseInsensitive))
+            result << t.database;
+    }
+    return result;
+}
+
+bool Schema::firstRegistration(const QString &key)
+{
+    if (m_registered.contains(key))
+        return false;
+    m_registered << key;
+    return true;
+}
+
+void Schema::clear()
+{
+    m_tables.clear();
+    m_registered.clear();
+}
+
+QStringList Schema::createStatements(const SqlDialect &dialect, const TableDef &table)
+{
+    QStringList parts;
+    for (const ColumnDef &c : table.columns) {
+        QString part = c.name + QLatin1Char(' ') + dialect.columnType(c.type, c.width);
+        if (table.primaryKey.contains(c.name, Qt::CaseInsensitive) && !part.endsWith(QLatin1String(" NOT NULL")))
+            part += QStringLiteral(" NOT NULL");
+        parts << part;
+    }
+    if (!table.primaryKey.isEmpty())
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QStringLiteral(", ")));
+    QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")))};
+    for (const IndexDef &index : table.indexes) {
+        // Firebird 3 takes names of at most 31 characters: a longer one is cut and made
+        // unique again with a hash of the table and the declared name.
+        QString indexName = index.name;
+        if (indexName.size() > 31) {
+            const QByteArray hash = QCryptographicHash::hash((table.name + QLatin1Char('.') + index.name).toUtf8(),
+                                                             QCryptographicHash::Sha1)
+                                        .toHex()
+                                        .left(8);
+            indexName = indexName.left(22) + QLatin1Char('_') + QString::fromLatin1(hash);
+        }
+        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), indexName, table.name,
+                               index.columns.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
+QStringList createMissingTables(Database &db, const QString &databaseAlias, const Schema &schema)
+{
+    if (db.inTransaction())
+        throw DbError(QStringLiteral("Tables cannot be created inside a transaction"));
+    db.open();
+    QStringList created;
+    for (const TableDef &table : schema.tables(databaseAlias)) {
+        if (db.tableExists(table.name))
+            continue;
+        // Outside a transaction every statement is committed at once, so the table can
+        // be used right after (Firebird cannot use a table in the transaction that made it).
+        for (const QString &sql : Schema::createStatements(db.dialect(), table))
+            db.execute(sql);
+        created << table.name;
+
+        QList<QVariantList> rows = table.seedRows;
+        if (table.seedSource)
+            rows += table.seedSource();
+        if (rows.isEmpty())
+            continue;
+        QStringList names, holders;
+        for (int i = 0; i < table.columns.size(); ++i) {
+            names << table.columns.at(i).name;
+            holders << QStringLiteral(":p%1").arg(i);
+        }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table.name, names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
+        TransactionGuard guard(db);
+        for (const QVariantList &row : std::as_const(rows)) {
+            QVariantMap values;
+            for (int i = 0; i < table.columns.size(); ++i)
+                values.insert(QStringLiteral("p%1").arg(i), row.value(i));
+            db.execute(insert, values);
+        }
+        guard.commit();
+    }
+    return created;
+}

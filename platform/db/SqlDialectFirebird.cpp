@@ -1,0 +1,289 @@
+#include "SqlDialectFirebird.h"
+
+#include "Database.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <ibase.h>
+#include <memory>
+
+namespace {
+
+constexpr int kFirebirdStatusSize = 20;
+
+QString firebirdErrorText(const ISC_STATUS *status)
+{
+    QString text;
+    char buffer[512];
+    const ISC_STATUS *cursor = status;
+    while (fb_interpret(buffer, sizeof buffer, &cursor)) {
+        if (!text.isEmpty())
+            text += QLatin1String(" - ");
+        text += QString::fromUtf8(buffer);
+    }
+    return text;
+}
+
+bool firebirdFailed(const ISC_STATUS *status)
+{
+    return status[0] == 1 && status[1] != 0;
+}
+
+bool firebirdLockConflict(const QString &text, long sqlcode)
+{
+    return sqlcode == -913 || text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive);
+}
+
+[[noreturn]] void throwFirebird(const ISC_STATUS *status)
+{
+    const QString text = firebirdErrorText(status);
+    const long sqlcode = isc_sqlcode(status);
+    throw DbError(text.isEmpty() ? QStringLiteral("Firebird error") : text, QString::number(sqlcode),
+                  firebirdLockConflict(text, sqlcode));
+}
+
+QByteArray quotedLiteral(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return (QLatin1Char('\'') + escaped + QLatin1Char('\'')).toUtf8();
+}
+
+void appendDpbItem(QByteArray &dpb, char item, const QByteArray &value)
+{
+    dpb.append(item);
+    dpb.append(char(qMin<qsizetype>(value.size(), 255)));
+    dpb.append(value.left(255));
+}
+
+isc_db_handle attachmentOf(QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || v.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        throw DbError(QStringLiteral("The connection is not a Firebird connection"));
+    return *static_cast<const isc_db_handle *>(v.constData());
+}
+
+// A transaction of our own on the connection's attachment, rolled back unless committed.
+class OwnTransaction
+{
+public:
+    OwnTransaction(isc_db_handle *db, const QByteArray &tpb)
+    {
+        ISC_STATUS status[kFirebirdStatusSize];
+        isc_start_transaction(status, &m_handle, 1, db, static_cast<unsigned short>(tpb.size()), tpb.constData());
+        if (firebirdFailed(status))
+            throwFirebird(status);
+    }
+    ~OwnTransaction()
+    {
+        if (m_handle) {
+            ISC_STATUS status[kFirebirdStatusSize];
+            isc_rollback_transaction(status, &m_handle);
+        }
+    }
+    void commit()
+    {
+        ISC_STATUS status[kFirebirdStatusSize];
+        isc_commit_transaction(status, &m_handle);
+        if (firebirdFailed(status))
+            throwFirebird(status);
+        m_handle = 0;
+    }
+    isc_tr_handle *handle() { return &m_handle; }
+    OwnTransaction(const OwnTransaction &) = delete;
+    OwnTransaction &operator=(const OwnTransaction &) = delete;
+
+private:
+    isc_tr_handle m_handle = 0;
+};
+
+} // namespace
+
+FirebirdDialect::FirebirdDialect()
+    : SqlDialect(Kind::Firebird,
+                 TypeNames{QStringLiteral("VARCHAR(%1)"), QStringLiteral("TIMESTAMP"), QStringLiteral("NUMERIC(15,2)"),
+                           QStringLiteral("INTEGER"), QStringLiteral("BLOB SUB_TYPE TEXT"), QStringLiteral("VARCHAR(5)"),
+                           QStringLiteral("BLOB SUB_TYPE BINARY"), QStringLiteral("DOUBLE PRECISION")},
+                 QStringLiteral("||"), QStringLiteral("char_length"))
+{
+}
+
+QString FirebirdDialect::substring(const QString &expr, const QString &start, const QString &count) const
+{
+    return QStringLiteral("SUBSTRING(%1 FROM %2 FOR %3)").arg(expr, start, count);
+}
+
+QString FirebirdDialect::limitRows(const QString &select, int rows) const
+{
+    static const QRegularExpression selectRe(QStringLiteral("^\\s*select\\s+"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = selectRe.match(select);
+    if (!m.hasMatch())
+        return select;
+    return select.left(m.capturedEnd()) + QStringLiteral("FIRST %1 ").arg(rows) + select.mid(m.capturedEnd());
+}
+
+bool FirebirdDialect::tableExists(QSqlDatabase &db, const QString &table) const
+{
+    return single(db,
+                  QStringLiteral("SELECT count(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                 "WHERE UPPER(TRIM(RDB$RELATION_NAME)) = ?"),
+                  {table.trimmed().toUpper()})
+               .toInt()
+        > 0;
+}
+
+bool FirebirdDialect::fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const
+{
+    return single(db,
+                  QStringLiteral("SELECT count(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                 "WHERE UPPER(TRIM(RDB$RELATION_NAME)) = ? AND UPPER(TRIM(RDB$FIELD_NAME)) = ?"),
+                  {table.trimmed().toUpper(), field.trimmed().toUpper()})
+               .toInt()
+        > 0;
+}
+
+QStringList FirebirdDialect::columnNames(QSqlDatabase &db, const QString &table) const
+{
+    return column(db,
+                  QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                 "WHERE UPPER(TRIM(RDB$RELATION_NAME)) = ? ORDER BY RDB$FIELD_POSITION"),
+                  {table.trimmed().toUpper()});
+}
+
+QStringList FirebirdDialect::textBlobColumns(QSqlDatabase &db, const QString &table) const
+{
+    return column(db,
+                  QStringLiteral("SELECT UPPER(TRIM(a.RDB$FIELD_NAME)) FROM RDB$RELATION_FIELDS a "
+                                 "JOIN RDB$FIELDS b ON b.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE "
+                                 "WHERE UPPER(TRIM(a.RDB$RELATION_NAME)) = ? AND b.RDB$FIELD_TYPE = 261 "
+                                 "AND b.RDB$FIELD_SUB_TYPE = 1"),
+                  {table.trimmed().toUpper()});
+}
+
+QString FirebirdDialect::widenColumnSql(const QString &table, const QString &column, const QString &type) const
+{
+    return QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3").arg(table.trimmed(), column.trimmed(), columnType(type));
+}
+
+void FirebirdDialect::beginTransaction(QSqlDatabase &db) const
+{
+    if (!db.transaction())
+        raise(db.lastError());
+}
+
+void FirebirdDialect::commitTransaction(QSqlDatabase &db) const
+{
+    if (!db.commit())
+        raise(db.lastError());
+}
+
+void FirebirdDialect::rollbackTransaction(QSqlDatabase &db) const
+{
+    if (!db.rollback())
+        raise(db.lastError());
+}
+
+qint64 FirebirdDialect::incrementCounter(QSqlDatabase &db, const QString &table, const QString &column,
+                                         int lockWaitMs, bool) const
+{
+    // Qt starts every transaction in the client's default mode (snapshot, wait without end).
+    // The counter runs in a transaction of its own instead: read committed, reserving the
+    // table for protected write (competitors queue at the start instead of failing with an
+    // update conflict), and waiting at most lockWaitMs (in whole seconds, at least one).
+    // Being separate from any transaction of the connection, the number is committed at
+    // once, like the engine's table post.
+    isc_db_handle attachment = attachmentOf(db);
+    const QByteArray relation = table.trimmed().toUpper().toUtf8();
+    const qint32 seconds = qMax(1, (lockWaitMs + 999) / 1000);
+    QByteArray tpb;
+    tpb.append(char(isc_tpb_version3));
+    tpb.append(char(isc_tpb_write));
+    tpb.append(char(isc_tpb_read_committed));
+    tpb.append(char(isc_tpb_rec_version));
+    tpb.append(char(isc_tpb_wait));
+    tpb.append(char(isc_tpb_lock_timeout));
+    tpb.append(char(4));
+    for (int i = 0; i < 4; ++i)
+        tpb.append(char((seconds >> (8 * i)) & 0xff));
+    tpb.append(char(isc_tpb_lock_write));
+    tpb.append(char(relation.size()));
+    tpb.append(relation);
+    tpb.append(char(isc_tpb_protected));
+
+    OwnTransaction tr(&attachment, tpb);
+
+    const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = %2 + 1 RETURNING %2").arg(table, column).toUtf8();
+    ISC_INT64 value = 0;
+    short nullIndicator = 0;
+    XSQLDA *out = static_cast<XSQLDA *>(::operator new(XSQLDA_LENGTH(1)));
+    std::unique_ptr<void, void (*)(void *)> outOwner(out, [](void *p) { ::operator delete(p); });
+    out->version = SQLDA_VERSION1;
+    out->sqln = 1;
+    out->sqld = 1;
+    XSQLVAR &var = out->sqlvar[0];
+    var.sqltype = SQL_INT64 + 1;
+    var.sqlscale = 0;
+    var.sqlsubtype = 0;
+    var.sqllen = sizeof(ISC_INT64);
+    var.sqldata = reinterpret_cast<ISC_SCHAR *>(&value);
+    var.sqlind = &nullIndicator;
+
+    ISC_STATUS status[kFirebirdStatusSize];
+    isc_dsql_exec_immed2(status, &attachment, tr.handle(), 0, sql.constData(), SQL_DIALECT_V6, nullptr, out);
+    if (firebirdFailed(status))
+        throwFirebird(status);
+    if (nullIndicator < 0)
+        throw DbError(QStringLiteral("Table %1 holds no row").arg(table));
+    tr.commit();
+    return value;
+}
+
+bool FirebirdDialect::isLockConflict(const QSqlError &error) const
+{
+    bool ok = false;
+    const long code = error.nativeErrorCode().toLong(&ok);
+    return firebirdLockConflict(error.databaseText(), ok ? code : 0);
+}
+
+void FirebirdDialect::createDatabase(const QString &location, const QString &user, const QString &password)
+{
+    const QByteArray sql = "CREATE DATABASE " + quotedLiteral(location) + " USER " + quotedLiteral(user)
+        + " PASSWORD " + quotedLiteral(password) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+    ISC_STATUS status[kFirebirdStatusSize];
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
+    if (firebirdFailed(status))
+        throwFirebird(status);
+    isc_detach_database(status, &db);
+    if (firebirdFailed(status))
+        throwFirebird(status);
+}
+
+void FirebirdDialect::dropDatabase(const QString &location, const QString &user, const QString &password)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    appendDpbItem(dpb, char(isc_dpb_user_name), user.toUtf8());
+    appendDpbItem(dpb, char(isc_dpb_password), password.toUtf8());
+    const QByteArray path = location.toUtf8();
+    ISC_STATUS status[kFirebirdStatusSize];
+    isc_db_handle db = 0;
+    isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    if (firebirdFailed(status))
+        throwFirebird(status);
+    isc_drop_database(status, &db);
+    if (firebirdFailed(status)) {
+        ISC_STATUS ignored[kFirebirdStatusSize];
+        const QString text = firebirdErrorText(status);
+        isc_detach_database(ignored, &db);
+        throw DbError(text);
+    }
+}

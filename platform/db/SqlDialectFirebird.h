@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+// Firebird 3 (dialect 3) through Qt's QIBASE driver and, where Qt offers no way, the
+// client library: creating databases and the counter transaction with a lock time-out.
+class FirebirdDialect : public SqlDialect
+{
+public:
+    FirebirdDialect();
+
+    QString substring(const QString &expr, const QString &start, const QString &count) const override;
+    QString limitRows(const QString &select, int rows) const override;
+    bool tableExists(QSqlDatabase &db, const QString &table) const override;
+    bool fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const override;
+    QStringList columnNames(QSqlDatabase &db, const QString &table) const override;
+    QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
+    void beginTransaction(QSqlDatabase &db) const override;
+    void commitTransaction(QSqlDatabase &db) const override;
+    void rollbackTransaction(QSqlDatabase &db) const override;
+    qint64 incrementCounter(QSqlDatabase &db, const QString &table, const QString &column, int lockWaitMs,
+                            bool inTransaction) const override;
+    QSql::NumericalPrecisionPolicy precisionPolicy() const override { return QSql::HighPrecision; }
+    bool isLockConflict(const QSqlError &error) const override;
+
+    // Text blob columns of a table (upper-case names), read from the catalogue.
+    QStringList textBlobColumns(QSqlDatabase &db, const QString &table) const;
+
+    // Client library calls (throw DbError).
+    static void createDatabase(const QString &location, const QString &user, const QString &password);
+    static void dropDatabase(const QString &location, const QString &user, const QString &password);
+};

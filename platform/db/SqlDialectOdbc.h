@@ -1,0 +1,20 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+// Microsoft SQL Server through Qt's ODBC driver and FreeTDS.
+class OdbcDialect : public SqlDialect
+{
+public:
+    OdbcDialect();
+
+    QString limitRows(const QString &select, int rows) const override;
+    bool tableExists(QSqlDatabase &db, const QString &table) const override;
+    QStringList columnNames(QSqlDatabase &db, const QString &table) const override;
+    QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
+    void beginTransaction(QSqlDatabase &db) const override;
+    void commitTransaction(QSqlDatabase &db) const override;
+    void rollbackTransaction(QSqlDatabase &db) const override;
+    void setLockTimeout(QSqlDatabase &db, int milliseconds) const override;
+    bool isLockConflict(const QSqlError &error) const override;
+};

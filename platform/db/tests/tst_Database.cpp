@@ -1,0 +1,352 @@
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "SqlDialect.h"
+#include "TestEnv.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DatabaseTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        target = dbtest::newTarget(GetParam());
+        db = dbtest::connect(target);
+        db->execute(QStringLiteral("CREATE TABLE People (StaffNo VARCHAR(10), AName VARCHAR(60), "
+                                   "DDOB TIMESTAMP, NPay NUMERIC(15,2), MNotes %1, IKey INTEGER)")
+                        .arg(db->dialect().columnType(QStringLiteral("M"))));
+    }
+
+    int count(Database &on, const QString &where = QStringLiteral("1 = 1"), const QVariantMap &params = {})
+    {
+        return on.scalar(QStringLiteral("SELECT count(*) FROM People WHERE ") + where, params).toInt();
+    }
+
+    void insert(Database &on, const QString &staffNo, const QString &name)
+    {
+        on.execute(QStringLiteral("INSERT INTO People (StaffNo, AName) VALUES (:s, :n)"),
+                   {{QStringLiteral("s"), staffNo}, {QStringLiteral("n"), name}});
+    }
+
+    dbtest::Target target;
+    std::unique_ptr<Database> db;
+};
+
+TEST_P(DatabaseTest, GuardRollsBackUnlessCommitted)
+{
+    {
+        TransactionGuard guard(*db);
+        insert(*db, QStringLiteral("1"), QStringLiteral("Lost"));
+        EXPECT_TRUE(db->inTransaction());
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(*db), 0);
+    {
+        TransactionGuard guard(*db);
+        insert(*db, QStringLiteral("2"), QStringLiteral("Kept"));
+        guard.commit();
+    }
+    auto other = dbtest::connect(target);
+    EXPECT_EQ(count(*other), 1);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT AName FROM People")).toString(), QStringLiteral("Kept"));
+}
+
+TEST_P(DatabaseTest, ErrorInsideGuardLeavesNothingBehind)
+{
+    try {
+        TransactionGuard guard(*db);
+        insert(*db, QStringLiteral("1"), QStringLiteral("Half"));
+        db->execute(QStringLiteral("INSERT INTO NoSuchTable (x) VALUES (1)"));
+        guard.commit();
+        FAIL() << "the second statement should fail";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("NoSuchTable"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_EQ(count(*db), 0);
+}
+
+TEST_P(DatabaseTest, SecondTransactionOnOneConnectionIsRefused)
+{
+    TransactionGuard guard(*db);
+    EXPECT_THROW(db->startTransaction(), DbError);
+    EXPECT_THROW(TransactionGuard again(*db), DbError);
+}
+
+TEST_P(DatabaseTest, BoundValuesKeepQuotesAndMatchExactly)
+{
+    const QStringList names{QStringLiteral("O'Brien \"Jr\""), QStringLiteral("Ó Súilleabháin"),
+                            QStringLiteral("semi;colon -- not a comment"), QStringLiteral(":notAParameter")};
+    for (int i = 0; i < names.size(); ++i)
+        insert(*db, QString::number(i), names.at(i));
+    for (int i = 0; i < names.size(); ++i) {
+        const QVariantMap p{{QStringLiteral("NAME"), names.at(i)}};
+        EXPECT_EQ(count(*db, QStringLiteral("AName = :name"), p), 1) << names.at(i).toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT StaffNo FROM People WHERE AName = :Name"), p).toString(),
+                  QString::number(i));
+    }
+}
+
+TEST_P(DatabaseTest, DatesCompareAsTimestamps)
+{
+    db->execute(QStringLiteral("INSERT INTO People (StaffNo, DDOB) VALUES ('a', :d)"),
+                {{QStringLiteral("d"), QDate(1980, 2, 29)}});
+    db->execute(QStringLiteral("INSERT INTO People (StaffNo, DDOB) VALUES ('b', :d)"),
+                {{QStringLiteral("d"), QDateTime(QDate(1990, 7, 1), QTime(13, 45))}});
+    EXPECT_EQ(count(*db, QStringLiteral("DDOB = :d"), {{QStringLiteral("d"), QDateTime(QDate(1980, 2, 29), QTime(0, 0))}}), 1);
+    EXPECT_EQ(count(*db, QStringLiteral("DDOB < :d"), {{QStringLiteral("d"), QDate(1990, 7, 1)}}), 1);
+    EXPECT_EQ(count(*db, QStringLiteral("DDOB > :d"), {{QStringLiteral("d"), QDate(1990, 7, 1)}}), 1);
+    const ResultSet rs = db->select(QStringLiteral("SELECT StaffNo, DDOB FROM People ORDER BY StaffNo"));
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.value(0, QStringLiteral("ddob")).toDateTime(), QDateTime(QDate(1980, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(rs.value(1, QStringLiteral("DDOB")).toDateTime(), QDateTime(QDate(1990, 7, 1), QTime(13, 45)));
+}
+
+TEST_P(DatabaseTest, ValuesComeBackInPlainForm)
+{
+    const QString notes = QStringLiteral("Line one\nLíne twö – with “quotes”");
+    db->execute(QStringLiteral("INSERT INTO People (StaffNo, NPay, MNotes, IKey) VALUES ('x', :pay, :notes, :key)"),
+                {{QStringLiteral("pay"), 1234.56}, {QStringLiteral("notes"), notes}, {QStringLiteral("key"), 42}});
+    const ResultSet rs = db->select(QStringLiteral("SELECT NPay, MNotes, IKey FROM People"));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rs.value(0, QStringLiteral("NPay")).toDouble(), 1234.56);
+    EXPECT_EQ(rs.value(0, QStringLiteral("MNotes")).typeId(), QMetaType::QString);
+    EXPECT_EQ(rs.value(0, QStringLiteral("MNotes")).toString(), notes);
+    EXPECT_EQ(rs.value(0, QStringLiteral("IKey")).toInt(), 42);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT MNotes FROM People")).toString(), notes);
+}
+
+TEST_P(DatabaseTest, FixedWidthTextIsTrimmed)
+{
+    db->execute(QStringLiteral("CREATE TABLE Codes (ACode CHAR(8))"));
+    db->execute(QStringLiteral("INSERT INTO Codes (ACode) VALUES ('AB')"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT ACode FROM Codes")).toString(), QStringLiteral("AB"));
+    EXPECT_EQ(db->select(QStringLiteral("SELECT ACode FROM Codes")).value(0, QStringLiteral("ACode")).toString(),
+              QStringLiteral("AB"));
+}
+
+TEST_P(DatabaseTest, DoubleQuotedTextIsAnIdentifierNotALiteral)
+{
+    insert(*db, QStringLiteral("1"), QStringLiteral("AName"));
+    // With double-quoted literals switched off, "AName" names the column on every driver.
+    EXPECT_THROW(count(*db, QStringLiteral("AName = \"Somebody\"")), DbError);
+}
+
+TEST_P(DatabaseTest, MissingParameterValueIsAnError)
+{
+    EXPECT_THROW(count(*db, QStringLiteral("AName = :name")), DbError);
+}
+
+TEST_P(DatabaseTest, CatalogueTests)
+{
+    EXPECT_TRUE(db->tableExists(QStringLiteral("people")));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("PEOPLE ")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Peoples")));
+    EXPECT_TRUE(db->fieldExists(QStringLiteral("People"), QStringLiteral("aname")));
+    EXPECT_FALSE(db->fieldExists(QStringLiteral("People"), QStringLiteral("ANames")));
+    EXPECT_FALSE(db->fieldExists(QStringLiteral("Nothing"), QStringLiteral("AName")));
+    QStringList upper;
+    for (const QString &c : db->columnNames(QStringLiteral("People")))
+        upper << c.toUpper();
+    EXPECT_EQ(upper, (QStringList{QStringLiteral("STAFFNO"), QStringLiteral("ANAME"), QStringLiteral("DDOB"),
+                                  QStringLiteral("NPAY"), QStringLiteral("MNOTES"), QStringLiteral("IKEY")}));
+    EXPECT_TRUE(db->columnNames(QStringLiteral("Nothing")).isEmpty());
+}
+
+TEST_P(DatabaseTest, AddFieldAndWidenColumn)
+{
+    EXPECT_TRUE(db->addField(QStringLiteral("People"), QStringLiteral("aPeriod"), QStringLiteral("Varchar(5)")));
+    EXPECT_TRUE(db->fieldExists(QStringLiteral("People"), QStringLiteral("APERIOD")));
+    EXPECT_FALSE(db->addField(QStringLiteral("People"), QStringLiteral("aPeriod"), QStringLiteral("Varchar(5)")));
+    EXPECT_FALSE(db->addField(QStringLiteral("Nothing"), QStringLiteral("x"), QStringLiteral("integer")));
+
+    db->widenColumn(QStringLiteral("People"), QStringLiteral("aPeriod"), QStringLiteral("VarChar(50)"));
+    const QString longText(40, QLatin1Char('w'));
+    db->execute(QStringLiteral("INSERT INTO People (StaffNo, aPeriod) VALUES ('1', :p)"), {{QStringLiteral("p"), longText}});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT aPeriod FROM People")).toString(), longText);
+}
+
+TEST_P(DatabaseTest, LimitRows)
+{
+    for (int i = 0; i < 5; ++i)
+        insert(*db, QString::number(i), QStringLiteral("n"));
+    const QString sql = db->dialect().limitRows(QStringLiteral("SELECT StaffNo FROM People ORDER BY StaffNo"), 2);
+    const ResultSet rs = db->select(sql);
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.rows.at(1).at(0).toString(), QStringLiteral("1"));
+}
+
+TEST_P(DatabaseTest, CommittedChangesAreSeenByAnOpenConnection)
+{
+    auto reader = dbtest::connect(target);
+    EXPECT_EQ(count(*reader), 0);
+    TransactionGuard guard(*db);
+    insert(*db, QStringLiteral("1"), QStringLiteral("New"));
+    guard.commit();
+    EXPECT_EQ(count(*reader), 1);
+}
+
+TEST_P(DatabaseTest, CounterIncrementsAndWaitsOutAShortLock)
+{
+    db->execute(QStringLiteral("CREATE TABLE Counter (iUnique INTEGER, StaffNo INTEGER)"));
+    db->execute(QStringLiteral("INSERT INTO Counter (iUnique, StaffNo) VALUES (0, 7)"));
+    EXPECT_EQ(db->incrementCounter(QStringLiteral("Counter"), QStringLiteral("iUnique"), 1000), 1);
+    EXPECT_EQ(db->incrementCounter(QStringLiteral("Counter"), QStringLiteral("iUnique"), 1000), 2);
+    EXPECT_EQ(db->incrementCounter(QStringLiteral("Counter"), QStringLiteral("StaffNo"), 1000), 8);
+    auto other = dbtest::connect(target);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT iUnique FROM Counter")).toInt(), 2);
+}
+
+TEST_P(DatabaseTest, CounterHeldByAnotherWriterIsALockConflict)
+{
+    db->execute(QStringLiteral("CREATE TABLE Counter (iUnique INTEGER)"));
+    db->execute(QStringLiteral("INSERT INTO Counter (iUnique) VALUES (0)"));
+    auto holder = dbtest::connect(target);
+    holder->startTransaction();
+    holder->execute(QStringLiteral("UPDATE Counter SET iUnique = 100"));
+    try {
+        db->incrementCounter(QStringLiteral("Counter"), QStringLiteral("iUnique"), 100);
+        FAIL() << "the counter is held by another transaction";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.what();
+    }
+    holder->rollback();
+    EXPECT_EQ(db->incrementCounter(QStringLiteral("Counter"), QStringLiteral("iUnique"), 100), 1);
+}
+
+TEST_P(DatabaseTest, CounterWithoutRowIsAnError)
+{
+    db->execute(QStringLiteral("CREATE TABLE Counter (iUnique INTEGER)"));
+    EXPECT_THROW(db->incrementCounter(QStringLiteral("Counter"), QStringLiteral("iUnique"), 100), DbError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// --- Connection by alias --------------------------------------------------------------
+
+TEST(DatabaseAlias, StandardAliasesNamingOneFolderShareTheFile)
+{
+    const QString folder = testenv::newDir(QStringLiteral("global"));
+    testenv::writeFile(QDir(qEnvironmentVariable("KESTRUM_WINDOWS_DIR")).filePath(QStringLiteral("aliases.ini")),
+                       QStringLiteral("[Global-Prod]\nType=STANDARD\nPath=%1\n\n[vezoza-vu]\nPath=%1/\n").arg(folder).toUtf8());
+    Database prod;
+    prod.setDatabaseName(QStringLiteral("Global-Prod"));
+    prod.open();
+    EXPECT_EQ(prod.kind(), QStringLiteral("sqlite"));
+    EXPECT_EQ(prod.location(), QDir(folder).filePath(QStringLiteral("kestrum.db")));
+    prod.execute(QStringLiteral("CREATE TABLE Shared (x INTEGER)"));
+    prod.execute(QStringLiteral("INSERT INTO Shared (x) VALUES (5)"));
+
+    // Driver STANDARD with the design-time server parameters (no PATH) resolves its alias too.
+    Database hr;
+    hr.setDatabaseName(QStringLiteral("Vezoza-VU"));
+    hr.setDriverName(QStringLiteral("STANDARD"));
+    hr.setParams({QStringLiteral("Server Name="), QStringLiteral("User Name=quivren"),
+                  QStringLiteral("PASSWORD=pomtalk"), QStringLiteral("ENABLE BCD=True")});
+    EXPECT_EQ(hr.scalar(QStringLiteral("SELECT x FROM Shared")).toInt(), 5);
+}
+
+TEST(DatabaseAlias, UnknownAliasIsAnError)
+{
+    Database db;
+    db.setDatabaseName(QStringLiteral("NoSuchAlias"));
+    try {
+        db.open();
+        FAIL() << "an unknown alias must not open";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("NoSuchAlias"))) << e.what();
+    }
+}
+
+TEST(DatabaseAlias, ServerAliasGivesFirebirdLocation)
+{
+    testenv::writeFile(QDir(qEnvironmentVariable("KESTRUM_WINDOWS_DIR")).filePath(QStringLiteral("aliases.ini")),
+                       QByteArrayLiteral("[Remote]\nType=INTRBASE\nPath=db-host:/data/hr.fdb\nUser Name=quivren\n"));
+    Database db;
+    db.setDatabaseName(QStringLiteral("remote"));
+    EXPECT_EQ(db.kind(), QStringLiteral("firebird"));
+    EXPECT_EQ(db.location(), QStringLiteral("db-host:/data/hr.fdb"));
+}
+
+TEST(DatabaseAlias, FirebirdAliasConnects)
+{
+    if (!dbtest::kinds().contains(QStringLiteral("firebird")))
+        GTEST_SKIP() << "no Firebird server given";
+    const dbtest::Target t = dbtest::newTarget(QStringLiteral("firebird"));
+    Database direct;
+    direct.setDriverName(t.driver);
+    direct.setParams(t.params);
+    testenv::writeFile(QDir(qEnvironmentVariable("KESTRUM_WINDOWS_DIR")).filePath(QStringLiteral("aliases.ini")),
+                       QStringLiteral("[Employee]\nType=INTRBASE\nPath=%1\nUser Name=%2\nPassword=%3\n")
+                           .arg(direct.param(QStringLiteral("Server Name")), direct.param(QStringLiteral("User Name")),
+                                direct.param(QStringLiteral("PASSWORD")))
+                           .toUtf8());
+    direct.execute(QStringLiteral("CREATE TABLE T (x INTEGER)"));
+    Database byAlias;
+    byAlias.setDatabaseName(QStringLiteral("Employee"));
+    EXPECT_TRUE(byAlias.tableExists(QStringLiteral("T")));
+}
+
+// --- Pure helpers ---------------------------------------------------------------------
+
+TEST(DatabaseOdbc, ConnectionString)
+{
+    struct Case
+    {
+        QString server, database, user, password, expected;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("sqlhost\\HR"), QStringLiteral("Payroll"), QStringLiteral("sa"), QStringLiteral("secret"),
+         QStringLiteral("DRIVER={FreeTDS};SERVER=sqlhost\\HR;DATABASE=Payroll;UID=sa;PWD=secret;"
+                        "TDS_Version=7.4;ClientCharset=UTF-8;")},
+        {QString(), QStringLiteral("Payroll"), QStringLiteral("u"), QStringLiteral("p;w}d"),
+         QStringLiteral("DRIVER={FreeTDS};SERVER=;DATABASE=Payroll;UID=u;PWD={p;w}}d};"
+                        "TDS_Version=7.4;ClientCharset=UTF-8;")},
+        {QStringLiteral("h"), QStringLiteral("db"), QStringLiteral(" spaced"), QString(),
+         QStringLiteral("DRIVER={FreeTDS};SERVER=h;DATABASE=db;UID={ spaced};PWD=;TDS_Version=7.4;ClientCharset=UTF-8;")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Database::odbcConnectionString(c.server, c.database, c.user, c.password), c.expected);
+}
+
+TEST(DatabaseOdbc, MssqlParametersMakeTheLocation)
+{
+    Database db;
+    db.setDriverName(QStringLiteral("MSSQL"));
+    db.setParams({QStringLiteral("Server Name=sqlhost"), QStringLiteral("Database Name=Kestrum HR"),
+                  QStringLiteral("User Name=hr"), QStringLiteral("PASSWORD=pw"), QStringLiteral("ENABLE BCD=FALSE")});
+    EXPECT_EQ(db.kind(), QStringLiteral("odbc"));
+    EXPECT_EQ(db.location(), QStringLiteral("DRIVER={FreeTDS};SERVER=sqlhost;DATABASE=Kestrum HR;UID=hr;PWD=pw;"
+                                            "TDS_Version=7.4;ClientCharset=UTF-8;"));
+}
+
+TEST(DatabaseParameters, NamesOutsideLiteralsAndCommentsBecomePositional)
+{
+    struct Case
+    {
+        QString sql, expected;
+        QStringList names;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("select * from t where a = :A and b = :b_2"), QStringLiteral("select * from t where a = ? and b = ?"),
+         {QStringLiteral("A"), QStringLiteral("b_2")}},
+        {QStringLiteral("update t set x = :x where k = :OLD_k and y = :x"),
+         QStringLiteral("update t set x = ? where k = ? and y = ?"),
+         {QStringLiteral("x"), QStringLiteral("OLD_k"), QStringLiteral("x")}},
+        {QStringLiteral("select '12:30', 'it''s :no' from t where a = :yes"),
+         QStringLiteral("select '12:30', 'it''s :no' from t where a = ?"), {QStringLiteral("yes")}},
+        {QStringLiteral("select \"col:x\" -- :comment\nfrom t /* :block */ where a=:v"),
+         QStringLiteral("select \"col:x\" -- :comment\nfrom t /* :block */ where a=?"), {QStringLiteral("v")}},
+        {QStringLiteral("select a::text from t where b = :1x"), QStringLiteral("select a::text from t where b = :1x"), {}},
+    };
+    for (const Case &c : cases) {
+        const Database::ParsedSql p = Database::parseParameters(c.sql);
+        EXPECT_EQ(p.sql, c.expected) << c.sql.toStdString();
+        EXPECT_EQ(p.names, c.names) << c.sql.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "ColumnCatalog.h"
+
+#include "Database.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QSqlQuery catalogueQuery(Database &db, const QString &sql, const QString &table)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw db.errorFrom(q.lastError());
+    q.addBindValue(table);
+    if (!q.exec())
+        throw db.errorFrom(q.lastError());
+    return q;
+}
+
+// Firebird's RDB$FIELDS type codes.
+columncatalog::ColumnInfo catalogueFirebirdColumn(const QString &name, int type, int subType, int scale, int length)
+{
+    columncatalog::ColumnInfo c;
+    c.name = name;
+    switch (type) {
+    case 7:  // smallint
+    case 8:  // integer
+    case 16: // bigint
+        if (scale < 0) {
+            c.type = ftBCD;
+            c.scale = -scale;
+        } else {
+            c.type = type == 16 ? ftLargeint : ftInteger;
+        }
+        break;
+    case 10: // float
+    case 27: // double precision
+        c.type = ftFloat;
+        break;
+    case 12:
+        c.type = ftDate;
+        break;
+    case 13:
+        c.type = ftTime;
+        break;
+    case 35:
+        c.type = ftDateTime;
+        break;
+    case 14: // char
+        c.type = ftString;
+        c.size = length;
+        c.fixedChar = true;
+        break;
+    case 37: // varchar
+        c.type = ftString;
+        c.size = length;
+        break;
+    case 261:
+        c.type = subType == 1 ? ftMemo : ftBlob;
+        break;
+    case 23:
+        c.type = ftBoolean;
+        break;
+    default:
+        c.type = ftUnknown;
+        break;
+    }
+    return c;
+}
+
+} // namespace
+
+namespace columncatalog {
+
+ColumnInfo fromDeclaration(const QString &name, const QString &declaredType)
+{
+    static const QRegularExpression sizes(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    ColumnInfo c;
+    c.name = name;
+    const QString t = declaredType.trimmed().toLower();
+    const QRegularExpressionMatch m = sizes.match(t);
+    const int first = m.hasMatch() ? m.captured(1).toInt() : 0;
+    const int second = m.hasMatch() && m.lastCapturedIndex() >= 2 ? m.captured(2).toInt() : 0;
+    if (t.contains(QLatin1String("blob"))) {
+        c.type = (t.contains(QLatin1String("text")) || t.contains(QLatin1String("sub_type 1"))) ? ftMemo : ftBlob;
+    } else if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("clob"))) {
+        c.type = ftString;
+        c.size = first;
+        c.fixedChar = t.startsWith(QLatin1String("char")) || t.startsWith(QLatin1String("nchar"));
+    } else if (t.contains(QLatin1String("text")) || t.contains(QLatin1String("memo"))) {
+        c.type = ftMemo;
+    } else if (t.contains(QLatin1String("numeric")) || t.contains(QLatin1String("decimal"))) {
+        if (second > 0) {
+            c.type = ftBCD;
+            c.scale = second;
+        } else {
+            c.type = ftLargeint;
+        }
+    } else if (t.contains(QLatin1String("bigint")) || t.contains(QLatin1String("int64"))) {
+        c.type = ftLargeint;
+    } else if (t.contains(QLatin1String("int"))) {
+        c.type = ftInteger;
+    } else if (t.contains(QLatin1String("double")) || t.contains(QLatin1String("float"))
+               || t.contains(QLatin1String("real"))) {
+        c.type = ftFloat;
+    } else if (t.contains(QLatin1String("timestamp")) || t.contains(QLatin1String("datetime"))) {
+        c.type = ftDateTime;
+    } else if (t.contains(QLatin1String("date"))) {
+        c.type = ftDate;
+    } else if (t.contains(QLatin1String("time"))) {
+        c.type = ftTime;
+    } else if (t.contains(QLatin1String("bool"))) {
+        c.type = ftBoolean;
+    } else {
+        c.type = ftUnknown;
+    }
+    return c;
+}
+
+ColumnInfo fromResultField(const QSqlField &field)
+{
+    ColumnInfo c;
+    c.name = field.name();
+    switch (field.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+        c.type = ftInteger;
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        c.type = ftLargeint;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Firebird reports the scale of a numeric expression as the precision.
+        if (field.precision() > 0) {
+            c.type = ftBCD;
+            c.scale = field.precision();
+        } else {
+            c.type = ftFloat;
+        }
+        break;
+    case QMetaType::QDateTime:
+        c.type = ftDateTime;
+        break;
+    case QMetaType::QDate:
+        c.type = ftDate;
+        break;
+    case QMetaType::QTime:
+        c.type = ftTime;
+        break;
+    case QMetaType::Bool:
+        c.type = ftBoolean;
+        break;
+    case QMetaType::QByteArray:
+        c.type = ftBlob;
+        break;
+    case QMetaType::QString:
+        c.type = ftString;
+        // Firebird's CHAR (SQL_TEXT, with or without its null flag) comes back blank-padded.
+        c.fixedChar = (field.typeID() & ~1) == 452;
+        break;
+    default:
+        c.type = ftUnknown;
+        break;
+    }
+    return c;
+}
+
+QList<ColumnInfo> columns(Database &db, const QString &table)
+{
+    QList<ColumnInfo> result;
+    const QString kind = db.kind();
+    if (kind == QLatin1String("sqlite")) {
+        QSqlQuery q = catalogueQuery(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"),
+                                     table.trimmed());
+        while (q.next())
+            result.append(fromDeclaration(q.value(0).toString(), q.value(1).toString()));
+    } else if (kind == QLatin1String("firebird")) {
+        QSqlQuery q = catalogueQuery(
+            db,
+            QStringLiteral("SELECT TRIM(a.RDB$FIELD_NAME), b.RDB$FIELD_TYPE, b.RDB$FIELD_SUB_TYPE, "
+                           "b.RDB$FIELD_SCALE, b.RDB$CHARACTER_LENGTH "
+                           "FROM RDB$RELATION_FIELDS a JOIN RDB$FIELDS b ON b.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE "
+                           "WHERE UPPER(TRIM(a.RDB$RELATION_NAME)) = ? ORDER BY a.RDB$FIELD_POSITION"),
+            table.trimmed().toUpper());
+        while (q.next())
+            result.append(catalogueFirebirdColumn(q.value(0).toString().trimmed(), q.value(1).toInt(),
+                                                  q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()));
+    } else {
+        const QSqlRecord rec = db.connection().record(table.trimmed());
+        for (int i = 0; i < rec.count(); ++i)
+            result.append(fromResultField(rec.field(i)));
+    }
+    return result;
+}
+
+QStringList primaryKey(Database &db, const QString &table)
+{
+    QStringList result;
+    const QString kind = db.kind();
+    if (kind == QLatin1String("sqlite")) {
+        QSqlQuery q = catalogueQuery(
+            db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), table.trimmed());
+        while (q.next())
+            result.append(q.value(0).toString());
+    } else if (kind == QLatin1String("firebird")) {
+        QSqlQuery q = catalogueQuery(
+            db,
+            QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
+                           "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                           "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND UPPER(TRIM(c.RDB$RELATION_NAME)) = ? "
+                           "ORDER BY s.RDB$FIELD_POSITION"),
+            table.trimmed().toUpper());
+        while (q.next())
+            result.append(q.value(0).toString().trimmed());
+    } else {
+        const QSqlIndex index = db.connection().primaryIndex(table.trimmed());
+        for (int i = 0; i < index.count(); ++i)
+            result.append(index.fieldName(i));
+    }
+    return result;
+}
+
+} // namespace columncatalog

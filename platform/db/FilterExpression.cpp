@@ -1,0 +1,446 @@
+#include "FilterExpression.h"
+
+#include "Database.h"
+#include "Field.h"
+#include "Query.h"
+
+#include <QRegularExpression>
+
+struct FilterExpression::Node
+{
+    enum Kind { Or, And, Not, Compare, IsNull, IsNotNull } kind;
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge, Like } op = Eq;
+    int a = -1;
+    int b = -1;
+
+    struct Operand
+    {
+        bool isField = false;
+        QString name;
+        const Field *field = nullptr;
+        QVariant literal; // QString for quoted text, double for numbers, invalid for null
+    };
+    Operand left;
+    Operand right;
+};
+
+namespace {
+
+struct FilterToken
+{
+    enum Kind { End, Name, Text, Number, Op, Open, Close } kind = End;
+    QString text;
+    qsizetype pos = 0;
+};
+
+class FilterParser
+{
+public:
+    FilterParser(const QString &text, std::vector<std::unique_ptr<FilterExpression::Node>> &nodes)
+        : m_text(text)
+        , m_nodes(nodes)
+    {
+        advance();
+    }
+
+    int parseAll()
+    {
+        const int root = parseOr();
+        if (m_tok.kind != FilterToken::End)
+            fail(QStringLiteral("unexpected '%1'").arg(m_tok.text));
+        return root;
+    }
+
+private:
+    using Node = FilterExpression::Node;
+
+    [[noreturn]] void fail(const QString &why) const
+    {
+        throw DbError(QStringLiteral("Filter expression \"%1\": %2 at position %3")
+                          .arg(m_text, why)
+                          .arg(m_tok.pos + 1));
+    }
+
+    bool isKeyword(const char *word) const
+    {
+        return m_tok.kind == FilterToken::Name && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+
+    void advance()
+    {
+        const qsizetype n = m_text.size();
+        while (m_pos < n && m_text.at(m_pos).isSpace())
+            ++m_pos;
+        m_tok = FilterToken{};
+        m_tok.pos = m_pos;
+        if (m_pos >= n)
+            return;
+        const QChar c = m_text.at(m_pos);
+        if (c == QLatin1Char('\'')) {
+            QString s;
+            qsizetype i = m_pos + 1;
+            for (;;) {
+                if (i >= n)
+                    fail(QStringLiteral("unterminated text"));
+                if (m_text.at(i) == QLatin1Char('\'')) {
+                    if (i + 1 < n && m_text.at(i + 1) == QLatin1Char('\'')) {
+                        s += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                s += m_text.at(i++);
+            }
+            m_tok.kind = FilterToken::Text;
+            m_tok.text = s;
+            m_pos = i + 1;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            const qsizetype end = m_text.indexOf(close, m_pos + 1);
+            if (end < 0)
+                fail(QStringLiteral("unterminated field name"));
+            m_tok.kind = FilterToken::Name;
+            m_tok.text = m_text.mid(m_pos + 1, end - m_pos - 1);
+            m_pos = end + 1;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && m_pos + 1 < n && m_text.at(m_pos + 1).isDigit())
+                   || (c == QLatin1Char('-') && m_pos + 1 < n && m_text.at(m_pos + 1).isDigit()
+                       && m_lastWasOperator)) {
+            qsizetype i = m_pos + 1;
+            while (i < n && (m_text.at(i).isDigit() || m_text.at(i) == QLatin1Char('.')))
+                ++i;
+            m_tok.kind = FilterToken::Number;
+            m_tok.text = m_text.mid(m_pos, i - m_pos);
+            m_pos = i;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype i = m_pos + 1;
+            while (i < n && (m_text.at(i).isLetterOrNumber() || m_text.at(i) == QLatin1Char('_')
+                             || m_text.at(i) == QLatin1Char('$') || m_text.at(i) == QLatin1Char('.')))
+                ++i;
+            m_tok.kind = FilterToken::Name;
+            m_tok.text = m_text.mid(m_pos, i - m_pos);
+            m_pos = i;
+        } else if (c == QLatin1Char('(')) {
+            m_tok.kind = FilterToken::Open;
+            m_tok.text = c;
+            ++m_pos;
+        } else if (c == QLatin1Char(')')) {
+            m_tok.kind = FilterToken::Close;
+            m_tok.text = c;
+            ++m_pos;
+        } else {
+            static const char *const ops[] = {"<>", "!=", "<=", ">=", "=", "<", ">"};
+            for (const char *op : ops) {
+                const QLatin1String o(op);
+                if (QStringView(m_text).mid(m_pos).startsWith(o)) {
+                    m_tok.kind = FilterToken::Op;
+                    m_tok.text = o;
+                    m_pos += o.size();
+                    break;
+                }
+            }
+            if (m_tok.kind == FilterToken::End) {
+                m_tok.text = c;
+                fail(QStringLiteral("unexpected '%1'").arg(c));
+            }
+        }
+        m_lastWasOperator = m_tok.kind == FilterToken::Op || m_tok.kind == FilterToken::Open;
+    }
+
+    int add(std::unique_ptr<Node> node)
+    {
+        m_nodes.push_back(std::move(node));
+        return int(m_nodes.size()) - 1;
+    }
+
+    int binary(Node::Kind kind, int a, int b)
+    {
+        auto node = std::make_unique<Node>();
+        node->kind = kind;
+        node->a = a;
+        node->b = b;
+        return add(std::move(node));
+    }
+
+    int parseOr()
+    {
+        int left = parseAnd();
+        while (isKeyword("or")) {
+            advance();
+            left = binary(Node::Or, left, parseAnd());
+        }
+        return left;
+    }
+
+    int parseAnd()
+    {
+        int left = parseNot();
+        while (isKeyword("and")) {
+            advance();
+            left = binary(Node::And, left, parseNot());
+        }
+        return left;
+    }
+
+    int parseNot()
+    {
+        if (isKeyword("not")) {
+            advance();
+            return binary(Node::Not, parseNot(), -1);
+        }
+        if (m_tok.kind == FilterToken::Open) {
+            advance();
+            const int inner = parseOr();
+            if (m_tok.kind != FilterToken::Close)
+                fail(QStringLiteral("')' expected"));
+            advance();
+            return inner;
+        }
+        return parseComparison();
+    }
+
+    Node::Operand parseOperand()
+    {
+        Node::Operand o;
+        switch (m_tok.kind) {
+        case FilterToken::Name:
+            if (isKeyword("null")) {
+                o.literal = QVariant();
+            } else {
+                o.isField = true;
+                o.name = m_tok.text;
+            }
+            break;
+        case FilterToken::Text:
+            o.literal = m_tok.text;
+            break;
+        case FilterToken::Number: {
+            bool ok = false;
+            const double v = m_tok.text.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("bad number '%1'").arg(m_tok.text));
+            o.literal = v;
+            break;
+        }
+        default:
+            fail(QStringLiteral("a field name or value expected"));
+        }
+        advance();
+        return o;
+    }
+
+    int parseComparison()
+    {
+        auto node = std::make_unique<Node>();
+        node->kind = Node::Compare;
+        node->left = parseOperand();
+        if (isKeyword("is")) {
+            advance();
+            node->kind = Node::IsNull;
+            if (isKeyword("not")) {
+                node->kind = Node::IsNotNull;
+                advance();
+            }
+            if (!isKeyword("null"))
+                fail(QStringLiteral("'null' expected"));
+            advance();
+            return add(std::move(node));
+        }
+        if (isKeyword("like")) {
+            node->op = Node::Like;
+        } else if (m_tok.kind == FilterToken::Op) {
+            const QString &t = m_tok.text;
+            if (t == QLatin1String("="))
+                node->op = Node::Eq;
+            else if (t == QLatin1String("<>") || t == QLatin1String("!="))
+                node->op = Node::Ne;
+            else if (t == QLatin1String("<"))
+                node->op = Node::Lt;
+            else if (t == QLatin1String(">"))
+                node->op = Node::Gt;
+            else if (t == QLatin1String("<="))
+                node->op = Node::Le;
+            else
+                node->op = Node::Ge;
+        } else {
+            fail(QStringLiteral("comparison operator expected"));
+        }
+        advance();
+        node->right = parseOperand();
+        return add(std::move(node));
+    }
+
+    QString m_text;
+    std::vector<std::unique_ptr<FilterExpression::Node>> &m_nodes;
+    qsizetype m_pos = 0;
+    FilterToken m_tok;
+    bool m_lastWasOperator = true;
+};
+
+using FilterNode = FilterExpression::Node;
+
+QVariant filterValue(const FilterNode::Operand &o)
+{
+    return o.isField ? o.field->value() : o.literal;
+}
+
+FieldType filterType(const FilterNode::Operand &o)
+{
+    return o.isField ? o.field->dataType() : ftUnknown;
+}
+
+bool filterLike(const QString &value, const QString &pattern, bool caseInsensitive)
+{
+    QString rx;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('%'))
+            rx += QLatin1String(".*");
+        else if (c == QLatin1Char('_'))
+            rx += QLatin1Char('.');
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    QRegularExpression re(QRegularExpression::anchoredPattern(rx),
+                          caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                          : QRegularExpression::NoPatternOption);
+    return re.match(value).hasMatch();
+}
+
+// -1, 0, 1; the field's type decides how a literal is read.
+int filterCompare(const QVariant &a, FieldType typeA, const QVariant &b, FieldType typeB, bool caseInsensitive)
+{
+    const FieldType type = typeA != ftUnknown ? typeA : typeB;
+    switch (type) {
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat:
+    case ftBCD: {
+        const double x = a.typeId() == QMetaType::QString ? fieldvalue::parseNumber(a.toString()) : a.toDouble();
+        const double y = b.typeId() == QMetaType::QString ? fieldvalue::parseNumber(b.toString()) : b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case ftDateTime:
+    case ftDate:
+    case ftTime: {
+        const QVariant x = fieldvalue::convert(a, ftDateTime);
+        const QVariant y = fieldvalue::convert(b, ftDateTime);
+        const QDateTime dx = x.toDateTime(), dy = y.toDateTime();
+        return dx < dy ? -1 : (dx > dy ? 1 : 0);
+    }
+    case ftBoolean: {
+        const bool x = a.typeId() == QMetaType::QString ? fieldvalue::textIsTrue(a.toString()) : a.toBool();
+        const bool y = b.typeId() == QMetaType::QString ? fieldvalue::textIsTrue(b.toString()) : b.toBool();
+        return int(x) - int(y);
+    }
+    default: {
+        const int c = QString::compare(fieldvalue::toText(a, typeA), fieldvalue::toText(b, typeB),
+                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    }
+}
+
+bool filterIsText(FieldType t)
+{
+    return t == ftString || t == ftMemo || t == ftUnknown;
+}
+
+bool filterEvaluate(const std::vector<std::unique_ptr<FilterNode>> &nodes, int index, FilterOptions options)
+{
+    const FilterNode &n = *nodes[size_t(index)];
+    switch (n.kind) {
+    case FilterNode::Or:
+        return filterEvaluate(nodes, n.a, options) || filterEvaluate(nodes, n.b, options);
+    case FilterNode::And:
+        return filterEvaluate(nodes, n.a, options) && filterEvaluate(nodes, n.b, options);
+    case FilterNode::Not:
+        return !filterEvaluate(nodes, n.a, options);
+    case FilterNode::IsNull:
+        return filterValue(n.left).isNull();
+    case FilterNode::IsNotNull:
+        return !filterValue(n.left).isNull();
+    case FilterNode::Compare:
+        break;
+    }
+    const QVariant a = filterValue(n.left);
+    const QVariant b = filterValue(n.right);
+    const bool ci = options.testFlag(foCaseInsensitive);
+    if (a.isNull() || b.isNull()) {
+        const bool bothNull = a.isNull() && b.isNull();
+        if (n.op == FilterNode::Eq)
+            return bothNull;
+        if (n.op == FilterNode::Ne)
+            return !bothNull;
+        return false;
+    }
+    const FieldType ta = filterType(n.left), tb = filterType(n.right);
+    if (n.op == FilterNode::Like)
+        return filterLike(fieldvalue::toText(a, ta), fieldvalue::toText(b, tb), ci);
+    // A text literal ending in "*" compared with a text field: starts with.
+    if ((n.op == FilterNode::Eq || n.op == FilterNode::Ne) && !options.testFlag(foNoPartialCompare)
+        && n.left.isField && !n.right.isField && filterIsText(ta) && b.typeId() == QMetaType::QString
+        && b.toString().endsWith(QLatin1Char('*'))) {
+        QString prefix = b.toString();
+        prefix.chop(1);
+        const bool starts = fieldvalue::toText(a, ta).startsWith(prefix, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return n.op == FilterNode::Eq ? starts : !starts;
+    }
+    const int c = filterCompare(a, ta, b, tb, ci);
+    switch (n.op) {
+    case FilterNode::Eq:
+        return c == 0;
+    case FilterNode::Ne:
+        return c != 0;
+    case FilterNode::Lt:
+        return c < 0;
+    case FilterNode::Gt:
+        return c > 0;
+    case FilterNode::Le:
+        return c <= 0;
+    case FilterNode::Ge:
+        return c >= 0;
+    case FilterNode::Like:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+FilterExpression::FilterExpression() = default;
+FilterExpression::~FilterExpression() = default;
+FilterExpression::FilterExpression(FilterExpression &&) noexcept = default;
+FilterExpression &FilterExpression::operator=(FilterExpression &&) noexcept = default;
+
+FilterExpression FilterExpression::parse(const QString &text)
+{
+    FilterExpression e;
+    if (text.trimmed().isEmpty())
+        return e;
+    FilterParser parser(text, e.m_nodes);
+    e.m_root = parser.parseAll();
+    return e;
+}
+
+bool FilterExpression::isEmpty() const
+{
+    return m_root < 0;
+}
+
+void FilterExpression::bind(const Query &dataSet)
+{
+    for (auto &node : m_nodes) {
+        for (Node::Operand *o : {&node->left, &node->right}) {
+            if (!o->isField)
+                continue;
+            o->field = dataSet.findField(o->name);
+            if (!o->field)
+                throw DbError(QStringLiteral("Filter expression: field '%1' not found").arg(o->name));
+        }
+    }
+}
+
+bool FilterExpression::matches(FilterOptions options) const
+{
+    return m_root < 0 || filterEvaluate(m_nodes, m_root, options);
+}

@@ -1,0 +1,1897 @@
+#include "Query.h"
+
+#include "ColumnCatalog.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "FilterExpression.h"
+#include "SqlDialect.h"
+#include "SqlText.h"
+#include "UpdateSql.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+struct Query::Row
+{
+    QList<QVariant> values; // data fields, then calculated fields
+    QList<QVariant> old;    // the row as read, while a cached modify or delete is pending
+    quint64 id = 0;
+    UpdateStatus status = usUnmodified;
+    bool calcValid = false;
+    bool applied = false;   // written by the last applyUpdates()
+    bool inChanges = false;
+};
+
+struct Query::Private
+{
+    QPointer<Database> db;
+    QString sql;
+    Params params;
+    QString sqlFilter;
+    QVariantMap sqlFilterValues;
+    int rowsAffected = -1;
+    bool readOnly = false;
+    bool requestLive = false;
+    DataSetState state = dsInactive;
+
+    // Fields: every Field ever made lives in the pool; `fields` is the open layout.
+    std::vector<std::unique_ptr<Field>> pool;
+    QList<Field *> fields;
+    int dataCount = 0;
+    int calcCount = 0;
+    QHash<QString, Field *> byUpper;
+    QHash<QString, Field *> byExact; // spellings already asked for
+    QStringList layoutNames;
+    QString layoutSql;
+    QList<columncatalog::ColumnInfo> layoutInfos;
+    QStringList layoutOrigins;
+
+    // Rows: `store` owns them; `all` is the dataset order including cached deletions;
+    // `view` is what the cursor walks (no deletions, filtered).
+    std::deque<Row> store;
+    std::vector<Row *> all;
+    std::vector<Row *> view;
+    int cur = -1;
+    bool bof = true;
+    bool eof = true;
+    quint64 nextId = 0;
+
+    Row *editRow = nullptr;
+    QList<QVariant> editBackup;
+    quint64 insertPrevId = 0;
+    bool modified = false;
+
+    // While a calculation, filter or apply handler runs, fields read this row.
+    Row *overrideRow = nullptr;
+    DataSetState overrideState = dsInactive;
+
+    QString filterText;
+    FilterExpression filterExpr;
+    bool filtered = false;
+    FilterOptions filterOptions;
+
+    bool cached = false;
+    std::vector<Row *> changes; // cached changes in the order first made
+    UpdateSql *updateObject = nullptr;
+    std::unique_ptr<UpdateSql> ownUpdate;
+    std::unique_ptr<UpdateSql> autoUpdate;
+
+    QPointer<DataSource> master;
+    QList<QPointer<DataSource>> sources;
+
+    int disableCount = 0;
+    bool controlsDirty = false;
+
+    // Makes `row` the active record (and `state` the state) for the scope's life.
+    struct Scope
+    {
+        Private *d;
+        Row *savedRow;
+        DataSetState savedState;
+        Scope(Private *p, Row *row, DataSetState state)
+            : d(p)
+            , savedRow(p->overrideRow)
+            , savedState(p->overrideState)
+        {
+            d->overrideRow = row;
+            d->overrideState = state;
+        }
+        ~Scope()
+        {
+            d->overrideRow = savedRow;
+            d->overrideState = savedState;
+        }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+    };
+
+    int positionOf(const Row *row) const
+    {
+        if (!row)
+            return -1;
+        if (cur >= 0 && cur < int(view.size()) && view[size_t(cur)] == row)
+            return cur;
+        const auto it = std::find(view.begin(), view.end(), row);
+        return it == view.end() ? -1 : int(it - view.begin());
+    }
+
+    int positionOfId(quint64 id) const
+    {
+        if (id == 0)
+            return -1;
+        for (size_t i = 0; i < view.size(); ++i) {
+            if (view[i]->id == id)
+                return int(i);
+        }
+        return -1;
+    }
+
+    void clearRows()
+    {
+        store.clear();
+        all.clear();
+        view.clear();
+        changes.clear();
+        cur = -1;
+        bof = eof = true;
+        editRow = nullptr;
+        editBackup.clear();
+        modified = false;
+    }
+};
+
+namespace {
+
+const QVariant &queryNullValue()
+{
+    static const QVariant null;
+    return null;
+}
+
+bool queryIsText(FieldType t)
+{
+    return t == ftString || t == ftMemo || t == ftUnknown;
+}
+
+// Whether a record's value equals a locate key under the options.
+bool queryLocateEquals(const QVariant &value, FieldType type, const QVariant &key, LocateOptions options)
+{
+    if (key.isNull())
+        return value.isNull();
+    if (value.isNull())
+        return false;
+    const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (queryIsText(type) || type == ftBlob) {
+        const QString v = fieldvalue::toText(value, type);
+        const QString k = fieldvalue::toText(key, ftUnknown);
+        if (options.testFlag(loPartialKey))
+            return v.startsWith(k, cs);
+        return v.compare(k, cs) == 0;
+    }
+    switch (type) {
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat:
+    case ftBCD: {
+        const double k = key.typeId() == QMetaType::QString ? fieldvalue::parseNumber(key.toString()) : key.toDouble();
+        return value.toDouble() == k;
+    }
+    case ftDateTime:
+    case ftDate:
+    case ftTime:
+        return fieldvalue::same(value, fieldvalue::convert(key, type));
+    case ftBoolean:
+        return value.toBool() == (key.typeId() == QMetaType::QString ? fieldvalue::textIsTrue(key.toString()) : key.toBool());
+    default:
+        return fieldvalue::same(value, key);
+    }
+}
+
+QStringList querySplitFields(const QString &fields)
+{
+    QStringList result;
+    for (const QString &part : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            result.append(name);
+    }
+    return result;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------
+// Construction and statement
+
+Query::Query(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+}
+
+Query::Query(Database *database, QObject *parent)
+    : Query(parent)
+{
+    d->db = database;
+}
+
+Query::~Query()
+{
+    releaseStatements();
+    if (d->master)
+        d->master->removeDetail(this);
+    for (const QPointer<DataSource> &source : std::as_const(d->sources)) {
+        if (source && source->m_dataSet == this)
+            source->m_dataSet = nullptr;
+    }
+    if (d->updateObject && d->updateObject->dataSet() == this)
+        d->updateObject->setDataSet(nullptr);
+}
+
+void Query::setDatabase(Database *database)
+{
+    if (database == d->db)
+        return;
+    close();
+    d->db = database;
+    d->layoutNames.clear();
+}
+
+Database *Query::database() const
+{
+    return d->db;
+}
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    d->sql = sql;
+    d->params.setNames(sqltext::parameterNames(sql));
+    d->autoUpdate.reset();
+}
+
+QString Query::sql() const
+{
+    return d->sql;
+}
+
+Params &Query::params()
+{
+    return d->params;
+}
+
+const Params &Query::params() const
+{
+    return d->params;
+}
+
+Param &Query::paramByName(const QString &name)
+{
+    Param *p = d->params.findParam(name);
+    if (!p)
+        throw DbError(prefix() + QStringLiteral("Parameter '%1' not found").arg(name));
+    return *p;
+}
+
+void Query::setSqlFilter(const QString &condition, const QVariantMap &values)
+{
+    close();
+    d->sqlFilter = condition;
+    d->sqlFilterValues = values;
+}
+
+void Query::clearSqlFilter()
+{
+    setSqlFilter(QString());
+}
+
+QString Query::sqlFilter() const
+{
+    return d->sqlFilter;
+}
+
+QString Query::effectiveSql() const
+{
+    if (d->sqlFilter.trimmed().isEmpty())
+        return d->sql;
+    return sqltext::addCondition(d->sql, d->sqlFilter);
+}
+
+Database &Query::requireDatabase() const
+{
+    if (!d->db)
+        throw DbError(prefix() + QStringLiteral("No database"));
+    return *d->db;
+}
+
+QString Query::prefix() const
+{
+    return objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
+}
+
+namespace {
+
+// Binds the statement's "?"s from the SQL filter's values first, then from the parameters.
+void queryBind(QSqlQuery &q, const QStringList &names, const Params &params, const QVariantMap &extra,
+               const SqlDialect &dialect)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        QVariant v;
+        bool found = false;
+        for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                v = it.value();
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            if (const Param *p = params.findParam(name))
+                v = p->value();
+        }
+        q.bindValue(i, dialect.toDriver(Param::driverValue(v)));
+    }
+}
+
+} // namespace
+
+DbError Query::queryError(Database &db, const QSqlQuery &q) const
+{
+    const DbError e = db.errorFrom(q.lastError());
+    return DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict());
+}
+
+void Query::prepare()
+{
+    Database &db = requireDatabase();
+    const sqltext::ParsedSql parsed = sqltext::parseParameters(effectiveSql());
+    QSqlQuery q(db.connection());
+    if (!q.prepare(parsed.sql))
+        throw queryError(db, q);
+}
+
+int Query::execSql()
+{
+    Database &db = requireDatabase();
+    paramsFromMaster();
+    const sqltext::ParsedSql parsed = sqltext::parseParameters(effectiveSql());
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(parsed.sql))
+        throw queryError(db, q);
+    queryBind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
+    if (!q.exec())
+        throw queryError(db, q);
+    d->rowsAffected = q.numRowsAffected();
+    return d->rowsAffected;
+}
+
+int Query::rowsAffected() const
+{
+    return d->rowsAffected;
+}
+
+// ----------------------------------------------------------------------------------------
+// Open and close
+
+bool Query::active() const
+{
+    return d->state != dsInactive;
+}
+
+void Query::setActive(bool active)
+{
+    active ? open() : close();
+}
+
+DataSetState Query::state() const
+{
+    return d->overrideRow ? d->overrideState : d->state;
+}
+
+bool Query::readOnly() const
+{
+    return d->readOnly;
+}
+
+void Query::setReadOnly(bool readOnly)
+{
+    d->readOnly = readOnly;
+}
+
+bool Query::requestLive() const
+{
+    return d->requestLive;
+}
+
+void Query::setRequestLive(bool live)
+{
+    d->requestLive = live;
+    d->autoUpdate.reset();
+}
+
+bool Query::canModify() const
+{
+    if (d->readOnly)
+        return false;
+    return d->updateObject || d->ownUpdate || d->requestLive || (d->cached && onUpdateRecord);
+}
+
+void Query::checkActive() const
+{
+    if (!active())
+        throw DbError(prefix() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Query::checkCanModify() const
+{
+    if (!canModify())
+        throw DbError(prefix() + QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void Query::open()
+{
+    if (active())
+        return;
+    fire(beforeOpen);
+    const bool announce = notifying();
+    if (announce)
+        emit dataSetAboutToChange();
+    try {
+        openCursor();
+    } catch (...) {
+        d->clearRows();
+        if (announce)
+            emit dataSetChanged();
+        throw;
+    }
+    d->cur = d->view.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.empty();
+    d->state = dsBrowse;
+    if (announce)
+        emit dataSetChanged();
+    else
+        d->controlsDirty = true;
+    notifyState();
+    notifyRecord();
+    fire(afterOpen);
+    if (!isEmpty())
+        fire(afterScroll);
+}
+
+void Query::openCursor()
+{
+    Database &db = requireDatabase();
+    paramsFromMaster();
+    const QString text = effectiveSql();
+    const sqltext::ParsedSql parsed = sqltext::parseParameters(text);
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    // Money columns keep their decimals on Firebird only as text.
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(parsed.sql))
+        throw queryError(db, q);
+    queryBind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
+    if (!q.exec())
+        throw queryError(db, q);
+    if (!q.isSelect())
+        throw DbError(prefix() + QStringLiteral("The statement returns no rows"));
+    d->clearRows();
+    setupFields(q.record(), text);
+    readRows(q);
+    q.finish();
+    rebuildView();
+}
+
+void Query::readRows(QSqlQuery &q)
+{
+    const int n = d->dataCount;
+    const int total = n + d->calcCount;
+    while (q.next()) {
+        Row &row = d->store.emplace_back();
+        row.id = ++d->nextId;
+        row.values.resize(total);
+        QVariant *out = row.values.data();
+        for (int i = 0; i < n; ++i)
+            out[i] = q.value(i);
+        d->all.push_back(&row);
+    }
+}
+
+void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
+{
+    QStringList names;
+    names.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+
+    if (names != d->layoutNames || sqlText != d->layoutSql || d->layoutInfos.size() != names.size()) {
+        // Types come from the declared columns of the tables read; expressions fall back to
+        // what the driver reports.
+        Database &db = requireDatabase();
+        QHash<QString, QList<columncatalog::ColumnInfo>> catalogue;
+        auto columnsOf = [&](const QString &table) -> const QList<columncatalog::ColumnInfo> & {
+            const QString key = table.toUpper();
+            auto it = catalogue.find(key);
+            if (it == catalogue.end()) {
+                QList<columncatalog::ColumnInfo> cols;
+                try {
+                    cols = columncatalog::columns(db, table);
+                } catch (const DbError &) {
+                    // A name that is no table (a view of another schema, a procedure): the
+                    // driver's types serve.
+                }
+                it = catalogue.insert(key, cols);
+            }
+            return it.value();
+        };
+        const QStringList fromTables = sqltext::fromTables(sqlText);
+        QList<columncatalog::ColumnInfo> infos;
+        QStringList origins;
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField f = record.field(i);
+            QStringList candidates;
+            if (!f.tableName().isEmpty())
+                candidates.append(f.tableName());
+            for (const QString &t : fromTables) {
+                if (!candidates.contains(t, Qt::CaseInsensitive))
+                    candidates.append(t);
+            }
+            columncatalog::ColumnInfo info;
+            QString origin = f.tableName();
+            bool found = false;
+            for (const QString &table : std::as_const(candidates)) {
+                for (const columncatalog::ColumnInfo &c : columnsOf(table)) {
+                    if (c.name.compare(f.name(), Qt::CaseInsensitive) == 0) {
+                        info = c;
+                        found = true;
+                        break;
+                    }
+                }
+                if (found) {
+                    if (origin.isEmpty())
+                        origin = table;
+                    break;
+                }
+            }
+            if (!found || info.type == ftUnknown)
+                info = columncatalog::fromResultField(f);
+            info.name = f.name();
+            infos.append(info);
+            origins.append(origin);
+        }
+        d->layoutNames = names;
+        d->layoutSql = sqlText;
+        d->layoutInfos = infos;
+        d->layoutOrigins = origins;
+    }
+
+    for (Field *f : std::as_const(d->fields)) {
+        if (!f->m_calculated)
+            f->m_index = -1;
+    }
+    QList<Field *> dataFields;
+    QSet<QString> used;
+    for (int i = 0; i < names.size(); ++i) {
+        // A second column of the same name (a join) is called NAME_1, NAME_2, ...
+        QString name = names.at(i);
+        for (int k = 1; used.contains(name.toUpper()); ++k)
+            name = names.at(i) + QLatin1Char('_') + QString::number(k);
+        const QString upper = name.toUpper();
+        used.insert(upper);
+        Field *field = nullptr;
+        for (const auto &p : d->pool) {
+            if (!p->m_calculated && p->m_name.toUpper() == upper) {
+                field = p.get();
+                break;
+            }
+        }
+        const columncatalog::ColumnInfo &info = d->layoutInfos.at(i);
+        if (!field) {
+            d->pool.push_back(std::unique_ptr<Field>(new Field(this, name, info.type, false)));
+            field = d->pool.back().get();
+        }
+        field->m_name = name;
+        field->m_type = info.type;
+        field->m_size = info.size;
+        field->m_scale = info.scale;
+        field->m_fixedChar = info.fixedChar;
+        field->m_origin = d->layoutOrigins.at(i);
+        field->m_index = i;
+        dataFields.append(field);
+    }
+    QList<Field *> calcFields;
+    for (const auto &p : d->pool) {
+        if (!p->m_calculated)
+            continue;
+        if (used.contains(p->m_name.toUpper()))
+            throw DbError(prefix() + QStringLiteral("Duplicate field name '%1'").arg(p->m_name));
+        p->m_index = int(dataFields.size() + calcFields.size());
+        calcFields.append(p.get());
+    }
+    d->fields = dataFields + calcFields;
+    d->dataCount = int(dataFields.size());
+    d->calcCount = int(calcFields.size());
+    rebuildFieldIndex();
+}
+
+void Query::rebuildFieldIndex()
+{
+    d->byUpper.clear();
+    d->byExact.clear();
+    for (Field *f : std::as_const(d->fields)) {
+        const QString key = f->m_name.toUpper();
+        if (!d->byUpper.contains(key))
+            d->byUpper.insert(key, f);
+    }
+}
+
+void Query::close()
+{
+    if (!active())
+        return;
+    fire(beforeClose);
+    const bool announce = notifying();
+    if (announce)
+        emit dataSetAboutToChange();
+    d->clearRows();
+    d->state = dsInactive;
+    releaseStatements();
+    if (announce)
+        emit dataSetChanged();
+    else
+        d->controlsDirty = true;
+    notifyState();
+    notifyRecord();
+    fire(afterClose);
+}
+
+void Query::refresh()
+{
+    checkActive();
+    checkBrowseMode();
+    if (updatesPending())
+        throw DbError(prefix() + QStringLiteral("Cannot refresh while cached updates are pending"));
+    fire(beforeRefresh);
+    // The current record is found again by its key columns (else by all its plain values).
+    QList<Field *> keys;
+    if (UpdateSql *u = effectiveUpdateObject()) {
+        for (const QString &k : u->keyFields()) {
+            if (Field *f = findField(k))
+                keys.append(f);
+        }
+    }
+    if (keys.isEmpty()) {
+        for (Field *f : std::as_const(d->fields)) {
+            if (!f->m_calculated && !f->isBlob())
+                keys.append(f);
+        }
+    }
+    QVariantList keyValues;
+    for (Field *f : std::as_const(keys))
+        keyValues.append(f->value());
+    const bool hadRecord = currentRowPtr() != nullptr;
+    const int oldCur = d->cur;
+
+    const bool announce = notifying();
+    if (announce)
+        emit dataSetAboutToChange();
+    try {
+        openCursor();
+    } catch (...) {
+        d->clearRows();
+        d->state = dsInactive;
+        if (announce)
+            emit dataSetChanged();
+        notifyState();
+        notifyRecord();
+        throw;
+    }
+    int pos = -1;
+    if (hadRecord) {
+        for (size_t i = 0; i < d->view.size() && pos < 0; ++i) {
+            if (matchRow(d->view[i], keys, keyValues, {}))
+                pos = int(i);
+        }
+    }
+    if (pos < 0)
+        pos = d->view.empty() ? -1 : std::clamp(oldCur, 0, int(d->view.size()) - 1);
+    d->cur = pos;
+    d->bof = d->view.empty() || pos == 0;
+    d->eof = d->view.empty();
+    if (announce)
+        emit dataSetChanged();
+    else
+        d->controlsDirty = true;
+    notifyRecord();
+    fire(afterRefresh);
+}
+
+// ----------------------------------------------------------------------------------------
+// Fields
+
+const QList<Field *> &Query::fields() const
+{
+    return d->fields;
+}
+
+int Query::fieldCount() const
+{
+    return int(d->fields.size());
+}
+
+Field &Query::field(int index) const
+{
+    if (index < 0 || index >= d->fields.size())
+        throw DbError(prefix() + QStringLiteral("Field index %1 out of range").arg(index));
+    return *d->fields.at(index);
+}
+
+Field *Query::findField(const QString &name) const
+{
+    const auto it = d->byExact.constFind(name);
+    if (it != d->byExact.constEnd())
+        return it.value();
+    Field *f = d->byUpper.value(name.trimmed().toUpper());
+    if (f)
+        d->byExact.insert(name, f);
+    return f;
+}
+
+Field &Query::fieldByName(const QString &name) const
+{
+    Field *f = findField(name);
+    if (!f)
+        throw DbError(prefix() + QStringLiteral("Field '%1' not found").arg(name));
+    return *f;
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (Field *f : std::as_const(d->fields))
+        names.append(f->m_name);
+    return names;
+}
+
+Field &Query::addCalculatedField(const QString &name, FieldType type, int size)
+{
+    if (active())
+        throw DbError(prefix() + QStringLiteral("Cannot add a field to an open dataset"));
+    for (const auto &p : d->pool) {
+        if (p->m_calculated && p->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            throw DbError(prefix() + QStringLiteral("Duplicate field name '%1'").arg(name));
+    }
+    d->pool.push_back(std::unique_ptr<Field>(new Field(this, name, type, true)));
+    Field *f = d->pool.back().get();
+    f->m_size = size;
+    f->m_index = int(d->fields.size());
+    d->fields.append(f);
+    ++d->calcCount;
+    rebuildFieldIndex();
+    return *f;
+}
+
+Query::Row *Query::currentRowPtr() const
+{
+    if (d->cur < 0 || d->cur >= int(d->view.size()))
+        return nullptr;
+    return d->view[size_t(d->cur)];
+}
+
+Query::Row *Query::activeRow() const
+{
+    return d->overrideRow ? d->overrideRow : currentRowPtr();
+}
+
+const QVariant &Query::activeRaw(int index) const
+{
+    Row *r = activeRow();
+    if (!r || index < 0 || index >= r->values.size())
+        return queryNullValue();
+    if (index >= d->dataCount && !r->calcValid)
+        computeCalcFields(r);
+    return r->values.at(index);
+}
+
+QVariant Query::activeOld(int index) const
+{
+    Row *r = activeRow();
+    if (!r || index < 0 || index >= r->values.size())
+        return {};
+    if (index >= d->dataCount)
+        return activeRaw(index);
+    if (r->status == usModified || r->status == usDeleted)
+        return r->old.value(index);
+    if (r->status == usInserted || (d->state == dsInsert && r == d->editRow))
+        return {};
+    if (d->state == dsEdit && r == d->editRow)
+        return d->editBackup.value(index);
+    return r->values.at(index);
+}
+
+void Query::assignField(Field &field, const QVariant &value)
+{
+    checkActive();
+    const int idx = field.m_index;
+    if (idx < 0)
+        throw DbError(prefix() + QStringLiteral("Field '%1' is not in the dataset").arg(field.m_name));
+    Row *r = activeRow();
+    const DataSetState st = state();
+    if (field.m_calculated) {
+        if (st != dsCalcFields || !r)
+            throw DbError(prefix() + QStringLiteral("Field '%1' cannot be modified").arg(field.m_name));
+        r->values[idx] = value;
+        return;
+    }
+    if ((st != dsEdit && st != dsInsert) || !r)
+        throw DbError(prefix() + QStringLiteral("Dataset not in edit or insert mode"));
+    if (field.m_readOnly)
+        throw DbError(prefix() + QStringLiteral("Field '%1' cannot be modified").arg(field.m_name));
+    if (field.onValidate)
+        field.onValidate(field, value);
+    r->values[idx] = value;
+    d->modified = true;
+    if (d->calcCount > 0) {
+        r->calcValid = false;
+        computeCalcFields(r);
+    }
+    notifyRowChanged(r);
+    if (notifying())
+        emit fieldChanged(&field);
+    if (field.onChange)
+        field.onChange(field);
+}
+
+void Query::announceFieldLook(const Field *field)
+{
+    if (notifying())
+        emit fieldLookChanged(const_cast<Field *>(field));
+}
+
+void Query::computeCalcFields(Row *row) const
+{
+    row->calcValid = true; // before the handler, so that reading a calculated field there is no loop
+    if (d->calcCount == 0)
+        return;
+    for (int i = d->dataCount; i < row->values.size(); ++i)
+        row->values[i] = QVariant();
+    if (!onCalcFields)
+        return;
+    Query *self = const_cast<Query *>(this);
+    Private::Scope scope(d.get(), row, dsCalcFields);
+    self->onCalcFields(*self);
+}
+
+// ----------------------------------------------------------------------------------------
+// Cursor
+
+bool Query::eof() const
+{
+    return d->eof;
+}
+
+bool Query::bof() const
+{
+    return d->bof;
+}
+
+bool Query::isEmpty() const
+{
+    return d->view.empty();
+}
+
+int Query::recNo() const
+{
+    return d->cur + 1;
+}
+
+int Query::recordCount() const
+{
+    return int(d->view.size());
+}
+
+int Query::currentRow() const
+{
+    return d->cur;
+}
+
+void Query::first()
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    d->cur = d->view.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.empty();
+    notifyRecord();
+    fire(afterScroll);
+}
+
+void Query::last()
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    d->cur = int(d->view.size()) - 1;
+    d->eof = true;
+    d->bof = d->view.empty();
+    notifyRecord();
+    fire(afterScroll);
+}
+
+void Query::next()
+{
+    moveBy(1);
+}
+
+void Query::prior()
+{
+    moveBy(-1);
+}
+
+int Query::moveBy(int distance)
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    const int n = int(d->view.size());
+    int moved = 0;
+    if (distance > 0 && !d->eof) {
+        d->bof = false;
+        const int target = std::min(d->cur + distance, n - 1);
+        moved = target - d->cur;
+        d->cur = target;
+        d->eof = moved < distance;
+    } else if (distance < 0 && !d->bof) {
+        d->eof = false;
+        const int target = std::max(d->cur + distance, n > 0 ? 0 : -1);
+        moved = target - d->cur;
+        d->cur = target;
+        d->bof = moved > distance;
+    }
+    if (moved != 0)
+        notifyRecord();
+    fire(afterScroll);
+    return moved;
+}
+
+void Query::setRecNo(int recNo)
+{
+    checkActive();
+    checkBrowseMode();
+    if (d->view.empty())
+        return;
+    const int target = std::clamp(recNo, 1, int(d->view.size())) - 1;
+    if (target == d->cur)
+        return;
+    fire(beforeScroll);
+    d->cur = target;
+    d->bof = false;
+    d->eof = false;
+    notifyRecord();
+    fire(afterScroll);
+}
+
+Bookmark Query::bookmarkAt(int row) const
+{
+    if (row < 0 || row >= int(d->view.size()))
+        return {};
+    return Bookmark{d->view[size_t(row)]->id};
+}
+
+void Query::moveTo(int row)
+{
+    setRecNo(row + 1);
+}
+
+// ----------------------------------------------------------------------------------------
+// Editing
+
+bool Query::modified() const
+{
+    return d->modified;
+}
+
+void Query::checkBrowseMode()
+{
+    checkActive();
+    if (d->state == dsEdit || d->state == dsInsert) {
+        emit updateDataRequested();
+        if (d->modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void Query::insert()
+{
+    doInsert(false);
+}
+
+void Query::append()
+{
+    doInsert(true);
+}
+
+void Query::doInsert(bool append)
+{
+    checkActive();
+    checkBrowseMode();
+    checkCanModify();
+    fire(beforeInsert);
+    fire(beforeScroll);
+    Row *prev = currentRowPtr();
+    Row &row = d->store.emplace_back();
+    row.id = ++d->nextId;
+    row.values.resize(d->fields.size());
+    const int pos = append || d->cur < 0 ? int(d->view.size()) : d->cur;
+    size_t allPos = d->all.size();
+    if (pos < int(d->view.size())) {
+        const auto it = std::find(d->all.begin(), d->all.end(), d->view[size_t(pos)]);
+        allPos = size_t(it - d->all.begin());
+    }
+    const bool announce = notifying();
+    if (announce)
+        emit rowAboutToBeInserted(pos);
+    d->view.insert(d->view.begin() + pos, &row);
+    d->all.insert(d->all.begin() + qsizetype(allPos), &row);
+    if (announce)
+        emit rowInserted(pos);
+    else
+        d->controlsDirty = true;
+    d->cur = pos;
+    d->bof = d->eof = false;
+    d->editRow = &row;
+    d->editBackup.clear();
+    d->insertPrevId = prev ? prev->id : 0;
+    d->state = dsInsert;
+    try {
+        fire(onNewRecord);
+    } catch (...) {
+        d->editRow = nullptr;
+        removeFromView(d->positionOf(&row), true);
+        const int back = d->positionOfId(d->insertPrevId);
+        d->cur = back >= 0 ? back : (d->view.empty() ? -1 : 0);
+        d->bof = d->eof = d->view.empty();
+        d->state = dsBrowse;
+        notifyState();
+        notifyRecord();
+        throw;
+    }
+    d->modified = false;
+    row.calcValid = false;
+    notifyRowChanged(&row);
+    notifyState();
+    notifyRecord();
+    fire(afterInsert);
+    fire(afterScroll);
+}
+
+void Query::edit()
+{
+    checkActive();
+    if (d->state == dsEdit || d->state == dsInsert)
+        return;
+    if (d->view.empty()) {
+        insert();
+        return;
+    }
+    checkCanModify();
+    fire(beforeEdit);
+    Row *r = currentRowPtr();
+    d->editBackup = r->values;
+    d->editRow = r;
+    d->modified = false;
+    d->state = dsEdit;
+    notifyState();
+    fire(afterEdit);
+}
+
+void Query::post()
+{
+    checkActive();
+    if (d->state != dsEdit && d->state != dsInsert)
+        return;
+    emit updateDataRequested();
+    fire(beforePost);
+    Row *r = d->editRow;
+    const bool inserting = d->state == dsInsert;
+    if (d->cached) {
+        if (inserting) {
+            r->status = usInserted;
+            addChange(r);
+        } else if (r->status == usUnmodified) {
+            r->old = d->editBackup;
+            r->status = usModified;
+            addChange(r);
+        }
+    } else {
+        // Written at once; on failure the dataset stays in its mode with the values typed.
+        if (inserting) {
+            r->status = usInserted;
+        } else {
+            r->old = d->editBackup;
+            r->status = usModified;
+        }
+        try {
+            writeRow(r, inserting ? ukInsert : ukModify);
+        } catch (...) {
+            r->status = usUnmodified;
+            r->old.clear();
+            releaseStatements();
+            throw;
+        }
+        r->status = usUnmodified;
+        r->old.clear();
+        releaseStatements();
+    }
+    d->editRow = nullptr;
+    d->editBackup.clear();
+    d->modified = false;
+    d->state = dsBrowse;
+    r->calcValid = false;
+    notifyRowChanged(r);
+    notifyState();
+    notifyRecord();
+    fire(afterPost);
+}
+
+void Query::cancel()
+{
+    checkActive();
+    if (d->state != dsEdit && d->state != dsInsert)
+        return;
+    fire(beforeCancel);
+    Row *r = d->editRow;
+    if (d->state == dsEdit) {
+        r->values = d->editBackup;
+        r->calcValid = false;
+        d->editRow = nullptr;
+        d->editBackup.clear();
+        d->state = dsBrowse;
+        notifyRowChanged(r);
+    } else {
+        d->editRow = nullptr;
+        d->state = dsBrowse;
+        removeFromView(d->positionOf(r), true);
+        const int back = d->positionOfId(d->insertPrevId);
+        d->cur = back >= 0 ? back : (d->view.empty() ? -1 : std::clamp(d->cur, 0, int(d->view.size()) - 1));
+        d->bof = d->eof = d->view.empty();
+    }
+    d->modified = false;
+    notifyState();
+    notifyRecord();
+    fire(afterCancel);
+}
+
+void Query::deleteRecord()
+{
+    checkActive();
+    if (d->state == dsInsert) {
+        cancel();
+        return;
+    }
+    if (d->view.empty())
+        throw DbError(prefix() + QStringLiteral("Cannot perform this operation on an empty dataset"));
+    checkCanModify();
+    fire(beforeDelete);
+    fire(beforeScroll);
+    Row *r = currentRowPtr();
+    if (d->state == dsEdit) {
+        // The record goes as it was read; the typed values are dropped.
+        r->values = d->editBackup;
+        d->editRow = nullptr;
+        d->editBackup.clear();
+        d->modified = false;
+        d->state = dsBrowse;
+    }
+    const int pos = d->cur;
+    if (d->cached) {
+        if (r->status == usInserted) {
+            dropChange(r);
+            removeFromView(pos, true);
+        } else {
+            if (r->status == usUnmodified)
+                r->old = r->values;
+            r->status = usDeleted;
+            addChange(r);
+            removeFromView(pos, false);
+        }
+    } else {
+        r->old = r->values;
+        r->status = usDeleted;
+        try {
+            writeRow(r, ukDelete);
+        } catch (...) {
+            r->status = usUnmodified;
+            r->old.clear();
+            releaseStatements();
+            notifyState();
+            throw;
+        }
+        releaseStatements();
+        removeFromView(pos, true);
+    }
+    d->cur = d->view.empty() ? -1 : std::min(pos, int(d->view.size()) - 1);
+    d->bof = d->eof = d->view.empty();
+    notifyState();
+    notifyRecord();
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+void Query::removeFromView(int pos, bool alsoFromAll)
+{
+    if (pos < 0 || pos >= int(d->view.size()))
+        return;
+    Row *r = d->view[size_t(pos)];
+    const bool announce = notifying();
+    if (announce)
+        emit rowAboutToBeRemoved(pos);
+    d->view.erase(d->view.begin() + pos);
+    if (alsoFromAll) {
+        const auto it = std::find(d->all.begin(), d->all.end(), r);
+        if (it != d->all.end())
+            d->all.erase(it);
+    }
+    if (announce)
+        emit rowRemoved(pos);
+    else
+        d->controlsDirty = true;
+}
+
+// ----------------------------------------------------------------------------------------
+// Searching and filtering
+
+bool Query::matchRow(Row *row, const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const
+{
+    for (int k = 0; k < fields.size(); ++k) {
+        const Field *f = fields.at(k);
+        if (f->m_index < 0)
+            return false;
+        if (f->m_calculated && !row->calcValid)
+            computeCalcFields(row);
+        const QVariant v = fieldvalue::normalise(row->values.at(f->m_index), f->m_type, f->m_scale, f->m_fixedChar);
+        if (!queryLocateEquals(v, f->m_type, values.at(k), options))
+            return false;
+    }
+    return true;
+}
+
+int Query::findRow(const QString &keyFields, const QVariant &keyValues, LocateOptions options) const
+{
+    const QStringList names = querySplitFields(keyFields);
+    if (names.isEmpty())
+        throw DbError(prefix() + QStringLiteral("No key fields given"));
+    QList<Field *> fields;
+    for (const QString &name : names)
+        fields.append(&fieldByName(name));
+    QVariantList values;
+    if (fields.size() == 1) {
+        values.append(keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1
+                          ? keyValues.toList().first()
+                          : keyValues);
+    } else {
+        values = keyValues.toList();
+        if (values.size() != fields.size())
+            throw DbError(prefix() + QStringLiteral("%1 key values given for %2 key fields")
+                                         .arg(values.size())
+                                         .arg(fields.size()));
+    }
+    for (size_t i = 0; i < d->view.size(); ++i) {
+        if (matchRow(d->view[i], fields, values, options))
+            return int(i);
+    }
+    return -1;
+}
+
+bool Query::locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    const int pos = findRow(keyFields, keyValues, options);
+    if (pos < 0)
+        return false;
+    d->cur = pos;
+    d->bof = d->eof = false;
+    notifyRecord();
+    fire(afterScroll);
+    return true;
+}
+
+QVariant Query::lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields) const
+{
+    checkActive();
+    const int pos = findRow(keyFields, keyValues, {});
+    if (pos < 0)
+        return {};
+    const QStringList names = querySplitFields(resultFields);
+    QVariantList result;
+    for (const QString &name : names)
+        result.append(valueAt(pos, fieldByName(name).m_index));
+    if (result.size() == 1)
+        return result.first();
+    return result;
+}
+
+void Query::setFilter(const QString &expression)
+{
+    d->filterExpr = FilterExpression::parse(expression);
+    d->filterText = expression;
+    if (active() && d->filtered)
+        setFiltered(true);
+}
+
+QString Query::filter() const
+{
+    return d->filterText;
+}
+
+bool Query::filtered() const
+{
+    return d->filtered;
+}
+
+void Query::setFilterOptions(FilterOptions options)
+{
+    d->filterOptions = options;
+    if (active() && d->filtered)
+        setFiltered(true);
+}
+
+FilterOptions Query::filterOptions() const
+{
+    return d->filterOptions;
+}
+
+void Query::setFiltered(bool filtered)
+{
+    d->filtered = filtered;
+    if (!active())
+        return;
+    checkBrowseMode();
+    fire(beforeScroll);
+    const bool announce = notifying();
+    if (announce)
+        emit dataSetAboutToChange();
+    try {
+        rebuildView();
+    } catch (...) {
+        d->filtered = false;
+        rebuildView();
+        d->cur = d->view.empty() ? -1 : 0;
+        d->bof = true;
+        d->eof = d->view.empty();
+        if (announce)
+            emit dataSetChanged();
+        throw;
+    }
+    d->cur = d->view.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->view.empty();
+    if (announce)
+        emit dataSetChanged();
+    else
+        d->controlsDirty = true;
+    notifyRecord();
+    fire(afterScroll);
+}
+
+bool Query::passesFilter(Row *row) const
+{
+    Private::Scope scope(d.get(), row, dsFilter);
+    if (!d->filterExpr.matches(d->filterOptions))
+        return false;
+    if (onFilterRecord)
+        return onFilterRecord(*const_cast<Query *>(this));
+    return true;
+}
+
+void Query::rebuildView()
+{
+    d->view.clear();
+    d->view.reserve(d->all.size());
+    const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
+    if (filtering && !d->filterExpr.isEmpty())
+        d->filterExpr.bind(*this);
+    for (Row *r : d->all) {
+        if (r->status == usDeleted)
+            continue;
+        if (filtering && !passesFilter(r))
+            continue;
+        d->view.push_back(r);
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// Bookmarks
+
+Bookmark Query::bookmark() const
+{
+    const Row *r = currentRowPtr();
+    return r ? Bookmark{r->id} : Bookmark{};
+}
+
+bool Query::bookmarkValid(const Bookmark &bookmark) const
+{
+    return d->positionOfId(bookmark.id) >= 0;
+}
+
+void Query::gotoBookmark(const Bookmark &bookmark)
+{
+    checkActive();
+    checkBrowseMode();
+    const int pos = d->positionOfId(bookmark.id);
+    if (pos < 0)
+        throw DbError(prefix() + QStringLiteral("Record not found"));
+    fire(beforeScroll);
+    d->cur = pos;
+    d->bof = d->eof = false;
+    notifyRecord();
+    fire(afterScroll);
+}
+
+void Query::freeBookmark(Bookmark &bookmark)
+{
+    bookmark = Bookmark{};
+}
+
+// ----------------------------------------------------------------------------------------
+// Master-detail
+
+void Query::setMasterSource(DataSource *source)
+{
+    if (source == d->master)
+        return;
+    if (d->master)
+        d->master->removeDetail(this);
+    d->master = source;
+    if (source)
+        source->addDetail(this);
+}
+
+DataSource *Query::masterSource() const
+{
+    return d->master;
+}
+
+void Query::paramsFromMaster()
+{
+    Query *master = d->master ? d->master->dataSet() : nullptr;
+    if (!master || !master->active() || master == this)
+        return;
+    for (Param &p : d->params) {
+        if (const Field *f = master->findField(p.name()))
+            p.setValue(f->value());
+    }
+}
+
+void Query::masterRecordChanged()
+{
+    if (!active())
+        return;
+    Query *master = d->master ? d->master->dataSet() : nullptr;
+    if (!master || !master->active() || master == this)
+        return;
+    bool changed = false;
+    for (const Param &p : std::as_const(d->params)) {
+        if (const Field *f = master->findField(p.name())) {
+            if (!fieldvalue::same(f->value(), p.value())) {
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    close();
+    open();
+}
+
+// ----------------------------------------------------------------------------------------
+// Controls and notifications
+
+void Query::disableControls()
+{
+    ++d->disableCount;
+}
+
+void Query::enableControls()
+{
+    if (d->disableCount == 0)
+        return;
+    if (--d->disableCount > 0 || !d->controlsDirty)
+        return;
+    d->controlsDirty = false;
+    emit dataSetAboutToChange();
+    emit dataSetChanged();
+    emit stateChanged();
+    notifyRecord();
+}
+
+bool Query::controlsDisabled() const
+{
+    return d->disableCount > 0;
+}
+
+bool Query::notifying() const
+{
+    return d->disableCount == 0;
+}
+
+void Query::notifyState()
+{
+    if (notifying())
+        emit stateChanged();
+    else
+        d->controlsDirty = true;
+}
+
+void Query::notifyRecord()
+{
+    if (!notifying()) {
+        d->controlsDirty = true;
+        return;
+    }
+    emit currentChanged();
+    const QList<QPointer<DataSource>> sources = d->sources;
+    for (const QPointer<DataSource> &source : sources) {
+        if (source)
+            source->masterRecordChanged();
+    }
+}
+
+void Query::notifyRowChanged(Row *row)
+{
+    if (!notifying()) {
+        d->controlsDirty = true;
+        return;
+    }
+    const int pos = d->positionOf(row);
+    if (pos >= 0)
+        emit rowChanged(pos);
+}
+
+void Query::fire(const DataSetNotifyEvent &event)
+{
+    if (event)
+        event(*this);
+}
+
+void Query::registerSource(DataSource *source)
+{
+    if (!d->sources.contains(source))
+        d->sources.append(source);
+}
+
+void Query::unregisterSource(DataSource *source)
+{
+    d->sources.removeAll(source);
+}
+
+// ----------------------------------------------------------------------------------------
+// Cached updates
+
+void Query::setCachedUpdates(bool on)
+{
+    if (on == d->cached)
+        return;
+    if (!on && active())
+        cancelUpdates();
+    d->cached = on;
+}
+
+bool Query::cachedUpdates() const
+{
+    return d->cached;
+}
+
+bool Query::updatesPending() const
+{
+    return !d->changes.empty();
+}
+
+UpdateStatus Query::updateStatus() const
+{
+    const Row *r = activeRow();
+    return r ? r->status : usUnmodified;
+}
+
+UpdateStatus Query::updateStatusAt(int row) const
+{
+    if (row < 0 || row >= int(d->view.size()))
+        return usUnmodified;
+    return d->view[size_t(row)]->status;
+}
+
+void Query::addChange(Row *row)
+{
+    if (row->inChanges)
+        return;
+    row->inChanges = true;
+    d->changes.push_back(row);
+}
+
+void Query::dropChange(Row *row)
+{
+    if (!row->inChanges)
+        return;
+    row->inChanges = false;
+    d->changes.erase(std::find(d->changes.begin(), d->changes.end(), row));
+}
+
+void Query::restoreRow(Row *row)
+{
+    if (row->status == usModified || row->status == usDeleted)
+        row->values = row->old;
+    row->old.clear();
+    row->status = usUnmodified;
+    row->calcValid = false;
+    row->applied = false;
+}
+
+void Query::applyUpdates()
+{
+    checkActive();
+    checkBrowseMode();
+    if (!d->cached)
+        return;
+    const std::vector<Row *> changes = d->changes;
+    for (Row *r : changes)
+        r->applied = false;
+    try {
+        for (Row *r : changes) {
+            const UpdateKind kind = r->status == usInserted ? ukInsert : (r->status == usDeleted ? ukDelete : ukModify);
+            r->applied = applyCached(r, kind) == uaApplied;
+        }
+    } catch (...) {
+        releaseStatements();
+        throw;
+    }
+    releaseStatements();
+}
+
+UpdateAction Query::applyCached(Row *row, UpdateKind kind)
+{
+    for (;;) {
+        try {
+            Private::Scope scope(d.get(), row, dsApply);
+            if (onUpdateRecord) {
+                const UpdateAction action = onUpdateRecord(*this, kind);
+                switch (action) {
+                case uaApplied:
+                case uaSkip:
+                    return action;
+                case uaAbort:
+                    throw AbortError();
+                case uaRetry:
+                    continue;
+                case uaFail:
+                    throw DbError(prefix() + QStringLiteral("Update failed"));
+                }
+            }
+            writeRow(row, kind);
+            return uaApplied;
+        } catch (const DbError &error) {
+            UpdateAction action = uaFail;
+            if (onUpdateError) {
+                Private::Scope scope(d.get(), row, dsApply);
+                action = onUpdateError(*this, error, kind);
+            }
+            switch (action) {
+            case uaFail:
+                throw;
+            case uaAbort:
+                throw AbortError();
+            case uaSkip:
+            case uaApplied:
+                return action;
+            case uaRetry:
+                continue;
+            }
+        }
+    }
+}
+
+void Query::writeRow(Row *row, UpdateKind kind)
+{
+    UpdateSql *update = effectiveUpdateObject();
+    if (!update)
+        throw DbError(prefix() + QStringLiteral("Cannot write the record: the dataset has no update object"));
+    Private::Scope scope(d.get(), row, dsApply);
+    update->apply(kind);
+}
+
+void Query::commitUpdates()
+{
+    const std::vector<Row *> changes = d->changes;
+    for (Row *r : changes) {
+        if (!r->applied)
+            continue;
+        dropChange(r);
+        if (r->status == usDeleted) {
+            const auto it = std::find(d->all.begin(), d->all.end(), r);
+            if (it != d->all.end())
+                d->all.erase(it);
+        }
+        r->status = usUnmodified;
+        r->old.clear();
+        r->applied = false;
+    }
+}
+
+void Query::cancelUpdates()
+{
+    if (!active())
+        return;
+    if (d->state == dsEdit || d->state == dsInsert)
+        cancel();
+    if (d->changes.empty())
+        return;
+    const Row *keep = currentRowPtr();
+    const bool announce = notifying();
+    if (announce)
+        emit dataSetAboutToChange();
+    for (Row *r : d->changes) {
+        r->inChanges = false;
+        if (r->status == usInserted) {
+            const auto it = std::find(d->all.begin(), d->all.end(), r);
+            if (it != d->all.end())
+                d->all.erase(it);
+            r->status = usUnmodified;
+            if (r == keep)
+                keep = nullptr;
+        } else {
+            restoreRow(r);
+        }
+    }
+    d->changes.clear();
+    rebuildView();
+    const int pos = d->positionOf(keep);
+    d->cur = pos >= 0 ? pos : (d->view.empty() ? -1 : std::clamp(d->cur, 0, int(d->view.size()) - 1));
+    d->bof = d->view.empty() || d->cur == 0;
+    d->eof = d->view.empty();
+    if (announce)
+        emit dataSetChanged();
+    else
+        d->controlsDirty = true;
+    notifyRecord();
+}
+
+void Query::revertRecord()
+{
+    checkActive();
+    if (d->state == dsEdit || d->state == dsInsert)
+        cancel();
+    Row *r = currentRowPtr();
+    if (!r || r->status == usUnmodified)
+        return;
+    dropChange(r);
+    if (r->status == usInserted) {
+        const int pos = d->cur;
+        removeFromView(pos, true);
+        d->cur = d->view.empty() ? -1 : std::min(pos, int(d->view.size()) - 1);
+        d->bof = d->eof = d->view.empty();
+    } else {
+        restoreRow(r);
+        notifyRowChanged(r);
+    }
+    notifyRecord();
+}
+
+void Query::setUpdateObject(UpdateSql *update)
+{
+    if (d->updateObject && d->updateObject != update && d->updateObject->dataSet() == this)
+        d->updateObject->setDataSet(nullptr);
+    d->updateObject = update;
+    if (update)
+        update->setDataSet(this);
+}
+
+UpdateSql *Query::updateObject() const
+{
+    return const_cast<Query *>(this)->effectiveUpdateObject();
+}
+
+void Query::setUpdateTable(const QString &table, const QStringList &keyFields)
+{
+    d->ownUpdate = std::make_unique<UpdateSql>(UpdateSql::forTable(table, keyFields));
+    d->ownUpdate->setDataSet(this);
+}
+
+UpdateSql *Query::effectiveUpdateObject()
+{
+    if (d->updateObject)
+        return d->updateObject;
+    if (d->ownUpdate)
+        return d->ownUpdate.get();
+    if (!d->requestLive)
+        return nullptr;
+    if (!d->autoUpdate) {
+        // A live query writes the one table its columns come from.
+        QString table;
+        for (int i = 0; i < d->dataCount && i < d->layoutOrigins.size(); ++i) {
+            const QString origin = d->layoutOrigins.at(i);
+            if (origin.isEmpty())
+                continue;
+            if (table.isEmpty())
+                table = origin;
+            else if (table.compare(origin, Qt::CaseInsensitive) != 0)
+                return nullptr;
+        }
+        if (table.isEmpty()) {
+            const QStringList tables = sqltext::fromTables(d->sql);
+            if (tables.size() != 1)
+                return nullptr;
+            table = tables.first();
+        }
+        d->autoUpdate = std::make_unique<UpdateSql>(UpdateSql::forTable(table));
+        d->autoUpdate->setDataSet(this);
+    }
+    return d->autoUpdate.get();
+}
+
+void Query::releaseStatements()
+{
+    for (UpdateSql *u : {d->updateObject, d->ownUpdate.get(), d->autoUpdate.get()}) {
+        if (u)
+            u->unprepare();
+    }
+}
+
+void Query::applyUpdates(Database &database, const QList<Query *> &dataSets)
+{
+    {
+        TransactionGuard guard(database);
+        for (Query *q : dataSets)
+            q->applyUpdates();
+        guard.commit();
+    }
+    for (Query *q : dataSets)
+        q->commitUpdates();
+}
+
+// ----------------------------------------------------------------------------------------
+// Grid access
+
+QVariant Query::valueAt(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(d->view.size()) || fieldIndex < 0 || fieldIndex >= d->fields.size())
+        return {};
+    Row *r = d->view[size_t(row)];
+    if (fieldIndex >= r->values.size())
+        return {};
+    if (fieldIndex >= d->dataCount && !r->calcValid)
+        computeCalcFields(r);
+    const Field *f = d->fields.at(fieldIndex);
+    return fieldvalue::normalise(r->values.at(fieldIndex), f->m_type, f->m_scale, f->m_fixedChar);
+}
+
+QString Query::displayTextAt(int row, int fieldIndex) const
+{
+    const QVariant v = valueAt(row, fieldIndex);
+    if (v.isNull())
+        return {};
+    const Field *f = d->fields.at(fieldIndex);
+    switch (f->m_type) {
+    case ftBCD:
+        return QString::number(v.toDouble(), 'f', f->m_scale);
+    case ftBlob:
+        return QStringLiteral("(BLOB)");
+    default:
+        return fieldvalue::toText(v, f->m_type);
+    }
+}

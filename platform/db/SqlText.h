@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Reading and rewriting the text of SQL statements written in this system: parameters,
+// the tables of the FROM clause, the WHERE clause. Literals, quoted identifiers and
+// comments are skipped everywhere.
+namespace sqltext {
+
+struct ParsedSql
+{
+    QString sql;       // the statement with every ":name" replaced by "?"
+    QStringList names; // the parameter name of each "?", in order (a name may repeat)
+};
+
+// Finds the ":name" parameters (a name starts with a letter or "_"; "::" is left alone).
+ParsedSql parseParameters(const QString &sql);
+
+// The distinct parameter names in their first order, compared without case.
+QStringList parameterNames(const QString &sql);
+
+// The tables named in the top-level FROM clause of a SELECT ("a, b", "a join b on ...",
+// aliases dropped), in order; empty when there is none.
+QStringList fromTables(const QString &select);
+
+// The SELECT with `condition` joined to its top-level WHERE clause by AND, or given a WHERE
+// clause before GROUP BY / HAVING / ORDER BY / UNION / PLAN / ROWS when it has none.
+QString addCondition(const QString &select, const QString &condition);
+
+} // namespace sqltext

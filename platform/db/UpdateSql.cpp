@@ -1,0 +1,306 @@
+#include "UpdateSql.h"
+
+#include "ColumnCatalog.h"
+#include "Database.h"
+#include "Query.h"
+#include "SqlDialect.h"
+#include "SqlText.h"
+
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+struct UpdateSql::Private
+{
+    struct Statement
+    {
+        QString text;
+        QStringList positionalNames;
+        std::unique_ptr<QSqlQuery> query;
+        QString connection;
+    };
+
+    QString sql[3];
+    Params params[3];
+    QString paramsFor[3];  // the text the parameter list was made for
+    QString current[3];    // the text setParams filled the parameters for
+    Statement statements[3];
+    QPointer<Query> dataSet;
+
+    // forTable
+    bool generated = false;
+    QString table;
+    QStringList keys;
+    QStringList generatedFor; // the dataset's columns the statements were made for
+    QStringList columns;
+    QStringList plainColumns; // not blobs: compared when there is no key
+    QStringList keyColumns;
+    QString generatedSql[3];
+};
+
+UpdateSql::UpdateSql()
+    : d(std::make_unique<Private>())
+{
+}
+
+UpdateSql::UpdateSql(const QString &modifySql, const QString &insertSql, const QString &deleteSql)
+    : UpdateSql()
+{
+    d->sql[ukModify] = modifySql;
+    d->sql[ukInsert] = insertSql;
+    d->sql[ukDelete] = deleteSql;
+}
+
+UpdateSql UpdateSql::forTable(const QString &table, const QStringList &keyFields)
+{
+    UpdateSql u;
+    u.d->generated = true;
+    u.d->table = table.trimmed();
+    u.d->keys = keyFields;
+    return u;
+}
+
+UpdateSql::~UpdateSql() = default;
+
+UpdateSql::UpdateSql(UpdateSql &&other) noexcept
+    : d(std::move(other.d))
+{
+}
+
+UpdateSql &UpdateSql::operator=(UpdateSql &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    // A dataset that points at this object keeps using it.
+    QPointer<Query> attached = d ? d->dataSet : QPointer<Query>();
+    d = std::move(other.d);
+    if (d && !d->dataSet)
+        d->dataSet = attached;
+    return *this;
+}
+
+namespace {
+
+void updateSqlCheckKind(UpdateKind kind)
+{
+    if (kind < ukModify || kind > ukDelete)
+        throw DbError(QStringLiteral("Unknown update kind"));
+}
+
+} // namespace
+
+void UpdateSql::setSql(UpdateKind kind, const QString &sql)
+{
+    updateSqlCheckKind(kind);
+    d->generated = false;
+    d->sql[kind] = sql;
+}
+
+QString UpdateSql::tableName() const
+{
+    return d->table;
+}
+
+QStringList UpdateSql::keyFields() const
+{
+    return d->generated && !d->keyColumns.isEmpty() ? d->keyColumns : d->keys;
+}
+
+Query *UpdateSql::dataSet() const
+{
+    return d->dataSet;
+}
+
+void UpdateSql::setDataSet(Query *dataSet)
+{
+    if (d->dataSet != dataSet)
+        unprepare();
+    d->dataSet = dataSet;
+}
+
+namespace {
+
+// Makes the three statements of a table for the dataset's columns.
+void updateSqlGenerate(UpdateSql::Private &p, Query &q)
+{
+    QStringList dataFields;
+    for (Field *f : q.fields()) {
+        if (!f->isCalculated())
+            dataFields.append(f->fieldName());
+    }
+    if (dataFields == p.generatedFor && !p.generatedSql[ukInsert].isEmpty())
+        return;
+    Database *db = q.database();
+    if (!db)
+        throw DbError(QStringLiteral("No database"));
+    const QList<columncatalog::ColumnInfo> catalogue = columncatalog::columns(*db, p.table);
+    p.columns.clear();
+    p.plainColumns.clear();
+    for (Field *f : q.fields()) {
+        if (f->isCalculated())
+            continue;
+        bool inTable = false;
+        if (catalogue.isEmpty()) {
+            inTable = f->origin().isEmpty() || f->origin().compare(p.table, Qt::CaseInsensitive) == 0;
+        } else {
+            for (const columncatalog::ColumnInfo &c : catalogue) {
+                if (c.name.compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
+                    inTable = true;
+                    break;
+                }
+            }
+        }
+        if (!inTable)
+            continue;
+        p.columns.append(f->fieldName());
+        if (!f->isBlob())
+            p.plainColumns.append(f->fieldName());
+    }
+    if (p.columns.isEmpty())
+        throw DbError(QStringLiteral("The dataset has no column of table %1").arg(p.table));
+    p.keyColumns = p.keys.isEmpty() ? columncatalog::primaryKey(*db, p.table) : p.keys;
+
+    QStringList values, sets;
+    for (const QString &c : std::as_const(p.columns)) {
+        values.append(QLatin1Char(':') + c);
+        sets.append(c + QStringLiteral(" = :") + c);
+    }
+    QStringList where;
+    const QStringList &compared = p.keyColumns.isEmpty() ? p.plainColumns : p.keyColumns;
+    for (const QString &k : compared)
+        where.append(k + QStringLiteral(" = :OLD_") + k);
+    p.generatedSql[ukInsert] = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(p.table, p.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    p.generatedSql[ukModify] = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                   .arg(p.table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    p.generatedSql[ukDelete] =
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, where.join(QStringLiteral(" AND ")));
+    p.generatedFor = dataFields;
+}
+
+// The statement for the record being written: without key columns a null old value is
+// compared with "is null".
+QString updateSqlStatement(UpdateSql::Private &p, UpdateKind kind)
+{
+    if (!p.generated)
+        return p.sql[kind];
+    Query *q = p.dataSet;
+    if (!q)
+        throw DbError(QStringLiteral("The update object has no dataset"));
+    updateSqlGenerate(p, *q);
+    if (kind == ukInsert || !p.keyColumns.isEmpty())
+        return p.generatedSql[kind];
+    QStringList where;
+    for (const QString &c : std::as_const(p.plainColumns)) {
+        const Field *f = q->findField(c);
+        if (f && f->oldValue().isNull())
+            where.append(c + QStringLiteral(" IS NULL"));
+        else
+            where.append(c + QStringLiteral(" = :OLD_") + c);
+    }
+    const QString condition = where.join(QStringLiteral(" AND "));
+    if (kind == ukDelete)
+        return QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, condition);
+    QStringList sets;
+    for (const QString &c : std::as_const(p.columns))
+        sets.append(c + QStringLiteral(" = :") + c);
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(p.table, sets.join(QStringLiteral(", ")), condition);
+}
+
+} // namespace
+
+QString UpdateSql::sql(UpdateKind kind) const
+{
+    updateSqlCheckKind(kind);
+    if (!d->generated)
+        return d->sql[kind];
+    if (!d->dataSet || !d->dataSet->active())
+        return {};
+    updateSqlGenerate(*d, *d->dataSet);
+    return d->generatedSql[kind];
+}
+
+Params &UpdateSql::params(UpdateKind kind)
+{
+    updateSqlCheckKind(kind);
+    const QString text = d->current[kind].isEmpty() ? updateSqlStatement(*d, kind) : d->current[kind];
+    if (d->paramsFor[kind] != text) {
+        d->params[kind].setNames(sqltext::parameterNames(text));
+        d->paramsFor[kind] = text;
+    }
+    return d->params[kind];
+}
+
+void UpdateSql::setParams(UpdateKind kind)
+{
+    updateSqlCheckKind(kind);
+    Query *q = d->dataSet;
+    if (!q)
+        throw DbError(QStringLiteral("The update object has no dataset"));
+    d->current[kind] = updateSqlStatement(*d, kind);
+    Params &ps = params(kind);
+    static const QLatin1String oldPrefix("OLD_");
+    for (Param &p : ps) {
+        const bool old = p.name().startsWith(oldPrefix, Qt::CaseInsensitive);
+        const Field *f = q->findField(old ? p.name().mid(oldPrefix.size()) : p.name());
+        if (!f)
+            continue; // a parameter of the handler's own
+        p.setValue(old ? f->oldValue() : f->value());
+    }
+}
+
+int UpdateSql::execSql(UpdateKind kind)
+{
+    updateSqlCheckKind(kind);
+    Query *q = d->dataSet;
+    if (!q || !q->database())
+        throw DbError(QStringLiteral("The update object has no dataset"));
+    Database &db = *q->database();
+    QSqlDatabase &connection = db.connection();
+    const QString text = d->current[kind].isEmpty() ? updateSqlStatement(*d, kind) : d->current[kind];
+    if (text.trimmed().isEmpty())
+        throw DbError(QStringLiteral("No statement to %1 the record")
+                          .arg(kind == ukInsert ? QStringLiteral("insert")
+                                                : (kind == ukDelete ? QStringLiteral("delete") : QStringLiteral("modify"))));
+    Private::Statement &s = d->statements[kind];
+    if (!s.query || s.text != text || s.connection != connection.connectionName()) {
+        const sqltext::ParsedSql parsed = sqltext::parseParameters(text);
+        s.query = std::make_unique<QSqlQuery>(connection);
+        if (!s.query->prepare(parsed.sql)) {
+            const DbError error = db.errorFrom(s.query->lastError());
+            s.query.reset();
+            throw error;
+        }
+        s.text = text;
+        s.positionalNames = parsed.names;
+        s.connection = connection.connectionName();
+    }
+    params(kind).bind(*s.query, s.positionalNames, db.dialect());
+    if (!s.query->exec())
+        throw db.errorFrom(s.query->lastError());
+    const int affected = s.query->numRowsAffected();
+    d->current[kind].clear();
+    return affected;
+}
+
+void UpdateSql::apply(UpdateKind kind)
+{
+    setParams(kind);
+    const int affected = execSql(kind);
+    // -1: the driver cannot tell.
+    if (affected >= 0 && affected != 1) {
+        throw DbError(affected == 0
+                          ? QStringLiteral("Update failed: the record was not found (changed or deleted by another user)")
+                          : QStringLiteral("Update failed: %1 records matched instead of one").arg(affected));
+    }
+}
+
+void UpdateSql::unprepare()
+{
+    if (!d)
+        return;
+    for (Private::Statement &s : d->statements) {
+        s.query.reset();
+        s.text.clear();
+    }
+}

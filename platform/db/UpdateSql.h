@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DataSetTypes.h"
+#include "Params.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class Query;
+
+// The update object of a dataset: one statement per kind of change. Parameters are filled
+// from the record being written: ":FIELD" with the field's new value (for a delete, its
+// value), ":OLD_FIELD" with its value before the change; a parameter that names no field
+// keeps the value it was given. A modify or delete that touches no row fails ("Update
+// failed"), so a change made meanwhile by someone else is not overwritten unseen.
+//
+//   UpdateSql upd(modifySql, insertSql, deleteSql);
+//   UpdateSql upd = UpdateSql::forTable("CompCar", {"AREG"});
+//     INSERT INTO CompCar (<every column of the table in the dataset>) VALUES (:col, ...)
+//     UPDATE CompCar SET col = :col, ... WHERE AREG = :OLD_AREG
+//     DELETE FROM CompCar WHERE AREG = :OLD_AREG
+// With no key columns, forTable uses the table's primary key, or else every non-blob column
+// (compared with "is null" where the old value is null).
+class UpdateSql
+{
+public:
+    UpdateSql();
+    UpdateSql(const QString &modifySql, const QString &insertSql, const QString &deleteSql);
+    static UpdateSql forTable(const QString &table, const QStringList &keyFields = {});
+    ~UpdateSql();
+    UpdateSql(UpdateSql &&other) noexcept;
+    UpdateSql &operator=(UpdateSql &&other) noexcept;
+
+    QString modifySql() const { return sql(ukModify); }
+    QString insertSql() const { return sql(ukInsert); }
+    QString deleteSql() const { return sql(ukDelete); }
+    void setModifySql(const QString &sql) { setSql(ukModify, sql); }
+    void setInsertSql(const QString &sql) { setSql(ukInsert, sql); }
+    void setDeleteSql(const QString &sql) { setSql(ukDelete, sql); }
+    // The statement of a kind; for forTable, as made for the dataset's current columns.
+    QString sql(UpdateKind kind) const;
+    void setSql(UpdateKind kind, const QString &sql);
+    QString tableName() const;
+    QStringList keyFields() const; // as given to forTable (the primary key when empty)
+
+    // The dataset whose records are written (set by Query::setUpdateObject).
+    Query *dataSet() const;
+    void setDataSet(Query *dataSet);
+
+    // setParams + execSql: writes the dataset's record being applied (inside onUpdateRecord,
+    // or the current record). Raises DbError.
+    void apply(UpdateKind kind);
+    // Fills the parameters of a kind's statement from the record.
+    void setParams(UpdateKind kind);
+    Params &params(UpdateKind kind);
+    // Runs a kind's statement with its parameters as they are; returns the rows affected.
+    int execSql(UpdateKind kind);
+
+    // Drops prepared statements (the dataset does this after applying).
+    void unprepare();
+
+    struct Private; // the statements, their parameters and prepared queries
+
+private:
+    std::unique_ptr<Private> d;
+    friend class Query;
+};

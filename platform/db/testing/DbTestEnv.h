@@ -4,8 +4,18 @@
 
 #include <QStringList>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#ifndef KESTRUM_QSTRING_PRINTTO
+#define KESTRUM_QSTRING_PRINTTO
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+#endif
 
 // Databases for tests: every test gets fresh, empty databases of its own, on SQLite
 // always and on Firebird when $KESTRUM_TEST_FIREBIRD names a server ("127.0.0.1").

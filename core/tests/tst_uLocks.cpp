@@ -1,0 +1,214 @@
+#include "uLocks.h"
+
+#include "Common.h"
+#include "CoreSchema.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Employee, Vezoza-VU, CentralGlobal and Global-Prod (messages) as four databases.
+class uLocksTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        registerCoreSchema();
+        for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU"), QStringLiteral("CentralGlobal"),
+                                     QStringLiteral("Global-Prod")}) {
+            auto db = dbtest::newDatabase(GetParam());
+            createMissingTables(*db, alias);
+            SetSystemDatabase(alias, db.get());
+            dbs.insert(alias, std::shared_ptr<Database>(std::move(db)));
+        }
+        ReloadMessages();
+        LanguageCode = QStringLiteral("EN");
+        SaveCurrentUserName(QStringLiteral("jsmith"));
+        SetCurrentDatabase(QStringLiteral("Company"), testenv::newDir(QStringLiteral("company")));
+        dialogs = &ScriptedDialogService::installNew();
+    }
+    void TearDown() override
+    {
+        for (const QString &alias : dbs.keys())
+            SetSystemDatabase(alias, nullptr);
+        LanguageCode.clear();
+    }
+
+    Database &db(const QString &alias) { return *dbs.value(alias); }
+
+    void addRow(const QString &alias, const QString &id, const QString &record, const QString &user)
+    {
+        db(alias).execute(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser) VALUES (:i, :r, :u)"),
+                          {{QStringLiteral("i"), id}, {QStringLiteral("r"), record}, {QStringLiteral("u"), user}});
+    }
+
+    QStringList rows(const QString &alias)
+    {
+        QStringList result;
+        const ResultSet rs = db(alias).select(
+            QStringLiteral("SELECT ALockID, ALockRecord, ALockUser FROM TLock ORDER BY ALockUser, ALockRecord, ALockID"));
+        for (const QVariantList &row : rs.rows)
+            result << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString() + QLatin1Char('|') + row.at(2).toString();
+        return result;
+    }
+
+    QMap<QString, std::shared_ptr<Database>> dbs;
+    ScriptedDialogService *dialogs = nullptr;
+};
+
+TEST_P(uLocksTest, LockTestFindsScreenAllAndAnyRow)
+{
+    struct Case
+    {
+        QString rowId, askId;
+        bool locked;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("frmEmpAbs"), QStringLiteral("frmEmpAbs"), true},
+        {QStringLiteral("frmEmpAbs"), QStringLiteral("frmEmpTrn"), false},
+        {QStringLiteral("-ALL-"), QStringLiteral("frmEmpTrn"), true},
+        {QStringLiteral("frmEmpAbs"), QString(), true}, // an empty lock id: any row counts
+    };
+    for (const Case &c : cases) {
+        db(QStringLiteral("Employee")).execute(QStringLiteral("DELETE FROM TLock"));
+        addRow(QStringLiteral("Employee"), c.rowId, QStringLiteral("00042"), QStringLiteral("mary"));
+        QString holder = QStringLiteral("unchanged");
+        EXPECT_EQ(IsEmployeeRecordLocked(QStringLiteral("00042"), c.askId, holder), c.locked) << c.rowId.toStdString();
+        EXPECT_EQ(holder, c.locked ? QStringLiteral("mary") : QString());
+        EXPECT_FALSE(IsEmployeeRecordLocked(QStringLiteral("00043"), c.askId, holder));
+    }
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(uLocksTest, OwnLockCountsWithOwnName)
+{
+    ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("00042"), QStringLiteral("frmEmpDts"), CurrentUserName()));
+    QString holder;
+    EXPECT_TRUE(IsEmployeeRecordLocked(QStringLiteral("00042"), QStringLiteral("frmEmpDts"), holder));
+    EXPECT_EQ(holder, QStringLiteral("jsmith"));
+    // The row was written in the column order of TLock.
+    EXPECT_EQ(rows(QStringLiteral("Employee")), QStringList{QStringLiteral("frmEmpDts|00042|jsmith")});
+}
+
+TEST_P(uLocksTest, ValuesWithQuotesAreBound)
+{
+    const QString record = QStringLiteral("O'Brien \"Jr\"");
+    ASSERT_TRUE(LockGlobalRecord(record, QStringLiteral("frmCmpCar"), QStringLiteral("d'Arcy")));
+    QString holder;
+    EXPECT_TRUE(IsGlobalRecordLocked(record, QStringLiteral("frmCmpCar"), holder));
+    EXPECT_EQ(holder, QStringLiteral("d'Arcy"));
+    EXPECT_TRUE(UnlockGlobalRecord(record, QStringLiteral("frmCmpCar")));
+    EXPECT_FALSE(IsGlobalRecordLocked(record, QStringLiteral("frmCmpCar"), holder));
+}
+
+TEST_P(uLocksTest, UnlockRemovesEveryMatchingRowOfAnyUser)
+{
+    const QString g = QStringLiteral("Vezoza-VU");
+    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("mary"));
+    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("jsmith"));
+    addRow(g, QStringLiteral("frmCmpHSch"), QStringLiteral("99-D-1"), QStringLiteral("mary"));
+    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-2"), QStringLiteral("mary"));
+    EXPECT_TRUE(UnlockGlobalRecord(QStringLiteral("99-D-1"), QStringLiteral("frmCmpCar")));
+    EXPECT_EQ(rows(g), (QStringList{QStringLiteral("frmCmpHSch|99-D-1|mary"), QStringLiteral("frmCmpCar|99-D-2|mary")}));
+
+    addRow(QStringLiteral("Employee"), QStringLiteral("frmEmpAbs"), QStringLiteral("7"), QStringLiteral("mary"));
+    EXPECT_TRUE(UnlockEmployeeRecord(QStringLiteral("7"), QStringLiteral("frmEmpAbs")));
+    EXPECT_TRUE(rows(QStringLiteral("Employee")).isEmpty());
+}
+
+TEST_P(uLocksTest, ReleaseUserLocksNeedsAnOpenEmployeeDatabase)
+{
+    addRow(QStringLiteral("Employee"), QStringLiteral("frmEmpAbs"), QStringLiteral("1"), QStringLiteral("jsmith"));
+    addRow(QStringLiteral("Employee"), QStringLiteral("-ALL-"), QStringLiteral("2"), QStringLiteral("jsmith"));
+    addRow(QStringLiteral("Employee"), QStringLiteral("frmEmpAbs"), QStringLiteral("3"), QStringLiteral("mary"));
+    SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("<<NONE>>"));
+    EXPECT_FALSE(ReleaseUserLocks());
+    EXPECT_EQ(rows(QStringLiteral("Employee")).size(), 3);
+
+    SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/srv/company"));
+    EXPECT_TRUE(ReleaseUserLocks());
+    EXPECT_EQ(rows(QStringLiteral("Employee")), QStringList{QStringLiteral("frmEmpAbs|3|mary")});
+}
+
+TEST_P(uLocksTest, ReleaseGlobalUserLocksKeepsApplicationLocks)
+{
+    const QString g = QStringLiteral("Vezoza-VU");
+    addRow(g, QStringLiteral("42"), QStringLiteral("App_Kestrum"), QStringLiteral("jsmith"));
+    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("jsmith"));
+    addRow(g, QStringLiteral("frmCmpTCrs"), QStringLiteral(""), QStringLiteral("jsmith"));
+    addRow(g, QStringLiteral("frmCmpTSub"), QString(), QStringLiteral("jsmith")); // null key
+    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-2"), QStringLiteral("mary"));
+    EXPECT_TRUE(ReleaseGlobalUserLocks());
+    EXPECT_EQ(rows(g), (QStringList{QStringLiteral("42|App_Kestrum|jsmith"), QStringLiteral("frmCmpCar|99-D-2|mary")}));
+}
+
+TEST_P(uLocksTest, ReleaseApplicationLockRemovesOnlyTheUsersRow)
+{
+    const QString c = QStringLiteral("CentralGlobal");
+    addRow(c, QStringLiteral("42"), QStringLiteral("App_Kestrum"), QStringLiteral("jsmith"));
+    addRow(c, QStringLiteral("43"), QStringLiteral("App_Kestrum"), QStringLiteral("mary"));
+    addRow(c, QStringLiteral("44"), QStringLiteral("App_Other"), QStringLiteral("jsmith"));
+    ReleaseApplicationLock();
+    EXPECT_EQ(rows(c), (QStringList{QStringLiteral("44|App_Other|jsmith"), QStringLiteral("43|App_Kestrum|mary")}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(uLocksTest, DatabaseErrorsShowTheirNumberedBox)
+{
+    db(QStringLiteral("Employee")).execute(QStringLiteral("DROP TABLE TLock"));
+    db(QStringLiteral("Vezoza-VU")).execute(QStringLiteral("DROP TABLE TLock"));
+    SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/srv/company"));
+    struct Case
+    {
+        std::function<bool()> call;
+        int number;
+    };
+    QString holder = QStringLiteral("unchanged");
+    const QList<Case> cases{
+        {[&] { return IsEmployeeRecordLocked(QStringLiteral("1"), QStringLiteral("x"), holder); }, 640},
+        {[&] { return IsGlobalRecordLocked(QStringLiteral("1"), QString(), holder); }, 640},
+        {[] { return LockEmployeeRecord(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("u")); }, 641},
+        {[] { return LockGlobalRecord(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("u")); }, 641},
+        {[] { return UnlockEmployeeRecord(QStringLiteral("1"), QStringLiteral("x")); }, 642},
+        {[] { return UnlockGlobalRecord(QStringLiteral("1"), QStringLiteral("x")); }, 642},
+        {[] { return ReleaseUserLocks(); }, 643},
+        {[] { return ReleaseGlobalUserLocks(); }, 780},
+    };
+    for (const Case &c : cases) {
+        dialogs->clear();
+        EXPECT_FALSE(c.call()) << c.number;
+        ASSERT_EQ(dialogs->boxes().size(), 1) << c.number;
+        const ScriptedDialogService::Box &box = dialogs->boxes().first();
+        EXPECT_EQ(box.caption, QStringLiteral("Kestrum"));
+        EXPECT_EQ(box.icon, DialogService::Information);
+        EXPECT_TRUE(box.text.startsWith(MessageHeading(c.number) + MessageText(c.number) + MessageLineBreak()))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QLatin1String("TLock"), Qt::CaseInsensitive)) << box.text.toStdString();
+    }
+    EXPECT_EQ(holder, QStringLiteral("unchanged"));
+}
+
+TEST_P(uLocksTest, ApplicationLockErrorShowsTheErrorAlone)
+{
+    db(QStringLiteral("CentralGlobal")).execute(QStringLiteral("DROP TABLE TLock"));
+    ReleaseApplicationLock();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
+    EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
+    EXPECT_FALSE(dialogs->boxes().first().text.contains(MessageLineBreak())); // no heading line
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QLatin1String("TLock"), Qt::CaseInsensitive));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, uLocksTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

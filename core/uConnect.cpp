@@ -1,0 +1,132 @@
+#include "uConnect.h"
+
+#include "Database.h"
+#include "IniFile.h"
+#include "uSettings.h"
+#include "uSqlPass.h"
+
+namespace {
+
+const QString kStandardType = QStringLiteral("STANDARD");
+const QString kMssqlType = QStringLiteral("MSSQL");
+
+QString normalisedType(const QString &type)
+{
+    const QString t = type.trimmed().toUpper();
+    return t.isEmpty() ? kStandardType : t;
+}
+
+QStringList standardParams(const QString &folder)
+{
+    return {QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")};
+}
+
+QStringList mssqlParams(const QString &location, const ConnectionSettings &s)
+{
+    QString server, database;
+    SplitServerLocation(location, server, database);
+    return {QStringLiteral("Server Name=") + server, QStringLiteral("Database Name=") + database,
+            QStringLiteral("User Name=") + s.sqlUser, QStringLiteral("PASSWORD=") + s.sqlPassword,
+            QStringLiteral("ENABLE BCD=FALSE")};
+}
+
+QStringList serverParams(const QString &location)
+{
+    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
+            QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)};
+}
+
+void applyParams(Database &db, const ConnectionParams &p)
+{
+    db.close();
+    db.setDatabaseName(p.alias);
+    db.setDriverName(p.driver);
+    if (p.replaced)
+        db.setParams(p.params);
+    else if (db.params().isEmpty())
+        db.setParams(p.params);
+    db.setLoginPrompt(false);
+    db.setTransIsolation(Database::TransIsolation::DirtyRead);
+}
+
+} // namespace
+
+QStringList DesignTimeServerParams()
+{
+    return {QStringLiteral("Server Name="), QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
+            QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword), QStringLiteral("ENABLE BCD=True")};
+}
+
+void SplitServerLocation(const QString &location, QString &server, QString &database)
+{
+    const int sep = location.indexOf(QLatin1String(" - "));
+    if (sep < 0) {
+        server.clear();
+        database = location;
+        return;
+    }
+    server = location.left(sep);
+    database = location.mid(sep + 3);
+}
+
+SystemConnectionParams BuildConnectionParams(const ConnectionSettings &s)
+{
+    const QString type = normalisedType(s.driverType);
+    SystemConnectionParams r;
+    r.globalHR = {QStringLiteral("Vezoza-VU"), type, {}, true};
+    r.globalProd = {QStringLiteral("Global-Prod"), type, {}, true};
+    r.centralGlobal = {QStringLiteral("CentralGlobal"), type, {}, true};
+    if (type == kStandardType) {
+        r.globalHR.params = standardParams(s.globalFolder);
+        r.globalProd.params = DesignTimeServerParams();
+        r.globalProd.replaced = false;
+        r.centralGlobal.params = standardParams(s.centralFolder);
+    } else if (type == kMssqlType) {
+        r.globalHR.params = mssqlParams(s.location, s);
+        r.globalProd.params = r.globalHR.params;
+        r.centralGlobal.params = mssqlParams(s.centralLocation, s);
+    } else {
+        r.globalHR.params = serverParams(s.location) << QStringLiteral("ENABLE BCD=TRUE");
+        r.globalProd.params = r.globalHR.params;
+        r.centralGlobal.params = serverParams(s.centralLocation);
+    }
+    return r;
+}
+
+QString GetDatabaseDriverType()
+{
+    return normalisedType(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("Database"), QStringLiteral("Type"),
+                                                                          kStandardType));
+}
+
+ConnectionSettings ReadConnectionSettings()
+{
+    ConnectionSettings s;
+    s.driverType = GetDatabaseDriverType();
+    s.globalFolder = GetGlobalSystemDirectory();
+    s.location = GetGlobalSystemFile();
+    s.centralFolder = GetCentralSystemDirectory();
+    s.centralLocation = GetCentralSystemFile();
+    if (s.driverType == kMssqlType) {
+        s.sqlUser = GetSqlUser();
+        s.sqlPassword = GetSqlPassword();
+    }
+    return s;
+}
+
+void ConfigureSystemConnections(Database &globalHR, Database &globalProd, Database &centralGlobal)
+{
+    const SystemConnectionParams p = BuildConnectionParams(ReadConnectionSettings());
+    applyParams(globalHR, p.globalHR);
+    applyParams(globalProd, p.globalProd);
+    globalProd.setExclusive(true);
+    applyParams(centralGlobal, p.centralGlobal);
+}
+
+void ConnectSystemDatabases(Database &globalHR, Database &globalProd, Database &centralGlobal)
+{
+    ConfigureSystemConnections(globalHR, globalProd, centralGlobal);
+    globalHR.open();
+    globalProd.open();
+    centralGlobal.open();
+}

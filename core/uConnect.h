@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// The connection rule of the system databases: the driver type of Reraru.Ini [Database]
+// Type decides the parameter list of each connection.
+
+// The values the rule reads from the settings files.
+struct ConnectionSettings
+{
+    QString driverType;      // Reraru.Ini [Database] Type (any case; empty means "STANDARD")
+    QString globalFolder;    // GetGlobalSystemDirectory
+    QString location;        // GetGlobalSystemFile: a Firebird database, or "server - database"
+    QString centralFolder;   // GetCentralSystemDirectory
+    QString centralLocation; // GetCentralSystemFile
+    QString sqlUser;         // GetSqlUser (SQL Server only)
+    QString sqlPassword;     // GetSqlPassword (SQL Server only)
+};
+
+// One connection's driver name and parameter list ("NAME=value" lines in order).
+struct ConnectionParams
+{
+    QString alias;
+    QString driver;
+    QStringList params;
+    bool replaced = true; // false: the design-time list stays (Global-Prod in STANDARD mode)
+};
+
+struct SystemConnectionParams
+{
+    ConnectionParams globalHR;      // "Vezoza-VU"
+    ConnectionParams globalProd;    // "Global-Prod"
+    ConnectionParams centralGlobal; // "CentralGlobal"
+};
+
+// The fixed database user and password of the server databases.
+inline constexpr const char *ServerDatabaseUser = "quivren";
+inline constexpr const char *ServerDatabasePassword = "pomtalk";
+
+// The parameters the server connections are declared with before the rule replaces them.
+QStringList DesignTimeServerParams();
+
+// Splits "server - database" at the first " - "; without it the server is empty and the
+// whole location is the database.
+void SplitServerLocation(const QString &location, QString &server, QString &database);
+
+// The parameter lists of the three system connections for the given settings.
+SystemConnectionParams BuildConnectionParams(const ConnectionSettings &settings);
+
+// Reraru.Ini [Database] Type in upper case, "STANDARD" when missing or empty.
+QString GetDatabaseDriverType();
+// The rule's values read from the settings files.
+ConnectionSettings ReadConnectionSettings();
+
+// Applies the rule read from the settings files to the three connections: alias, driver,
+// parameters, no log-in prompt, "dirty read" isolation, exclusive use asked for Global-Prod.
+// The connections are closed first and not opened.
+void ConfigureSystemConnections(Database &globalHR, Database &globalProd, Database &centralGlobal);
+// ConfigureSystemConnections, then opens the three (throws DbError).
+void ConnectSystemDatabases(Database &globalHR, Database &globalProd, Database &centralGlobal);

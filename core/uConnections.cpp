@@ -1,0 +1,49 @@
+#include "uConnections.h"
+
+#include "Database.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace {
+struct KestrumConnectionRegistry
+{
+    QHash<QString, QPointer<Database>> byAlias; // upper-case alias
+    int generation = 0;
+};
+
+KestrumConnectionRegistry &connectionRegistry()
+{
+    static KestrumConnectionRegistry registry;
+    return registry;
+}
+} // namespace
+
+Database *SystemDatabase(const QString &alias)
+{
+    return connectionRegistry().byAlias.value(alias.trimmed().toUpper()).data();
+}
+
+Database &RequireSystemDatabase(const QString &alias)
+{
+    Database *db = SystemDatabase(alias);
+    if (!db)
+        throw DbError(QStringLiteral("The database %1 is not connected").arg(alias));
+    return *db;
+}
+
+void SetSystemDatabase(const QString &alias, Database *db)
+{
+    auto &registry = connectionRegistry();
+    const QString key = alias.trimmed().toUpper();
+    if (db)
+        registry.byAlias.insert(key, db);
+    else
+        registry.byAlias.remove(key);
+    ++registry.generation;
+}
+
+int SystemDatabasesGeneration()
+{
+    return connectionRegistry().generation;
+}

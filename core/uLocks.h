@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Record locks: rows of table TLock (ALockID, ALockRecord, ALockUser) in the employee
+// database ("Employee"), in Vezoza-VU (set-up records) and, for the application lock, in
+// CentralGlobal. A record is locked for a screen when a row has its key and either the
+// screen's lock id or "-ALL-". Database errors are shown as numbered error boxes and the
+// function answers false.
+
+// Employee database.
+bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder);
+bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user);
+bool UnlockEmployeeRecord(const QString &record, const QString &lockId);
+// The current user's rows; skipped (false) when no employee database is open ("<<NONE>>").
+bool ReleaseUserLocks();
+
+// Vezoza-VU.
+bool IsGlobalRecordLocked(const QString &record, const QString &lockId, QString &holder);
+bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user);
+bool UnlockGlobalRecord(const QString &record, const QString &lockId);
+// The current user's rows except application locks ("App_%"), then those with an empty
+// (or null) key.
+bool ReleaseGlobalUserLocks();
+
+// CentralGlobal: deletes the current user's "App_Kestrum" row.
+void ReleaseApplicationLock();

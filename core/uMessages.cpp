@@ -1,0 +1,143 @@
+#include "uMessages.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "uConnections.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace {
+
+// The messages table as read from Global-Prod.
+struct KestrumMessageCache
+{
+    QPointer<Database> db;
+    int generation = -1;
+    bool loaded = false;
+    ResultSet rows;
+    QHash<int, int> rowByNumber;       // first row of each number
+    QHash<QString, int> rowByEnglish;  // upper-cased English text -> first row
+};
+
+KestrumMessageCache &messageCache()
+{
+    static KestrumMessageCache cache;
+    return cache;
+}
+
+const KestrumMessageCache &loadedMessages()
+{
+    KestrumMessageCache &c = messageCache();
+    Database &db = RequireSystemDatabase(QStringLiteral("Global-Prod"));
+    if (c.loaded && c.db == &db && c.generation == SystemDatabasesGeneration())
+        return c;
+    ResultSet rows = db.select(QStringLiteral("select * from messages"));
+    const int keyColumn = rows.columnIndex(QStringLiteral("ikey"));
+    if (keyColumn < 0)
+        throw DbError(QStringLiteral("Table messages has no column ikey"));
+    const int englishColumn = rows.columnIndex(QStringLiteral("messageEN"));
+    c.rowByNumber.clear();
+    c.rowByEnglish.clear();
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        const QVariant key = rows.rows.at(r).at(keyColumn);
+        if (!key.isNull() && !c.rowByNumber.contains(key.toInt()))
+            c.rowByNumber.insert(key.toInt(), r);
+        if (englishColumn >= 0) {
+            const QString english = rows.rows.at(r).at(englishColumn).toString().toUpper();
+            if (!c.rowByEnglish.contains(english))
+                c.rowByEnglish.insert(english, r);
+        }
+    }
+    c.rows = std::move(rows);
+    c.db = &db;
+    c.generation = SystemDatabasesGeneration();
+    c.loaded = true;
+    return c;
+}
+
+// Column of the user's language; the table must have it.
+int languageColumn(const KestrumMessageCache &c)
+{
+    // Before start-up has read the language, English is the only sensible choice.
+    const QString code = LanguageCode.trimmed().isEmpty() ? QStringLiteral("EN") : LanguageCode.trimmed();
+    const QString name = QStringLiteral("message") + code;
+    const int column = c.rows.columnIndex(name);
+    if (column < 0)
+        throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+    return column;
+}
+
+QString cellText(const KestrumMessageCache &c, int row, int column)
+{
+    const QVariant v = c.rows.rows.at(row).at(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+QString MessageText(int number)
+{
+    const KestrumMessageCache &c = loadedMessages();
+    const auto it = c.rowByNumber.constFind(number);
+    if (it == c.rowByNumber.constEnd())
+        return QString::number(number);
+    return cellText(c, it.value(), languageColumn(c));
+}
+
+QString MessageHeading(int number)
+{
+    const KestrumMessageCache &c = loadedMessages();
+    if (c.rowByNumber.contains(number))
+        return MessageText(778) + QLatin1Char(' ') + QString::number(number) + MessageLineBreak();
+    return MessageText(779) + MessageLineBreak();
+}
+
+QString TranslateMessage(const QString &englishText)
+{
+    const KestrumMessageCache &c = loadedMessages();
+    const auto it = c.rowByEnglish.constFind(englishText.toUpper());
+    if (it == c.rowByEnglish.constEnd())
+        return englishText;
+    return cellText(c, it.value(), languageColumn(c));
+}
+
+QString GetMessageText(int number)
+{
+    return MessageText(number);
+}
+
+QString GetMessageHeading(int number)
+{
+    return MessageHeading(number);
+}
+
+QString NumberedErrorText(int number, const QString &errorText)
+{
+    return MessageHeading(number) + MessageText(number) + MessageLineBreak() + errorText;
+}
+
+void ShowNumberedError(int number, const QString &errorText)
+{
+    QString text;
+    try {
+        text = NumberedErrorText(number, errorText);
+    } catch (const DbError &) {
+        // The message table itself is out of reach: the error must still be seen.
+        text = QString::number(number) + MessageLineBreak() + errorText;
+    }
+    dialogs::showInformation(text, dialogs::productCaption());
+}
+
+bool AskNumberedQuestion(int number)
+{
+    return DialogService::instance().messageBox(dialogs::productCaption(), MessageText(number), DialogService::Question,
+                                                DialogService::Yes | DialogService::No)
+        == DialogService::Yes;
+}
+
+void ReloadMessages()
+{
+    messageCache().loaded = false;
+}

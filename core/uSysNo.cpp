@@ -1,0 +1,113 @@
+#include "uSysNo.h"
+
+#include "Database.h"
+#include "IniFile.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+
+SystemNumberRetry &retryPolicy()
+{
+    static SystemNumberRetry policy;
+    return policy;
+}
+
+// The catalogue spelling of the SYSNO columns already checked on a connection.
+struct KestrumSysNoColumns
+{
+    QPointer<Database> db;
+    int generation = -1;
+    QHash<QString, QString> byUpperName;
+};
+
+// The column as the catalogue spells it. Identifiers cannot be bound, so only a real
+// column of SYSNO is ever put into the statement.
+QString checkedSysNoColumn(Database &db, const QString &column)
+{
+    static KestrumSysNoColumns known;
+    if (known.db != &db || known.generation != SystemDatabasesGeneration()) {
+        known.byUpperName.clear();
+        known.db = &db;
+        known.generation = SystemDatabasesGeneration();
+    }
+    const QString wanted = column.trimmed().toUpper();
+    if (const auto it = known.byUpperName.constFind(wanted); it != known.byUpperName.constEnd())
+        return it.value();
+    for (const QString &name : db.columnNames(QStringLiteral("SYSNO"))) {
+        if (name.trimmed().toUpper() == wanted) {
+            known.byUpperName.insert(wanted, name.trimmed());
+            return name.trimmed();
+        }
+    }
+    throw DbError(QStringLiteral("SYSNO has no column %1").arg(column));
+}
+
+} // namespace
+
+SystemNumberRetry SystemNumberRetryPolicy()
+{
+    return retryPolicy();
+}
+
+void SetSystemNumberRetryPolicy(const SystemNumberRetry &policy)
+{
+    retryPolicy() = policy;
+}
+
+int NextSystemNumber(const QString &column)
+{
+    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    const QString realColumn = checkedSysNoColumn(db, column);
+    const SystemNumberRetry policy = retryPolicy();
+    const int attempts = qMax(1, policy.attempts);
+    QString lastError;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        try {
+            return int(db.incrementCounter(QStringLiteral("SYSNO"), realColumn, policy.lockWaitMs));
+        } catch (const DbError &e) {
+            lastError = e.message();
+            bool noRow = false;
+            try {
+                noRow = db.scalar(QStringLiteral("SELECT count(*) FROM SYSNO")).toInt() == 0;
+            } catch (const DbError &) {
+                // Not readable either just now: the next attempt tells.
+            }
+            if (noRow)
+                throw DbError(QStringLiteral("SYSNO holds no row: no system number can be issued"));
+        }
+        if (attempt < attempts)
+            QThread::msleep(ulong(qMax(0, policy.waitMs)));
+    }
+    // Handing out a random number here could repeat one already issued.
+    throw DbError(QStringLiteral("No system number could be drawn from SYSNO.%1 after %2 attempts: %3")
+                      .arg(realColumn)
+                      .arg(attempts)
+                      .arg(lastError),
+                  QString(), true);
+}
+
+QString GenerateStaffNumber(const QString &column)
+{
+    const IniFile ini(GlobalIniFileName());
+    const QString section = QStringLiteral("StaffNo");
+    if (!ini.readBool(section, QStringLiteral("GenerateStaffNo"), false))
+        return {};
+    const int padding = ini.readInteger(section, QStringLiteral("StaffNoPadding"), 3);
+    const QString prefix = ini.readString(section, QStringLiteral("Prefix"));
+    const QString suffix = ini.readString(section, QStringLiteral("lsSuffix"));
+    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    for (;;) {
+        const QString digits = QString::number(NextSystemNumber(column)).rightJustified(padding, QLatin1Char('0'));
+        const QString candidate = prefix + digits + suffix;
+        const int taken = db.scalar(QStringLiteral("SELECT count(*) FROM t_HRLnk WHERE upper(STAFFNO) = upper(:staffNo)"),
+                                    {{QStringLiteral("staffNo"), candidate}})
+                              .toInt();
+        if (taken == 0)
+            return candidate;
+    }
+}

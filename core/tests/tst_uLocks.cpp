@@ -209,6 +209,20 @@ TEST_P(uLocksTest, ApplicationLockErrorShowsTheErrorAlone)
     EXPECT_TRUE(dialogs->boxes().first().text.contains(QLatin1String("TLock"), Qt::CaseInsensitive));
 }
 
+// The security code lives beside the locks in CentralGlobal's USERS.
+TEST_P(uLocksTest, UserSecurityCodeOfTheProductsRow)
+{
+    const QString insert = QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES (:s, :u, :c)");
+    db(QStringLiteral("CentralGlobal")).execute(insert, {{QStringLiteral("s"), QStringLiteral("Dravolt")},
+                                                         {QStringLiteral("u"), QStringLiteral("jsmith")},
+                                                         {QStringLiteral("c"), QStringLiteral("TA")}});
+    EXPECT_EQ(GetUserSecurityCode(), QString());
+    db(QStringLiteral("CentralGlobal")).execute(insert, {{QStringLiteral("s"), QStringLiteral("KESTRUM")},
+                                                         {QStringLiteral("u"), QStringLiteral("JSmith")},
+                                                         {QStringLiteral("c"), QStringLiteral("HR1")}});
+    EXPECT_EQ(GetUserSecurityCode(), QStringLiteral("HR1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, uLocksTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } // namespace

@@ -1,0 +1,339 @@
+#include "DataSetTestTables.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Query.h"
+#include "UpdateSql.h"
+
+#include <gtest/gtest.h>
+
+using namespace datasettest;
+
+namespace {
+
+class CachedUpdatesTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        db = dbtest::newDatabase(GetParam());
+        fillCars(*db);
+        q = std::make_unique<Query>(db.get());
+        q->setObjectName(QStringLiteral("qryCars"));
+        q->setSql(QStringLiteral("SELECT * FROM Cars ORDER BY AREG"));
+        q->setCachedUpdates(true);
+        q->setUpdateTable(QStringLiteral("Cars"), {QStringLiteral("AREG")});
+        q->open();
+    }
+
+    QStringList makes() { return stored(*db, QStringLiteral("Cars"), QStringLiteral("AREG"), QStringLiteral("AMAKE")); }
+
+    void setMake(const QString &reg, const QString &make)
+    {
+        ASSERT_TRUE(q->locate(QStringLiteral("AREG"), reg));
+        q->edit();
+        q->fieldByName(QStringLiteral("AMAKE")).setAsString(make);
+        q->post();
+    }
+
+    void addCar(const QString &reg, const QString &make)
+    {
+        q->append();
+        q->fieldByName(QStringLiteral("AREG")).setAsString(reg);
+        q->fieldByName(QStringLiteral("AMAKE")).setAsString(make);
+        q->post();
+    }
+
+    void save()
+    {
+        TransactionGuard guard(*db);
+        q->applyUpdates();
+        guard.commit();
+        q->commitUpdates();
+    }
+
+    const QStringList original{QStringLiteral("A1=Ford"), QStringLiteral("B2=Audi"), QStringLiteral("C3=ford"),
+                               QStringLiteral("D4=Volvo")};
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Query> q;
+};
+
+TEST_P(CachedUpdatesTest, ChangesWaitInTheCacheAndAreWrittenWithTheirOldValues)
+{
+    // A key change: the row is found by its old key.
+    ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("A1")));
+    q->edit();
+    q->fieldByName(QStringLiteral("AREG")).setAsString(QStringLiteral("A9"));
+    q->post();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).oldValue().toString(), QStringLiteral("A1"));
+    EXPECT_EQ(q->updateStatus(), usModified);
+    setMake(QStringLiteral("A9"), QStringLiteral("Ford Ka")); // a second edit keeps the first old values
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).oldValue().toString(), QStringLiteral("A1"));
+    addCar(QStringLiteral("E5"), QStringLiteral("Kia"));
+    EXPECT_EQ(q->updateStatus(), usInserted);
+    EXPECT_TRUE(q->fieldByName(QStringLiteral("AMAKE")).oldValue().isNull());
+    ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("B2")));
+    q->deleteRecord();
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(makes(), original) << "nothing is written before the apply";
+
+    save();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(makes(), (QStringList{QStringLiteral("A9=Ford Ka"), QStringLiteral("C3=ford"), QStringLiteral("D4=Volvo"),
+                                    QStringLiteral("E5=Kia")}));
+    q->first();
+    EXPECT_EQ(q->updateStatus(), usUnmodified);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).oldValue().toString(), QStringLiteral("A9"));
+}
+
+TEST_P(CachedUpdatesTest, AFailedApplyIsRolledBackAndTheCacheKept)
+{
+    setMake(QStringLiteral("A1"), QStringLiteral("Changed"));
+    addCar(QStringLiteral("B2"), QStringLiteral("Duplicate key")); // fails after the modify was written
+    try {
+        save();
+        FAIL() << "the duplicate key was accepted";
+    } catch (const DbError &) {
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(makes(), original) << "nothing half-written";
+    EXPECT_TRUE(q->updatesPending());
+    ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("A1")));
+    EXPECT_EQ(q->updateStatus(), usModified);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AMAKE")).asString(), QStringLiteral("Changed"));
+
+    // The user corrects the new record and saves again: everything is written.
+    ASSERT_TRUE(q->locate(QStringLiteral("AMAKE"), QStringLiteral("Duplicate key")));
+    q->edit();
+    q->fieldByName(QStringLiteral("AREG")).setAsString(QStringLiteral("E5"));
+    q->post();
+    save();
+    EXPECT_EQ(makes(), (QStringList{QStringLiteral("A1=Changed"), QStringLiteral("B2=Audi"), QStringLiteral("C3=ford"),
+                                    QStringLiteral("D4=Volvo"), QStringLiteral("E5=Duplicate key")}));
+}
+
+TEST_P(CachedUpdatesTest, UpdateHandlerSeesEachChangeThenLetsTheUpdateObjectWrite)
+{
+    // The data modules' shared handler: one log line per change, then the update object writes.
+    QStringList log;
+    q->onUpdateRecord = [&log](Query &x, UpdateKind kind) {
+        EXPECT_EQ(x.state(), dsApply);
+        const int logKind = kind == ukInsert ? 0 : (kind == ukModify ? 1 : 2);
+        QString line = QString::number(logKind);
+        for (const QString &f : {QStringLiteral("AREG"), QStringLiteral("AMAKE")})
+            line += QLatin1Char(',') + x.fieldByName(f).oldValue().toString() + QLatin1Char('>')
+                + x.fieldByName(f).newValue().toString();
+        log.append(line);
+        x.updateObject()->apply(kind);
+        return uaApplied;
+    };
+    setMake(QStringLiteral("C3"), QStringLiteral("Fiat"));
+    addCar(QStringLiteral("E5"), QStringLiteral("Kia"));
+    ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("D4")));
+    q->deleteRecord();
+    q->last();
+    save();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("1,C3>C3,ford>Fiat"), QStringLiteral("0,>E5,>Kia"),
+                                QStringLiteral("2,D4>D4,Volvo>Volvo")}));
+    EXPECT_EQ(makes(), (QStringList{QStringLiteral("A1=Ford"), QStringLiteral("B2=Audi"), QStringLiteral("C3=Fiat"),
+                                    QStringLiteral("E5=Kia")}));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), QStringLiteral("E5")) << "the cursor stays";
+}
+
+TEST_P(CachedUpdatesTest, TheUpdateErrorHandlerDecides)
+{
+    struct Case
+    {
+        const char *name;
+        UpdateAction action;
+        const char *outcome; // "ok", "DbError", "AbortError"
+        bool b2Pending;      // the failed change still in the cache after commitUpdates
+    };
+    const Case cases[] = {
+        {"fail", uaFail, "DbError", true},
+        {"abort", uaAbort, "AbortError", true},
+        {"skip", uaSkip, "ok", true},
+        {"applied", uaApplied, "ok", false},
+        {"retry", uaRetry, "ok", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute(QStringLiteral("DELETE FROM Cars"));
+        datasettest::addCar(*db, QStringLiteral("A1"), QStringLiteral("Ford"), 1, 1.0, QDateTime(), QStringLiteral("TRUE"));
+        datasettest::addCar(*db, QStringLiteral("B2"), QStringLiteral("Audi"), 2, 2.0, QDateTime(), QStringLiteral("TRUE"));
+        q->close();
+        q->open();
+        setMake(QStringLiteral("B2"), QStringLiteral("Seat"));
+        setMake(QStringLiteral("A1"), QStringLiteral("Saab"));
+        // Someone else deletes B2 meanwhile: its modify finds no row.
+        db->execute(QStringLiteral("DELETE FROM Cars WHERE AREG = 'B2'"));
+        int calls = 0;
+        q->onUpdateError = [&](Query &x, const DbError &error, UpdateKind kind) {
+            ++calls;
+            EXPECT_EQ(kind, ukModify);
+            EXPECT_EQ(x.fieldByName(QStringLiteral("AREG")).asString(), QStringLiteral("B2"));
+            EXPECT_TRUE(error.message().contains(QLatin1String("Update failed")));
+            if (c.action == uaRetry && calls == 1) {
+                datasettest::addCar(*db, QStringLiteral("B2"), QStringLiteral("Audi"), 2, 2.0, QDateTime(), QStringLiteral("TRUE"));
+            }
+            return c.action;
+        };
+        QString outcome = QStringLiteral("ok");
+        {
+            TransactionGuard guard(*db);
+            try {
+                q->applyUpdates();
+                guard.commit();
+                q->commitUpdates();
+            } catch (const DbError &) {
+                outcome = QStringLiteral("DbError");
+            } catch (const AbortError &) {
+                outcome = QStringLiteral("AbortError");
+            }
+        }
+        q->onUpdateError = nullptr;
+        EXPECT_EQ(outcome, QLatin1String(c.outcome));
+        ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("B2")));
+        EXPECT_EQ(q->updateStatus() == usModified, c.b2Pending);
+        if (outcome == QLatin1String("ok")) {
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT AMAKE FROM Cars WHERE AREG = 'A1'")).toString(),
+                      QStringLiteral("Saab"));
+        }
+        if (c.action == uaRetry) {
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT AMAKE FROM Cars WHERE AREG = 'B2'")).toString(),
+                      QStringLiteral("Seat"));
+        }
+    }
+}
+
+TEST_P(CachedUpdatesTest, CancelUpdatesRestoresTheRowsAsRead)
+{
+    setMake(QStringLiteral("C3"), QStringLiteral("Fiat"));
+    addCar(QStringLiteral("E5"), QStringLiteral("Kia"));
+    ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("B2")));
+    q->deleteRecord();
+    q->cancelUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(column(*q, QStringLiteral("AREG")) + column(*q, QStringLiteral("AMAKE")),
+              (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3"), QStringLiteral("D4"),
+                           QStringLiteral("Ford"), QStringLiteral("Audi"), QStringLiteral("ford"), QStringLiteral("Volvo")}));
+    EXPECT_EQ(makes(), original);
+}
+
+TEST_P(CachedUpdatesTest, RevertRecordUndoesOneRecord)
+{
+    setMake(QStringLiteral("A1"), QStringLiteral("Fiat"));
+    setMake(QStringLiteral("B2"), QStringLiteral("Seat"));
+    q->revertRecord(); // B2
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AMAKE")).asString(), QStringLiteral("Audi"));
+    EXPECT_EQ(q->updateStatus(), usUnmodified);
+    addCar(QStringLiteral("E5"), QStringLiteral("Kia"));
+    q->revertRecord(); // the new record goes
+    EXPECT_EQ(q->recordCount(), 4);
+    save();
+    EXPECT_EQ(makes(), (QStringList{QStringLiteral("A1=Fiat"), QStringLiteral("B2=Audi"), QStringLiteral("C3=ford"),
+                                    QStringLiteral("D4=Volvo")}));
+}
+
+TEST_P(CachedUpdatesTest, SeveralDatasetsAreSavedAllOrNothing)
+{
+    db->execute(QStringLiteral("CREATE TABLE Trips (IKEY INTEGER NOT NULL PRIMARY KEY, AREG VARCHAR(10))"));
+    db->execute(QStringLiteral("INSERT INTO Trips VALUES (1, 'A1')"));
+    Query trips(db.get());
+    trips.setSql(QStringLiteral("SELECT * FROM Trips"));
+    trips.setCachedUpdates(true);
+    trips.setUpdateTable(QStringLiteral("Trips"), {QStringLiteral("IKEY")});
+    trips.open();
+    setMake(QStringLiteral("A1"), QStringLiteral("Fiat"));
+    trips.append();
+    trips.fieldByName(QStringLiteral("IKEY")).setAsInteger(1); // duplicate
+    trips.post();
+    EXPECT_THROW(Query::applyUpdates(*db, {q.get(), &trips}), DbError);
+    EXPECT_EQ(makes(), original);
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_TRUE(trips.updatesPending());
+
+    trips.edit();
+    trips.fieldByName(QStringLiteral("IKEY")).setAsInteger(2);
+    trips.post();
+    Query::applyUpdates(*db, {q.get(), &trips});
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_FALSE(trips.updatesPending());
+    EXPECT_EQ(makes().first(), QStringLiteral("A1=Fiat"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Trips")).toInt(), 2);
+}
+
+TEST_P(CachedUpdatesTest, StatementsForATableUseItsKey)
+{
+    UpdateSql *upd = q->updateObject();
+    ASSERT_NE(upd, nullptr);
+    EXPECT_EQ(upd->insertSql(), QStringLiteral("INSERT INTO Cars (%1) VALUES (%2)")
+                                    .arg(q->fieldNames().join(QStringLiteral(", ")),
+                                         QLatin1Char(':') + q->fieldNames().join(QStringLiteral(", :"))));
+    EXPECT_TRUE(upd->modifySql().endsWith(QLatin1String(" WHERE AREG = :OLD_AREG"))) << upd->modifySql().toStdString();
+    EXPECT_TRUE(upd->deleteSql().startsWith(QLatin1String("DELETE FROM Cars WHERE "))) << upd->deleteSql().toStdString();
+
+    // Without a key the primary key serves; without one, every plain column (null-aware).
+    db->execute(QStringLiteral("CREATE TABLE Notes (ANAME VARCHAR(20), IVALUE INTEGER, MBODY BLOB SUB_TYPE TEXT)"));
+    db->execute(QStringLiteral("INSERT INTO Notes (ANAME, IVALUE) VALUES ('a', NULL)"));
+    db->execute(QStringLiteral("INSERT INTO Notes (ANAME, IVALUE) VALUES ('a', 2)"));
+    Query notes(db.get());
+    notes.setSql(QStringLiteral("SELECT * FROM Notes ORDER BY IVALUE"));
+    notes.setCachedUpdates(true);
+    notes.setRequestLive(true);
+    notes.open();
+    notes.edit(); // ('a', null)
+    notes.fieldByName(QStringLiteral("MBODY")).setAsString(QStringLiteral("first"));
+    notes.post();
+    notes.next();
+    notes.deleteRecord(); // ('a', 2)
+    TransactionGuard guard(*db);
+    notes.applyUpdates();
+    guard.commit();
+    notes.commitUpdates();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Notes")).toInt(), 1);
+    Query check(db.get());
+    check.setSql(QStringLiteral("SELECT MBODY FROM Notes WHERE IVALUE IS NULL"));
+    check.open();
+    EXPECT_EQ(check.fieldByName(QStringLiteral("MBODY")).asString(), QStringLiteral("first"));
+}
+
+TEST_P(CachedUpdatesTest, HandWrittenStatementsTakeExtraParameters)
+{
+    UpdateSql upd(QStringLiteral("UPDATE Cars SET AMAKE = CAST(:AMAKE AS VARCHAR(30)) || CAST(:suffix AS VARCHAR(20)) WHERE AREG = :OLD_AREG"),
+                  QStringLiteral("INSERT INTO Cars (AREG, AMAKE) VALUES (:AREG, :AMAKE)"),
+                  QStringLiteral("DELETE FROM Cars WHERE AREG = :OLD_AREG"));
+    q->setUpdateObject(&upd);
+    q->onUpdateRecord = [](Query &x, UpdateKind kind) {
+        UpdateSql *u = x.updateObject();
+        u->setParams(kind);
+        if (kind == ukModify)
+            u->params(kind).paramByName(QStringLiteral("suffix")).setAsString(QStringLiteral(" (checked)"));
+        EXPECT_EQ(u->execSql(kind), 1);
+        return uaApplied;
+    };
+    setMake(QStringLiteral("D4"), QStringLiteral("Volvo"));
+    addCar(QStringLiteral("E5"), QStringLiteral("Kia"));
+    save();
+    EXPECT_EQ(makes().mid(3), (QStringList{QStringLiteral("D4=Volvo (checked)"), QStringLiteral("E5=Kia")}));
+    q->setUpdateObject(nullptr);
+}
+
+TEST_P(CachedUpdatesTest, ClosingOrSwitchingOffDropsTheCache)
+{
+    setMake(QStringLiteral("A1"), QStringLiteral("Fiat"));
+    q->setCachedUpdates(false);
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AMAKE")).asString(), QStringLiteral("Ford"));
+    q->setCachedUpdates(true);
+    setMake(QStringLiteral("A1"), QStringLiteral("Fiat"));
+    q->close();
+    q->open();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(makes(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CachedUpdatesTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build ccache pkg-config g++
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev
-  libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc
+  libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc tdsodbc
   libsqlite3-dev sqlite3 firebird-dev
   libcurl4-openssl-dev libsane-dev sane-utils libxlsxwriter-dev libminizip-dev
   fonts-dejavu-core xvfb xauth

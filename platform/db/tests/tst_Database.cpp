@@ -323,6 +323,21 @@ TEST(DatabaseOdbc, MssqlParametersMakeTheLocation)
                                             "TDS_Version=7.4;ClientCharset=UTF-8;"));
 }
 
+TEST(DatabaseOdbc, UnreachableServerRaisesTheDriversError)
+{
+    Database db;
+    db.setDriverName(QStringLiteral("MSSQL"));
+    db.setParams({QStringLiteral("Server Name=127.0.0.1"), QStringLiteral("Database Name=KestrumHR"),
+                  QStringLiteral("User Name=hr"), QStringLiteral("PASSWORD=pw")});
+    try {
+        db.open();
+        FAIL() << "no SQL Server listens here";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_FALSE(db.connected());
+}
+
 TEST(DatabaseParameters, NamesOutsideLiteralsAndCommentsBecomePositional)
 {
     struct Case

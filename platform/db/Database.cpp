@@ -509,13 +509,14 @@ namespace {
 class KestrumValueReader
 {
 public:
-    KestrumValueReader(Database &db, const QSqlQuery &query, QSqlRecord &record,
+    // query: the executed query (for SQLite's declared column types), or nullptr.
+    KestrumValueReader(Database &db, const QSqlQuery *query, QSqlRecord &record,
                        QHash<QString, QSet<QString>> &textBlobCache)
     {
         const int n = record.count();
         m_kinds.fill(Plain, n);
         if (db.kind() == QLatin1String("sqlite")) {
-            const QVariant h = query.result() ? query.result()->handle() : QVariant();
+            const QVariant h = query && query->result() ? query->result()->handle() : QVariant();
             sqlite3_stmt *stmt = nullptr;
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
                 stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
@@ -597,7 +598,7 @@ ResultSet Database::fetchAll(QSqlQuery &query)
 {
     ResultSet result;
     result.record = query.record();
-    KestrumValueReader reader(*this, query, result.record, d->textBlobColumns);
+    KestrumValueReader reader(*this, &query, result.record, d->textBlobColumns);
     const int n = result.record.count();
     while (query.next()) {
         QVariantList row;
@@ -626,7 +627,7 @@ QVariant Database::scalar(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q = exec(sql, params);
     QSqlRecord record = q.record();
-    KestrumValueReader reader(*this, q, record, d->textBlobColumns);
+    KestrumValueReader reader(*this, &q, record, d->textBlobColumns);
     if (!q.next()) {
         if (q.lastError().isValid())
             throw errorFrom(q.lastError());
@@ -641,7 +642,7 @@ QVariant Database::fromDriver(const QSqlField &field, const QVariant &value)
     case SqlDialect::Kind::Firebird: {
         QSqlRecord record;
         record.append(field);
-        KestrumValueReader reader(*this, QSqlQuery(), record, d->textBlobColumns);
+        KestrumValueReader reader(*this, nullptr, record, d->textBlobColumns);
         return reader.read(value, 0);
     }
     case SqlDialect::Kind::Sqlite: {

@@ -48,9 +48,9 @@ QString SqlDialect::name() const
 
 QString SqlDialect::columnType(const QString &letterOrSqlType, int width) const
 {
-    QString spec = letterOrSqlType.simplified();
-    if (spec.size() == 1) {
-        switch (spec.at(0).toUpper().unicode()) {
+    QString typeText = letterOrSqlType.simplified();
+    if (typeText.size() == 1) {
+        switch (typeText.at(0).toUpper().unicode()) {
         case 'A':
             return m_types.varchar.arg(width > 0 ? width : 50);
         case 'D':
@@ -67,22 +67,22 @@ QString SqlDialect::columnType(const QString &letterOrSqlType, int width) const
         case 'G':
             return m_types.binaryBlob;
         default:
-            throw DbError(QStringLiteral("Unknown column type letter '%1'").arg(spec));
+            throw DbError(QStringLiteral("Unknown column type letter '%1'").arg(typeText));
         }
     }
 
     static const QRegularExpression notNullRe(QStringLiteral("\\s+not\\s+null$"),
                                               QRegularExpression::CaseInsensitiveOption);
     QString suffix;
-    const QRegularExpressionMatch nn = notNullRe.match(spec);
+    const QRegularExpressionMatch nn = notNullRe.match(typeText);
     if (nn.hasMatch()) {
         suffix = QStringLiteral(" NOT NULL");
-        spec.chop(nn.capturedLength());
+        typeText.chop(nn.capturedLength());
     }
     static const QRegularExpression openParen(QStringLiteral("\\s*\\(\\s*"));
     static const QRegularExpression closeParen(QStringLiteral("\\s*\\)"));
     static const QRegularExpression comma(QStringLiteral("\\s*,\\s*"));
-    QString t = spec.toLower();
+    QString t = typeText.toLower();
     t.replace(openParen, QStringLiteral("("));
     t.replace(closeParen, QStringLiteral(")"));
     t.replace(comma, QStringLiteral(","));

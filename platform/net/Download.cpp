@@ -1,0 +1,142 @@
+#include "Download.h"
+
+#include <curl/curl.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <mutex>
+
+namespace {
+
+void netGlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct NetTransfer
+{
+    QSaveFile *file = nullptr;
+    const net::ProgressCallback *progress = nullptr;
+    qint64 written = 0;
+    bool writeFailed = false;
+    bool cancelled = false;
+};
+
+size_t netWriteData(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<NetTransfer *>(user);
+    const qint64 length = qint64(size * count);
+    if (t->file->write(data, length) != length) {
+        t->writeFailed = true;
+        return 0; // makes libcurl stop with CURLE_WRITE_ERROR
+    }
+    t->written += length;
+    return size_t(length);
+}
+
+int netProgress(void *user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto *t = static_cast<NetTransfer *>(user);
+    if (t->progress && *t->progress && !(*t->progress)(qint64(received), qint64(total))) {
+        t->cancelled = true;
+        return 1; // CURLE_ABORTED_BY_CALLBACK
+    }
+    return 0;
+}
+
+struct NetEasyHandle
+{
+    CURL *handle = curl_easy_init();
+    ~NetEasyHandle()
+    {
+        if (handle)
+            curl_easy_cleanup(handle);
+    }
+};
+
+} // namespace
+
+namespace net {
+
+DownloadResult downloadToFile(const QString &url, const QString &targetFile, const ProgressCallback &progress,
+                              const DownloadOptions &options)
+{
+    DownloadResult result;
+    netGlobalInit();
+
+    const QFileInfo target(targetFile);
+    if (!QDir().mkpath(target.absolutePath())) {
+        result.error = QStringLiteral("Cannot create the folder %1").arg(target.absolutePath());
+        return result;
+    }
+    QSaveFile file(target.absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = QStringLiteral("Cannot write %1: %2").arg(target.absoluteFilePath(), file.errorString());
+        return result;
+    }
+
+    NetEasyHandle easy;
+    if (!easy.handle) {
+        file.cancelWriting();
+        result.error = QStringLiteral("Cannot start a transfer");
+        return result;
+    }
+    CURL *h = easy.handle;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    NetTransfer transfer;
+    transfer.file = &file;
+    transfer.progress = &progress;
+    const QByteArray urlBytes = url.trimmed().toUtf8();
+    const QByteArray agent = options.userAgent.toUtf8();
+
+    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, netWriteData);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, netProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
+    if (!agent.isEmpty())
+        curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
+    if (!options.passiveFtp)
+        curl_easy_setopt(h, CURLOPT_FTPPORT, "-"); // active mode on the control connection's address
+    if (options.connectTimeoutSecs > 0)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSecs));
+    if (options.lowSpeedSecs > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.lowSpeedSecs));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(options.lowSpeedBytes));
+    }
+
+    const CURLcode code = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.responseCode);
+    result.bytes = transfer.written;
+    result.cancelled = transfer.cancelled || code == CURLE_ABORTED_BY_CALLBACK;
+
+    if (code != CURLE_OK) {
+        file.cancelWriting();
+        if (transfer.writeFailed)
+            result.error = QStringLiteral("Cannot write %1: %2").arg(target.absoluteFilePath(), file.errorString());
+        else if (errorBuffer[0])
+            result.error = QString::fromLocal8Bit(errorBuffer).trimmed();
+        else
+            result.error = QString::fromUtf8(curl_easy_strerror(code));
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = QStringLiteral("Cannot write %1: %2").arg(target.absoluteFilePath(), file.errorString());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace net

@@ -1,0 +1,291 @@
+#include "zqSetStates.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "uConnect.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+#include <QSet>
+
+namespace {
+
+const QString kRightsProduct = QStringLiteral("Kestrum");
+
+QVariantMap rightsParams(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    QVariantMap map;
+    for (const auto &[name, value] : values)
+        map.insert(QLatin1String(name), value);
+    return map;
+}
+
+// The row of the product for a function: prefers the one spelled "Kestrum" exactly.
+struct RightsCatalogueRow
+{
+    bool found = false;
+    QString system;
+};
+
+RightsCatalogueRow findRightsRow(Database &central, int id)
+{
+    const ResultSet rs = central.select(QStringLiteral("SELECT ASYSTEM FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys) AND IID = :id"),
+                                        rightsParams({{"sys", kRightsProduct}, {"id", id}}));
+    RightsCatalogueRow row;
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const QString system = rs.value(i, QStringLiteral("ASYSTEM")).toString();
+        if (!row.found || system == kRightsProduct)
+            row.system = system;
+        row.found = true;
+    }
+    return row;
+}
+
+void insertGeneralFunction(Database &central, int id, const QString &description, const QString &userModified)
+{
+    if (findRightsRow(central, id).found)
+        return;
+    central.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
+                                   "VALUES (:sys, :section, :descr, :id, NULL, :usermod)"),
+                    rightsParams({{"sys", kRightsProduct},
+                                  {"section", QStringLiteral("General")},
+                                  {"descr", description},
+                                  {"id", id},
+                                  {"usermod", userModified}}));
+}
+
+void addGeneralFunctions(Database &central, const QString &userModified)
+{
+    insertGeneralFunction(central, ChangeLabelCaptionsFunction, QStringLiteral("Change Label Captions"), userModified);
+    insertGeneralFunction(central, ChangePickListsFunction, QStringLiteral("Change Pick Lists"), userModified);
+}
+
+} // namespace
+
+// --- TzqSetStates ------------------------------------------------------------------------
+
+TzqSetStates::TzqSetStates(QObject *owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("zqSetStates"));
+}
+
+TzqSetStates::~TzqSetStates() = default;
+
+void TzqSetStates::LoadStates()
+{
+    if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal")); central && central->connected()) {
+        LoadStates(*central);
+        return;
+    }
+    // A private connection to the central database, made by the same rule as CentralGlobal.
+    const ConnectionParams p = BuildConnectionParams(ReadConnectionSettings()).centralGlobal;
+    Database db;
+    db.setDatabaseName(QStringLiteral("zqSetDb"));
+    db.setDriverName(p.driver);
+    db.setParams(p.params);
+    db.setLoginPrompt(false);
+    db.open();
+    LoadStates(db);
+    db.close();
+}
+
+void TzqSetStates::LoadStates(Database &central)
+{
+    QSet<int> denied;
+    const ResultSet denials = central.select(QStringLiteral("SELECT IID FROM tSecAcc WHERE upper(CUserCode) = upper(:code)"),
+                                             rightsParams({{"code", m_userCode}}));
+    for (const QVariantList &row : denials.rows)
+        denied.insert(row.at(0).toInt());
+
+    const ResultSet catalogue =
+        m_system.isEmpty()
+            ? central.select(QStringLiteral("SELECT IID, ISTATECODE FROM TSecFns"))
+            : central.select(QStringLiteral("SELECT IID, ISTATECODE FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys)"),
+                             rightsParams({{"sys", m_system}}));
+    QList<StateEntry> states;
+    states.reserve(catalogue.rows.size());
+    for (const QVariantList &row : catalogue.rows) {
+        StateEntry entry;
+        entry.iID = row.at(0).toInt();
+        entry.iStateCode = row.at(1).isNull() ? 0 : row.at(1).toInt();
+        entry.Allowed = !denied.contains(entry.iID);
+        states.append(entry);
+    }
+    m_states = std::move(states);
+}
+
+bool TzqSetStates::IsAllowed(const StateEntry &entry, int currentState)
+{
+    return entry.Allowed && (entry.iStateCode & currentState) == currentState;
+}
+
+bool TzqSetStates::IsAllowed(int tag) const
+{
+    for (const StateEntry &entry : m_states) {
+        if (entry.iID == tag)
+            return IsAllowed(entry, m_currentState);
+    }
+    return false;
+}
+
+void TzqSetStates::ApplyStates()
+{
+    emit statesApplied();
+}
+
+// --- Catalogue rebuild -----------------------------------------------------------------
+
+QString CleanMenuCaption(const QString &caption)
+{
+    QString text = caption;
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    text.remove(QLatin1Char('.'));
+    return text.trimmed();
+}
+
+int NeededStateCode(const SecurityMenuItem &item)
+{
+    if (item.stateCode > 0)
+        return item.stateCode;
+    // A submenu only opens its items, each governed by its own row.
+    return item.children.isEmpty() ? int(StateEmployeesPresent) : int(StateAlways);
+}
+
+QHash<int, int> CatalogueStateCodes(Database &central)
+{
+    QHash<int, int> codes;
+    const ResultSet rs = central.select(QStringLiteral("SELECT ASYSTEM, IID, ISTATECODE FROM TSecFns "
+                                                       "WHERE upper(ASYSTEM) = upper(:sys) AND ISTATECODE IS NOT NULL"),
+                                        rightsParams({{"sys", kRightsProduct}}));
+    QSet<int> exact;
+    for (const QVariantList &row : rs.rows) {
+        const int id = row.at(1).toInt();
+        const bool isExact = row.at(0).toString() == kRightsProduct;
+        if (!codes.contains(id) || (isExact && !exact.contains(id)))
+            codes.insert(id, row.at(2).toInt());
+        if (isExact)
+            exact.insert(id);
+    }
+    return codes;
+}
+
+void CatalogueMenuItem(Database &central, const SecurityMenuItem &item, const QString &parentSection,
+                       const QHash<int, int> &keptCodes)
+{
+    // A parent with an empty caption is the root: the walk up stops there.
+    const QString ownSection = parentSection.isEmpty() ? item.caption : parentSection;
+    const QString sectionForChildren = item.caption.isEmpty() ? QString() : ownSection;
+    for (const SecurityMenuItem &child : item.children)
+        CatalogueMenuItem(central, child, sectionForChildren, keptCodes);
+
+    if (item.tag == 0 || !item.visible)
+        return;
+    const int stateCode = keptCodes.contains(item.tag) ? keptCodes.value(item.tag) : NeededStateCode(item);
+    const QVariantMap values = rightsParams({{"sys", kRightsProduct},
+                                             {"section", CleanMenuCaption(ownSection)},
+                                             {"descr", CleanMenuCaption(item.caption)},
+                                             {"id", item.tag},
+                                             {"usermod", QStringLiteral("TRUE")},
+                                             {"code", stateCode}});
+    const RightsCatalogueRow existing = findRightsRow(central, item.tag);
+    if (existing.found) {
+        QVariantMap update = values;
+        update.insert(QStringLiteral("oldsys"), existing.system);
+        central.execute(QStringLiteral("UPDATE TSecFns SET ASYSTEM = :sys, ASECTION = :section, ADESC = :descr, "
+                                       "LUSERMOD = :usermod, ISTATECODE = :code WHERE ASYSTEM = :oldsys AND IID = :id"),
+                        update);
+    } else {
+        central.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
+                                       "VALUES (:sys, :section, :descr, :id, :code, :usermod)"),
+                        values);
+    }
+    addGeneralFunctions(central, QStringLiteral("TRUE"));
+}
+
+void AddGeneralSecurityFunctions(Database &central)
+{
+    for (const auto &[id, description] : {std::pair{ChangeLabelCaptionsFunction, "Change Label Captions"},
+                                          std::pair{ChangePickListsFunction, "Change Pick Lists"}}) {
+        try {
+            insertGeneralFunction(central, id, QLatin1String(description), QStringLiteral("True"));
+        } catch (const DbError &) {
+            // A failed insert of a general function is ignored; the next rebuild tries again.
+        }
+    }
+}
+
+void RebuildSecurityFunctions(Database &central, const QList<SecurityMenuItem> &mainMenu, bool deleteFirst,
+                              const SecurityRebuildProgress &progress)
+{
+    // Codes are read before anything is deleted, so the site's state codes survive.
+    const QHash<int, int> keptCodes = CatalogueStateCodes(central);
+    TransactionGuard transaction(central);
+    if (deleteFirst) {
+        try {
+            central.execute(QStringLiteral("DELETE FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys)"),
+                            rightsParams({{"sys", kRightsProduct}}));
+        } catch (const DbError &) {
+            // The delete only tidies; the rows are written again below in any case.
+        }
+    }
+    for (int i = 0; i < mainMenu.size(); ++i) {
+        if (progress)
+            progress(i, int(mainMenu.size()), mainMenu.at(i).caption);
+        CatalogueMenuItem(central, mainMenu.at(i), QString(), keptCodes);
+    }
+    AddGeneralSecurityFunctions(central);
+    transaction.commit();
+}
+
+bool RunSecurityCatalogueCheck(Database &central, const QList<SecurityMenuItem> &mainMenu, const SecurityRebuildProgress &progress)
+{
+    IniFile global(GlobalIniFileName());
+    if (!global.readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true))
+        return false;
+    RebuildSecurityFunctions(central, mainMenu, global.readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquorDelete"), true),
+                             progress);
+    global.writeBool(QStringLiteral("Program"), QStringLiteral("CheckZelquorDelete"), true);
+    global.writeBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), false);
+    return true;
+}
+
+// --- The user's rights ---------------------------------------------------------------------
+
+QString LoadUserRights(TzqSetStates &rights, Query *qrySecTbl, Query *qrySecFld)
+{
+    PickListsLocked = false;
+    LabelCaptionsLocked = false;
+    DefaultCurrency.clear();
+
+    const QString code = GetUserSecurityCode();
+    if (!code.isEmpty()) {
+        const ResultSet denials = RequireSystemDatabase(QStringLiteral("CentralGlobal"))
+                                      .select(QStringLiteral("SELECT IID FROM tSecAcc WHERE upper(CUserCode) = upper(:code)"),
+                                              rightsParams({{"code", code}}));
+        for (const QVariantList &row : denials.rows) {
+            const int id = row.at(0).toInt();
+            PickListsLocked = PickListsLocked || id == ChangePickListsFunction;
+            LabelCaptionsLocked = LabelCaptionsLocked || id == ChangeLabelCaptionsFunction;
+        }
+    }
+
+    const ResultSet currencies = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+                                     .select(QStringLiteral("SELECT ACurrency, LDEFAULT FROM TCurrncy"));
+    for (int i = 0; i < currencies.rows.size(); ++i) {
+        if (currencies.value(i, QStringLiteral("LDEFAULT")).toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) {
+            DefaultCurrency = currencies.value(i, QStringLiteral("ACurrency")).toString();
+            break;
+        }
+    }
+
+    for (Query *query : {qrySecTbl, qrySecFld}) {
+        if (query)
+            query->paramByName(QStringLiteral("tsSecurityCode")).setValue(code);
+    }
+    rights.SetUserCode(code);
+    return code;
+}

@@ -1,0 +1,135 @@
+#include "d_DBList.h"
+
+#include "CoreSchema.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "Schema.h"
+#include "Table.h"
+#include "uSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TdmLocalDat *dmLocalDat = nullptr;
+
+namespace {
+
+const QString kLocalDatListTable = QStringLiteral("DBLIST");
+
+QStringList localDatStandardParams(const QString &folder)
+{
+    return {QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")};
+}
+
+} // namespace
+
+TdmLocalDat::TdmLocalDat(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmLocalDat"));
+    registerCoreSchema();
+
+    dbsDbList = new Database(this);
+    dbsDbList->setObjectName(QStringLiteral("dbsDbList"));
+    dbsDbList->setDatabaseName(QStringLiteral("Tavren-DBlist"));
+    dbsDbList->setDriverName(QStringLiteral("STANDARD"));
+    dbsDbList->setLoginPrompt(false);
+
+    tblDBList = new Table(dbsDbList, this);
+    tblDBList->setObjectName(QStringLiteral("tblDBList"));
+    tblDBList->setTableName(kLocalDatListTable);
+    dsDBList = new DataSource(tblDBList, this);
+    dsDBList->setObjectName(QStringLiteral("dsDBList"));
+    dsDBList->setAutoEdit(false);
+
+    dbsLocaldat = new Database(this);
+    dbsLocaldat->setObjectName(QStringLiteral("dbsLocaldat"));
+    dbsLocaldat->setDatabaseName(QStringLiteral("Tavren-Localdat"));
+    dbsLocaldat->setDriverName(QStringLiteral("STANDARD"));
+    dbsLocaldat->setLoginPrompt(false);
+
+    tblMenu = new Table(dbsLocaldat, this);
+    tblMenu->setObjectName(QStringLiteral("tblMenu"));
+    tblMenu->setTableName(QStringLiteral("Menu"));
+    dsMenu = new DataSource(tblMenu, this);
+    dsMenu->setObjectName(QStringLiteral("dsMenu"));
+    dsMenu->setAutoEdit(false);
+
+    // Dates are always "dd/mm/yyyy" in this program's fields, so there is no date format to set.
+    const QString localFolder = GetLocalDataDirectory();
+    QDir().mkpath(localFolder);
+    dbsLocaldat->close();
+    dbsLocaldat->setParams(localDatStandardParams(localFolder));
+    dbsLocaldat->open();
+    createMissingTables(*dbsLocaldat, QStringLiteral("Local"));
+
+    QDir().mkpath(DbListFolder());
+    const bool sharedListExists = QFileInfo::exists(DbListFile());
+    dbsDbList->close();
+    dbsDbList->setParams(localDatStandardParams(DbListFolder()));
+    dbsDbList->open();
+    createMissingTables(*dbsDbList, QStringLiteral("DBList"));
+    if (!sharedListExists)
+        MoveDbListToGlobal();
+
+    if (!dmLocalDat)
+        dmLocalDat = this;
+}
+
+TdmLocalDat::~TdmLocalDat()
+{
+    dbsLocaldat->close();
+    if (dmLocalDat == this)
+        dmLocalDat = nullptr;
+}
+
+QString TdmLocalDat::DbListFolder()
+{
+    return GetGlobalSystemDirectory() + QStringLiteral("dblist/");
+}
+
+QString TdmLocalDat::DbListFile()
+{
+    return DbListFolder() + QStringLiteral("kestrum.db");
+}
+
+void TdmLocalDat::MoveDbListToGlobal()
+{
+    if (!dbsLocaldat->tableExists(kLocalDatListTable))
+        return;
+    const QStringList columns{QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("Location"),
+                              QStringLiteral("AllowDelete"), QStringLiteral("Display")};
+    const QStringList localColumns = dbsLocaldat->columnNames(kLocalDatListTable);
+    QStringList copied;
+    for (const QString &c : columns) {
+        for (const QString &lc : localColumns) {
+            if (lc.compare(c, Qt::CaseInsensitive) == 0)
+                copied << c;
+        }
+    }
+    if (!copied.contains(QStringLiteral("Name")))
+        return;
+    const ResultSet rows = dbsLocaldat->select(QStringLiteral("SELECT %1 FROM DBLIST").arg(copied.join(QStringLiteral(", "))));
+    QStringList placeholders;
+    for (const QString &c : copied)
+        placeholders << QLatin1Char(':') + c;
+    const QString insert = QStringLiteral("INSERT INTO DBLIST (%1) VALUES (%2)")
+                               .arg(copied.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    {
+        TransactionGuard guard(*dbsDbList);
+        for (const QVariantList &row : rows.rows) {
+            QVariantMap values;
+            for (int i = 0; i < copied.size(); ++i)
+                values.insert(copied.at(i), row.at(i));
+            const QVariant present = dbsDbList->scalar(QStringLiteral("SELECT COUNT(*) FROM DBLIST WHERE Name = :Name"),
+                                                       {{QStringLiteral("Name"), values.value(QStringLiteral("Name"))}});
+            if (present.toLongLong() == 0)
+                dbsDbList->execute(insert, values);
+        }
+        guard.commit();
+    }
+    // The local list is kept under its old name, as a record of what was moved.
+    if (dbsLocaldat->tableExists(QStringLiteral("old_DBLIST")))
+        dbsLocaldat->execute(QStringLiteral("DROP TABLE old_DBLIST"));
+    dbsLocaldat->execute(QStringLiteral("ALTER TABLE DBLIST RENAME TO old_DBLIST"));
+}

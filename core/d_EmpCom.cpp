@@ -1,0 +1,171 @@
+#include "d_EmpCom.h"
+
+#include "Automation.h"
+#include "CoreSchema.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Paths.h"
+#include "Schema.h"
+#include "logfile.h"
+#include "uConnect.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uSqlPass.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+TdmEmpCom *dmEmpCom = nullptr;
+
+namespace {
+
+const QString kEmpComAlias = QStringLiteral("Employee");
+const QString kEmpComNoDatabase = QStringLiteral("<<NONE>>");
+
+// A message text for the error box; when the message table itself cannot be read the box
+// still appears, carrying the number instead of the text.
+QString empComMessage(int number, bool heading = false)
+{
+    try {
+        return heading ? MessageHeading(number) : MessageText(number);
+    } catch (const DbError &) {
+        return heading ? QString() : QString::number(number);
+    }
+}
+
+} // namespace
+
+TdmEmpCom::TdmEmpCom(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmEmpCom"));
+    registerCoreSchema();
+
+    dbsEmp = new Database(this);
+    dbsEmp->setObjectName(QStringLiteral("dbsEmp"));
+    dbsEmp->setDatabaseName(kEmpComAlias);
+    dbsEmp->setDriverName(QStringLiteral("INTRBASE"));
+    dbsEmp->setLoginPrompt(false);
+    dbsEmp->setTransIsolation(Database::TransIsolation::DirtyRead);
+    dbsEmp->params().clear();
+    SetSystemDatabase(kEmpComAlias, dbsEmp);
+
+    zqLogFile = new TLogFile(this);
+    zqLogFile->setObjectName(QStringLiteral("zqLogFile"));
+    const QString auditFolder = GetGlobalSystemDirectory() + QStringLiteral("audit/");
+    QDir().mkpath(auditFolder);
+    zqLogFile->setLogFileName(auditFolder + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                              + QStringLiteral(".kol"));
+
+    if (!dmEmpCom)
+        dmEmpCom = this;
+}
+
+TdmEmpCom::~TdmEmpCom()
+{
+    dbsEmp->close();
+    if (SystemDatabase(kEmpComAlias) == dbsEmp)
+        SetSystemDatabase(kEmpComAlias, nullptr);
+    RemovePrivateFolder(QStringLiteral("main"));
+    if (dmEmpCom == this)
+        dmEmpCom = nullptr;
+}
+
+QStringList TdmEmpCom::EmployeeConnectionParams(const QString &driverType, const QString &location,
+                                                const QString &sqlUser, const QString &sqlPassword)
+{
+    if (driverType == QLatin1String("STANDARD"))
+        return {QStringLiteral("PATH=") + location, QStringLiteral("DEFAULT DRIVER=PARADOX"),
+                QStringLiteral("ENABLE BCD=FALSE")};
+    if (driverType == QLatin1String("MSSQL")) {
+        QString server, database;
+        SplitServerLocation(location, server, database);
+        return {QStringLiteral("Server Name=") + server, QStringLiteral("Database Name=") + database,
+                QStringLiteral("User Name=") + sqlUser, QStringLiteral("PASSWORD=") + sqlPassword,
+                QStringLiteral("ENABLE BCD=TRUE")};
+    }
+    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
+            QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword), QStringLiteral("ENABLE BCD=True")};
+}
+
+bool TdmEmpCom::RunFileSync()
+{
+    AutomationHandle sync = automation::createOrGetActiveObject(QStringLiteral("Vontrel.Vontrel"));
+    sync->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+    sync->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+    sync->setProperty(QStringLiteral("DBName"), GetCurrentDatabaseName());
+    sync->setProperty(QStringLiteral("DBLocation"), GetCurrentDatabaseLocation());
+    sync->setProperty(QStringLiteral("DBType"), QStringLiteral("Employee"));
+    sync->setProperty(QStringLiteral("DBBackup"), GetVerifyBackupDatabase());
+    sync->setProperty(QStringLiteral("SysBackup"), GetSysBackupSetting());
+    sync->call(QStringLiteral("OpenDatabase"));
+    sync->call(QStringLiteral("RunSyncOption"));
+    sync->call(QStringLiteral("CloseDatabase"));
+    return automation::toBool(sync->call(QStringLiteral("Corrupt")));
+}
+
+void TdmEmpCom::ShowOpenError(const QString &errorText)
+{
+    const QString text = empComMessage(644, true) + empComMessage(644) + QLatin1Char('\r') + errorText
+                         + QStringLiteral("\n\r\r") + empComMessage(645) + QLatin1Char(' ') + empComMessage(646);
+    DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
+}
+
+bool TdmEmpCom::OpenEmployeeDatabase()
+{
+    bool result = false;
+    const QString location = ReadCurrentDatabaseLocation();
+    if (location != kEmpComNoDatabase) {
+        try {
+            dbsEmp->close();
+            const QString type = GetDatabaseDriverType();
+            dbsEmp->setDriverName(type);
+            dbsEmp->close();
+            const bool mssql = type == QLatin1String("MSSQL");
+            dbsEmp->setParams(EmployeeConnectionParams(type, location, mssql ? GetSqlUser() : QString(),
+                                                       mssql ? GetSqlPassword() : QString()));
+            bool corrupt = false;
+            if (FileSyncDue(GetCurrentDatabaseName(), QStringLiteral("Employee")))
+                corrupt = RunFileSync();
+            if (!corrupt) {
+                dbsEmp->open();
+                result = true;
+            }
+        } catch (const DbError &e) {
+            ShowOpenError(e.message());
+        } catch (const AutomationError &e) {
+            ShowOpenError(e.message());
+        } catch (const std::exception &e) {
+            ShowOpenError(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    // The schema upgrade needs the database: skipped when none is open or it did not connect.
+    if (location != kEmpComNoDatabase && dbsEmp->connected())
+        createMissingTables(*dbsEmp, kEmpComAlias); // replaced by RunEmployeeSchemaUpgrade (uEmpUpgrade.h)
+    return result;
+}
+
+QString TdmEmpCom::BackgroundPicturePath()
+{
+    const QString path = paths::resolveCaseInsensitive(GetGlobalSystemDirectory() + QStringLiteral("Background.bmp"));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+bool TdmEmpCom::TableExists(const QString &databaseName, const QString &tableName)
+{
+    return RequireSystemDatabase(databaseName).tableExists(tableName);
+}
+
+bool TdmEmpCom::FieldExists(const QString &databaseName, const QString &tableName, const QString &fieldName)
+{
+    return RequireSystemDatabase(databaseName).fieldExists(tableName, fieldName);
+}
+
+bool TdmEmpCom::AddField(const QString &databaseName, const QString &tableName, const QString &fieldName,
+                         const QString &fieldType)
+{
+    Database *db = SystemDatabase(databaseName);
+    return db && db->addField(tableName, fieldName, fieldType);
+}

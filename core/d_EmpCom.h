@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class Database;
+class TLogFile;
+
+// The employee-common data module: the connection of the current employee database (alias
+// "Employee", registered in uConnections), the program's one change log and the catalogue
+// helpers. One instance for the program (dmEmpCom), created at start after the global data
+// module.
+//
+// Creating it empties the employee connection's parameters, creates <global folder>audit/
+// and fixes the change log's file as <global folder>audit/yyyymmdd.kol of the creation day.
+// Destroying it disconnects the employee database and removes the private folder "main".
+class TdmEmpCom : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdmEmpCom(QObject *parent = nullptr);
+    ~TdmEmpCom() override;
+    TdmEmpCom(const TdmEmpCom &) = delete;
+    TdmEmpCom &operator=(const TdmEmpCom &) = delete;
+
+    // Connects the employee database named in Reraru.Ini [CURRENTEmployeeDATABASE] LOCATION
+    // ("<<NONE>>": none is open), lets the file-synchronisation component "Vontrel.Vontrel"
+    // check it first when Global.ini says a run is due (its Corrupt answer true: not
+    // connected), runs the connected upgrade steps, shows message 644 when any of that fails,
+    // and then brings the connected database's schema up to date (skipped when nothing is
+    // connected). True when the database was connected.
+    bool OpenEmployeeDatabase();
+
+    // The connection parameters of the employee database for a driver type (upper case) and
+    // location: STANDARD "PATH=" + location; MSSQL server and database split at " - " (no
+    // " - ": empty server, the whole location as database) with "ENABLE BCD=TRUE"; any other
+    // type a server database with the fixed user.
+    static QStringList EmployeeConnectionParams(const QString &driverType, const QString &location,
+                                                const QString &sqlUser, const QString &sqlPassword);
+
+    // <global folder>Background.bmp (in its stored spelling) when it exists, else empty: the
+    // screens then use their built-in picture.
+    static QString BackgroundPicturePath();
+
+    // Catalogue helpers on the registered connection of an alias ("Employee", "Vezoza-VU",
+    // ...). TableExists and FieldExists raise DbError; AddField answers false when the
+    // statement failed.
+    bool TableExists(const QString &databaseName, const QString &tableName);
+    bool FieldExists(const QString &databaseName, const QString &tableName, const QString &fieldName);
+    bool AddField(const QString &databaseName, const QString &tableName, const QString &fieldName,
+                  const QString &fieldType);
+
+    Database *dbsEmp = nullptr;
+    TLogFile *zqLogFile = nullptr;
+
+private:
+    // Runs the file-synchronisation component; its Corrupt answer.
+    bool RunFileSync();
+    void ShowOpenError(const QString &errorText);
+};
+
+extern TdmEmpCom *dmEmpCom;

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "DataSetTypes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class Database;
+class Query;
+
+// The change log: every change saved through a data-entry screen leaves one line in the
+// daily audit file <global folder>audit/yyyymmdd.kol. Lines are buffered while a save is
+// applied and written after its commit; lines of a save that fails are discarded.
+//
+// Audit file format: entries one after another, no separator. An entry is the length n of
+// the line in bytes as "%6d" (not scrambled) followed by the n bytes of the line, each XORed
+// with 0xD6 (the low byte of the key 0x02D6). Lines are 8-bit text: characters of Latin-1
+// are written as their Latin-1 byte, any other character as "?" (as the Windows ANSI
+// conversion wrote characters it had no byte for). A line longer than 999,999 bytes (the
+// most the 6-character length field can hold) is cut to that length.
+
+// The kind of a logged change.
+enum TLogType { ltInserted = 0, ltModified = 1, ltDeleted = 2 };
+
+class TLogFile;
+using TLogLogged = std::function<void(TLogFile &sender, TLogType logType, const QString &tsUser,
+                                      const QString &tsDatabase, Query &dataSet)>;
+
+class TLogFile : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TLogFile(QObject *parent = nullptr);
+    ~TLogFile() override;
+
+    // Full path of the audit file that entries are appended to.
+    QString LogFileName() const { return m_logFileName; }
+    void setLogFileName(const QString &fileName) { m_logFileName = fileName; }
+
+    // Buffers one "RI", "RM" or "RD" line for the record of `dataSet` being applied (inside
+    // its update handler), then fires OnLogged. Binary blob fields are left out.
+    void LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet);
+
+    // Applies the cached updates of the datasets in one transaction on `database`, commits,
+    // clears their caches and writes the buffered lines. A dataset of another database is
+    // applied in a transaction of its own connection, committed right after it.
+    // On failure: `database` is rolled back, its lines are discarded, the dataset that was
+    // being applied has its cached changes cancelled (when the commit itself failed, none is
+    // cancelled) and the others keep theirs; datasets of other databases already committed
+    // keep their changes and their lines are written. The error is raised again.
+    void ApplyAndLog(Database &database, const QList<Query *> &dataSets);
+
+    // Cancels the cached updates of each dataset, then empties the buffer.
+    void CancelAndClear(const QList<Query *> &dataSets);
+
+    // Appends a ready-made line to the buffer.
+    void AddLine(const QString &line);
+    // Buffers "RT," + date and time + "," + user + "," + database + "," + text1 + "," + text2.
+    void LogText(const QString &database, const QString &text1, const QString &text2, const QString &user);
+
+    // Appends every buffered line, in order, to LogFileName. Each line leaves the buffer as
+    // soon as it is written, so after a failed write the buffer holds only the lines not yet
+    // written (the next flush does not write any line twice). Raises DbError.
+    void FlushLog();
+    // Empties the buffer without writing.
+    void ClearLines();
+    // The buffered lines, oldest first.
+    QStringList Lines() const { return m_lines; }
+
+    // Fired after LogRecord has buffered a line.
+    TLogLogged OnLogged;
+
+private:
+    QString m_logFileName;
+    QStringList m_lines;
+};
+
+// "dd/mm/yyyy,hh:mm:ss" of a moment, as the lines carry it.
+QString LogDateTimeText(const QDateTime &moment);
+
+// A value as the audit line writes it: text unchanged; numbers in decimal; dates
+// "dd/mm/yyyy", followed by " hh:mm:ss" when the time is not midnight; true as "-1",
+// false as "0"; null as empty text.
+QString LogValueText(const QVariant &value);
+
+// A text that contains a comma, enclosed in double quotes with every double quote inside it
+// doubled; any other text unchanged.
+QString QuoteLogValue(const QString &text);
+
+// Every byte XORed with the low 8 bits of the key.
+QByteArray ScrambleLogText(const QByteArray &text, quint16 key = 0x02D6);
+
+// The 8-bit text of a line (Latin-1, "?" for other characters), cut to 999,999 bytes.
+QByteArray AuditLineBytes(const QString &line);
+// One complete entry: the "%6d" length field and the scrambled bytes.
+QByteArray AuditEntryBytes(const QString &line);
+
+// Appends one entry to the file, creating it when missing. The entry is written with one
+// append while an exclusive lock on the file is held, so entries of several running copies
+// never interleave; a failed write is taken back. Raises DbError naming the file.
+void AppendAuditEntry(const QString &fileName, const QString &line);
+
+// The clear-text lines of an audit file (or of its bytes), in order. Raises DbError when the
+// file cannot be read or an entry is malformed or cut short (naming its byte offset).
+QStringList ReadAuditFile(const QString &fileName);
+QStringList ParseAuditEntries(const QByteArray &content);
+
+// --- The data modules' shared update handler ----------------------------------------------
+// For one cached change being applied: buffers its line in `log` (insert 0, modify 1,
+// delete 2) with CurrentUserName() and the current employee database's name, then lets the
+// dataset's update object write the change, and reports it applied.
+UpdateAction LogAndApplyUpdate(TLogFile &log, Query &dataSet, UpdateKind kind);
+// Sets `dataSet`'s onUpdateRecord to LogAndApplyUpdate with `log` (which must outlive it).
+void AttachChangeLog(Query &dataSet, TLogFile &log);

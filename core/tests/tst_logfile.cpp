@@ -1,0 +1,585 @@
+#include "logfile.h"
+
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "Query.h"
+#include "Schema.h"
+#include "TestEnv.h"
+#include "uSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+// The part of a line after kind, date and time (which change with the clock).
+QString afterStamp(const QString &line)
+{
+    static const QRegularExpression stamp(QStringLiteral("^R[IMDTE],\\d\\d/\\d\\d/\\d{4},\\d\\d:\\d\\d:\\d\\d,"));
+    const QRegularExpressionMatch m = stamp.match(line);
+    return m.hasMatch() ? line.mid(m.capturedLength()) : QStringLiteral("<no stamp> ") + line;
+}
+
+QString auditPath()
+{
+    return testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/20260102.kol");
+}
+
+// ------------------------------------------------------------------------------------------
+// Audit file format
+
+TEST(LogFileFormat, EntryIsPaddedLengthAndBytesXoredWithD6)
+{
+    struct Case
+    {
+        QString line;
+        QByteArray entry;
+    };
+    const QList<Case> cases{
+        // 'R' 0x52, 'T' 0x54, ',' 0x2C, 'a' 0x61, each XOR 0xD6
+        {QStringLiteral("RT,a"), QByteArray("     4\x84\x82\xFA\xB7", 10)},
+        // the key's own byte (0xD6, Latin-1 "Ö") becomes a zero byte, counted in the length
+        {QString(QChar(0xD6)) + QStringLiteral("a"), QByteArray("     2\x00\xB7", 8)},
+        // a character outside Latin-1 is written as "?" (0x3F ^ 0xD6 = 0xE9)
+        {QString(QChar(0x20AC)), QByteArray("     1\xE9", 7)},
+        // an empty line is just its length field
+        {QString(), QByteArray("     0")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AuditEntryBytes(c.line), c.entry) << c.line.toStdString();
+}
+
+TEST(LogFileFormat, TwelveByteLineTakesEighteenBytes)
+{
+    const QByteArray entry = AuditEntryBytes(QStringLiteral("RE,123456789"));
+    ASSERT_EQ(entry.size(), 18);
+    EXPECT_EQ(entry.left(6), QByteArray("    12"));
+    EXPECT_EQ(ScrambleLogText(entry.mid(6)), QByteArray("RE,123456789"));
+}
+
+TEST(LogFileFormat, LongLinesKeepTheirTrueLength)
+{
+    for (const qsizetype n : {qsizetype(65535), qsizetype(65536), qsizetype(70000), qsizetype(999999)}) {
+        const QString line(n, QLatin1Char('x'));
+        const QByteArray entry = AuditEntryBytes(line);
+        EXPECT_EQ(entry.size(), n + 6);
+        EXPECT_EQ(entry.left(6).trimmed().toLongLong(), n);
+        EXPECT_EQ(ParseAuditEntries(entry), QStringList{line});
+    }
+    // More than six digits can announce: cut to 999,999 bytes.
+    const QByteArray cut = AuditEntryBytes(QString(1000005, QLatin1Char('y')));
+    EXPECT_EQ(cut.left(6), QByteArray("999999"));
+    EXPECT_EQ(cut.size(), 999999 + 6);
+}
+
+TEST(LogFileFormat, QuotingOnlyForCommas)
+{
+    struct Case
+    {
+        QString in, out;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Smith, John"), QStringLiteral("\"Smith, John\"")},
+        {QStringLiteral("say \"hi\""), QStringLiteral("say \"hi\"")},
+        {QStringLiteral("a \"b\", c"), QStringLiteral("\"a \"\"b\"\", c\"")},
+        {QStringLiteral("two\nlines"), QStringLiteral("two\nlines")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuoteLogValue(c.in), c.out);
+}
+
+TEST(LogFileFormat, ValuesAsText)
+{
+    EXPECT_EQ(LogValueText(QVariant()), QString());
+    EXPECT_EQ(LogValueText(QStringLiteral("abc")), QStringLiteral("abc"));
+    EXPECT_EQ(LogValueText(42), QStringLiteral("42"));
+    EXPECT_EQ(LogValueText(1234.5), QStringLiteral("1234.5"));
+    EXPECT_EQ(LogValueText(true), QStringLiteral("-1"));
+    EXPECT_EQ(LogValueText(false), QStringLiteral("0"));
+    EXPECT_EQ(LogValueText(QDateTime(QDate(2024, 3, 1), QTime(0, 0))), QStringLiteral("01/03/2024"));
+    EXPECT_EQ(LogValueText(QDateTime(QDate(2024, 3, 1), QTime(14, 5, 9))), QStringLiteral("01/03/2024 14:05:09"));
+}
+
+TEST(LogFileFormat, ReaderRejectsCutEntries)
+{
+    QByteArray file = AuditEntryBytes(QStringLiteral("RT,one")) + AuditEntryBytes(QStringLiteral("RT,two"));
+    EXPECT_EQ(ParseAuditEntries(file), (QStringList{QStringLiteral("RT,one"), QStringLiteral("RT,two")}));
+    EXPECT_THROW(ParseAuditEntries(file.left(file.size() - 1)), DbError);
+    EXPECT_THROW(ParseAuditEntries(file + "  x"), DbError);
+}
+
+// ------------------------------------------------------------------------------------------
+// Buffer and file
+
+TEST(LogFileBuffer, FlushWritesInOrderAndEmptyFlushCreatesNothing)
+{
+    const QString path = auditPath();
+    TLogFile log;
+    log.setLogFileName(path);
+    log.FlushLog();
+    EXPECT_FALSE(QFile::exists(path));
+
+    log.AddLine(QStringLiteral("RE,first"));
+    log.LogText(QStringLiteral("Company"), QStringLiteral("moved"), QStringLiteral("E001"), QStringLiteral("jsmith"));
+    log.FlushLog();
+    EXPECT_TRUE(log.Lines().isEmpty());
+    log.AddLine(QStringLiteral("RE,third"));
+    log.FlushLog();
+
+    const QStringList lines = ReadAuditFile(path);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), QStringLiteral("RE,first"));
+    EXPECT_EQ(afterStamp(lines.at(1)), QStringLiteral("jsmith,Company,moved,E001"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("RE,third"));
+}
+
+TEST(LogFileBuffer, FailedWriteKeepsOnlyUnwrittenLines)
+{
+    const QString path = auditPath();
+    TLogFile log;
+    log.setLogFileName(path);
+    log.AddLine(QStringLiteral("RE,one"));
+    log.AddLine(QStringLiteral("RE,two"));
+    log.AddLine(QStringLiteral("RE,three"));
+
+    // Let the file grow by one entry and a half only: the second write fails part-way.
+    const qint64 limit = AuditEntryBytes(QStringLiteral("RE,one")).size() + 5;
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(limit);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(log.FlushLog(), DbError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(log.Lines(), (QStringList{QStringLiteral("RE,two"), QStringLiteral("RE,three")}));
+    EXPECT_EQ(ReadAuditFile(path), QStringList{QStringLiteral("RE,one")}); // the half entry was taken back
+    log.FlushLog();
+    EXPECT_EQ(ReadAuditFile(path),
+              (QStringList{QStringLiteral("RE,one"), QStringLiteral("RE,two"), QStringLiteral("RE,three")}));
+}
+
+TEST(LogFileBuffer, UnwritableFileRaisesAndKeepsLines)
+{
+    TLogFile log;
+    log.setLogFileName(testenv::newDir() + QStringLiteral("/missing/folder/x.kol"));
+    log.AddLine(QStringLiteral("RE,a"));
+    EXPECT_THROW(log.FlushLog(), DbError);
+    EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("RE,a")});
+    log.ClearLines();
+    EXPECT_TRUE(log.Lines().isEmpty());
+}
+
+// ------------------------------------------------------------------------------------------
+// Concurrent appends from several processes
+
+const char *const kAppendChildFile = "KESTRUM_LOGTEST_APPEND_FILE";
+const char *const kAppendChildId = "KESTRUM_LOGTEST_APPEND_ID";
+constexpr int kAppendCount = 400;
+
+QString appendLine(const QString &id, int n)
+{
+    // Lengths vary so that entries of the two writers cross page boundaries differently.
+    return QStringLiteral("RT,%1,%2,").arg(id).arg(n) + QString((n * 37) % 3000, QChar(0x41 + n % 26));
+}
+
+// Runs only as a child process of AppendsOfTwoProcessesNeverInterleave.
+TEST(LogFileAppendChild, Append)
+{
+    const QString file = qEnvironmentVariable(kAppendChildFile);
+    if (file.isEmpty())
+        GTEST_SKIP() << "child process of another test";
+    const QString id = qEnvironmentVariable(kAppendChildId);
+    for (int n = 0; n < kAppendCount; ++n)
+        AppendAuditEntry(file, appendLine(id, n));
+}
+
+TEST(LogFileConcurrency, AppendsOfTwoProcessesNeverInterleave)
+{
+    const QString file = auditPath();
+    QList<QProcess *> children;
+    for (const QString &id : {QStringLiteral("A"), QStringLiteral("B")}) {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kAppendChildFile), file);
+        env.insert(QString::fromLatin1(kAppendChildId), id);
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogFileAppendChild.Append")});
+        children << p;
+    }
+    for (QProcess *p : children) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
+        delete p;
+    }
+    const QStringList lines = ReadAuditFile(file);
+    ASSERT_EQ(lines.size(), 2 * kAppendCount);
+    QMap<QString, int> next{{QStringLiteral("A"), 0}, {QStringLiteral("B"), 0}};
+    for (const QString &line : lines) {
+        const QString id = line.section(QLatin1Char(','), 1, 1);
+        ASSERT_TRUE(next.contains(id)) << line.left(40).toStdString();
+        EXPECT_EQ(line, appendLine(id, next[id]));
+        ++next[id];
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Logging saved records
+
+const char *const kLogTestSchema = R"(
+table People @LogTest
+  StaffNo    A 20 key
+  Name       A 50
+  Notes      M
+  Photo      G
+  Salary     N
+  Started    D
+
+table Hist @LogTest
+  StaffNo    A 20
+  IKey       I key
+  SaveNo     I
+  Event      A 50
+)";
+
+Schema &logTestSchema()
+{
+    static Schema schema;
+    static const bool parsed = [] {
+        schema.parse(QString::fromLatin1(kLogTestSchema), QStringLiteral("logtest"));
+        return true;
+    }();
+    (void)parsed;
+    return schema;
+}
+
+class LogFileSaveTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        SaveCurrentUserName(QStringLiteral("jsmith"));
+        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
+        db = dbtest::newDatabase(GetParam());
+        createMissingTables(*db, QStringLiteral("LogTest"), logTestSchema());
+        owner.setObjectName(QStringLiteral("dmTest"));
+        log.setLogFileName(auditPath());
+        db->execute(QStringLiteral("INSERT INTO People (StaffNo, Name, Notes, Salary, Started) "
+                                   "VALUES ('001', 'Smith, John', 'memo text', 1234.5, :d)"),
+                    {{QStringLiteral("d"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+    }
+
+    std::unique_ptr<Query> dataSet(const QString &name, const QString &sql, const QString &table, const QString &key,
+                                   Database *on = nullptr)
+    {
+        auto q = std::make_unique<Query>(on ? on : db.get(), &owner);
+        q->setObjectName(name);
+        q->setSql(sql);
+        q->setCachedUpdates(true);
+        q->setUpdateTable(table, {key});
+        AttachChangeLog(*q, log);
+        q->open();
+        return q;
+    }
+
+    QStringList audit()
+    {
+        return QFile::exists(log.LogFileName()) ? ReadAuditFile(log.LogFileName()) : QStringList();
+    }
+
+    std::unique_ptr<Database> db;
+    QObject owner;
+    TLogFile log;
+};
+
+TEST_P(LogFileSaveTest, ModifiedRecordGivesOneRmLineWithEveryFieldButBlobs)
+{
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT * FROM People"), QStringLiteral("People"),
+                          QStringLiteral("StaffNo"));
+    people->edit();
+    people->fieldByName(QStringLiteral("Notes")).setAsString(QStringLiteral("say \"hi\""));
+    people->fieldByName(QStringLiteral("Photo")).setAsBytes(QByteArray("\x01\x02", 2));
+    people->fieldByName(QStringLiteral("Salary")).setAsFloat(2000);
+    people->post();
+    log.ApplyAndLog(*db, {people.get()});
+
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("RM,")));
+    EXPECT_EQ(afterStamp(lines.at(0)).toUpper(),
+              QStringLiteral("jsmith,Company,dmTest,qryPeople,StaffNo,001,001,Name,\"Smith, John\",\"Smith, John\","
+                             "Notes,memo text,say \"hi\",Salary,1234.5,2000,Started,01/03/2024,01/03/2024")
+                  .toUpper());
+    EXPECT_FALSE(people->updatesPending());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Salary FROM People")).toDouble(), 2000.0);
+}
+
+TEST_P(LogFileSaveTest, InsertAndDeleteLines)
+{
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT StaffNo, Name, Salary FROM People"),
+                          QStringLiteral("People"), QStringLiteral("StaffNo"));
+    people->append();
+    people->fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("002"));
+    people->post();
+    people->first();
+    people->deleteRecord();
+    QList<TLogType> fired;
+    log.OnLogged = [&](TLogFile &, TLogType kind, const QString &user, const QString &database, Query &q) {
+        fired << kind;
+        EXPECT_EQ(user, QStringLiteral("jsmith"));
+        EXPECT_EQ(database, QStringLiteral("Company"));
+        EXPECT_EQ(&q, people.get());
+    };
+    log.ApplyAndLog(*db, {people.get()});
+
+    QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 2);
+    lines.sort(); // the order of a dataset's changes is its own business
+    EXPECT_EQ(lines.at(0).left(3), QStringLiteral("RD,"));
+    EXPECT_EQ(afterStamp(lines.at(0)).toUpper(),
+              QStringLiteral("jsmith,Company,dmTest,qryPeople,StaffNo,001,Name,\"Smith, John\",Salary,1234.5").toUpper());
+    EXPECT_EQ(lines.at(1).left(3), QStringLiteral("RI,"));
+    // null fields give empty values
+    EXPECT_EQ(afterStamp(lines.at(1)).toUpper(),
+              QStringLiteral("jsmith,Company,dmTest,qryPeople,StaffNo,002,Name,,Salary,").toUpper());
+    EXPECT_EQ(fired.size(), 2);
+}
+
+TEST_P(LogFileSaveTest, FailedSecondDatasetRollsBackCancelsOnlyItAndWritesNothing)
+{
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT * FROM People"), QStringLiteral("People"),
+                          QStringLiteral("StaffNo"));
+    db->execute(QStringLiteral("INSERT INTO Hist (StaffNo, IKey, SaveNo) VALUES ('001', 1, 0)"));
+    auto hist = dataSet(QStringLiteral("qryHist"), QStringLiteral("SELECT * FROM Hist"), QStringLiteral("Hist"),
+                        QStringLiteral("IKey"));
+    people->edit();
+    people->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Jones"));
+    people->post();
+    hist->append();
+    hist->fieldByName(QStringLiteral("IKey")).setAsInteger(1); // the key is taken: the insert fails
+    hist->post();
+    log.AddLine(QStringLiteral("RE,unflushed"));
+
+    EXPECT_THROW(log.ApplyAndLog(*db, {people.get(), hist.get()}), DbError);
+    EXPECT_TRUE(log.Lines().isEmpty());
+    EXPECT_FALSE(QFile::exists(log.LogFileName()));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Smith, John"));
+    EXPECT_TRUE(people->updatesPending());
+    EXPECT_FALSE(hist->updatesPending());
+    EXPECT_EQ(hist->recordCount(), 1);
+
+    // The user tries again: the kept change is saved and logged once.
+    log.ApplyAndLog(*db, {people.get(), hist.get()});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Jones"));
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("RM,")));
+}
+
+TEST_P(LogFileSaveTest, DatasetOfAnotherDatabaseSavedBeforeAFailureStaysSavedAndLogged)
+{
+    auto other = dbtest::newDatabase(GetParam());
+    createMissingTables(*other, QStringLiteral("LogTest"), logTestSchema());
+    auto otherHist = dataSet(QStringLiteral("qryOtherHist"), QStringLiteral("SELECT * FROM Hist"),
+                             QStringLiteral("Hist"), QStringLiteral("IKey"), other.get());
+    db->execute(QStringLiteral("INSERT INTO Hist (StaffNo, IKey, SaveNo) VALUES ('001', 1, 0)"));
+    auto hist = dataSet(QStringLiteral("qryHist"), QStringLiteral("SELECT * FROM Hist"), QStringLiteral("Hist"),
+                        QStringLiteral("IKey"));
+    otherHist->append();
+    otherHist->fieldByName(QStringLiteral("IKey")).setAsInteger(7);
+    otherHist->post();
+    hist->append();
+    hist->fieldByName(QStringLiteral("IKey")).setAsInteger(1);
+    hist->post();
+
+    EXPECT_THROW(log.ApplyAndLog(*db, {otherHist.get(), hist.get()}), DbError);
+    // Saved on its own connection: its cache is cleared (a retry must not insert it twice)
+    // and its line is in the file.
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM Hist")).toInt(), 1);
+    EXPECT_FALSE(otherHist->updatesPending());
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(afterStamp(lines.at(0)).startsWith(QStringLiteral("jsmith,Company,dmTest,qryOtherHist,")));
+}
+
+TEST_P(LogFileSaveTest, CancelAndClearDropsChangesAndLines)
+{
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT * FROM People"), QStringLiteral("People"),
+                          QStringLiteral("StaffNo"));
+    people->edit();
+    people->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Jones"));
+    people->post();
+    log.AddLine(QStringLiteral("RE,x"));
+    log.CancelAndClear({people.get()});
+    EXPECT_FALSE(people->updatesPending());
+    EXPECT_EQ(people->fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("Smith, John"));
+    EXPECT_TRUE(log.Lines().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LogFileSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// ------------------------------------------------------------------------------------------
+// Killed while saving: a child saves in a loop (one Hist row per save, three per save, and
+// the People row's Salary = save number) and prints each save's number once ApplyAndLog has
+// returned; the parent kills it with SIGKILL at random moments.
+
+const char *const kKillChildDriver = "KESTRUM_LOGTEST_KILL_DRIVER";
+const char *const kKillChildParams = "KESTRUM_LOGTEST_KILL_PARAMS";
+const char *const kKillChildAudit = "KESTRUM_LOGTEST_KILL_AUDIT";
+constexpr int kRowsPerSave = 3;
+
+// Runs only as a child process of KilledWhileSavingLeavesWholeSavesWithTheirLines.
+TEST(LogFileKillChild, SaveLoop)
+{
+    const QString driver = qEnvironmentVariable(kKillChildDriver);
+    if (driver.isEmpty())
+        GTEST_SKIP() << "child process of another test";
+    const dbtest::Target target{driver, qEnvironmentVariable(kKillChildParams).split(QLatin1Char('\n'))};
+    auto db = dbtest::connect(target);
+    QObject owner;
+    owner.setObjectName(QStringLiteral("dmKill"));
+    TLogFile log;
+    log.setLogFileName(qEnvironmentVariable(kKillChildAudit));
+    int save = db->scalar(QStringLiteral("SELECT MAX(SaveNo) FROM Hist")).toInt() + 1;
+    Query people(db.get(), &owner);
+    people.setObjectName(QStringLiteral("qryPeople"));
+    people.setSql(QStringLiteral("SELECT StaffNo, Name, Salary FROM People"));
+    people.setCachedUpdates(true);
+    people.setUpdateTable(QStringLiteral("People"), {QStringLiteral("StaffNo")});
+    AttachChangeLog(people, log);
+    Query hist(db.get(), &owner);
+    hist.setObjectName(QStringLiteral("qryHist"));
+    hist.setSql(QStringLiteral("SELECT StaffNo, IKey, SaveNo, Event FROM Hist WHERE 1 = 0"));
+    hist.setCachedUpdates(true);
+    hist.setUpdateTable(QStringLiteral("Hist"), {QStringLiteral("IKey")});
+    AttachChangeLog(hist, log);
+    for (int n = 0; n < 5000; ++n, ++save) {
+        people.close();
+        people.open();
+        hist.close();
+        hist.open();
+        people.edit();
+        people.fieldByName(QStringLiteral("Salary")).setAsFloat(save);
+        people.post();
+        for (int r = 0; r < kRowsPerSave; ++r) {
+            hist.append();
+            hist.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("001"));
+            hist.fieldByName(QStringLiteral("IKey")).setAsInteger(save * kRowsPerSave + r);
+            hist.fieldByName(QStringLiteral("SaveNo")).setAsInteger(save);
+            hist.fieldByName(QStringLiteral("Event")).setAsString(QStringLiteral("save %1").arg(save));
+            hist.post();
+        }
+        log.ApplyAndLog(*db, {&people, &hist});
+        std::printf("%d\n", save);
+        std::fflush(stdout);
+    }
+}
+
+TEST_P(LogFileSaveTest, KilledWhileSavingLeavesWholeSavesWithTheirLines)
+{
+    const dbtest::Target target = dbtest::newTarget(GetParam());
+    createMissingTables(*dbtest::connect(target), QStringLiteral("LogTest"), logTestSchema());
+    {
+        auto setup = dbtest::connect(target);
+        setup->execute(QStringLiteral("INSERT INTO People (StaffNo, Name, Salary) VALUES ('001', 'Smith', 0)"));
+    }
+    const QString auditFile = auditPath();
+    QSet<int> reported;
+    QRandomGenerator random(20260102);
+    for (int kill = 0; kill < 20; ++kill) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKillChildDriver), target.driver);
+        env.insert(QString::fromLatin1(kKillChildParams), target.params.join(QLatin1Char('\n')));
+        env.insert(QString::fromLatin1(kKillChildAudit), auditFile);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogFileKillChild.SaveLoop")});
+        ASSERT_TRUE(child.waitForStarted());
+        // Let it report a few saves, then kill it somewhere inside a later one.
+        const int wantLines = 1 + int(random.bounded(4));
+        QByteArray out;
+        const auto savesIn = [](const QByteArray &text) {
+            QList<int> saves;
+            for (const QByteArray &line : text.split('\n')) {
+                bool ok = false;
+                const int n = line.trimmed().toInt(&ok);
+                if (ok)
+                    saves << n;
+            }
+            return saves;
+        };
+        while (savesIn(out).size() < wantLines && child.state() == QProcess::Running) {
+            child.waitForReadyRead(30000);
+            out += child.readAllStandardOutput();
+        }
+        QElapsedTimer spin;
+        spin.start();
+        const qint64 extraNs = qint64(random.bounded(20000)) * 1000; // up to 20 ms into the next save
+        while (spin.nsecsElapsed() < extraNs) {
+        }
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(30000));
+        out += child.readAllStandardOutput();
+        for (int n : savesIn(out))
+            reported.insert(n);
+
+        // The database opens clean.
+        auto check = dbtest::connect(target);
+        if (check->kind() == QLatin1String("sqlite")) {
+            ASSERT_EQ(check->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        }
+        // No save is there in part.
+        const ResultSet counts = check->select(QStringLiteral("SELECT SaveNo, COUNT(*) FROM Hist GROUP BY SaveNo"));
+        QSet<int> committed;
+        int last = 0;
+        for (const QVariantList &row : counts.rows) {
+            EXPECT_EQ(row.at(1).toInt(), kRowsPerSave) << "save " << row.at(0).toInt();
+            committed.insert(row.at(0).toInt());
+            last = std::max(last, row.at(0).toInt());
+        }
+        // The People row carries the last committed save.
+        EXPECT_EQ(int(check->scalar(QStringLiteral("SELECT Salary FROM People")).toDouble()), last);
+        // Every reported save is there whole.
+        for (int n : reported)
+            EXPECT_TRUE(committed.contains(n)) << "reported save " << n << " is missing";
+        // The audit file reads clean and every reported save has its lines (one RM, three RI).
+        QMap<int, int> linesPerSave;
+        for (const QString &line : ReadAuditFile(auditFile)) {
+            static const QRegularExpression saveNo(QStringLiteral(",SaveNo,(\\d+),"), QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = saveNo.match(line);
+            if (m.hasMatch())
+                ++linesPerSave[m.captured(1).toInt()];
+        }
+        for (int n : reported)
+            EXPECT_EQ(linesPerSave.value(n), kRowsPerSave) << "audit lines of save " << n;
+        // A save killed between its commit and its report may lack its lines; none other.
+        int committedWithoutLines = 0;
+        for (int n : committed) {
+            if (linesPerSave.value(n) != kRowsPerSave && !reported.contains(n))
+                ++committedWithoutLines;
+        }
+        EXPECT_LE(committedWithoutLines, kill + 1);
+        // Nothing rolled back was logged.
+        for (auto it = linesPerSave.cbegin(); it != linesPerSave.cend(); ++it)
+            EXPECT_TRUE(committed.contains(it.key())) << "lines of a save that was not committed: " << it.key();
+    }
+    EXPECT_GE(reported.size(), 20);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "uOutsideComponents.h"
+
+#include "Database.h"
+#include "Halvric.h"
+#include "uConnect.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString &outsideCentralAlias()
+{
+    static const QString alias = QStringLiteral("CentralGlobal");
+    return alias;
+}
+
+// The central database for the components: the registered connection, else one of their
+// own, configured by the connection rule when first needed and opened on every use.
+Database *outsideCentralDatabase()
+{
+    if (Database *registered = SystemDatabase(outsideCentralAlias()))
+        return registered;
+    static std::unique_ptr<Database> own;
+    if (!own) {
+        own = std::make_unique<Database>();
+        Database globalHR, globalProd;
+        ConfigureSystemConnections(globalHR, globalProd, *own);
+    }
+    if (!own->connected())
+        own->open();
+    return own.get();
+}
+
+} // namespace
+
+void RegisterOutsideComponents()
+{
+    halvric::Environment env;
+    env.centralDatabase = outsideCentralDatabase;
+    env.rememberedUser = [] { return CurrentUserName(); };
+    env.userLoggedIn = [](const QString &user) { SaveCurrentUserName(user); };
+    halvric::registerComponents(env);
+}
+
+void SetUserPassword(Database &central, const QString &user, const QString &password, const QString &product)
+{
+    const QString code = user.trimmed();
+    if (code.isEmpty())
+        throw std::invalid_argument("The user code is empty.");
+    if (password.isEmpty())
+        throw std::invalid_argument("The password is empty.");
+    if (!central.fieldExists(QStringLiteral("USERS"), QStringLiteral("APASSHASH")))
+        central.addField(QStringLiteral("USERS"), QStringLiteral("APASSHASH"), QStringLiteral("varchar(200)"));
+
+    const QVariantMap key{{QStringLiteral("product"), product}, {QStringLiteral("user"), code}};
+    TransactionGuard guard(central);
+    const QVariant stored = central.scalar(
+        QStringLiteral("select cUserCode from USERS where upper(ASystem) = upper(:product) and upper(cUserCode) = upper(:user)"), key);
+    QVariantMap values = key;
+    values.insert(QStringLiteral("hash"), halvric::HashPassword(password));
+    if (stored.isValid()) {
+        values.insert(QStringLiteral("stored"), stored.toString());
+        central.execute(QStringLiteral("update USERS set APASSHASH = :hash "
+                                       "where upper(ASystem) = upper(:product) and cUserCode = :stored"),
+                        values);
+    } else {
+        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LLOGGEDIN, LALLOWLOGIN, APASSHASH) "
+                                       "values (:product, :user, 'TRUE', 'FALSE', 'TRUE', :hash)"),
+                        values);
+    }
+    guard.commit();
+}

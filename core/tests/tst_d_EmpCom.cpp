@@ -1,0 +1,293 @@
+#include "d_EmpCom.h"
+
+#include "Automation.h"
+#include "CoreSchema.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "Vontrel.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uMessages.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the program asks of the file-synchronisation component.
+class RecordingSync : public AutomationObject
+{
+public:
+    RecordingSync(QStringList &calls, bool corrupt)
+    {
+        for (const char *name : {"IniFile", "Product", "DBName", "DBLocation", "DBType", "DBBackup", "SysBackup"}) {
+            const QString property = QString::fromLatin1(name);
+            members().setter(property, [&calls, property](const QVariant &v) {
+                calls << property + QLatin1Char('=') + v.toString();
+            });
+        }
+        for (const char *name : {"OpenDatabase", "RunSyncOption", "CloseDatabase"}) {
+            const QString method = QString::fromLatin1(name);
+            members().method(method, [&calls, method] { calls << method; });
+        }
+        members().method("Corrupt", [&calls, corrupt] {
+            calls << QStringLiteral("Corrupt");
+            return corrupt;
+        });
+    }
+};
+
+class EmpComTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        globalFolder = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
+        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
+        registerCoreSchema();
+        messages = dbtest::newDatabase(QStringLiteral("sqlite"));
+        createMissingTables(*messages, QStringLiteral("Global-Prod"));
+        SetSystemDatabase(QStringLiteral("Global-Prod"), messages.get());
+        ReloadMessages();
+        dialogs = &ScriptedDialogService::installNew();
+        module = std::make_unique<TdmEmpCom>();
+    }
+    void TearDown() override
+    {
+        module.reset();
+        SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
+        ReloadMessages();
+    }
+
+    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
+    IniFile global() const { return IniFile(globalFolder + QStringLiteral("Global.ini")); }
+
+    // Points Reraru.Ini at a fresh database of the test's driver.
+    void useNewDatabase()
+    {
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        QString location;
+        for (const QString &p : target.params) {
+            if (p.startsWith(QLatin1String("PATH="), Qt::CaseInsensitive))
+                location = p.mid(5);
+            else if (p.startsWith(QLatin1String("Server Name="), Qt::CaseInsensitive))
+                location = p.mid(12);
+        }
+        reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"),
+                             target.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD")
+                                                                          : QStringLiteral("INTRBASE"));
+        setCurrent(QStringLiteral("Company"), location);
+    }
+    static void setCurrent(const QString &name, const QString &location)
+    {
+        reraru().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"), name);
+        reraru().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), location);
+    }
+    void makeSyncDue(bool runAtStart)
+    {
+        global().writeBool(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart"), runAtStart);
+        global().writeDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee"), QDate::currentDate().addDays(-1));
+    }
+
+    QString globalFolder;
+    std::unique_ptr<Database> messages;
+    ScriptedDialogService *dialogs = nullptr;
+    std::unique_ptr<TdmEmpCom> module;
+};
+
+TEST_P(EmpComTest, CreationRegistersTheConnectionAndFixesTheAuditFile)
+{
+    EXPECT_EQ(dmEmpCom, module.get());
+    EXPECT_EQ(SystemDatabase(QStringLiteral("Employee")), module->dbsEmp);
+    EXPECT_EQ(module->dbsEmp->databaseName(), QStringLiteral("Employee"));
+    EXPECT_TRUE(module->dbsEmp->params().isEmpty());
+    EXPECT_TRUE(QFileInfo(globalFolder + QStringLiteral("audit")).isDir());
+    EXPECT_EQ(module->zqLogFile->LogFileName(),
+              globalFolder + QStringLiteral("audit/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                  + QStringLiteral(".kol"));
+    module.reset();
+    EXPECT_EQ(dmEmpCom, nullptr);
+    EXPECT_EQ(SystemDatabase(QStringLiteral("Employee")), nullptr);
+}
+
+TEST_P(EmpComTest, OpensTheCurrentDatabaseAndBringsItsSchemaUpToDate)
+{
+    useNewDatabase();
+    EXPECT_TRUE(module->OpenEmployeeDatabase());
+    EXPECT_TRUE(module->dbsEmp->connected());
+    EXPECT_TRUE(module->TableExists(QStringLiteral("Employee"), QStringLiteral("tlock")));
+    EXPECT_TRUE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("TLock"), QStringLiteral("alockuser")));
+    EXPECT_FALSE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("TLock"), QStringLiteral("nothere")));
+    EXPECT_TRUE(module->AddField(QStringLiteral("Employee"), QStringLiteral("TLock"), QStringLiteral("aExtra"),
+                                 QStringLiteral("varchar(10)")));
+    EXPECT_TRUE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("TLock"), QStringLiteral("aExtra")));
+    EXPECT_FALSE(module->AddField(QStringLiteral("Employee"), QStringLiteral("NoSuchTable"), QStringLiteral("a"),
+                                  QStringLiteral("varchar(10)")));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(EmpComTest, NoDatabaseOpenTriesNothing)
+{
+    useNewDatabase();
+    setCurrent(QStringLiteral("Company"), QStringLiteral("<<NONE>>"));
+    makeSyncDue(true);
+    QStringList calls;
+    automation::ScopedFactory sync(QStringLiteral("Vontrel.Vontrel"),
+                                   [&calls] { return std::make_shared<RecordingSync>(calls, false); });
+    EXPECT_FALSE(module->OpenEmployeeDatabase());
+    EXPECT_FALSE(module->dbsEmp->connected());
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(EmpComTest, FileSynchronisationRunsWhenDueAndItsCorruptAnswerDecides)
+{
+    struct Case
+    {
+        bool runAtStart;
+        bool corrupt;
+        bool expectRun;
+        bool expectConnected;
+    };
+    const QList<Case> cases{
+        {true, false, true, true},
+        {true, true, true, false},
+        {false, false, false, true}, // due, but not to run at start
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "runAtStart " << c.runAtStart << " corrupt " << c.corrupt);
+        useNewDatabase();
+        reraru().writeString(QStringLiteral("Program"), QStringLiteral("DbBackup"), QString());
+        makeSyncDue(c.runAtStart);
+        const QString location = reraru().readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
+        QStringList calls;
+        automation::ScopedFactory sync(QStringLiteral("Vontrel.Vontrel"),
+                                       [&calls, &c] { return std::make_shared<RecordingSync>(calls, c.corrupt); });
+        module->dbsEmp->close();
+        EXPECT_EQ(module->OpenEmployeeDatabase(), c.expectConnected);
+        EXPECT_EQ(module->dbsEmp->connected(), c.expectConnected);
+        EXPECT_TRUE(dialogs->boxes().isEmpty());
+        if (!c.expectRun) {
+            EXPECT_TRUE(calls.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 11) << calls.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(calls.mid(0, 5), (QStringList{QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("Product=Kestrum"),
+                                                QStringLiteral("DBName=Company"), QStringLiteral("DBLocation=") + location,
+                                                QStringLiteral("DBType=Employee")}));
+        EXPECT_TRUE(calls.at(5).startsWith(QLatin1String("DBBackup=")));
+        EXPECT_TRUE(calls.at(6).startsWith(QLatin1String("SysBackup=")));
+        EXPECT_EQ(calls.mid(7), (QStringList{QStringLiteral("OpenDatabase"), QStringLiteral("RunSyncOption"),
+                                             QStringLiteral("CloseDatabase"), QStringLiteral("Corrupt")}));
+    }
+}
+
+TEST_P(EmpComTest, StandInRecordsTheRunSoItIsNotDueAgainToday)
+{
+    useNewDatabase();
+    makeSyncDue(true);
+    automation::unregisterFactory(QStringLiteral("Vontrel.Vontrel"));
+    RegisterVontrelStandIn();
+    EXPECT_TRUE(module->OpenEmployeeDatabase());
+    automation::unregisterFactory(QStringLiteral("Vontrel.Vontrel"));
+    EXPECT_EQ(global().readDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee")), QDate::currentDate());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
+{
+    struct Case
+    {
+        QString name;
+        bool syncDue;
+        QString expectedError;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("component missing"), true, QStringLiteral("Invalid class string")},
+        {QStringLiteral("no such database"), false, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        dialogs->clear();
+        useNewDatabase();
+        automation::unregisterFactory(QStringLiteral("Vontrel.Vontrel"));
+        if (c.syncDue) {
+            makeSyncDue(true);
+        } else {
+            global().writeBool(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart"), false);
+            const QString location = reraru().readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
+            setCurrent(QStringLiteral("Company"), GetParam() == QLatin1String("sqlite")
+                                                      ? QStringLiteral("/proc/no/such/folder")
+                                                      : location + QStringLiteral(".missing.fdb"));
+        }
+        module->dbsEmp->close();
+        EXPECT_FALSE(module->OpenEmployeeDatabase());
+        EXPECT_FALSE(module->dbsEmp->connected());
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        const auto &box = dialogs->boxes().first();
+        EXPECT_EQ(box.caption, QStringLiteral("Kestrum"));
+        EXPECT_EQ(box.icon, DialogService::Information);
+        EXPECT_EQ(box.buttons, int(DialogService::Ok));
+        const QString start = MessageHeading(644) + MessageText(644) + QLatin1Char('\r');
+        const QString end = QStringLiteral("\n\r\r") + MessageText(645) + QLatin1Char(' ') + MessageText(646);
+        EXPECT_TRUE(box.text.startsWith(start)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.endsWith(end)) << box.text.toStdString();
+        const QString error = box.text.mid(start.size(), box.text.size() - start.size() - end.size());
+        EXPECT_FALSE(error.isEmpty());
+        if (!c.expectedError.isEmpty()) {
+            EXPECT_EQ(error, c.expectedError);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmpComTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+TEST(EmpComParams, ConnectionRuleOfTheEmployeeDatabase)
+{
+    struct Case
+    {
+        QString type, location;
+        QStringList params;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("STANDARD"), QStringLiteral("/data/company/"),
+         {QStringLiteral("PATH=/data/company/"), QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")}},
+        {QStringLiteral("STANDARD"), QString(),
+         {QStringLiteral("PATH="), QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")}},
+        {QStringLiteral("MSSQL"), QStringLiteral("SQLBOX - Payroll - 2"),
+         {QStringLiteral("Server Name=SQLBOX"), QStringLiteral("Database Name=Payroll - 2"), QStringLiteral("User Name=sa"),
+          QStringLiteral("PASSWORD=pw"), QStringLiteral("ENABLE BCD=TRUE")}},
+        // without " - ": no server, the whole location is the database
+        {QStringLiteral("MSSQL"), QStringLiteral("Payroll"),
+         {QStringLiteral("Server Name="), QStringLiteral("Database Name=Payroll"), QStringLiteral("User Name=sa"),
+          QStringLiteral("PASSWORD=pw"), QStringLiteral("ENABLE BCD=TRUE")}},
+        {QStringLiteral("INTRBASE"), QStringLiteral("db1:/data/emp.fdb"),
+         {QStringLiteral("Server Name=db1:/data/emp.fdb"), QStringLiteral("User Name=quivren"),
+          QStringLiteral("PASSWORD=pomtalk"), QStringLiteral("ENABLE BCD=True")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TdmEmpCom::EmployeeConnectionParams(c.type, c.location, QStringLiteral("sa"), QStringLiteral("pw")),
+                  c.params)
+            << c.type.toStdString() << " " << c.location.toStdString();
+}
+
+TEST(EmpComBackground, PictureOfTheGlobalFolderWhenThere)
+{
+    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+    const QString folder = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder);
+    EXPECT_EQ(TdmEmpCom::BackgroundPicturePath(), QString());
+    testenv::writeFile(folder + QStringLiteral("background.BMP"), "BM");
+    EXPECT_EQ(TdmEmpCom::BackgroundPicturePath(), folder + QStringLiteral("background.BMP"));
+}
+
+} // namespace

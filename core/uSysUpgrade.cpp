@@ -1,0 +1,676 @@
+#include "uSysUpgrade.h"
+
+#include "uSettings.h"
+
+#include <Database.h>
+#include <DialogService.h>
+#include <IniFile.h>
+#include <Schema.h>
+#include <SqlDialect.h>
+
+#include <QHash>
+#include <QPair>
+#include <functional>
+#include <QSet>
+
+namespace {
+
+const QString &sysupgHR()
+{
+    static const QString alias = QStringLiteral("Vezoza-VU");
+    return alias;
+}
+
+const QString &sysupgProd()
+{
+    static const QString alias = QStringLiteral("Global-Prod");
+    return alias;
+}
+
+const QString &sysupgCentral()
+{
+    static const QString alias = QStringLiteral("CentralGlobal");
+    return alias;
+}
+
+// --- Statements whose own error is ignored ------------------------------------------------
+
+void sysupgGuarded(Database &db, const QString &sql, const QVariantMap &params = {})
+{
+    try {
+        db.execute(sql, params);
+    } catch (const DbError &) {
+        // Guarded statement: its failure (for example a duplicate row) is ignored.
+    }
+}
+
+void sysupgGuardedWiden(Database &db, const QString &table, const QString &column, const QString &type)
+{
+    try {
+        db.widenColumn(table, column, type);
+    } catch (const DbError &) {
+        // Guarded: a column that is missing or already wider stays as it is.
+    }
+}
+
+// AddField when the catalogue finds the column missing; the test raises, the statement is
+// guarded (AddField reports failure as false).
+void sysupgAddWhenMissing(Database &db, const QString &table, const QString &column, const QString &type)
+{
+    if (!db.fieldExists(table, column))
+        db.addField(table, column, type);
+}
+
+// --- Tables ----------------------------------------------------------------------------------
+
+// "name type, name type, ..." with commas inside a type's brackets belonging to the type.
+TableDef sysupgTableFromList(const QString &database, const QString &name, const QString &columns)
+{
+    TableDef def(database, name);
+    int depth = 0;
+    QString current;
+    auto flush = [&def, &current] {
+        const QString item = current.simplified();
+        current.clear();
+        if (item.isEmpty())
+            return;
+        const int blank = item.indexOf(QLatin1Char(' '));
+        def.column(item.left(blank), item.mid(blank + 1));
+    };
+    for (const QChar c : columns) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0)
+            flush();
+        else
+            current += c;
+    }
+    flush();
+    return def;
+}
+
+// The column lists of the tables the upgrade creates.
+const QHash<QString, QString> &sysupgPartTables()
+{
+    static const QHash<QString, QString> tables = [] {
+        QString fingers;
+        for (int i = 0; i <= 9; ++i)
+            fingers += QStringLiteral("Finger%1 text blob, ").arg(i);
+        const QList<QPair<QString, QString>> list{
+            {QStringLiteral("tversionNo"), QStringLiteral("icurrent integer")},
+            {QStringLiteral("VersionNo"), QStringLiteral("Aproduct varchar(100), icurrent integer")},
+            {QStringLiteral("MANCLK"),
+             QStringLiteral("STAFFNO VARCHAR(10), IKEY INTEGER, DEVENT TIMESTAMP, LCLOCKIN VARCHAR(5), ATYPE VARCHAR(5), "
+                            "AUser VARCHAR(20), DCreate TIMESTAMP")},
+            {QStringLiteral("CmpTMod"),
+             QStringLiteral("AModule VARCHAR(100), ikey integer, IEXPIRYPERIOD INTEGER, LREQUIRE VARCHAR(5), MCOMMENTS text blob")},
+            {QStringLiteral("CmpTJobLnk"),
+             QStringLiteral("AJobTitle VARCHAR(100), ilevel integer, AField VARCHAR(100), Lman VARCHAR(5)")},
+            {QStringLiteral("CmpTLnk"), QStringLiteral("ilevel integer, Afield1 VARCHAR(100), AField2 VARCHAR(100)")},
+            {QStringLiteral("CmpTLevel"), QStringLiteral("ilevel integer, Afield1 VARCHAR(100)")},
+            {QStringLiteral("CmpTUnits"), QStringLiteral("Atitle VARCHAR(100), imodId integer, lMan varchar(5)")},
+            {QStringLiteral("haypoint"),
+             QStringLiteral("bHayPoint numeric(15,2), aHayCat varchar(5), aHayGrade varchar(10), bHayMin numeric(15,2), "
+                            "bHayMax numeric(15,2), bincomeMin numeric(15,2), bIncomeMax numeric(15,2)")},
+            {QStringLiteral("hayJobEval"),
+             QStringLiteral("aHayRole varchar(100), aHayDivision varchar(100), bHayPoint numeric(15,2), aHayCat varchar(5), "
+                            "aHayGrade varchar(10), bHayMin numeric(15,2), bHayMax numeric(15,2), bincomeMin numeric(15,2), "
+                            "bIncomeMax numeric(15,2)")},
+            {QStringLiteral("ComHolList"), QStringLiteral("atemplate varchar(100), ikey integer")},
+            {QStringLiteral("MemberSet"),
+             QStringLiteral("AMemDesc varchar(100), iKey integer, Total Decimal(15,2), iLength integer, aLenType varchar(20), "
+                            "NoOfPayment integer, aPaymentType varchar(20), PeriodAmount Decimal(15,2)")},
+            {QStringLiteral("BioUnits"),
+             QStringLiteral("CLOCKID INTEGER, AIPADDRESS VARCHAR(20), APORT VARCHAR(10), ANAME VARCHAR(10), ONLINE VARCHAR(10), "
+                            "alevel varchar(100), ix integer, iy integer")},
+            {QStringLiteral("accHol"), QStringLiteral("aAccGroup varchar(100), lHol varchar(5)")},
+            {QStringLiteral("BIOFINGERUPDATES"),
+             QStringLiteral("staffno varchar(20), ikey integer, BioID varchar(10), FingerNum integer, FingerOld text blob, "
+                            "FingerNew text blob, Atype varchar(100), DChanged timestamp")},
+            {QStringLiteral("HolUpd"),
+             QStringLiteral("staffno varchar(20), ikey integer, dEnd timestamp, dStart timestamp, aPaid varchar(100), "
+                            "aHoliday varchar(100), aReason varchar(100), aEvent varchar(100), lStretch varchar(5)")},
+            {QStringLiteral("AnvizUnits"),
+             QStringLiteral("Clockid integer, AIpAddress varchar(20), APort varchar(10), offline varchar(5), AName varchar(50)")},
+            {QStringLiteral("AnnReminders"),
+             QStringLiteral("Aname varchar(50), iKey integer, ATablename varchar(50), ADateCaption varchar(50), "
+                            "ADateField varchar(50), AType varchar(50), iDays integer, iYears integer, MNotes text blob")},
+            {QStringLiteral("InsProd"),
+             QStringLiteral("iProdId Integer not null, AProduct varchar(40), lInstall varchar(10), APulsefile varchar(255), "
+                            "dLastUpdate timestamp, itype integer, MNotes text blob")},
+            {QStringLiteral("TCMPASCH"),
+             QStringLiteral("ISCHEMEID INTEGER, ASCHEME VARCHAR(50), ATYPE VARCHAR(10), LCARRYOVER VARCHAR(5), "
+                            "ICARRYFORWARD INTEGER, LINCLUDEWEEKENDS VARCHAR(5), LINCLUDEEXCEPTIONS VARCHAR(5), "
+                            "LDEFAULTSCHEME VARCHAR(5), LALLPERMTHSERVED VARCHAR(5), IALLPERMTHSERVED DECIMAL(15,2), "
+                            "LMONTHCONSIDERED VARCHAR(5), IMONTHCONSIDERED INTEGER, LROUNDING VARCHAR(5), "
+                            "IROUNDINGTYPE INTEGER, IMONTHLYTYPE INTEGER, LUSEGRADES VARCHAR(5), LVARIABLESCHEME VARCHAR(5), "
+                            "lrolling varchar(5), ilength integer, aperiod varchar(10), dstart timestamp, aField varchar(30), "
+                            "dend timestamp")},
+            {QStringLiteral("TCMPAALL"),
+             QStringLiteral("ISchemeID INTEGER, IKEY INTEGER, IALLOWANCE DECIMAL(15,2), ISERVICEFROM numeric(15,2), "
+                            "ISERVICETO numeric(15,2)")},
+            {QStringLiteral("TCMPAValues"), QStringLiteral("ISchemeID INTEGER, IKEY INTEGER, Avalue varchar(100), aAllow varchar(5)")},
+            {QStringLiteral("BioSec"), QStringLiteral("Clockid integer, staffno varchar(20), aSecurity varchar(20)")},
+            {QStringLiteral("BioSecTemp"), QStringLiteral("Clockid integer, staffno varchar(20), aSecurity varchar(20)")},
+            {QStringLiteral("fingerPrint"),
+             QStringLiteral("staffno varchar(20), ") + fingers + QStringLiteral("FaceRec text blob, ladmin varchar(5)")},
+            {QStringLiteral("FPUpdate"), QStringLiteral("staffno varchar(20), iKey integer, iFinger integer, dupdate timestamp")},
+            {QStringLiteral("ComHol"),
+             QStringLiteral("aDesc varchar(100), ikey integer, iComHolList integer, devent timestamp, lDeduct varchar(5), "
+                            "aCategory varchar(100), aReason varchar(100), aType varchar(100), ieventmins numeric(15,2)")},
+            {QStringLiteral("TCOSTCODE"), QStringLiteral("ACOSTCODE VARCHAR(20), ADESC VARCHAR(102)")},
+            {QStringLiteral("AllowRules"), QStringLiteral("aName varchar(100), ikey integer")},
+            {QStringLiteral("AllowPeriod"),
+             QStringLiteral("aName varchar(100), ikey integer, iperiodkey integer, Periodstart timestamp, PeriodEnd timestamp, "
+                            "lFixed varchar(5), nFixedDays numeric(15,2), nFixedHours numeric(15,2), lProrata varchar(100), "
+                            "aroundrules varchar(100)")},
+            {QStringLiteral("Installed_Clocks"),
+             QStringLiteral("iClockid Integer, Clock_Number Integer, Reader_side integer, Installed varchar(5), "
+                            "Access_Side_Name varchar(100), alevel varchar(100), ix integer, iy integer")},
+            {QStringLiteral("AccRule"),
+             QStringLiteral("aRuleName varchar(100), iRuleNUM INTEGER, ADAYOFWEEK VARCHAR(20), LALLDAY VARCHAR(5), "
+                            "TSTART TIMESTAMP, TEND TIMESTAMP, LPINREQ VARCHAR(5)")},
+            {QStringLiteral("ClkGroup"), QStringLiteral("aGroupName varchar(100), iClockID INTEGER, iPortid integer")},
+            {QStringLiteral("AccGroup"),
+             QStringLiteral("aGroupName varchar(100), aType varchar(10), aTypename varchar(50), iRuleid integer, "
+                            "iacctype integer, aaccName varchar(50), ldefault varchar(5)")},
+            {QStringLiteral("Clock_Door_Modes"),
+             QStringLiteral("iClockID integer, iKey integer, dStart timestamp, dend timestamp, adayOfWeek varchar(20), "
+                            "itype integer")},
+            {QStringLiteral("TPayCdBk"), QStringLiteral("ICATEGORY INTEGER, ADescription VARCHAR(102)")},
+            // Created with the description as wide as the widening step makes it.
+            {QStringLiteral("TPayCode"),
+             QStringLiteral("APayCode VARCHAR(20), ADesc VARCHAR(100), LFixed VARCHAR(5), IRate Numeric(15, 2), "
+                            "LDefault VARCHAR(5)")},
+        };
+        QHash<QString, QString> map;
+        for (const auto &entry : list)
+            map.insert(entry.first.toUpper(), entry.second);
+        return map;
+    }();
+    return tables;
+}
+
+// The table as declared for the database, else the upgrade's own column list.
+TableDef sysupgDefinition(const QString &database, const QString &name)
+{
+    if (const TableDef *declared = Schema::instance().find(database, name))
+        return *declared;
+    const QString columns = sysupgPartTables().value(name.toUpper());
+    if (columns.isEmpty())
+        throw DbError(QStringLiteral("No structure known for table %1").arg(name));
+    return sysupgTableFromList(database, name, columns);
+}
+
+// Creates a table (its CREATE TABLE, then its indexes). A guarded creation stops quietly at
+// its first failing statement; an unguarded one raises.
+void sysupgCreateTable(Database &db, const QString &database, const QString &name, bool guarded)
+{
+    const TableDef def = sysupgDefinition(database, name);
+    const QStringList statements = Schema::createStatements(db.dialect(), def);
+    for (const QString &sql : statements) {
+        if (!guarded) {
+            db.execute(sql);
+            continue;
+        }
+        try {
+            db.execute(sql);
+        } catch (const DbError &) {
+            return; // guarded creation: the table stays as it was
+        }
+    }
+}
+
+void sysupgCreateWhenMissing(Database &db, const QString &database, const QString &name, bool guarded)
+{
+    if (!db.tableExists(name))
+        sysupgCreateTable(db, database, name, guarded);
+}
+
+// --- Data dictionary -----------------------------------------------------------------------
+
+struct SysupgLabel
+{
+    int field;
+    const char *caption;
+    const char *table;
+    const char *column;
+    const char *type;
+};
+
+// A LABEL row of a plain insert: ALLOWQUERY "TRUE", LMANDATORY "False", no size and mask.
+void sysupgInsertLabel(Database &db, const SysupgLabel &label)
+{
+    sysupgGuarded(db,
+                  QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, ALLOWQUERY, LMANDATORY, "
+                                 "IFIELDSIZE, AMASK) VALUES (:f, :c, :t, :n, :a, 'TRUE', 'False', NULL, NULL)"),
+                  {{QStringLiteral("f"), label.field},
+                   {QStringLiteral("c"), QString::fromUtf8(label.caption)},
+                   {QStringLiteral("t"), QString::fromUtf8(label.table)},
+                   {QStringLiteral("n"), QString::fromUtf8(label.column)},
+                   {QStringLiteral("a"), QString::fromUtf8(label.type)}});
+}
+
+void sysupgInsertLabels(Database &db, std::initializer_list<SysupgLabel> labels)
+{
+    for (const SysupgLabel &label : labels)
+        sysupgInsertLabel(db, label);
+}
+
+// One LABEL row of a field unless a row with that number exists (raises on errors).
+void sysupgRegisterLabel(Database &db, int field, int size, const QString &caption, const QString &table,
+                         const QString &column, const QString &type)
+{
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE AFIELD = :f"), {{QStringLiteral("f"), field}}).toInt() > 0)
+        return;
+    db.execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, IFIELDSIZE, ALLOWQUERY, "
+                              "LMANDATORY) VALUES (:f, :c, :t, :n, :a, :s, 'True', 'False')"),
+               {{QStringLiteral("f"), field},
+                {QStringLiteral("c"), caption},
+                {QStringLiteral("t"), table},
+                {QStringLiteral("n"), column},
+                {QStringLiteral("a"), type},
+                {QStringLiteral("s"), size}});
+}
+
+// --- The one-shot steps of Global.ini [update] ------------------------------------------------
+
+void sysupgCompanyCarColumns(Database &hr, Database &prod)
+{
+    hr.addField(QStringLiteral("CompCar"), QStringLiteral("nPersonal"), QStringLiteral("numeric(15,2)"));
+    hr.addField(QStringLiteral("CompCar"), QStringLiteral("aPeriod"), QStringLiteral("Varchar(20)"));
+    hr.addField(QStringLiteral("CompCar"), QStringLiteral("dEnd"), QStringLiteral("timeStamp"));
+    hr.addField(QStringLiteral("CompCar"), QStringLiteral("MCOMMENTS"), QStringLiteral("text blob"));
+    sysupgInsertLabels(prod, {{620, "Personal Mthly Deduction", "compcar", "nPersonal", "N"},
+                              {621, "Period of Lease", "compcar", "aPeriod", "A"},
+                              {622, "Lease End Date", "compcar", "dEnd", "D"},
+                              {623, "Notes", "compcar", "MCOMMENTS", "M"}});
+}
+
+void sysupgOvertimeRoundingColumns(Database &prod)
+{
+    static const char *const columns[][2] = {
+        {"iMornRoundmins", "integer"},       {"iMornRoundupmins", "integer"},      {"aMornRoundRule", "VARCHAR(30)"},
+        {"iNormalRoundmins", "integer"},     {"iNormalRoundupmins", "integer"},    {"aNormalRoundRule", "VARCHAR(30)"},
+        {"iMornMin", "integer"},             {"iOT1Min", "integer"},               {"iOT2Min", "integer"},
+        {"iOT3Min", "integer"},              {"LBelowMin", "VARCHAR(5)"},          {"LBeforeMin", "VARCHAR(5)"},
+        {"LDeductLate", "VARCHAR(5)"},       {"iDeductLateMin", "integer"},        {"ideductLate", "integer"},
+        {"LDeductEarly", "VARCHAR(5)"},      {"iDeductEarlyMin", "integer"},       {"ideductEarly", "integer"},
+        {"lMustworkBasicMorn", "VARCHAR(5)"}, {"lMustworkBasicOT", "VARCHAR(5)"},  {"lMaxBasicExpected", "VARCHAR(5)"},
+        {"aNonworkdayNorm", "VARCHAR(30)"},  {"iNonworkdayOT1", "integer"},        {"iNonworkdayOT2", "integer"},
+        {"iNonworkdayOT3", "integer"},       {"aNonworkdayOT1", "VARCHAR(30)"},    {"aNonworkdayOT2", "VARCHAR(30)"},
+        {"aNonworkdayOT3", "VARCHAR(30)"},   {"iNonworkdayRoundmins", "integer"},  {"iNonworkdayRoundupmins", "integer"},
+        {"aNonworkdayRoundRule", "VARCHAR(30)"},
+    };
+    for (const auto &column : columns)
+        prod.addField(QStringLiteral("tovertme"), QString::fromLatin1(column[0]), QString::fromLatin1(column[1]));
+}
+
+void sysupgOneShotSteps(Database &hr, Database &prod, Database &central)
+{
+    IniFile ini(GlobalIniFileName());
+    const QString section = QStringLiteral("update");
+    const QList<QPair<QString, std::function<void()>>> steps{
+        {QStringLiteral("CmpCarUpd1"), [&] { sysupgCompanyCarColumns(hr, prod); }},
+        {QStringLiteral("RunUsersUpd"),
+         [&] { sysupgGuardedWiden(central, QStringLiteral("users"), QStringLiteral("ARESTRICTVIEWVALUE"), QStringLiteral("varchar(250)")); }},
+        {QStringLiteral("ot1"), [&] { sysupgOvertimeRoundingColumns(prod); }},
+        {QStringLiteral("updManClk1"),
+         [&] {
+             try {
+                 sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("MANCLK"), true);
+             } catch (const DbError &) {
+                 // Every statement of a one-shot step is guarded.
+             }
+         }},
+        {QStringLiteral("Update1"),
+         [&] {
+             for (const char *table : {"CmpTMod", "CmpTJobLnk", "CmpTLnk", "CmpTLevel", "CmpTUnits"}) {
+                 try {
+                     sysupgCreateWhenMissing(prod, sysupgProd(), QString::fromLatin1(table), true);
+                 } catch (const DbError &) {
+                     // Every statement of a one-shot step is guarded.
+                 }
+             }
+         }},
+    };
+    for (const auto &step : steps) {
+        if (!ini.readBool(section, step.first, true))
+            continue;
+        step.second();
+        ini.writeBool(section, step.first, false);
+    }
+}
+
+// --- Steps after the one-shot steps ------------------------------------------------------------
+
+void sysupgHayTables(Database &hr, Database &prod)
+{
+    if (!hr.tableExists(QStringLiteral("Haypoint"))) {
+        sysupgCreateTable(hr, sysupgHR(), QStringLiteral("haypoint"), true);
+        sysupgInsertLabels(prod, {{62000, "Hay Point/Score", "Haypoint", "bHayPoint", "N"},
+                                  {62001, "Hay Category", "Haypoint", "aHayCat", "A"},
+                                  {62002, "Hay Grade", "Haypoint", "aHayGrade", "A"},
+                                  {62003, "HAY Min", "Haypoint", "bHayMin", "N"},
+                                  {62004, "Hay Max", "Haypoint", "bHayMAX", "N"},
+                                  {62005, "Min Income", "Haypoint", "bIncomeMin", "N"},
+                                  {62006, "Max Income", "Haypoint", "bIncomeMax", "N"}});
+    }
+    if (!hr.tableExists(QStringLiteral("hayJobEval"))) {
+        sysupgCreateTable(hr, sysupgHR(), QStringLiteral("hayJobEval"), true);
+        // The role is a text column.
+        sysupgInsertLabels(prod, {{62100, "Hay Role", "hayJobEval", "aHayRole", "A"},
+                                  {62101, "Hay Division", "hayJobEval", "aHayDivision", "A"}});
+    }
+}
+
+void sysupgPayScaleColumns(Database &hr)
+{
+    const QString table = QStringLiteral("PayScale");
+    for (int n = 24; n <= 30; ++n) {
+        const QString column = QStringLiteral("Point%1").arg(n);
+        if (!hr.fieldExists(table, column))
+            hr.addField(table, column, QStringLiteral("numeric(15,2)"));
+    }
+    for (int n = 1; n <= 30; ++n) {
+        const QString column = QStringLiteral("Month%1").arg(n);
+        if (hr.fieldExists(table, column))
+            continue;
+        hr.addField(table, column, QStringLiteral("integer"));
+        // A new month column starts at 12 in every existing scale.
+        hr.execute(QStringLiteral("update payscale set %1 = 12").arg(column));
+    }
+}
+
+void sysupgProdColumns(Database &prod)
+{
+    static const char *const columns[][3] = {
+        {"fingerprint", "FaceRec", "text blob"},   {"fingerprint", "ladmin", "varchar(100)"},
+        {"Lookup", "Aextra", "varchar(100)"},      {"Lookup", "Lused", "varchar(5)"},
+        {"FINGERPRINT", "aCardnum", "varchar(10)"}, {"Biounits", "aType", "varchar(30)"},
+        {"TOVERTME", "ATEMPLATE", "varchar(30)"},  {"CLKEMP", "EMP_NUM", "varchar(10)"},
+        {"AccCtl", "EMP_NUM", "varchar(10)"},      {"TTPLCYC", "lOverride", "varchar(5)"},
+        {"TTPLCYC", "lprev", "varchar(5)"},        {"TTPLCYC", "doverride", "Timestamp"},
+    };
+    for (const auto &c : columns)
+        sysupgAddWhenMissing(prod, QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2]));
+}
+
+void sysupgTrainingUserFields(Database &hr)
+{
+    struct Field
+    {
+        const char *column;
+        const char *type;
+        int label;
+        const char *letter;
+    };
+    static const Field fields[] = {
+        {"Userdef1", "varchar(100)", 6731, "A"},  {"Userdef2", "varchar(100)", 6732, "A"},
+        {"Userdef3", "varchar(100)", 6733, "A"},  {"Userdate1", "Timestamp", 6734, "D"},
+        {"Userdate2", "Timestamp", 6735, "D"},    {"nrepeatDuration", "numeric(15,2)", 6736, "N"},
+    };
+    const QString table = QStringLiteral("tCmpTSub");
+    for (const Field &f : fields) {
+        const QString column = QString::fromLatin1(f.column);
+        if (hr.fieldExists(table, column))
+            continue;
+        hr.addField(table, column, QString::fromLatin1(f.type));
+        sysupgRegisterLabel(hr, f.label, 100, column, table, column, QString::fromLatin1(f.letter));
+    }
+}
+
+void sysupgCreatedTables(Database &hr, Database &prod, Database &central)
+{
+    sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("ComHolList"), true);
+    sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("MemberSet"), true);
+    sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("BioUnits"), false);
+    sysupgAddWhenMissing(prod, QStringLiteral("CONTROLLER_INFO"), QStringLiteral("ATYPE"), QStringLiteral("varchar(100)"));
+
+    struct Creation
+    {
+        const char *table;
+        int database; // 0 Vezoza-VU, 1 Global-Prod, 2 CentralGlobal
+        bool guarded;
+    };
+    static const Creation first[] = {
+        {"accHol", 1, true},     {"VersionNo", 2, true},    {"BIOFINGERUPDATES", 1, false}, {"HolUpd", 1, false},
+        {"AnvizUnits", 1, false}, {"AnnReminders", 0, false}, {"InsProd", 1, false},        {"TCMPASCH", 0, false},
+        {"TCMPAALL", 0, false},  {"TCMPAValues", 0, false}, {"BioSec", 1, false},           {"fingerPrint", 1, false},
+    };
+    static const Creation second[] = {
+        {"FPUpdate", 1, false}, {"BioSecTemp", 1, false}, {"ComHol", 1, true},
+        {"TCOSTCODE", 0, true}, {"AllowRules", 1, true},  {"AllowPeriod", 1, true},
+    };
+    auto create = [&](const Creation &c) {
+        Database &db = c.database == 0 ? hr : c.database == 1 ? prod : central;
+        const QString &alias = c.database == 0 ? sysupgHR() : c.database == 1 ? sysupgProd() : sysupgCentral();
+        sysupgCreateWhenMissing(db, alias, QString::fromLatin1(c.table), c.guarded);
+    };
+    for (const Creation &c : first)
+        create(c);
+    sysupgAddWhenMissing(prod, QStringLiteral("fingerPrint"), QStringLiteral("bioID"), QStringLiteral("Varchar(5)"));
+    for (const Creation &c : second)
+        create(c);
+}
+
+void sysupgOvertimeStartColumns(Database &prod)
+{
+    const QString table = QStringLiteral("tovertme");
+    if (!prod.fieldExists(table, QStringLiteral("lRoundStart"))) {
+        static const char *const columns[][2] = {
+            {"lRoundStart", "varchar(5)"},     {"lBYExpect", "varchar(5)"},       {"IStartROUNDMINS", "integer"},
+            {"IStartROUNDMINSUP", "integer"},  {"AStartROUNDRULE", "varchar(20)"}, {"lRoundAllTimes", "varchar(5)"},
+            {"ITimeroUNDMINS", "integer"},     {"ITimeROUNDMINSUP", "integer"},   {"ATimeROUNDRULE", "varchar(20)"},
+        };
+        for (const auto &c : columns)
+            prod.addField(table, QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
+    }
+    if (!prod.fieldExists(table, QStringLiteral("lSetStart")))
+        prod.addField(table, QStringLiteral("lsetStart"), QStringLiteral("varchar(5)"));
+}
+
+void sysupgClockTables(Database &prod)
+{
+    for (const char *table : {"Installed_Clocks", "AccRule", "ClkGroup", "AccGroup"})
+        sysupgCreateWhenMissing(prod, sysupgProd(), QString::fromLatin1(table), false);
+    sysupgAddWhenMissing(prod, QStringLiteral("AccGroup"), QStringLiteral("iportnum"), QStringLiteral("integer"));
+    sysupgAddWhenMissing(prod, QStringLiteral("AccRULE"), QStringLiteral("ikey"), QStringLiteral("integer"));
+    sysupgAddWhenMissing(prod, QStringLiteral("CONTROLLER_EMP_INFO"), QStringLiteral("aAccGroup"), QStringLiteral("varchar(100)"));
+    sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("Clock_Door_Modes"), true);
+}
+
+void sysupgHolidaySchemeColumns(Database &hr)
+{
+    const QString table = QStringLiteral("TCMPHSCH");
+    sysupgAddWhenMissing(hr, table, QStringLiteral("LUSEVARSETTINGS"), QStringLiteral("VarChar(5)"));
+    for (const char *column : {"MAXHOURPERYEAR", "PERCENTOFWORKHOUR", "HOURPERMONTH", "HOURPERDAY", "HOURPERWEEK",
+                               "DAYSPERWEEK", "MAXDAYSPERYEAR"})
+        sysupgAddWhenMissing(hr, table, QString::fromLatin1(column), QStringLiteral("Numeric(15,2)"));
+}
+
+void sysupgReaderSideColumns(Database &prod)
+{
+    static const char *const columns[][2] = {
+        {"ACCCTL", "Reader_side_rights"},     {"CLKeMP", "Reader_side_rights"},
+        {"ACCTEMP", "Reader_side_rights"},    {"CONTROLLER_EMP_ACCESS_INFO", "Reader_side_rights"},
+        {"CONTROLLER_LOGIN_INFO", "Reader_side"}, {"EMPACC", "Reader_side_rights"},
+    };
+    for (const auto &c : columns) {
+        try {
+            sysupgAddWhenMissing(prod, QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QStringLiteral("varchar(100)"));
+        } catch (const DbError &) {
+            // Test and statement are guarded together.
+        }
+    }
+}
+
+// --- Pay-code conversion -------------------------------------------------------------------------
+
+const QString &sysupgBackupMessage()
+{
+    static const QString text = QStringLiteral(
+        "An error occurred while attempting to make a backup of TPayCode - Please contact the Pelmora Support Desk");
+    return text;
+}
+
+// Creates the current pay-code table and fills it from the backup, in one transaction.
+void sysupgPayCodesFromBackup(Database &hr)
+{
+    sysupgCreateTable(hr, sysupgHR(), QStringLiteral("TPayCode"), false);
+    const ResultSet backup = hr.select(QStringLiteral("SELECT ICATEGORY, ADescription FROM TPayCdBk"));
+    QSet<QString> codes;
+    TransactionGuard guard(hr);
+    for (int row = 0; row < backup.rows.size(); ++row) {
+        const QVariant category = backup.value(row, QStringLiteral("ICATEGORY"));
+        const QString code = category.isNull() ? QString() : QString::number(category.toLongLong());
+        if (codes.contains(code))
+            continue; // the code is the key: a repeated old category keeps its first description
+        codes.insert(code);
+        hr.execute(QStringLiteral("INSERT INTO TPayCode (APayCode, ADesc, LFixed, IRate, LDefault) "
+                                  "VALUES (:code, :descr, 'FALSE', NULL, 'FALSE')"),
+                   {{QStringLiteral("code"), code},
+                    {QStringLiteral("descr"), backup.value(row, QStringLiteral("ADescription")).toString().left(100)}});
+    }
+    guard.commit();
+}
+
+void sysupgConvertPayCodes(Database &hr)
+{
+    const QString oldTable = QStringLiteral("tpaycode");
+    const QString backupTable = QStringLiteral("TPayCdBk");
+    if (!hr.tableExists(oldTable)) {
+        // A conversion that stopped after dropping the old table finishes from the backup.
+        if (hr.tableExists(backupTable)
+            && hr.scalar(QStringLiteral("SELECT count(*) FROM TPayCdBk")).toInt() > 0)
+            sysupgPayCodesFromBackup(hr);
+        return;
+    }
+    if (!hr.fieldExists(oldTable, QStringLiteral("ICategory")))
+        return; // the current layout
+
+    const ResultSet old = hr.select(QStringLiteral("SELECT * FROM tpaycode"));
+    const bool hasDescription = old.columnIndex(QStringLiteral("ADescription")) >= 0;
+    try {
+        if (!hr.tableExists(backupTable))
+            sysupgCreateTable(hr, sysupgHR(), backupTable, false);
+        TransactionGuard guard(hr);
+        hr.execute(QStringLiteral("DELETE FROM TPayCdBk")); // a backup left by an unfinished run
+        for (int row = 0; row < old.rows.size(); ++row) {
+            hr.execute(QStringLiteral("INSERT INTO TPayCdBk (ICATEGORY, ADescription) VALUES (:cat, :descr)"),
+                       {{QStringLiteral("cat"), old.value(row, QStringLiteral("ICategory"))},
+                        {QStringLiteral("descr"),
+                         hasDescription ? old.value(row, QStringLiteral("ADescription")) : QVariant(QMetaType::fromType<QString>())}});
+        }
+        guard.commit();
+        if (hr.scalar(QStringLiteral("SELECT count(*) FROM TPayCdBk")).toInt() != old.rows.size())
+            throw DbError(QStringLiteral("The backup of TPayCode is incomplete"));
+    } catch (const DbError &) {
+        dialogs::showInformation(sysupgBackupMessage());
+        return;
+    }
+    hr.execute(QStringLiteral("Drop Table TPayCode"));
+    sysupgPayCodesFromBackup(hr);
+}
+
+} // namespace
+
+void SeedAttendanceFunctions(Database &central)
+{
+    static const QList<QPair<int, const char *>> functions{
+        {70105, "Administration"},      {70110, "Supervisor"},     {70120, "Absence Report"},
+        {70130, "Pay Setup Wizard"},    {70135, "Current Time vs Clockings"},
+        {70140, "Absence Entry"},       {70145, "Access Centre"},  {70150, "Compulsory Holidays"},
+        {70155, "Power System"},        {70165, "Turnover Report"}, {70170, "CSO Report"},
+        {70175, "Weekly Average Report"}, {70180, "Company Schemes"},
+    };
+    for (const auto &f : functions) {
+        sysupgGuarded(central,
+                      QStringLiteral("INSERT INTO TSECFNS (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
+                                     "VALUES (:sys, :sect, :descr, :id, 1, 'True')"),
+                      {{QStringLiteral("sys"), QStringLiteral("Dravolt")},
+                       {QStringLiteral("sect"), QStringLiteral("T  A")},
+                       {QStringLiteral("descr"), QString::fromUtf8(f.second)},
+                       {QStringLiteral("id"), f.first}});
+    }
+}
+
+void AddPaidBreakColumn(Database &prod)
+{
+    prod.addField(QStringLiteral("TEmpClkIns"), QStringLiteral("APaidBreak"), QStringLiteral("Varchar(30)"));
+}
+
+void ConvertPayCodeTable(Database &hr)
+{
+    try {
+        sysupgConvertPayCodes(hr);
+    } catch (const DbError &) {
+        // The conversion swallows its errors; the old rows stay in tpaycode or in TPayCdBk.
+    }
+}
+
+bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
+{
+    try {
+        AddPaidBreakColumn(prod);
+        sysupgGuardedWiden(prod, QStringLiteral("tables"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));
+        sysupgGuardedWiden(prod, QStringLiteral("label"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));
+        sysupgOneShotSteps(hr, prod, central);
+        sysupgHayTables(hr, prod);
+        sysupgPayScaleColumns(hr);
+        sysupgProdColumns(prod);
+        sysupgTrainingUserFields(hr);
+        sysupgCreatedTables(hr, prod, central);
+        sysupgOvertimeStartColumns(prod);
+        if (!hr.fieldExists(QStringLiteral("TCMPHEXP"), QStringLiteral("aLocation")))
+            hr.addField(QStringLiteral("tcmphexp"), QStringLiteral("alocation"), QStringLiteral("varchar(100)"));
+        sysupgGuardedWiden(prod, QStringLiteral("BioUnits"), QStringLiteral("AName"), QStringLiteral("VarChar(50)"));
+        sysupgGuardedWiden(hr, QStringLiteral("tpaycode"), QStringLiteral("adesc"), QStringLiteral("VarChar(100)"));
+        sysupgGuardedWiden(hr, QStringLiteral("tCmpTSub"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)"));
+        sysupgClockTables(prod);
+        sysupgHolidaySchemeColumns(hr);
+        sysupgReaderSideColumns(prod);
+        ConvertPayCodeTable(hr);
+    } catch (const DbError &e) {
+        dialogs::showError(e.message());
+        return false;
+    } catch (const IniFileError &e) {
+        dialogs::showError(e.message());
+        return false;
+    }
+    return true;
+}
+
+void EnsureVersionTable(Database &globalProd)
+{
+    sysupgCreateWhenMissing(globalProd, sysupgProd(), QStringLiteral("tversionNo"), true);
+}
+
+bool CheckDatabaseVersion(Database &globalProd, int version)
+{
+    EnsureVersionTable(globalProd);
+    const ResultSet rs = globalProd.select(QStringLiteral("select icurrent from tversionNo"));
+    const int current = rs.isEmpty() ? 0 : rs.value(0, QStringLiteral("icurrent")).toInt();
+    if (current > version)
+        return false;
+    if (current == version)
+        return true;
+    TransactionGuard guard(globalProd);
+    globalProd.execute(QStringLiteral("delete from tversionNo"));
+    globalProd.execute(QStringLiteral("INSERT INTO TVERSIONNO (ICURRENT) VALUES (:v)"), {{QStringLiteral("v"), version}});
+    guard.commit();
+    SetCheckZelquor(true);
+    return true;
+}
+
+bool CheckZelquor()
+{
+    return IniFile(GlobalIniFileName()).readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true);
+}
+
+void SetCheckZelquor(bool on)
+{
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), on);
+}

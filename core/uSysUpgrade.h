@@ -1,0 +1,70 @@
+#pragma once
+
+class Database;
+
+// The upgrade of the system databases that runs at every start, and the database version gate.
+//
+// Every start brings "Vezoza-VU" (hr), "Global-Prod" (prod) and "CentralGlobal" (central) up
+// to the structure this program expects: missing tables are created, missing columns added,
+// a few columns widened, data-dictionary rows (LABEL) and security functions seeded, and the
+// pay-code table of the older layout converted. Catalogue tests make the upgrade repeatable;
+// five steps that the catalogue cannot detect run once per site, switched by Global.ini
+// [update] CmpCarUpd1, RunUsersUpd, ot1, updManClk1 and Update1 (absent means true; each is
+// written false after its step, whether or not its statements succeeded).
+//
+// A table the upgrade creates takes its declared structure when the table is declared in
+// Schema::instance() for that database (so an old site ends with the same table as a new
+// one), else the upgrade's own column list. Statements marked "guarded" ignore their own
+// error; an unguarded catalogue test or statement that fails ends the rest of the upgrade.
+
+// The program's own version number (file version 8.5.0.6).
+inline constexpr int ProgramVersionNumber = 8506;
+
+// The 13 security functions of the time-and-attendance product (ASYSTEM "Dravolt",
+// ASECTION "T  A", ISTATECODE 1, LUSERMOD "True") in CentralGlobal TSecFns. Each insert is
+// guarded: a function that is already there is left as it is. Runs in the connection block
+// of the global data module, before RunSystemSchemaUpgrade.
+void SeedAttendanceFunctions(Database &central);
+
+// Adds TEmpClkIns.APaidBreak varchar(30) on Global-Prod; guarded, no catalogue test.
+void AddPaidBreakColumn(Database &prod);
+
+// The schema upgrade proper, in order: TEmpClkIns.APaidBreak, the widening of the dictionary
+// tables, the one-shot steps, the Hay tables, pay-scale columns, the Global-Prod columns, the
+// training-subject user fields with their LABEL rows, the tables created when missing, the
+// overtime, holiday-expiry, clock, access-control, holiday-scheme and reader-side columns,
+// the widening statements, and the pay-code conversion. SeedAttendanceFunctions is not part
+// of it (it runs in the connection block).
+//
+// An unguarded failure (database error, or Global.ini that cannot be written) ends the
+// remaining steps of this start, the pay-code conversion included: the error text is shown
+// in an error box (caption "Kestrum") and false is returned; start-up goes on, and the next
+// start tries again from the beginning. True when every step ran.
+bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central);
+
+// Converts a pay-code table of the older layout (ICategory, ADescription) in Vezoza-VU to
+// the current one (APayCode, ADesc, LFixed, IRate, LDefault): the old rows are copied to the
+// backup table TPayCdBk in one transaction; only when the backup holds every row is the old
+// table dropped and the new one created and filled from the backup (APayCode = ICategory as
+// text, ADesc = ADescription, LFixed and LDefault "FALSE"), again in one transaction. A start
+// that stopped after the drop finishes the conversion from the backup. A table of the
+// current layout is left alone. Errors are swallowed; when the backup cannot be made, the
+// message "An error occurred while attempting to make a backup of TPayCode - Please contact
+// the Pelmora Support Desk" is shown and the old table is kept. Part of RunSystemSchemaUpgrade.
+void ConvertPayCodeTable(Database &hr);
+
+// Creates tversionNo (icurrent integer) on Global-Prod when the catalogue finds it missing;
+// the creation is guarded, the catalogue test raises DbError.
+void EnsureVersionTable(Database &globalProd);
+
+// The version gate. Reads icurrent of the first tversionNo row (0 when there is no row or it
+// is null). Lower than version: the row is replaced by one holding version (delete and
+// insert in one transaction), Global.ini [Program] CheckZelquor is written true, and true is
+// returned. Equal: true, nothing written. Higher (a newer program has used the database):
+// false, nothing written. Errors (DbError, IniFileError) reach the caller.
+bool CheckDatabaseVersion(Database &globalProd, int version);
+
+// Global.ini [Program] CheckZelquor (default true): the main window rebuilds the
+// security-function catalogue while it is true.
+bool CheckZelquor();
+void SetCheckZelquor(bool on);

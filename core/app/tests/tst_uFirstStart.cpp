@@ -1,0 +1,196 @@
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "Schema.h"
+#include "TestEnv.h"
+#include "uConnect.h"
+#include "uFirstStart.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Everything a set-up leaves behind: the settings files and the rows of every declared table
+// of every site database. SQLite's own files are compared through their tables.
+QMap<QString, QByteArray> siteSnapshot(const SiteFolders &f)
+{
+    QMap<QString, QByteArray> snapshot;
+    for (const QString &root : {f.site, paths::windowsDir()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QLatin1String("kestrum.db")) || path.endsWith(QLatin1String(".lock")))
+                continue;
+            snapshot.insert(path, testenv::readFile(path));
+        }
+    }
+    const QList<QPair<QString, QStringList>> databases = {
+        {f.global, {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}},
+        {f.central, {QStringLiteral("CentralGlobal")}},
+        {f.local, {QStringLiteral("Local")}},
+        {f.dblist, {QStringLiteral("DBList")}},
+        {f.employee, {QStringLiteral("Employee")}},
+    };
+    for (const auto &[folder, schemaNames] : databases) {
+        Database db;
+        db.setParams({QStringLiteral("PATH=") + folder});
+        db.open();
+        for (const QString &schemaName : schemaNames) {
+            for (const TableDef &table : Schema::instance().tables(schemaName)) {
+                QStringList rows;
+                for (const QVariantList &row : db.select(QStringLiteral("select * from ") + table.name).rows) {
+                    QStringList cells;
+                    for (const QVariant &v : row)
+                        cells << v.toString();
+                    rows << cells.join(QLatin1Char('|'));
+                }
+                rows.sort();
+                snapshot.insert(folder + table.name, rows.join(QLatin1Char('\n')).toUtf8());
+            }
+        }
+    }
+    return snapshot;
+}
+
+} // namespace
+
+TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
+{
+    ASSERT_TRUE(SiteSetUpNeeded());
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(qEnvironmentVariable("KESTRUM_SITE_DIR"));
+    for (const QString &folder : {f.global, f.central, f.local, f.dblist, f.audit, f.employee,
+                                  f.site + QStringLiteral("employees/default/")})
+        EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
+
+    const IniFile reraru(QStringLiteral("Reraru.Ini"));
+    struct Key { QString file; QString section; QString key; QString value; };
+    const QString program = paths::withTrailingSeparator(paths::programDir());
+    const QList<Key> keys = {
+        {QStringLiteral("Reraru.Ini"), QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.global},
+        {QStringLiteral("Reraru.Ini"), QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), f.global},
+        {QStringLiteral("Reraru.Ini"), QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), f.local},
+        {QStringLiteral("Reraru.Ini"), QStringLiteral("PROGRAM"), QStringLiteral("PATH"), program},
+        {QStringLiteral("Reraru.Ini"), QStringLiteral("Program"), QStringLiteral("Language"), QStringLiteral("en")},
+        {QStringLiteral("Reraru.Ini"), QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD")},
+        {QStringLiteral("Reraru.Ini"), QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"), QStringLiteral("Default")},
+        {QStringLiteral("Reraru.Ini"), QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), f.employee},
+        {QStringLiteral("Zelquor.INI"), QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.central},
+        {QStringLiteral("Zelquor.INI"), QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), f.central},
+        {QStringLiteral("Zelquor.INI"), QStringLiteral("PROGRAM"), QStringLiteral("PATH"), program},
+        {QStringLiteral("aliases.ini"), QStringLiteral("Vezoza-VU"), QStringLiteral("Path"), f.global},
+        {QStringLiteral("aliases.ini"), QStringLiteral("Global-Prod"), QStringLiteral("Path"), f.global},
+        {QStringLiteral("aliases.ini"), QStringLiteral("CentralGlobal"), QStringLiteral("Path"), f.central},
+        {QStringLiteral("aliases.ini"), QStringLiteral("Tavren-Localdat"), QStringLiteral("Path"), f.local},
+        {QStringLiteral("aliases.ini"), QStringLiteral("Tavren-DBlist"), QStringLiteral("Path"), f.dblist},
+        {QStringLiteral("aliases.ini"), QStringLiteral("Employee"), QStringLiteral("Path"), f.employee},
+        {QStringLiteral("aliases.ini"), QStringLiteral("Global-Prod"), QStringLiteral("Type"), QStringLiteral("STANDARD")},
+        {f.global + QStringLiteral("Global.ini"), QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1")},
+    };
+    for (const Key &k : keys)
+        EXPECT_EQ(IniFile(k.file).readString(k.section, k.key), k.value) << k.file.toStdString() << " " << k.key.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(paths::join(paths::windowsDir(), QStringLiteral("automation.ini"))));
+    EXPECT_FALSE(SiteSetUpNeeded());
+
+    // The connection rule reaches the new databases; Global-Prod shares Vezoza-VU's file.
+    Database globalHR, globalProd, central;
+    ConnectSystemDatabases(globalHR, globalProd, central);
+    EXPECT_EQ(globalProd.location(), globalHR.location());
+    for (const QString &alias : {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}) {
+        for (const TableDef &table : Schema::instance().tables(alias))
+            EXPECT_TRUE(globalHR.tableExists(table.name)) << table.name.toStdString();
+    }
+    for (const TableDef &table : Schema::instance().tables(QStringLiteral("CentralGlobal")))
+        EXPECT_TRUE(central.tableExists(table.name)) << table.name.toStdString();
+    EXPECT_EQ(globalProd.scalar(QStringLiteral("select messageEN from messages where ikey = 883")).toString(),
+              QStringLiteral("Logging in..."));
+
+    // The user running the program is an administrator of the product.
+    const QString user = GetWindowsUserName();
+    ASSERT_FALSE(user.isEmpty());
+    const ResultSet users = central.select(QStringLiteral("select * from USERS"));
+    ASSERT_EQ(users.rows.size(), 1);
+    EXPECT_EQ(users.value(0, QStringLiteral("ASystem")).toString(), QStringLiteral("Kestrum"));
+    EXPECT_EQ(users.value(0, QStringLiteral("cUserCode")).toString(), user);
+    EXPECT_EQ(users.value(0, QStringLiteral("lAdministrator")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(users.value(0, QStringLiteral("LALLOWLOGIN")).toString(), QStringLiteral("TRUE"));
+
+    // The employee database has the full schema and is in the database list.
+    Database employee;
+    employee.setDatabaseName(QStringLiteral("Employee"));
+    employee.open(); // through aliases.ini
+    for (const TableDef &table : Schema::instance().tables(QStringLiteral("Employee")))
+        EXPECT_TRUE(employee.tableExists(table.name)) << table.name.toStdString();
+    Database dblist;
+    dblist.setDatabaseName(QStringLiteral("Tavren-DBlist"));
+    dblist.open();
+    const ResultSet list = dblist.select(QStringLiteral("select * from DBLIST"));
+    ASSERT_EQ(list.rows.size(), 1);
+    EXPECT_EQ(list.value(0, QStringLiteral("Name")).toString(), QStringLiteral("Default"));
+    EXPECT_EQ(list.value(0, QStringLiteral("Description")).toString(), QStringLiteral("Default company"));
+    EXPECT_EQ(list.value(0, QStringLiteral("Location")).toString(), f.employee);
+    EXPECT_EQ(list.value(0, QStringLiteral("AllowDelete")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(list.value(0, QStringLiteral("Display")).toString(), QStringLiteral("TRUE"));
+}
+
+TEST(FirstStart, RunningAgainChangesNothing)
+{
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    const QMap<QString, QByteArray> before = siteSnapshot(f);
+    ASSERT_GT(before.size(), 10);
+
+    EXPECT_FALSE(EnsureSite());
+    EXPECT_EQ(siteSnapshot(f), before);
+
+    // Even the steps themselves, run again over a finished site, leave it as it was.
+    SetUpSite(f.site);
+    EXPECT_EQ(siteSnapshot(f), before);
+}
+
+TEST(FirstStart, AnInterruptedSetUpIsFinishedByTheNextStart)
+{
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    // A set-up that stopped after the settings files: Reraru.Ini still names no global folder.
+    QDir().mkpath(f.global);
+    IniFile(f.global + QStringLiteral("Global.ini")).writeString(QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("0"));
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Program"), QStringLiteral("Language"), QStringLiteral("ga"));
+    ASSERT_TRUE(EnsureSite());
+    // What was already set stays; what was missing is there.
+    EXPECT_EQ(IniFile(f.global + QStringLiteral("Global.ini")).readString(QStringLiteral("Autologin"), QStringLiteral("On")), QStringLiteral("0"));
+    EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("Program"), QStringLiteral("Language")), QStringLiteral("ga"));
+    EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")), f.global);
+}
+
+TEST(FirstStart, AConfiguredMachineIsLeftAlone)
+{
+    const QString elsewhere = paths::withTrailingSeparator(testenv::newDir(QStringLiteral("existing")));
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), elsewhere);
+    EXPECT_FALSE(SiteSetUpNeeded());
+    EXPECT_FALSE(EnsureSite());
+    EXPECT_FALSE(QDir(DefaultSiteDirectory()).exists());
+    EXPECT_FALSE(QFileInfo::exists(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini"))));
+}
+
+TEST(FirstStart, SiteFolderComesFromTheEnvironment)
+{
+    const QByteArray site = qgetenv("KESTRUM_SITE_DIR");
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    struct Case { QByteArray siteDir; QByteArray dataHome; QString expected; };
+    const QList<Case> cases = {
+        {"/srv/kestrum", "/data", QStringLiteral("/srv/kestrum")},
+        {"", "/data", QStringLiteral("/data/kestrum/site")},
+        {"", "", QDir::homePath() + QStringLiteral("/.local/share/kestrum/site")},
+    };
+    for (const Case &c : cases) {
+        qputenv("KESTRUM_SITE_DIR", c.siteDir);
+        qputenv("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(DefaultSiteDirectory(), c.expected);
+    }
+    qputenv("KESTRUM_SITE_DIR", site);
+    qputenv("XDG_DATA_HOME", data);
+}

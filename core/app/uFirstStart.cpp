@@ -1,0 +1,225 @@
+#include "uFirstStart.h"
+
+#include "Automation.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "Schema.h"
+#include "SiteSchemas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString &firstStartProduct()
+{
+    static const QString product = QStringLiteral("Kestrum");
+    return product;
+}
+
+// Writes a key only when it has no value yet, so that a second run keeps what is there.
+void firstStartWriteWhenEmpty(IniFile &ini, const QString &section, const QString &key, const QString &value)
+{
+    if (ini.readString(section, key).isEmpty())
+        ini.writeString(section, key, value);
+}
+
+QStringList firstStartStandardParams(const QString &folder)
+{
+    return {QStringLiteral("PATH=") + folder};
+}
+
+// A connection to the STANDARD database in a folder, opened.
+std::unique_ptr<Database> firstStartOpen(const QString &alias, const QString &folder)
+{
+    auto db = std::make_unique<Database>();
+    db->setDatabaseName(alias);
+    db->setDriverName(QStringLiteral("STANDARD"));
+    db->setParams(firstStartStandardParams(folder));
+    db->setLoginPrompt(false);
+    db->open();
+    return db;
+}
+
+void firstStartWriteAliases(const SiteFolders &f)
+{
+    IniFile aliases(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini")));
+    const QList<QPair<QString, QString>> entries = {
+        {QStringLiteral("Vezoza-VU"), f.global},
+        {QStringLiteral("Global-Prod"), f.global}, // the same folder: one database file for both
+        {QStringLiteral("CentralGlobal"), f.central},
+        {QStringLiteral("Tavren-Localdat"), f.local},
+        {QStringLiteral("Tavren-DBlist"), f.dblist},
+        {QStringLiteral("Employee"), f.employee},
+    };
+    for (const auto &[alias, folder] : entries) {
+        firstStartWriteWhenEmpty(aliases, alias, QStringLiteral("Type"), QStringLiteral("STANDARD"));
+        firstStartWriteWhenEmpty(aliases, alias, QStringLiteral("Path"), folder);
+    }
+}
+
+void firstStartWriteCentralSettings(const SiteFolders &f)
+{
+    IniFile zelquor(QStringLiteral("Zelquor.INI"));
+    firstStartWriteWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.central);
+    firstStartWriteWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), f.central);
+    firstStartWriteWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("PATH"),
+                             paths::withTrailingSeparator(paths::programDir()));
+}
+
+void firstStartWriteGlobalIni(const SiteFolders &f)
+{
+    IniFile global(f.global + QStringLiteral("Global.ini"));
+    firstStartWriteWhenEmpty(global, QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
+}
+
+// automation.ini exists, and names our server libraries when they are installed beside the
+// program.
+void firstStartRegisterLibraries()
+{
+    const QString fileName = paths::resolveCaseInsensitive(paths::join(paths::windowsDir(), QStringLiteral("automation.ini")));
+    if (!QFileInfo::exists(fileName)) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            throw IniFileError(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+    }
+    for (const QString &library : {QStringLiteral("libVasselin.so"), QStringLiteral("libCrandor.so")}) {
+        const QString path = paths::join(paths::programDir(), library);
+        if (!QFileInfo::exists(path))
+            continue;
+        try {
+            automation::registerServer(path);
+        } catch (const AutomationError &e) {
+            // The program runs without the library; its callers report the missing object.
+            qWarning("Could not register %s: %s", qPrintable(path), qPrintable(e.message()));
+        }
+    }
+}
+
+void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
+{
+    RegisterSiteSchemas();
+
+    // Vezoza-VU and Global-Prod live in one database in the global folder.
+    auto global = firstStartOpen(QStringLiteral("Vezoza-VU"), f.global);
+    createMissingTables(*global, QStringLiteral("Vezoza-VU"));
+    createMissingTables(*global, QStringLiteral("Global-Prod"));
+
+    auto local = firstStartOpen(QStringLiteral("Tavren-Localdat"), f.local);
+    createMissingTables(*local, QStringLiteral("Local"));
+
+    auto employee = firstStartOpen(QStringLiteral("Employee"), f.employee);
+    createMissingTables(*employee, QStringLiteral("Employee"));
+
+    auto dblist = firstStartOpen(QStringLiteral("Tavren-DBlist"), f.dblist);
+    createMissingTables(*dblist, QStringLiteral("DBList"));
+    const QString name = QString::fromLatin1(FirstEmployeeDatabaseName);
+    if (dblist->scalar(QStringLiteral("select count(*) from DBLIST where upper(Name) = upper(:name)"),
+                       {{QStringLiteral("name"), name}})
+            .toInt() == 0) {
+        dblist->execute(QStringLiteral("insert into DBLIST (Name, Description, Location, AllowDelete, Display) "
+                                       "values (:name, :description, :location, 'TRUE', 'TRUE')"),
+                        {{QStringLiteral("name"), name},
+                         {QStringLiteral("description"), QString::fromLatin1(FirstEmployeeDatabaseDescription)},
+                         {QStringLiteral("location"), f.employee}});
+    }
+
+    auto central = firstStartOpen(QStringLiteral("CentralGlobal"), f.central);
+    createMissingTables(*central, QStringLiteral("CentralGlobal"));
+    if (!osUser.isEmpty()
+        && central->scalar(QStringLiteral("select count(*) from USERS where upper(ASystem) = upper(:product) "
+                                          "and upper(cUserCode) = upper(:user)"),
+                           {{QStringLiteral("product"), firstStartProduct()}, {QStringLiteral("user"), osUser}})
+                   .toInt() == 0) {
+        central->execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LLOGGEDIN, LALLOWLOGIN) "
+                                        "values (:product, :user, 'TRUE', 'FALSE', 'TRUE')"),
+                         {{QStringLiteral("product"), firstStartProduct()}, {QStringLiteral("user"), osUser}});
+    }
+}
+
+void firstStartWriteProgramSettings(const SiteFolders &f)
+{
+    IniFile reraru(QStringLiteral("Reraru.Ini"));
+    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), f.global);
+    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), f.local);
+    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("PATH"),
+                             paths::withTrailingSeparator(paths::programDir()));
+    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("Language"), QStringLiteral("en"));
+    firstStartWriteWhenEmpty(reraru, QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
+    firstStartWriteWhenEmpty(reraru, QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"),
+                             QString::fromLatin1(FirstEmployeeDatabaseName));
+    firstStartWriteWhenEmpty(reraru, QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), f.employee);
+    // Last: a site counts as set up once this key is there.
+    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.global);
+}
+
+} // namespace
+
+SiteFolders SiteFolders::under(const QString &siteDirectory)
+{
+    SiteFolders f;
+    f.site = paths::withTrailingSeparator(siteDirectory);
+    f.global = f.site + QStringLiteral("global/");
+    f.central = f.site + QStringLiteral("central/");
+    f.local = f.site + QStringLiteral("local/");
+    f.dblist = f.global + QStringLiteral("dblist/");
+    f.audit = f.global + QStringLiteral("audit/");
+    f.employee = f.site + QStringLiteral("employees/default/");
+    return f;
+}
+
+QString DefaultSiteDirectory()
+{
+    const QString configured = qEnvironmentVariable("KESTRUM_SITE_DIR");
+    if (!configured.isEmpty())
+        return paths::normalise(configured);
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty())
+        data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return paths::join(data, QStringLiteral("kestrum/site"));
+}
+
+QString GetWindowsUserName()
+{
+    QString name;
+    if (const passwd *entry = getpwuid(geteuid()); entry && entry->pw_name)
+        name = QString::fromLocal8Bit(entry->pw_name);
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER");
+    return name.left(255); // the name fits the buffer of 256 characters the system call used
+}
+
+bool SiteSetUpNeeded()
+{
+    return IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")).isEmpty();
+}
+
+bool EnsureSite()
+{
+    if (!SiteSetUpNeeded())
+        return false;
+    SetUpSite(DefaultSiteDirectory());
+    return true;
+}
+
+void SetUpSite(const QString &siteDirectory)
+{
+    const SiteFolders f = SiteFolders::under(siteDirectory);
+    for (const QString &folder : {f.global, f.central, f.local, f.dblist, f.audit, f.employee}) {
+        if (!QDir().mkpath(folder))
+            throw IniFileError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    }
+    firstStartWriteAliases(f);
+    firstStartWriteCentralSettings(f);
+    firstStartWriteGlobalIni(f);
+    firstStartRegisterLibraries();
+    firstStartCreateDatabases(f, GetWindowsUserName());
+    firstStartWriteProgramSettings(f);
+}

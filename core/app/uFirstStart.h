@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+// The set-up of a new site at the first start on a machine, in place of an installer: when
+// Reraru.Ini names no global folder, a site folder is made with the global, central, local
+// and database-list folders and one employee database; the settings files point at them; the
+// system databases and the employee database get every declared table; the employee
+// database is entered in the database list; and the user running the program becomes an
+// administrator of the product with automatic log-in on, so that the first start opens the
+// main window without questions. Running it again changes nothing.
+
+// The folders of a site, each ending in "/".
+struct SiteFolders
+{
+    QString site;
+    QString global;   // Vezoza-VU and Global-Prod (one database), Global.ini
+    QString central;  // CentralGlobal
+    QString local;    // the machine's local database
+    QString dblist;   // the shared database list (global/dblist/)
+    QString audit;    // the daily audit files (global/audit/)
+    QString employee; // the first employee database (employees/default/)
+
+    static SiteFolders under(const QString &siteDirectory);
+};
+
+// Name and description of the first employee database in the database list.
+inline constexpr const char *FirstEmployeeDatabaseName = "Default";
+inline constexpr const char *FirstEmployeeDatabaseDescription = "Default company";
+
+// $KESTRUM_SITE_DIR when set, else $XDG_DATA_HOME/kestrum/site (~/.local/share/kestrum/site).
+QString DefaultSiteDirectory();
+
+// The log-in name of the user running the process; empty when it cannot be found.
+QString GetWindowsUserName();
+
+// Whether Reraru.Ini [PROGRAM] GlobalSystemDirectory is empty.
+bool SiteSetUpNeeded();
+
+// Sets up a site in DefaultSiteDirectory() when SiteSetUpNeeded(); true when it did.
+// Throws DbError or IniFileError when a database or settings file cannot be written.
+bool EnsureSite();
+
+// Every step of the set-up for the site in the folder. Each step leaves what is already
+// there as it is (settings keys that have a value, tables that exist, rows that exist), so
+// it can run again after an interruption. Reraru.Ini's global folder is written last.
+void SetUpSite(const QString &siteDirectory);

@@ -1,0 +1,16 @@
+#include "d_EmpTrk.h"
+
+TdmEmpTrk *dmEmpTrk = nullptr;
+
+TdmEmpTrk::TdmEmpTrk(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmEmpTrk"));
+    dmEmpTrk = this;
+}
+
+TdmEmpTrk::~TdmEmpTrk()
+{
+    if (dmEmpTrk == this)
+        dmEmpTrk = nullptr;
+}

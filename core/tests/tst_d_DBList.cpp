@@ -1,0 +1,104 @@
+#include "d_DBList.h"
+
+#include "CoreSchema.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "Table.h"
+#include "TestEnv.h"
+
+#include <QFileInfo>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+// The local data and the database list are STANDARD (SQLite) databases whatever the driver
+// of the employee databases, so these tests run on SQLite only.
+namespace {
+
+class LocalDatTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        localFolder = testenv::newDir(QStringLiteral("local")) + QLatin1Char('/');
+        globalFolder = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
+        IniFile reraru(QStringLiteral("Reraru.Ini"));
+        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
+        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
+        registerCoreSchema();
+    }
+
+    static std::unique_ptr<Database> open(const QString &folder)
+    {
+        return dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}});
+    }
+    static void addList(Database &db, const QStringList &names)
+    {
+        createMissingTables(db, QStringLiteral("DBList"));
+        for (const QString &name : names)
+            db.execute(QStringLiteral("INSERT INTO DBLIST (Name, Description, Location, AllowDelete, Display) "
+                                      "VALUES (:n, :d, :l, 'TRUE', 'FALSE')"),
+                       {{QStringLiteral("n"), name}, {QStringLiteral("d"), name + QStringLiteral(" Ltd")},
+                        {QStringLiteral("l"), QStringLiteral("/data/") + name}});
+    }
+    static QStringList names(Database &db, const QString &table = QStringLiteral("DBLIST"))
+    {
+        QStringList result;
+        for (const QVariantList &row : db.select(QStringLiteral("SELECT Name FROM %1 ORDER BY Name").arg(table)).rows)
+            result << row.at(0).toString();
+        return result;
+    }
+
+    QString localFolder;
+    QString globalFolder;
+};
+
+TEST_F(LocalDatTest, FirstStartMovesTheLocalListToTheSharedFolder)
+{
+    addList(*open(localFolder), {QStringLiteral("Acme"), QStringLiteral("O'Neill")});
+    TdmLocalDat module;
+    EXPECT_EQ(dmLocalDat, &module);
+    EXPECT_TRUE(module.dbsDbList->connected());
+    EXPECT_TRUE(module.dbsLocaldat->connected());
+    EXPECT_EQ(module.dbsDbList->databaseName(), QStringLiteral("Tavren-DBlist"));
+    EXPECT_EQ(module.dbsLocaldat->databaseName(), QStringLiteral("Tavren-Localdat"));
+    EXPECT_TRUE(QFileInfo::exists(globalFolder + QStringLiteral("dblist/kestrum.db")));
+
+    module.tblDBList->open();
+    EXPECT_EQ(module.tblDBList->recordCount(), 2);
+    ASSERT_TRUE(module.tblDBList->locate(QStringLiteral("Name"), QStringLiteral("O'Neill")));
+    EXPECT_EQ(module.tblDBList->fieldByName(QStringLiteral("Location")).asString(), QStringLiteral("/data/O'Neill"));
+    EXPECT_TRUE(module.tblDBList->fieldByName(QStringLiteral("AllowDelete")).asBoolean());
+    EXPECT_FALSE(module.tblDBList->fieldByName(QStringLiteral("Display")).asBoolean());
+
+    // The local list is kept under its old name and is not read again.
+    EXPECT_FALSE(module.dbsLocaldat->tableExists(QStringLiteral("DBLIST")));
+    EXPECT_EQ(names(*module.dbsLocaldat, QStringLiteral("old_DBLIST")), (QStringList{QStringLiteral("Acme"), QStringLiteral("O'Neill")}));
+    module.tblMenu->open();
+    EXPECT_EQ(module.tblMenu->recordCount(), 0);
+}
+
+TEST_F(LocalDatTest, WithoutAnyListTheSharedListStartsEmpty)
+{
+    TdmLocalDat module;
+    EXPECT_TRUE(module.dbsDbList->connected());
+    EXPECT_TRUE(names(*module.dbsDbList).isEmpty());
+    EXPECT_FALSE(module.dbsLocaldat->tableExists(QStringLiteral("old_DBLIST")));
+}
+
+TEST_F(LocalDatTest, AnExistingSharedListIsNeverReplaced)
+{
+    addList(*open(globalFolder + QStringLiteral("dblist/")), {QStringLiteral("Shared")});
+    addList(*open(localFolder), {QStringLiteral("Mine")});
+    {
+        TdmLocalDat module;
+        EXPECT_EQ(names(*module.dbsDbList), QStringList{QStringLiteral("Shared")});
+        EXPECT_EQ(names(*module.dbsLocaldat), QStringList{QStringLiteral("Mine")});
+    }
+    EXPECT_EQ(dmLocalDat, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "DBComboBox.h"
+
+#include "DBDataLink.h"
+#include "Field.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+DBComboBox::DBComboBox(QWidget *parent)
+    : QComboBox(parent)
+    , m_link(new DBDataLink(this))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    m_link->onLoad = [this] { loadValue(); };
+    m_link->onLook = [this] {
+        m_protected = !m_link->canModify();
+        if (lineEdit())
+            lineEdit()->setReadOnly(m_protected);
+    };
+    m_link->onSave = [this] { m_link->field()->setAsString(currentText()); };
+    connect(this, &QComboBox::activated, this, &DBComboBox::itemPicked);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &DBComboBox::textTyped);
+    m_link->onLook();
+}
+
+void DBComboBox::setDataSource(DataSource *source)
+{
+    m_link->setDataSource(source);
+}
+
+DataSource *DBComboBox::dataSource() const
+{
+    return m_link->dataSource();
+}
+
+void DBComboBox::setDataField(const QString &fieldName)
+{
+    m_link->setDataField(fieldName);
+}
+
+QString DBComboBox::dataField() const
+{
+    return m_link->dataField();
+}
+
+void DBComboBox::setReadOnly(bool readOnly)
+{
+    m_link->setReadOnly(readOnly);
+}
+
+bool DBComboBox::readOnly() const
+{
+    return m_link->readOnly();
+}
+
+Field *DBComboBox::field() const
+{
+    return m_link->field();
+}
+
+bool DBComboBox::updateRecord()
+{
+    return DBDataLink::run([this] { m_link->save(); });
+}
+
+void DBComboBox::loadValue()
+{
+    const Field *f = m_link->field();
+    const QString value = f && !f->isNull() ? f->asString() : QString();
+    m_loading = true;
+    const int at = findText(value, Qt::MatchFixedString);
+    setCurrentIndex(value.isEmpty() ? -1 : at);
+    setEditText(value);
+    m_loading = false;
+}
+
+bool DBComboBox::startChange()
+{
+    if (m_link->modified())
+        return true;
+    const QString shown = currentText();
+    if (!DBDataLink::run([this] {
+            if (!m_link->edit())
+                throw AbortError();
+        }))
+        return false;
+    if (currentText() != shown) {
+        m_loading = true;
+        setEditText(shown);
+        m_loading = false;
+    }
+    m_link->setModified(true);
+    return true;
+}
+
+void DBComboBox::itemPicked(int index)
+{
+    if (m_loading)
+        return;
+    const QString picked = itemText(index);
+    if (!startChange()) {
+        loadValue();
+        return;
+    }
+    setEditText(picked);
+    if (!updateRecord())
+        loadValue();
+}
+
+void DBComboBox::textTyped()
+{
+    if (m_loading)
+        return;
+    if (!startChange())
+        loadValue();
+}
+
+void DBComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    updateRecord();
+}
+
+void DBComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (m_protected) {
+        // Moving through the items would change the value.
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_F4:
+            event->ignore();
+            return;
+        default:
+            break;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && m_link->modified()) {
+        loadValue();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DBComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (m_protected) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void DBComboBox::showPopup()
+{
+    if (!m_protected)
+        QComboBox::showPopup();
+}

@@ -1,0 +1,160 @@
+#include "DBDateEdit.h"
+
+#include "DBDataLink.h"
+#include "Field.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+const QRegularExpression &dbDateTwoDigitYear()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2})\\s*$"));
+    return re;
+}
+} // namespace
+
+DBDateEdit::DBDateEdit(QWidget *parent)
+    : QDateEdit(parent)
+    , m_link(new DBDataLink(this))
+{
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setCalendarPopup(true);
+    setMinimumDate(emptyDate());
+    setSpecialValueText(QStringLiteral(" "));
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    m_link->onLoad = [this] { loadValue(); };
+    m_link->onLook = [this] { QDateEdit::setReadOnly(!m_link->canModify()); };
+    connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::userChanged);
+    QDateEdit::setReadOnly(true);
+    loadValue();
+}
+
+QDate DBDateEdit::emptyDate()
+{
+    return QDate(1752, 9, 14);
+}
+
+void DBDateEdit::setDataSource(DataSource *source)
+{
+    m_link->setDataSource(source);
+}
+
+DataSource *DBDateEdit::dataSource() const
+{
+    return m_link->dataSource();
+}
+
+void DBDateEdit::setDataField(const QString &fieldName)
+{
+    m_link->setDataField(fieldName);
+}
+
+QString DBDateEdit::dataField() const
+{
+    return m_link->dataField();
+}
+
+void DBDateEdit::setReadOnly(bool readOnly)
+{
+    m_link->setReadOnly(readOnly);
+}
+
+bool DBDateEdit::readOnly() const
+{
+    return m_link->readOnly();
+}
+
+Field *DBDateEdit::field() const
+{
+    return m_link->field();
+}
+
+QDate DBDateEdit::value() const
+{
+    return date() == emptyDate() ? QDate() : date();
+}
+
+void DBDateEdit::setValue(const QDate &value)
+{
+    m_loading = true;
+    setDate(value.isValid() ? value : emptyDate());
+    m_loading = false;
+}
+
+bool DBDateEdit::enterDate(const QDate &value)
+{
+    if (!m_link->canModify())
+        return false;
+    setDate(value.isValid() ? value : emptyDate());
+    return this->value() == value;
+}
+
+void DBDateEdit::loadValue()
+{
+    const Field *f = m_link->field();
+    QDate shown;
+    if (f && !f->isNull()) {
+        try {
+            shown = f->asDate();
+        } catch (const std::exception &) {
+            shown = QDate(); // text that is no date shows empty
+        }
+    }
+    setValue(shown);
+}
+
+void DBDateEdit::userChanged(const QDate &date)
+{
+    if (m_loading)
+        return;
+    const QDate entered = date == emptyDate() ? QDate() : date;
+    const bool ok = DBDataLink::run([&] {
+        if (!m_link->edit())
+            throw AbortError();
+        m_link->writeValue([&](Field &f) {
+            if (entered.isValid())
+                f.setAsDate(entered);
+            else
+                f.clear();
+        });
+    });
+    if (!ok)
+        loadValue();
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly()) {
+        const QLineEdit *line = lineEdit();
+        if (line->selectedText() == line->text() || value().isNull()) {
+            setDate(emptyDate());
+            event->accept();
+            return;
+        }
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+QValidator::State DBDateEdit::validate(QString &input, int &pos) const
+{
+    if (dbDateTwoDigitYear().match(input).hasMatch())
+        return QValidator::Intermediate;
+    return QDateEdit::validate(input, pos);
+}
+
+void DBDateEdit::fixup(QString &input) const
+{
+    const QRegularExpressionMatch m = dbDateTwoDigitYear().match(input);
+    if (m.hasMatch()) {
+        const int yy = m.captured(3).toInt();
+        const int century = m_epoch - m_epoch % 100;
+        int year = century + yy;
+        if (year < m_epoch)
+            year += 100;
+        input = QStringLiteral("%1/%2/%3").arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0')).arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0')).arg(year);
+        return;
+    }
+    QDateEdit::fixup(input);
+}

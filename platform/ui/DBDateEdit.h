@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DBControl.h"
+
+#include <QDateEdit>
+
+class DBDataLink;
+
+// A date picker of a date field ("dd/mm/yyyy", calendar pop-up) that can also show and store
+// an empty date: a null field shows blank, and Delete or Backspace over the whole text clears
+// it. A year typed with two digits is placed in the hundred years from twoDigitYearEpoch().
+// Each date the user sets is written into the field at once.
+class DBDateEdit : public QDateEdit, public DBControl
+{
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget *parent = nullptr);
+
+    void setDataSource(DataSource *source) override;
+    DataSource *dataSource() const override;
+    void setDataField(const QString &fieldName) override;
+    QString dataField() const override;
+    void setReadOnly(bool readOnly) override;
+    bool readOnly() const override;
+    Field *field() const override;
+
+    // The date shown; a null date when empty.
+    QDate value() const;
+    // Shows a date (a null date empties the control) without writing it.
+    void setValue(const QDate &date);
+    // As the user would: writes the date (or, null, clears the field).
+    bool enterDate(const QDate &date);
+
+    void setTwoDigitYearEpoch(int year) { m_epoch = year; }
+    int twoDigitYearEpoch() const { return m_epoch; }
+    // The date standing for "empty" (below every real date).
+    static QDate emptyDate();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
+private:
+    void loadValue();
+    void userChanged(const QDate &date);
+
+    DBDataLink *m_link;
+    bool m_loading = false;
+    int m_epoch = 1951;
+};

@@ -1,0 +1,86 @@
+#include "DBGrid.h"
+
+#include "DBDataLink.h"
+#include "DataSource.h"
+#include "DialogService.h"
+#include "Query.h"
+#include "QueryTableModel.h"
+
+#include <QHeaderView>
+
+DBGrid::DBGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new QueryTableModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    // Fixed row heights: the view never measures rows it does not show.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    connect(m_model, &QueryTableModel::currentRowChanged, this, &DBGrid::followDataSet);
+    connect(m_model, &QueryTableModel::editFailed, this, [](const QString &message) { dialogs::showError(message); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::followGrid);
+}
+
+void DBGrid::setDataSource(DataSource *source)
+{
+    m_source = source;
+    m_model->setQuery(source ? source->dataSet() : nullptr);
+    followDataSet(m_model->currentRow());
+}
+
+Query *DBGrid::dataSet() const
+{
+    return m_model->query();
+}
+
+void DBGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_model->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed);
+}
+
+Field *DBGrid::selectedField() const
+{
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    return m_model->fieldAt(column);
+}
+
+void DBGrid::followDataSet(int row)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+    } else if (currentIndex().row() != row) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const QModelIndex target = m_model->index(row, std::max(0, std::min(column, m_model->columnCount() - 1)));
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+        scrollTo(target);
+    }
+    m_syncing = false;
+}
+
+void DBGrid::followGrid(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_syncing || !current.isValid())
+        return;
+    Query *q = m_model->query();
+    if (!q || !q->active() || current.row() == q->currentRow())
+        return;
+    m_syncing = true;
+    const bool ok = DBDataLink::run([&] { q->moveTo(current.row()); });
+    m_syncing = false;
+    if (!ok || q->currentRow() != current.row()) {
+        // The dataset stayed (a refused post): the grid goes back to it.
+        Q_UNUSED(previous);
+        followDataSet(q->currentRow());
+    }
+}

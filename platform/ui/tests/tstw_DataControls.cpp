@@ -1,0 +1,538 @@
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBImage.h"
+#include "DBLookupCombo.h"
+#include "DBMemo.h"
+#include "DBNavigator.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "FilterDialog.h"
+#include "LocateDialog.h"
+#include "Query.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Staff (IKEY, SNAME, NOTES, BORN, ACTIVE, DEPT, PHOTO, SALARY) and Depts (CODE, NAME).
+void createStaffTables(Database &db)
+{
+    Schema schema;
+    schema.parse(QStringLiteral("table Staff @Test\n"
+                                "  IKEY I key\n  SNAME A 40\n  NOTES M\n  BORN D\n  ACTIVE L\n  DEPT A 10\n"
+                                "  PHOTO G\n  SALARY N\n"
+                                "table Depts @Test\n  CODE A 10 key\n  NAME A 40\n"));
+    createMissingTables(db, QStringLiteral("Test"), schema);
+    struct Row
+    {
+        int key;
+        const char *name;
+        const char *notes;
+        QDate born;
+        const char *active;
+        const char *dept;
+        double salary;
+    };
+    const Row rows[] = {
+        {1, "Smith", "First", QDate(1980, 2, 1), "TRUE", "HR", 1200.5},
+        {2, "Jones", "Second", QDate(1991, 5, 6), "FALSE", "IT", 800},
+        {3, "O'Brien", nullptr, QDate(), "true", "HR", 2000},
+        {4, "Smythe", "Fourth", QDate(1975, 12, 31), "FALSE", nullptr, 1500},
+    };
+    for (const Row &r : rows) {
+        db.execute(QStringLiteral("INSERT INTO Staff (IKEY, SNAME, NOTES, BORN, ACTIVE, DEPT, SALARY) "
+                                  "VALUES (:k, :n, :o, :b, :a, :d, :s)"),
+                   {{QStringLiteral("k"), r.key},
+                    {QStringLiteral("n"), QString::fromUtf8(r.name)},
+                    {QStringLiteral("o"), r.notes ? QVariant(QString::fromUtf8(r.notes)) : QVariant()},
+                    {QStringLiteral("b"), r.born.isValid() ? QVariant(QDateTime(r.born, QTime(0, 0))) : QVariant()},
+                    {QStringLiteral("a"), QString::fromUtf8(r.active)},
+                    {QStringLiteral("d"), r.dept ? QVariant(QString::fromUtf8(r.dept)) : QVariant()},
+                    {QStringLiteral("s"), r.salary}});
+    }
+    for (const auto &[code, name] : {std::pair{"HR", "Human Resources"}, {"IT", "Information"}, {"FIN", "Finance"}})
+        db.execute(QStringLiteral("INSERT INTO Depts (CODE, NAME) VALUES (:c, :n)"),
+                   {{QStringLiteral("c"), QString::fromUtf8(code)}, {QStringLiteral("n"), QString::fromUtf8(name)}});
+}
+
+class DataControlsTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        dialogs = &ScriptedDialogService::installNew();
+        db = dbtest::newDatabase(GetParam());
+        createStaffTables(*db);
+        staff = std::make_unique<Query>(db.get());
+        staff->setObjectName(QStringLiteral("qryStaff"));
+        staff->setSql(QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"));
+        staff->setUpdateTable(QStringLiteral("Staff"), {QStringLiteral("IKEY")});
+        source = std::make_unique<DataSource>(staff.get());
+        depts = std::make_unique<Query>(db.get());
+        depts->setSql(QStringLiteral("SELECT CODE, NAME FROM Depts ORDER BY NAME"));
+        staff->open();
+        depts->open();
+    }
+
+    QVariant stored(int key, const QString &column)
+    {
+        return db->scalar(QStringLiteral("SELECT %1 FROM Staff WHERE IKEY = :k").arg(column), {{QStringLiteral("k"), key}});
+    }
+
+    ScriptedDialogService *dialogs = nullptr;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Query> staff;
+    std::unique_ptr<Query> depts;
+    std::unique_ptr<DataSource> source;
+};
+
+// One bound control of each kind: how to make it and what it shows.
+struct ShownCase
+{
+    const char *name;
+    std::function<QWidget *(DataSource *, Query *lookup)> make;
+    std::function<QString(QWidget *)> shown;
+    QString first;  // record 1
+    QString second; // record 2
+    QString third;  // record 3
+};
+
+QList<ShownCase> shownCases()
+{
+    return {
+        {"edit",
+         [](DataSource *s, Query *) {
+             auto *w = new DBEdit;
+             w->setDataSource(s);
+             w->setDataField(QStringLiteral("SNAME"));
+             return w;
+         },
+         [](QWidget *w) { return static_cast<DBEdit *>(w)->text(); }, QStringLiteral("Smith"), QStringLiteral("Jones"),
+         QStringLiteral("O'Brien")},
+        {"memo",
+         [](DataSource *s, Query *) {
+             auto *w = new DBMemo;
+             w->setDataSource(s);
+             w->setDataField(QStringLiteral("NOTES"));
+             return w;
+         },
+         [](QWidget *w) { return static_cast<DBMemo *>(w)->toPlainText(); }, QStringLiteral("First"),
+         QStringLiteral("Second"), QString()},
+        {"combo",
+         [](DataSource *s, Query *) {
+             auto *w = new DBComboBox;
+             w->addItems({QStringLiteral("HR"), QStringLiteral("IT")});
+             w->setDataSource(s);
+             w->setDataField(QStringLiteral("DEPT"));
+             return w;
+         },
+         [](QWidget *w) { return static_cast<DBComboBox *>(w)->currentText(); }, QStringLiteral("HR"), QStringLiteral("IT"),
+         QStringLiteral("HR")},
+        {"lookup",
+         [](DataSource *s, Query *lookup) {
+             auto *w = new DBLookupCombo;
+             w->setLookup(lookup, QStringLiteral("CODE"), QStringLiteral("NAME"));
+             w->setDataSource(s);
+             w->setDataField(QStringLiteral("DEPT"));
+             return w;
+         },
+         [](QWidget *w) { return static_cast<DBLookupCombo *>(w)->currentText(); }, QStringLiteral("Human Resources"),
+         QStringLiteral("Information"), QStringLiteral("Human Resources")},
+        {"date",
+         [](DataSource *s, Query *) {
+             auto *w = new DBDateEdit;
+             w->setDataSource(s);
+             w->setDataField(QStringLiteral("BORN"));
+             return w;
+         },
+         [](QWidget *w) {
+             const QDate d = static_cast<DBDateEdit *>(w)->value();
+             return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+         },
+         QStringLiteral("01/02/1980"), QStringLiteral("06/05/1991"), QString()},
+        {"check",
+         [](DataSource *s, Query *) {
+             auto *w = new DBCheckBox;
+             w->setDataSource(s);
+             w->setDataField(QStringLiteral("ACTIVE"));
+             return w;
+         },
+         [](QWidget *w) { return static_cast<DBCheckBox *>(w)->isChecked() ? QStringLiteral("on") : QStringLiteral("off"); },
+         QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("on")},
+    };
+}
+
+TEST_P(DataControlsTest, EachControlShowsItsFieldAsTheRecordMoves)
+{
+    for (const ShownCase &c : shownCases()) {
+        SCOPED_TRACE(c.name);
+        staff->first();
+        std::unique_ptr<QWidget> w(c.make(source.get(), depts.get()));
+        EXPECT_EQ(c.shown(w.get()), c.first);
+        staff->next();
+        EXPECT_EQ(c.shown(w.get()), c.second);
+        staff->next();
+        EXPECT_EQ(c.shown(w.get()), c.third);
+        staff->close();
+        EXPECT_EQ(c.shown(w.get()), c.name == std::string("check") ? QStringLiteral("off") : QString());
+        staff->open();
+    }
+}
+
+// What the user does to each control on record 2, and what the table then holds.
+struct WriteCase
+{
+    const char *name;
+    QString column;
+    std::function<void(QWidget *)> userChange;
+    QVariant expected;
+};
+
+TEST_P(DataControlsTest, EachControlWritesItsFieldThroughThePost)
+{
+    const QList<ShownCase> makers = shownCases();
+    const QList<WriteCase> cases{
+        {"edit", QStringLiteral("SNAME"),
+         [](QWidget *w) {
+             auto *e = static_cast<DBEdit *>(w);
+             e->selectAll();
+             QTest::keyClicks(e, QStringLiteral("Nic Bhriain"));
+         },
+         QStringLiteral("Nic Bhriain")},
+        {"memo", QStringLiteral("NOTES"),
+         [](QWidget *w) {
+             auto *m = static_cast<DBMemo *>(w);
+             m->selectAll();
+             QTest::keyClicks(m, QStringLiteral("Two"));
+             QTest::keyClick(m, Qt::Key_Return);
+             QTest::keyClicks(m, QStringLiteral("lines"));
+         },
+         QStringLiteral("Two\nlines")},
+        {"combo", QStringLiteral("DEPT"),
+         [](QWidget *w) {
+             auto *c = static_cast<DBComboBox *>(w);
+             c->setCurrentIndex(0);
+             emit c->activated(0);
+         },
+         QStringLiteral("HR")},
+        {"lookup", QStringLiteral("DEPT"),
+         [](QWidget *w) {
+             auto *c = static_cast<DBLookupCombo *>(w);
+             const int at = c->findText(QStringLiteral("Finance"));
+             c->setCurrentIndex(at);
+             emit c->activated(at);
+         },
+         QStringLiteral("FIN")},
+        {"date", QStringLiteral("BORN"), [](QWidget *w) { static_cast<DBDateEdit *>(w)->enterDate(QDate(1999, 12, 25)); },
+         QDateTime(QDate(1999, 12, 25), QTime(0, 0))},
+        {"check", QStringLiteral("ACTIVE"), [](QWidget *w) { static_cast<DBCheckBox *>(w)->click(); }, QStringLiteral("TRUE")},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const WriteCase &c = cases.at(i);
+        SCOPED_TRACE(c.name);
+        staff->locate(QStringLiteral("IKEY"), 2);
+        std::unique_ptr<QWidget> w(makers.at(i).make(source.get(), depts.get()));
+        c.userChange(w.get());
+        EXPECT_EQ(staff->state(), dsEdit) << "the change puts the dataset into edit mode";
+        staff->post();
+        QVariant value = stored(2, c.column);
+        if (c.expected.typeId() == QMetaType::QDateTime)
+            value = value.toDateTime();
+        EXPECT_EQ(value.toString(), c.expected.toString());
+    }
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(DataControlsTest, ControlsAreReadOnlyUntilTheDatasetEditsWhenAutoEditIsOff)
+{
+    DBEdit edit;
+    edit.setDataSource(source.get());
+    edit.setDataField(QStringLiteral("SNAME"));
+    DBCheckBox box;
+    box.setDataSource(source.get());
+    box.setDataField(QStringLiteral("ACTIVE"));
+    EXPECT_FALSE(edit.isReadOnly()) << "autoEdit on: typing starts the edit";
+
+    source->setAutoEdit(false);
+    staff->first(); // a state change refreshes the look
+    staff->edit();
+    staff->cancel();
+    EXPECT_TRUE(edit.isReadOnly());
+    box.click();
+    EXPECT_TRUE(box.isChecked()) << "record 1 is active and the click is refused";
+    EXPECT_EQ(staff->state(), dsBrowse);
+
+    staff->edit();
+    EXPECT_FALSE(edit.isReadOnly());
+    edit.setReadOnly(true);
+    EXPECT_TRUE(edit.isReadOnly()) << "the control's own protection wins";
+    box.setReadOnly(true);
+    box.click();
+    EXPECT_TRUE(box.isChecked());
+    edit.setReadOnly(false);
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Smithx"));
+    staff->post();
+    EXPECT_EQ(stored(1, QStringLiteral("SNAME")).toString(), QStringLiteral("Smithx"));
+}
+
+TEST_P(DataControlsTest, ATextThatIsNoDateIsRefusedWithItsMessage)
+{
+    DBEdit edit;
+    edit.setDataSource(source.get());
+    edit.setDataField(QStringLiteral("BORN"));
+    EXPECT_EQ(edit.text(), QStringLiteral("01/02/1980"));
+    EXPECT_FALSE(edit.enterText(QStringLiteral("31/02/1980x")));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Critical);
+    EXPECT_TRUE(edit.enterText(QStringLiteral("03/04/2001")));
+    staff->post();
+    EXPECT_EQ(stored(1, QStringLiteral("BORN")).toDateTime().date(), QDate(2001, 4, 3));
+}
+
+TEST_P(DataControlsTest, DateEditShowsAndStoresAnEmptyDateAndPlacesTwoDigitYears)
+{
+    struct Probe : DBDateEdit
+    {
+        using DBDateEdit::fixup;
+    } edit;
+    edit.setDataSource(source.get());
+    edit.setDataField(QStringLiteral("BORN"));
+    staff->locate(QStringLiteral("IKEY"), 3);
+    EXPECT_FALSE(edit.value().isValid());
+    EXPECT_EQ(edit.text().trimmed(), QString());
+    staff->first();
+    EXPECT_EQ(edit.value(), QDate(1980, 2, 1));
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_FALSE(edit.value().isValid());
+    staff->post();
+    EXPECT_TRUE(stored(1, QStringLiteral("BORN")).isNull());
+
+    const struct
+    {
+        int epoch;
+        QString typed;
+        QString fixed;
+    } years[] = {{1951, QStringLiteral("01/02/51"), QStringLiteral("01/02/1951")},
+                 {1951, QStringLiteral("1/2/50"), QStringLiteral("01/02/2050")},
+                 {1951, QStringLiteral("31/12/99"), QStringLiteral("31/12/1999")},
+                 {1930, QStringLiteral("31/12/29"), QStringLiteral("31/12/2029")}};
+    for (const auto &y : years) {
+        edit.setTwoDigitYearEpoch(y.epoch);
+        QString text = y.typed;
+        edit.fixup(text);
+        EXPECT_EQ(text, y.fixed);
+    }
+}
+
+TEST_P(DataControlsTest, ImageShowsAndLoadsAPictureBlob)
+{
+    DBImage image;
+    image.resize(64, 64);
+    image.setDataSource(source.get());
+    image.setDataField(QStringLiteral("PHOTO"));
+    EXPECT_TRUE(image.picture().isNull());
+
+    const QString dir = testenv::newDir(QStringLiteral("pictures"));
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir + QStringLiteral("/red.png")));
+    testenv::writeFile(dir + QStringLiteral("/notes.txt"), "not a picture");
+
+    EXPECT_FALSE(image.loadFromFile(dir + QStringLiteral("/notes.txt")));
+    EXPECT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(staff->state(), dsBrowse);
+
+    dialogs->enqueue(dir + QStringLiteral("/red.png"));
+    EXPECT_TRUE(image.loadPicture());
+    EXPECT_EQ(image.picture().size(), QSize(20, 10));
+    staff->post();
+    staff->next();
+    EXPECT_TRUE(image.picture().isNull());
+    staff->first();
+    EXPECT_EQ(image.picture().pixelColor(0, 0), QColor(Qt::red));
+    const QByteArray blob = stored(1, QStringLiteral("PHOTO")).toByteArray();
+    EXPECT_FALSE(QImage::fromData(blob).isNull());
+}
+
+TEST_P(DataControlsTest, GridAndDatasetFollowEachOther)
+{
+    DBGrid grid;
+    grid.setDataSource(source.get());
+    grid.resize(400, 200);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    staff->last();
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    grid.setCurrentIndex(grid.model()->index(1, 2));
+    EXPECT_EQ(staff->currentRow(), 1);
+    EXPECT_EQ(staff->fieldByName(QStringLiteral("SNAME")).asString(), QStringLiteral("Jones"));
+    staff->close();
+    staff->open();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    grid.setReadOnly(true);
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+    grid.setReadOnly(false);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+    grid.setCurrentIndex(grid.model()->index(2, 1));
+    EXPECT_EQ(grid.selectedField()->fieldName().toUpper(), QStringLiteral("SNAME"));
+}
+
+TEST_P(DataControlsTest, NavigatorEnablesItsButtonsByStateAndPosition)
+{
+    DBNavigator nav;
+    using B = DBNavigator::Button;
+    auto enabled = [&](std::initializer_list<B> buttons) {
+        QList<B> result;
+        for (int i = 0; i < DBNavigator::ButtonCount; ++i) {
+            if (nav.buttonEnabled(B(i)))
+                result << B(i);
+        }
+        return result == QList<B>(buttons);
+    };
+    EXPECT_TRUE(enabled({})) << "no data source";
+    nav.setDataSource(source.get());
+    const struct
+    {
+        const char *name;
+        std::function<void()> step;
+        std::initializer_list<B> buttons;
+    } cases[] = {
+        {"at the beginning", [&] { staff->first(); },
+         {B::nbNext, B::nbLast, B::nbRefresh, B::nbInsert, B::nbDelete, B::nbEdit, B::nbSaveBookmark, B::nbNextPage}},
+        {"in the middle", [&] { staff->next(); },
+         {B::nbFirst, B::nbPrior, B::nbNext, B::nbLast, B::nbRefresh, B::nbPriorPage, B::nbInsert, B::nbDelete, B::nbEdit,
+          B::nbSaveBookmark, B::nbNextPage}},
+        {"at the end", [&] { staff->last(); },
+         {B::nbFirst, B::nbPrior, B::nbRefresh, B::nbPriorPage, B::nbInsert, B::nbDelete, B::nbEdit, B::nbSaveBookmark}},
+        {"editing", [&] { nav.btnClick(B::nbEdit); }, {B::nbPost, B::nbCancel}},
+        {"cancelled", [&] { nav.btnClick(B::nbCancel); },
+         {B::nbFirst, B::nbPrior, B::nbRefresh, B::nbPriorPage, B::nbInsert, B::nbDelete, B::nbEdit, B::nbSaveBookmark}},
+        {"bookmarked", [&] { nav.btnClick(B::nbSaveBookmark); },
+         {B::nbFirst, B::nbPrior, B::nbRefresh, B::nbPriorPage, B::nbInsert, B::nbDelete, B::nbEdit, B::nbSaveBookmark,
+          B::nbRestoreBookmark}},
+        {"closed", [&] { staff->close(); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.step();
+        EXPECT_TRUE(enabled(c.buttons));
+    }
+    staff->open();
+    staff->last();
+    nav.btnClick(B::nbSaveBookmark);
+    nav.btnClick(B::nbFirst);
+    nav.btnClick(B::nbRestoreBookmark);
+    EXPECT_EQ(staff->recNo(), 4);
+
+    dialogs->enqueue(DialogService::No);
+    nav.btnClick(B::nbDelete);
+    EXPECT_EQ(staff->recordCount(), 4);
+    dialogs->enqueue(DialogService::Yes);
+    nav.btnClick(B::nbDelete);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Staff")).toInt(), 3);
+}
+
+TEST_P(DataControlsTest, LocateFindsByStartExactOrAnywhereAndThenTheNext)
+{
+    LocateDialog locate;
+    locate.setDataSource(source.get());
+    locate.setSearchField(QStringLiteral("SNAME"));
+    const struct
+    {
+        LocateDialog::MatchType match;
+        bool caseSensitive;
+        QString value;
+        QList<int> hits; // record numbers found by first, next, next...
+    } cases[] = {
+        {LocateDialog::MatchStart, false, QStringLiteral("sm"), {1, 4}},
+        {LocateDialog::MatchStart, true, QStringLiteral("sm"), {}},
+        {LocateDialog::MatchExact, false, QStringLiteral("o'brien"), {3}},
+        {LocateDialog::MatchAnywhere, false, QStringLiteral("th"), {1, 4}},
+        {LocateDialog::MatchAnywhere, false, QStringLiteral("n"), {2, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        locate.setMatchType(c.match);
+        locate.setCaseSensitive(c.caseSensitive);
+        locate.setFieldValue(c.value);
+        QList<int> found;
+        for (bool ok = locate.findFirst(); ok; ok = locate.findNext())
+            found << staff->recNo();
+        EXPECT_EQ(found, c.hits);
+    }
+}
+
+TEST_P(DataControlsTest, FilterRewritesTheWhereClauseWithBoundValues)
+{
+    FilterDialog filter;
+    filter.setDataSource(source.get());
+    const struct
+    {
+        const char *name;
+        QMap<QString, QString> values;
+        bool matchAll;
+        FilterDialog::MatchType match;
+        QList<int> keys;
+    } cases[] = {
+        {"start", {{QStringLiteral("SNAME"), QStringLiteral("sm")}}, true, FilterDialog::MatchStart, {1, 4}},
+        {"quote", {{QStringLiteral("SNAME"), QStringLiteral("O'Brien")}}, true, FilterDialog::MatchExact, {3}},
+        {"or", {{QStringLiteral("SNAME"), QStringLiteral("jones or o'b")}}, true, FilterDialog::MatchStart, {2, 3}},
+        {"wildcard", {{QStringLiteral("SNAME"), QStringLiteral("%th%")}}, true, FilterDialog::MatchStart, {1, 4}},
+        {"underscore is literal", {{QStringLiteral("SNAME"), QStringLiteral("Sm_th")}}, true, FilterDialog::MatchStart, {}},
+        {"null", {{QStringLiteral("DEPT"), QStringLiteral("null")}}, true, FilterDialog::MatchStart, {4}},
+        {"number", {{QStringLiteral("SALARY"), QStringLiteral(">= 1500")}}, true, FilterDialog::MatchStart, {3, 4}},
+        {"date", {{QStringLiteral("BORN"), QStringLiteral("06/05/1991")}}, true, FilterDialog::MatchStart, {2}},
+        {"date range", {{QStringLiteral("BORN"), QStringLiteral("> 31/12/1975 and < 01/01/1991")}}, true,
+         FilterDialog::MatchStart, {1}},
+        {"all", {{QStringLiteral("DEPT"), QStringLiteral("hr")}, {QStringLiteral("ACTIVE"), QStringLiteral("true")}}, true,
+         FilterDialog::MatchExact, {1, 3}},
+        {"any", {{QStringLiteral("DEPT"), QStringLiteral("it")}, {QStringLiteral("SNAME"), QStringLiteral("smy")}}, false,
+         FilterDialog::MatchStart, {2, 4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        filter.clearFieldValues();
+        for (auto it = c.values.constBegin(); it != c.values.constEnd(); ++it)
+            filter.setFieldValue(it.key(), it.value());
+        filter.setMatchAll(c.matchAll);
+        filter.setMatchType(c.match);
+        filter.applyFilter();
+        QList<int> keys;
+        for (staff->first(); !staff->eof(); staff->next())
+            keys << staff->fieldByName(QStringLiteral("IKEY")).asInteger();
+        EXPECT_EQ(keys, c.keys);
+        for (const QString &typed : c.values) {
+            if (typed != QLatin1String("null")) // an operator word, not a value
+                EXPECT_FALSE(staff->effectiveSql().contains(typed, Qt::CaseInsensitive)) << "values are bound";
+        }
+    }
+    filter.clearFilter();
+    staff->open();
+    EXPECT_EQ(staff->recordCount(), 4);
+    EXPECT_FALSE(filter.filterActive());
+
+    filter.clearFieldValues();
+    filter.setFieldValue(QStringLiteral("SALARY"), QStringLiteral("lots"));
+    EXPECT_THROW(filter.buildCondition(), DbError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DataControlsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "fUpdating.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPointer>
+
+TfrmUpdating *frmUpdating = nullptr;
+
+TfrmUpdating::TfrmUpdating(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
+{
+    setObjectName(QStringLiteral("frmUpdating"));
+    setWindowTitle(QStringLiteral("Updating..."));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(lblMessage, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    setMinimumSize(241, 64);
+    resize(241, 64);
+    // A dialog without a parent is centred on the screen by the window system.
+}
+
+void TfrmUpdating::showMessage(const QString &message, const QString &caption)
+{
+    if (!caption.isNull())
+        setWindowTitle(caption);
+    lblMessage->setText(message);
+    show();
+    raise();
+    QCoreApplication::processEvents();
+}

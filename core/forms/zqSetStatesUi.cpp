@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -41,8 +42,13 @@ void ApplyStatesTo(const TzqSetStates &rights, QObject *owner)
 {
     if (!owner)
         return;
-    const QList<QObject *> controls = owner->findChildren<QObject *>();
-    for (QObject *control : controls) {
+    QList<QPointer<QObject>> controls;
+    for (QObject *control : owner->findChildren<QObject *>())
+        controls.append(control);
+    for (const QPointer<QObject> &watched : controls) {
+        QObject *control = watched.data();
+        if (!control)
+            continue;
         if (auto *list = dynamic_cast<NavigationItemList *>(control)) {
             for (int i = 0; i < list->navigationItemCount(); ++i) {
                 const int tag = list->navigationItemTag(i);

@@ -1,0 +1,288 @@
+#include "fTranslate.h"
+
+#include "Database.h"
+#include "Query.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uTranslate.h"
+#include "zqSetStatesUi.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <QWidget>
+
+namespace {
+
+// Reads the texts of one component ("<form>.<name>.").
+class TranslateReader
+{
+public:
+    TranslateReader(const LangEntries &texts, const QString &formName, const QString &componentName)
+        : m_texts(texts)
+        , m_prefix(formName + QLatin1Char('.') + componentName + QLatin1Char('.'))
+    {
+    }
+    QString read(const QString &part) const { return m_texts.ReadLangEntry(m_prefix + part); }
+    QString read(int index) const { return read(QString::number(index)); }
+
+private:
+    const LangEntries &m_texts;
+    QString m_prefix;
+};
+
+bool translateSkipped(const QString &name)
+{
+    return name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name.toUpper().contains(QLatin1String("CHART"));
+}
+
+// The tab widget or tool box that shows a page, with the page's index.
+bool translatePageOwner(QWidget *page, QWidget *&owner, int &index)
+{
+    for (QWidget *w = page->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            index = tabs->indexOf(page);
+            owner = tabs;
+            return index >= 0;
+        }
+        if (auto *box = qobject_cast<QToolBox *>(w)) {
+            index = box->indexOf(page);
+            owner = box;
+            return index >= 0;
+        }
+    }
+    return false;
+}
+
+void translateSetPageText(QWidget *owner, int index, const QString &text)
+{
+    if (auto *tabs = qobject_cast<QTabWidget *>(owner))
+        tabs->setTabText(index, text);
+    else if (auto *box = qobject_cast<QToolBox *>(owner))
+        box->setItemText(index, text);
+}
+
+void translateCaption(QObject *c, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (auto *menu = qobject_cast<QMenu *>(c)) {
+        menu->setTitle(text);
+    } else if (auto *action = qobject_cast<QAction *>(c)) {
+        if (!action->isSeparator())
+            action->setText(text);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(c)) {
+        button->setText(text);
+    } else if (auto *label = qobject_cast<QLabel *>(c)) {
+        label->setText(text);
+    } else if (auto *group = qobject_cast<QGroupBox *>(c)) {
+        group->setTitle(text);
+    } else if (auto *dock = qobject_cast<QDockWidget *>(c)) {
+        dock->setWindowTitle(text);
+    } else if (HasPublishedProperty(c, "Caption")) {
+        SetStringProperty(c, "Caption", text);
+    } else if (auto *page = qobject_cast<QWidget *>(c)) {
+        QWidget *owner = nullptr;
+        int index = -1;
+        if (translatePageOwner(page, owner, index))
+            translateSetPageText(owner, index, text);
+    }
+}
+
+void translateHint(QObject *c, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (auto *widget = qobject_cast<QWidget *>(c))
+        widget->setToolTip(text);
+    else if (auto *action = qobject_cast<QAction *>(c))
+        action->setToolTip(text);
+}
+
+QStringList translateLines(const QStringList &lines, const TranslateReader &reader)
+{
+    QStringList result = lines;
+    for (int i = 0; i < result.size(); ++i) {
+        const QString text = reader.read(i);
+        if (!text.isEmpty())
+            result[i] = text;
+    }
+    return result;
+}
+
+void translateTreeItems(QTreeWidgetItem *item, int &line, const TranslateReader &reader)
+{
+    const QString text = reader.read(line++);
+    if (!text.isEmpty())
+        item->setText(0, text);
+    for (int i = 0; i < item->childCount(); ++i)
+        translateTreeItems(item->child(i), line, reader);
+}
+
+void translateLinesOf(QObject *c, const TranslateReader &reader)
+{
+    // Plain memos only: a data-aware memo shows its field's text.
+    if (c->inherits("DBMemo"))
+        return;
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(c)) {
+        const QString text = memo->toPlainText();
+        const QString translated = translateLines(text.split(QLatin1Char('\n')), reader).join(QLatin1Char('\n'));
+        if (translated != text)
+            memo->setPlainText(translated);
+    } else if (auto *memo = qobject_cast<QTextEdit *>(c)) {
+        const QString text = memo->toPlainText();
+        const QString translated = translateLines(text.split(QLatin1Char('\n')), reader).join(QLatin1Char('\n'));
+        if (translated != text)
+            memo->setPlainText(translated);
+    } else if (auto *tree = qobject_cast<QTreeWidget *>(c)) {
+        int line = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            translateTreeItems(tree->topLevelItem(i), line, reader);
+    }
+}
+
+void translateItemsOf(QObject *c, const TranslateReader &reader)
+{
+    if (auto *list = qobject_cast<QListWidget *>(c)) {
+        for (int i = 0; i < list->count(); ++i) {
+            const QString text = reader.read(i);
+            if (!text.isEmpty())
+                list->item(i)->setText(text);
+        }
+    } else if (auto *combo = qobject_cast<QComboBox *>(c)) {
+        // Plain combo boxes keep their items; data-aware ones are translated and extended.
+        if (!combo->inherits("DBComboBox") && !combo->property("TranslateItems").toBool())
+            return;
+        int i = 0;
+        for (; i < combo->count(); ++i) {
+            const QString text = reader.read(i);
+            if (!text.isEmpty())
+                combo->setItemText(i, text);
+        }
+        for (QString text = reader.read(i); !text.isEmpty(); text = reader.read(++i))
+            combo->addItem(text);
+    }
+}
+
+void translatePagesOf(QObject *c, const TranslateReader &reader)
+{
+    if (auto *tabs = qobject_cast<QTabWidget *>(c)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (const QString text = reader.read(i); !text.isEmpty())
+                tabs->setTabText(i, text);
+        }
+    } else if (auto *box = qobject_cast<QToolBox *>(c)) {
+        for (int i = 0; i < box->count(); ++i) {
+            if (const QString text = reader.read(i); !text.isEmpty())
+                box->setItemText(i, text);
+        }
+    } else if (auto *bar = qobject_cast<QTabBar *>(c)) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (const QString text = reader.read(i); !text.isEmpty())
+                bar->setTabText(i, text);
+        }
+    }
+    if (auto *nav = dynamic_cast<NavigationItemList *>(c)) {
+        for (int i = 0; i < nav->navigationItemCount(); ++i) {
+            if (const QString text = reader.read(i); !text.isEmpty())
+                nav->setNavigationItemText(i, text);
+        }
+    }
+}
+
+void translateFieldLabels(Query *query, const LangEntries &texts, const QString &formName)
+{
+    for (Field *field : query->fields()) {
+        const QString text = texts.ReadLangEntryIgnoringCase(formName + QLatin1Char('.') + query->objectName() +
+                                                             field->fieldName() + QStringLiteral(".DisplayLabel"));
+        if (!text.isEmpty())
+            field->setDisplayLabel(text);
+    }
+}
+
+} // namespace
+
+bool HasPublishedProperty(const QObject *component, const char *name)
+{
+    if (!component || component->objectName().isEmpty())
+        return false;
+    return component->metaObject()->indexOfProperty(name) >= 0 || component->dynamicPropertyNames().contains(name);
+}
+
+void SetStringProperty(QObject *component, const char *name, const QString &value)
+{
+    if (!value.isEmpty() && HasPublishedProperty(component, name))
+        component->setProperty(name, value);
+}
+
+void TranslateForm(const LangEntries &texts, QWidget *form)
+{
+    if (!form || texts.isEmpty())
+        return;
+    const QString formName = form->objectName();
+    const TranslateReader own(texts, formName, formName);
+    if (const QString caption = LangLineBreaks(own.read(QStringLiteral("Caption"))); !caption.isEmpty())
+        form->setWindowTitle(caption);
+    if (const QString hint = LangLineBreaks(own.read(QStringLiteral("Hint"))); !hint.isEmpty())
+        form->setToolTip(hint);
+
+    // Changing a text may replace a control's internal objects: watch each for deletion.
+    QList<QPointer<QObject>> components;
+    for (QObject *c : form->findChildren<QObject *>())
+        components.append(c);
+    for (const QPointer<QObject> &watched : components) {
+        QObject *c = watched.data();
+        if (!c)
+            continue;
+        const QString name = c->objectName();
+        if (translateSkipped(name))
+            continue;
+        if (auto *query = qobject_cast<Query *>(c)) {
+            translateFieldLabels(query, texts, formName);
+            continue;
+        }
+        const TranslateReader reader(texts, formName, name);
+        translateCaption(c, reader.read(QStringLiteral("Caption")));
+        translateHint(c, LangLineBreaks(reader.read(QStringLiteral("Hint"))));
+        SetStringProperty(c, "Title", reader.read(QStringLiteral("Title")));
+        SetStringProperty(c, "DisplayLabel", reader.read(QStringLiteral("DisplayLabel")));
+        translateLinesOf(c, reader);
+        translateItemsOf(c, reader);
+        translatePagesOf(c, reader);
+    }
+}
+
+void TranslateForm(Database &globalProd, QWidget *form, const QString &language)
+{
+    if (!form)
+        return;
+    TranslateForm(LangEntries::Load(globalProd, form->objectName(), language), form);
+}
+
+void TranslateForm(QWidget *form, const QString &language)
+{
+    TranslateForm(RequireSystemDatabase(QStringLiteral("Global-Prod")), form, language);
+}
+
+bool TranslateFormOrReport(QWidget *form, const QString &language)
+{
+    try {
+        TranslateForm(form, language);
+        return true;
+    } catch (const DbError &e) {
+        ShowNumberedError(10, e.message());
+        return false;
+    }
+}

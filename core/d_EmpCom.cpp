@@ -131,6 +131,11 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                 corrupt = RunFileSync();
             if (!corrupt) {
                 dbsEmp->open();
+                try {
+                    DeliverPendingAuditLines(*dbsEmp);
+                } catch (const DbError &) {
+                    // The lines stay in the journal for the next save; opening goes on.
+                }
                 result = true;
             }
         } catch (const DbError &e) {

@@ -3,12 +3,16 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
+#include "Schema.h"
 #include "UpdateSql.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -122,39 +126,205 @@ QByteArray AuditEntryBytes(const QString &line)
     return QByteArray::number(scrambled.size()).rightJustified(6, ' ') + scrambled;
 }
 
+namespace {
+
+// An audit file opened for appending and locked exclusively until destroyed, so that
+// entries of several running copies never interleave.
+class LockedAuditFile
+{
+public:
+    explicit LockedAuditFile(const QString &fileName)
+        : m_name(fileName)
+    {
+        const QByteArray path = QFile::encodeName(fileName);
+        m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (m_file.fd < 0)
+            throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
+        int rc;
+        do {
+            rc = ::flock(m_file.fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0)
+            throw DbError(QStringLiteral("Cannot lock file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
+    }
+
+    qint64 size() const
+    {
+        struct stat st {};
+        if (::fstat(m_file.fd, &st) != 0)
+            throw DbError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_name, logfileSystemError(errno)));
+        return qint64(st.st_size);
+    }
+
+    // Up to `length` bytes from `offset`.
+    QByteArray readAt(qint64 offset, qsizetype length) const
+    {
+        QByteArray data(length, Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < length) {
+            const ssize_t n = ::pread(m_file.fd, data.data() + got, size_t(length - got), off_t(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw DbError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_name, logfileSystemError(errno)));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        data.truncate(got);
+        return data;
+    }
+
+    void truncate(qint64 length)
+    {
+        if (::ftruncate(m_file.fd, off_t(length)) != 0)
+            throw DbError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, logfileSystemError(errno)));
+    }
+
+    // Writes whole entries with one append; a part-written append is taken back.
+    void append(const QByteArray &entries)
+    {
+        const qint64 before = size();
+        qsizetype written = 0;
+        while (written < entries.size()) {
+            const ssize_t n = ::write(m_file.fd, entries.constData() + written, size_t(entries.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int code = n < 0 ? errno : ENOSPC;
+                if (written > 0 && ::ftruncate(m_file.fd, off_t(before)) != 0) {
+                    // Nothing more can be done here; the write error below is what counts.
+                }
+                throw DbError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, logfileSystemError(code)));
+            }
+            written += n;
+        }
+    }
+
+private:
+    QString m_name;
+    LogfileFd m_file;
+};
+
+// ---------------------------------------------------------------------------------------
+// The pending-lines journal. The lines of a save are inserted into AuditPending of the
+// saved database inside the save's own transaction, so they are committed together with the
+// data or not at all. After the commit they are appended to the audit file and deleted. A
+// copy of the program that ends in between (killed, power cut) leaves them in the journal;
+// the next save on that database, or the next opening of it as the employee database, by
+// any copy writes them.
+//
+// Each batch is written exactly once: under the audit file's lock the writer first records
+// in the batch's rows the file size at which it appends (IOffset), then appends all its
+// entries with one write, then deletes the rows. Finding rows with an offset, a later writer
+// compares the file's bytes there: equal means the entries are in the file (only the rows
+// are left to delete); the batch's own beginning ending the file means a write cut short,
+// which is cut off and written again; anything else means they never reached the file.
+
+const QString kJournalAlias = QStringLiteral("AuditJournal");
+
+const Schema &logfileJournalSchema()
+{
+    static const Schema schema = [] {
+        Schema s;
+        s.parse(QStringLiteral("table AuditPending @AuditJournal\n"
+                               "  ABatch   A 40\n"
+                               "  ILine    I\n"
+                               "  AFile    A 1000\n"
+                               "  MLine    M\n"
+                               "  IOffset  I\n"
+                               "  index idx_auditpending_batch ABatch\n"),
+                QStringLiteral("logfile"));
+        return s;
+    }();
+    return schema;
+}
+
+QMutex &logfileJournalMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString> &logfileJournalReady()
+{
+    static QSet<QString> ready;
+    return ready;
+}
+
+QString logfileJournalKey(Database &db)
+{
+    return db.kind() + QLatin1Char('|') + db.location();
+}
+
+// Creates the journal table in the database the first time this copy saves to it.
+void logfileEnsureJournal(Database &db)
+{
+    db.open();
+    const QString key = logfileJournalKey(db);
+    QMutexLocker lock(&logfileJournalMutex());
+    if (logfileJournalReady().contains(key))
+        return;
+    createMissingTables(db, kJournalAlias, logfileJournalSchema());
+    logfileJournalReady().insert(key);
+}
+
+void logfileJournalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        db.execute(QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine) VALUES (:b, :i, :f, :l)"),
+                   {{QStringLiteral("b"), batch}, {QStringLiteral("i"), i}, {QStringLiteral("f"), fileName},
+                    {QStringLiteral("l"), lines.at(i)}});
+}
+
+// Writes the lines of a committed batch that is still in the journal.
+void logfileDeliverBatch(Database &db, const QString &batch, const QString &fileName)
+{
+    LockedAuditFile file(fileName);
+    const QVariantMap key{{QStringLiteral("b"), batch}};
+    const ResultSet rows =
+        db.select(QStringLiteral("SELECT ILine, MLine, IOffset FROM AuditPending WHERE ABatch = :b ORDER BY ILine"), key);
+    if (rows.isEmpty())
+        return; // another copy has written it
+    QByteArray entries;
+    for (const QVariantList &row : rows.rows)
+        entries += AuditEntryBytes(row.at(1).toString());
+    const QVariant offset = rows.rows.first().at(2);
+    bool written = false;
+    if (!offset.isNull()) {
+        const qint64 at = offset.toLongLong();
+        const QByteArray there = file.readAt(at, entries.size());
+        if (there == entries)
+            written = true;
+        else if (!there.isEmpty() && file.size() == at + there.size() && entries.startsWith(there))
+            file.truncate(at);
+    }
+    if (!written) {
+        db.execute(QStringLiteral("UPDATE AuditPending SET IOffset = :o WHERE ABatch = :b"),
+                   {{QStringLiteral("o"), file.size()}, {QStringLiteral("b"), batch}});
+        file.append(entries);
+    }
+    db.execute(QStringLiteral("DELETE FROM AuditPending WHERE ABatch = :b"), key);
+}
+
+} // namespace
+
+void DeliverPendingAuditLines(Database &db)
+{
+    db.open();
+    {
+        QMutexLocker lock(&logfileJournalMutex());
+        if (!logfileJournalReady().contains(logfileJournalKey(db)) && !db.tableExists(QStringLiteral("AuditPending")))
+            return;
+    }
+    const ResultSet rows = db.select(QStringLiteral("SELECT DISTINCT ABatch, AFile FROM AuditPending"));
+    for (const QVariantList &row : rows.rows)
+        logfileDeliverBatch(db, row.at(0).toString(), row.at(1).toString());
+}
+
 void AppendAuditEntry(const QString &fileName, const QString &line)
 {
-    const QByteArray entry = AuditEntryBytes(line);
-    const QByteArray path = QFile::encodeName(fileName);
-    LogfileFd file;
-    file.fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (file.fd < 0)
-        throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
-    // One writer at a time: copies on other machines and processes queue here.
-    int rc;
-    do {
-        rc = ::flock(file.fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        throw DbError(QStringLiteral("Cannot lock file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
-    struct stat before {};
-    if (::fstat(file.fd, &before) != 0)
-        throw DbError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
-    qsizetype written = 0;
-    while (written < entry.size()) {
-        const ssize_t n = ::write(file.fd, entry.constData() + written, size_t(entry.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            // Take back a part-written entry so the file stays readable.
-            if (written > 0 && ::ftruncate(file.fd, before.st_size) != 0) {
-                // Nothing more can be done here; the write error below is what counts.
-            }
-            throw DbError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, logfileSystemError(code)));
-        }
-        written += n;
-    }
+    LockedAuditFile(fileName).append(AuditEntryBytes(line));
 }
 
 QStringList ParseAuditEntries(const QByteArray &content)
@@ -234,6 +404,15 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
     };
     QList<Done> done;
     int current = -1; // the dataset being applied; -1 while committing
+    logfileEnsureJournal(database);
+    try {
+        DeliverPendingAuditLines(database);
+    } catch (const DbError &) {
+        // Lines left by an earlier save stay in the journal for the next attempt; they must
+        // not stop this save.
+    }
+    const QString batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool journalled = false;
     try {
         database.startTransaction();
         for (int i = 0; i < dataSets.size(); ++i) {
@@ -261,6 +440,11 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
             done.append({q, elsewhere, first, m_lines.size()});
         }
         current = -1;
+        // The lines are committed with the data.
+        if (!m_lines.isEmpty()) {
+            logfileJournalInsert(database, batch, m_logFileName, m_lines);
+            journalled = true;
+        }
         database.commit();
     } catch (...) {
         if (database.inTransaction()) {
@@ -295,9 +479,13 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
     }
     for (Query *q : dataSets)
         q->commitUpdates();
+    // The lines now live in the journal: an error writing them leaves them there for the
+    // next save, never in the buffer as well (they would be written twice).
+    m_lines.clear();
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    FlushLog();
+    if (journalled)
+        logfileDeliverBatch(database, batch, m_logFileName);
 }
 
 void TLogFile::CancelAndClear(const QList<Query *> &dataSets)

@@ -47,8 +47,11 @@ public:
     void LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet);
 
     // Applies the cached updates of the datasets in one transaction on `database`, commits,
-    // clears their caches and writes the buffered lines. A dataset of another database is
-    // applied in a transaction of its own connection, committed right after it.
+    // clears their caches and writes the buffered lines. The lines are committed with the
+    // data (table AuditPending of `database`, created when missing) and written to the file
+    // right after the commit, so a save that is committed always gets its lines, also when
+    // the program ends in between (DeliverPendingAuditLines). A dataset of another database
+    // is applied in a transaction of its own connection, committed right after it.
     // On failure: `database` is rolled back, its lines are discarded, the dataset that was
     // being applied has its cached changes cancelled (when the commit itself failed, none is
     // cancelled) and the others keep theirs; datasets of other databases already committed
@@ -99,6 +102,12 @@ QByteArray ScrambleLogText(const QByteArray &text, quint16 key = 0x02D6);
 QByteArray AuditLineBytes(const QString &line);
 // One complete entry: the "%6d" length field and the scrambled bytes.
 QByteArray AuditEntryBytes(const QString &line);
+
+// Writes the lines of saves on this database that were committed while their lines did not
+// reach the audit file (a copy of the program ended in between), each batch exactly once,
+// under the audit file's lock. Does nothing when no save has used the journal there. Raises
+// DbError. ApplyAndLog runs it before each save, OpenEmployeeDatabase after connecting.
+void DeliverPendingAuditLines(Database &db);
 
 // Appends one entry to the file, creating it when missing. The entry is written with one
 // append while an exclusive lock on the file is held, so entries of several running copies

@@ -435,9 +435,9 @@ TEST_P(LogFileSaveTest, CancelAndClearDropsChangesAndLines)
 INSTANTIATE_TEST_SUITE_P(Drivers, LogFileSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 // ------------------------------------------------------------------------------------------
-// Killed while saving: a child saves in a loop (one Hist row per save, three per save, and
-// the People row's Salary = save number) and prints each save's number once ApplyAndLog has
-// returned; the parent kills it with SIGKILL at random moments.
+// Killed while saving: a child saves in a loop (three Hist rows and the People row's Salary =
+// save number per save) and prints each save's number once ApplyAndLog has returned; the
+// parent kills it with SIGKILL at random moments.
 
 const char *const kKillChildDriver = "KESTRUM_LOGTEST_KILL_DRIVER";
 const char *const kKillChildParams = "KESTRUM_LOGTEST_KILL_PARAMS";
@@ -558,26 +558,32 @@ TEST_P(LogFileSaveTest, KilledWhileSavingLeavesWholeSavesWithTheirLines)
         // Every reported save is there whole.
         for (int n : reported)
             EXPECT_TRUE(committed.contains(n)) << "reported save " << n << " is missing";
-        // The audit file reads clean and every reported save has its lines (one RM, three RI).
-        QMap<int, int> linesPerSave;
+        // Lines of saves committed just before the kill are written by the next copy that
+        // uses the database; here that copy is the test.
+        DeliverPendingAuditLines(*check);
+        // The audit file reads clean and every committed save has its lines exactly once:
+        // three RI lines of Hist and one RM line of People.
+        QMap<int, int> insertsPerSave, modifiesPerSave;
         for (const QString &line : ReadAuditFile(auditFile)) {
             static const QRegularExpression saveNo(QStringLiteral(",SaveNo,(\\d+),"), QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = saveNo.match(line);
-            if (m.hasMatch())
-                ++linesPerSave[m.captured(1).toInt()];
+            static const QRegularExpression salary(QStringLiteral(",Salary,[^,]*,(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+            QRegularExpressionMatch m = saveNo.match(line);
+            if (m.hasMatch() && line.startsWith(QLatin1String("RI,")))
+                ++insertsPerSave[m.captured(1).toInt()];
+            m = salary.match(line);
+            if (m.hasMatch() && line.startsWith(QLatin1String("RM,")))
+                ++modifiesPerSave[m.captured(1).toInt()];
         }
-        for (int n : reported)
-            EXPECT_EQ(linesPerSave.value(n), kRowsPerSave) << "audit lines of save " << n;
-        // A save killed between its commit and its report may lack its lines; none other.
-        int committedWithoutLines = 0;
         for (int n : committed) {
-            if (linesPerSave.value(n) != kRowsPerSave && !reported.contains(n))
-                ++committedWithoutLines;
+            EXPECT_EQ(insertsPerSave.value(n), kRowsPerSave) << "insert lines of save " << n;
+            EXPECT_EQ(modifiesPerSave.value(n), 1) << "modify line of save " << n;
         }
-        EXPECT_LE(committedWithoutLines, kill + 1);
         // Nothing rolled back was logged.
-        for (auto it = linesPerSave.cbegin(); it != linesPerSave.cend(); ++it)
+        for (auto it = insertsPerSave.cbegin(); it != insertsPerSave.cend(); ++it)
             EXPECT_TRUE(committed.contains(it.key())) << "lines of a save that was not committed: " << it.key();
+        for (auto it = modifiesPerSave.cbegin(); it != modifiesPerSave.cend(); ++it)
+            EXPECT_TRUE(committed.contains(it.key()) || it.key() == 0) << "lines of a save that was not committed: " << it.key();
+        EXPECT_EQ(check->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditPending")).toInt(), 0);
     }
     EXPECT_GE(reported.size(), 20);
 }

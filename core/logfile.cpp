@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QMutex>
-#include <QSet>
 #include <QUuid>
 
 #include <cerrno>
@@ -240,33 +238,12 @@ const Schema &logfileJournalSchema()
     return schema;
 }
 
-QMutex &logfileJournalMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-QSet<QString> &logfileJournalReady()
-{
-    static QSet<QString> ready;
-    return ready;
-}
-
-QString logfileJournalKey(Database &db)
-{
-    return db.kind() + QLatin1Char('|') + db.location();
-}
-
-// Creates the journal table in the database the first time this copy saves to it.
+// Creates the journal table in the database when it lacks it (checked at every save, since
+// the connection may meanwhile lead to another database).
 void logfileEnsureJournal(Database &db)
 {
     db.open();
-    const QString key = logfileJournalKey(db);
-    QMutexLocker lock(&logfileJournalMutex());
-    if (logfileJournalReady().contains(key))
-        return;
     createMissingTables(db, kJournalAlias, logfileJournalSchema());
-    logfileJournalReady().insert(key);
 }
 
 void logfileJournalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines)
@@ -307,19 +284,20 @@ void logfileDeliverBatch(Database &db, const QString &batch, const QString &file
     db.execute(QStringLiteral("DELETE FROM AuditPending WHERE ABatch = :b"), key);
 }
 
+void logfileDeliverPending(Database &db)
+{
+    const ResultSet rows = db.select(QStringLiteral("SELECT DISTINCT ABatch, AFile FROM AuditPending"));
+    for (const QVariantList &row : rows.rows)
+        logfileDeliverBatch(db, row.at(0).toString(), row.at(1).toString());
+}
+
 } // namespace
 
 void DeliverPendingAuditLines(Database &db)
 {
     db.open();
-    {
-        QMutexLocker lock(&logfileJournalMutex());
-        if (!logfileJournalReady().contains(logfileJournalKey(db)) && !db.tableExists(QStringLiteral("AuditPending")))
-            return;
-    }
-    const ResultSet rows = db.select(QStringLiteral("SELECT DISTINCT ABatch, AFile FROM AuditPending"));
-    for (const QVariantList &row : rows.rows)
-        logfileDeliverBatch(db, row.at(0).toString(), row.at(1).toString());
+    if (db.tableExists(QStringLiteral("AuditPending")))
+        logfileDeliverPending(db);
 }
 
 void AppendAuditEntry(const QString &fileName, const QString &line)
@@ -406,7 +384,7 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
     int current = -1; // the dataset being applied; -1 while committing
     logfileEnsureJournal(database);
     try {
-        DeliverPendingAuditLines(database);
+        logfileDeliverPending(database);
     } catch (const DbError &) {
         // Lines left by an earlier save stay in the journal for the next attempt; they must
         // not stop this save.

@@ -6,7 +6,10 @@
 #include "uConnections.h"
 #include "uSettings.h"
 
+#include <QHash>
+#include <QSet>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -870,45 +873,112 @@ void empUpgRegister(Database &dictionary, const EmpUpgStep &step)
         run([&] { empUpgInsertPlainLabel(dictionary, l); });
 }
 
+// The catalogue of one database as one run of the upgrade sees it: each table's columns are
+// read once and kept up to date with what the run itself creates and adds, so that the
+// hundreds of tests cost one catalogue query per table. A failed change forgets the table,
+// which is then read again (another machine may have changed it at the same moment).
+class EmpUpgCatalogue
+{
+public:
+    explicit EmpUpgCatalogue(Database &db)
+        : m_db(db)
+    {
+    }
+    Database &db() { return m_db; }
+
+    bool tableExists(const QString &table)
+    {
+        if (const auto it = m_columns.constFind(key(table)); it != m_columns.constEnd())
+            return !it->isEmpty();
+        return TableExists(m_db, table);
+    }
+    bool fieldExists(const QString &table, const QString &field)
+    {
+        return columns(table).contains(key(field));
+    }
+    bool addField(const QString &table, const QString &field, const QString &type)
+    {
+        const bool added = AddField(m_db, table, field, type);
+        if (added && m_columns.contains(key(table)))
+            m_columns[key(table)].insert(key(field));
+        else
+            m_columns.remove(key(table));
+        return added;
+    }
+    void createTable(const QString &table, const QList<ColumnDef> &columns)
+    {
+        m_columns.remove(key(table));
+        CreateTableWithColumns(m_db, table, columns);
+    }
+
+private:
+    static QString key(const QString &name) { return name.trimmed().toUpper(); }
+    const QSet<QString> &columns(const QString &table)
+    {
+        auto it = m_columns.find(key(table));
+        if (it == m_columns.end()) {
+            QSet<QString> names;
+            for (const QString &c : m_db.columnNames(table))
+                names.insert(key(c));
+            it = m_columns.insert(key(table), names);
+        }
+        return *it;
+    }
+
+    Database &m_db;
+    QHash<QString, QSet<QString>> m_columns; // upper-case table -> upper-case columns (empty: no table)
+};
+
 // The databases one run works on.
 struct EmpUpgDatabases
 {
-    Database &employee;
+    EmpUpgCatalogue employee;
     Database *dictionary;
-    Database *globalProd;
+    std::optional<EmpUpgCatalogue> dictionaryCatalogue;
+    std::optional<EmpUpgCatalogue> globalProdCatalogue;
 
-    Database *of(EmpUpgTarget target) const
+    EmpUpgDatabases(Database &employeeDb, Database *dictionaryDb, Database *globalProdDb)
+        : employee(employeeDb)
+        , dictionary(dictionaryDb)
+    {
+        if (dictionaryDb)
+            dictionaryCatalogue.emplace(*dictionaryDb);
+        if (globalProdDb)
+            globalProdCatalogue.emplace(*globalProdDb);
+    }
+
+    EmpUpgCatalogue *of(EmpUpgTarget target)
     {
         switch (target) {
         case EmpUpgTarget::Employee:
             return &employee;
         case EmpUpgTarget::Dictionary:
-            return dictionary;
+            return dictionaryCatalogue ? &*dictionaryCatalogue : nullptr;
         case EmpUpgTarget::GlobalProd:
-            return globalProd;
+            return globalProdCatalogue ? &*globalProdCatalogue : nullptr;
         }
         return nullptr;
     }
 };
 
-void empUpgRunStep(const EmpUpgDatabases &dbs, const EmpUpgStep &step)
+void empUpgRunStep(EmpUpgDatabases &dbs, const EmpUpgStep &step)
 {
-    Database *target = dbs.of(step.target);
+    EmpUpgCatalogue *target = dbs.of(step.target);
     if (!target)
         return; // the database the step works on is not connected in this program
     if (step.kind == EmpUpgStep::Kind::CreateTable) {
-        if (TableExists(*target, step.table))
+        if (target->tableExists(step.table))
             return;
         if (step.ignoreCreateFailure)
-            empUpgIgnoring([&] { CreateTableWithColumns(*target, step.table, step.columns); });
+            empUpgIgnoring([&] { target->createTable(step.table, step.columns); });
         else
-            CreateTableWithColumns(*target, step.table, step.columns);
+            target->createTable(step.table, step.columns);
     } else {
-        if (FieldExists(*target, step.table, step.column))
+        if (target->fieldExists(step.table, step.column))
             return;
-        const bool added = AddField(*target, step.table, step.column, step.type);
+        const bool added = target->addField(step.table, step.column, step.type);
         if (added && step.copyClockFlag)
-            empUpgIgnoring([&] { target->execute(QStringLiteral("Update TWeekTpl Set LToPayroll = LClock")); });
+            empUpgIgnoring([&] { target->db().execute(QStringLiteral("Update TWeekTpl Set LToPayroll = LClock")); });
     }
     if (dbs.dictionary)
         empUpgRegister(*dbs.dictionary, step);
@@ -963,7 +1033,9 @@ void empUpgAbsenceType(Database &employee, Database *dictionary)
 
 void empUpgTrainingPayrollCost(Database &employee, Database *dictionary)
 {
-    AddField(employee, QStringLiteral("Training"), QStringLiteral("NCalcCost"), QStringLiteral("Numeric (15,2)"));
+    // Tested first: the same as letting the addition fail when the column is there, and cheaper.
+    if (!FieldExists(employee, QStringLiteral("Training"), QStringLiteral("NCalcCost")))
+        AddField(employee, QStringLiteral("Training"), QStringLiteral("NCalcCost"), QStringLiteral("Numeric (15,2)"));
     if (dictionary)
         empUpgIgnoring([&] { empUpgInsertPlainLabel(*dictionary, empUpgPayrollCostLabel()); });
 }
@@ -1015,10 +1087,18 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary)
 
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database *globalProd)
 {
-    const EmpUpgDatabases dbs{employee, &dictionary, globalProd};
+    EmpUpgDatabases dbs(employee, &dictionary, globalProd);
+    // The additions of steps 4 and 5 run at every opening and may fail when the column is
+    // there; testing first has the same result and spares the failing statements.
+    auto addWhenMissing = [](EmpUpgCatalogue &catalogue, const QString &table, const QString &field, const QString &type) {
+        empUpgIgnoring([&] {
+            if (!catalogue.fieldExists(table, field))
+                catalogue.addField(table, field, type);
+        });
+    };
 
     // Step 4: the employee's absence-scheme class, "Current" where none is set.
-    AddField(employee, QStringLiteral("master"), QStringLiteral("aBSClass"), QStringLiteral("varchar(50)"));
+    addWhenMissing(dbs.employee, QStringLiteral("master"), QStringLiteral("aBSClass"), QStringLiteral("varchar(50)"));
     empUpgIgnoring([&] {
         employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass = ''"),
                          {{QStringLiteral("c"), QStringLiteral("Current")}});
@@ -1031,13 +1111,15 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
 
     // Step 5: job codes.
     empUpgIgnoring([&] {
-        if (!TableExists(dictionary, QStringLiteral("TJobCode")))
-            CreateTableWithColumns(dictionary, QStringLiteral("TJobCode"),
-                                   ParseColumnList(QStringLiteral("AJobCode VarChar(20), ADesc VarChar(50), LActive VarChar(5)")));
+        if (!dbs.dictionaryCatalogue->tableExists(QStringLiteral("TJobCode")))
+            dbs.dictionaryCatalogue->createTable(
+                QStringLiteral("TJobCode"),
+                ParseColumnList(QStringLiteral("AJobCode VarChar(20), ADesc VarChar(50), LActive VarChar(5)")));
     });
-    AddField(employee, QStringLiteral("temphrs"), QStringLiteral("IJobCode"), QStringLiteral("Varchar(55)"));
-    if (globalProd)
-        AddField(*globalProd, QStringLiteral("TTplDay"), QStringLiteral("IJobCode"), QStringLiteral("Varchar(55)"));
+    addWhenMissing(dbs.employee, QStringLiteral("temphrs"), QStringLiteral("IJobCode"), QStringLiteral("Varchar(55)"));
+    if (dbs.globalProdCatalogue)
+        addWhenMissing(*dbs.globalProdCatalogue, QStringLiteral("TTplDay"), QStringLiteral("IJobCode"),
+                       QStringLiteral("Varchar(55)"));
 
     // Step 6: a master row without a staff number cannot be reached by any screen.
     employee.execute(QStringLiteral("DELETE FROM master WHERE staffno IS NULL OR staffno = ''"));

@@ -1,0 +1,890 @@
+#include "d_GblHR.h"
+
+#include "Common.h"
+#include "DialogService.h"
+#include "IniFile.h"
+#include "QueryTableModel.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
+#include "uConnect.h"
+#include "uConnections.h"
+#include "uSettings.h"
+#include "uSysUpgrade.h"
+
+#include <QDateTime>
+
+TdmGlobal *dmGlobal = nullptr;
+
+namespace {
+
+const QString kGblVezozaVU = QStringLiteral("Vezoza-VU");
+const QString kGblGlobalProd = QStringLiteral("Global-Prod");
+const QString kGblCentralGlobal = QStringLiteral("CentralGlobal");
+const QString kGblEmployee = QStringLiteral("Employee");
+
+// How a dataset of the module writes its changes.
+enum class GblAccess {
+    Cached,          // cached updates, live, through its update table
+    CachedNotLive,   // cached updates through its update table, not live
+    LiveNotCached,   // written at once through its update table
+    CachedLive,      // cached updates, live, no update object
+    Live,            // live, no update object, not cached
+    CachedNoUpdate,  // cached updates, no update object
+    CachedReadOnly,  // cached updates, read only
+    ReadOnly,        // read only
+    Plain            // no statement at design time
+};
+
+void gblDefine(Query &q, const char *name, Database *db, const QString &sql, GblAccess access,
+               const QString &updateTable = {}, const QStringList &keys = {})
+{
+    q.setObjectName(QLatin1String(name));
+    q.setDatabase(db);
+    if (!sql.isEmpty())
+        q.setSql(sql);
+    switch (access) {
+    case GblAccess::Cached:
+        q.setCachedUpdates(true);
+        q.setRequestLive(true);
+        break;
+    case GblAccess::CachedNotLive:
+    case GblAccess::CachedNoUpdate:
+        q.setCachedUpdates(true);
+        break;
+    case GblAccess::LiveNotCached:
+    case GblAccess::Live:
+        q.setRequestLive(true);
+        break;
+    case GblAccess::CachedLive:
+        q.setCachedUpdates(true);
+        q.setRequestLive(true);
+        break;
+    case GblAccess::CachedReadOnly:
+        q.setCachedUpdates(true);
+        q.setReadOnly(true);
+        break;
+    case GblAccess::ReadOnly:
+        q.setReadOnly(true);
+        break;
+    case GblAccess::Plain:
+        break;
+    }
+    if (!updateTable.isEmpty())
+        q.setUpdateTable(updateTable, keys);
+}
+
+void gblTable(Table &t, const char *name, Database *db, const QString &table)
+{
+    t.setObjectName(QLatin1String(name));
+    t.setDatabase(db);
+    t.setTableName(table);
+}
+
+// Closes a detail, gives its parameter the master's value and opens it again.
+void gblReopenDetail(Query &detail, const QString &param, const QVariant &value)
+{
+    detail.close();
+    detail.paramByName(param).setValue(value);
+    detail.open();
+}
+
+} // namespace
+
+TdmGlobal::TdmGlobal(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmGlobal"));
+    setupConnections();
+    setupDataSets();
+    setupDataSources();
+    setupMasterDetail();
+    dmGlobal = this;
+    dmGlobalKestrumCreate();
+}
+
+TdmGlobal::~TdmGlobal()
+{
+    dmGlobalDestroy();
+    for (Database *db : {&dbsGlobalHR, &dbsGlobalProd, &dbsCentralGlobal}) {
+        if (SystemDatabase(db->databaseName()) == db)
+            SetSystemDatabase(db->databaseName(), nullptr);
+    }
+    if (dmGlobal == this)
+        dmGlobal = nullptr;
+}
+
+// --- Set-up ---------------------------------------------------------------------------------
+
+void TdmGlobal::setupConnections()
+{
+    const struct
+    {
+        Database *db;
+        const char *name;
+        QString alias;
+    } connections[] = {
+        {&dbsGlobalHR, "dbsGlobalHR", kGblVezozaVU},
+        {&dbsGlobalProd, "dbsGlobalProd", kGblGlobalProd},
+        {&dbsCentralGlobal, "dbsCentralGlobal", kGblCentralGlobal},
+    };
+    for (const auto &c : connections) {
+        c.db->setObjectName(QLatin1String(c.name));
+        c.db->setDatabaseName(c.alias);
+        c.db->setLoginPrompt(false);
+        c.db->setTransIsolation(Database::TransIsolation::DirtyRead);
+        SetSystemDatabase(c.alias, c.db);
+    }
+    // The design-time lists, until the connection rule replaces them.
+    dbsGlobalHR.setDriverName(QStringLiteral("INTRBASE"));
+    dbsGlobalHR.setParams(DesignTimeServerParams());
+    dbsGlobalProd.setDriverName(QStringLiteral("INTRBASE"));
+    dbsGlobalProd.setParams(DesignTimeServerParams());
+    dbsGlobalProd.setExclusive(true);
+    dbsCentralGlobal.setDriverName(QStringLiteral("STANDARD"));
+
+    // The recovery connection is declared only; nothing gives it parameters.
+    dbRecover.setObjectName(QStringLiteral("dbRecover"));
+    dbRecover.setDatabaseName(QStringLiteral("koEmpRecover"));
+    dbRecover.setDriverName(QStringLiteral("INTRBASE"));
+    dbRecover.setLoginPrompt(false);
+    dbRecover.setTransIsolation(Database::TransIsolation::DirtyRead);
+}
+
+void TdmGlobal::setupDataSets()
+{
+    using A = GblAccess;
+    Database *hr = &dbsGlobalHR;
+    Database *gp = &dbsGlobalProd;
+    Database *cg = &dbsCentralGlobal;
+
+    // Vezoza-VU
+    gblTable(tblSysNo, "tblSysNo", hr, QStringLiteral("SYSNO"));
+    gblTable(tblTemplate, "tblTemplate", hr, QStringLiteral("TEMPLATE"));
+    gblDefine(qryDiary, "qryDiary", hr, QStringLiteral("select * from diary"), A::Cached, QStringLiteral("diary"),
+              {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    gblDefine(qryParams, "qryParams", hr, QStringLiteral("SELECT * FROM Params"), A::Live);
+    gblDefine(qryCmpCar, "qryCmpCar", hr, QStringLiteral("SELECT * FROM CompCar"), A::Cached, QStringLiteral("CompCar"),
+              {QStringLiteral("AREG")});
+    gblDefine(qryCmpAlw, "qryCmpAlw", hr, QStringLiteral("SELECT * FROM compleav"), A::Cached, QStringLiteral("compleav"),
+              {QStringLiteral("Year1"), QStringLiteral("Year2"), QStringLiteral("Year3"), QStringLiteral("Year4"),
+               QStringLiteral("Year5"), QStringLiteral("Year6"), QStringLiteral("Year7"), QStringLiteral("Year8"),
+               QStringLiteral("Year9"), QStringLiteral("Year10"), QStringLiteral("Year11"), QStringLiteral("Year12"),
+               QStringLiteral("Year13"), QStringLiteral("Year14"), QStringLiteral("Year15")});
+    gblDefine(qryCmpInf, "qryCmpInf", hr, QStringLiteral("SELECT * FROM compinfo"), A::Cached, QStringLiteral("compinfo"),
+              {QStringLiteral("AName")});
+    gblDefine(qryPayScales, "qryPayScales", hr, QStringLiteral("SELECT * FROM Payscale order by grade"), A::Cached,
+              QStringLiteral("Payscale"), {QStringLiteral("GRADE")});
+    gblDefine(qryDeleteDiary, "qryDeleteDiary", hr, QString(), A::Plain);
+    gblDefine(qryEvtCar, "qryEvtCar", hr,
+              QStringLiteral("select * from t_evtcar where upper(ltrigger) = 'TRUE' And aDataset = :tsDataset"), A::ReadOnly);
+    gblDefine(qryDescField, "qryDescField", hr,
+              QStringLiteral("SELECT * FROM Label WHERE ATYPE = 'A' AND TableName = :tsTableName"), A::CachedNoUpdate);
+    gblDefine(qryCarLst, "qryCarLst", hr, QStringLiteral("SELECT * FROM CompCar"), A::CachedNoUpdate);
+    gblDefine(qryCmpHSch, "qryCmpHSch", hr, QStringLiteral("SELECT * FROM tCmpHSch order by AScheme"), A::Cached,
+              QStringLiteral("tCmpHSch"), {QStringLiteral("ISCHEMEID"), QStringLiteral("ASCHEME")});
+    gblDefine(qryCmpHall, "qryCmpHall", hr,
+              QStringLiteral("SELECT * FROM tCmpHall WHERE iKey = :ISchemeID order by IserviceFrom"), A::Cached,
+              QStringLiteral("tCmpHall"), {QStringLiteral("IAllowId"), QStringLiteral("IKey")});
+    gblDefine(qryCmpHExp, "qryCmpHExp", hr, QStringLiteral("SELECT * FROM tCmpHExp order by ddatefrom"), A::Cached,
+              QStringLiteral("tCmpHExp"), {QStringLiteral("IEXCEPTIONID")});
+    gblDefine(qryEvtDry, "qryEvtDry", hr,
+              QStringLiteral("SELECT * FROM t_EvtDry where (upper(ltrigger) = 'TRUE') and (aDataset = :tsDataset)"),
+              A::ReadOnly);
+    gblDefine(qryCmpCur, "qryCmpCur", hr, QStringLiteral("Select * from TCurrncy"), A::Cached, QStringLiteral("TCurrncy"),
+              {QStringLiteral("ACurrency")});
+    gblDefine(qryCmpAtt, "qryCmpAtt", hr, QStringLiteral("SELECT * FROM t_cmpatt"), A::Cached, QStringLiteral("t_cmpatt"),
+              {QStringLiteral("IKey"), QStringLiteral("FileName")});
+    gblDefine(qryEvtDiary, "qryEvtDiary", hr, QStringLiteral("SELECT * FROM t_EvtDry"), A::Cached,
+              QStringLiteral("t_EvtDry"), {QStringLiteral("ADataset"), QStringLiteral("AFieldName")});
+    gblDefine(qryEvtCre, "qryEvtCre", hr, QStringLiteral("SELECT * FROM t_EvtCar order by ADataset, AEventFieldName"),
+              A::Cached, QStringLiteral("t_EvtCar"), {QStringLiteral("ADataset"), QStringLiteral("AEventFieldName")});
+    gblDefine(qryLUScheme, "qryLUScheme", hr, QStringLiteral("select * from tCmpHSch order by ascheme"), A::ReadOnly);
+    gblDefine(qryCmpTCrs, "qryCmpTCrs", hr, QStringLiteral("SELECT * FROM tCmpTCrs order by aCourse"), A::Cached,
+              QStringLiteral("tCmpTCrs"), {QStringLiteral("ICourseID")});
+    gblDefine(qryCmpTSub, "qryCmpTSub", hr,
+              QStringLiteral("SELECT * FROM tCmpTSub where iCourseID = :tiCourse order by aSubject"), A::Cached,
+              QStringLiteral("tCmpTSub"), {QStringLiteral("ICOURSEID"), QStringLiteral("ASUBJECT")});
+    gblDefine(qryCmpTJob, "qryCmpTJob", hr,
+              QStringLiteral("SELECT * FROM tCmpTJob where iCourseID = :tiCourse order by aJobTitle"), A::Cached,
+              QStringLiteral("tCmpTJob"), {QStringLiteral("ICourseID"), QStringLiteral("AJobTitle")});
+    gblDefine(qryCmpTReq, "qryCmpTReq", hr,
+              QStringLiteral("select a.*, b.acourse from tcmptsub a, tcmptcrs b where b.icourseid = a.icourseid and "
+                             "b.icourseid in (select icourseid from tcmptjob where Upper(ajobtitle) = Upper(:tsJobTitle) "
+                             "or Upper(ajobtitle) = Upper('<<ALL>>'))"),
+              A::CachedReadOnly);
+    gblDefine(qryCmpHRes, "qryCmpHRes", hr,
+              QStringLiteral("SELECT * FROM tCmpHRes WHERE IRulId = :tiRulId order by ITimeExceed"), A::Cached,
+              QStringLiteral("tCmpHRes"), {QStringLiteral("IRulId"), QStringLiteral("IKey")});
+    gblDefine(qryCmpHRu, "qryCmpHRu", hr, QStringLiteral("SELECT * FROM tCmpHRu where ISchemeId = :tiSchemeId"), A::Cached,
+              QStringLiteral("tCmpHRu"), {QStringLiteral("ISchemeId"), QStringLiteral("IRulId")});
+    // The pick-list kinds are LookUp.AType.
+    gblDefine(qryPickList, "qryPickList", hr, QStringLiteral("SELECT distinct AType FROM Lookup"), A::CachedNoUpdate);
+    gblDefine(qryFormula, "qryFormula", hr, QStringLiteral("SELECT * FROM tMntFmla"), A::ReadOnly);
+    gblDefine(qryRollHExp, "qryRollHExp", hr,
+              QStringLiteral("SELECT * FROM tCmpHExp WHERE upper(LRollAnnually) = 'TRUE' ORDER BY DDateFrom"), A::Cached,
+              QStringLiteral("tCmpHExp"), {QStringLiteral("IEXCEPTIONID")});
+    gblTable(tblComSet, "tblComSet", hr, QStringLiteral("tcomSet"));
+    gblDefine(qryCmpSP, "qryCmpSP", hr, QStringLiteral("Select * from tcmpSp"), A::Cached, QStringLiteral("TCmpSP"),
+              {QStringLiteral("ASPCode")});
+    gblDefine(qryCmpExp, "qryCmpExp", hr, QStringLiteral("Select * from tcmpExp"), A::CachedLive);
+    updCmpExp = UpdateSql::forTable(QStringLiteral("tcmpExp"), {QStringLiteral("ASPCode")});
+    gblDefine(qryAbsSet, "qryAbsSet", hr, QStringLiteral("SELECT * FROM tabsSet"), A::Cached, QStringLiteral("tabsSet"),
+              {QStringLiteral("ACATEGORY")});
+    gblDefine(qryCmpTemList, "qryCmpTemList", hr,
+              QStringLiteral("Select Aentry from lookup where not aentry in (select atemplate from ttplwork) and "
+                             "Atype = :AType"),
+              A::CachedReadOnly);
+    gblDefine(qryTempAll, "qryTempAll", hr,
+              QStringLiteral("Select * from tcmpSP where aspcode in (select aspCode from t_tplLnk where Atempname = "
+                             ":Atemplate)"),
+              A::Cached, QStringLiteral("tcmpSP"), {QStringLiteral("ASPCODE"), QStringLiteral("ASPDESC")});
+    gblDefine(qryArea, "qryArea", hr, QStringLiteral("Select * from tArea"), A::Cached, QStringLiteral("tArea"),
+              {QStringLiteral("IAREA"), QStringLiteral("ADESC")});
+    gblDefine(qryPayCode, "qryPayCode", hr, QStringLiteral("Select * from tpaycode"), A::Cached, QStringLiteral("tpaycode"),
+              {QStringLiteral("APAYCODE")});
+    gblDefine(qryHelpCon, "qryHelpCon", hr, QStringLiteral("select * from Thelp"), A::ReadOnly);
+    gblDefine(qryCostCode, "qryCostCode", hr, QStringLiteral("Select * from tCostCode"), A::Cached,
+              QStringLiteral("tCostCode"), {QStringLiteral("ACOSTCODE"), QStringLiteral("ADESC")});
+    gblDefine(qryArchScl, "qryArchScl", hr,
+              QStringLiteral("SELECT * FROM PAYSCALEARCHIVE order by grade asc,darchived desc"), A::Cached,
+              QStringLiteral("PAYSCALEARCHIVE"), {QStringLiteral("GRADE"), QStringLiteral("IKEY")});
+    gblDefine(qryHrLnk, "qryHrLnk", hr, QStringLiteral("Select * from t_hrLnk"), A::CachedNoUpdate);
+    gblDefine(qryCmpHay, "qryCmpHay", hr, QStringLiteral("Select * from haypoint"), A::Cached, QStringLiteral("haypoint"),
+              {QStringLiteral("BHAYPOINT")});
+    gblDefine(qryHayJob, "qryHayJob", hr, QStringLiteral("Select * from hayJobEval"), A::Cached,
+              QStringLiteral("hayJobEval"),
+              {QStringLiteral("AHAYROLE"), QStringLiteral("AHAYDIVISION"), QStringLiteral("BHAYPOINT")});
+    gblDefine(qryJobCode, "qryJobCode", hr, QStringLiteral("Select * from TJobCode order by AJobCode"), A::Cached,
+              QStringLiteral("TJobCode"), {QStringLiteral("AJOBCODE"), QStringLiteral("ADESC")});
+    gblDefine(qryCmpASch, "qryCmpASch", hr, QStringLiteral("SELECT * FROM tCmpASch order by AScheme"), A::Cached,
+              QStringLiteral("tCmpASch"), {QStringLiteral("ISCHEMEID"), QStringLiteral("ASCHEME")});
+    gblDefine(qryCmpAAll, "qryCmpAAll", hr,
+              QStringLiteral("SELECT * FROM tCmpAAll where ischemeid = :ischemeid order by ISERVICEFROM"), A::Cached,
+              QStringLiteral("tCmpAAll"), {QStringLiteral("ISCHEMEID"), QStringLiteral("IKEY")});
+    gblDefine(qryCmpAVal, "qryCmpAVal", hr,
+              QStringLiteral("SELECT * FROM tCmpAValues where ischemeid = :ischemeid order by AValue"), A::Cached,
+              QStringLiteral("tCmpAValues"), {QStringLiteral("ISCHEMEID"), QStringLiteral("IKEY")});
+    gblDefine(qryAnnRem, "qryAnnRem", hr, QStringLiteral("SELECT * FROM AnnReminders order by aname"), A::Cached,
+              QStringLiteral("AnnReminders"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
+
+    // Global-Prod
+    gblTable(tblLabels, "tblLabels", gp, QStringLiteral("LABEL"));
+    gblTable(tblTables, "tblTables", gp, QStringLiteral("TABLES"));
+    gblTable(tblCharts, "tblCharts", gp, QStringLiteral("CHARTS"));
+    gblTable(tblLetters, "tblLetters", gp, QStringLiteral("LETTERS"));
+    gblTable(tblReports, "tblReports", gp, QStringLiteral("REPORTS"));
+    gblDefine(qryDvComp, "qryDvComp", gp,
+              QStringLiteral("select * from tdvcomp where upper(ascreen) = upper(:tsScreen) order by IOrder,aObjectName"),
+              A::ReadOnly);
+    gblDefine(qryDvProp, "qryDvProp", gp,
+              QStringLiteral("select * from tdvprop where ascreen = :tsScreen order by aObjectName"), A::ReadOnly);
+    gblDefine(qryDvScrn, "qryDvScrn", gp, QStringLiteral("select * from tdvscrn order by aScreenCaption"), A::ReadOnly);
+    gblTable(tblLang, "tblLang", gp, QStringLiteral("lang"));
+    gblDefine(qryMessages, "qryMessages", gp, QStringLiteral("select * from messages "), A::ReadOnly);
+    gblDefine(qryBars, "qryBars", gp, QStringLiteral("Select * from TBars where upper(auser) = :auser order by Ibarno"),
+              A::ReadOnly);
+    gblDefine(qryButtons, "qryButtons", gp,
+              QStringLiteral("select * from TButtons where upper(aUser)= :AUser order by IBarNo,IPosition"),
+              A::CachedNotLive, QStringLiteral("TButtons"), {QStringLiteral("IBarNo"), QStringLiteral("AText")});
+    gblTable(tblMenu, "tblMenu", gp, QStringLiteral("Menu"));
+    gblDefine(qryCmpAllTable, "qryCmpAllTable", gp, QStringLiteral("Select * from t_tplLnk where atempname = :Atemplate"),
+              A::CachedLive);
+    gblDefine(qryCmpWork, "qryCmpWork", gp, QStringLiteral("Select * from ttplwork Order by ATemplate"), A::Cached,
+              QStringLiteral("ttplwork"), {QStringLiteral("ATEMPLATE")});
+    gblDefine(qryCmpWeek, "qryCmpWeek", gp,
+              QStringLiteral("Select * from TTplWeek where AWeekTemplate = :ATemplate Order by IDaySeq"), A::CachedLive);
+    updCmpWeek = UpdateSql::forTable(QStringLiteral("ttplweek"), {QStringLiteral("AWEEKTEMPLATE"), QStringLiteral("ADAYOFWEEK")});
+    gblDefine(qryCmpDay, "qryCmpDay", gp,
+              QStringLiteral("Select * from TTplDay where upper(ADayTemplate) = upper(:ATemplate) and "
+                             "upper(ADayOfWeek) = upper(:ADayOfWeek) order by TStart"),
+              A::Cached, QStringLiteral("ttplDay"),
+              {QStringLiteral("ADAYTEMPLATE"), QStringLiteral("TSTART"), QStringLiteral("TEND"), QStringLiteral("ADAYOFWEEK")});
+    gblDefine(qryEngineer, "qryEngineer", gp, QStringLiteral("select * from Tengineer"), A::CachedNotLive,
+              QStringLiteral("Tengineer"), {QStringLiteral("AENGINEER"), QStringLiteral("APASSWORD")});
+    gblDefine(qrycycWeek, "qrycycWeek", gp,
+              QStringLiteral("SELECT * From TTplCycW where aCycleTemplate = :atempname order by Iweekno"), A::Cached,
+              QStringLiteral("TTplCycW"),
+              {QStringLiteral("ACycleTemplate"), QStringLiteral("AWeekTemplate"), QStringLiteral("Iweekno")});
+    gblDefine(qryCycle, "qryCycle", gp, QStringLiteral("SELECT * From TtplCyc Order by ACycleTemplate"), A::Cached,
+              QStringLiteral("TtplCyc"), {QStringLiteral("ACYCLETEMPLATE")});
+    gblDefine(qryOverTme, "qryOverTme", gp, QStringLiteral("SELECT * FROM toverTme Order by AScheme"), A::Cached,
+              QStringLiteral("toverTme"), {QStringLiteral("ASCHEME")});
+    gblDefine(qryOverExp, "qryOverExp", gp,
+              QStringLiteral("SELECT * FROM toverExp where upper(ascheme) = upper(:ascheme) order by Aday"), A::Cached,
+              QStringLiteral("toverExp"), {QStringLiteral("ASCHEME"), QStringLiteral("IKEY")});
+    gblDefine(qryEngArea, "qryEngArea", gp,
+              QStringLiteral("Select * from tengArea where upper(aengineer) = upper(:AEngineer)"), A::Cached,
+              QStringLiteral("tengArea"), {QStringLiteral("AENGINEER"), QStringLiteral("AAREA"), QStringLiteral("IKEY")});
+    gblDefine(qrylogins, "qrylogins", gp, QStringLiteral("Select * from tlogins where staffno = :empno"), A::Cached,
+              QStringLiteral("tlogins"), {QStringLiteral("STAFFNO")});
+    gblDefine(qryEmpAcc, "qryEmpAcc", gp, QStringLiteral("SELECT * FROM Controller_Emp_Access_Info order by ACCESS_INDEX"),
+              A::Cached, QStringLiteral("Controller_Emp_Access_Info"),
+              {QStringLiteral("ACCESS_INDEX"), QStringLiteral("CONTROLLER_NUM")});
+    gblDefine(qryEmpInf, "qryEmpInf", gp, QStringLiteral("SELECT * FROM CONTROLLER_EMP_INFO order by EMP_NUM"), A::Cached,
+              QStringLiteral("CONTROLLER_EMP_INFO"), {QStringLiteral("EMP_NUM"), QStringLiteral("NAME")});
+    gblDefine(qryInfo, "qryInfo", gp, QStringLiteral("SELECT * FROM CONTROLLER_INFO order by NUMBER"), A::Cached,
+              QStringLiteral("CONTROLLER_INFO"), {QStringLiteral("NUMBER")});
+    gblDefine(qryLogInf, "qryLogInf", gp, QStringLiteral("SELECT * FROM CONTROLLER_LOGIN_INFO order by LOGIN_NUM"),
+              A::Cached, QStringLiteral("CONTROLLER_LOGIN_INFO"), {QStringLiteral("LOGIN_NUM")});
+    gblDefine(qryAccCtl, "qryAccCtl", gp,
+              QStringLiteral("SELECT * FROM Accctl where CONTROLLER_NUM = :ctlNum order by Staffno"), A::Cached,
+              QStringLiteral("Accctl"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    gblDefine(qryClkAcc, "qryClkAcc", gp,
+              QStringLiteral("SELECT * FROM ClkEmp where CONTROLLER_NUM = :ctlNum order by Staffno"), A::Cached,
+              QStringLiteral("ClkEmp"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY"), QStringLiteral("CONTROLLER_NUM")});
+    gblDefine(qryManClk, "qryManClk", gp, QStringLiteral("Select * from manClk"), A::Cached, QStringLiteral("manClk"),
+              {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    gblDefine(qryEmpClkDel, "qryEmpClkDel", gp,
+              QStringLiteral("SELECT * FROM TEmpClkDel where StaffNo = :EmpNo and IKey = :tiKey order by StaffNo, IKey"),
+              A::Cached, QStringLiteral("TEmpClkDel"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    gblDefine(qryEmpClkIns, "qryEmpClkIns", gp, QStringLiteral("SELECT * FROM TEmpClkIns order by StaffNo, DDate"),
+              A::Cached, QStringLiteral("TEmpClkIns"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    gblDefine(qryBreak, "qryBreak", gp, QStringLiteral("SELECT * FROM Breaks order by Atemplate"), A::Cached,
+              QStringLiteral("Breaks"), {QStringLiteral("ANAME"), QStringLiteral("ATEMPLATE"), QStringLiteral("IKEY")});
+    gblDefine(qryComHol, "qryComHol", gp, QStringLiteral("SELECT * From ComHol where ICOMHOLLIST= :ICOMHOL order by ADESC"),
+              A::Cached, QStringLiteral("ComHol"), {QStringLiteral("IKEY"), QStringLiteral("ICOMHOLLIST")});
+    gblDefine(qryCHList, "qryCHList", gp, QStringLiteral("SELECT * From comHolList"), A::Cached,
+              QStringLiteral("comHolList"), {QStringLiteral("ATEMPLATE"), QStringLiteral("IKEY")});
+    gblDefine(qryAllPer, "qryAllPer", gp,
+              QStringLiteral("SELECT * FROM AllowPeriod where IPERIODKEY = :iperiodkey order by aName"), A::Cached,
+              QStringLiteral("AllowPeriod"), {QStringLiteral("ANAME"), QStringLiteral("IKEY"), QStringLiteral("IPERIODKEY")});
+    gblDefine(qryAllRul, "qryAllRul", gp, QStringLiteral("SELECT * FROM ALLOWRULES order by Aname"), A::Cached,
+              QStringLiteral("ALLOWRULES"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
+    gblDefine(qryAccRule, "qryAccRule", gp, QStringLiteral("SELECT * FROM accRule order by iruleNum"), A::Cached,
+              QStringLiteral("accRule"), {QStringLiteral("IRULENUM"), QStringLiteral("IKEY")});
+    gblDefine(qryClkGrp, "qryClkGrp", gp, QStringLiteral("SELECT * FROM ClkGroup"), A::Cached, QStringLiteral("ClkGroup"),
+              {QStringLiteral("AGROUPNAME"), QStringLiteral("ICLOCKID"), QStringLiteral("IPORTID")});
+    gblDefine(qryAccGrp, "qryAccGrp", gp, QStringLiteral("SELECT * FROM AccGroup"), A::Cached, QStringLiteral("AccGroup"),
+              {QStringLiteral("AGROUPNAME"), QStringLiteral("ATYPE"), QStringLiteral("ATYPENAME")});
+    gblDefine(qryClkEmp, "qryClkEmp", gp, QStringLiteral("SELECT * FROM ClkEmp order by Staffno"), A::Cached,
+              QStringLiteral("ClkEmp"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY"), QStringLiteral("CONTROLLER_NUM")});
+    gblDefine(qryInsUni, "qryInsUni", gp, QStringLiteral("SELECT * FROM Installed_clocks"), A::Cached,
+              QStringLiteral("Installed_clocks"),
+              {QStringLiteral("ICLOCKID"), QStringLiteral("CLOCK_NUMBER"), QStringLiteral("READER_SIDE")});
+    gblDefine(qryClkMode, "qryClkMode", gp, QStringLiteral("SELECT * FROM CLOCK_DOOR_MODES"), A::Cached,
+              QStringLiteral("CLOCK_DOOR_MODES"), {QStringLiteral("ICLOCKID"), QStringLiteral("IKEY")});
+    gblDefine(QryInsProd, "QryInsProd", gp, QStringLiteral("SELECT * FROM InsProd"), A::Cached, QStringLiteral("InsProd"),
+              {QStringLiteral("IPRODID")});
+    gblDefine(qryIDLabel, "qryIDLabel", gp,
+              QStringLiteral("select * from tidlabels where IDname = :IDname order by ILEFT,itop"), A::CachedNotLive,
+              QStringLiteral("tidLabels"), {QStringLiteral("IDNAME"), QStringLiteral("IKEY")});
+    gblDefine(qryClocks, "qryClocks", gp, QStringLiteral("SELECT * from BioUnits"), A::LiveNotCached,
+              QStringLiteral("BioUnits"), {QStringLiteral("CLOCKID")});
+    gblDefine(qryBioFP, "qryBioFP", gp, QStringLiteral("SELECT * from fingerprint where staffno = :emp_num"), A::Cached,
+              QStringLiteral("fingerprint"), {QStringLiteral("STAFFNO")});
+    gblDefine(qryUpdate, "qryUpdate", gp, QStringLiteral("SELECT * from fpupdate where staffno = :emp_num"),
+              A::LiveNotCached, QStringLiteral("fpupdate"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    gblDefine(QryAbsUpd, "QryAbsUpd", gp, QStringLiteral("SELECT * From HolUpd where staffno = :emp_num"), A::Cached,
+              QStringLiteral("HolUpd"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    gblDefine(qryAccHol, "qryAccHol", gp, QStringLiteral("SELECT * FROM AccHol"), A::Cached, QStringLiteral("AccHol"),
+              {QStringLiteral("AACCGROUP")});
+    gblDefine(qryMemset, "qryMemset", gp, QStringLiteral("Select * from MemberSet"), A::Cached, QStringLiteral("MemberSet"),
+              {QStringLiteral("AMEMDESC"), QStringLiteral("IKEY")});
+    gblDefine(qryUpdFp, "qryUpdFp", gp, QStringLiteral("SELECT * from BioFingerUpdates where staffno is null"), A::Cached,
+              QStringLiteral("BioFingerUpdates"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    gblDefine(qryFpClocks, "qryFpClocks", gp, QStringLiteral("SELECT * from IndianUnits"), A::LiveNotCached,
+              QStringLiteral("IndianUnits"), {QStringLiteral("CLOCKID"), QStringLiteral("AIPADDRESS")});
+
+    // CentralGlobal
+    gblTable(tblUsers, "tblUsers", cg, QStringLiteral("Users"));
+    gblDefine(qrySecTbl, "qrySecTbl", cg,
+              QStringLiteral("select * from tSecTbl where aUserCode = :tsSecurityCode and Upper(aTable) = :tsTableName"),
+              A::CachedReadOnly);
+    gblDefine(qrySecFld, "qrySecFld", cg,
+              QStringLiteral("select * from tSecFld where aUserCode = :tsSecurityCode and Upper(aTable) = "
+                             "Upper(:tsTableName)"),
+              A::CachedReadOnly);
+    gblDefine(qryActItem, "qryActItem", cg, QStringLiteral("SELECT * FROM ACTITEMS where upper(aproduct) = 'DRAVOLT'"),
+              A::Cached, QStringLiteral("ACTITEMS"), {QStringLiteral("APRODUCT"), QStringLiteral("IKEY")});
+    gblDefine(QryEmail, "QryEmail", cg, QStringLiteral("select * from EmailDetails where aemail = :email"), A::Cached,
+              QStringLiteral("EmailDetails"), {QStringLiteral("AEMAIL"), QStringLiteral("IKEY")});
+
+    // The current employee database: whichever connection is registered as "Employee" when
+    // the dataset opens (the employee-common module changes it when another database opens).
+    gblDefine(qryCmpSTM, "qryCmpSTM", nullptr, QStringLiteral("SELECT SUM (MILES) amiles FROM PersCar WHERE AReg = :Reg"),
+              A::CachedReadOnly);
+    gblDefine(qryEmpPrv, "qryEmpPrv", nullptr,
+              QStringLiteral("SELECT Perscar.staffno ,forenames,Surname,Perscar.ddate ,perscar.miles ,perscar.atype "
+                             "FROM Perscar,master WHERE master.staffno = perscar.staffno and AReg = :Reg"),
+              A::Cached, QStringLiteral("Perscar"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    for (Query *q : {&qryCmpSTM, &qryEmpPrv})
+        q->beforeOpen = [](Query &dataSet) { dataSet.setDatabase(&RequireSystemDatabase(kGblEmployee)); };
+}
+
+void TdmGlobal::setupDataSources()
+{
+    const struct
+    {
+        DataSource *source;
+        const char *name;
+        Query *dataSet;
+    } sources[] = {
+        {&dsSysNo, "dsSysNo", &tblSysNo},
+        {&dsTemplate, "dsTemplate", nullptr},
+        {&dsDiary, "dsDiary", nullptr},
+        {&dsParams, "dsParams", &qryParams},
+        {&dsCmpCar, "dsCmpCar", &qryCmpCar},
+        {&dsCmpAlw, "dsCmpAlw", &qryCmpAlw},
+        {&dsCmpInf, "dsCmpInf", &qryCmpInf},
+        {&dsPayScales, "dsPayScales", &qryPayScales},
+        {&dsDeleteDiary, "dsDeleteDiary", &qryDeleteDiary},
+        {&dsEvtCar, "dsEvtCar", &qryEvtCar},
+        {&dsDescField, "dsDescField", &qryDescField},
+        {&dsCarLst, "dsCarLst", &qryCarLst},
+        {&dsCmpHSch, "dsCmpHSch", &qryCmpHSch},
+        {&dsCmpHall, "dsCmpHall", &qryCmpHall},
+        {&dsCmpHExp, "dsCmpHExp", &qryCmpHExp},
+        {&dsEvtDry, "dsEvtDry", &qryEvtDry},
+        {&dsCmpCur, "dsCmpCur", &qryCmpCur},
+        {&dsCmpAtt, "dsCmpAtt", &qryCmpAtt},
+        {&dsEvtDiary, "dsEvtDiary", &qryEvtDiary},
+        {&dsEvtCre, "dsEvtCre", &qryEvtCre},
+        {&dsLUScheme, "dsLUScheme", &qryLUScheme},
+        {&dsCmpTCrs, "dsCmpTCrs", &qryCmpTCrs},
+        {&dsCmpTSub, "dsCmpTSub", &qryCmpTSub},
+        {&dsCmpTJob, "dsCmpTJob", &qryCmpTJob},
+        {&dsCmpTReq, "dsCmpTReq", &qryCmpTReq},
+        {&dsCmpHRes, "dsCmpHRes", &qryCmpHRes},
+        {&dsCmpHRu, "dsCmpHRu", &qryCmpHRu},
+        {&dsPickList, "dsPickList", &qryPickList},
+        {&dsFormula, "dsFormula", &qryFormula},
+        {&dsRollHExp, "dsRollHExp", &qryRollHExp},
+        {&dsComSet, "dsComSet", &tblComSet},
+        {&dsCmpSP, "dsCmpSP", &qryCmpSP},
+        {&dsCmpExp, "dsCmpExp", &qryCmpExp},
+        {&dsAbsSet, "dsAbsSet", &qryAbsSet},
+        {&dsCmpTemList, "dsCmpTemList", &qryCmpTemList},
+        {&dsTempAll, "dsTempAll", &qryTempAll},
+        {&dsArea, "dsArea", &qryArea},
+        {&dsPayCode, "dsPayCode", &qryPayCode},
+        {&dsHelpCon, "dsHelpCon", &qryHelpCon},
+        {&dsCostCode, "dsCostCode", &qryCostCode},
+        {&dsArchScl, "dsArchScl", &qryArchScl},
+        {&dsHrLnk, "dsHrLnk", &qryHrLnk},
+        {&dsCmpHay, "dsCmpHay", &qryCmpHay},
+        {&dsHayJob, "dsHayJob", &qryHayJob},
+        {&dsJobCode, "dsJobCode", &qryJobCode},
+        {&dsCmpASch, "dsCmpASch", &qryCmpASch},
+        {&dsCmpAAll, "dsCmpAAll", &qryCmpAAll},
+        {&dsCmpAVal, "dsCmpAVal", &qryCmpAVal},
+        {&dsAnnRem, "dsAnnRem", &qryAnnRem},
+
+        {&dsLabel, "dsLabel", &tblTables},
+        {&dsTables, "dsTables", nullptr},
+        {&dsCharts, "dsCharts", nullptr},
+        {&dsLetters, "dsLetters", nullptr},
+        {&dsReports, "dsReports", nullptr},
+        {&dsDvComp, "dsDvComp", &qryDvComp},
+        {&dsDvProp, "dsDvProp", &qryDvProp},
+        {&dsDvScrn, "dsDvScrn", &qryDvScrn},
+        {&dsLang, "dsLang", &tblLang},
+        {&dsMessages, "dsMessages", &qryMessages},
+        {&dsBars, "dsBars", &qryBars},
+        {&dsButtons, "dsButtons", &qryButtons},
+        {&dsMenu, "dsMenu", &tblMenu},
+        {&dsCmpAllTable, "dsCmpAllTable", &qryCmpAllTable},
+        {&dsCmpWor, "dsCmpWor", &qryCmpWork},
+        {&dsCmpWeek, "dsCmpWeek", &qryCmpWeek},
+        {&dsCmpDay, "dsCmpDay", &qryCmpDay},
+        {&dsEngineer, "dsEngineer", &qryEngineer},
+        {&dsCycWeek, "dsCycWeek", &qrycycWeek},
+        {&dsCycle, "dsCycle", &qryCycle},
+        {&dsOvertme, "dsOvertme", &qryOverTme},
+        {&dsOverExp, "dsOverExp", &qryOverExp},
+        {&dsEngArea, "dsEngArea", &qryEngArea},
+        {&dslogin, "dslogin", &qrylogins},
+        {&dsEmpAcc, "dsEmpAcc", &qryEmpAcc},
+        {&dsEmpInf, "dsEmpInf", &qryEmpInf},
+        {&dsInfo, "dsInfo", &qryInfo},
+        {&dsLogInf, "dsLogInf", &qryLogInf},
+        {&dsAccCtl, "dsAccCtl", &qryAccCtl},
+        {&dsClkAcc, "dsClkAcc", &qryClkAcc},
+        {&dsManClk, "dsManClk", &qryManClk},
+        {&dsEmpClkDel, "dsEmpClkDel", &qryEmpClkDel},
+        {&dsEmpClkIns, "dsEmpClkIns", &qryEmpClkIns},
+        {&dsBreak, "dsBreak", &qryBreak},
+        {&dsComHol, "dsComHol", &qryComHol},
+        {&dsCHList, "dsCHList", &qryCHList},
+        {&dsAllPer, "dsAllPer", &qryAllPer},
+        {&dsAllrule, "dsAllrule", &qryAllRul},
+        {&dsAccRule, "dsAccRule", &qryAccRule},
+        {&dsClkGrp, "dsClkGrp", &qryClkGrp},
+        {&dsAccGrp, "dsAccGrp", &qryAccGrp},
+        {&dsClkEmp, "dsClkEmp", &qryClkEmp},
+        {&dsInsUni, "dsInsUni", &qryInsUni},
+        {&dsClkMode, "dsClkMode", &qryClkMode},
+        {&dsInstProd, "dsInstProd", &QryInsProd},
+        {&dsIDLabel, "dsIDLabel", &qryIDLabel},
+        {&dsClocks, "dsClocks", &qryClocks},
+        {&dsBioFP, "dsBioFP", &qryBioFP},
+        {&dsUpdate, "dsUpdate", &qryUpdate},
+        {&dsAbsUpd, "dsAbsUpd", &QryAbsUpd},
+        {&dsAccHol, "dsAccHol", &qryAccHol},
+        {&dsMemSet, "dsMemSet", &qryMemset},
+        {&dsUpdFp, "dsUpdFp", &qryUpdFp},
+        {&dsFpClocks, "dsFpClocks", &qryFpClocks},
+
+        {&dsUsers, "dsUsers", nullptr},
+        {&dsSecTbl, "dsSecTbl", &qrySecTbl},
+        {&dsSecFld, "dsSecFld", &qrySecFld},
+        {&dsActItem, "dsActItem", &qryActItem},
+        {&dsEmail, "dsEmail", &QryEmail},
+
+        {&dsCmpSTM, "dsCmpSTM", &qryCmpSTM},
+        {&dsEmpPrv, "dsEmpPrv", &qryEmpPrv},
+    };
+    // Screens start editing explicitly, except on these sources.
+    const QList<const DataSource *> autoEditing{&dsCmpCur, &dsCmpTJob, &dsPickList, &dsCmpTReq, &dsCycWeek,
+                                                &dsCycle,  &dsPayCode, &dsCostCode, &dsArea,    &dslogin,
+                                                &dsComHol, &dsCHList,  &dsJobCode,  &dsAbsUpd,  &dsMemSet};
+    for (const auto &s : sources) {
+        s.source->setObjectName(QLatin1String(s.name));
+        s.source->setDataSet(s.dataSet);
+        s.source->setAutoEdit(autoEditing.contains(s.source));
+    }
+}
+
+void TdmGlobal::setupMasterDetail()
+{
+    qryCmpCar.afterScroll = [this](Query &q) { qryCmpCarAfterScroll(q); };
+    qryCmpHSch.afterScroll = [this](Query &q) { qryCmpHSchAfterScroll(q); };
+    qryCmpHRu.afterScroll = [this](Query &q) { qryCmpHRuAfterScroll(q); };
+    qryCmpTCrs.afterScroll = [this](Query &q) { qryCmpTCrsAfterScroll(q); };
+    qryCmpTCrs.afterClose = [this](Query &q) { qryCmpTCrsAfterClose(q); };
+    qryCmpWork.afterScroll = [this](Query &q) { qryCmpWorkAfterScroll(q); };
+    qryOverTme.afterScroll = [this](Query &q) { qryOverTmeAfterScroll(q); };
+    qryCHList.afterScroll = [this](Query &q) { qryCHListAfterScroll(q); };
+    qryCHList.afterClose = [this](Query &q) { qryCHListAfterClose(q); };
+    qryAllRul.afterOpen = [this](Query &q) { qryAllRulAfterScroll(q); };
+    qryAllRul.afterScroll = [this](Query &q) { qryAllRulAfterScroll(q); };
+    qryAllRul.afterClose = [this](Query &q) { qryAllRulAfterClose(q); };
+}
+
+// --- Creation and destruction ----------------------------------------------------------------
+
+void TdmGlobal::dmGlobalKestrumCreate()
+{
+    try {
+        // The driver type and parameter lists of the three connections (Vezoza-VU connects
+        // when its first dataset opens).
+        ConfigureSystemConnections(dbsGlobalHR, dbsGlobalProd, dbsCentralGlobal);
+        dbsCentralGlobal.open();
+        dbsGlobalProd.open();
+        SeedAttendanceFunctions(dbsCentralGlobal);
+        // TEmpClkIns.APaidBreak is the first step of the schema upgrade below.
+        qryMessages.open();
+    } catch (const DbError &e) {
+        dialogs::showMessage(e.message());
+    }
+    // Shows its own error box when a step fails; the module exists all the same.
+    RunSystemSchemaUpgrade(dbsGlobalHR, dbsGlobalProd, dbsCentralGlobal);
+}
+
+void TdmGlobal::dmGlobalDestroy()
+{
+    qryMessages.close();
+    dbsGlobalHR.close();
+    dbsCentralGlobal.close();
+}
+
+// --- Master-detail chains --------------------------------------------------------------------
+
+void TdmGlobal::qryCmpCarAfterScroll(Query &dataSet)
+{
+    const QVariant reg = dataSet.fieldByName(QStringLiteral("AReg")).value();
+    gblReopenDetail(qryEmpPrv, QStringLiteral("Reg"), reg);
+    const QStringList labels{QStringLiteral("Emp. No."), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                             QStringLiteral("Date"),
+                             CompanyCarKilometres ? QStringLiteral("Km") : QStringLiteral("Miles"),
+                             QStringLiteral("Type")};
+    for (int i = 0; i < labels.size() && i < qryEmpPrv.fieldCount(); ++i)
+        qryEmpPrv.field(i).setDisplayLabel(labels.at(i));
+    gblReopenDetail(qryCmpSTM, QStringLiteral("Reg"), reg);
+}
+
+void TdmGlobal::qryCmpHSchAfterScroll(Query &dataSet)
+{
+    const QVariant scheme = dataSet.fieldByName(QStringLiteral("iSchemeID")).value();
+    gblReopenDetail(qryCmpHall, QStringLiteral("ISchemeID"), scheme);
+    gblReopenDetail(qryCmpHRu, QStringLiteral("tiSchemeID"), scheme);
+}
+
+void TdmGlobal::qryCmpHRuAfterScroll(Query &dataSet)
+{
+    gblReopenDetail(qryCmpHRes, QStringLiteral("tiRulID"), dataSet.fieldByName(QStringLiteral("iRulID")).value());
+}
+
+void TdmGlobal::qryCmpTCrsAfterScroll(Query &dataSet)
+{
+    const QVariant course = dataSet.fieldByName(QStringLiteral("iCourseID")).value();
+    gblReopenDetail(qryCmpTSub, QStringLiteral("tiCourse"), course);
+    gblReopenDetail(qryCmpTJob, QStringLiteral("tiCourse"), course);
+}
+
+void TdmGlobal::qryCmpTCrsAfterClose(Query &)
+{
+    qryCmpTSub.close();
+    qryCmpTJob.close();
+}
+
+void TdmGlobal::qryCmpWorkAfterScroll(Query &dataSet)
+{
+    try {
+        QString templ = dataSet.fieldByName(QStringLiteral("atemplate")).asString();
+        if (templ.isEmpty())
+            templ = QStringLiteral(" ");
+        for (Query *detail : {&qryCmpAllTable, &qryCmpWeek, &qryTempAll})
+            detail->close();
+        for (Query *detail : {&qryCmpAllTable, &qryCmpWeek, &qryTempAll})
+            detail->paramByName(QStringLiteral("atemplate")).setValue(templ);
+        for (Query *detail : {&qryCmpAllTable, &qryCmpWeek, &qryTempAll})
+            detail->open();
+    } catch (const DbError &e) {
+        dialogs::showMessage(e.message());
+    }
+}
+
+void TdmGlobal::qryOverTmeAfterScroll(Query &dataSet)
+{
+    gblReopenDetail(qryOverExp, QStringLiteral("Ascheme"), dataSet.fieldByName(QStringLiteral("Ascheme")).value());
+}
+
+void TdmGlobal::qryCHListAfterScroll(Query &dataSet)
+{
+    gblReopenDetail(qryComHol, QStringLiteral("ICOMHOL"), dataSet.fieldByName(QStringLiteral("ikey")).value());
+}
+
+void TdmGlobal::qryCHListAfterClose(Query &)
+{
+    qryComHol.close();
+}
+
+void TdmGlobal::qryAllRulAfterScroll(Query &dataSet)
+{
+    qryAllPer.close();
+    qryAllPer.params()[0].setValue(dataSet.fieldByName(QStringLiteral("ikey")).value());
+    qryAllPer.open();
+}
+
+void TdmGlobal::qryAllRulAfterClose(Query &)
+{
+    qryAllPer.close();
+}
+
+// --- Service operations ----------------------------------------------------------------------
+
+void TdmGlobal::LogActionItem(const QString &actionRequired, const QString &message, int solution)
+{
+    try {
+        qryActItem.open();
+        qryActItem.append();
+        qryActItem.fieldByName(QStringLiteral("aProduct")).setAsString(QStringLiteral("Kestrum"));
+        qryActItem.fieldByName(QStringLiteral("LACTREQ")).setAsString(actionRequired);
+        qryActItem.fieldByName(QStringLiteral("MMESSAGE")).setAsString(message);
+        qryActItem.fieldByName(QStringLiteral("dEvent")).setAsDateTime(QDateTime::currentDateTime());
+        if (solution > 0)
+            qryActItem.fieldByName(QStringLiteral("iSolution")).setAsInteger(solution);
+        qryActItem.post();
+        if (dmEmpCom && dmEmpCom->zqLogFile)
+            dmEmpCom->zqLogFile->ApplyAndLog(dbsCentralGlobal, {&qryActItem});
+        else // before the employee-common module (and its change log) exists
+            Query::applyUpdates(dbsCentralGlobal, {&qryActItem});
+    } catch (const std::exception &) {
+        // Action items are advisory: a failure to record one is ignored.
+        if (qryActItem.active())
+            qryActItem.cancelUpdates();
+    }
+    qryActItem.close();
+}
+
+bool TdmGlobal::IsSubjectGrantAided(const QString &subject, const QString &course)
+{
+    try {
+        Query q(&dbsGlobalHR);
+        q.setSql(QStringLiteral("Select a.asubject,a.LGrantAided from tCmpTSub a,tcmptCrs b where a.icourseid = "
+                                "b.icourseid and upper(b.acourse) = upper(:course)"));
+        q.paramByName(QStringLiteral("course")).setValue(course);
+        q.open();
+        if (!q.locate(QStringLiteral("asubject"), subject, loCaseInsensitive))
+            return false;
+        return q.fieldByName(QStringLiteral("LGrantAided")).asBoolean();
+    } catch (const DbError &) {
+        return false; // an unreadable subject list counts as not grant aided
+    }
+}
+
+QString TdmGlobal::GetLeaveDateField() const
+{
+    const QString field = IniFile(GlobalIniFileName()).readString(QStringLiteral("General"), QStringLiteral("LeaveDateField"));
+    return field.isEmpty() ? QStringLiteral("DateOfJoin") : field;
+}
+
+QString TdmGlobal::GetServiceDateField() const
+{
+    const QString field =
+        IniFile(GlobalIniFileName()).readString(QStringLiteral("General"), QStringLiteral("ServiceDateField"));
+    return field.isEmpty() ? QStringLiteral("DateOfJoin") : field;
+}
+
+bool TdmGlobal::IsAdministrator()
+{
+    const QVariant value = dbsCentralGlobal.scalar(
+        QStringLiteral("select lAdministrator from users where upper(Asystem) = 'KESTRUM' and upper(cUserCode) = "
+                       "upper(:userCode)"),
+        {{QStringLiteral("userCode"), CurrentUserName()}});
+    return value.isValid() && !value.isNull() && fieldvalue::textIsTrue(value.toString());
+}
+
+void TdmGlobal::ListIniSection(const QString &section, QStringList &list) const
+{
+    for (const QString &line : IniFile(QStringLiteral("Reraru.Ini")).readSectionValues(section)) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        list.append(eq < 0 ? line : line.left(eq) + QStringLiteral("   ") + line.mid(eq + 1));
+    }
+}
+
+void TdmGlobal::RememberPickedCode(const QString &entry, const QString &section) const
+{
+    const int blank = entry.indexOf(QLatin1Char(' '));
+    const QString code = blank < 0 ? entry : entry.left(blank);
+    if (code.isEmpty())
+        return; // nothing was picked: a key without a name would be unreadable
+    const QString description = blank < 0 ? QString() : entry.mid(blank + 1).trimmed();
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(section, code, description);
+}
+
+QString TdmGlobal::GetCompanyName()
+{
+    const bool wasOpen = qryCmpInf.active();
+    if (!wasOpen)
+        qryCmpInf.open();
+    QString name;
+    if (!qryCmpInf.isEmpty())
+        name = qryCmpInf.valueAt(0, qryCmpInf.fieldByName(QStringLiteral("AName")).index()).toString();
+    if (!wasOpen)
+        qryCmpInf.close();
+    return name;
+}
+
+QString TdmGlobal::GetUserFullName(const QString &userCode)
+{
+    const bool wasOpen = tblUsers.active();
+    if (!wasOpen)
+        tblUsers.open();
+    QString name;
+    if (tblUsers.locate(QStringLiteral("asystem;cusercode"), QVariantList{QStringLiteral("dravolt"), userCode},
+                        loCaseInsensitive)) {
+        name = (tblUsers.fieldByName(QStringLiteral("cFirstname")).asString() + QLatin1Char(' ')
+                + tblUsers.fieldByName(QStringLiteral("cSurname")).asString())
+                   .trimmed();
+    }
+    if (!wasOpen)
+        tblUsers.close();
+    return name.isEmpty() ? userCode : name;
+}
+
+void TdmGlobal::AddSecurityFunction(const QString &system, const QString &section, const QString &description,
+                                    const QString &id)
+{
+    bool numeric = false;
+    const int number = id.trimmed().toInt(&numeric);
+    try {
+        dbsCentralGlobal.execute(
+            QStringLiteral("INSERT INTO TSECFNS (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
+                           "VALUES (:system, :section, :description, :id, :stateCode, :userMod)"),
+            {{QStringLiteral("system"), system},
+             {QStringLiteral("section"), section},
+             {QStringLiteral("description"), description},
+             {QStringLiteral("id"), numeric ? QVariant(number) : QVariant(id)},
+             {QStringLiteral("stateCode"), 1},
+             {QStringLiteral("userMod"), QStringLiteral("True")}});
+    } catch (const DbError &) {
+        // The function is already in the catalogue (or cannot be added): nothing to do.
+    }
+}
+
+void TdmGlobal::AddButtonForAllUsers(bool onlyWhereMissing, int tag, int barNo, int imageIndex, const QString &text)
+{
+    Database &db = *qryButtons.database();
+    const ResultSet users = db.select(QStringLiteral("select Distinct auser from tbuttons"));
+    for (const QVariantList &row : users.rows) {
+        const QString user = row.value(0).toString();
+        if (onlyWhereMissing && UserHasButton(tag, user))
+            continue;
+        try {
+            db.execute(QStringLiteral("INSERT INTO TBUTTONS (AUSER, IBARNO, ATEXT, ATEXTGA, IPOSITION, IIMAGEINDEX, ITAG, "
+                                      "IORIGINALPOSITION, IORIGINALIMAGE, IORIGINALBAR, LVISIBLE) VALUES (:user, :barNo, "
+                                      ":text, :textGA, :position, :imageIndex, :tag, :originalPosition, "
+                                      ":originalImage, :originalBar, :visible)"),
+                       {{QStringLiteral("user"), user},
+                        {QStringLiteral("barNo"), barNo},
+                        {QStringLiteral("text"), text},
+                        {QStringLiteral("textGA"), QString(QLatin1String(""))},
+                        {QStringLiteral("position"), 1},
+                        {QStringLiteral("imageIndex"), imageIndex},
+                        {QStringLiteral("tag"), tag},
+                        {QStringLiteral("originalPosition"), 1},
+                        {QStringLiteral("originalImage"), imageIndex},
+                        {QStringLiteral("originalBar"), barNo},
+                        {QStringLiteral("visible"), QStringLiteral("TRUE")}});
+        } catch (const DbError &) {
+            // This user already has the button text on that bar: go on with the next user.
+        }
+    }
+}
+
+bool TdmGlobal::UserHasButton(int tag, const QString &user)
+{
+    Database &db = *qryButtons.database();
+    return !db.select(QStringLiteral("select * from tbuttons where upper(auser) = upper(:user) and itag = :tag"),
+                      {{QStringLiteral("user"), user}, {QStringLiteral("tag"), tag}})
+                .isEmpty();
+}
+
+void TdmGlobal::SetPayScaleColumn(const QString &column)
+{
+    Database &db = *qryPayScales.database();
+    // The column name becomes part of the statement, so it must be one of the table's own.
+    QString known;
+    for (const QString &name : db.columnNames(QStringLiteral("payscale"))) {
+        if (name.compare(column.trimmed(), Qt::CaseInsensitive) == 0)
+            known = name;
+    }
+    if (known.isEmpty())
+        throw DbError(QStringLiteral("PayScale has no column %1").arg(column));
+    db.execute(QStringLiteral("update payscale set %1 = 12").arg(known));
+}
+
+bool TdmGlobal::IsProductUser(const QString &userName)
+{
+    return !dbsCentralGlobal
+                .select(QStringLiteral("select CUSERCODE from users where upper(Asystem) = 'KESTRUM' and "
+                                       "upper(cUserCode) = upper(:userName)"),
+                        {{QStringLiteral("userName"), userName}})
+                .isEmpty();
+}
+
+bool TdmGlobal::CheckDatabaseVersion(int programVersion)
+{
+    return ::CheckDatabaseVersion(dbsGlobalProd, programVersion);
+}
+
+// --- Grids and the dataset list ----------------------------------------------------------------
+
+void TdmGlobal::ApplyGridDisplay(QueryTableModel &model) const
+{
+    const Query *q = model.query();
+    if (q == &qryEvtDry || q == &qryEvtDiary || q == &qryEvtCre) {
+        model.setCheckBoxField(QStringLiteral("LTrigger"), QStringLiteral("TRUE"), QStringLiteral("FALSE"));
+    } else if (q == &qryCmpCur) {
+        model.setCheckBoxField(QStringLiteral("LEuro"), QStringLiteral("True"), QStringLiteral("False"));
+        model.setCheckBoxField(QStringLiteral("LDefault"), QStringLiteral("True"), QStringLiteral("False"));
+    } else if (q == &qryCmpHRu) {
+        model.setCheckBoxField(QStringLiteral("LAllowProbation"), QStringLiteral("true"), QStringLiteral("false"));
+    }
+}
+
+QList<Query *> TdmGlobal::DataSets() const
+{
+    return findChildren<Query *>(QString(), Qt::FindDirectChildrenOnly);
+}

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "DataSource.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
-
 
 class Field;
 class Query;

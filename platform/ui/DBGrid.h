@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DataSource.h"
+
 #include <QPointer>
 #include <QTableView>
-
 
 class Field;
 class Query;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Query.h"
 #include "DBControl.h"
+#include "Query.h"
 
 #include <QComboBox>
 #include <QPointer>
 
 class DBDataLink;
-
 
 // A drop-down list of the records of a lookup dataset: it shows their display field and
 // stores the key field of the record picked in the bound field. It follows the lookup

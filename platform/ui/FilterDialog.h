@@ -1,12 +1,12 @@
 #pragma once
 
 #include "DataSource.h"
+
 #include <QDialog>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
-
 
 class Field;
 class Query;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DataSource.h"
+
 #include <QDialog>
 #include <QPointer>
-
 
 class Query;
 class QCheckBox;

@@ -1,0 +1,77 @@
+#include "Popuplist.h"
+
+#include "DBDataLink.h"
+#include "Database.h"
+#include "List.h"
+#include "Superlab.h"
+#include "uConnections.h"
+
+#include <QFont>
+
+TKOPopUpList::TKOPopUpList(QWidget *parent)
+    : QPushButton(parent)
+{
+    setText(QStringLiteral("..."));
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+    setFixedSize(22, 22);
+    setFocusPolicy(Qt::TabFocus);
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { DBDataLink::run([this] { Execute(); }); });
+}
+
+QStringList TKOPopUpList::ColumnNames(const QString &iniFile)
+{
+    // The settings files of this program and of its sibling products keep the "A" columns.
+    static const QStringList ownFiles{QStringLiteral("RERARU.INI"), QStringLiteral("DRAVOLT.INI"),
+                                      QStringLiteral("PERSON.INI"), QStringLiteral("RECRUIT.INI"),
+                                      QStringLiteral("SOLLUND.INI"), QStringLiteral("MIRROLT.INI"),
+                                      QStringLiteral("BRANNIC.INI")};
+    if (ownFiles.contains(iniFile.trimmed().toUpper()))
+        return {QStringLiteral("AType"), QStringLiteral("AEntry")};
+    return {QStringLiteral("Type"), QStringLiteral("Entry")};
+}
+
+int TKOPopUpList::runList(TfrmGenList &list)
+{
+    return list.exec();
+}
+
+void TKOPopUpList::Execute()
+{
+    {
+        TfrmGenList list(this);
+        const QStringList columns = ColumnNames(IniFile);
+        list.TypeColumn = columns.at(0);
+        list.EntryColumn = columns.at(1);
+        list.DatabaseName = Database.trimmed();
+        list.ListName = Table;
+        QString caption = Title;
+        if (!FieldNo.isEmpty()) {
+            ::Database *db = nullptr;
+            if (!Database.trimmed().isEmpty())
+                db = SystemDatabase(Database);
+            if (!db)
+                db = &SuperLabelSystemDatabase(IniFile);
+            const ResultSet rs = db->select(QStringLiteral("SELECT CAPTION, IFIELDSIZE FROM LABEL WHERE AFIELD = :afield"),
+                                            {{QStringLiteral("afield"), LabelFieldKey(FieldNo)}});
+            if (rs.isEmpty()) {
+                caption.clear();
+                m_fieldSize = 0;
+            } else {
+                caption = rs.value(0, QStringLiteral("CAPTION")).toString() + QStringLiteral(" List");
+                m_fieldSize = rs.value(0, QStringLiteral("IFIELDSIZE")).toInt();
+            }
+        }
+        list.setWindowTitle(caption);
+        list.bbnAdd->setVisible(!PreventChange);
+        list.bbnDelete->setVisible(!PreventChange);
+        list.MaxEntryLength = m_fieldSize;
+        runList(list);
+        if (!list.Result.isEmpty())
+            ValueOut = list.Result;
+    }
+    if (OnClick)
+        OnClick(this);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPushButton>
+#include <QStringList>
+#include <functional>
+
+class TfrmGenList;
+
+// The small "..." button beside an edit that opens the pick list of its field (table LookUp,
+// list Table) and keeps the entry chosen in ValueOut. After the list has closed, OnClick runs
+// (the base forms set it to copy the entry into the partner edit).
+class TKOPopUpList : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TKOPopUpList(QWidget *parent = nullptr);
+
+    QString Table;        // the list name (LookUp type)
+    int GridWidth = 0;    // design width hint; the list window sizes itself
+    QString ValueOut;     // the entry chosen at the last use
+    QString Title;        // window caption when FieldNo is empty
+    QString Database;     // a registered connection's alias; empty = system database of IniFile
+    QString FieldNo;      // LABEL field number: window caption and the longest entry
+    QString IniFile;      // settings file: selects the column names and the database
+    bool PreventChange = false;
+
+    std::function<void(TKOPopUpList *sender)> OnClick;
+
+    // What a click does: shows the list, then runs OnClick. Raises DbError when the list's
+    // database cannot be reached.
+    void Execute();
+    // The longest new entry, from LABEL IFieldSize of FieldNo (0 until known).
+    int FieldSize() const { return m_fieldSize; }
+
+    // Column names of the list table for a settings file: {type column, entry column}.
+    static QStringList ColumnNames(const QString &iniFile);
+
+protected:
+    // Shows the prepared list window modally (tests replace nothing: they answer the window).
+    virtual int runList(TfrmGenList &list);
+
+private:
+    int m_fieldSize = 0;
+};

@@ -1,0 +1,60 @@
+#include "Superlab.h"
+
+#include "Database.h"
+#include "DBDataLink.h"
+#include "DialogService.h"
+#include "uConnections.h"
+
+#include <QMouseEvent>
+
+TSuperLabel::TSuperLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setCursor(Qt::IBeamCursor);
+}
+
+TSuperLabel::TSuperLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setCursor(Qt::IBeamCursor);
+}
+
+Database &SuperLabelSystemDatabase(const QString &iniFile)
+{
+    Q_UNUSED(iniFile); // every settings file of this program names the one system database
+    return RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+}
+
+QVariant LabelFieldKey(const QString &fieldNo)
+{
+    bool ok = false;
+    const int number = fieldNo.trimmed().toInt(&ok);
+    return ok ? QVariant(number) : QVariant(fieldNo);
+}
+
+void TSuperLabel::Rename()
+{
+    if (PreventChange)
+        return;
+    QString answer = text();
+    if (!DialogService::instance().inputQuery(QStringLiteral("Change Label Caption"),
+                                              QStringLiteral("Please enter a caption"), answer)
+        || answer.isEmpty())
+        return;
+    Database &db = SuperLabelSystemDatabase(IniFile);
+    if (FieldNo.isEmpty())
+        return;
+    const QVariantMap values{{QStringLiteral("afield"), LabelFieldKey(FieldNo)}, {QStringLiteral("caption"), answer}};
+    const QVariant found = db.scalar(QStringLiteral("SELECT COUNT(*) FROM LABEL WHERE AFIELD = :afield"), values);
+    if (found.toInt() > 0)
+        db.execute(QStringLiteral("UPDATE LABEL SET CAPTION = :caption WHERE AFIELD = :afield"), values);
+    else
+        db.execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION) VALUES (:afield, :caption)"), values);
+    setText(answer);
+}
+
+void TSuperLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    DBDataLink::run([this] { Rename(); });
+}

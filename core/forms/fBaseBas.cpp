@@ -1,0 +1,1030 @@
+#include "fBaseBas.h"
+
+#include "Common.h"
+#include "DBCheckBox.h"
+#include "DBControl.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBImage.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "ExitNotifyDBEdit.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
+#include "Field.h"
+#include "FilterDialog.h"
+#include "IniFile.h"
+#include "LocateDialog.h"
+#include "Popuplist.h"
+#include "Query.h"
+#include "Superlab.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QHash>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Restores the normal cursor when a step ends, however it ends.
+class BaseBasicWaitCursor
+{
+public:
+    BaseBasicWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BaseBasicWaitCursor() { restore(); }
+    void restore()
+    {
+        if (m_on) {
+            m_on = false;
+            QApplication::restoreOverrideCursor();
+        }
+    }
+
+private:
+    bool m_on = true;
+};
+
+QString baseBasicErrorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+bool baseBasicEditing(const Query *q)
+{
+    return q && (q->state() == dsEdit || q->state() == dsInsert);
+}
+
+// The name part X of "edt" + X / "pop" + X: from the fourth character, at most 20.
+QString baseBasicSuffix(const QString &name)
+{
+    return name.mid(3, 20);
+}
+
+// A component of the form by name, ignoring case as the original's lookup did.
+QObject *baseBasicFind(const QObject *form, const QString &name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const QList<QObject *> all = form->findChildren<QObject *>();
+    for (QObject *o : all) {
+        if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return o;
+    }
+    return nullptr;
+}
+
+QString baseBasicText(const QObject *edit)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(edit))
+        return line->text();
+    return QString();
+}
+
+} // namespace
+
+TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
+    : TfrmBaseBlank(parent)
+{
+    setObjectName(QStringLiteral("frmBaseBasic"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(4);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setNativeMenuBar(false);
+    layout->setMenuBar(MainMenu1);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnlButtons"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(2);
+    layout->addWidget(bar);
+
+    auto add = [&](QToolButton *button) {
+        barLayout->addWidget(button);
+        return button;
+    };
+    cmdAdd = add(makeButton("cmdAdd", QStringLiteral("Add"), QStringLiteral("Add a New Record"), 51));
+    cmdEdit = add(makeButton("cmdEdit", QStringLiteral("Edit"), QStringLiteral("Edit Record"), 50));
+    cmdSave = add(makeButton("cmdSave", QStringLiteral("Save"), QStringLiteral("Update Record/Save this Record"), 12));
+    cmdCancel = add(makeButton("cmdCancel", QStringLiteral("Cancel"), QStringLiteral("Revert Changes/Cancel"), 12));
+    cmdDelete = add(makeButton("cmdDelete", QStringLiteral("Delete"), QStringLiteral("Delete Record"), 50));
+    cmdFind = add(makeButton("cmdFind", QStringLiteral("Find"), QStringLiteral("Find"), 50));
+    cmdFindAgain = add(makeButton("cmdFindAgain", QStringLiteral("FindNext"), QStringLiteral("Find again"), 50));
+    cmdFilter = add(makeButton("cmdFilter", QStringLiteral("Filter"), QStringLiteral("Filter"), 50));
+    cmdPrint = add(makeButton("cmdPrint", QStringLiteral("Print"), QStringLiteral("Print"), 0));
+    cmdHelp = add(makeButton("cmdHelp", QStringLiteral("Help"), QStringLiteral("Help"), 51));
+    cmdExit = add(makeButton("cmdExit", QStringLiteral("Exit"), QStringLiteral("Main|Main form"), 51));
+    const QStyle *st = style();
+    cmdAdd->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    cmdEdit->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    cmdSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    cmdCancel->setIcon(st->standardIcon(QStyle::SP_DialogCancelButton));
+    cmdDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    cmdFind->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdFindAgain->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    cmdFilter->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
+    cmdPrint->setIcon(st->standardIcon(QStyle::SP_ComputerIcon));
+    cmdHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+    cmdExit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    cmdSave->hide();
+    cmdCancel->hide();
+
+    lblFilter = new QLabel(QStringLiteral("Filter On"), bar);
+    lblFilter->setObjectName(QStringLiteral("lblFilter"));
+    SetTag(lblFilter, 0);
+    QFont bold = lblFilter->font();
+    bold.setBold(true);
+    lblFilter->setFont(bold);
+    lblFilter->setStyleSheet(QStringLiteral("color: red;"));
+    lblFilter->hide();
+    barLayout->addSpacing(8);
+    barLayout->addWidget(lblFilter);
+    barLayout->addStretch();
+
+    DBNavigator = new ::DBNavigator(bar);
+    DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
+    SetTag(DBNavigator, 51);
+    for (::DBNavigator::Button hidden : {::DBNavigator::nbPriorPage, ::DBNavigator::nbInsert, ::DBNavigator::nbDelete,
+                                         ::DBNavigator::nbEdit, ::DBNavigator::nbPost, ::DBNavigator::nbCancel,
+                                         ::DBNavigator::nbNextPage})
+        DBNavigator->setButtonVisible(hidden, false);
+    DBNavigator->setEnabled(false);
+    barLayout->addWidget(DBNavigator);
+
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    layout->addWidget(ClientArea, 1);
+
+    wwLocateDialog1 = new LocateDialog(this);
+    wwLocateDialog1->setObjectName(QStringLiteral("wwLocateDialog1"));
+    wwLocateDialog1->setMatchType(LocateDialog::MatchStart);
+    wwLocateDialog1->setCaseSensitive(false);
+    dlgFilter = new FilterDialog(this);
+    dlgFilter->setObjectName(QStringLiteral("dlgFilter"));
+    dlgFilter->setMatchType(FilterDialog::MatchStart);
+
+    // The main menu.
+    MenuFile = makeMenu("MenuFile", QStringLiteral("&File"), 51);
+    MenuFileMain = makeItem(MenuFile, "MenuFileMain", QStringLiteral("&Main"), 51);
+    MenuFilePrint = makeItem(MenuFile, "MenuFilePrint", QStringLiteral("&Print..."), 50);
+    SetTag(MenuFile->addSeparator(), 0);
+    MenuFileClose = makeItem(MenuFile, "MenuFileClose", QStringLiteral("&Close"), 51);
+    MenuSearch = makeMenu("MenuSearch", QStringLiteral("&Search"), 50);
+    MenuSearchFind = makeItem(MenuSearch, "MenuSearchFind", QStringLiteral("&Find..."), 50, QKeySequence(Qt::CTRL | Qt::Key_F));
+    MenuSearchSearchAgain = makeItem(MenuSearch, "MenuSearchSearchAgain", QStringLiteral("&Search Again"), 50, QKeySequence(Qt::Key_F3));
+    MenuView = makeMenu("MenuView", QStringLiteral("&View"), 50);
+    MenuViewFilter = makeItem(MenuView, "MenuViewFilter", QStringLiteral("&Filter..."), 50);
+    SetTag(MenuView->addSeparator(), 0);
+    MenuViewPriorPanel = makeItem(MenuView, "MenuViewPriorPanel", QStringLiteral("&Prior Panel"), 50, QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    MenuViewNextPanel = makeItem(MenuView, "MenuViewNextPanel", QStringLiteral("&Next Panel"), 0, QKeySequence(Qt::Key_F4));
+    MenuViewPriorTabSheet = makeItem(MenuView, "MenuViewPriorTabSheet", QStringLiteral("Prior &TabSheet"), 0, QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    MenuViewNextTabSheet = makeItem(MenuView, "MenuViewNextTabSheet", QStringLiteral("Next Tab&Sheet"), 0, QKeySequence(Qt::Key_F7));
+    for (QAction *panel : {MenuViewPriorPanel, MenuViewNextPanel, MenuViewPriorTabSheet, MenuViewNextTabSheet})
+        panel->setEnabled(false);
+    MenuRecord = makeMenu("MenuRecord", QStringLiteral("&Record"), 63);
+    MenuRecordFirst = makeItem(MenuRecord, "MenuRecordFirst", QStringLiteral("&First"), 34, QKeySequence(Qt::CTRL | Qt::Key_F11));
+    MenuRecordPrior = makeItem(MenuRecord, "MenuRecordPrior", QStringLiteral("&Prior"), 34, QKeySequence(Qt::Key_F11));
+    MenuRecordNext = makeItem(MenuRecord, "MenuRecordNext", QStringLiteral("&Next"), 18, QKeySequence(Qt::Key_F12));
+    MenuRecordLast = makeItem(MenuRecord, "MenuRecordLast", QStringLiteral("&Last"), 18, QKeySequence(Qt::CTRL | Qt::Key_F12));
+    SetTag(MenuRecord->addSeparator(), 0);
+    MenuRecordAdd = makeItem(MenuRecord, "MenuRecordAdd", QStringLiteral("&Add"), 51, QKeySequence(Qt::Key_Insert));
+    MenuRecordDelete = makeItem(MenuRecord, "MenuRecordDelete", QStringLiteral("&Delete"), 50, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    MenuRecordEdit = makeItem(MenuRecord, "MenuRecordEdit", QStringLiteral("&Edit"), 50, QKeySequence(Qt::SHIFT | Qt::Key_F9));
+    MenuRecordSave = makeItem(MenuRecord, "MenuRecordSave", QStringLiteral("&Save"), 12, QKeySequence(Qt::Key_F9));
+    MenuRecordCancel = makeItem(MenuRecord, "MenuRecordCancel", QStringLiteral("&Cancel"), 12, QKeySequence(Qt::CTRL | Qt::Key_F9));
+    SetTag(MenuRecord->addSeparator(), 0);
+    MenuRecordRefresh = makeItem(MenuRecord, "MenuRecordRefresh", QStringLiteral("&Refresh"), 63);
+    MenuDefaults = makeMenu("MenuDefaults", QStringLiteral("&Defaults"), 63);
+    MenuOptions = makeMenu("MenuOptions", QStringLiteral("&Options"), 63);
+    MenuHelp = makeMenu("MenuHelp", QStringLiteral("&Help"), 63);
+    MenuHelpHelpTopics = makeItem(MenuHelp, "MenuHelpHelpTopics", QStringLiteral("&Help Topics"), 0);
+    MenuHelpTask = makeItem(MenuHelp, "MenuHelpTask", QStringLiteral("&Task"), 63);
+    MenuHelpAbout = makeItem(MenuHelp, "MenuHelpAbout", QStringLiteral("&About..."), 63);
+
+    // Handlers, called through the virtual functions so that a descendant's replace them.
+    bind(cmdAdd, &TfrmBaseBasic::cmdAddClick);
+    bind(cmdEdit, &TfrmBaseBasic::cmdEditClick);
+    bind(cmdSave, &TfrmBaseBasic::cmdSaveClick);
+    bind(cmdCancel, &TfrmBaseBasic::cmdCancelClick);
+    bind(cmdDelete, &TfrmBaseBasic::cmdDeleteClick);
+    bind(cmdFind, &TfrmBaseBasic::MenuSearchFindClick);
+    bind(cmdFindAgain, &TfrmBaseBasic::MenuSearchSearchAgainClick);
+    bind(cmdFilter, &TfrmBaseBasic::cmdFilterClick);
+    bind(cmdHelp, &TfrmBaseBasic::cmdHelpClick);
+    bind(cmdExit, &TfrmBaseBasic::cmdExitClick);
+    bind(MenuRecordAdd, &TfrmBaseBasic::cmdAddClick);
+    bind(MenuRecordEdit, &TfrmBaseBasic::cmdEditClick);
+    bind(MenuRecordSave, &TfrmBaseBasic::cmdSaveClick);
+    bind(MenuRecordCancel, &TfrmBaseBasic::cmdCancelClick);
+    bind(MenuRecordDelete, &TfrmBaseBasic::cmdDeleteClick);
+    bind(MenuSearchFind, &TfrmBaseBasic::MenuSearchFindClick);
+    bind(MenuSearchSearchAgain, &TfrmBaseBasic::MenuSearchSearchAgainClick);
+    bind(MenuViewFilter, &TfrmBaseBasic::MenuViewFilterClick);
+    bind(MenuRecordFirst, &TfrmBaseBasic::MenuRecordFirstClick);
+    bind(MenuRecordPrior, &TfrmBaseBasic::MenuRecordPriorClick);
+    bind(MenuRecordNext, &TfrmBaseBasic::MenuRecordNextClick);
+    bind(MenuRecordLast, &TfrmBaseBasic::MenuRecordLastClick);
+    bind(MenuRecordRefresh, &TfrmBaseBasic::MenuRecordRefreshClick);
+    bind(MenuFileClose, &TfrmBaseBasic::MenuFileCloseClick);
+}
+
+TfrmBaseBasic::~TfrmBaseBasic() = default;
+
+QToolButton *TfrmBaseBasic::makeButton(const char *name, const QString &caption, const QString &hint, int tag)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    // A hint "short|long" gives the tool tip and the status-bar text.
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    button->setToolTip(bar < 0 ? hint : hint.left(bar));
+    button->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    SetTag(button, tag);
+    return button;
+}
+
+QMenu *TfrmBaseBasic::makeMenu(const char *name, const QString &caption, int tag)
+{
+    QMenu *menu = MainMenu1->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    SetTag(menu->menuAction(), tag);
+    return menu;
+}
+
+QAction *TfrmBaseBasic::makeItem(QMenu *menu, const char *name, const QString &caption, int tag,
+                                 const QKeySequence &shortcut)
+{
+    auto *item = new QAction(caption, this);
+    item->setObjectName(QString::fromLatin1(name));
+    SetTag(item, tag);
+    if (!shortcut.isEmpty()) {
+        item->setShortcut(shortcut);
+        // Shortcuts act within this screen only: several screens share the main window.
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(item);
+    }
+    menu->addAction(item);
+    return item;
+}
+
+void TfrmBaseBasic::bind(QToolButton *button, void (TfrmBaseBasic::*handler)())
+{
+    connect(button, &QToolButton::clicked, this, [this, handler] { runCommand([&] { (this->*handler)(); }); });
+}
+
+void TfrmBaseBasic::bind(QAction *item, void (TfrmBaseBasic::*handler)())
+{
+    connect(item, &QAction::triggered, this, [this, handler] { runCommand([&] { (this->*handler)(); }); });
+}
+
+Query *TfrmBaseBasic::NavigatorDataSet() const
+{
+    return DBNavigator->dataSet();
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation, showing, closing
+
+void TfrmBaseBasic::FormCreate()
+{
+    m_openFailed = false;
+    for (Query *q : std::as_const(DataSets)) {
+        try {
+            q->open();
+        } catch (const std::exception &error) {
+            dialogs::showMessage(QStringLiteral("A problem has occurred when opening ") + q->objectName()
+                                 + baseBasicErrorText(error));
+            for (Query *open : std::as_const(DataSets))
+                open->close();
+            m_openFailed = true;
+            disableDataCommands();
+            return;
+        }
+    }
+    for (Query *q : std::as_const(LookupDataSets)) {
+        try {
+            q->open();
+        } catch (const std::exception &) {
+            // A lookup that cannot be opened leaves the screen without data, silently.
+            for (Query *open : std::as_const(DataSets))
+                open->close();
+            for (Query *open : std::as_const(LookupDataSets))
+                open->close();
+            m_openFailed = true;
+            disableDataCommands();
+            return;
+        }
+    }
+    cmdSave->hide();
+    cmdCancel->hide();
+    wwLocateDialog1->setDataSource(DBNavigator->dataSource());
+    dlgFilter->setDataSource(DBNavigator->dataSource());
+    FillFilterFields();
+    LoadFieldCaptions();
+    followNavigatorDataSet();
+}
+
+void TfrmBaseBasic::followNavigatorDataSet()
+{
+    // Moving the dataset from elsewhere (the grid, a descendant) keeps the browsing state true.
+    DataSource *source = DBNavigator->dataSource();
+    if (!source)
+        return;
+    disconnect(m_followConnection);
+    m_followConnection = connect(source, &DataSource::recordChanged, this, [this] {
+        const Query *q = NavigatorDataSet();
+        if (m_inCommand || !q || q->state() != dsBrowse || m_formState == fsAdding || m_formState == fsEditing
+            || m_formState == 0)
+            return;
+        UpdateButtonStates();
+    });
+}
+
+void TfrmBaseBasic::disableDataCommands()
+{
+    for (QToolButton *b : {cmdAdd, cmdEdit, cmdDelete, cmdFind, cmdFindAgain, cmdFilter, cmdPrint})
+        b->setEnabled(false);
+}
+
+void TfrmBaseBasic::FormShow()
+{
+    ApplyScaling();
+    PrepareFormControls();
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::FormClose()
+{
+    dlgFilter->clearFilter();
+    for (Query *q : std::as_const(DataSets))
+        q->close();
+    for (Query *q : std::as_const(LookupDataSets))
+        q->close();
+}
+
+void TfrmBaseBasic::FormCloseQuery(bool &canClose)
+{
+    if (!baseBasicEditing(NavigatorDataSet()))
+        return;
+    if (AskNumberedQuestion(660)) {
+        // A save that fails keeps the screen open with the changes.
+        if (!runCommand([this] { cmdSaveClick(); }))
+            canClose = false;
+    } else {
+        cmdCancelClick();
+    }
+}
+
+void TfrmBaseBasic::ApplyScaling()
+{
+    const int scaling = ::IniFile(QStringLiteral("Reraru.Ini")).readInteger(QStringLiteral("Resolution"), QStringLiteral("Scaling"), 100);
+    if (scaling <= 0 || scaling == m_appliedScaling)
+        return;
+    // Scaled from the design size each time, so that showing the screen again does not grow it.
+    if (m_designSize.isEmpty()) {
+        m_designSize = size();
+        m_designPointSize = font().pointSize();
+    }
+    if (m_designPointSize > 0) {
+        QFont f = font();
+        f.setPointSize(std::max(1, m_designPointSize * scaling / 100));
+        setFont(f);
+    }
+    resize(m_designSize * scaling / 100);
+    m_appliedScaling = scaling;
+}
+
+QString TfrmBaseBasic::captionColumn() const
+{
+    const QString code = LanguageCode.trimmed().toUpper();
+    static const QRegularExpression languageCode(QStringLiteral("^[A-Z]{2,3}$"));
+    if (code.isEmpty() || code == QLatin1String("EN") || !languageCode.match(code).hasMatch())
+        return QStringLiteral("CAPTION");
+    return QStringLiteral("CAPTION") + code;
+}
+
+void TfrmBaseBasic::LoadFieldCaptions()
+{
+    Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    if (!db)
+        return;
+    const QString column = captionColumn();
+    for (Query *q : std::as_const(DataSets)) {
+        if (q->objectName().isEmpty())
+            continue;
+        const QVariantMap values{{QStringLiteral("dataset"), q->objectName().toUpper()}};
+        const QString sql = QStringLiteral("SELECT b.FIELDNAME, b.CAPTION, b.%1 FROM TABLES a, LABEL b "
+                                           "WHERE upper(a.TABLENAME) = upper(b.TABLENAME) AND upper(a.DATASET) = :dataset");
+        ResultSet rs;
+        bool ownColumn = column != QLatin1String("CAPTION");
+        try {
+            rs = db->select(sql.arg(column), values);
+        } catch (const DbError &) {
+            if (!ownColumn)
+                throw;
+            // The language has no caption column: the English captions serve.
+            ownColumn = false;
+            rs = db->select(sql.arg(QStringLiteral("CAPTION")), values);
+        }
+        for (const QVariantList &row : std::as_const(rs.rows)) {
+            Field *f = q->findField(row.value(0).toString().trimmed());
+            if (!f)
+                continue;
+            QString caption = ownColumn ? row.value(2).toString() : QString();
+            if (caption.isEmpty())
+                caption = row.value(1).toString();
+            f->setDisplayLabel(caption);
+        }
+        if (Field *key = q->findField(QStringLiteral("ikey")))
+            key->setVisible(false);
+    }
+}
+
+void TfrmBaseBasic::FillFilterFields()
+{
+    QStringList names;
+    if (const Query *q = NavigatorDataSet()) {
+        for (const Field *f : q->fields()) {
+            if (f->dataType() != ftBCD)
+                names << f->fieldName();
+        }
+    }
+    dlgFilter->setFields(names);
+}
+
+void TfrmBaseBasic::PrepareFormControls()
+{
+    const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
+    Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    // LABEL rows of the labels on the form, by field number as text (upper case).
+    QHash<QString, QPair<QString, QString>> rows; // field number -> (field name, caption)
+    QStringList numbers;
+    for (const TSuperLabel *label : labels) {
+        if (!label->FieldNo.isEmpty() && !numbers.contains(label->FieldNo))
+            numbers << label->FieldNo;
+    }
+    if (db && !numbers.isEmpty()) {
+        const QString column = captionColumn();
+        for (qsizetype start = 0; start < numbers.size(); start += 100) {
+            QStringList marks;
+            QVariantMap values;
+            for (qsizetype i = start; i < std::min(numbers.size(), start + 100); ++i) {
+                const QString name = QStringLiteral("f%1").arg(i);
+                marks << QLatin1Char(':') + name;
+                values.insert(name, LabelFieldKey(numbers.at(i)));
+            }
+            const QString sql = QStringLiteral("SELECT AFIELD, FIELDNAME, CAPTION, %1 FROM LABEL WHERE AFIELD IN (%2)");
+            ResultSet rs;
+            bool ownColumn = column != QLatin1String("CAPTION");
+            try {
+                rs = db->select(sql.arg(column, marks.join(QStringLiteral(", "))), values);
+            } catch (const DbError &) {
+                if (!ownColumn)
+                    throw;
+                ownColumn = false; // no column for the language: English captions
+                rs = db->select(sql.arg(QStringLiteral("CAPTION"), marks.join(QStringLiteral(", "))), values);
+            }
+            for (const QVariantList &row : std::as_const(rs.rows)) {
+                QString caption = ownColumn ? row.value(3).toString() : QString();
+                if (caption.isEmpty())
+                    caption = row.value(2).toString();
+                rows.insert(row.value(0).toString().trimmed().toUpper(), {row.value(1).toString().trimmed(), caption});
+            }
+        }
+    }
+    Query *nav = NavigatorDataSet();
+    for (TSuperLabel *label : labels) {
+        label->IniFile = QStringLiteral("Reraru.Ini");
+        label->PreventChange = LabelCaptionsLocked;
+        if (label->FieldNo.isEmpty())
+            continue;
+        const auto found = rows.constFind(label->FieldNo.trimmed().toUpper());
+        if (found == rows.constEnd())
+            continue;
+        label->setText(found->second);
+        if (!found->first.isEmpty() && nav) {
+            if (Field *f = nav->findField(found->first))
+                f->setDisplayLabel(found->second);
+        }
+    }
+
+    const QList<TKOPopUpList *> buttons = findChildren<TKOPopUpList *>();
+    const bool registerButtons = !buttons.isEmpty() && CheckFormPopupsEnabled();
+    for (TKOPopUpList *button : buttons) {
+        if (registerButtons)
+            RegisterPickButton(windowTitle(), button->objectName(), objectName(), button->FieldNo, button->Table);
+        button->IniFile = QStringLiteral("Reraru.Ini");
+        button->PreventChange = PickListsLocked;
+        if (baseBasicFind(this, QStringLiteral("edt") + baseBasicSuffix(button->objectName())))
+            button->OnClick = [this](TKOPopUpList *sender) { CopyPickedValue(sender); };
+    }
+    for (TExitNotifyDBEdit *edit : findChildren<TExitNotifyDBEdit *>()) {
+        const QString name = edit->objectName();
+        if (!name.startsWith(QLatin1String("edt"), Qt::CaseInsensitive))
+            continue;
+        if (!qobject_cast<TKOPopUpList *>(baseBasicFind(this, QStringLiteral("pop") + baseBasicSuffix(name))))
+            continue;
+        if (PickListsLocked)
+            edit->OnExitHandler = [this](QObject *sender) { RequirePickListEntry(sender); };
+        else
+            edit->OnExitHandler = [this](QObject *sender) { CheckPickListEntry(sender); };
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// States
+
+void TfrmBaseBasic::UpdateButtonStates()
+{
+    const Query *q = NavigatorDataSet();
+    if (!q || !q->active() || q->recordCount() <= 0) {
+        ApplyFormState(fsEmpty);
+        // A filter that left no rows can be changed.
+        if (!lblFilter->isHidden())
+            cmdFilter->setEnabled(true);
+    } else if (q->eof()) {
+        ApplyFormState(fsAtEnd);
+    } else if (q->bof()) {
+        ApplyFormState(fsAtBeginning);
+    } else {
+        ApplyFormState(fsBrowse);
+    }
+}
+
+QList<QAction *> TfrmBaseBasic::menuItems() const
+{
+    QList<QAction *> result;
+    QList<QAction *> pending = MainMenu1->actions();
+    while (!pending.isEmpty()) {
+        QAction *a = pending.takeFirst();
+        if (result.contains(a))
+            continue;
+        result << a;
+        if (QMenu *sub = a->menu())
+            pending = sub->actions() + pending;
+    }
+    return result;
+}
+
+void TfrmBaseBasic::ApplyFormState(int state)
+{
+    m_formState = state;
+    for (QAction *item : menuItems())
+        item->setEnabled((Tag(item) & state) == state);
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (auto *date = qobject_cast<DBDateEdit *>(w))
+            date->setTwoDigitYearEpoch(1951);
+        const int tag = Tag(w);
+        if (tag <= 0 || tag > 64)
+            continue;
+        const bool usable = (tag & state) == state;
+        auto *control = dynamic_cast<DBControl *>(w);
+        if (control && !qobject_cast<DBImage *>(w)) {
+            control->setReadOnly(!usable);
+            continue;
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            edit->setReadOnly(!usable);
+            continue;
+        }
+        w->setEnabled(usable);
+    }
+    if (m_openFailed)
+        disableDataCommands();
+}
+
+void TfrmBaseBasic::showEditButtons(bool editing)
+{
+    cmdAdd->setVisible(!editing);
+    cmdEdit->setVisible(!editing);
+    cmdSave->setVisible(editing);
+    cmdCancel->setVisible(editing);
+}
+
+void TfrmBaseBasic::pressNavigator(::DBNavigator::Button button)
+{
+    DBNavigator->btnClick(button);
+}
+
+// ---------------------------------------------------------------------------------------
+// Record commands
+
+void TfrmBaseBasic::cmdAddClick()
+{
+    Query *q = NavigatorDataSet();
+    if (!q)
+        return;
+    QScopedValueRollback<bool> busy(m_inCommand, true);
+    pressNavigator(::DBNavigator::nbSaveBookmark);
+    q->append();
+    showEditButtons(true);
+    ApplyFormState(fsAdding);
+}
+
+void TfrmBaseBasic::cmdEditClick()
+{
+    Query *q = NavigatorDataSet();
+    if (!q)
+        return;
+    QScopedValueRollback<bool> busy(m_inCommand, true);
+    // Remembered so that Cancel comes back to this record, as after Add.
+    pressNavigator(::DBNavigator::nbSaveBookmark);
+    pressNavigator(::DBNavigator::nbEdit);
+    showEditButtons(true);
+    ApplyFormState(fsEditing);
+}
+
+void TfrmBaseBasic::cmdSaveClick()
+{
+    QScopedValueRollback<bool> busy(m_inCommand, true);
+    // The focused control writes what is being typed.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    for (Query *q : std::as_const(DataSets)) {
+        if (baseBasicEditing(q))
+            q->post();
+    }
+    applyUpdates();
+    showEditButtons(false);
+    m_inCommand = false;
+    UpdateButtonStates();
+    LoadFieldCaptions();
+}
+
+void TfrmBaseBasic::cmdCancelClick()
+{
+    QScopedValueRollback<bool> busy(m_inCommand, true);
+    for (Query *q : std::as_const(DataSets)) {
+        if (baseBasicEditing(q))
+            q->cancel();
+        // Changes posted but not written (a save that failed) are given up as well.
+        if (q->active() && q->cachedUpdates() && q->updatesPending())
+            q->cancelUpdates();
+    }
+    pressNavigator(::DBNavigator::nbCancel);
+    pressNavigator(::DBNavigator::nbRestoreBookmark);
+    showEditButtons(false);
+    m_inCommand = false;
+    UpdateButtonStates();
+    LoadFieldCaptions();
+}
+
+void TfrmBaseBasic::cmdDeleteClick()
+{
+    Query *q = NavigatorDataSet();
+    if (q && AskNumberedQuestion(659)) {
+        QScopedValueRollback<bool> busy(m_inCommand, true);
+        q->deleteRecord();
+        try {
+            applyUpdates();
+        } catch (...) {
+            // The record comes back when the delete cannot be written.
+            if (q->cachedUpdates() && q->updatesPending())
+                q->cancelUpdates();
+            m_inCommand = false;
+            UpdateButtonStates();
+            throw;
+        }
+        showEditButtons(false);
+    }
+    m_inCommand = false;
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::applyUpdates()
+{
+    QList<Query *> pending;
+    for (Query *q : std::as_const(DataSets)) {
+        if (q->active() && q->cachedUpdates() && q->updatesPending() && q->database())
+            pending << q;
+    }
+    if (pending.isEmpty())
+        return;
+    Query *nav = NavigatorDataSet();
+    Database &db = nav && nav->database() ? *nav->database() : *pending.first()->database();
+    if (dmEmpCom && dmEmpCom->zqLogFile) {
+        // Every save goes through the change log, which applies each database in one
+        // transaction and writes the audit lines after the commit.
+        dmEmpCom->zqLogFile->ApplyAndLog(db, pending);
+        return;
+    }
+    // Without the change log (tools and tests without the data modules): each connection's
+    // datasets in one transaction.
+    QList<Database *> databases{&db};
+    QHash<Database *, QList<Query *>> groups;
+    for (Query *q : std::as_const(pending)) {
+        if (!databases.contains(q->database()))
+            databases << q->database();
+        groups[q->database()] << q;
+    }
+    for (Database *each : std::as_const(databases)) {
+        if (groups.contains(each))
+            Query::applyUpdates(*each, groups.value(each));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Navigation, find, filter, help
+
+void TfrmBaseBasic::MenuRecordFirstClick()
+{
+    pressNavigator(::DBNavigator::nbFirst);
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::MenuRecordPriorClick()
+{
+    pressNavigator(::DBNavigator::nbPrior);
+}
+
+void TfrmBaseBasic::MenuRecordNextClick()
+{
+    pressNavigator(::DBNavigator::nbNext);
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::MenuRecordLastClick()
+{
+    pressNavigator(::DBNavigator::nbLast);
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::MenuRecordRefreshClick()
+{
+    pressNavigator(::DBNavigator::nbRefresh);
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::MenuFileCloseClick()
+{
+    close();
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::cmdExitClick()
+{
+    close();
+}
+
+void TfrmBaseBasic::cmdHelpClick()
+{
+    showHelp();
+}
+
+QString TfrmBaseBasic::ActiveFieldName()
+{
+    for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (const auto *grid = qobject_cast<DBGrid *>(w)) {
+            const Field *f = grid->selectedField();
+            return f ? f->fieldName() : QString();
+        }
+        if (const auto *control = dynamic_cast<DBControl *>(w)) {
+            if (!qobject_cast<DBImage *>(w))
+                return control->dataField();
+        }
+    }
+    return QString();
+}
+
+void TfrmBaseBasic::MenuSearchFindClick()
+{
+    wwLocateDialog1->setDataSource(DBNavigator->dataSource());
+    const QString field = ActiveFieldName();
+    if (wwLocateDialog1->searchField() != field) {
+        wwLocateDialog1->setFieldValue(QString());
+        wwLocateDialog1->setSearchField(field);
+    }
+    wwLocateDialog1->execute();
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::MenuSearchSearchAgainClick()
+{
+    if (wwLocateDialog1->fieldValue().isEmpty())
+        wwLocateDialog1->setSearchField(ActiveFieldName());
+    wwLocateDialog1->findNext();
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::cmdFilterClick()
+{
+    Query *q = NavigatorDataSet();
+    if (!q)
+        return;
+    int before = 0;
+    {
+        BaseBasicWaitCursor wait;
+        dlgFilter->setDataSource(DBNavigator->dataSource());
+        dlgFilter->clearFilter();
+        q->close();
+        q->open();
+        LoadFieldCaptions();
+        before = q->recordCount();
+    }
+    dlgFilter->execute();
+    lblFilter->setVisible(q->active() && q->recordCount() < before);
+    UpdateButtonStates();
+}
+
+void TfrmBaseBasic::MenuViewFilterClick()
+{
+    cmdFilterClick();
+}
+
+// ---------------------------------------------------------------------------------------
+// Pick lists
+
+bool TfrmBaseBasic::CheckFormPopupsEnabled()
+{
+    const QString file = GlobalIniFileName();
+    if (file.isEmpty())
+        return false;
+    return ::IniFile(file).readBool(QStringLiteral("General"), QStringLiteral("CheckFormPopups"), false);
+}
+
+QWidget *TfrmBaseBasic::partnerEdit(const QString &buttonName) const
+{
+    return qobject_cast<QWidget *>(baseBasicFind(this, QStringLiteral("edt") + baseBasicSuffix(buttonName)));
+}
+
+int TfrmBaseBasic::countPickEntry(const QString &listName, const QString &value)
+{
+    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    return db.scalar(QStringLiteral("SELECT COUNT(AType) FROM LookUp WHERE AType = :list AND AEntry = :entry"),
+                     {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), value}})
+        .toInt();
+}
+
+void TfrmBaseBasic::RequirePickListEntry(QObject *sender)
+{
+    PickListCheckFailed = false;
+    if (!baseBasicEditing(NavigatorDataSet()))
+        return;
+    auto *edit = qobject_cast<QLineEdit *>(sender);
+    if (!edit)
+        return;
+    try {
+        const auto *button = qobject_cast<TKOPopUpList *>(
+            baseBasicFind(this, QStringLiteral("pop") + baseBasicSuffix(edit->objectName())));
+        if (!button)
+            return;
+        const QString listName = button->Table;
+        const QString value = edit->text();
+        if (listName.isEmpty() || value.isEmpty() || countPickEntry(listName, value) != 0)
+            return;
+        // The refused value leaves the field as well as the edit.
+        if (auto *dbEdit = qobject_cast<DBEdit *>(edit))
+            dbEdit->enterText(QString());
+        else
+            edit->clear();
+        DialogService::instance().messageBox(dialogs::productCaption(),
+                                             MessageHeading(175) + QStringLiteral("v \"") + value + MessageText(175),
+                                             DialogService::Question, DialogService::Ok);
+        edit->setFocus();
+        PickListCheckFailed = true;
+        OpenPickListForEdit(edit->objectName());
+    } catch (const std::exception &) {
+        // A check that cannot run lets the value stand.
+    }
+}
+
+void TfrmBaseBasic::CheckPickListEntry(QObject *sender)
+{
+    if (!baseBasicEditing(NavigatorDataSet()))
+        return;
+    auto *edit = qobject_cast<QLineEdit *>(sender);
+    if (!edit)
+        return;
+    try {
+        const QString buttonName = QStringLiteral("pop") + baseBasicSuffix(edit->objectName());
+        QString listName;
+        QString master;
+        if (FindSlaveMaster(buttonName, master)) {
+            const QWidget *masterEdit = partnerEdit(master);
+            if (!masterEdit)
+                return; // no edit for the master: no check
+            listName = buttonName + QLatin1Char('_') + baseBasicText(masterEdit);
+        } else {
+            const auto *button = qobject_cast<TKOPopUpList *>(baseBasicFind(this, buttonName));
+            if (!button)
+                return;
+            listName = button->Table;
+        }
+        OfferNewPickEntry(edit, listName, edit->text());
+    } catch (const std::exception &) {
+        // A check that cannot run lets the value stand.
+    }
+}
+
+void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, const QString &value)
+{
+    if (listName.isEmpty() || value.isEmpty())
+        return;
+    PickListCheckFailed = false;
+    BaseBasicWaitCursor wait;
+    if (countPickEntry(listName, value) != 0)
+        return;
+    wait.restore();
+    if (AskNumberedQuestion(658)) {
+        RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+            .execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES (:list, :entry)"),
+                     {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), value}});
+    } else {
+        PickListCheckFailed = true;
+        OpenPickListForEdit(edit->objectName());
+    }
+}
+
+void TfrmBaseBasic::OpenPickListForEdit(const QString &editName)
+{
+    if (auto *button = qobject_cast<TKOPopUpList *>(baseBasicFind(this, QStringLiteral("pop") + editName.mid(3))))
+        button->click();
+}
+
+bool TfrmBaseBasic::FindSlaveMaster(const QString &buttonName, QString &master)
+{
+    const ResultSet rs = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+                             .select(QStringLiteral("SELECT AMASTER FROM TCmpPick WHERE upper(ASLAVE) = :button"),
+                                     {{QStringLiteral("button"), buttonName.toUpper()}});
+    if (rs.isEmpty())
+        return false;
+    master = rs.value(0, QStringLiteral("AMASTER")).toString().trimmed();
+    return true;
+}
+
+void TfrmBaseBasic::CopyPickedValue(TKOPopUpList *sender)
+{
+    try {
+        if (!sender || sender->ValueOut.isEmpty())
+            return;
+        auto *edit = qobject_cast<QLineEdit *>(partnerEdit(sender->objectName()));
+        if (!edit)
+            return;
+        edit->setText(sender->ValueOut);
+        if (const auto *control = dynamic_cast<DBControl *>(edit)) {
+            if (Query *q = NavigatorDataSet())
+                q->fieldByName(control->dataField()).setAsString(sender->ValueOut);
+        }
+        edit->setFocus();
+    } catch (const std::exception &) {
+        // The entry is not taken when the record cannot take it (not editing): nothing to say.
+    }
+}
+
+bool TfrmBaseBasic::RegisterPickButton(const QString &formCaption, const QString &buttonName, const QString &formName,
+                                       const QString &fieldNo, const QString &listName)
+{
+    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    db.execute(QStringLiteral("DELETE FROM TCmpPick WHERE upper(AFORMNAME) = :form AND upper(ATYPE) = :list "
+                              "AND (ASLAVE = '' OR ASLAVE IS NULL)"),
+               {{QStringLiteral("form"), formCaption.toUpper()}, {QStringLiteral("list"), listName.toUpper()}});
+    const QVariantMap key{{QStringLiteral("form"), formCaption.toUpper()}, {QStringLiteral("button"), buttonName.toUpper()}};
+    const ResultSet rs = db.select(QStringLiteral("SELECT ADEFAULT, ADELPHIFORM FROM TCmpPick "
+                                                  "WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
+                                   key);
+    if (rs.isEmpty()) {
+        db.execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
+                                  "VALUES (:form, :button, :list, '', :fieldno, :delphiform)"),
+                   {{QStringLiteral("form"), formCaption},
+                    {QStringLiteral("button"), buttonName},
+                    {QStringLiteral("list"), listName},
+                    {QStringLiteral("fieldno"), fieldNo},
+                    {QStringLiteral("delphiform"), formName}});
+        return false;
+    }
+    QVariantMap update = key;
+    if (rs.value(0, QStringLiteral("ADEFAULT")).toString() != fieldNo) {
+        update.insert(QStringLiteral("value"), fieldNo);
+        db.execute(QStringLiteral("UPDATE TCmpPick SET ADEFAULT = :value WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
+                   update);
+    }
+    if (rs.value(0, QStringLiteral("ADELPHIFORM")).toString() != formName) {
+        update.insert(QStringLiteral("value"), formName);
+        db.execute(QStringLiteral("UPDATE TCmpPick SET ADELPHIFORM = :value WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
+                   update);
+    }
+    return true;
+}

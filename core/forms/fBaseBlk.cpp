@@ -1,0 +1,126 @@
+#include "fBaseBlk.h"
+
+#include "DBDataLink.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVariant>
+
+namespace {
+std::function<void(QWidget *, int)> &baseBlankHelpHandler()
+{
+    static std::function<void(QWidget *, int)> handler;
+    return handler;
+}
+} // namespace
+
+TfrmBaseBlank::TfrmBaseBlank(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmBaseBlank"));
+    setWindowTitle(QStringLiteral("Blank Base Form"));
+    resize(625, 452);
+}
+
+TfrmBaseBlank::~TfrmBaseBlank()
+{
+    if (m_modalLoop)
+        m_modalLoop->exit(m_modalResult);
+}
+
+void TfrmBaseBlank::createForm()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    runCommand([this] { FormCreate(); });
+}
+
+int TfrmBaseBlank::showModal()
+{
+    m_modalResult = 0;
+    const Qt::WindowModality before = windowModality();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    QPointer<TfrmBaseBlank> self(this);
+    const int result = loop.exec();
+    if (self) {
+        m_modalLoop = nullptr;
+        setWindowModality(before);
+    }
+    return result;
+}
+
+void TfrmBaseBlank::setModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != 0)
+        close();
+}
+
+void TfrmBaseBlank::ShowHelpContext(QWidget *sender, int context)
+{
+    if (baseBlankHelpHandler())
+        baseBlankHelpHandler()(sender, context);
+}
+
+void TfrmBaseBlank::SetHelpHandler(std::function<void(QWidget *, int)> handler)
+{
+    baseBlankHelpHandler() = std::move(handler);
+}
+
+int TfrmBaseBlank::Tag(const QObject *component)
+{
+    return component ? component->property("Tag").toInt() : 0;
+}
+
+void TfrmBaseBlank::SetTag(QObject *component, int tag)
+{
+    component->setProperty("Tag", tag);
+}
+
+bool TfrmBaseBlank::runCommand(const std::function<void()> &command)
+{
+    return DBDataLink::run(command);
+}
+
+void TfrmBaseBlank::showHelp()
+{
+    ShowHelpContext(this, HelpContext);
+}
+
+void TfrmBaseBlank::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_created)
+        createForm();
+    if (isWindow() && !m_centred) {
+        m_centred = true;
+        if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    runCommand([this] { FormShow(); });
+}
+
+void TfrmBaseBlank::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    if (!runCommand([&] { FormCloseQuery(canClose); }))
+        canClose = false;
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    runCommand([this] { FormClose(); });
+    event->accept();
+    if (m_modalLoop)
+        m_modalLoop->exit(m_modalResult);
+}

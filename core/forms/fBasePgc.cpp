@@ -1,0 +1,93 @@
+#include "fBasePgc.h"
+
+#include "DBCheckBox.h"
+#include "DBGrid.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmBasePgc::TfrmBasePgc(QWidget *parent)
+    : TfrmBaseBasic(parent)
+{
+    setObjectName(QStringLiteral("frmBasePgc"));
+    auto *layout = new QVBoxLayout(ClientArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pgcDetails = new QTabWidget(ClientArea);
+    pgcDetails->setObjectName(QStringLiteral("pgcDetails"));
+    layout->addWidget(pgcDetails);
+    tbsEdit = new QWidget;
+    tbsEdit->setObjectName(QStringLiteral("tbsEdit"));
+    pgcDetails->addTab(tbsEdit, QStringLiteral("Details"));
+    tbsBrowse = new QWidget;
+    tbsBrowse->setObjectName(QStringLiteral("tbsBrowse"));
+    pgcDetails->addTab(tbsBrowse, QStringLiteral("List"));
+    auto *browseLayout = new QVBoxLayout(tbsBrowse);
+    browseLayout->setContentsMargins(0, 0, 0, 0);
+    grdBrowse = new DBGrid(tbsBrowse);
+    grdBrowse->setObjectName(QStringLiteral("grdBrowse"));
+    grdBrowse->setReadOnly(true);
+    grdBrowse->setSelectionBehavior(QAbstractItemView::SelectRows);
+    browseLayout->addWidget(grdBrowse);
+    pgcDetails->setCurrentWidget(tbsEdit);
+    connect(grdBrowse, &QAbstractItemView::doubleClicked, this, [this] { runCommand([this] { grdBrowseDblClick(); }); });
+}
+
+void TfrmBasePgc::FormCreate()
+{
+    grdBrowse->setDataSource(DBNavigator->dataSource());
+    TfrmBaseBasic::FormCreate();
+}
+
+void TfrmBasePgc::showListTab(bool visible)
+{
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsBrowse), visible);
+}
+
+void TfrmBasePgc::cmdAddClick()
+{
+    pgcDetails->setCurrentWidget(tbsEdit);
+    showListTab(false);
+    try {
+        TfrmBaseBasic::cmdAddClick();
+    } catch (...) {
+        showListTab(true);
+        throw;
+    }
+    // A new record starts with every box unchecked (a box that cannot take it is left).
+    for (DBCheckBox *box : findChildren<DBCheckBox *>())
+        box->enterChecked(false);
+}
+
+void TfrmBasePgc::cmdEditClick()
+{
+    pgcDetails->setCurrentWidget(tbsEdit);
+    showListTab(false);
+    try {
+        TfrmBaseBasic::cmdEditClick();
+    } catch (...) {
+        showListTab(true);
+        throw;
+    }
+}
+
+void TfrmBasePgc::cmdSaveClick()
+{
+    showListTab(true);
+    try {
+        TfrmBaseBasic::cmdSaveClick();
+    } catch (...) {
+        showListTab(false); // still editing
+        throw;
+    }
+}
+
+void TfrmBasePgc::cmdCancelClick()
+{
+    showListTab(true);
+    TfrmBaseBasic::cmdCancelClick();
+}
+
+void TfrmBasePgc::grdBrowseDblClick()
+{
+    pgcDetails->setCurrentWidget(tbsEdit);
+}

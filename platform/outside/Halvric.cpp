@@ -51,10 +51,22 @@ Database &halvricRequireDatabase(const Environment &env)
 class HalvricArrowCursor
 {
 public:
-    HalvricArrowCursor() { QGuiApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~HalvricArrowCursor() { QGuiApplication::restoreOverrideCursor(); }
+    HalvricArrowCursor()
+        : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_active)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~HalvricArrowCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
     HalvricArrowCursor(const HalvricArrowCursor &) = delete;
     HalvricArrowCursor &operator=(const HalvricArrowCursor &) = delete;
+
+private:
+    bool m_active;
 };
 
 } // namespace

@@ -614,6 +614,11 @@ void ConvertPayCodeTable(Database &hr)
 bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
 {
     try {
+        // A database that cannot be reached ends the upgrade before the one-shot steps could
+        // spend their flags on it.
+        hr.open();
+        prod.open();
+        central.open();
         AddPaidBreakColumn(prod);
         sysupgGuardedWiden(prod, QStringLiteral("tables"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));
         sysupgGuardedWiden(prod, QStringLiteral("label"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));

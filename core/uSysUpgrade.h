@@ -36,6 +36,8 @@ void AddPaidBreakColumn(Database &prod);
 // the widening statements, and the pay-code conversion. SeedAttendanceFunctions is not part
 // of it (it runs in the connection block).
 //
+// The three connections are opened first: one that cannot be opened ends the upgrade before
+// any step (so the one-shot flags stay for the next start).
 // An unguarded failure (database error, or Global.ini that cannot be written) ends the
 // remaining steps of this start, the pay-code conversion included: the error text is shown
 // in an error box (caption "Kestrum") and false is returned; start-up goes on, and the next

@@ -275,6 +275,21 @@ TEST_P(SysUpgradeTest, FailedUnguardedStepEndsTheUpgradeWithItsError)
     EXPECT_FALSE(globalIni().readBool(QStringLiteral("update"), QStringLiteral("Update1"), true));
 }
 
+TEST_P(SysUpgradeTest, UnreachableDatabaseKeepsTheOneShotSteps)
+{
+    connectSystemDatabases(true);
+    Database unreachable;
+    unreachable.setDatabaseName(QStringLiteral("NoSuchDatabase"));
+
+    EXPECT_FALSE(RunSystemSchemaUpgrade(*hr, *prod, unreachable));
+
+    ASSERT_EQ(boxes->boxes().size(), 1);
+    EXPECT_TRUE(boxes->boxes().at(0).text.contains(QStringLiteral("NoSuchDatabase"))) << messages().join(QLatin1Char('\n')).toStdString();
+    for (const char *flag : kOneShotFlags)
+        EXPECT_FALSE(globalIni().valueExists(QStringLiteral("update"), QString::fromLatin1(flag))) << flag;
+    EXPECT_FALSE(hr->tableExists(QStringLiteral("MANCLK")));
+}
+
 TEST_P(SysUpgradeTest, PayCodeConversionKeepsTheOldTableWhenTheBackupFails)
 {
     connectSystemDatabases(true);

@@ -5,10 +5,11 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Paths.h"
-#include "Schema.h"
 #include "logfile.h"
 #include "uConnect.h"
 #include "uConnections.h"
+#include "uCreate.h"
+#include "uEmpUpgrade.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uSqlPass.h"
@@ -136,7 +137,11 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                 } catch (const DbError &) {
                     // The lines stay in the journal for the next save; opening goes on.
                 }
+                Database &dictionary = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+                RunAbsenceTypeUpgrade(*dbsEmp, dictionary);
                 result = true;
+                RunClockTableUpgrade(*dbsEmp, dictionary);
+                RunTrainingPayrollCostStep(*dbsEmp, dictionary);
             }
         } catch (const DbError &e) {
             ShowOpenError(e.message());
@@ -148,7 +153,7 @@ bool TdmEmpCom::OpenEmployeeDatabase()
     }
     // The schema upgrade needs the database: skipped when none is open or it did not connect.
     if (location != kEmpComNoDatabase && dbsEmp->connected())
-        createMissingTables(*dbsEmp, kEmpComAlias); // replaced by RunEmployeeSchemaUpgrade (uEmpUpgrade.h)
+        RunEmployeeSchemaUpgrade(*dbsEmp, RequireSystemDatabase(QStringLiteral("Vezoza-VU")));
     return result;
 }
 

@@ -27,9 +27,11 @@ public:
     // Connects the employee database named in Reraru.Ini [CURRENTEmployeeDATABASE] LOCATION
     // ("<<NONE>>": none is open), lets the file-synchronisation component "Vontrel.Vontrel"
     // check it first when Global.ini says a run is due (its Corrupt answer true: not
-    // connected), runs the connected upgrade steps, shows message 644 when any of that fails,
-    // and then brings the connected database's schema up to date (skipped when nothing is
-    // connected). True when the database was connected.
+    // connected), writes audit lines an earlier run left pending in it, runs the connected
+    // upgrade steps (absence type, clock tables, training payroll cost; dictionary
+    // "Vezoza-VU"), shows message 644 when any of that fails, and then runs the employee
+    // schema upgrade (skipped when nothing is connected; its errors reach the caller).
+    // True when the database was connected.
     bool OpenEmployeeDatabase();
 
     // The connection parameters of the employee database for a driver type (upper case) and

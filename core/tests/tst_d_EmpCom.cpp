@@ -45,6 +45,19 @@ public:
     }
 };
 
+const Schema &empComEmployeeSchema()
+{
+    static const Schema schema = [] {
+        Schema s;
+        s.parse(QStringLiteral("table master @EmpComTest\n"
+                               "  StaffNo  A 20 key\n"
+                               "  Surname  A 50\n"),
+                QStringLiteral("empcom"));
+        return s;
+    }();
+    return schema;
+}
+
 class EmpComTest : public ::testing::TestWithParam<QString>
 {
 protected:
@@ -58,6 +71,9 @@ protected:
         createMissingTables(*messages, QStringLiteral("Global-Prod"));
         SetSystemDatabase(QStringLiteral("Global-Prod"), messages.get());
         ReloadMessages();
+        dictionary = dbtest::newDatabase(GetParam());
+        createMissingTables(*dictionary, QStringLiteral("Vezoza-VU"));
+        SetSystemDatabase(QStringLiteral("Vezoza-VU"), dictionary.get());
         dialogs = &ScriptedDialogService::installNew();
         module = std::make_unique<TdmEmpCom>();
     }
@@ -65,6 +81,7 @@ protected:
     {
         module.reset();
         SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
+        SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
         ReloadMessages();
     }
 
@@ -82,6 +99,9 @@ protected:
             else if (p.startsWith(QLatin1String("Server Name="), Qt::CaseInsensitive))
                 location = p.mid(12);
         }
+        // An employee database as the site creates it, reduced to the tables the upgrade
+        // reads without creating them.
+        createMissingTables(*dbtest::connect(target), QStringLiteral("EmpComTest"), empComEmployeeSchema());
         reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"),
                              target.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD")
                                                                           : QStringLiteral("INTRBASE"));
@@ -100,6 +120,7 @@ protected:
 
     QString globalFolder;
     std::unique_ptr<Database> messages;
+    std::unique_ptr<Database> dictionary;
     ScriptedDialogService *dialogs = nullptr;
     std::unique_ptr<TdmEmpCom> module;
 };
@@ -124,12 +145,14 @@ TEST_P(EmpComTest, OpensTheCurrentDatabaseAndBringsItsSchemaUpToDate)
     useNewDatabase();
     EXPECT_TRUE(module->OpenEmployeeDatabase());
     EXPECT_TRUE(module->dbsEmp->connected());
-    EXPECT_TRUE(module->TableExists(QStringLiteral("Employee"), QStringLiteral("tlock")));
-    EXPECT_TRUE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("TLock"), QStringLiteral("alockuser")));
-    EXPECT_FALSE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("TLock"), QStringLiteral("nothere")));
-    EXPECT_TRUE(module->AddField(QStringLiteral("Employee"), QStringLiteral("TLock"), QStringLiteral("aExtra"),
+    // The connected steps (Visitors) and the schema upgrade (eqReturn, master.aBSClass) ran.
+    EXPECT_TRUE(module->TableExists(QStringLiteral("Employee"), QStringLiteral("visitors")));
+    EXPECT_TRUE(module->TableExists(QStringLiteral("Employee"), QStringLiteral("EQRETURN")));
+    EXPECT_TRUE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("Master"), QStringLiteral("absclass")));
+    EXPECT_FALSE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("master"), QStringLiteral("nothere")));
+    EXPECT_TRUE(module->AddField(QStringLiteral("Employee"), QStringLiteral("master"), QStringLiteral("aExtra"),
                                  QStringLiteral("varchar(10)")));
-    EXPECT_TRUE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("TLock"), QStringLiteral("aExtra")));
+    EXPECT_TRUE(module->FieldExists(QStringLiteral("Employee"), QStringLiteral("master"), QStringLiteral("aExtra")));
     EXPECT_FALSE(module->AddField(QStringLiteral("Employee"), QStringLiteral("NoSuchTable"), QStringLiteral("a"),
                                   QStringLiteral("varchar(10)")));
     EXPECT_TRUE(dialogs->boxes().isEmpty());

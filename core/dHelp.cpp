@@ -1,0 +1,131 @@
+#include "dHelp.h"
+
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+const QString kHelpDefaultSection = QStringLiteral("DEFAUL");
+
+struct HelpHooks
+{
+    HelpChooser chooser;
+    HelpDocumentOpener opener;
+};
+
+HelpHooks &helpHooks()
+{
+    static HelpHooks hooks;
+    return hooks;
+}
+
+bool openWithDesktop(const QString &path)
+{
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+}
+
+bool openHelpDocument(const QString &path)
+{
+    const HelpHooks &hooks = helpHooks();
+    return hooks.opener ? hooks.opener(path) : openWithDesktop(path);
+}
+
+// The existing file of a name, found without regard to case; empty when there is none.
+QString existingHelpFile(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString resolved = paths::resolveCaseInsensitive(path);
+    return QFileInfo(resolved).isFile() ? resolved : QString();
+}
+
+// A document name as stored: relative to the help folder unless it is a full path.
+QString helpDocumentPath(const QString &helpFolder, const QString &document)
+{
+    const QString name = paths::normalise(document);
+    return QDir::isAbsolutePath(name) ? name : helpFolder + name;
+}
+
+} // namespace
+
+void SetHelpChooser(HelpChooser chooser)
+{
+    helpHooks().chooser = std::move(chooser);
+}
+
+void SetHelpDocumentOpener(HelpDocumentOpener opener)
+{
+    helpHooks().opener = std::move(opener);
+}
+
+QString HelpFolder()
+{
+    return paths::withTrailingSeparator(paths::resolveCaseInsensitive(GetGlobalSystemDirectory() + QStringLiteral("hHelp")));
+}
+
+QString HelpIniFileName()
+{
+    return paths::resolveCaseInsensitive(GetGlobalSystemDirectory() + QStringLiteral("kHelp.ini"));
+}
+
+QString HelpDocument(int helpContext, const QString &formName)
+{
+    const QString section = formName.isEmpty() ? kHelpDefaultSection : formName;
+    const IniFile ini(HelpIniFileName());
+    QString document = ini.readString(section, QString::number(helpContext));
+    if (document.isEmpty())
+        document = ini.readString(section, QStringLiteral("0"));
+    if (document.isEmpty())
+        document = ini.readString(kHelpDefaultSection, QStringLiteral("0"));
+    return document;
+}
+
+void ShowFormHelp(int helpContext, const QString &formName, const QString &formCaption)
+{
+    const QString section = formName.isEmpty() ? kHelpDefaultSection : formName;
+    QString document = HelpDocument(helpContext, formName);
+    const QString helpFolder = HelpFolder();
+    QDir().mkpath(helpFolder);
+    QCoreApplication::processEvents();
+
+    IniFile ini(HelpIniFileName());
+    if (ini.readBool(kHelpDefaultSection, QStringLiteral("SetName"), false) && helpHooks().chooser) {
+        HelpChoice choice{formName, formCaption, helpFolder, helpDocumentPath(helpFolder, document)};
+        if (!helpHooks().chooser(choice))
+            return;
+        // Documents inside the help folder are stored by their relative name.
+        document = paths::normalise(choice.document);
+        document.remove(helpFolder, Qt::CaseInsensitive);
+        ini.writeString(section, QString::number(helpContext), document);
+    }
+
+    QString path = existingHelpFile(helpFolder + paths::normalise(document));
+    if (path.isEmpty())
+        path = existingHelpFile(QDir::isAbsolutePath(paths::normalise(document)) ? paths::normalise(document) : QString());
+    if (path.isEmpty())
+        path = helpFolder + paths::normalise(ini.readString(kHelpDefaultSection, QStringLiteral("Helpfile")));
+    if (!openHelpDocument(path)) {
+        // The site's general document instead; a failure of this one is not reported.
+        openHelpDocument(helpDocumentPath(helpFolder, ini.readString(kHelpDefaultSection, QStringLiteral("0"))));
+    }
+}
+
+int FormHelpContext(Database &globalHR, const QString &formName)
+{
+    const QVariant context = globalHR.scalar(QStringLiteral("SELECT IHelpContext FROM Thelp WHERE upper(AFormName) = upper(:form)"),
+                                             {{QStringLiteral("form"), formName}});
+    return context.isNull() ? 0 : context.toInt();
+}
+
+int FormHelpContext(const QString &formName)
+{
+    return FormHelpContext(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), formName);
+}

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -119,6 +120,27 @@ TEST(LogFileFormat, ReaderRejectsCutEntries)
     EXPECT_EQ(ParseAuditEntries(file), (QStringList{QStringLiteral("RT,one"), QStringLiteral("RT,two")}));
     EXPECT_THROW(ParseAuditEntries(file.left(file.size() - 1)), DbError);
     EXPECT_THROW(ParseAuditEntries(file + "  x"), DbError);
+}
+
+TEST(LogFileFormat, AuditToolPrintsTheEntries)
+{
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/kestrum-audit");
+    if (!QFileInfo::exists(tool))
+        GTEST_SKIP() << "kestrum-audit is not built";
+    const QString file = auditPath();
+    AppendAuditEntry(file, QStringLiteral("RT,01/02/2026,10:00:00,jsmith,Company,moved,E001"));
+    AppendAuditEntry(file, QStringLiteral("RE,01/02/2026,10:00:01,jsmith,Company,Employee Number Changed,E001,E009"));
+    QProcess p;
+    p.start(tool, {QStringLiteral("--read-audit"), file});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray("RT,01/02/2026,10:00:00,jsmith,Company,moved,E001\n"
+                                                    "RE,01/02/2026,10:00:01,jsmith,Company,Employee Number Changed,E001,E009\n"));
+    testenv::writeFile(file, "    99abc");
+    p.start(tool, {QStringLiteral("--read-audit"), file});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("cut short"));
 }
 
 // ------------------------------------------------------------------------------------------

@@ -525,7 +525,9 @@ void sysupgPayCodesFromBackup(Database &hr)
     TransactionGuard guard(hr);
     for (int row = 0; row < backup.rows.size(); ++row) {
         const QVariant category = backup.value(row, QStringLiteral("ICATEGORY"));
-        const QString code = category.isNull() ? QString() : QString::number(category.toLongLong());
+        if (category.isNull())
+            continue; // a row without a category has no code; it stays in the backup
+        const QString code = QString::number(category.toLongLong());
         if (codes.contains(code))
             continue; // the code is the key: a repeated old category keeps its first description
         codes.insert(code);
@@ -543,8 +545,7 @@ void sysupgConvertPayCodes(Database &hr)
     const QString backupTable = QStringLiteral("TPayCdBk");
     if (!hr.tableExists(oldTable)) {
         // A conversion that stopped after dropping the old table finishes from the backup.
-        if (hr.tableExists(backupTable)
-            && hr.scalar(QStringLiteral("SELECT count(*) FROM TPayCdBk")).toInt() > 0)
+        if (hr.tableExists(backupTable))
             sysupgPayCodesFromBackup(hr);
         return;
     }

@@ -48,7 +48,8 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central);
 // the current one (APayCode, ADesc, LFixed, IRate, LDefault): the old rows are copied to the
 // backup table TPayCdBk in one transaction; only when the backup holds every row is the old
 // table dropped and the new one created and filled from the backup (APayCode = ICategory as
-// text, ADesc = ADescription, LFixed and LDefault "FALSE"), again in one transaction. A start
+// text, ADesc = ADescription, LFixed and LDefault "FALSE"; a repeated category keeps its first
+// row, a row without a category stays only in the backup), again in one transaction. A start
 // that stopped after the drop finishes the conversion from the backup. A table of the
 // current layout is left alone. Errors are swallowed; when the backup cannot be made, the
 // message "An error occurred while attempting to make a backup of TPayCode - Please contact

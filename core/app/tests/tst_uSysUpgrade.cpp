@@ -313,6 +313,7 @@ TEST_P(SysUpgradeTest, PayCodeConversionFinishesFromTheBackupAfterAnInterruption
     hr->execute(QStringLiteral("CREATE TABLE TPayCdBk (ICATEGORY INTEGER, ADescription VARCHAR(102))"));
     hr->execute(QStringLiteral("INSERT INTO TPayCdBk (ICATEGORY, ADescription) VALUES (4, 'Night')"));
     hr->execute(QStringLiteral("INSERT INTO TPayCdBk (ICATEGORY, ADescription) VALUES (4, 'Night again')"));
+    hr->execute(QStringLiteral("INSERT INTO TPayCdBk (ICATEGORY, ADescription) VALUES (NULL, 'No category')"));
 
     ConvertPayCodeTable(*hr);
 

@@ -356,6 +356,20 @@ TEST_P(SysUpgradeTest, VersionGate)
     }
 }
 
+TEST_P(SysUpgradeTest, VersionGateKeepsTheStoredVersionWhenItCannotWriteTheNewOne)
+{
+    connectSystemDatabases(false);
+    prod->execute(QStringLiteral("CREATE TABLE tversionNo (icurrent INTEGER, other INTEGER NOT NULL)"));
+    prod->execute(QStringLiteral("INSERT INTO tversionNo (icurrent, other) VALUES (8400, 1)"));
+    SetCheckZelquor(false);
+
+    EXPECT_THROW(CheckDatabaseVersion(*prod, ProgramVersionNumber), DbError);
+
+    EXPECT_EQ(prod->scalar(QStringLiteral("SELECT icurrent FROM tversionNo")).toInt(), 8400);
+    EXPECT_EQ(count(*prod, QStringLiteral("SELECT count(*) FROM tversionNo")), 1);
+    EXPECT_FALSE(CheckZelquor());
+}
+
 TEST_P(SysUpgradeTest, AttendanceFunctionsAreSeededOnce)
 {
     connectSystemDatabases(false);

@@ -1,5 +1,9 @@
 #include "forms/fTranslate.h"
 
+#include "DBComboBox.h"
+#include "DBMemo.h"
+#include "forms/zqSetStatesUi.h"
+
 #include "CoreSchema.h"
 #include "Database.h"
 #include "DbTestEnv.h"
@@ -57,6 +61,23 @@ TEST(LangEntries, LanguageCodesAndLineBreaks)
     EXPECT_EQ(LangLineBreaks(QStringLiteral("a") + QChar(21) + QChar(22) + QStringLiteral("b")), QStringLiteral("a\n\rb"));
 }
 
+// A navigation item list with texts.
+class NavigationTexts : public QWidget, public NavigationItemList
+{
+public:
+    explicit NavigationTexts(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+    }
+    QStringList texts{QStringLiteral("Employees"), QStringLiteral("Absences")};
+    int navigationItemCount() const override { return int(texts.size()); }
+    int navigationItemTag(int) const override { return 0; }
+    int navigationItemImageIndex(int) const override { return 0; }
+    void setNavigationItemImageIndex(int, int) override {}
+    QString navigationItemText(int index) const override { return texts.at(index); }
+    void setNavigationItemText(int index, const QString &text) override { texts[index] = text; }
+};
+
 // A form "frmX" with one control of each kind, and lang in Global-Prod.
 class TranslateTest : public ::testing::TestWithParam<QString>
 {
@@ -88,8 +109,7 @@ protected:
         lstDays->addItems({QStringLiteral("Monday"), QStringLiteral("Tuesday")});
         cboPlain = add<QComboBox>(layout, "cboPlain");
         cboPlain->addItems({QStringLiteral("A"), QStringLiteral("B")});
-        cboData = add<QComboBox>(layout, "cboData");
-        cboData->setProperty("TranslateItems", true);
+        cboData = add<DBComboBox>(layout, "cboData");
         cboData->addItems({QStringLiteral("Single"), QStringLiteral("Married")});
         pcMain = add<QTabWidget>(layout, "pcMain");
         auto *general = new QWidget;
@@ -98,6 +118,9 @@ protected:
         pcMain->addTab(new QWidget, QStringLiteral("Other"));
         chart = add<QLabel>(layout, "MyChart");
         chart->setText(QStringLiteral("Chart"));
+        memNotes = add<DBMemo>(layout, "memNotes");
+        memNotes->setPlainText(QStringLiteral("stored notes"));
+        olMain = add<NavigationTexts>(layout, "olMain");
         actSave = new QAction(QStringLiteral("&Save"), form.get());
         actSave->setObjectName(QStringLiteral("actSave"));
     }
@@ -136,6 +159,8 @@ protected:
         addText(QStringLiteral("frmX.pcMain.1"), QStringLiteral("Eile"));
         addText(QStringLiteral("frmX.MyChart.Caption"), QStringLiteral("Cairt"));
         addText(QStringLiteral("frmX.actSave.Caption"), QStringLiteral("&Sábháil"));
+        addText(QStringLiteral("frmX.memNotes.0"), QStringLiteral("nótaí"));
+        addText(QStringLiteral("frmX.olMain.1"), QStringLiteral("Neamhláithreachtaí"));
         addText(QStringLiteral("frmX.qryEmpSurname.DisplayLabel"), QStringLiteral("Sloinne"));
         globalProd->execute(QStringLiteral("INSERT INTO lang (Form, Objeto, GA) VALUES ('frmY', 'frmY.lblName.Caption', 'Eile')"));
     }
@@ -150,6 +175,8 @@ protected:
     QComboBox *cboPlain = nullptr, *cboData = nullptr;
     QTabWidget *pcMain = nullptr;
     QAction *actSave = nullptr;
+    DBMemo *memNotes = nullptr;
+    NavigationTexts *olMain = nullptr;
 };
 
 QStringList comboItems(const QComboBox *combo)
@@ -168,6 +195,7 @@ TEST_P(TranslateTest, IrishTextsReplaceDesignTextsAndMissingOnesStay)
     qryEmp.setObjectName(QStringLiteral("qryEmp"));
     qryEmp.setSql(QStringLiteral("SELECT Surname, Forenames FROM emp"));
     qryEmp.open();
+    const QString notes = memNotes->toPlainText();
 
     TranslateForm(form.get(), QStringLiteral("GA"));
 
@@ -191,6 +219,8 @@ TEST_P(TranslateTest, IrishTextsReplaceDesignTextsAndMissingOnesStay)
     EXPECT_EQ(pcMain->tabText(1), QStringLiteral("Eile"));
     EXPECT_EQ(chart->text(), QStringLiteral("Chart")); // chart components are skipped
     EXPECT_EQ(actSave->text(), QStringLiteral("&Sábháil"));
+    EXPECT_EQ(memNotes->toPlainText(), notes); // a data-aware memo shows its field
+    EXPECT_EQ(olMain->texts, (QStringList{QStringLiteral("Employees"), QStringLiteral("Neamhláithreachtaí")}));
     EXPECT_EQ(qryEmp.fieldByName(QStringLiteral("Surname")).displayLabel(), QStringLiteral("Sloinne"));
     EXPECT_EQ(qryEmp.fieldByName(QStringLiteral("Forenames")).displayLabel().toUpper(), QStringLiteral("FORENAMES")); // unchanged
 }

@@ -93,6 +93,11 @@ protected:
     std::unique_ptr<TdmGlobal> module;
 };
 
+// Behaviour that does not depend on the driver runs on SQLite only.
+class GlobalModuleOnSqlite : public GlobalModule
+{
+};
+
 TEST_P(GlobalModule, CreationConnectsRegistersAndOpensTheMessages)
 {
     prepareSite();
@@ -135,7 +140,7 @@ TEST_P(GlobalModule, CreationBringsTheSystemSchemaUpToDate)
     EXPECT_TRUE(again.qryMessages.active());
 }
 
-TEST_P(GlobalModule, VersionGate)
+TEST_P(GlobalModuleOnSqlite, VersionGate)
 {
     prepareSite();
     TdmGlobal &dm = create();
@@ -406,7 +411,7 @@ TEST_P(GlobalModule, PayScaleColumnMustBeAColumnOfTheTable)
     EXPECT_TRUE(dm.dbsGlobalHR.scalar(QStringLiteral("select Point2 from PayScale")).isNull());
 }
 
-TEST_P(GlobalModule, CompanyNameAndDateFields)
+TEST_P(GlobalModuleOnSqlite, CompanyNameAndDateFields)
 {
     prepareSite();
     TdmGlobal &dm = create();
@@ -424,7 +429,7 @@ TEST_P(GlobalModule, CompanyNameAndDateFields)
     EXPECT_EQ(dm.GetServiceDateField(), QStringLiteral("DStart"));
 }
 
-TEST_P(GlobalModule, PickedCodesAndIniSections)
+TEST_P(GlobalModuleOnSqlite, PickedCodesAndIniSections)
 {
     prepareSite();
     TdmGlobal &dm = create();
@@ -440,7 +445,7 @@ TEST_P(GlobalModule, PickedCodesAndIniSections)
     EXPECT_EQ(list, (QStringList{QStringLiteral("kept"), QStringLiteral("100   Main Office"), QStringLiteral("200   ")}));
 }
 
-TEST_P(GlobalModule, CheckBoxColumnsOfTheEventGrids)
+TEST_P(GlobalModuleOnSqlite, CheckBoxColumnsOfTheEventGrids)
 {
     prepareSite();
     TdmGlobal &dm = create();
@@ -455,5 +460,6 @@ TEST_P(GlobalModule, CheckBoxColumnsOfTheEventGrids)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GlobalModule, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Sqlite, GlobalModuleOnSqlite, ::testing::Values(QStringLiteral("sqlite")), dbtest::KindName());
 
 } // namespace

@@ -10,8 +10,9 @@ TExitNotifyDBEdit::TExitNotifyDBEdit(QWidget *parent)
 void TExitNotifyDBEdit::focusOutEvent(QFocusEvent *event)
 {
     DBEdit::focusOutEvent(event);
-    // A pop-up (a menu, the edit's own context menu) is not leaving the edit.
-    if (event->reason() == Qt::PopupFocusReason)
+    // Another window becoming active (a dialog, the pick list) or a pop-up menu is not leaving
+    // the edit: the check runs when the focus moves to another control.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     if (OnExitHandler)
         OnExitHandler(this);

@@ -498,6 +498,17 @@ QVariant Field::oldValue() const
     return fieldvalue::normalise(m_query->activeOld(m_index), m_type, m_scale, m_fixedChar);
 }
 
+const QVariant &Field::rawValue() const
+{
+    static const QVariant null;
+    return m_index < 0 ? null : m_query->activeRaw(m_index);
+}
+
+QVariant Field::rawOldValue() const
+{
+    return m_index < 0 ? QVariant() : m_query->activeOld(m_index);
+}
+
 bool Field::isNull() const
 {
     return m_index < 0 || m_query->activeRaw(m_index).isNull();

@@ -89,7 +89,12 @@ public:
 
 private:
     friend class Query;
+    friend class UpdateSql;
     Field(Query *query, const QString &name, FieldType type, bool calculated);
+    // The value as read from the driver (or as stored by a setter), for writing it back
+    // unchanged: a timestamp keeps the exact text SQLite holds, money its stored digits.
+    const QVariant &rawValue() const;
+    QVariant rawOldValue() const;
 
     Query *m_query;
     QString m_name;

@@ -1126,7 +1126,7 @@ void Query::post()
             r->status = usModified;
         }
         try {
-            writeRow(r, inserting ? ukInsert : ukModify);
+            writeLive(r, inserting ? ukInsert : ukModify);
         } catch (...) {
             r->status = usUnmodified;
             r->old.clear();
@@ -1213,7 +1213,7 @@ void Query::deleteRecord()
         r->old = r->values;
         r->status = usDeleted;
         try {
-            writeRow(r, ukDelete);
+            writeLive(r, ukDelete);
         } catch (...) {
             r->status = usUnmodified;
             r->old.clear();
@@ -1715,22 +1715,46 @@ void Query::writeRow(Row *row, UpdateKind kind)
     update->apply(kind);
 }
 
+void Query::writeLive(Row *row, UpdateKind kind)
+{
+    // Outside the caller's transaction the write gets one of its own, so that a statement
+    // that touched more rows than the one (found only afterwards) is undone.
+    Database &db = requireDatabase();
+    if (db.inTransaction()) {
+        writeRow(row, kind);
+        return;
+    }
+    TransactionGuard guard(db);
+    writeRow(row, kind);
+    guard.commit();
+}
+
 void Query::commitUpdates()
 {
-    const std::vector<Row *> changes = d->changes;
-    for (Row *r : changes) {
-        if (!r->applied)
+    std::vector<Row *> kept;
+    bool removedDeleted = false;
+    for (Row *r : d->changes) {
+        if (!r->applied) {
+            kept.push_back(r);
             continue;
-        dropChange(r);
+        }
+        r->inChanges = false;
         if (r->status == usDeleted) {
-            const auto it = std::find(d->all.begin(), d->all.end(), r);
-            if (it != d->all.end())
-                d->all.erase(it);
+            r->status = usUnmodified;
+            r->old.clear();
+            r->applied = false;
+            r->id = 0; // marks it for removal below
+            removedDeleted = true;
+            continue;
         }
         r->status = usUnmodified;
         r->old.clear();
         r->applied = false;
     }
+    d->changes = std::move(kept);
+    if (removedDeleted)
+        d->all.erase(std::remove_if(d->all.begin(), d->all.end(), [](const Row *r) { return r->id == 0; }),
+                     d->all.end());
 }
 
 void Query::cancelUpdates()

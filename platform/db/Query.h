@@ -248,6 +248,7 @@ private:
     void paramsFromMaster();
     void masterRecordChanged();
     void writeRow(Row *row, UpdateKind kind);
+    void writeLive(Row *row, UpdateKind kind);
     UpdateAction applyCached(Row *row, UpdateKind kind);
     UpdateSql *effectiveUpdateObject();
     void releaseStatements();

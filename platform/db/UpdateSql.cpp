@@ -15,9 +15,17 @@ struct UpdateSql::Private
     struct Statement
     {
         QString text;
-        QStringList positionalNames;
+        QList<int> paramIndex; // for each "?", its parameter in params[kind] (-1: none)
         std::unique_ptr<QSqlQuery> query;
         QString connection;
+    };
+    // Which field fills each parameter, worked out once per statement and column layout.
+    struct Plan
+    {
+        QString text;
+        QList<Field *> layout;
+        QList<const Field *> fields; // per parameter; nullptr: the handler's own
+        QList<bool> old;
     };
 
     QString sql[3];
@@ -25,13 +33,14 @@ struct UpdateSql::Private
     QString paramsFor[3];  // the text the parameter list was made for
     QString current[3];    // the text setParams filled the parameters for
     Statement statements[3];
+    Plan plans[3];
     QPointer<Query> dataSet;
 
     // forTable
     bool generated = false;
     QString table;
     QStringList keys;
-    QStringList generatedFor; // the dataset's columns the statements were made for
+    QList<Field *> generatedFor; // the dataset's columns the statements were made for
     QStringList columns;
     QStringList plainColumns; // not blobs: compared when there is no key
     QStringList keyColumns;
@@ -123,12 +132,7 @@ namespace {
 // Makes the three statements of a table for the dataset's columns.
 void updateSqlGenerate(UpdateSql::Private &p, Query &q)
 {
-    QStringList dataFields;
-    for (Field *f : q.fields()) {
-        if (!f->isCalculated())
-            dataFields.append(f->fieldName());
-    }
-    if (dataFields == p.generatedFor && !p.generatedSql[ukInsert].isEmpty())
+    if (q.fields() == p.generatedFor && !p.generatedSql[ukInsert].isEmpty())
         return;
     Database *db = q.database();
     if (!db)
@@ -175,7 +179,7 @@ void updateSqlGenerate(UpdateSql::Private &p, Query &q)
                                    .arg(p.table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     p.generatedSql[ukDelete] =
         QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, where.join(QStringLiteral(" AND ")));
-    p.generatedFor = dataFields;
+    p.generatedFor = q.fields();
 }
 
 // The statement for the record being written: without key columns a null old value is
@@ -239,17 +243,47 @@ void UpdateSql::setParams(UpdateKind kind)
         throw DbError(QStringLiteral("The update object has no dataset"));
     d->current[kind] = updateSqlStatement(*d, kind);
     Params &ps = params(kind);
-    static const QLatin1String oldPrefix("OLD_");
-    for (Param &p : ps) {
-        const bool old = p.name().startsWith(oldPrefix, Qt::CaseInsensitive);
-        const Field *f = q->findField(old ? p.name().mid(oldPrefix.size()) : p.name());
-        if (!f)
-            continue; // a parameter of the handler's own
-        p.setValue(old ? f->oldValue() : f->value());
+    Private::Plan &plan = d->plans[kind];
+    if (plan.text != d->current[kind] || plan.layout != q->fields()) {
+        static const QLatin1String oldPrefix("OLD_");
+        plan.fields.clear();
+        plan.old.clear();
+        for (const Param &p : ps) {
+            const bool old = p.name().startsWith(oldPrefix, Qt::CaseInsensitive);
+            plan.fields.append(q->findField(old ? p.name().mid(oldPrefix.size()) : p.name()));
+            plan.old.append(old);
+        }
+        plan.text = d->current[kind];
+        plan.layout = q->fields();
+    }
+    // Values go back as they were read, so that unchanged values match what is stored.
+    for (int i = 0; i < ps.count(); ++i) {
+        if (const Field *f = plan.fields.at(i))
+            ps[i].setValue(plan.old.at(i) ? f->rawOldValue() : f->rawValue());
     }
 }
 
+namespace {
+
+enum class UpdateSqlCheck { None, Count, Returning };
+
+[[noreturn]] void updateSqlNotFound()
+{
+    throw DbError(QStringLiteral("Update failed: the record was not found (changed or deleted by another user)"));
+}
+
+} // namespace
+
 int UpdateSql::execSql(UpdateKind kind)
+{
+    return run(kind, false);
+}
+
+// Runs a kind's statement. With oneRow, a modify or delete must touch exactly one row. On
+// Firebird asking for the count costs a second round trip to the server per row, so the
+// statement instead returns a constant ("RETURNING 1": null when no row matched, an error
+// when several did), which comes back with the execution.
+int UpdateSql::run(UpdateKind kind, bool oneRow)
 {
     updateSqlCheckKind(kind);
     Query *q = d->dataSet;
@@ -257,12 +291,25 @@ int UpdateSql::execSql(UpdateKind kind)
         throw DbError(QStringLiteral("The update object has no dataset"));
     Database &db = *q->database();
     QSqlDatabase &connection = db.connection();
-    const QString text = d->current[kind].isEmpty() ? updateSqlStatement(*d, kind) : d->current[kind];
+    QString text = d->current[kind].isEmpty() ? updateSqlStatement(*d, kind) : d->current[kind];
     if (text.trimmed().isEmpty())
         throw DbError(QStringLiteral("No statement to %1 the record")
                           .arg(kind == ukInsert ? QStringLiteral("insert")
                                                 : (kind == ukDelete ? QStringLiteral("delete") : QStringLiteral("modify"))));
+    UpdateSqlCheck check = UpdateSqlCheck::None;
+    if (oneRow && kind != ukInsert) {
+        const QString head = text.trimmed().left(6).toUpper();
+        if (db.dialect().kind() == SqlDialect::Kind::Firebird
+            && (head == QLatin1String("UPDATE") || head == QLatin1String("DELETE"))
+            && !text.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive)) {
+            check = UpdateSqlCheck::Returning;
+            text += QStringLiteral(" RETURNING 1");
+        } else {
+            check = UpdateSqlCheck::Count;
+        }
+    }
     Private::Statement &s = d->statements[kind];
+    const Params &ps = params(kind);
     if (!s.query || s.text != text || s.connection != connection.connectionName()) {
         const sqltext::ParsedSql parsed = sqltext::parseParameters(text);
         s.query = std::make_unique<QSqlQuery>(connection);
@@ -272,27 +319,49 @@ int UpdateSql::execSql(UpdateKind kind)
             throw error;
         }
         s.text = text;
-        s.positionalNames = parsed.names;
+        s.paramIndex.clear();
+        for (const QString &name : parsed.names) {
+            int index = -1;
+            for (int i = 0; i < ps.count() && index < 0; ++i) {
+                if (ps[i].name().compare(name, Qt::CaseInsensitive) == 0)
+                    index = i;
+            }
+            s.paramIndex.append(index);
+        }
         s.connection = connection.connectionName();
     }
-    params(kind).bind(*s.query, s.positionalNames, db.dialect());
+    const SqlDialect &dialect = db.dialect();
+    for (int i = 0; i < s.paramIndex.size(); ++i) {
+        const int index = s.paramIndex.at(i);
+        s.query->bindValue(i, index < 0 ? QVariant() : dialect.toDriver(Param::driverValue(ps[index].value())));
+    }
     if (!s.query->exec())
         throw db.errorFrom(s.query->lastError());
-    const int affected = s.query->numRowsAffected();
     d->current[kind].clear();
-    return affected;
+    switch (check) {
+    case UpdateSqlCheck::Returning:
+        if (!s.query->next() || s.query->value(0).isNull())
+            updateSqlNotFound();
+        return 1;
+    case UpdateSqlCheck::Count: {
+        const int affected = s.query->numRowsAffected();
+        // -1: the driver cannot tell.
+        if (affected == 0)
+            updateSqlNotFound();
+        if (affected > 1)
+            throw DbError(QStringLiteral("Update failed: %1 records matched instead of one").arg(affected));
+        return affected;
+    }
+    case UpdateSqlCheck::None:
+        break;
+    }
+    return oneRow ? 1 : s.query->numRowsAffected();
 }
 
 void UpdateSql::apply(UpdateKind kind)
 {
     setParams(kind);
-    const int affected = execSql(kind);
-    // -1: the driver cannot tell.
-    if (affected >= 0 && affected != 1) {
-        throw DbError(affected == 0
-                          ? QStringLiteral("Update failed: the record was not found (changed or deleted by another user)")
-                          : QStringLiteral("Update failed: %1 records matched instead of one").arg(affected));
-    }
+    run(kind, true);
 }
 
 void UpdateSql::unprepare()

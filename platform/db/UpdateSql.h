@@ -12,8 +12,9 @@ class Query;
 // The update object of a dataset: one statement per kind of change. Parameters are filled
 // from the record being written: ":FIELD" with the field's new value (for a delete, its
 // value), ":OLD_FIELD" with its value before the change; a parameter that names no field
-// keeps the value it was given. A modify or delete that touches no row fails ("Update
-// failed"), so a change made meanwhile by someone else is not overwritten unseen.
+// keeps the value it was given. Values are bound as they were read (or set), so unchanged
+// values match what is stored. In apply(), a modify or delete that touches no row fails
+// ("Update failed"), so a change made meanwhile by someone else is not overwritten unseen.
 //
 //   UpdateSql upd(modifySql, insertSql, deleteSql);
 //   UpdateSql upd = UpdateSql::forTable("CompCar", {"AREG"});
@@ -63,6 +64,8 @@ public:
     struct Private; // the statements, their parameters and prepared queries
 
 private:
+    int run(UpdateKind kind, bool oneRow);
+
     std::unique_ptr<Private> d;
     friend class Query;
 };

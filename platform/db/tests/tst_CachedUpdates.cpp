@@ -299,6 +299,21 @@ TEST_P(CachedUpdatesTest, StatementsForATableUseItsKey)
     EXPECT_EQ(check.fieldByName(QStringLiteral("MBODY")).asString(), QStringLiteral("first"));
 }
 
+TEST_P(CachedUpdatesTest, AChangeMatchingSeveralRowsIsRefused)
+{
+    // Without a key two equal rows cannot be told apart: deleting one must not delete both.
+    db->execute(QStringLiteral("CREATE TABLE Pairs (ANAME VARCHAR(20), IVALUE INTEGER)"));
+    db->execute(QStringLiteral("INSERT INTO Pairs VALUES ('same', 1)"));
+    db->execute(QStringLiteral("INSERT INTO Pairs VALUES ('same', 1)"));
+    Query pairs(db.get());
+    pairs.setSql(QStringLiteral("SELECT * FROM Pairs"));
+    pairs.setRequestLive(true);
+    pairs.open();
+    EXPECT_THROW(pairs.deleteRecord(), DbError);
+    EXPECT_EQ(pairs.recordCount(), 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Pairs")).toInt(), 2);
+}
+
 TEST_P(CachedUpdatesTest, HandWrittenStatementsTakeExtraParameters)
 {
     UpdateSql upd(QStringLiteral("UPDATE Cars SET AMAKE = CAST(:AMAKE AS VARCHAR(30)) || CAST(:suffix AS VARCHAR(20)) WHERE AREG = :OLD_AREG"),

@@ -182,7 +182,9 @@ struct Database::Private
         if (type.isEmpty() || type == kStandard) {
             kind = SqlDialect::Kind::Sqlite;
             const QString folder = paths::normalise(paramIn(list, QStringLiteral("PATH")).trimmed());
-            if (folder.isEmpty())
+            // A missing folder setting reads as the root folder (a bare backslash on the original): never
+            // create a database there.
+            if (folder.isEmpty() || QDir::cleanPath(folder) == QStringLiteral("/"))
                 throw DbError(QStringLiteral("No folder is given for database %1").arg(alias));
             location = QDir::cleanPath(QDir(folder).absoluteFilePath(kSqliteFile));
             user.clear();

@@ -261,6 +261,17 @@ TEST(DatabaseAlias, UnknownAliasIsAnError)
     }
 }
 
+TEST(DatabaseAlias, MissingFolderSettingNeverOpensTheRootFolder)
+{
+    // An unset folder reads as the root folder; no database may be created there.
+    for (const QString &path : {QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("")}) {
+        Database db;
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.setParams({QStringLiteral("PATH=") + path});
+        EXPECT_THROW(db.open(), DbError) << path.toStdString();
+    }
+}
+
 TEST(DatabaseAlias, ServerAliasGivesFirebirdLocation)
 {
     testenv::writeFile(QDir(qEnvironmentVariable("KESTRUM_WINDOWS_DIR")).filePath(QStringLiteral("aliases.ini")),

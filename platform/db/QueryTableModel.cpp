@@ -151,6 +151,19 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_query || index.row() >= m_rows || index.column() >= m_columns.size())
         return {};
+    // A view paints from inside Qt's event handling, where an exception must not pass: a value
+    // that does not convert (text in a number column) or a failing calculated field shows empty.
+    try {
+        return cellData(index, role);
+    } catch (const DbError &) {
+        return {};
+    } catch (const AbortError &) {
+        return {};
+    }
+}
+
+QVariant QueryTableModel::cellData(const QModelIndex &index, int role) const
+{
     const Field *f = m_columns.at(index.column());
     if (f->index() < 0 || index.row() >= m_query->recordCount())
         return {};
@@ -241,6 +254,9 @@ bool QueryTableModel::setData(const QModelIndex &index, const QVariant &value, i
         return false; // a handler cancelled the edit silently
     } catch (const DbError &error) {
         emit editFailed(error.message());
+        return false;
+    } catch (const std::exception &error) {
+        emit editFailed(QString::fromLocal8Bit(error.what()));
         return false;
     }
 }

@@ -48,6 +48,7 @@ signals:
     void editFailed(const QString &message);
 
 private:
+    QVariant cellData(const QModelIndex &index, int role) const;
     void connectQuery();
     void rebuildColumns();
     void onAboutToChange();

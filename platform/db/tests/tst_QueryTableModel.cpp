@@ -169,6 +169,18 @@ TEST_P(QueryTableModelTest, EditingACellEditsTheDataset)
     EXPECT_FALSE(model->setData(make, QStringLiteral("Other")));
 }
 
+TEST_P(QueryTableModelTest, AValueThatDoesNotConvertShowsEmpty)
+{
+    if (GetParam() != QLatin1String("sqlite"))
+        GTEST_SKIP() << "only SQLite stores text in a numeric column";
+    db->execute(QStringLiteral("UPDATE Cars SET NCOST = 'lots' WHERE AREG = 'B2'"));
+    q->refresh();
+    EXPECT_EQ(cell(1, QStringLiteral("NCOST")), QString());
+    EXPECT_EQ(cell(1, QStringLiteral("AMAKE")), QStringLiteral("Audi"));
+    q->moveTo(1);
+    EXPECT_THROW(q->fieldByName(QStringLiteral("NCOST")).asFloat(), DbError) << "code reading it gets the error";
+}
+
 TEST_P(QueryTableModelTest, ReadOnlyDatasetsGiveReadOnlyCells)
 {
     Query readOnly(db.get());

@@ -298,12 +298,16 @@ int UpdateSql::run(UpdateKind kind, bool oneRow)
                                                 : (kind == ukDelete ? QStringLiteral("delete") : QStringLiteral("modify"))));
     UpdateSqlCheck check = UpdateSqlCheck::None;
     if (oneRow && kind != ukInsert) {
-        const QString head = text.trimmed().left(6).toUpper();
+        const QString plain = text.trimmed();
+        const QString head = plain.left(6).toUpper();
+        // Only a plain statement gets the clause: none that ends in a comment or a semicolon
+        // or returns something already.
         if (db.dialect().kind() == SqlDialect::Kind::Firebird
             && (head == QLatin1String("UPDATE") || head == QLatin1String("DELETE"))
-            && !text.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive)) {
+            && !plain.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) && !plain.contains(QLatin1String("--"))
+            && !plain.contains(QLatin1String("/*")) && !plain.contains(QLatin1Char(';'))) {
             check = UpdateSqlCheck::Returning;
-            text += QStringLiteral(" RETURNING 1");
+            text = plain + QStringLiteral(" RETURNING 1");
         } else {
             check = UpdateSqlCheck::Count;
         }

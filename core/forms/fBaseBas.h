@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DBControl.h"
 #include "DBNavigator.h"
 #include "fBaseBlk.h"
 
@@ -155,6 +156,20 @@ public:
     Query *NavigatorDataSet() const;
     // The datasets could not be opened: the data commands stay disabled.
     bool OpenFailed() const { return m_openFailed; }
+
+    // Creates a data control bound to a field, named and tagged: the usual line of a
+    // descendant's constructor, e.g. makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtName",
+    // dsStaff, "SNAME", 12).
+    template <class Control>
+    Control *makeDataControl(QWidget *parent, const char *name, DataSource *source, const char *fieldName, int tag)
+    {
+        auto *control = new Control(parent);
+        control->setObjectName(QString::fromLatin1(name));
+        static_cast<DBControl *>(control)->setDataSource(source);
+        static_cast<DBControl *>(control)->setDataField(QString::fromLatin1(fieldName));
+        SetTag(control, tag);
+        return control;
+    }
 
 protected:
     // Writes the posted changes of DataSets to the database (through the change log when it

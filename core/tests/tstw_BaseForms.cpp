@@ -94,12 +94,7 @@ public:
     template <class Control>
     Control *bound(const char *name, const char *field, int tag)
     {
-        auto *c = new Control(tbsEdit);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setDataSource(dsStaff);
-        c->setDataField(QString::fromLatin1(field));
-        SetTag(c, tag);
-        return c;
+        return makeDataControl<Control>(tbsEdit, name, dsStaff, field, tag);
     }
 
     static inline int nextKey = 1000;

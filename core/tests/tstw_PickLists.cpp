@@ -22,6 +22,7 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -313,7 +314,7 @@ TEST_P(PickListsTest, TheListWindowAddsDeletesAndSearchesByLetter)
         visited << list.CurrentEntry();
     }
     EXPECT_EQ(visited, (QStringList{QStringLiteral("Sales"), QStringLiteral("Sick"), QStringLiteral("Study"), QStringLiteral("Sales")}));
-    list.grdListKeyPress(QLatin1Char('t'));
+    QTest::keyClick(list.grdList, Qt::Key_T); // typed into the grid
     EXPECT_EQ(list.CurrentEntry(), QStringLiteral("Training"));
     EXPECT_EQ(TfrmGenList::LastKey(), QLatin1Char('t')) << "the last letter is kept for the next list";
 

@@ -108,6 +108,7 @@ void DBEdit::userEdited()
     if (m_link->modified())
         return;
     const QString typed = text();
+    const int position = cursorPosition();
     if (!DBDataLink::run([this] {
             if (!m_link->edit())
                 throw AbortError();
@@ -116,8 +117,10 @@ void DBEdit::userEdited()
         return;
     }
     // Going into edit mode shows the record again: keep what the user typed.
-    if (text() != typed)
+    if (text() != typed) {
         setText(typed);
+        setCursorPosition(position);
+    }
     m_link->setModified(true);
 }
 

@@ -519,8 +519,9 @@ TEST_P(DataControlsTest, FilterRewritesTheWhereClauseWithBoundValues)
             keys << staff->fieldByName(QStringLiteral("IKEY")).asInteger();
         EXPECT_EQ(keys, c.keys);
         for (const QString &typed : c.values) {
-            if (typed != QLatin1String("null")) // an operator word, not a value
+            if (typed != QLatin1String("null")) { // an operator word, not a value
                 EXPECT_FALSE(staff->effectiveSql().contains(typed, Qt::CaseInsensitive)) << "values are bound";
+            }
         }
     }
     filter.clearFilter();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Schema.h"
+
 #include <QList>
 #include <QString>
 
 class Database;
-struct ColumnDef;
 
 // Catalogue helpers, data-dictionary registration and the clock-table upgrade that runs
 // while an employee database is opened.

@@ -240,7 +240,7 @@ void TranslateForm(const LangEntries &texts, QWidget *form)
 
     // Changing a text may replace a control's internal objects: watch each for deletion.
     QList<QPointer<QObject>> components;
-    for (QObject *c : form->findChildren<QObject *>())
+    for (QObject *c : FormComponents(form))
         components.append(c);
     for (const QPointer<QObject> &watched : components) {
         QObject *c = watched.data();

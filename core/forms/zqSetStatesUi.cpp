@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressDialog>
@@ -26,6 +27,40 @@ bool NavigationItemDenied(int imageIndex)
     return imageIndex % 2 != 0;
 }
 
+namespace {
+
+bool rightsOtherWindow(const QObject *object)
+{
+    const auto *widget = qobject_cast<const QWidget *>(object);
+    if (!widget)
+        return false;
+    if (qobject_cast<const QMdiSubWindow *>(widget))
+        return true;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+}
+
+void rightsCollectComponents(QObject *parent, QList<QObject *> &components)
+{
+    const QObjectList &children = parent->children();
+    for (QObject *child : children) {
+        if (rightsOtherWindow(child))
+            continue;
+        components.append(child);
+        rightsCollectComponents(child, components);
+    }
+}
+
+} // namespace
+
+QList<QObject *> FormComponents(QObject *form)
+{
+    QList<QObject *> components;
+    if (form)
+        rightsCollectComponents(form, components);
+    return components;
+}
+
 int ControlTag(const QObject *control)
 {
     if (!control)
@@ -43,7 +78,7 @@ void ApplyStatesTo(const TzqSetStates &rights, QObject *owner)
     if (!owner)
         return;
     QList<QPointer<QObject>> controls;
-    for (QObject *control : owner->findChildren<QObject *>())
+    for (QObject *control : FormComponents(owner))
         controls.append(control);
     for (const QPointer<QObject> &watched : controls) {
         QObject *control = watched.data();

@@ -33,11 +33,16 @@ int NavigationImageIndex(int imageIndex, bool allowed);
 // Whether an item shows its greyed image (its command then does nothing).
 bool NavigationItemDenied(int imageIndex);
 
+// The components a form holds, parents before children: its descendants, except other
+// windows (dialogs, top-level windows, MDI sub-windows) and everything they hold. Menus and
+// floating tool bars belong to the form.
+QList<QObject *> FormComponents(QObject *form);
+
 // The "Tag" property of a widget, action or menu (0 when it has none). A menu's Tag may sit
 // on the menu or on its menu action.
 int ControlTag(const QObject *control);
 
-// Enables and disables the controls below owner from the rights: actions (menu items and
+// Enables and disables the owner's controls (FormComponents) from the rights: actions (menu items and
 // the tool buttons that show them), menus, buttons (tool buttons and navigation-group
 // buttons) and navigation item lists whose Tag is not 0. Controls with Tag 0 are never
 // touched. Applying twice changes nothing further.

@@ -6,7 +6,9 @@
 #include "Schema.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -96,6 +98,17 @@ protected:
         nav = new FakeNavigationList;
         nav->setParent(window.get());
         nav->items = {{100, 10, {}}, {101, 11, {}}, {0, 3, {}}, {999, 4, {}}, {200, 6, {}}};
+
+        // A screen in the MDI area and a dialog use Tags for their own purposes.
+        auto *mdi = new QMdiArea(window.get());
+        window->setCentralWidget(mdi);
+        auto *screen = new QWidget;
+        screenButton = new QPushButton(QStringLiteral("Save"), screen);
+        screenButton->setProperty("Tag", 4);
+        mdi->addSubWindow(screen);
+        auto *dialog = new QDialog(window.get());
+        dialogButton = new QPushButton(QStringLiteral("OK"), dialog);
+        dialogButton->setProperty("Tag", 4);
     }
 
     void addFunction(int id, int code)
@@ -112,6 +125,7 @@ protected:
     QToolButton *toolExit = nullptr;
     QPushButton *groupButton = nullptr;
     FakeNavigationList *nav = nullptr;
+    QPushButton *screenButton = nullptr, *dialogButton = nullptr;
 };
 
 TEST_F(RightsTest, ApplyStatesEnablesControlsAndSwapsNavigationImages)
@@ -146,6 +160,8 @@ TEST_F(RightsTest, ApplyStatesEnablesControlsAndSwapsNavigationImages)
         EXPECT_TRUE(toolExit->isEnabled()) << at; // the same for a tool button
         EXPECT_FALSE(actHidden->isEnabled()) << at; // no catalogue row
         EXPECT_EQ(nav->images(), c.images) << at;
+        EXPECT_TRUE(screenButton->isEnabled()) << at; // other windows' controls are not the main window's
+        EXPECT_TRUE(dialogButton->isEnabled()) << at;
 
         // Applying twice changes nothing further.
         const int writes = nav->imageWrites;

@@ -27,15 +27,15 @@ HelpHooks &helpHooks()
     return hooks;
 }
 
-bool openWithDesktop(const QString &path)
+bool helpOpenWithXdg(const QString &path)
 {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
 }
 
-bool openHelpDocument(const QString &path)
+bool helpOpenDocument(const QString &path)
 {
     const HelpHooks &hooks = helpHooks();
-    return hooks.opener ? hooks.opener(path) : openWithDesktop(path);
+    return hooks.opener ? hooks.opener(path) : helpOpenWithXdg(path);
 }
 
 // The existing file of a name, found without regard to case; empty when there is none.
@@ -112,9 +112,9 @@ void ShowFormHelp(int helpContext, const QString &formName, const QString &formC
         path = existingHelpFile(QDir::isAbsolutePath(paths::normalise(document)) ? paths::normalise(document) : QString());
     if (path.isEmpty())
         path = helpFolder + paths::normalise(ini.readString(kHelpDefaultSection, QStringLiteral("Helpfile")));
-    if (!openHelpDocument(path)) {
+    if (!helpOpenDocument(path)) {
         // The site's general document instead; a failure of this one is not reported.
-        openHelpDocument(helpDocumentPath(helpFolder, ini.readString(kHelpDefaultSection, QStringLiteral("0"))));
+        helpOpenDocument(helpDocumentPath(helpFolder, ini.readString(kHelpDefaultSection, QStringLiteral("0"))));
     }
 }
 

@@ -219,7 +219,7 @@ private:
 // are left to delete); the batch's own beginning ending the file means a write cut short,
 // which is cut off and written again; anything else means they never reached the file.
 
-const QString kJournalAlias = QStringLiteral("AuditJournal");
+const QString kLogfileJournalAlias = QStringLiteral("AuditJournal");
 
 const Schema &logfileJournalSchema()
 {
@@ -243,7 +243,7 @@ const Schema &logfileJournalSchema()
 void logfileEnsureJournal(Database &db)
 {
     db.open();
-    createMissingTables(db, kJournalAlias, logfileJournalSchema());
+    createMissingTables(db, kLogfileJournalAlias, logfileJournalSchema());
 }
 
 void logfileJournalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines)

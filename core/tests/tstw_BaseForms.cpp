@@ -402,6 +402,17 @@ TEST_P(BaseFormsTest, CloseAsksToSaveAPendingEdit)
     dialogs->clear();
     EXPECT_TRUE(open().close());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+
+    // A save that fails keeps the screen open with the change.
+    TfrmStaffTest &f = open();
+    f.cmdAddClick();
+    f.qryStaff->fieldByName(QStringLiteral("IKEY")).setAsInteger(2); // taken
+    dialogs->enqueue(DialogService::Yes);
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    EXPECT_EQ(dialogs->boxes().last().icon, DialogService::Critical);
+    EXPECT_FALSE(f.cmdSave->isHidden());
 }
 
 TEST_P(BaseFormsTest, ADatasetThatCannotOpenLeavesOnlyHelpAndExit)

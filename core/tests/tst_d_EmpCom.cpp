@@ -237,6 +237,7 @@ TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
     const QList<Case> cases{
         {QStringLiteral("component missing"), true, QStringLiteral("Invalid class string")},
         {QStringLiteral("no such database"), false, QString()},
+        {QStringLiteral("location missing"), false, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -248,9 +249,12 @@ TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
         } else {
             global().writeBool(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart"), false);
             const QString location = reraru().readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
-            setCurrent(QStringLiteral("Company"), GetParam() == QLatin1String("sqlite")
-                                                      ? QStringLiteral("/proc/no/such/folder")
-                                                      : location + QStringLiteral(".missing.fdb"));
+            if (c.name == QLatin1String("location missing"))
+                reraru().deleteKey(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
+            else
+                setCurrent(QStringLiteral("Company"), GetParam() == QLatin1String("sqlite")
+                                                          ? QStringLiteral("/proc/no/such/folder")
+                                                          : location + QStringLiteral(".missing.fdb"));
         }
         module->dbsEmp->close();
         EXPECT_FALSE(module->OpenEmployeeDatabase());

@@ -1,24 +1,98 @@
 // Program entry of the main program.
+//
+//   Kestrum                        starts the program (a new machine gets a site first)
+//   Kestrum -Embedding             automation start: no splash, main window hidden
+//   Kestrum --set-password <user>  sets a user's log-in password (read twice from the input)
+#include "CoreSchema.h"
+#include "Database.h"
 #include "QtDialogService.h"
+#include "Schema.h"
+#include "forms/fDown.h"
+#include "uConnect.h"
+#include "uFirstStart.h"
+#include "uOutsideComponents.h"
+#include "uStartup.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads one line from the input without showing it when the input is a terminal.
+QString readSecretLine(const QString &prompt)
+{
+    QTextStream err(stderr);
+    err << prompt << Qt::flush;
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err << Qt::endl;
+    }
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+int runSetPassword(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3 || args.at(2).trimmed().isEmpty()) {
+        err << "Usage: Kestrum --set-password <user>" << Qt::endl;
+        return 2;
+    }
+    const QString user = args.at(2).trimmed();
+    const QString password = readSecretLine(QStringLiteral("New password for %1: ").arg(user));
+    const QString again = readSecretLine(QStringLiteral("Repeat the password: "));
+    if (password != again) {
+        err << "The passwords do not match; nothing was changed." << Qt::endl;
+        return 1;
+    }
+    try {
+        EnsureSite();
+        Database globalHR, globalProd, central;
+        ConfigureSystemConnections(globalHR, globalProd, central);
+        central.open();
+        registerCoreSchema();
+        createMissingTables(central, QStringLiteral("CentralGlobal"));
+        SetUserPassword(central, user, password);
+    } catch (const DbError &e) {
+        err << e.message() << Qt::endl;
+        return 1;
+    } catch (const std::exception &e) {
+        err << e.what() << Qt::endl;
+        return 1;
+    }
+    err << "The password of " << user << " has been set." << Qt::endl;
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--set-password") == 0)
+        return runSetPassword(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
     DialogService::install(std::make_unique<QtDialogService>());
-
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMainForm"));
-    window.setWindowTitle(QStringLiteral("Kestrum"));
-    auto *label = new QLabel(QObject::tr("Kestrum has started."), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    InstallDownloadProgressDialog();
+    RegisterOutsideComponents();
+    return RunStartup(QCoreApplication::arguments());
 }

@@ -1,0 +1,355 @@
+#include "uStartup.h"
+
+#include "Automation.h"
+#include "Common.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "d_DBList.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "dCensus.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_EmpRec.h"
+#include "d_EmpTrk.h"
+#include "forms/fSplash.h"
+#include "forms/fUpdating.h"
+#include "uFirstStart.h"
+#include "uLocks.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uSysUpgrade.h"
+#include "uWebUpdate.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+
+bool LoggedIn = false;
+QString AutoLoginUser;
+
+namespace {
+
+const QString &startupProduct()
+{
+    static const QString product = QStringLiteral("Kestrum");
+    return product;
+}
+
+const QString &startupIniFile()
+{
+    static const QString file = QStringLiteral("Reraru.Ini");
+    return file;
+}
+
+// The database engine's network control folder: kept as the start read it; nothing here uses it.
+QString &startupNetDirectory()
+{
+    static QString folder;
+    return folder;
+}
+
+// A numbered message; the number itself when the message table cannot be read (the global
+// data module has already reported why).
+QString startupMessage(int number)
+{
+    try {
+        return MessageText(number);
+    } catch (const DbError &) {
+        return QString::number(number);
+    }
+}
+
+QString startupErrorText(const std::exception &e)
+{
+    if (const auto *automationError = dynamic_cast<const AutomationError *>(&e))
+        return automationError->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Cursors exist only in a program with a screen (not in tests of the rules).
+bool startupHasCursor()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+// The hourglass for as long as it lives.
+class StartupBusyCursor
+{
+public:
+    StartupBusyCursor()
+    {
+        if (startupHasCursor())
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~StartupBusyCursor()
+    {
+        if (startupHasCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+    StartupBusyCursor(const StartupBusyCursor &) = delete;
+    StartupBusyCursor &operator=(const StartupBusyCursor &) = delete;
+};
+
+void startupRestoreCursor()
+{
+    while (startupHasCursor() && QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// The start completion of the main window: connects the current employee database, fills
+// the status bar and frees the start-up message form.
+void startupCompleteMainWindow(QMainWindow *window)
+{
+    CurrentUser = CurrentUserName();
+    if (dmEmpCom)
+        dmEmpCom->OpenEmployeeDatabase();
+    window->statusBar()->showMessage(startupMessage(588) + QLatin1Char(' ') + GetCurrentDatabaseName()
+                                     + QStringLiteral(", User : ") + CurrentUserName());
+    delete frmUpdating;
+    frmUpdating = nullptr;
+    startupRestoreCursor();
+}
+
+} // namespace
+
+bool IsEmbeddingArgument(const QStringList &arguments)
+{
+    return arguments.size() > 1 && arguments.at(1) == QLatin1String("-Embedding");
+}
+
+StartupOutcome DecideOutcome(bool embedded, bool loggedIn, const std::function<bool()> &versionGate)
+{
+    if (!loggedIn)
+        return StartupOutcome::NotLoggedIn;
+    if (!versionGate())
+        return StartupOutcome::Outdated;
+    return embedded ? StartupOutcome::HiddenMainWindow : StartupOutcome::MainWindow;
+}
+
+ExitReleases ReleasesAfter(StartupOutcome outcome)
+{
+    switch (outcome) {
+    case StartupOutcome::MainWindow:
+    case StartupOutcome::HiddenMainWindow:
+        return {true, true, true};
+    case StartupOutcome::Outdated:
+        return {false, true, true};
+    case StartupOutcome::NotLoggedIn:
+        return {false, false, false};
+    }
+    return {};
+}
+
+int ChoosePrivateFolder()
+{
+    const QString base = QStringLiteral("main/Privdir");
+    int number = 100;
+    while (QFileInfo::exists(paths::join(paths::programDir(), base + QString::number(number)))) {
+        RemovePrivateFolder(base + QString::number(number));
+        ++number;
+    }
+    SetPrivateDirectory(base + QString::number(number));
+    PrivateDirName = base + QString::number(number);
+    return number;
+}
+
+QString ReadLanguageCode()
+{
+    // A blank value counts as missing: no message column is named by an empty code.
+    const QString code = IniFile(startupIniFile()).readString(QStringLiteral("Program"), QStringLiteral("Language")).trimmed();
+    return (code.isEmpty() ? QStringLiteral("en") : code).toUpper();
+}
+
+QString GetWelcomeText(int number)
+{
+    return IniFile(GlobalIniFileName())
+        .readString(QStringLiteral("General"), QStringLiteral("Message") + QString::number(number), QStringLiteral("Welcome to Kestrum"));
+}
+
+bool GetAutoLoginOn()
+{
+    return IniFile(GlobalIniFileName()).readBool(QStringLiteral("Autologin"), QStringLiteral("On"), false);
+}
+
+bool LogInUser(bool autoLoginOn, const QString &windowsUser, const std::function<bool(const QString &)> &isProductUser,
+               const std::function<bool()> &interactiveLogIn)
+{
+    bool loggedIn = false;
+    if (autoLoginOn) {
+        AutoLoginUser = windowsUser;
+        loggedIn = isProductUser(AutoLoginUser);
+        if (loggedIn)
+            SaveCurrentUserName(AutoLoginUser);
+    }
+    if (!loggedIn)
+        loggedIn = interactiveLogIn();
+    return loggedIn;
+}
+
+bool InteractiveLogIn()
+{
+    StartupBusyCursor busy;
+    try {
+        AutomationHandle login = automation::createOleObject(QStringLiteral("Halvric.lOGINObject"));
+        login->setProperty(QStringLiteral("IniFile"), startupIniFile());
+        login->setProperty(QStringLiteral("Product"), startupProduct());
+        login->setProperty(QStringLiteral("UserFileName"), QStringLiteral("Users"));
+        login->call(QStringLiteral("LoadLoginForm"));
+        const int session = automation::toInt(login->property(QStringLiteral("SessionId")));
+        if (session == 0)
+            return false;
+        CurrentLogin = session;
+        return true;
+    } catch (const std::exception &e) {
+        dialogs::showInformation(startupMessage(749) + MessageLineBreak() + startupErrorText(e));
+        return false;
+    }
+}
+
+void ReleaseLogIn()
+{
+    {
+        StartupBusyCursor busy;
+        try {
+            AutomationHandle release = automation::createOleObject(QStringLiteral("Halvric.FreeLoginObject"));
+            release->setProperty(QStringLiteral("IniFile"), startupIniFile());
+            release->setProperty(QStringLiteral("Product"), startupProduct());
+            release->call(QStringLiteral("FreeLogin"));
+        } catch (const std::exception &e) {
+            dialogs::showInformation(startupMessage(750) + MessageLineBreak() + startupErrorText(e));
+        }
+    }
+    ReleaseApplicationLock();
+}
+
+void RunExitReleases(const ExitReleases &releases)
+{
+    if (releases.userLocks)
+        ReleaseUserLocks();
+    if (releases.globalLocks)
+        ReleaseGlobalUserLocks();
+    if (releases.logIn)
+        ReleaseLogIn();
+}
+
+QMainWindow *CreateMainWindow()
+{
+    auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("frmMainForm"));
+    window->setWindowTitle(startupProduct());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *mdi = new QMdiArea(window);
+    mdi->setObjectName(QStringLiteral("MDIArea"));
+    window->setCentralWidget(mdi);
+    window->resize(1024, 700);
+    QTimer::singleShot(1, window, [window] { startupCompleteMainWindow(window); });
+    return window;
+}
+
+int RunStartup(const QStringList &arguments)
+{
+    try {
+        EnsureSite();
+    } catch (const std::exception &e) {
+        dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + startupErrorText(e));
+        return 1;
+    }
+
+    // 1-3: the kind of start, the engine's folders.
+    EmbeddedStart = IsEmbeddingArgument(arguments);
+    startupNetDirectory() = GetNetDirectory();
+    PrivateDirName = QStringLiteral("main/Privdir");
+    QCoreApplication::processEvents();
+
+    // 4-6: the private folder. Table passwords and the short date format mean nothing to the
+    // databases here (dates are always "dd/mm/yyyy" in this program). Every error of the block
+    // is ignored and the start goes on.
+    try {
+        ChoosePrivateFolder();
+    } catch (...) {
+    }
+
+    // 7-8
+    LanguageCode = ReadLanguageCode();
+    frmUpdating = new TfrmUpdating;
+    frmUpdating->showMessage(GetWelcomeText(881));
+
+    // 9-10: the global data module connects and upgrades the system databases.
+    new TdmGlobal(qApp);
+    new TdmCensus(qApp);
+    frmUpdating->showMessage(startupMessage(882), startupMessage(816));
+
+    // 11-12
+    if (!EmbeddedStart) {
+        frmSplash = new TfrmSplash;
+        frmSplash->show();
+        QCoreApplication::processEvents();
+    }
+    frmUpdating->showMessage(startupMessage(883));
+
+    // 13: the log-in.
+    LoggedIn = LogInUser(
+        GetAutoLoginOn(), GetWindowsUserName(),
+        [](const QString &user) {
+            try {
+                return dmGlobal->IsProductUser(user);
+            } catch (const DbError &) {
+                return false; // no automatic log-in without the user table: the dialog decides
+            }
+        },
+        InteractiveLogIn);
+
+    // 14-15: the remaining data modules, whether or not the log-in succeeded.
+    QCoreApplication::setApplicationName(startupProduct());
+    new TdmEmpCom(qApp);
+    new TdmEmpHst(qApp);
+    new TdmEmpDts(qApp);
+    new TdmEmpTrk(qApp);
+    new TdmLocalDat(qApp);
+    new TdmEmpRec(qApp);
+
+    // 16: the outcome.
+    if (!EmbeddedStart) {
+        if (LoggedIn)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        delete frmSplash;
+        frmSplash = nullptr;
+    }
+    const StartupOutcome outcome =
+        DecideOutcome(EmbeddedStart, LoggedIn, [] { return dmGlobal->CheckDatabaseVersion(ProgramVersionNumber); });
+
+    int exitCode = 0;
+    switch (outcome) {
+    case StartupOutcome::MainWindow:
+    case StartupOutcome::HiddenMainWindow: {
+        QPointer<QMainWindow> window = CreateMainWindow();
+        QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
+        if (outcome == StartupOutcome::MainWindow)
+            window->show();
+        else
+            window->hide(); // automation start: the window stays hidden
+        exitCode = QApplication::exec();
+        delete window;
+        break;
+    }
+    case StartupOutcome::Outdated:
+        startupRestoreCursor();
+        dialogs::showInformation(QStringLiteral("Your Version is outdated, please contact your technical support for help"));
+        RunWebVersionCheck(); // ends the program itself when it starts an installer
+        break;
+    case StartupOutcome::NotLoggedIn:
+        break;
+    }
+    RunExitReleases(ReleasesAfter(outcome));
+    delete frmUpdating;
+    frmUpdating = nullptr;
+    return exitCode;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QMainWindow;
+
+// The program block of Kestrum: everything from the start of the process until the main
+// window's message loop ends, and the releases after it.
+
+// Program-wide variables of the start.
+extern bool LoggedIn;         // the result of the log-in
+extern QString AutoLoginUser; // the user name tried by the automatic log-in
+
+// What follows the log-in and the database version gate.
+enum class StartupOutcome {
+    MainWindow,       // normal start: the main window is shown and the message loop runs
+    HiddenMainWindow, // automation start: the main window is created hidden, the loop runs
+    Outdated,         // the databases were written by a newer program: message, web check, end
+    NotLoggedIn,      // the program ends; nothing is released
+};
+
+// The releases at the end of the program for an outcome.
+struct ExitReleases
+{
+    bool userLocks = false;   // ReleaseUserLocks: the user's rows of TLock in the employee database
+    bool globalLocks = false; // ReleaseGlobalUserLocks: the user's rows in Vezoza-VU but application locks
+    bool logIn = false;       // ReleaseLogIn: the log-in component and the application lock row
+
+    bool operator==(const ExitReleases &) const = default;
+};
+
+// Whether the first argument after the program's name is exactly "-Embedding" (with the dash,
+// case-sensitive): the automation start.
+bool IsEmbeddingArgument(const QStringList &arguments);
+
+// The outcome for the kind of start and the log-in; the version gate is asked only after a
+// successful log-in.
+StartupOutcome DecideOutcome(bool embedded, bool loggedIn, const std::function<bool()> &versionGate);
+ExitReleases ReleasesAfter(StartupOutcome outcome);
+
+// The engine's private folder: from N = 100 upwards, every existing folder
+// <program folder>/main/Privdir<N> is removed (a folder another running copy uses survives),
+// and the first number without a folder is set up by SetPrivateDirectory. Sets PrivateDirName
+// to "main/Privdir<N>" and returns N.
+int ChoosePrivateFolder();
+
+// Reraru.Ini [Program] Language, "en" when missing or blank, in upper case.
+QString ReadLanguageCode();
+// Global.ini [General] "Message<N>", default "Welcome to Kestrum".
+QString GetWelcomeText(int number);
+// Global.ini [Autologin] On.
+bool GetAutoLoginOn();
+
+// The log-in: with automatic log-in on, the Windows user name is accepted when it is a user
+// of the product (and remembered through SaveCurrentUserName); otherwise the interactive
+// log-in decides. Sets AutoLoginUser.
+bool LogInUser(bool autoLoginOn, const QString &windowsUser, const std::function<bool(const QString &)> &isProductUser,
+               const std::function<bool()> &interactiveLogIn);
+
+// The log-in through the component "Halvric.lOGINObject": true when its SessionId is not 0,
+// which is then kept in CurrentLogin. A failure of the component shows message 749 with the
+// error and answers false.
+bool InteractiveLogIn();
+// Ends the log-in through "Halvric.FreeLoginObject" (a failure shows message 750 with the
+// error), then deletes the user's application lock row.
+void ReleaseLogIn();
+// The releases of an outcome, in their order.
+void RunExitReleases(const ExitReleases &releases);
+
+// The main window of the program: objectName "frmMainForm", title "Kestrum", the MDI area as
+// its centre. It connects the current employee database and frees the start-up message form
+// when its start completes.
+QMainWindow *CreateMainWindow();
+
+// Runs the whole start, the message loop and the releases; returns the process's exit code.
+// Needs a QApplication. Sets up a new site first when the machine has none.
+int RunStartup(const QStringList &arguments);

@@ -414,6 +414,38 @@ TEST_P(LogFileSaveTest, FailedSecondDatasetRollsBackCancelsOnlyItAndWritesNothin
     EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("RM,")));
 }
 
+TEST_P(LogFileSaveTest, FailureWhileCommittingKeepsEveryDatasetsChanges)
+{
+    log.ApplyAndLog(*db, {}); // creates the journal table
+    // The lines are committed with the data: a journal that refuses them fails the commit.
+    if (db->kind() == QLatin1String("sqlite")) {
+        db->execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON AuditPending "
+                                   "BEGIN SELECT RAISE(ABORT, 'lines refused'); END"));
+    } else {
+        db->execute(QStringLiteral("CREATE EXCEPTION lines_refused 'lines refused'"));
+        db->execute(QStringLiteral("CREATE TRIGGER refuse_lines FOR AuditPending BEFORE INSERT AS "
+                                   "BEGIN EXCEPTION lines_refused; END"));
+    }
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT * FROM People"), QStringLiteral("People"),
+                          QStringLiteral("StaffNo"));
+    auto hist = dataSet(QStringLiteral("qryHist"), QStringLiteral("SELECT * FROM Hist"), QStringLiteral("Hist"),
+                        QStringLiteral("IKey"));
+    people->edit();
+    people->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Jones"));
+    people->post();
+    hist->append();
+    hist->fieldByName(QStringLiteral("IKey")).setAsInteger(5);
+    hist->post();
+
+    EXPECT_THROW(log.ApplyAndLog(*db, {people.get(), hist.get()}), DbError);
+    EXPECT_TRUE(people->updatesPending());
+    EXPECT_TRUE(hist->updatesPending());
+    EXPECT_TRUE(log.Lines().isEmpty());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Smith, John"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Hist")).toInt(), 0);
+    EXPECT_TRUE(audit().isEmpty());
+}
+
 TEST_P(LogFileSaveTest, DatasetOfAnotherDatabaseSavedBeforeAFailureStaysSavedAndLogged)
 {
     auto other = dbtest::newDatabase(GetParam());

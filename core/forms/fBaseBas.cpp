@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -373,6 +374,10 @@ void TfrmBaseBasic::FormShow()
     ApplyScaling();
     PrepareFormControls();
     UpdateButtonStates();
+    // Date pickers offer the years from seventeen years back in their year list.
+    const int firstYear = QDateTime::currentDateTime().addSecs(-qint64(6209.25 * 86400)).date().year();
+    for (DBDateEdit *picker : findChildren<DBDateEdit *>())
+        picker->setYearPopupStart(firstYear);
 }
 
 void TfrmBaseBasic::FormClose()

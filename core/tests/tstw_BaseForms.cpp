@@ -7,6 +7,7 @@
 #include "CoreSchema.h"
 #include "DBCheckBox.h"
 #include "DBControl.h"
+#include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DataSource.h"
@@ -81,6 +82,8 @@ public:
         layout->addRow(QString(), popDept);
         chkActive = bound<DBCheckBox>("chkActive", "ACTIVE", 12);
         layout->addRow(QStringLiteral("Active"), chkActive);
+        dtpBorn = bound<DBDateEdit>("dtpBorn", "BORN", 12);
+        layout->addRow(QStringLiteral("Born"), dtpBorn);
         edtFree = bound<DBEdit>("edtFree", "NOTES", 0);
         edtOdd = bound<DBEdit>("edtOdd", "NOTES", 100);
         layout->addRow(QStringLiteral("Notes"), edtFree);
@@ -105,6 +108,7 @@ public:
     TExitNotifyDBEdit *edtDept;
     TKOPopUpList *popDept;
     DBCheckBox *chkActive;
+    DBDateEdit *dtpBorn;
     DBEdit *edtFree;
     DBEdit *edtOdd;
 };
@@ -280,6 +284,10 @@ TEST_P(BaseFormsTest, StateMaskEnablesButtonsMenuItemsAndDataControlsInEveryStat
         EXPECT_FALSE(f.edtFree->readOnly()) << "Tag 0 is never protected by the base";
         EXPECT_FALSE(f.edtOdd->readOnly()) << "a Tag above 64 is never protected by the base";
     }
+
+    EXPECT_EQ(f.dtpBorn->twoDigitYearEpoch(), 1951);
+    // Seventeen years back (6209.25 days; a day either way around New Year).
+    EXPECT_NEAR(f.dtpBorn->yearPopupStart(), QDate::currentDate().year() - 17, 1);
 
     // A filter that left no rows can be changed.
     f.lblFilter->show();

@@ -3,7 +3,10 @@
 #include "DBDataLink.h"
 #include "Field.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -29,6 +32,27 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::userChanged);
     QDateEdit::setReadOnly(true);
     loadValue();
+}
+
+void DBDateEdit::setYearPopupStart(int year)
+{
+    m_yearPopupStart = year;
+    QCalendarWidget *calendar = calendarWidget();
+    auto *button = calendar ? calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton")) : nullptr;
+    if (!button)
+        return;
+    delete button->menu();
+    if (year <= 0) {
+        button->setPopupMode(QToolButton::DelayedPopup);
+        return;
+    }
+    auto *years = new QMenu(button);
+    years->setObjectName(QStringLiteral("mnuYears"));
+    for (int y = year; y <= year + 30; ++y) {
+        years->addAction(QString::number(y), calendar, [calendar, y] { calendar->setCurrentPage(y, calendar->monthShown()); });
+    }
+    button->setMenu(years);
+    button->setPopupMode(QToolButton::InstantPopup);
 }
 
 QDate DBDateEdit::emptyDate()

@@ -31,6 +31,11 @@ public:
     // As the user would: writes the date (or, null, clears the field).
     bool enterDate(const QDate &date);
 
+    // The calendar's year button offers a list of years from this year on (0: Qt's own year
+    // editor).
+    void setYearPopupStart(int year);
+    int yearPopupStart() const { return m_yearPopupStart; }
+
     void setTwoDigitYearEpoch(int year) { m_epoch = year; }
     int twoDigitYearEpoch() const { return m_epoch; }
     // The date standing for "empty" (below every real date).
@@ -48,4 +53,5 @@ private:
     DBDataLink *m_link;
     bool m_loading = false;
     int m_epoch = 1951;
+    int m_yearPopupStart = 0;
 };

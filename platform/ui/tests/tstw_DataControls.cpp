@@ -18,7 +18,9 @@
 #include "TestEnv.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QImage>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -324,6 +326,16 @@ TEST_P(DataControlsTest, DateEditShowsAndStoresAnEmptyDateAndPlacesTwoDigitYears
     EXPECT_FALSE(edit.value().isValid());
     staff->post();
     EXPECT_TRUE(stored(1, QStringLiteral("BORN")).isNull());
+
+    edit.setYearPopupStart(2009);
+    auto *yearButton = edit.calendarWidget()->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+    ASSERT_NE(yearButton, nullptr);
+    ASSERT_NE(yearButton->menu(), nullptr);
+    const QList<QAction *> yearItems = yearButton->menu()->actions();
+    ASSERT_FALSE(yearItems.isEmpty());
+    EXPECT_EQ(yearItems.first()->text(), QStringLiteral("2009"));
+    yearItems.at(3)->trigger();
+    EXPECT_EQ(edit.calendarWidget()->yearShown(), 2012);
 
     const struct
     {

@@ -12,6 +12,7 @@
 #include "uOutsideComponents.h"
 #include "uSettings.h"
 #include "uStartup.h"
+#include "uSysUpgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -297,5 +298,24 @@ TEST_F(StartupSite, EachOutcomeReleasesItsLocksOnly)
         EXPECT_EQ(globalHR().scalar(QStringLiteral("select count(*) from TLock")).toInt(), c.globalRows);
         EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from TLock")).toInt(), c.centralRows);
         EXPECT_TRUE(dialogs->boxes().isEmpty());
+    }
+}
+
+TEST_F(StartupSite, VersionGateDecidesBetweenTheMainWindowAndTheOutdatedStop)
+{
+    Database &globalProd = RequireSystemDatabase(QStringLiteral("Global-Prod"));
+    struct Case { int stored; StartupOutcome outcome; int storedAfter; };
+    const QList<Case> cases = {
+        {8506, StartupOutcome::MainWindow, 8506},
+        {8400, StartupOutcome::MainWindow, 8506},
+        {8600, StartupOutcome::Outdated, 8600},
+    };
+    for (const Case &c : cases) {
+        globalProd.execute(QStringLiteral("delete from tversionNo"));
+        globalProd.execute(QStringLiteral("insert into tversionNo (icurrent) values (:v)"), {{QStringLiteral("v"), c.stored}});
+        const StartupOutcome outcome =
+            DecideOutcome(false, true, [] { return dmGlobal->CheckDatabaseVersion(ProgramVersionNumber); });
+        EXPECT_EQ(outcome, c.outcome) << c.stored;
+        EXPECT_EQ(globalProd.scalar(QStringLiteral("select icurrent from tversionNo")).toInt(), c.storedAfter) << c.stored;
     }
 }

@@ -8,10 +8,14 @@
 #include "logfile.h"
 #include "uConnect.h"
 #include "uConnections.h"
+#include "uMessages.h"
 #include "uSettings.h"
+#include "uSysNo.h"
 #include "uSysUpgrade.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 TdmGlobal *dmGlobal = nullptr;
 
@@ -88,6 +92,41 @@ void gblReopenDetail(Query &detail, const QString &param, const QVariant &value)
     detail.open();
 }
 
+// Numbered messages of failed saves.
+constexpr int kGblMsgNotSaved = 4;   // "The changes could not be saved."
+constexpr int kGblMsgNotDeleted = 5; // "The record could not be deleted."
+
+// Gives a new row's key field the next shared system number.
+void gblSetNewKey(Query &dataSet, const QString &field)
+{
+    dataSet.fieldByName(field).setAsInteger(NextSystemNumber(QStringLiteral("iUnique")));
+}
+
+// Copies the master's current value into a new detail row; nothing when the master has no row.
+void gblTakeMasterValue(Query &detail, const QString &field, const Query &master, const QString &masterField)
+{
+    if (!master.active() || master.isEmpty())
+        return;
+    detail.fieldByName(field).setValue(master.fieldByName(masterField).value());
+}
+
+// A time field as "hh:mm" into its text field; a missing time clears the text.
+void gblTimeToText(Query &dataSet, const QString &timeField, const QString &textField)
+{
+    const Field &time = dataSet.fieldByName(timeField);
+    Field &text = dataSet.fieldByName(textField);
+    if (time.isNull())
+        text.clear();
+    else
+        text.setAsString(time.asDateTime().time().toString(QStringLiteral("hh:mm")));
+}
+
+// Whether two service ranges (ends included, either order) have a year in common.
+bool gblRangesMeet(int from, int to, int otherFrom, int otherTo)
+{
+    return std::min(from, to) <= std::max(otherFrom, otherTo) && std::min(otherFrom, otherTo) <= std::max(from, to);
+}
+
 } // namespace
 
 TdmGlobal::TdmGlobal(QObject *parent)
@@ -98,6 +137,7 @@ TdmGlobal::TdmGlobal(QObject *parent)
     setupDataSets();
     setupDataSources();
     setupMasterDetail();
+    setupRules();
     dmGlobal = this;
     dmGlobalKestrumCreate();
 }
@@ -558,6 +598,133 @@ void TdmGlobal::setupMasterDetail()
     qryAllRul.afterOpen = [this](Query &q) { qryAllRulAfterScroll(q); };
     qryAllRul.afterScroll = [this](Query &q) { qryAllRulAfterScroll(q); };
     qryAllRul.afterClose = [this](Query &q) { qryAllRulAfterClose(q); };
+}
+
+// --- Dataset rules ---------------------------------------------------------------------------
+
+void TdmGlobal::setupRules()
+{
+    // New rows: keys from the shared system number, defaults and the master's key.
+    const auto newKey = [](const char *field) {
+        return [name = QString::fromLatin1(field)](Query &q) { gblSetNewKey(q, name); };
+    };
+    for (Query *q : {&qryDiary, &qryAccCtl, &qryClkAcc, &qryEngArea, &qryManClk, &qryArchScl, &QryEmail, &qryBreak,
+                     &qryCHList, &qryAllPer, &qryAllRul, &qryAnnRem, &qryClkMode, &qryIDLabel, &QryAbsUpd, &qryUpdFp})
+        q->onNewRecord = newKey("iKey");
+    for (Query *q : {&qryCmpHSch, &qryCmpASch}) {
+        q->onNewRecord = [](Query &scheme) {
+            gblSetNewKey(scheme, QStringLiteral("iSchemeID"));
+            scheme.fieldByName(QStringLiteral("AType")).setAsString(QStringLiteral("Days"));
+            scheme.fieldByName(QStringLiteral("ICarryForward")).setAsInteger(0);
+        };
+    }
+    qryCmpHall.onNewRecord = [this](Query &band) {
+        gblSetNewKey(band, QStringLiteral("iAllowID"));
+        gblTakeMasterValue(band, QStringLiteral("iKey"), qryCmpHSch, QStringLiteral("iSchemeID"));
+    };
+    for (Query *q : {&qryCmpHExp, &qryRollHExp})
+        q->onNewRecord = newKey("iExceptionID");
+    for (Query *q : {&qryCmpTSub, &qryCmpTJob}) {
+        q->onNewRecord = [this](Query &detail) {
+            gblTakeMasterValue(detail, QStringLiteral("iCourseID"), qryCmpTCrs, QStringLiteral("iCourseID"));
+        };
+    }
+    qryCmpHRes.onNewRecord = [this](Query &restriction) {
+        gblSetNewKey(restriction, QStringLiteral("IKey"));
+        gblTakeMasterValue(restriction, QStringLiteral("IRulId"), qryCmpHRu, QStringLiteral("IRulId"));
+    };
+    qryCmpHRu.onNewRecord = [this](Query &rule) {
+        gblTakeMasterValue(rule, QStringLiteral("ISchemeId"), qryCmpHSch, QStringLiteral("ISchemeId"));
+        gblSetNewKey(rule, QStringLiteral("IRulId"));
+        rule.fieldByName(QStringLiteral("ITimePerm")).setAsInteger(1);
+        rule.fieldByName(QStringLiteral("LAllowProbation")).setAsString(QStringLiteral("True"));
+    };
+    qryOverExp.onNewRecord = [this](Query &exception) {
+        gblSetNewKey(exception, QStringLiteral("iKey"));
+        const DataSetState master = qryOverTme.state();
+        if (master == dsBrowse || master == dsEdit || master == dsInsert)
+            gblTakeMasterValue(exception, QStringLiteral("Ascheme"), qryOverTme, QStringLiteral("Ascheme"));
+    };
+    qryComHol.onNewRecord = [this](Query &holiday) {
+        gblSetNewKey(holiday, QStringLiteral("ikey"));
+        gblTakeMasterValue(holiday, QStringLiteral("ICOMHOLLIST"), qryCHList, QStringLiteral("ikey"));
+    };
+    qryInsUni.onNewRecord = newKey("ICLOCKID");
+    for (Query *q : {&qryCmpAAll, &qryCmpAVal}) {
+        q->onNewRecord = [this](Query &row) {
+            gblSetNewKey(row, QStringLiteral("iKey"));
+            gblTakeMasterValue(row, QStringLiteral("ischemeid"), qryCmpASch, QStringLiteral("ischemeid"));
+        };
+    }
+    // The member set takes its key once the new row is there.
+    qryMemset.afterInsert = newKey("iKey");
+
+    // Logged apply: every applied change of these datasets leaves its change-log line.
+    for (Query *q : {&qryCmpCar, &qryEmpPrv, &qryCmpHall, &qryCmpHExp, &qryRollHExp, &qryOverTme, &qryOverExp, &qrylogins,
+                     &qryEmpInf, &qryAnnRem, &qryMemset, &qryCmpHSch, &qryCmpHRes, &qryCmpHRu, &qryPickList, &qryCmpASch,
+                     &qryCmpAAll, &qryCmpAVal})
+        q->onUpdateRecord = &TdmGlobal::LoggedApply;
+
+    // Failed updates. A company car that cannot be inserted is abandoned without a box; its
+    // failed modifications and deletions reach the caller.
+    qryCmpCar.onUpdateError = [](Query &, const DbError &, UpdateKind kind) {
+        return kind == ukInsert ? uaAbort : uaFail;
+    };
+    // These abandon a failed insert the same way; a failed modification or deletion is
+    // reported in the numbered error box before the apply stops, so that no change is lost
+    // unnoticed.
+    for (Query *q : {&qryCmpHExp, &qryRollHExp, &qryCmpCur, &qryPayScales, &qryArchScl, &qryEvtCre, &qryEvtDiary}) {
+        q->onUpdateError = [](Query &, const DbError &error, UpdateKind kind) {
+            if (kind != ukInsert)
+                ShowNumberedError(kind == ukDelete ? kGblMsgNotDeleted : kGblMsgNotSaved, error.message());
+            return uaAbort;
+        };
+    }
+
+    // The time texts of the week and day templates follow their times.
+    for (Query *q : {&qryCmpWeek, &qryCmpDay}) {
+        q->beforePost = [](Query &templ) {
+            gblTimeToText(templ, QStringLiteral("tstart"), QStringLiteral("astart"));
+            gblTimeToText(templ, QStringLiteral("tend"), QStringLiteral("aEnd"));
+        };
+    }
+    // Memo fields need no refreshing before a post: the row buffer holds their whole text,
+    // and the update object writes it with the rest of the row.
+
+    qryCmpHall.beforePost = [this](Query &q) { qryCmpHallBeforePost(q); };
+}
+
+UpdateAction TdmGlobal::LoggedApply(Query &dataSet, UpdateKind kind)
+{
+    if (!dmEmpCom || !dmEmpCom->zqLogFile) {
+        // Without the change log a save would leave no audit line: refuse it.
+        throw DbError(dataSet.objectName() + QStringLiteral(": the change log is not available"));
+    }
+    return LogAndApplyUpdate(*dmEmpCom->zqLogFile, dataSet, kind);
+}
+
+void TdmGlobal::qryCmpHallBeforePost(Query &dataSet)
+{
+    const int from = dataSet.fieldByName(QStringLiteral("IServiceFrom")).asInteger();
+    const int to = dataSet.fieldByName(QStringLiteral("IServiceTo")).asInteger();
+    const qint64 scheme = dataSet.fieldByName(QStringLiteral("iKey")).asLargeInt();
+    const int fromIndex = dataSet.fieldByName(QStringLiteral("IServiceFrom")).index();
+    const int toIndex = dataSet.fieldByName(QStringLiteral("IServiceTo")).index();
+    const int schemeIndex = dataSet.fieldByName(QStringLiteral("iKey")).index();
+    // The other bands are read from the buffer, so the cursor (and every screen) stays put.
+    const int current = dataSet.currentRow();
+    bool overlaps = false;
+    for (int row = 0; row < dataSet.recordCount() && !overlaps; ++row) {
+        if (row == current || dataSet.valueAt(row, schemeIndex).toLongLong() != scheme)
+            continue;
+        overlaps = gblRangesMeet(from, to, dataSet.valueAt(row, fromIndex).toInt(), dataSet.valueAt(row, toIndex).toInt());
+    }
+    if (!overlaps)
+        return;
+    dialogs::showMessage(QStringLiteral("Overlapping Allowance"));
+    // An edited band gets its values back; a new band goes.
+    dataSet.cancel();
+    throw AbortError();
 }
 
 // --- Creation and destruction ----------------------------------------------------------------

@@ -330,6 +330,15 @@ private:
     void setupDataSets();
     void setupDataSources();
     void setupMasterDetail();
+    // The dataset rules of the company set-up: new-row keys and defaults, logged apply,
+    // update-error handling, time texts and the allowance-band overlap check.
+    void setupRules();
+
+    // Logged apply: buffers the change-log line of the change being applied in the
+    // employee-common module's change log, then writes the change through the update object.
+    static UpdateAction LoggedApply(Query &dataSet, UpdateKind kind);
+    // Refuses a post of qryCmpHall whose service range meets another band of its scheme.
+    void qryCmpHallBeforePost(Query &dataSet);
 
     // Master-detail chains: the detail is closed, its parameters set from the master's
     // current row, and reopened.

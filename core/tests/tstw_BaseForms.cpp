@@ -53,7 +53,8 @@ namespace {
 class TfrmStaffTest : public TfrmBasePgc
 {
 public:
-    explicit TfrmStaffTest(Database &db, const QString &sql = QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"))
+    explicit TfrmStaffTest(Database &db, const QString &sql = QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"),
+                           const QString &lookupSql = QString())
     {
         setObjectName(QStringLiteral("frmStaffTest"));
         setWindowTitle(QStringLiteral("Staff Test"));
@@ -91,6 +92,12 @@ public:
 
         DBNavigator->setDataSource(dsStaff);
         DataSets << qryStaff;
+        if (!lookupSql.isEmpty()) {
+            qryLookup = new Query(&db, this);
+            qryLookup->setObjectName(QStringLiteral("qryLookup"));
+            qryLookup->setSql(lookupSql);
+            LookupDataSets << qryLookup;
+        }
         createForm();
     }
 
@@ -102,6 +109,7 @@ public:
 
     static inline int nextKey = 1000;
     Query *qryStaff;
+    Query *qryLookup = nullptr;
     DataSource *dsStaff;
     TSuperLabel *lblName;
     TExitNotifyDBEdit *edtName;
@@ -197,9 +205,10 @@ protected:
                     {{QStringLiteral("k"), key}, {QStringLiteral("n"), name}, {QStringLiteral("d"), dept}});
     }
 
-    TfrmStaffTest &open(const QString &sql = QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"))
+    TfrmStaffTest &open(const QString &sql = QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"),
+                        const QString &lookupSql = QString())
     {
-        form = std::make_unique<TfrmStaffTest>(*db, sql);
+        form = std::make_unique<TfrmStaffTest>(*db, sql, lookupSql);
         form->show();
         return *form;
     }
@@ -434,6 +443,22 @@ TEST_P(BaseFormsTest, ADatasetThatCannotOpenLeavesOnlyHelpAndExit)
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(f.cmdHelp->isEnabled());
     EXPECT_TRUE(f.cmdExit->isEnabled());
+}
+
+TEST_P(BaseFormsTest, LookupDatasetsOpenAfterTheDataSetsAndAFailureClosesAllSilently)
+{
+    TfrmStaffTest &good = open(QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"), QStringLiteral("SELECT * FROM LookUp"));
+    EXPECT_TRUE(good.qryLookup->active());
+    good.close();
+    EXPECT_FALSE(good.qryLookup->active()) << "closing closes the lookups too";
+
+    TfrmStaffTest &bad = open(QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"), QStringLiteral("SELECT * FROM NoSuchTable"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_FALSE(bad.qryStaff->active());
+    EXPECT_FALSE(bad.qryLookup->active());
+    EXPECT_EQ(bad.FormState(), 1);
+    EXPECT_FALSE(bad.cmdAdd->isEnabled()) << "no data: no data commands";
+    EXPECT_TRUE(bad.cmdExit->isEnabled());
 }
 
 TEST_P(BaseFormsTest, FieldCaptionsFollowTheLanguage)

@@ -517,6 +517,11 @@ TEST_P(BaseFormsTest, FindLocatesInTheFocusedFieldAndFindAgainGoesOn)
     const int deptColumn = f.grdBrowse->tableModel()->columnOf(f.qryStaff->findField(QStringLiteral("DEPT")));
     f.grdBrowse->setCurrentIndex(f.grdBrowse->model()->index(0, deptColumn));
     EXPECT_EQ(f.ActiveFieldName(), QStringLiteral("DEPT"));
+    EXPECT_EQ(f.qryStaff->recNo(), 1) << "the grid moves the dataset";
+
+    // A double-click on the list opens the record's details.
+    emit f.grdBrowse->doubleClicked(f.grdBrowse->model()->index(2, 0));
+    EXPECT_EQ(f.pgcDetails->currentWidget(), f.tbsEdit);
 }
 
 TEST_P(BaseFormsTest, FilterShowsFilterOnOnlyWhenRecordsWereLeftOut)

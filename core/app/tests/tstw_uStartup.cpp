@@ -1,0 +1,164 @@
+#include "Automation.h"
+#include "Common.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "forms/fUpdating.h"
+#include "uConnections.h"
+#include "uFirstStart.h"
+#include "uOutsideComponents.h"
+#include "uSettings.h"
+#include "uStartup.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the windows the start shows, and closes the main window once its start has
+// completed (the start-up message form is gone), as a user would.
+class StartupWatcher : public QObject
+{
+public:
+    StartupWatcher()
+    {
+        qApp->installEventFilter(this);
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start();
+    }
+    ~StartupWatcher() override { qApp->removeEventFilter(this); }
+
+    QStringList shown;         // objectNames of the windows shown, in order
+    bool mainWindowSeen = false;
+    bool mainWindowVisible = false;
+    QStringList modulesWhileRunning;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+            && !shown.contains(watched->objectName()))
+            shown << watched->objectName();
+        return false;
+    }
+
+private:
+    void poll()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmMainForm") || frmUpdating)
+                continue;
+            mainWindowSeen = true;
+            mainWindowVisible = w->isVisible();
+            for (QObject *child : qApp->children()) {
+                if (child->objectName().startsWith(QLatin1String("dm")))
+                    modulesWhileRunning << child->objectName();
+            }
+            m_poll.stop();
+            w->close();
+            return;
+        }
+    }
+
+    QTimer m_poll;
+};
+
+} // namespace
+
+class StartupRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        paths::setProgramDir(testenv::newDir(QStringLiteral("program")));
+        dialogs = &ScriptedDialogService::installNew();
+        RegisterOutsideComponents();
+    }
+    void TearDown() override { paths::setProgramDir({}); }
+
+    ScriptedDialogService *dialogs = nullptr;
+};
+
+static const QStringList &startupModuleOrder()
+{
+    static const QStringList order = {QStringLiteral("dmGlobal"), QStringLiteral("dmCensus"), QStringLiteral("dmEmpCom"),
+                                      QStringLiteral("dmEmpHst"), QStringLiteral("dmEmpDts"), QStringLiteral("dmEmpTrk"),
+                                      QStringLiteral("dmLocalDat"), QStringLiteral("dmEmpRec")};
+    return order;
+}
+
+TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
+{
+    StartupWatcher watcher;
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(watcher.mainWindowSeen);
+    EXPECT_TRUE(watcher.mainWindowVisible);
+    EXPECT_EQ(watcher.shown.mid(0, 2), (QStringList{QStringLiteral("frmUpdating"), QStringLiteral("frmSplash")}));
+    EXPECT_TRUE(watcher.shown.contains(QStringLiteral("frmMainForm")));
+    EXPECT_EQ(watcher.modulesWhileRunning, startupModuleOrder());
+    EXPECT_FALSE(EmbeddedStart);
+    EXPECT_TRUE(LoggedIn);
+    EXPECT_EQ(AutoLoginUser, GetWindowsUserName());
+    EXPECT_EQ(CurrentUserName(), GetWindowsUserName()); // remembered for the next start
+    EXPECT_EQ(CurrentLogin, 0);
+    EXPECT_EQ(LanguageCode, QStringLiteral("EN"));
+    EXPECT_EQ(PrivateDirName, QStringLiteral("main/Privdir100"));
+    EXPECT_EQ(frmUpdating, nullptr);
+}
+
+TEST_F(StartupRun, AutomationStartShowsNoSplashAndKeepsTheMainWindowHidden)
+{
+    StartupWatcher watcher;
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum"), QStringLiteral("-Embedding")}), 0);
+    EXPECT_TRUE(EmbeddedStart);
+    EXPECT_TRUE(watcher.mainWindowSeen);
+    EXPECT_FALSE(watcher.mainWindowVisible);
+    EXPECT_FALSE(watcher.shown.contains(QStringLiteral("frmSplash")));
+    EXPECT_FALSE(watcher.shown.contains(QStringLiteral("frmMainForm")));
+    EXPECT_EQ(watcher.modulesWhileRunning, startupModuleOrder());
+}
+
+TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
+{
+    EnsureSite();
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("Autologin"), QStringLiteral("On"), false);
+    SaveCurrentUserName(QStringLiteral("jsmith"));
+    Database central;
+    central.setDatabaseName(QStringLiteral("CentralGlobal"));
+    central.open();
+    central.execute(QStringLiteral("insert into TLock values ('5', 'App_Kestrum', 'jsmith')"));
+
+    // The user cancels the log-in dialog as soon as it shows.
+    QStringList cancelled;
+    QTimer cancel;
+    cancel.setInterval(5);
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            cancelled << dialog->objectName();
+            dialog->reject();
+        }
+    });
+    cancel.start();
+    StartupWatcher watcher;
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+
+    EXPECT_EQ(cancelled, QStringList{QStringLiteral("frmLogin")});
+    EXPECT_FALSE(LoggedIn);
+    EXPECT_FALSE(watcher.mainWindowSeen);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(central.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 1);
+    // The data modules were created all the same.
+    QStringList modules;
+    for (QObject *child : qApp->children()) {
+        if (child->objectName().startsWith(QLatin1String("dm")))
+            modules << child->objectName();
+    }
+    EXPECT_EQ(modules, startupModuleOrder());
+}

@@ -783,6 +783,24 @@ void TdmGlobal::qryCmpHRuAfterScroll(Query &dataSet)
 
 void TdmGlobal::qryCmpTCrsAfterScroll(Query &dataSet)
 {
+    // The cursor comes back also when a detail fails to open.
+    struct Hourglass
+    {
+        const std::function<void(bool)> &show;
+        explicit Hourglass(const std::function<void(bool)> &s)
+            : show(s)
+        {
+            if (show)
+                show(true);
+        }
+        ~Hourglass()
+        {
+            if (show)
+                show(false);
+        }
+        Hourglass(const Hourglass &) = delete;
+        Hourglass &operator=(const Hourglass &) = delete;
+    } hourglass(busyCursor);
     const QVariant course = dataSet.fieldByName(QStringLiteral("iCourseID")).value();
     gblReopenDetail(qryCmpTSub, QStringLiteral("tiCourse"), course);
     gblReopenDetail(qryCmpTJob, QStringLiteral("tiCourse"), course);

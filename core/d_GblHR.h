@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QueryTableModel;
 
@@ -75,6 +76,10 @@ public:
     void ApplyGridDisplay(QueryTableModel &model) const;
     // Every dataset of the module, in declaration order.
     QList<Query *> DataSets() const;
+
+    // The hourglass on (true) and the normal cursor back (false) while the training course's
+    // subjects and job titles are read; the program's window layer installs it, empty: nothing.
+    std::function<void(bool busy)> busyCursor;
 
     // --- Connections ----------------------------------------------------------------------
     Database dbsGlobalHR{this};      // "Vezoza-VU"

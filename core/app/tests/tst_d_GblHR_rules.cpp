@@ -416,6 +416,25 @@ TEST_P(GlobalRulesOnSqlite, TemplateTimesAreCopiedToTheirTexts)
     }
 }
 
+TEST_P(GlobalRulesOnSqlite, CourseDetailsAreReadUnderTheHourglass)
+{
+    TdmGlobal &dm = *module;
+    dm.dbsGlobalHR.execute(QStringLiteral("insert into tCmpTCrs (ICourseID, ACourse) values (5, 'First Aid')"));
+    dm.dbsGlobalHR.execute(QStringLiteral("insert into tCmpTSub (ICourseID, ASubject) values (5, 'Burns')"));
+    QList<bool> cursor;
+    dm.busyCursor = [&cursor](bool busy) { cursor.append(busy); };
+    dm.qryCmpTCrs.open();
+    EXPECT_EQ(cursor, (QList<bool>{true, false}));
+    EXPECT_EQ(dm.qryCmpTSub.recordCount(), 1);
+
+    // A detail that cannot open still gives the cursor back.
+    cursor.clear();
+    dm.dbsGlobalHR.execute(QStringLiteral("drop table tCmpTJob"));
+    dm.qryCmpTCrs.close();
+    EXPECT_THROW(dm.qryCmpTCrs.open(), DbError);
+    EXPECT_EQ(cursor, (QList<bool>{true, false}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, GlobalRules, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Sqlite, GlobalRulesOnSqlite, ::testing::Values(QStringLiteral("sqlite")), dbtest::KindName());
 

@@ -305,6 +305,16 @@ TEST_P(DataControlsTest, ATextThatIsNoDateIsRefusedWithItsMessage)
     EXPECT_TRUE(edit.enterText(QStringLiteral("03/04/2001")));
     staff->post();
     EXPECT_EQ(stored(1, QStringLiteral("BORN")).toDateTime().date(), QDate(2001, 4, 3));
+
+    // Text still being typed when the dataset posts: the refused value stops the post.
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClicks(&edit, QStringLiteral("zz"));
+    EXPECT_EQ(staff->state(), dsEdit);
+    EXPECT_THROW(staff->post(), DbError);
+    EXPECT_EQ(staff->state(), dsEdit);
+    EXPECT_EQ(edit.text(), QStringLiteral("03/04/2001zz"));
+    staff->cancel();
+    EXPECT_EQ(edit.text(), QStringLiteral("03/04/2001"));
 }
 
 TEST_P(DataControlsTest, DateEditShowsAndStoresAnEmptyDateAndPlacesTwoDigitYears)

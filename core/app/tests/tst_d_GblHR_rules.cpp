@@ -219,8 +219,18 @@ TEST_P(GlobalRules, LoggedApplyWritesOneAuditLinePerChange)
     log.ApplyAndLog(dm.dbsGlobalHR, {&dm.qryCmpHSch});
     EXPECT_EQ(dm.dbsGlobalHR.scalar(QStringLiteral("select count(*) from tCmpHSch")).toInt(), 0);
 
+    // A logged dataset of Global-Prod.
+    dm.qryOverTme.open();
+    dm.qryOverTme.insert();
+    dm.qryOverTme.fieldByName(QStringLiteral("AScheme")).setAsString(QStringLiteral("O'Neill shift"));
+    dm.qryOverTme.post();
+    log.ApplyAndLog(dm.dbsGlobalProd, {&dm.qryOverTme});
+    EXPECT_EQ(dm.dbsGlobalProd.scalar(QStringLiteral("select count(*) from toverTme")).toInt(), 1);
+
     const QStringList lines = ReadAuditFile(log.LogFileName());
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("RI,")));
+    EXPECT_TRUE(lines.at(3).contains(QStringLiteral(",dmGlobal,qryOverTme,"))) << lines.at(3).toStdString();
     const QStringList kinds{QStringLiteral("RI,"), QStringLiteral("RM,"), QStringLiteral("RD,")};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(lines.at(i).startsWith(kinds.at(i))) << lines.at(i).toStdString();

@@ -23,6 +23,14 @@ class QueryTableModel;
 // Datasets are members named as the screens know them (component names are also their
 // objectNames, so rights and translation find them by name); every data source is "ds" + the
 // dataset's name without its prefix.
+//
+// The company set-up datasets carry their rules from creation on: new rows take keys from
+// the shared system number (SYSNO iUnique) and their master's key, the logged datasets write
+// a change-log line for every applied change (through the employee-common module's change
+// log, so a save without it is refused), failed updates of some set-up datasets are
+// abandoned or reported in the numbered error box, template times are copied to their texts,
+// and an allowance band that would share a service year with another band of its scheme is
+// refused ("Overlapping Allowance": a new band goes, an edited band gets its values back).
 class TdmGlobal : public QObject
 {
     Q_OBJECT

@@ -108,8 +108,20 @@ void Schema::parse(const QString &text, const QString &origin)
         line = line.trimmed();
         if (line.isEmpty())
             continue;
-        const QStringList tokens = line.split(spaces, Qt::SkipEmptyParts);
+        QStringList tokens = line.split(spaces, Qt::SkipEmptyParts);
         const QString keyword = tokens.first().toLower();
+        if (keyword == QLatin1String("seed") && line.contains(QLatin1Char('"'))) {
+            // A seed value with blanks is written column="value with blanks".
+            static const QRegularExpression seedToken(QStringLiteral("(\\S+?=\"[^\"]*\"|\\S+)"));
+            tokens.clear();
+            for (auto it = seedToken.globalMatch(line); it.hasNext();) {
+                QString token = it.next().captured(1);
+                const int eq = token.indexOf(QLatin1Char('='));
+                if (eq > 0 && token.size() >= eq + 3 && token.at(eq + 1) == QLatin1Char('"') && token.endsWith(QLatin1Char('"')))
+                    token = token.left(eq + 1) + token.mid(eq + 2, token.size() - eq - 3);
+                tokens.append(token);
+            }
+        }
         if (keyword == QLatin1String("table")) {
             flush();
             if (tokens.size() != 3 || !tokens.at(2).startsWith(QLatin1Char('@')) || tokens.at(2).size() < 2)

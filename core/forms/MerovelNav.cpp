@@ -1,0 +1,247 @@
+#include "MerovelNav.h"
+
+#include "NavImages.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kNavTagRole = Qt::UserRole + 1;
+constexpr int kNavImageRole = Qt::UserRole + 2;
+} // namespace
+
+TNavItemList::TNavItemList(const QString &name, QWidget *parent)
+    : QListWidget(parent)
+{
+    setObjectName(name);
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(false);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setIconSize(QSize(32, 32));
+    setGridSize(QSize(112, 66));
+    setWordWrap(true);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    // White list, silver hot-track, black text.
+    setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"
+                                 "QListWidget::item { color: black; }"
+                                 "QListWidget::item:hover { background: #c0c0c0; border-radius: 4px; }"));
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickItem(row(item)); });
+}
+
+void TNavItemList::setImageList(const TImageList *images)
+{
+    m_images = images;
+    for (int i = 0; i < count(); ++i)
+        refreshIcon(i);
+}
+
+int TNavItemList::addNavigationItem(const QString &text, int imageIndex, int tag, const NavigationCommand &command)
+{
+    auto *item = new QListWidgetItem(text, this);
+    item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    item->setData(kNavTagRole, tag);
+    item->setData(kNavImageRole, imageIndex);
+    m_commands.append(command);
+    const int index = count() - 1;
+    refreshIcon(index);
+    return index;
+}
+
+void TNavItemList::clearItems()
+{
+    clear();
+    m_commands.clear();
+}
+
+NavigationCommand TNavItemList::itemCommand(int index) const
+{
+    return index >= 0 && index < m_commands.size() ? m_commands.at(index) : NavigationCommand();
+}
+
+void TNavItemList::clickItem(int index)
+{
+    // The command may rebuild the list: run a copy.
+    const NavigationCommand command = itemCommand(index);
+    if (command)
+        command(this, index);
+}
+
+int TNavItemList::navigationItemCount() const
+{
+    return count();
+}
+
+int TNavItemList::navigationItemTag(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    return it ? it->data(kNavTagRole).toInt() : 0;
+}
+
+int TNavItemList::navigationItemImageIndex(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    return it ? it->data(kNavImageRole).toInt() : -1;
+}
+
+void TNavItemList::setNavigationItemImageIndex(int index, int imageIndex)
+{
+    if (QListWidgetItem *it = item(index)) {
+        it->setData(kNavImageRole, imageIndex);
+        refreshIcon(index);
+    }
+}
+
+QString TNavItemList::navigationItemText(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    return it ? it->text() : QString();
+}
+
+void TNavItemList::setNavigationItemText(int index, const QString &text)
+{
+    if (QListWidgetItem *it = item(index))
+        it->setText(text);
+}
+
+void TNavItemList::refreshIcon(int index)
+{
+    QListWidgetItem *it = item(index);
+    if (!it)
+        return;
+    const int image = it->data(kNavImageRole).toInt();
+    it->setIcon(m_images ? m_images->icon(image) : QIcon());
+    // A denied item shows its greyed image and greyed text.
+    it->setForeground(NavigationItemDenied(image) ? QColor(Qt::gray) : QColor(Qt::black));
+}
+
+TMerovelNav::TMerovelNav(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MerovelNav"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(1);
+    setMinimumWidth(121);
+}
+
+void TMerovelNav::setImageList(const TImageList *images)
+{
+    m_images = images;
+    for (const Group &group : std::as_const(m_groups))
+        group.list->setImageList(images);
+}
+
+QToolButton *TMerovelNav::groupButton(int index) const
+{
+    return index >= 0 && index < m_groups.size() ? m_groups.at(index).button : nullptr;
+}
+
+TNavItemList *TMerovelNav::groupList(int index) const
+{
+    return index >= 0 && index < m_groups.size() ? m_groups.at(index).list : nullptr;
+}
+
+int TMerovelNav::groupOfList(const QString &listName) const
+{
+    for (int i = 0; i < m_groups.size(); ++i) {
+        if (m_groups.at(i).list->objectName() == listName)
+            return i;
+    }
+    return -1;
+}
+
+int TMerovelNav::addGroup(const QString &buttonName, const QString &caption, int tag, const QString &listName)
+{
+    Group group;
+    group.button = new QToolButton(this);
+    group.button->setObjectName(buttonName);
+    group.button->setText(caption);
+    group.button->setProperty("Tag", tag);
+    group.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    group.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    group.button->setMinimumHeight(24);
+    group.button->setCheckable(true);
+    group.button->setAutoRaise(false);
+    group.list = new TNavItemList(listName, this);
+    group.list->setImageList(m_images);
+    group.list->hide();
+    m_groups.append(group);
+    QToolButton *button = group.button;
+    connect(button, &QToolButton::clicked, this, [this, button] {
+        for (int i = 0; i < m_groups.size(); ++i) {
+            if (m_groups.at(i).button == button) {
+                openGroup(i);
+                emit groupClicked(i);
+                return;
+            }
+        }
+    });
+    if (m_open < 0)
+        m_open = 0;
+    relayout();
+    return int(m_groups.size()) - 1;
+}
+
+void TMerovelNav::removeGroup(int index)
+{
+    if (index < 0 || index >= m_groups.size())
+        return;
+    const Group group = m_groups.takeAt(index);
+    delete group.button;
+    delete group.list;
+    if (m_open == index)
+        m_open = m_groups.isEmpty() ? -1 : 0;
+    else if (m_open > index)
+        --m_open;
+    relayout();
+}
+
+void TMerovelNav::setGroupVisible(int index, bool visible)
+{
+    if (index < 0 || index >= m_groups.size())
+        return;
+    m_groups[index].visible = visible;
+    if (!visible && m_open == index)
+        m_open = 0;
+    relayout();
+}
+
+bool TMerovelNav::isGroupVisible(int index) const
+{
+    return index >= 0 && index < m_groups.size() && m_groups.at(index).visible;
+}
+
+void TMerovelNav::openGroup(int index)
+{
+    if (index < 0 || index >= m_groups.size() || !m_groups.at(index).visible)
+        return;
+    m_open = index;
+    relayout();
+}
+
+void TMerovelNav::relayout()
+{
+    while (m_layout->count() > 0)
+        delete m_layout->takeAt(0);
+    for (int i = 0; i < m_groups.size(); ++i) {
+        const Group &group = m_groups.at(i);
+        group.button->setVisible(group.visible);
+        group.button->setChecked(i == m_open);
+        m_layout->addWidget(group.button);
+        if (i == m_open && group.visible) {
+            m_layout->addWidget(group.list, 1);
+            group.list->show();
+        } else {
+            group.list->hide();
+        }
+    }
+    if (m_open < 0 || m_open >= m_groups.size() || !m_groups.at(m_open).visible)
+        m_layout->addStretch(1);
+}

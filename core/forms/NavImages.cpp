@@ -1,0 +1,217 @@
+#include "NavImages.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+TImageList::TImageList(const QString &name, QSize size, QObject *parent)
+    : QObject(parent)
+    , m_size(size)
+{
+    setObjectName(name);
+}
+
+int TImageList::add(const QPixmap &image)
+{
+    m_images.append(image.isNull() || image.size() == m_size
+                        ? image
+                        : image.scaled(m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return int(m_images.size()) - 1;
+}
+
+void TImageList::set(int index, const QPixmap &image)
+{
+    if (index < 0)
+        return;
+    while (m_images.size() <= index)
+        m_images.append(QPixmap());
+    m_images[index] = image.isNull() || image.size() == m_size
+                          ? image
+                          : image.scaled(m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QPixmap TImageList::image(int index) const
+{
+    return index >= 0 && index < m_images.size() ? m_images.at(index) : QPixmap();
+}
+
+QIcon TImageList::icon(int index) const
+{
+    const QPixmap pixmap = image(index);
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+QPixmap GreyedPixmap(const QPixmap &image)
+{
+    if (image.isNull())
+        return image;
+    QImage grey = image.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int level = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(level, level, level, qAlpha(line[x]) / 2);
+        }
+    }
+    return QPixmap::fromImage(grey);
+}
+
+namespace {
+
+struct NavImagesLargeIcon
+{
+    int pair;
+    const char *glyph;
+    const char *colour;
+};
+
+// Pair n is image 2n (normal) and 2n + 1 (greyed); the colour is the group's.
+const NavImagesLargeIcon navImagesLarge[] = {
+    {0, "x-office-spreadsheet", "#3465a4"},
+    {1, "accessories-dictionary", "#3465a4"},
+    {2, "call-start", "#3465a4"},
+    {3, "avatar-default", "#3465a4"},
+    {4, "x-office-document", "#3465a4"},
+    {5, "system-users", "#3465a4"},
+    {6, "image-x-generic", "#3465a4"},
+    {7, "emoji-travel", "#3465a4"},
+    {8, "emblem-default", "#3465a4"},
+    {9, "applications-engineering", "#3465a4"},
+    {10, "document-properties", "#3465a4"},
+    {11, "dialog-warning", "#4e9a06"},
+    {12, "emblem-favorite", "#4e9a06"},
+    {13, "mail-attachment", "#4e9a06"},
+    {14, "package-x-generic", "#4e9a06"},
+    {15, "dialog-error", "#4e9a06"},
+    {16, "x-office-calendar", "#4e9a06"},
+    {17, "emoji-flags", "#4e9a06"},
+    {18, "alarm", "#4e9a06"},
+    {19, "applications-science", "#4e9a06"},
+    {20, "accessories-calculator", "#4e9a06"},
+    {21, "preferences-system-time", "#4e9a06"},
+    {22, "applications-utilities", "#4e9a06"},
+    {23, "appointment-new", "#4e9a06"},
+    {24, "network-workgroup", "#4e9a06"},
+    {25, "emoji-nature", "#4e9a06"},
+    {26, "list-add", "#ce5c00"},
+    {27, "go-up", "#ce5c00"},
+    {28, "mark-location", "#ce5c00"},
+    {29, "mail-message-new", "#ce5c00"},
+    {30, "system-log-out", "#ce5c00"},
+    {31, "emblem-documents", "#ce5c00"},
+    {32, "accessories-text-editor", "#ce5c00"},
+    {33, "user-info", "#ce5c00"},
+    {34, "view-list-bullet", "#ce5c00"},
+    {35, "emblem-important", "#75507b"},
+    {36, "x-office-document", "#75507b"},
+    {37, "view-app-grid", "#c4a000"},
+    {38, "chat-message-new", "#75507b"},
+    {39, "view-sort-ascending", "#75507b"},
+    {40, "mail-read", "#75507b"},
+    {41, "folder-documents", "#5c6b7a"},
+    {42, "mark-location", "#5c6b7a"},
+    {43, "view-refresh", "#5c6b7a"},
+    {44, "emblem-synchronizing", "#5c6b7a"},
+    {45, "appointment-missed", "#5c6b7a"},
+    {46, "x-office-calendar", "#5c6b7a"},
+    {47, "preferences-system", "#5c6b7a"},
+    {48, "dialog-information", "#5c6b7a"},
+    {49, "image-x-generic", "#5c6b7a"},
+    {50, "preferences-system-time", "#5c6b7a"},
+    {51, "view-sort-descending", "#5c6b7a"},
+    {52, "accessories-dictionary", "#5c6b7a"},
+    {53, "appointment-soon", "#5c6b7a"},
+    {54, "list-add", "#5c6b7a"},
+    {55, "emblem-documents", "#5c6b7a"},
+    {56, "view-grid", "#5c6b7a"},
+};
+
+struct NavImagesToolIcon
+{
+    int index;
+    const char *glyph;
+};
+
+const NavImagesToolIcon navImagesTool[] = {
+    {0, "edit-cut"},
+    {1, "edit-copy"},
+    {2, "edit-paste"},
+    {3, "document-new"},
+    {4, "document-open"},
+    {19, "x-office-calendar"},
+    {22, "folder"},
+    {23, "application-exit"},
+    {24, "system-users"},
+    {29, "window-close"},
+    {30, "network-workgroup"},
+    {31, "help-contents"},
+    {34, "mail-message-new"},
+    {35, "help-browser"},
+    {37, "go-down"},
+    {41, "x-office-drawing"},
+    {42, "send-to"},
+    {45, "x-office-document"},
+    {46, "go-up"},
+    {47, "x-office-presentation"},
+    {48, "edit-undo"},
+    {52, "mail-send"},
+    {500, "avatar-default"},
+};
+
+// The symbolic glyph recoloured.
+QImage navImagesGlyph(const QString &path, const QColor &colour, int size)
+{
+    QImage glyph(path);
+    if (glyph.isNull())
+        return glyph;
+    glyph = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&glyph);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(glyph.rect(), colour);
+    return glyph;
+}
+
+// A white glyph on a rounded tile in the group's colour, with a soft top light.
+QPixmap navImagesTile(const QString &glyphPath, const QColor &colour)
+{
+    const int size = 32;
+    QImage tile(size, size, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, size);
+    gradient.setColorAt(0, colour.lighter(135));
+    gradient.setColorAt(1, colour.darker(110));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(1.5, 1.5, size - 3, size - 3), 6, 6);
+    painter.fillPath(path, gradient);
+    painter.setPen(QPen(colour.darker(140), 1));
+    painter.drawPath(path);
+    const QImage glyph = navImagesGlyph(glyphPath, Qt::white, 20);
+    painter.drawImage((size - glyph.width()) / 2, (size - glyph.height()) / 2, glyph);
+    painter.end();
+    return QPixmap::fromImage(tile);
+}
+
+} // namespace
+
+void FillLargeImageList(TImageList &list)
+{
+    for (const NavImagesLargeIcon &icon : navImagesLarge) {
+        const QPixmap normal = navImagesTile(QStringLiteral(":/kestrum/icons/nav/%1.png").arg(QLatin1String(icon.glyph)),
+                                             QColor(QLatin1String(icon.colour)));
+        list.set(icon.pair * 2, normal);
+        list.set(icon.pair * 2 + 1, GreyedPixmap(normal));
+    }
+}
+
+void FillToolbarImageList(TImageList &list)
+{
+    for (const NavImagesToolIcon &icon : navImagesTool) {
+        const QImage glyph = navImagesGlyph(QStringLiteral(":/kestrum/icons/tool/%1.png").arg(QLatin1String(icon.glyph)),
+                                            QColor(0x2e, 0x34, 0x36), 16);
+        list.set(icon.index, QPixmap::fromImage(glyph));
+    }
+}

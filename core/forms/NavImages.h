@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+
+// An image list of the main window: images of one size by index (an index without an
+// image holds a null pixmap). Named like the window's other components.
+class TImageList : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TImageList(const QString &name, QSize size, QObject *parent = nullptr);
+
+    QSize imageSize() const { return m_size; }
+    int Count() const { return int(m_images.size()); }
+    // Appends an image (scaled to the list's size); returns its index.
+    int add(const QPixmap &image);
+    // Puts an image at an index, growing the list with null images as needed.
+    void set(int index, const QPixmap &image);
+    QPixmap image(int index) const;
+    QIcon icon(int index) const;
+
+private:
+    QSize m_size;
+    QList<QPixmap> m_images;
+};
+
+// A greyed copy of an image: grey levels, lighter, half transparent.
+QPixmap GreyedPixmap(const QPixmap &image);
+
+// The navigation icons in pairs: the normal image at an even index, its greyed copy at
+// the next odd index (the same indexes as the TButtons rows store).
+void FillLargeImageList(TImageList &list);
+// The tool-bar images by the indexes the tool buttons use (and glyph 500 of the status bar).
+void FillToolbarImageList(TImageList &list);

@@ -1,0 +1,1248 @@
+#include "fMainForm.h"
+
+#include "Common.h"
+#include "IniFile.h"
+#include "NavImages.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "fTranslate.h"
+#include "fUpdating.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "zqSetStatesUi.h"
+#include "DialogService.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+int TfrmMainForm::AddedGroupCount = 0;
+
+namespace {
+
+// --- Registry ---------------------------------------------------------------------------
+
+struct MainFormScreen
+{
+    QString name;
+    TfrmMainForm::ScreenFactory factory;
+};
+
+QHash<QString, TfrmMainForm::Command> &mainFormCommands()
+{
+    static QHash<QString, TfrmMainForm::Command> commands;
+    return commands;
+}
+
+QHash<int, MainFormScreen> &mainFormScreens()
+{
+    static QHash<int, MainFormScreen> screens;
+    return screens;
+}
+
+TfrmMainForm::CustomScreenFactory &mainFormCustomScreen()
+{
+    static TfrmMainForm::CustomScreenFactory factory;
+    return factory;
+}
+
+// --- Design of the main menu -------------------------------------------------------------
+
+struct MainFormMenuDef
+{
+    const char *parent; // name of the parent menu; null for the menu bar
+    QString name;       // empty: a separator
+    QString caption;
+    int tag = 0;
+    bool hidden = false;
+    QString shortcut;
+    bool submenu = false;
+};
+
+const QList<MainFormMenuDef> &mainFormMenuDefs()
+{
+    static const QList<MainFormMenuDef> defs = {
+    {nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"), 70000, false, QStringLiteral(""), true},
+    {"mnuFile", QStringLiteral("mnuUserMaintenance"), QStringLiteral("&User Maintenance ..."), 150, false, QStringLiteral(""), false},
+    {"mnuFile", QStringLiteral("mnuLogin"), QStringLiteral("&Logged In/Out Users"), 0, true, QStringLiteral(""), false},
+    {"mnuFile", QString(), QString(), 0, false, QString(), false},
+    {"mnuFile", QStringLiteral("mnuNewDatabase"), QStringLiteral("&New Database..."), 10, false, QStringLiteral("Ctrl+N"), false},
+    {"mnuFile", QStringLiteral("mnuOpenDatabase"), QStringLiteral("&Open Database..."), 20, false, QStringLiteral("Ctrl+O"), false},
+    {"mnuFile", QStringLiteral("mnuCloseDatabase"), QStringLiteral("&Close Database"), 30, true, QStringLiteral(""), false},
+    {"mnuFile", QString(), QString(), 0, false, QString(), false},
+    {"mnuFile", QStringLiteral("ChangePassword1"), QStringLiteral("Ch&ange Password..."), 50, false, QStringLiteral(""), false},
+    {"mnuFile", QStringLiteral("mnuPurge"), QStringLiteral("P&urge Data..."), 100, true, QStringLiteral(""), false},
+    {"mnuFile", QStringLiteral("mnuAutoArchive"), QStringLiteral("A&uto Archive"), 101, true, QStringLiteral(""), false},
+    {"mnuFile", QString(), QString(), 0, false, QString(), false},
+    {"mnuFile", QStringLiteral("mnuPrintSetup"), QStringLiteral("P&rint Setup..."), 110, false, QStringLiteral(""), false},
+    {"mnuFile", QString(), QString(), 0, false, QString(), false},
+    {"mnuFile", QStringLiteral("Exit1"), QStringLiteral("E&xit"), 0, false, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("mnuEdit"), QStringLiteral("&View"), 70010, false, QStringLiteral(""), true},
+    {"mnuEdit", QStringLiteral("mnuSort"), QStringLiteral("S&ort"), 190, false, QStringLiteral(""), true},
+    {"mnuSort", QStringLiteral("mnuForeNames"), QStringLiteral("Forenames"), 0, false, QStringLiteral(""), false},
+    {"mnuSort", QStringLiteral("mnuSurname"), QStringLiteral("Surname"), 0, false, QStringLiteral(""), false},
+    {"mnuSort", QStringLiteral("mnuDivision"), QStringLiteral("Division"), 0, false, QStringLiteral(""), false},
+    {"mnuSort", QStringLiteral("mnuDepartment"), QStringLiteral("Department"), 0, false, QStringLiteral(""), false},
+    {"mnuSort", QStringLiteral("mnuStaffNo"), QStringLiteral("Employee Number"), 0, false, QStringLiteral(""), false},
+    {"mnuSort", QStringLiteral("mnuJobTitle"), QStringLiteral("Job Title"), 0, false, QStringLiteral(""), false},
+    {"mnuSort", QStringLiteral("mnuAStatus"), QStringLiteral("Status"), 0, false, QStringLiteral(""), false},
+    {"mnuSort", QStringLiteral("mnuALocation"), QStringLiteral("Location"), 0, false, QStringLiteral(""), false},
+    {"mnuEdit", QStringLiteral("mnuGrp"), QStringLiteral("Groups"), 0, false, QStringLiteral(""), true},
+    {"mnuGrp", QStringLiteral("mnuSelectGroup"), QStringLiteral("Select &Group..."), 280, false, QStringLiteral("Ctrl+G"), false},
+    {"mnuGrp", QStringLiteral("mnuMaintainGroups"), QStringLiteral("&Maintain Groups..."), 290, false, QStringLiteral(""), false},
+    {"mnuGrp", QStringLiteral("GroupMembership1"), QStringLiteral("Group Mem&bership..."), 300, false, QStringLiteral(""), false},
+    {"mnuGrp", QStringLiteral("mnuAddEGroup"), QStringLiteral("Add Employee to &Group..."), 247, false, QStringLiteral(""), false},
+    {"mnuGrp", QStringLiteral("mnuRemEGroup"), QStringLiteral("Remo&ve Employee from Group..."), 246, false, QStringLiteral(""), false},
+    {"mnuEdit", QString(), QString(), 0, false, QString(), false},
+    {"mnuEdit", QStringLiteral("SetMyRecord1"), QStringLiteral("&Set My Record"), 260, false, QStringLiteral(""), false},
+    {"mnuEdit", QStringLiteral("mnuGotoMyRecord"), QStringLiteral("Goto My &Record"), 250, false, QStringLiteral(""), false},
+    {"mnuEdit", QStringLiteral("ShowAllEmployees1"), QStringLiteral("Show &All Employees"), 270, false, QStringLiteral(""), false},
+    {"mnuEdit", QStringLiteral("mnuArchiveLeavers"), QStringLiteral("Arc&hive Leavers..."), 220, true, QStringLiteral(""), false},
+    {"mnuEdit", QStringLiteral("mnuChaHolAll"), QStringLiteral("&Change Holiday Allowances"), 249, true, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("mnuEmployee"), QStringLiteral("S&taff"), 70030, false, QStringLiteral(""), true},
+    {"mnuEmployee", QStringLiteral("mnuPersonnel"), QStringLiteral("&Personnel"), 550, false, QStringLiteral(""), true},
+    {"mnuPersonnel", QStringLiteral("mnuBankDetails"), QStringLiteral("&Bank Details..."), 560, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuEducation"), QStringLiteral("&Education..."), 570, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuEmergencyContacts"), QStringLiteral("Emergency &Contacts..."), 580, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuEmployeeDetails"), QStringLiteral("Employee &Details..."), 590, false, QStringLiteral("Ctrl+E"), false},
+    {"mnuPersonnel", QStringLiteral("mnuEmploymentHistory"), QStringLiteral("Employmen&t Details..."), 600, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuAuxEmployeeDetails"), QStringLiteral("Auxiliary Employee Details"), 1111, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuFamilyDetails"), QStringLiteral("&Family Details..."), 610, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuImages"), QStringLiteral("&Images..."), 620, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuPrivateCar"), QStringLiteral("&Private Car..."), 630, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuProfessionalMembership"), QStringLiteral("Professional &Membership..."), 640, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuSkills"), QStringLiteral("&Skills..."), 650, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("MnuHEval"), QStringLiteral("Hay Evaluation"), 8102, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("mnuHayPref"), QStringLiteral("Hay Performance"), 8103, false, QStringLiteral(""), false},
+    {"mnuPersonnel", QStringLiteral("MnuExtraDays"), QStringLiteral("Extra Leave"), 651, false, QStringLiteral(""), false},
+    {"mnuEmployee", QStringLiteral("mnuEmployment"), QStringLiteral("&Employment"), 551, false, QStringLiteral(""), true},
+    {"mnuEmployment", QStringLiteral("mnuAccident"), QStringLiteral("&Accident History..."), 660, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuAppraisal"), QStringLiteral("Appraisal &Record..."), 670, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuDocuments"), QStringLiteral("Attached &Documents..."), 680, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuBenefits"), QStringLiteral("&Benefit Details..."), 690, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuDisciplinary"), QStringLiteral("Disciplinary && &Grievance..."), 700, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuHABatch"), QStringLiteral("H + A Batch Entry..."), 711, true, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuAbsence"), QStringLiteral("&Holiday && Absence..."), 710, false, QStringLiteral("Ctrl+A"), false},
+    {"mnuEmployment", QStringLiteral("mnuIndustrialAction"), QStringLiteral("&Industrial Action..."), 730, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuLateness"), QStringLiteral("&Lateness..."), 740, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuMedical"), QStringLiteral("&Medical..."), 750, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuPayHistory"), QStringLiteral("&Pay Details..."), 760, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuTimeSheets"), QStringLiteral("Time &Sheets..."), 770, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuTrainingHistory"), QStringLiteral("&Training History.."), 780, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuTrainingPlanner"), QStringLiteral("Training Pla&nner..."), 781, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuUnionRecord"), QStringLiteral("&Union Record..."), 790, false, QStringLiteral(""), false},
+    {"mnuEmployment", QStringLiteral("mnuVaccinationHistory"), QStringLiteral("&Vaccination History..."), 800, false, QStringLiteral(""), false},
+    {"mnuEmployee", QStringLiteral("mnuTracking"), QStringLiteral("&Tracking"), 552, false, QStringLiteral(""), true},
+    {"mnuTracking", QStringLiteral("mnuEmpAll"), QStringLiteral("&Allowances"), 1120, false, QStringLiteral(""), false},
+    {"mnuTracking", QStringLiteral("mnuCareerHistory"), QStringLiteral("&Career History..."), 810, false, QStringLiteral(""), false},
+    {"mnuTracking", QStringLiteral("mnuCompanyCarUse"), QStringLiteral("Company Car &Use..."), 820, false, QStringLiteral(""), false},
+    {"mnuTracking", QStringLiteral("mnuCorrespondence"), QStringLiteral("Correspondence &History..."), 830, false, QStringLiteral(""), false},
+    {"mnuTracking", QStringLiteral("mnuExitInterview"), QStringLiteral("&Exit Interview..."), 840, false, QStringLiteral(""), false},
+    {"mnuTracking", QStringLiteral("mnuEmpExpenses"), QStringLiteral("E&xpenses..."), 1130, false, QStringLiteral(""), false},
+    {"mnuTracking", QStringLiteral("mnuNotes"), QStringLiteral("&Notes..."), 850, false, QStringLiteral(""), false},
+    {"mnuTracking", QStringLiteral("mnuSuperior"), QStringLiteral("&Manager..."), 860, false, QStringLiteral(""), false},
+    {"mnuTracking", QStringLiteral("mnuSubordinates"), QStringLiteral("&Subordinates..."), 861, false, QStringLiteral(""), false},
+    {"mnuEmployee", QStringLiteral("mnuRecruitment"), QStringLiteral("&Recruitment"), 553, false, QStringLiteral(""), true},
+    {"mnuRecruitment", QStringLiteral("mnuAptitudeHistory"), QStringLiteral("&Aptitude History"), 880, false, QStringLiteral(""), false},
+    {"mnuRecruitment", QStringLiteral("mnuCVViewer"), QStringLiteral("&CV Viewer"), 890, false, QStringLiteral(""), false},
+    {"mnuRecruitment", QStringLiteral("mnuInterviewHistory"), QStringLiteral("&Interview History"), 900, false, QStringLiteral(""), false},
+    {"mnuRecruitment", QStringLiteral("mnuRecruitmentProgress"), QStringLiteral("Recruitment &Progress"), 910, false, QStringLiteral(""), false},
+    {"mnuRecruitment", QStringLiteral("mnuReferenceHistory"), QStringLiteral("&Reference History"), 920, false, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("mnuView"), QStringLiteral("&Tools"), 70020, false, QStringLiteral(""), true},
+    {"mnuView", QStringLiteral("mnuImport"), QStringLiteral("&Import Data..."), 60, false, QStringLiteral(""), false},
+    {"mnuView", QStringLiteral("mnuExport"), QStringLiteral("&Export Data..."), 70, false, QStringLiteral(""), false},
+    {"mnuView", QString(), QString(), 0, false, QString(), false},
+    {"mnuView", QStringLiteral("mnuTransferEmployees"), QStringLiteral("&Transfer Employees..."), 80, false, QStringLiteral(""), false},
+    {"mnuView", QStringLiteral("mnuArchiveEmployee"), QStringLiteral("&Archive Employees..."), 210, false, QStringLiteral(""), false},
+    {"mnuView", QStringLiteral("mnuRenumberEmployee"), QStringLiteral("Renumber &Employee..."), 241, false, QStringLiteral(""), false},
+    {"mnuView", QString(), QString(), 0, false, QString(), false},
+    {"mnuView", QStringLiteral("SEPAConvertor1"), QStringLiteral("SEPA Convertor"), 66, false, QStringLiteral(""), false},
+    {"mnuView", QStringLiteral("SepaVer"), QStringLiteral("SEPA Verification"), 0, false, QStringLiteral(""), false},
+    {"mnuView", QString(), QString(), 0, false, QString(), false},
+    {"mnuView", QStringLiteral("MnuItems"), QStringLiteral("Add &Menu Items..."), 1000, true, QStringLiteral(""), false},
+    {"mnuView", QStringLiteral("mnuRemove"), QStringLiteral("&Remove Menu Items..."), 1010, true, QStringLiteral(""), false},
+    {"mnuView", QStringLiteral("mnuToolBarManagement"), QStringLiteral("&ToolBar Management ..."), 245, false, QStringLiteral(""), false},
+    {"mnuView", QStringLiteral("mnuNewAbsences"), QStringLiteral("New Absence Entry"), 0, true, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("mnuCompany"), QStringLiteral("&Settings"), 70040, false, QStringLiteral(""), true},
+    {"mnuCompany", QStringLiteral("CompanySettings1"), QStringLiteral("Company Settings"), 341, false, QStringLiteral(""), true},
+    {"CompanySettings1", QStringLiteral("mnuCompanyInformation"), QStringLiteral("Company &Information..."), 340, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("mnuCompanyLogo"), QStringLiteral("Company &Logo..."), 350, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("mnuCmpAll"), QStringLiteral("Company Allo&wances"), 1100, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("mnuCompanyCars"), QStringLiteral("Company &Cars..."), 320, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("mnuCmpExp"), QStringLiteral("Company E&xpenses..."), 1110, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("mnuExchangeRates"), QStringLiteral("Company Exchange Rates"), 371, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("AttachedDocuments1"), QStringLiteral("Company &Attached Documents..."), 310, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("mnuCareerEvents"), QStringLiteral("&Career Events..."), 374, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("mnuDiaryReminders"), QStringLiteral("&Diary Reminders..."), 378, false, QStringLiteral(""), false},
+    {"CompanySettings1", QStringLiteral("mnuPickListSettings"), QStringLiteral("Pick List Settings"), 1101, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("HolidayAbsenceSettings1"), QStringLiteral("Holiday/ Absence Settings"), 342, false, QStringLiteral(""), true},
+    {"HolidayAbsenceSettings1", QStringLiteral("LeaveAllowances1"), QStringLiteral("&Holiday Schemes..."), 335, false, QStringLiteral(""), false},
+    {"HolidayAbsenceSettings1", QStringLiteral("mnuHolSet"), QStringLiteral("&Absence Default Settings"), 247, false, QStringLiteral(""), false},
+    {"HolidayAbsenceSettings1", QStringLiteral("mnuAbsSch"), QStringLiteral("&Absence Schemes"), 6510, false, QStringLiteral(""), false},
+    {"HolidayAbsenceSettings1", QStringLiteral("HolidayExceptions1"), QStringLiteral("Holiday &Exceptions..."), 332, false, QStringLiteral(""), false},
+    {"HolidayAbsenceSettings1", QStringLiteral("mnuCompanyHolidaySettings"), QStringLiteral("H&oliday Settings..."), 337, false, QStringLiteral(""), false},
+    {"HolidayAbsenceSettings1", QStringLiteral("ApplyHolidaySchemes1"), QStringLiteral("Apply Holiday Schemes..."), 333, false, QStringLiteral(""), false},
+    {"HolidayAbsenceSettings1", QStringLiteral("mnuEndofYearLeaveMaintenance"), QStringLiteral("End of &Year Leave Maintenance..."), 330, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("CompanyPay1"), QStringLiteral("Company Pay"), 343, false, QStringLiteral(""), true},
+    {"CompanyPay1", QStringLiteral("mnuCompanyPayPeriods"), QStringLiteral("Company Pay &Periods..."), 360, false, QStringLiteral(""), false},
+    {"CompanyPay1", QStringLiteral("mnuCompanyScales"), QStringLiteral("Company Pay &Scales..."), 370, false, QStringLiteral(""), false},
+    {"CompanyPay1", QStringLiteral("MnuInc1"), QStringLiteral("Increment Manager"), 6530, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("CompanyTraining1"), QStringLiteral("Company Training"), 344, false, QStringLiteral(""), true},
+    {"CompanyTraining1", QStringLiteral("TrainingCourses1"), QStringLiteral("&Training Courses..."), 321, false, QStringLiteral(""), false},
+    {"CompanyTraining1", QStringLiteral("mnuTrainingOverdue"), QStringLiteral("T&raining Overdue"), 322, false, QStringLiteral(""), false},
+    {"mnuCompany", QString(), QString(), 0, false, QString(), false},
+    {"mnuCompany", QStringLiteral("AnniversaryReminders1"), QStringLiteral("Anniversary Reminders"), 0, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuHayJobEval"), QStringLiteral("Hay Job Evaluations"), 8100, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuHayPoints"), QStringLiteral("Hay Points"), 8101, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuNewHolSch"), QStringLiteral("New Holiday Scheme"), 6500, true, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuLateSet"), QStringLiteral("Lateness Point Settings"), 6501, false, QStringLiteral(""), false},
+    {"mnuCompany", QString(), QString(), 0, false, QString(), false},
+    {"mnuCompany", QStringLiteral("Preferences1"), QStringLiteral("User &Preferences..."), 240, false, QStringLiteral("Ctrl+F10"), false},
+    {"mnuCompany", QStringLiteral("SystemNumbers1"), QStringLiteral("&System Numbers..."), 382, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("SystemPreferences1"), QStringLiteral("System &Preferences..."), 386, false, QStringLiteral("Ctrl+F11"), false},
+    {"mnuCompany", QStringLiteral("mnuMandatory"), QStringLiteral("Set Mandatory Fields"), 1030, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuStartUpOptions"), QStringLiteral("&File Sync Options"), 1020, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuLink"), QStringLiteral("Link Table"), 0, false, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuEdtScheme"), QStringLiteral("&Edit Employee Schemes..."), 1150, true, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("menubsaCust"), QStringLiteral("Basic HR Cust Menu..."), 0, true, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuPostname"), QStringLiteral("Postname Builder"), 0, false, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("Preferences2"), QStringLiteral("&Preferences"), 70050, true, QStringLiteral(""), true},
+    {"Preferences2", QString(), QString(), 0, false, QString(), false},
+    {"Preferences2", QString(), QString(), 0, false, QString(), false},
+    {nullptr, QStringLiteral("mnuWrite"), QStringLiteral(" &Write"), 70060, true, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("mnuReports"), QStringLiteral("&Reports && Letters"), 70070, false, QStringLiteral(""), true},
+    {"mnuReports", QStringLiteral("mnuDisplayReportGraph"), QStringLiteral("&Display Report\\Graph..."), 450, false, QStringLiteral("Ctrl+R"), false},
+    {"mnuReports", QStringLiteral("mnuUSR"), QStringLiteral("&User Status Report"), 451, false, QStringLiteral(""), false},
+    {"mnuReports", QStringLiteral("mnuOrganisationChart"), QStringLiteral("&Organisation Chart"), 455, true, QStringLiteral(""), false},
+    {"mnuReports", QStringLiteral("MnuLatePoints"), QStringLiteral("&Lateness Points Report"), 6520, false, QStringLiteral(""), false},
+    {"mnuReports", QStringLiteral("mnuTurnover"), QStringLiteral("&Turnover"), 6521, false, QStringLiteral(""), false},
+    {"mnuReports", QStringLiteral("mnuAbsrep"), QStringLiteral("&Absence Reporter"), 452, false, QStringLiteral(""), false},
+    {"mnuReports", QStringLiteral("mnuEmpAbsSch"), QStringLiteral("Absence Schemes Manager"), 6515, false, QStringLiteral(""), false},
+    {"mnuReports", QStringLiteral("MnuTrainMan"), QStringLiteral("Training Manager"), 6540, false, QStringLiteral(""), false},
+    {"mnuReports", QString(), QString(), 0, false, QString(), false},
+    {"mnuReports", QStringLiteral("mnuCreateNewReport"), QStringLiteral("Create New &Report..."), 460, false, QStringLiteral(""), false},
+    {"mnuReports", QStringLiteral("mnuCreateNewGraph"), QStringLiteral("Create New &Graph..."), 470, false, QStringLiteral(""), false},
+    {"mnuReports", QString(), QString(), 0, false, QString(), false},
+    {"mnuReports", QStringLiteral("mnuOther"), QStringLiteral("&Mail Merge Letters..."), 420, false, QStringLiteral("Ctrl+M"), false},
+    {"mnuReports", QStringLiteral("NewLetter"), QStringLiteral("&New Template..."), 440, false, QStringLiteral(""), false},
+    {"mnuReports", QString(), QString(), 0, false, QString(), false},
+    {"mnuReports", QStringLiteral("mnuChanges"), QStringLiteral("Changes Report"), 0, false, QStringLiteral(""), false},
+    {"mnuReports", QStringLiteral("mnuCSO"), QStringLiteral("CSO Report"), 0, false, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("mnuNewScreens"), QStringLiteral("&New Screens"), 70080, true, QStringLiteral(""), true},
+    {"mnuNewScreens", QStringLiteral("mnuNewScreensItem"), QStringLiteral(""), 0, false, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"), 70090, false, QStringLiteral(""), true},
+    {"mnuHelp", QStringLiteral("ProductHelp1"), QStringLiteral("Help &Contents and Index..."), 480, false, QStringLiteral(""), false},
+    {"mnuHelp", QStringLiteral("mnuHRAdivsors"), QStringLiteral("&HR Advisors..."), 500, false, QStringLiteral(""), false},
+    {"mnuHelp", QString(), QString(), 0, false, QString(), false},
+    {"mnuHelp", QStringLiteral("mnuContactPelmora"), QStringLiteral("Contact &Pelmora"), 2002, false, QStringLiteral(""), false},
+    {"mnuHelp", QStringLiteral("W1"), QStringLiteral("&Visit Pelmora's Home Page"), 2003, false, QStringLiteral(""), false},
+    {"mnuHelp", QStringLiteral("mnuAutoUpdate"), QStringLiteral("Check for Updates"), 0, false, QStringLiteral(""), false},
+    {nullptr, QStringLiteral("mnuDravolt"), QStringLiteral("&Dravolt"), 70100, true, QStringLiteral(""), true},
+    {"mnuDravolt", QStringLiteral("mnuEmpTemp"), QStringLiteral("&Assign Employee Templates"), 0, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("MnuEmpWeek"), QStringLiteral("&Employee Week"), 7000, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuDefWeek"), QStringLiteral("&Create Default Week"), 7010, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuSignOff"), QStringLiteral("&Supervisor Approval"), 7020, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuSupSheet"), QStringLiteral("S&upervisor Sheet"), 0, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuAdmin"), QStringLiteral("&Trevask Administrator Screen"), 0, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuSubrept"), QStringLiteral("Reports"), 7030, false, QStringLiteral(""), true},
+    {"mnuSubrept", QStringLiteral("mnuAreaD"), QStringLiteral("&Area Progress Screen"), 7031, false, QStringLiteral(""), false},
+    {"mnuSubrept", QStringLiteral("mnuEmpSta"), QStringLiteral("Employee Status &Report"), 7032, false, QStringLiteral(""), false},
+    {"mnuSubrept", QStringLiteral("mnulateAbs"), QStringLiteral("Lates and Absences"), 7033, false, QStringLiteral(""), false},
+    {"mnuSubrept", QStringLiteral("mnuPaySheets"), QStringLiteral("Print Pay Sheets"), 7033, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnusubComp"), QStringLiteral("Templates"), 7040, false, QStringLiteral(""), true},
+    {"mnusubComp", QStringLiteral("mnuAddeng"), QStringLiteral("&Add/Edit Supervisor"), 7041, false, QStringLiteral(""), false},
+    {"mnusubComp", QStringLiteral("cmdCycleTemp"), QStringLiteral("&Cycle Templates"), 7042, false, QStringLiteral(""), false},
+    {"mnusubComp", QStringLiteral("mnuOvertime"), QStringLiteral("&Overtime"), 7043, false, QStringLiteral(""), false},
+    {"mnusubComp", QStringLiteral("mnuWork"), QStringLiteral("&Week Templates"), 7044, false, QStringLiteral(""), false},
+    {"mnusubComp", QStringLiteral("mnuPayCode"), QStringLiteral("&Pay Code"), 7045, false, QStringLiteral(""), false},
+    {"mnusubComp", QStringLiteral("mnuCostCodes"), QStringLiteral("C&ost Codes"), 7046, false, QStringLiteral(""), false},
+    {"mnusubComp", QStringLiteral("mnuAreaCode"), QStringLiteral("A&rea Code"), 7047, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("cmdExport"), QStringLiteral("Export"), 7050, false, QStringLiteral(""), false},
+    };
+    return defs;
+}
+
+// --- Design of the tool bars ---------------------------------------------------------------
+
+struct MainFormToolDef
+{
+    QString bar;
+    QString barCaption;
+    QString name;
+    QString hint;
+    int tag;
+    int image;
+};
+
+const QList<MainFormToolDef> &mainFormToolDefs()
+{
+    static const QList<MainFormToolDef> defs = {
+        {QStringLiteral("tbrDBMaintenance"), QStringLiteral("Database Maintenance"), QStringLiteral("tbnNewDB"), QStringLiteral("Create New Database"), 10, 3},
+        {QStringLiteral("tbrDBMaintenance"), QString(), QStringLiteral("tbnOpenDB"), QStringLiteral("Open a Database"), 20, 4},
+        {QStringLiteral("tbrDBMaintenance"), QString(), QStringLiteral("tbnCloseDB"), QStringLiteral("Close Database"), 30, 29},
+        {QStringLiteral("tbrStandard"), QStringLiteral("Standard"), QStringLiteral("tbnCut"), QStringLiteral("Cut"), 0, 0},
+        {QStringLiteral("tbrStandard"), QString(), QStringLiteral("tbnCopy"), QStringLiteral("Copy"), 0, 1},
+        {QStringLiteral("tbrStandard"), QString(), QStringLiteral("tbnPaste"), QStringLiteral("Paste"), 0, 2},
+        {QStringLiteral("tbrStandard"), QString(), QStringLiteral("tbnUndo"), QStringLiteral("Undo"), 0, 48},
+        {QStringLiteral("tbrTools"), QStringLiteral("Tools"), QStringLiteral("tbnArchive"), QStringLiteral("Archive "), 210, 22},
+        {QStringLiteral("tbrTools"), QString(), QStringLiteral("tbnTransfer"), QStringLiteral("Transfer"), 80, 42},
+        {QStringLiteral("tbrImportExport"), QStringLiteral("Import/Export"), QStringLiteral("tbnImport"), QStringLiteral("Import"), 60, 37},
+        {QStringLiteral("tbrImportExport"), QString(), QStringLiteral("tbnExport"), QStringLiteral("Export"), 70, 46},
+        {QStringLiteral("tbrGphReps"), QStringLiteral("Graphs and Reports"), QStringLiteral("tbnRepGph"), QStringLiteral("Display Report/Graph..."), 450, 47},
+        {QStringLiteral("tbrGphReps"), QString(), QStringLiteral("tbnNewChart"), QStringLiteral("New Graph..."), 470, 41},
+        {QStringLiteral("tbrGphReps"), QString(), QStringLiteral("tbnNewRep"), QStringLiteral("New Report..."), 460, 45},
+        {QStringLiteral("tbrGphReps"), QString(), QStringLiteral("tbnOrgChart"), QStringLiteral("Organisation Charts"), 455, 30},
+        {QStringLiteral("ToolBar1"), QString(), QStringLiteral("tbnGroup"), QStringLiteral("Select a Group"), 280, 24},
+        {QStringLiteral("ToolBar1"), QString(), QStringLiteral("tbnWordProc"), QStringLiteral("Mail Merge Letters"), 420, 34},
+        {QStringLiteral("ToolBar1"), QString(), QStringLiteral("tbnDiary"), QStringLiteral("Diary"), 0, 19},
+        {QStringLiteral("tbrMisc"), QStringLiteral("Help and Close"), QStringLiteral("tbnLegal"), QStringLiteral("HR Advisor"), 500, 35},
+        {QStringLiteral("tbrMisc"), QString(), QStringLiteral("tbnContactUs"), QStringLiteral("Contact Us"), 0, 52},
+        {QStringLiteral("tbrExit"), QString(), QStringLiteral("ToolButton4"), QStringLiteral("Help"), 480, 31},
+        {QStringLiteral("tbrExit"), QString(), QStringLiteral("ToolButton5"), QStringLiteral("Exit"), 0, 23},
+    };
+    return defs;
+}
+
+// The status-bar panels: name, hint, width.
+struct MainFormPanelDef
+{
+    QString name;
+    QString hint;
+    int width;
+};
+
+const QList<MainFormPanelDef> &mainFormPanelDefs()
+{
+    static const QList<MainFormPanelDef> defs = {
+        {QStringLiteral("pnlDatabase"), QStringLiteral("Current Database"), 200},
+        {QStringLiteral("pnlGroup"), QStringLiteral("Current Group"), 120},
+        {QStringLiteral("pnlMainCount"), QStringLiteral("Employee Count"), 160},
+        {QStringLiteral("pnlSubCount"), QStringLiteral("Sub Screen Record Count"), 200},
+        {QStringLiteral("pnlDateTime"), QStringLiteral("Current Date and Time"), 50},
+    };
+    return defs;
+}
+
+QString mainFormProduct()
+{
+    return QStringLiteral("Kestrum");
+}
+
+IniFile mainFormGlobalIni()
+{
+    return IniFile(GlobalIniFileName());
+}
+
+Database *mainFormGlobalProd()
+{
+    if (dmGlobal && dmGlobal->qryBars.database())
+        return dmGlobal->qryBars.database();
+    return SystemDatabase(QStringLiteral("Global-Prod"));
+}
+
+// Lets the start-up message form repaint.
+void mainFormUpdating(int labelMessage, int captionMessage = 0)
+{
+    if (!frmUpdating)
+        return;
+    frmUpdating->showMessage(MessageText(labelMessage), captionMessage ? MessageText(captionMessage) : QString());
+    frmUpdating->show();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// --- Registry ----------------------------------------------------------------------------------
+
+void TfrmMainForm::RegisterCommand(const QString &componentName, const Command &command)
+{
+    mainFormCommands().insert(componentName, command);
+}
+
+void TfrmMainForm::RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory)
+{
+    mainFormScreens().insert(tag, {screenName, factory});
+}
+
+void TfrmMainForm::RegisterCustomScreen(const CustomScreenFactory &factory)
+{
+    mainFormCustomScreen() = factory;
+}
+
+void TfrmMainForm::ClearRegistrations()
+{
+    mainFormCommands().clear();
+    mainFormScreens().clear();
+    mainFormCustomScreen() = {};
+}
+
+// --- Frame -------------------------------------------------------------------------------------
+
+TfrmMainForm::TfrmMainForm(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMainForm"));
+    setWindowTitle(mainFormProduct());
+    setProperty("Tag", 550);
+    setMinimumSize(799, 595);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+
+    m_zqSetStates = new TzqSetStatesUi(this);
+    m_zqSetStates->setObjectName(QStringLiteral("zqSetStates"));
+    m_zqSetStates->SetSystem(mainFormProduct());
+
+    m_largeImageList = new TImageList(QStringLiteral("LargeImageList"), QSize(32, 32), this);
+    m_compImageList = new TImageList(QStringLiteral("CompImageList"), QSize(32, 32), this);
+    m_imgToolbar = new TImageList(QStringLiteral("imgToolbar"), QSize(16, 16), this);
+    m_menuImageList = new TImageList(QStringLiteral("MenuImageList"), QSize(16, 16), this);
+    FillLargeImageList(*m_largeImageList);
+    FillToolbarImageList(*m_imgToolbar);
+
+    m_timLoad = new QTimer(this);
+    m_timLoad->setObjectName(QStringLiteral("timLoad"));
+    m_timLoad->setSingleShot(true);
+    m_timLoad->setInterval(1);
+    connect(m_timLoad, &QTimer::timeout, this, &TfrmMainForm::startCompletion);
+
+    createMenus();
+    createToolBars();
+    createNavigationBar();
+
+    m_mdiArea = new QMdiArea;
+    m_mdiArea->setObjectName(QStringLiteral("MDIArea"));
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    auto *centre = new QWidget;
+    centre->setObjectName(QStringLiteral("pnlClient"));
+    auto *row = new QHBoxLayout(centre);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(m_nav);
+    row->addWidget(m_mdiArea, 1);
+    setCentralWidget(centre);
+
+    createStatusBar();
+
+    m_popTranslate = new QMenu(this);
+    m_popTranslate->setObjectName(QStringLiteral("popTranslate"));
+    for (const auto &[name, caption] : {std::pair{QStringLiteral("Translate1"), QStringLiteral("&Translate")},
+                                        std::pair{QStringLiteral("TranslateForm1"), QStringLiteral("Translate &Form")}}) {
+        QAction *action = m_popTranslate->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, action] { RunMenuItem(action); });
+    }
+
+    FormCreate();
+}
+
+TfrmMainForm::~TfrmMainForm() = default;
+
+void TfrmMainForm::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("mnuKestrum"));
+    QHash<QString, QMenu *> menus;
+    QActionGroup *sortGroup = new QActionGroup(this);
+    sortGroup->setObjectName(QStringLiteral("SortGroup"));
+    for (const MainFormMenuDef &def : mainFormMenuDefs()) {
+        QMenu *parentMenu = def.parent ? menus.value(QString::fromLatin1(def.parent)) : nullptr;
+        if (def.name.isEmpty()) {
+            if (parentMenu)
+                parentMenu->addSeparator();
+            continue;
+        }
+        if (def.submenu) {
+            auto *menu = new QMenu(def.caption, parentMenu ? static_cast<QWidget *>(parentMenu) : bar);
+            menu->setObjectName(def.name);
+            menu->setProperty("Tag", def.tag);
+            menu->menuAction()->setVisible(!def.hidden);
+            if (parentMenu)
+                parentMenu->addMenu(menu);
+            else
+                bar->addMenu(menu);
+            menus.insert(def.name, menu);
+            continue;
+        }
+        auto *action = new QAction(def.caption, parentMenu);
+        action->setObjectName(def.name);
+        action->setProperty("Tag", def.tag);
+        action->setVisible(!def.hidden);
+        if (!def.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(def.shortcut));
+        if (QString::fromLatin1(def.parent) == QLatin1String("mnuSort")) {
+            action->setCheckable(true);
+            sortGroup->addAction(action);
+        }
+        if (parentMenu)
+            parentMenu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] { RunMenuItem(action); });
+    }
+}
+
+void TfrmMainForm::createToolBars()
+{
+    QToolBar *current = nullptr;
+    for (const MainFormToolDef &def : mainFormToolDefs()) {
+        if (!current || current->objectName() != def.bar) {
+            current = new QToolBar(def.barCaption.isEmpty() ? def.bar : def.barCaption, this);
+            current->setObjectName(def.bar);
+            current->setIconSize(QSize(16, 16));
+            current->setMovable(true);
+            addToolBar(Qt::TopToolBarArea, current);
+        }
+        auto *button = new QToolButton(current);
+        button->setObjectName(def.name);
+        button->setToolTip(def.hint);
+        button->setProperty("Tag", def.tag);
+        button->setProperty("ImageIndex", def.image);
+        button->setIcon(m_imgToolbar->icon(def.image));
+        button->setAutoRaise(true);
+        current->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, button] { RunToolButton(button); });
+    }
+}
+
+void TfrmMainForm::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("stbKestrum"));
+    for (const MainFormPanelDef &def : mainFormPanelDefs()) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(def.name);
+        panel->setToolTip(def.hint);
+        panel->setMinimumWidth(def.width);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setContentsMargins(3, 0, 3, 0);
+        bar->addPermanentWidget(panel, def.name == QLatin1String("pnlSubCount") ? 1 : 0);
+        if (def.name == QLatin1String("pnlMainCount")) {
+            // Glyph 500 of the tool-bar images beside the employee count.
+            panel->setTextFormat(Qt::RichText);
+            panel->setProperty("GlyphIndex", 500);
+        }
+    }
+    // The date and time panel keeps itself up to date.
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("timClock"));
+    auto tick = [this] {
+        SetPanelText(QStringLiteral("pnlDateTime"), QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    };
+    connect(m_clock, &QTimer::timeout, this, tick);
+    m_clock->start(1000);
+    tick();
+}
+
+void TfrmMainForm::createNavigationBar()
+{
+    m_nav = new TMerovelNav(this);
+    m_nav->setImageList(m_largeImageList);
+    m_nav->setFixedWidth(124);
+    for (const NavFixedGroup &group : NavigationFixedGroups())
+        m_nav->addGroup(group.button, group.caption, group.tag, group.list);
+    // The design items: the catalogue of commands by Tag.
+    for (const NavDesignItem &item : NavigationDesignItems()) {
+        TNavItemList *list = m_nav->groupList(item.barNo - 1);
+        const int tag = item.tag;
+        list->addNavigationItem(item.text, item.imageIndex, tag, [this, tag](TNavItemList *owner, int index) {
+            RunScreenCommand(tag, owner, index, owner ? owner->navigationItemText(index) : QString());
+        });
+    }
+    for (int i = 1; i < m_nav->groupCount(); ++i)
+        m_nav->setGroupVisible(i, i == 4); // groups 2, 3, 4 and 6 start hidden
+    m_nav->openGroup(0);
+}
+
+void TfrmMainForm::SetPanelText(const QString &panelName, const QString &text)
+{
+    auto *panel = statusBar()->findChild<QLabel *>(panelName);
+    if (!panel)
+        return;
+    const int glyph = panel->property("GlyphIndex").toInt();
+    if (glyph > 0 && !text.isEmpty()) {
+        panel->setToolTip(panel->toolTip());
+        panel->setText(QStringLiteral("<img src=\":/kestrum/icons/tool/avatar-default.png\" width=12 height=12> ") + text.toHtmlEscaped());
+        panel->setProperty("PanelText", text);
+        return;
+    }
+    panel->setText(text);
+    panel->setProperty("PanelText", text);
+}
+
+QString TfrmMainForm::PanelText(const QString &panelName) const
+{
+    const auto *panel = statusBar()->findChild<QLabel *>(panelName);
+    return panel ? panel->property("PanelText").toString() : QString();
+}
+
+QMenu *TfrmMainForm::MenuByName(const QString &name) const
+{
+    return findChild<QMenu *>(name);
+}
+
+QAction *TfrmMainForm::MenuItemByName(const QString &name) const
+{
+    if (QMenu *menu = MenuByName(name))
+        return menu->menuAction();
+    return findChild<QAction *>(name);
+}
+
+// --- Creation ----------------------------------------------------------------------------------
+
+void TfrmMainForm::FormCreate()
+{
+    try {
+        // 1: administrator items.
+        const bool administrator = IsAdministrator();
+        for (const char *name : {"mnuLink", "mnuUSR"}) {
+            if (QAction *item = MenuItemByName(QLatin1String(name)))
+                item->setVisible(administrator);
+        }
+        // 2: help context of the window.
+        if (dmGlobal && dmGlobal->qryHelpCon.database()) {
+            const ResultSet rows = dmGlobal->qryHelpCon.database()->select(dmGlobal->qryHelpCon.sql());
+            const int form = rows.columnIndex(QStringLiteral("AFormName"));
+            const int context = rows.columnIndex(QStringLiteral("IHelpContext"));
+            for (const QVariantList &row : rows.rows) {
+                if (row.value(form).toString().trimmed().compare(objectName(), Qt::CaseInsensitive) == 0)
+                    setProperty("HelpContext", row.value(context).toInt());
+            }
+        }
+        // 3
+        if (QAction *dravolt = MenuItemByName(QStringLiteral("mnuDravolt")))
+            dravolt->setVisible(false);
+        // 4
+        mainFormUpdating(846, 816);
+        // 5: Global.ini switches. The site's custom menus ([General] NewMenu) are not part of
+        // this program.
+        {
+            const IniFile global = mainFormGlobalIni();
+            const bool hay = global.readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
+            MenuItemByName(QStringLiteral("mnuChanges"))->setVisible(global.readBool(QStringLiteral("Changes"), QStringLiteral("On"), false));
+            MenuItemByName(QStringLiteral("mnuHayPoints"))->setVisible(hay);
+            MenuItemByName(QStringLiteral("mnuNewAbsences"))
+                ->setVisible(global.readBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), false));
+            if (global.readBool(QStringLiteral("Headcount"), QStringLiteral("On"), false))
+                MenuItemByName(QStringLiteral("mnuTurnover"))->setText(QStringLiteral("Headcount Report"));
+            if (hay && dmGlobal) {
+                const QList<QPair<int, QString>> hayFunctions = {
+                    {8100, QStringLiteral("Hay Points")},
+                    {8101, QStringLiteral("Hay Job Evaluation")},
+                    {8102, QStringLiteral("Hay Evaluation")},
+                    {8103, QStringLiteral("Hay Performance")},
+                };
+                for (const auto &[id, text] : hayFunctions) {
+                    dmGlobal->AddButtonForAllUsers(true, id, 9, 1, text);
+                    dmGlobal->AddSecurityFunction(QStringLiteral("KESTRUM"), text, text, QString::number(id));
+                }
+            }
+            for (const char *name : {"mnuHayJobEval", "MnuHEval", "mnuHayPref"})
+                MenuItemByName(QLatin1String(name))->setVisible(hay);
+            if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal")))
+                RunSecurityCatalogueCheck(*central, SecurityMenuOf(menuBar()));
+        }
+        // 6
+        m_helpFile = GetCentralProgramDirectory() + QStringLiteral("help/kestrum.hlp");
+        // 7
+        mainFormUpdating(847);
+        // 8
+        FillCustomScreenGroup();
+        // 9
+        SecurityCode = dmGlobal ? LoadUserRights(*m_zqSetStates, &dmGlobal->qrySecTbl, &dmGlobal->qrySecFld)
+                                : LoadUserRights(*m_zqSetStates);
+        // 10
+        mainFormUpdating(848);
+        // 11
+        ApplyWindowResolution();
+    } catch (const std::exception &e) {
+        dialogs::showError(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TfrmMainForm::IsAdministrator()
+{
+    if (!dmGlobal)
+        return false;
+    try {
+        return dmGlobal->IsAdministrator();
+    } catch (const std::exception &) {
+        return false; // no user table: not an administrator
+    }
+}
+
+void TfrmMainForm::ApplyWindowResolution()
+{
+    const IniFile reraru(QStringLiteral("Reraru.Ini"));
+    const int width = reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Width"), 800);
+    const int height = reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Height"), 600);
+    // Layouts scale the contents; the window takes the chosen size.
+    resize(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
+    if (const QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.center() - QPoint(this->width() / 2, this->height() / 2));
+    }
+}
+
+// --- First show --------------------------------------------------------------------------------
+
+void TfrmMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmMainForm::showFormShowStepError(const std::exception &e)
+{
+    dialogs::showError(QString::fromUtf8(e.what()));
+}
+
+void TfrmMainForm::FormShow()
+{
+    m_shown = true;
+    try {
+        // 1: no plug-in library is loaded by this program.
+        // 2
+        CurrentUser = CurrentUserName();
+        // 3-4: the initial sort.
+        const IniFile reraru(QStringLiteral("Reraru.Ini"));
+        QString sort = reraru.readString(QStringLiteral("General"), QStringLiteral("Sort"), QString());
+        if (sort.isEmpty())
+            sort = QStringLiteral("StaffNo");
+        if (QMenu *sortMenu = MenuByName(QStringLiteral("mnuSort"))) {
+            for (QAction *item : sortMenu->actions()) {
+                if (item->objectName() == QStringLiteral("mnu") + sort)
+                    mnuForeNamesClick(item);
+            }
+        }
+        // 5
+        m_nav->openGroup(0);
+        // 6
+        if (GetTranslate()) {
+            for (QWidget *widget : findChildren<QWidget *>()) {
+                if (widget->contextMenuPolicy() == Qt::DefaultContextMenu && !widget->isWindow()) {
+                    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+                    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint &at) {
+                        m_popTranslate->setProperty("PopupComponent", QVariant::fromValue<QObject *>(widget));
+                        m_popTranslate->popup(widget->mapToGlobal(at));
+                    });
+                }
+            }
+        }
+        // 7: errors are shown as message 10 and the show goes on.
+        if (GetLanguageOn())
+            TranslateFormOrReport(this, LanguageCode);
+        // 8
+        MenuItemByName(QStringLiteral("mnuToolBarManagement"))->setVisible(true);
+        CaptureNavigationHandlers();
+        BuildNavigationBars();
+        for (int g = 0; g < m_nav->groupCount(); ++g) {
+            TNavItemList *list = m_nav->groupList(g);
+            for (int i = 0; i < list->navigationItemCount(); ++i)
+                list->setNavigationItemText(i, TranslateMessage(list->navigationItemText(i)));
+        }
+        // 9: the machine's custom menus ([General] NewMenu) are not part of this program.
+        // 10
+        for (int g = 1; g < m_nav->groupCount() && g < NavigationFixedGroups().size(); ++g)
+            m_nav->setGroupVisible(g, m_nav->groupList(g)->count() > 0);
+        m_nav->update();
+        // 11: the start completion tests the connection.
+        if (dmEmpCom)
+            dmEmpCom->OpenEmployeeDatabase();
+        // 12
+        m_timLoad->start();
+        // 13
+        removeSiteComponents();
+        // 14
+        if (SystemDatabase(QStringLiteral("CentralGlobal")))
+            m_zqSetStates->LoadStates();
+        // 15
+        if (dmGlobal && dmGlobal->dbsGlobalHR.driverName().toUpper() == QLatin1String("MSSQL")) {
+            if (QAction *graph = MenuItemByName(QStringLiteral("mnuCreateNewGraph"))) {
+                graph->setProperty("Tag", 0);
+                graph->setEnabled(false);
+                graph->setVisible(false);
+            }
+            if (QAction *display = MenuItemByName(QStringLiteral("mnuDisplayReportGraph")))
+                display->setText(QStringLiteral("Display Reports..."));
+        }
+        // 16: the absence reporter beside the program.
+        if (!QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("absences")))) {
+            if (QAction *absrep = MenuItemByName(QStringLiteral("mnuAbsrep")))
+                absrep->setVisible(false);
+        }
+        // 17
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        showFormShowStepError(e);
+    }
+}
+
+void TfrmMainForm::removeSiteComponents()
+{
+    if (!dmGlobal || !dmGlobal->tblComSet.database())
+        return;
+    ResultSet rows;
+    try {
+        rows = dmGlobal->tblComSet.database()->select(QStringLiteral("select * from tcomSet"));
+    } catch (const std::exception &) {
+        return; // a site without the table removes nothing
+    }
+    const int form = rows.columnIndex(QStringLiteral("aformname"));
+    const int component = rows.columnIndex(QStringLiteral("AcomName"));
+    for (const QVariantList &row : rows.rows) {
+        if (row.value(form).toString().trimmed().compare(objectName(), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = row.value(component).toString().trimmed();
+        // The component is hidden and detached from its commands rather than freed, so
+        // that later steps and screens that address it by name still find it.
+        if (QMenu *menu = MenuByName(name)) {
+            menu->menuAction()->setVisible(false);
+            menu->menuAction()->setProperty("Removed", true);
+        } else if (auto *action = findChild<QAction *>(name)) {
+            action->setVisible(false);
+            action->setEnabled(false);
+            action->setProperty("Tag", 0);
+            action->setProperty("Removed", true);
+        } else if (auto *widget = findChild<QWidget *>(name)) {
+            widget->hide();
+            widget->setEnabled(false);
+            widget->setProperty("Tag", 0);
+            widget->setProperty("Removed", true);
+        }
+        // A row naming no component changes nothing.
+    }
+}
+
+// --- Navigation bar ------------------------------------------------------------------------------
+
+void TfrmMainForm::CaptureNavigationHandlers()
+{
+    m_handlerTags = {QString()};
+    m_handlerCommands = {NavigationCommand()};
+    for (QObject *component : FormComponents(this)) {
+        auto *list = qobject_cast<TNavItemList *>(component);
+        if (!list)
+            continue;
+        for (int i = 0; i < list->navigationItemCount(); ++i) {
+            m_handlerTags.last() = QString::number(list->navigationItemTag(i));
+            m_handlerCommands.last() = list->itemCommand(i);
+            m_handlerTags.append(QString());
+            m_handlerCommands.append(NavigationCommand());
+        }
+    }
+}
+
+NavigationCommand TfrmMainForm::HandlerForTag(const QString &tagText)
+{
+    for (int i = 0; i + 1 < m_handlerTags.size(); ++i) {
+        if (m_handlerTags.at(i) == tagText)
+            return m_handlerCommands.at(i);
+    }
+    return [this](TNavItemList *list, int index) { olbbtnlstCustomItems0Click(list, index); };
+}
+
+void TfrmMainForm::FillCustomScreenGroup()
+{
+    Database *db = mainFormGlobalProd();
+    if (!db)
+        return;
+    const QStringList captions = ReadCustomScreenCaptions(*db);
+    if (captions.isEmpty())
+        return;
+    const int custom = m_nav->groupOfList(QStringLiteral("olbbtnlstCustom"));
+    if (custom < 0)
+        return;
+    m_nav->setGroupVisible(custom, true);
+    for (const QString &caption : captions) {
+        m_nav->groupList(custom)->addNavigationItem(caption, CustomScreenImageIndex, CustomScreenTag,
+                                                    [this](TNavItemList *list, int index) { olbbtnlstCustomItems0Click(list, index); });
+    }
+}
+
+QMenu *TfrmMainForm::ensureStaffMenu(const QString &name, const QString &caption)
+{
+    if (QMenu *existing = MenuByName(name))
+        return existing;
+    QMenu *staff = MenuByName(QStringLiteral("mnuEmployee"));
+    auto *menu = new QMenu(caption, staff);
+    menu->setObjectName(name);
+    menu->setProperty("Tag", NavigationGroupTag);
+    staff->addMenu(menu);
+    return menu;
+}
+
+QMenu *TfrmMainForm::parentMenuOf(QAction *action) const
+{
+    for (QObject *object : action->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(object))
+            return menu;
+    }
+    return nullptr;
+}
+
+void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &bars, const QList<NavButtonRow> &buttons)
+{
+    Q_UNUSED(user)
+    const bool hideMenu = mainFormGlobalIni().readBool(CurrentUserName(), QStringLiteral("Hidemenu"), false);
+    QList<QAction *> items;
+    for (QObject *component : FormComponents(this)) {
+        auto *action = qobject_cast<QAction *>(component);
+        if (!action || action->isSeparator() || action->objectName().isEmpty() || action->menu())
+            continue;
+        if (!parentMenuOf(action))
+            continue; // not a menu item (tool button or pop-up entry of another kind)
+        items.append(action);
+    }
+    try {
+        for (QAction *item : items) {
+            const int tag = item->property("Tag").toInt();
+            const NavButtonRow *row = nullptr;
+            for (const NavButtonRow &button : buttons) {
+                if (button.tag == tag) {
+                    row = &button;
+                    break;
+                }
+            }
+            if (!row)
+                continue;
+            if (row->visible) {
+                item->setVisible(true);
+                QMenu *from = parentMenuOf(item);
+                const QString targetName = NavigationMenuFor(row->barNo, bars);
+                QMenu *target = targetName.isEmpty() ? nullptr : MenuByName(targetName);
+                if (row->barNo >= 1 && row->barNo <= 5) {
+                    if (target && from != target) {
+                        from->removeAction(item);
+                        const QList<QAction *> present = target->actions();
+                        if (row->position >= 0 && row->position < present.size())
+                            target->insertAction(present.at(row->position), item);
+                        else
+                            target->addAction(item);
+                    }
+                } else {
+                    from->removeAction(item);
+                    if (target)
+                        target->addAction(item);
+                    // Otherwise the item stays out of every menu.
+                }
+            } else if (hideMenu) {
+                item->setVisible(false);
+            }
+        }
+    } catch (const std::exception &e) {
+        DialogService::instance().messageBox(mainFormProduct(), QString::fromUtf8(e.what()), DialogService::Information,
+                                             DialogService::Ok);
+    }
+}
+
+void TfrmMainForm::BuildNavigationBars()
+{
+    const QString user = CurrentUserName();
+    try {
+        // 2-3
+        for (int g = 0; g < m_nav->groupCount(); ++g)
+            m_nav->groupList(g)->clearItems();
+        if (AddedGroupCount > 0) {
+            for (int i = 0; i < AddedGroupCount && m_nav->groupCount() > NavigationFixedGroups().size(); ++i)
+                m_nav->removeGroup(m_nav->groupCount() - 1);
+            AddedGroupCount = 0;
+        }
+        Database *db = mainFormGlobalProd();
+        if (!db)
+            throw DbError(QStringLiteral("The database Global-Prod is not connected"));
+        // 4-5
+        const QList<NavBarRow> bars = ReadUserBars(*db, user);
+        ensureStaffMenu(QStringLiteral("NewMnuCustom111"), QStringLiteral("Custom"));
+        // 6-8
+        const QList<NavButtonRow> buttons = ReadUserButtons(*db, user, LanguageCode);
+        const QStringList screens = ReadCustomScreenCaptions(*db);
+        const NavigationPlan plan = PlanNavigation(bars, buttons, screens);
+        for (const NavPlanGroup &group : plan.groups) {
+            if (!group.added)
+                continue;
+            ++AddedGroupCount;
+            m_nav->addGroup(group.name + QStringLiteral("Button"), group.caption, NavigationGroupTag, group.name);
+            ensureStaffMenu(group.menu, group.caption);
+        }
+        // 9-10
+        placeMenuItems(user, bars, buttons);
+        // 11
+        for (int g = 0; g < plan.groups.size() && g < m_nav->groupCount(); ++g) {
+            TNavItemList *list = m_nav->groupList(g);
+            for (const NavPlanItem &item : plan.groups.at(g).items) {
+                const NavigationCommand command =
+                    item.customScreen ? NavigationCommand([this](TNavItemList *l, int i) { olbbtnlstCustomItems0Click(l, i); })
+                                      : HandlerForTag(QString::number(item.tag));
+                list->addNavigationItem(item.text, item.imageIndex, item.tag, command);
+            }
+        }
+        // 13-14: an empty group after the first is hidden.
+        for (int g = 1; g < m_nav->groupCount(); ++g)
+            m_nav->setGroupVisible(g, m_nav->groupList(g)->count() > 0);
+    } catch (const std::exception &e) {
+        DialogService::instance().messageBox(mainFormProduct(),
+                                             MessageHeading(826) + MessageText(826) + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                                             DialogService::Information, DialogService::Ok);
+    }
+    // 16
+    updateStaffSubmenus();
+}
+
+void TfrmMainForm::updateStaffSubmenus()
+{
+    QMenu *staff = MenuByName(QStringLiteral("mnuEmployee"));
+    if (!staff)
+        return;
+    for (QAction *entry : staff->actions()) {
+        QMenu *submenu = entry->menu();
+        if (!submenu)
+            continue;
+        bool anyVisible = false;
+        for (const QAction *item : submenu->actions())
+            anyVisible = anyVisible || (item->isVisible() && !item->isSeparator());
+        entry->setVisible(anyVisible);
+    }
+}
+
+bool TfrmMainForm::FindNavigationItem(int tag, TNavItemList *&list, int &index) const
+{
+    for (int g = 0; g < m_nav->groupCount(); ++g) {
+        TNavItemList *candidate = m_nav->groupList(g);
+        for (int i = 0; i < candidate->navigationItemCount(); ++i) {
+            if (candidate->navigationItemTag(i) == tag) {
+                list = candidate;
+                index = i;
+                return true;
+            }
+        }
+    }
+    list = nullptr;
+    index = -1;
+    return false;
+}
+
+void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, const QString &caption)
+{
+    // A denied item (greyed image) does nothing.
+    if (list && NavigationItemDenied(list->navigationItemImageIndex(index)))
+        return;
+    const auto found = mainFormScreens().constFind(tag);
+    if (found == mainFormScreens().constEnd() || !found->factory) {
+        ScreenNotAvailable(caption);
+        return;
+    }
+    const QString screenName = found->name;
+    bool open = false;
+    const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QWidget *screen = (*it)->widget();
+        const QString name = screen ? screen->objectName() : QString();
+        if (name == screenName)
+            open = true;
+        else if (name != QLatin1String("frmEmpDts"))
+            (*it)->close();
+    }
+    if (open)
+        return;
+    if (QWidget *screen = found->factory()) {
+        QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        screen->show();
+    }
+}
+
+void TfrmMainForm::olbbtnlstCustomItems0Click(TNavItemList *list, int index)
+{
+    if (list && NavigationItemDenied(list->navigationItemImageIndex(index)))
+        return;
+    const QString caption = list ? list->navigationItemText(index) : QString();
+    Database *db = mainFormGlobalProd();
+    if (!db || !ReadCustomScreenCaptions(*db).contains(caption, Qt::CaseInsensitive))
+        return; // no user-defined screen of that caption: nothing opens
+    if (!mainFormCustomScreen()) {
+        ScreenNotAvailable(caption);
+        return;
+    }
+    bool open = false;
+    const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QWidget *screen = (*it)->widget();
+        if (!screen)
+            continue;
+        if (screen->windowTitle().compare(caption, Qt::CaseInsensitive) == 0)
+            open = true;
+        else if (screen->objectName() != QLatin1String("frmEmpDts"))
+            (*it)->close();
+    }
+    if (open)
+        return;
+    if (QWidget *screen = mainFormCustomScreen()(caption)) {
+        screen->setWindowTitle(caption);
+        QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        screen->show();
+    }
+}
+
+// --- Commands --------------------------------------------------------------------------------------
+
+void TfrmMainForm::ScreenNotAvailable(const QString &caption)
+{
+    QString name = caption;
+    name.remove(QLatin1Char('&'));
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    DialogService::instance().messageBox(mainFormProduct(),
+                                         QStringLiteral("\"%1\" is not available in this version of Kestrum.").arg(name.trimmed()),
+                                         DialogService::Information, DialogService::Ok);
+}
+
+void TfrmMainForm::RunMenuItem(QAction *item)
+{
+    if (!item || !item->isEnabled())
+        return;
+    const QString name = item->objectName();
+    if (const auto command = mainFormCommands().value(name)) {
+        command(*this);
+        return;
+    }
+    if (QMenu *sortMenu = MenuByName(QStringLiteral("mnuSort")); sortMenu && sortMenu->actions().contains(item)) {
+        mnuForeNamesClick(item);
+        return;
+    }
+    if (name == QLatin1String("Exit1")) {
+        close();
+        return;
+    }
+    const int tag = item->property("Tag").toInt();
+    if (tag != 0 && mainFormScreens().contains(tag)) {
+        // The menu command of a screen: through its navigation item when the bar has one.
+        TNavItemList *list = nullptr;
+        int index = -1;
+        FindNavigationItem(tag, list, index);
+        RunScreenCommand(tag, list, index, item->text());
+        return;
+    }
+    ScreenNotAvailable(item->text());
+}
+
+void TfrmMainForm::RunToolButton(QToolButton *button)
+{
+    if (!button || !button->isEnabled())
+        return;
+    const QString name = button->objectName();
+    if (const auto command = mainFormCommands().value(name)) {
+        command(*this);
+        return;
+    }
+    if (name == QLatin1String("tbnCut"))
+        tbnCutClick();
+    else if (name == QLatin1String("tbnCopy"))
+        tbnCopyClick();
+    else if (name == QLatin1String("tbnPaste"))
+        tbnPasteClick();
+    else if (name == QLatin1String("tbnUndo"))
+        tbnUndoClick();
+    else if (name == QLatin1String("ToolButton5"))
+        close();
+    else
+        ScreenNotAvailable(button->toolTip());
+}
+
+void TfrmMainForm::mnuForeNamesClick(QAction *sender)
+{
+    if (!sender)
+        return;
+    if (const auto command = mainFormCommands().value(QStringLiteral("mnuForeNames"))) {
+        m_sortItem = sender->objectName();
+        sender->setChecked(true);
+        command(*this);
+        return;
+    }
+    m_sortItem = sender->objectName();
+    sender->setChecked(true);
+}
+
+void TfrmMainForm::CloseAllChildren()
+{
+    const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QPointer<QMdiSubWindow> child = *it;
+        child->close();
+        delete child.data();
+    }
+}
+
+void TfrmMainForm::runEditAction(const char *slot)
+{
+    QMdiSubWindow *active = m_mdiArea->activeSubWindow();
+    if (!active || !active->widget())
+        return;
+    QWidget *focused = active->widget()->focusWidget();
+    if (!focused)
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(focused); combo && combo->lineEdit())
+        focused = combo->lineEdit();
+    QMetaObject::invokeMethod(focused, slot); // a control without the edit command ignores it
+}
+
+void TfrmMainForm::tbnCutClick()
+{
+    runEditAction("cut");
+}
+
+void TfrmMainForm::tbnCopyClick()
+{
+    runEditAction("copy");
+}
+
+void TfrmMainForm::tbnPasteClick()
+{
+    runEditAction("paste");
+}
+
+void TfrmMainForm::tbnUndoClick()
+{
+    QMdiSubWindow *active = m_mdiArea->activeSubWindow();
+    QWidget *focused = active && active->widget() ? active->widget()->focusWidget() : nullptr;
+    if (auto *combo = qobject_cast<QComboBox *>(focused); combo && combo->lineEdit())
+        focused = combo->lineEdit();
+    bool canUndo = false;
+    if (auto *edit = qobject_cast<QLineEdit *>(focused))
+        canUndo = edit->isUndoAvailable();
+    else if (auto *text = qobject_cast<QTextEdit *>(focused))
+        canUndo = text->document()->isUndoAvailable();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(focused))
+        canUndo = plain->document()->isUndoAvailable();
+    if (canUndo)
+        QMetaObject::invokeMethod(focused, "undo");
+}

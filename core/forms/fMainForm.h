@@ -1,0 +1,156 @@
+#pragma once
+
+#include "MerovelNav.h"
+#include "uNavigation.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TImageList;
+class TzqSetStates;
+
+// The main window of Kestrum ("frmMainForm"): the MDI parent of every screen, with the main
+// menu mnuKestrum, the row of tool bars, the navigation bar MerovelNav at the left, the
+// status bar stbKestrum and the rights component zqSetStates.
+//
+// Menu items, tool buttons and navigation items are found by name and carry their security
+// function number in the property "Tag"; the rights component enables them by it. A command
+// whose screen is not part of the program yet runs ScreenNotAvailable; a screen or command
+// registers itself (RegisterScreen, RegisterCommand) and from then on the same menu item,
+// tool button and navigation item open it.
+class TfrmMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // A command of the window: a menu item's or tool button's, by its name.
+    using Command = std::function<void(TfrmMainForm &form)>;
+    // Creates an MDI screen (its objectName is the screen's component name).
+    using ScreenFactory = std::function<QWidget *()>;
+    // Creates the user-defined employee screen; the window sets its caption afterwards.
+    using CustomScreenFactory = std::function<QWidget *(const QString &caption)>;
+
+    // Creates the window and runs FormCreate; errors of FormCreate are shown and the window
+    // is still created.
+    explicit TfrmMainForm(QWidget *parent = nullptr);
+    ~TfrmMainForm() override;
+
+    // --- Registry of the screens and commands of later subsystems -------------------------
+    // The command of a menu item or tool button (by its name, e.g. "mnuOpenDatabase",
+    // "tbnOpenDB"); it replaces the window's own command of that component.
+    static void RegisterCommand(const QString &componentName, const Command &command);
+    // The MDI screen opened by the navigation item and menu item with the Tag (the screen
+    // command rule: other screens but Employee Details close, an open one stays).
+    static void RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory);
+    // The user-defined employee screen (one class for every caption of tdvscrn).
+    static void RegisterCustomScreen(const CustomScreenFactory &factory);
+    // Forgets every registration (tests).
+    static void ClearRegistrations();
+
+    // --- Creation and first show ------------------------------------------------------------
+    void FormCreate();
+    // Runs once, when the window is first shown.
+    void FormShow();
+
+    // --- Commands of this window ------------------------------------------------------------
+    // A plain information box: the screen or command is not part of the program yet.
+    void ScreenNotAvailable(const QString &caption);
+    // Closes and frees every MDI child, from the last to the first.
+    void CloseAllChildren();
+    // The edit tool buttons: on the focused control of the active MDI child; nothing
+    // happens without one.
+    void tbnCutClick();
+    void tbnCopyClick();
+    void tbnPasteClick();
+    void tbnUndoClick();
+    // Runs the command of a menu item (what a click does).
+    void RunMenuItem(QAction *item);
+    // Runs the command of a tool button (what a click does).
+    void RunToolButton(QToolButton *button);
+    // The sort command of the sort items (remembers and ticks the chosen item).
+    void mnuForeNamesClick(QAction *sender);
+    QString CurrentSortItem() const { return m_sortItem; }
+
+    // --- Navigation bar ---------------------------------------------------------------------
+    void CaptureNavigationHandlers();
+    NavigationCommand HandlerForTag(const QString &tagText);
+    void BuildNavigationBars();
+    void FillCustomScreenGroup();
+    // The first navigation item with the Tag, groups and items in order.
+    bool FindNavigationItem(int tag, TNavItemList *&list, int &index) const;
+    // The screen command of a Tag for a navigation item (list may be null: a menu command
+    // that found no item).
+    void RunScreenCommand(int tag, TNavItemList *list, int index, const QString &caption);
+    // The user-defined screen command (olbbtnlstCustomItems0Click).
+    void olbbtnlstCustomItems0Click(TNavItemList *list, int index);
+    // Groups added by the last build after the fixed ones.
+    static int AddedGroupCount;
+
+    // --- Helpers ------------------------------------------------------------------------------
+    bool IsAdministrator();
+    // Size from Reraru.Ini [Resolution] Width (800) and Height (600), centred on the screen.
+    void ApplyWindowResolution();
+    // Writes a status-bar panel by its name ("pnlDatabase", "pnlGroup", ...).
+    void SetPanelText(const QString &panelName, const QString &text);
+    QString PanelText(const QString &panelName) const;
+
+    QMdiArea *MDIArea() const { return m_mdiArea; }
+    TzqSetStates *Rights() const { return m_zqSetStates; }
+    TMerovelNav *NavigationBar() const { return m_nav; }
+    TImageList *LargeImageList() const { return m_largeImageList; }
+    TImageList *ToolbarImageList() const { return m_imgToolbar; }
+    QMenu *MenuByName(const QString &name) const;
+    QAction *MenuItemByName(const QString &name) const;
+    // The help file of the program (set by FormCreate).
+    QString HelpFile() const { return m_helpFile; }
+    // The user's security code (LoadUserRights).
+    QString SecurityCode;
+
+signals:
+    // The start-completion timer timLoad fired (enabled by the first show).
+    void startCompletion();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void createNavigationBar();
+    void showFormShowStepError(const std::exception &e);
+    void placeMenuItems(const QString &user, const QList<NavBarRow> &bars, const QList<NavButtonRow> &buttons);
+    void updateStaffSubmenus();
+    QMenu *parentMenuOf(QAction *action) const;
+    QMenu *ensureStaffMenu(const QString &name, const QString &caption);
+    void removeSiteComponents();
+    void runEditAction(const char *slot);
+
+    QMdiArea *m_mdiArea = nullptr;
+    TMerovelNav *m_nav = nullptr;
+    TzqSetStates *m_zqSetStates = nullptr;
+    TImageList *m_largeImageList = nullptr;
+    TImageList *m_compImageList = nullptr;
+    TImageList *m_imgToolbar = nullptr;
+    TImageList *m_menuImageList = nullptr;
+    QMenu *m_popTranslate = nullptr;
+    QTimer *m_timLoad = nullptr;
+    QTimer *m_clock = nullptr;
+    QString m_helpFile;
+    QString m_sortItem;
+    bool m_shown = false;
+    // Tag texts and their commands, one entry per captured item plus an empty last one.
+    QStringList m_handlerTags;
+    QList<NavigationCommand> m_handlerCommands;
+};

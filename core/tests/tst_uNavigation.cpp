@@ -1,0 +1,178 @@
+#include "uNavigation.h"
+
+#include "CoreSchema.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Schema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class uNavigationDb : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        registerCoreSchema();
+        db = dbtest::newDatabase(GetParam());
+        createMissingTables(*db, QStringLiteral("Global-Prod"));
+    }
+
+    int count(const QString &sql, const QVariantMap &params = {}) { return db->scalar(sql, params).toInt(); }
+
+    void addButton(const QString &user, int bar, const QString &text, int position, int tag, bool visible = true,
+                   const QString &textGA = {})
+    {
+        db->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, ATextGA, IPosition, IImageIndex, ITag, "
+                                   "IOriginalPosition, IOriginalImage, IOriginalBar, LVisible) values (:u, :b, :t, :ga, :p, "
+                                   ":i, :tag, :p, :i, :b, :v)"),
+                    {{QStringLiteral("u"), user},
+                     {QStringLiteral("b"), bar},
+                     {QStringLiteral("t"), text},
+                     {QStringLiteral("ga"), textGA},
+                     {QStringLiteral("p"), position},
+                     {QStringLiteral("i"), position * 2},
+                     {QStringLiteral("tag"), tag},
+                     {QStringLiteral("v"), visible ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
+    }
+
+    std::unique_ptr<Database> db;
+};
+
+TEST_P(uNavigationDb, NewSiteHasTheTemplateRowsOfEveryDesignItem)
+{
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TBars where AUser = 'DEFAUL'")), 6);
+    const QList<NavButtonRow> rows = ReadUserButtons(*db, QStringLiteral("DEFAUL"), QStringLiteral("EN"));
+    ASSERT_EQ(rows.size(), NavigationDesignItems().size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const NavDesignItem &item = NavigationDesignItems().at(i);
+        SCOPED_TRACE(item.text.toStdString());
+        EXPECT_EQ(rows.at(i).barNo, item.barNo);
+        EXPECT_EQ(rows.at(i).text, item.text);
+        EXPECT_EQ(rows.at(i).tag, item.tag);
+        EXPECT_EQ(rows.at(i).imageIndex, item.imageIndex);
+        EXPECT_EQ(rows.at(i).imageIndex % 2, 0);
+        EXPECT_EQ(rows.at(i).visible, item.visible);
+    }
+}
+
+TEST_P(uNavigationDb, AUserIsSeededOnceInUpperCase)
+{
+    const QList<NavBarRow> bars = ReadUserBars(*db, QStringLiteral("o'Brien"));
+    ASSERT_EQ(bars.size(), 6);
+    EXPECT_EQ(bars.first().list, QStringLiteral("olbbtnlstEmployee"));
+    const QList<NavButtonRow> buttons = ReadUserButtons(*db, QStringLiteral("o'Brien"), QString());
+    EXPECT_EQ(buttons.size(), NavigationDesignItems().size());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TBars where AUser = :u"), {{QStringLiteral("u"), QStringLiteral("O'BRIEN")}}), 6);
+
+    // A second start copies nothing more.
+    ReadUserBars(*db, QStringLiteral("O'BRIEN"));
+    ReadUserButtons(*db, QStringLiteral("o'brien"), QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TBars where upper(AUser) = 'O''BRIEN'")), 6);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TButtons where upper(AUser) = 'O''BRIEN'")),
+              int(NavigationDesignItems().size()));
+}
+
+TEST_P(uNavigationDb, ItemTextsFollowTheLanguageColumnWhenItExists)
+{
+    addButton(QStringLiteral("ANN"), 1, QStringLiteral("Bank Details"), 0, 560, true, QStringLiteral("Sonraí Bainc"));
+    const struct
+    {
+        const char *code;
+        const char *shown;
+    } cases[] = {{"GA", "Sonraí Bainc"}, {"ga", "Sonraí Bainc"}, {"DE", "Bank Details"}, {"EN", "Bank Details"}, {"", "Bank Details"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QList<NavButtonRow> rows = ReadUserButtons(*db, QStringLiteral("ann"), QString::fromLatin1(c.code));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().shownText, QString::fromUtf8(c.shown));
+        EXPECT_EQ(rows.first().text, QStringLiteral("Bank Details"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, uNavigationDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+TEST(uNavigation, CleanComponentNameKeepsAsciiLettersAndDigits)
+{
+    EXPECT_EQ(CleanComponentName(QStringLiteral("NewMnuolbbtnlstMy Group-1é_x!111")), QStringLiteral("NewMnuolbbtnlstMyGroup1x111"));
+    EXPECT_EQ(CleanComponentName(QString()), QString());
+}
+
+TEST(uNavigation, AddedGroupNamesComeFromTheirList)
+{
+    EXPECT_EQ(NavigationGroupCaption(QStringLiteral("olbbtnlstPay Roll")), QStringLiteral("Pay Roll"));
+    EXPECT_EQ(NavigationGroupCaption(QStringLiteral("OLBBTNLSTExtra")), QStringLiteral("Extra"));
+    EXPECT_EQ(NavigationGroupCaption(QStringLiteral("Plain")), QStringLiteral("Plain"));
+    EXPECT_EQ(NavigationGroupMenuName(QStringLiteral("olbbtnlstPay Roll")), QStringLiteral("NewMnuolbbtnlstPayRoll111"));
+}
+
+TEST(uNavigation, MenusMirrorTheGroups)
+{
+    const QList<NavBarRow> bars = {{7, QStringLiteral("olbbtnlstSeven")}};
+    EXPECT_EQ(NavigationMenuFor(1, bars), QStringLiteral("mnuPersonnel"));
+    EXPECT_EQ(NavigationMenuFor(5, bars), QStringLiteral("mnuCompany"));
+    EXPECT_EQ(NavigationMenuFor(6, bars), QStringLiteral("NewMnuCustom111"));
+    EXPECT_EQ(NavigationMenuFor(7, bars), QStringLiteral("NewMnuolbbtnlstSeven111"));
+    EXPECT_EQ(NavigationMenuFor(8, bars), QString());
+}
+
+QList<NavBarRow> fixedBars()
+{
+    QList<NavBarRow> bars;
+    for (int i = 0; i < NavigationFixedGroups().size(); ++i)
+        bars.append({i + 1, NavigationFixedGroups().at(i).list});
+    return bars;
+}
+
+NavButtonRow button(int bar, const QString &text, int tag, bool visible = true)
+{
+    NavButtonRow row;
+    row.barNo = bar;
+    row.text = text;
+    row.shownText = text;
+    row.tag = tag;
+    row.imageIndex = 2;
+    row.visible = visible;
+    return row;
+}
+
+TEST(uNavigation, PlanPutsVisibleRowsInTheirGroupsAndHidesEmptyGroups)
+{
+    QList<NavBarRow> bars = fixedBars();
+    bars.append({7, QStringLiteral("olbbtnlstPay Roll")});
+    bars.append({8, QStringLiteral("olbbtnlstEmpty")});
+    const QList<NavButtonRow> buttons = {
+        button(1, QStringLiteral("Bank Details"), 560),
+        button(1, QStringLiteral("Skills"), 650, false),
+        button(3, QStringLiteral("Notes"), 850, false),
+        button(6, QStringLiteral("Holiday Survey"), 4242),
+        button(7, QStringLiteral("Payslips"), 9999),
+        button(12, QStringLiteral("Lost"), 560),
+    };
+    const NavigationPlan plan = PlanNavigation(bars, buttons, {QStringLiteral("holiday survey")});
+    ASSERT_EQ(plan.groups.size(), 8);
+    EXPECT_EQ(plan.groups.at(0).items.size(), 1);
+    EXPECT_TRUE(plan.groups.at(0).visible);
+    EXPECT_FALSE(plan.groups.at(2).visible); // all its rows hidden
+    EXPECT_TRUE(plan.groups.at(5).visible);
+    EXPECT_TRUE(plan.groups.at(5).items.first().customScreen);
+    EXPECT_FALSE(plan.groups.at(0).items.first().customScreen);
+    EXPECT_TRUE(plan.groups.at(6).added);
+    EXPECT_EQ(plan.groups.at(6).caption, QStringLiteral("Pay Roll"));
+    EXPECT_EQ(plan.groups.at(6).menu, QStringLiteral("NewMnuolbbtnlstPayRoll111"));
+    EXPECT_EQ(plan.groups.at(6).items.first().tag, 9999);
+    EXPECT_FALSE(plan.groups.at(7).visible);
+    ASSERT_EQ(plan.skipped.size(), 1);
+    EXPECT_EQ(plan.skipped.first().text, QStringLiteral("Lost"));
+}
+
+TEST(uNavigation, EmptyFirstGroupStaysVisible)
+{
+    const NavigationPlan plan = PlanNavigation(fixedBars(), {button(2, QStringLiteral("Accident"), 660)}, {});
+    EXPECT_TRUE(plan.groups.at(0).visible);
+    EXPECT_TRUE(plan.groups.at(1).visible);
+    EXPECT_FALSE(plan.groups.at(3).visible);
+}
+
+} // namespace

@@ -461,6 +461,24 @@ TEST_P(BaseFormsTest, LookupDatasetsOpenAfterTheDataSetsAndAFailureClosesAllSile
     EXPECT_TRUE(bad.cmdExit->isEnabled());
 }
 
+TEST_P(BaseFormsTest, ScalingAppliesOnceFromTheDesignSize)
+{
+    IniFile(QStringLiteral("Reraru.Ini")).writeInteger(QStringLiteral("Resolution"), QStringLiteral("Scaling"), 150);
+    form = std::make_unique<TfrmStaffTest>(*db);
+    const QSize design = form->size();
+    const int points = form->font().pointSize();
+    form->show();
+    // The scaled design size, or the least the larger text needs.
+    const QSize scaled = form->size();
+    EXPECT_EQ(scaled.expandedTo(design * 3 / 2), scaled);
+    EXPECT_LT(scaled.width(), design.width() * 3 / 2 + 20);
+    EXPECT_EQ(form->font().pointSize(), points * 3 / 2);
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->size(), scaled) << "showing again does not scale again";
+    EXPECT_EQ(form->font().pointSize(), points * 3 / 2);
+}
+
 TEST_P(BaseFormsTest, FieldCaptionsFollowTheLanguage)
 {
     const struct

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Halvric.h"
+#include "Vontrel.h"
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uSettings.h"
@@ -43,6 +44,7 @@ void RegisterOutsideComponents()
     env.rememberedUser = [] { return CurrentUserName(); };
     env.userLoggedIn = [](const QString &user) { SaveCurrentUserName(user); };
     halvric::registerComponents(env);
+    RegisterVontrelStandIn();
 }
 
 void SetUserPassword(Database &central, const QString &user, const QString &password, const QString &product)

@@ -7,7 +7,8 @@ class Database;
 // The maker's separate components that the program creates by ProgID (platform/outside),
 // registered with what they need from the program: the central database and the settings.
 
-// Registers the factories of "Halvric.lOGINObject" and "Halvric.FreeLoginObject". The
+// Registers every outside component the program creates: "Halvric.lOGINObject",
+// "Halvric.FreeLoginObject" and the file synchronisation "Vontrel.Vontrel". The log-in
 // components use the CentralGlobal connection of the registry when one is registered, else a
 // connection of their own made by the connection rule; a successful log-in remembers the user
 // code through SaveCurrentUserName.

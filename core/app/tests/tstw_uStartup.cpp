@@ -162,3 +162,37 @@ TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
     }
     EXPECT_EQ(modules, startupModuleOrder());
 }
+
+TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
+{
+    EnsureSite();
+    const QString user = GetWindowsUserName();
+    Database global, central;
+    global.setDatabaseName(QStringLiteral("Vezoza-VU"));
+    global.open();
+    central.setDatabaseName(QStringLiteral("CentralGlobal"));
+    central.open();
+    global.execute(QStringLiteral("delete from tversionNo"));
+    global.execute(QStringLiteral("insert into tversionNo (icurrent) values (8600)"));
+    const QVariantMap who{{QStringLiteral("user"), user}};
+    global.execute(QStringLiteral("insert into TLock values ('2', 'CMPCAR', :user)"), who);
+    global.execute(QStringLiteral("insert into TLock values ('3', 'App_Kestrum', :user)"), who);
+    central.execute(QStringLiteral("insert into TLock values ('4', 'App_Kestrum', :user)"), who);
+    // The maker's download location is an empty folder: the version file cannot be fetched.
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("Update"), QStringLiteral("Server"),
+                                             QStringLiteral("file://") + testenv::newDir(QStringLiteral("server")));
+
+    StartupWatcher watcher;
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+
+    EXPECT_FALSE(watcher.mainWindowSeen);
+    ASSERT_GE(dialogs->boxes().size(), 2);
+    EXPECT_EQ(dialogs->boxes().at(0).text, QStringLiteral("Your Version is outdated, please contact your technical support for help"));
+    EXPECT_EQ(dialogs->boxes().at(0).caption, QStringLiteral("Kestrum"));
+    EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Information);
+    EXPECT_EQ(global.scalar(QStringLiteral("select icurrent from tversionNo")).toInt(), 8600);
+    // Only the set-up lock and the application lock go; there is no employee lock release.
+    EXPECT_EQ(global.select(QStringLiteral("select ALockRecord from TLock")).rows,
+              (QList<QVariantList>{{QStringLiteral("App_Kestrum")}}));
+    EXPECT_EQ(central.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}

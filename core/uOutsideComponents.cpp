@@ -7,7 +7,8 @@
 #include "uConnections.h"
 #include "uSettings.h"
 
-#include <memory>
+#include <QCoreApplication>
+#include <QPointer>
 #include <stdexcept>
 
 namespace {
@@ -24,15 +25,16 @@ Database *outsideCentralDatabase()
 {
     if (Database *registered = SystemDatabase(outsideCentralAlias()))
         return registered;
-    static std::unique_ptr<Database> own;
+    // Owned by the application, so that it closes before the database drivers go.
+    static QPointer<Database> own;
     if (!own) {
-        own = std::make_unique<Database>();
+        own = new Database(QCoreApplication::instance());
         Database globalHR, globalProd;
         ConfigureSystemConnections(globalHR, globalProd, *own);
     }
     if (!own->connected())
         own->open();
-    return own.get();
+    return own.data();
 }
 
 } // namespace

@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>

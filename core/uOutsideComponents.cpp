@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Halvric.h"
+#include "IniFile.h"
 #include "Vontrel.h"
 #include "uConnect.h"
 #include "uConnections.h"
@@ -43,7 +44,12 @@ void RegisterOutsideComponents()
 {
     halvric::Environment env;
     env.centralDatabase = outsideCentralDatabase;
-    env.rememberedUser = [] { return CurrentUserName(); };
+    // The dialog offers the user who last logged in here; nobody yet: an empty field (rather
+    // than CurrentUserName's stand-in name).
+    env.rememberedUser = [] {
+        return IniFile(QStringLiteral("Reraru.Ini")).valueExists(QStringLiteral("User"), QStringLiteral("UserName")) ? CurrentUserName()
+                                                                                                                      : QString();
+    };
     env.userLoggedIn = [](const QString &user) { SaveCurrentUserName(user); };
     halvric::registerComponents(env);
     RegisterVontrelStandIn();

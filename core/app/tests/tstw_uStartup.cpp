@@ -13,6 +13,7 @@
 #include "uStartup.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -137,11 +138,14 @@ TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
 
     // The user cancels the log-in dialog as soon as it shows.
     QStringList cancelled;
+    QString offeredUser;
     QTimer cancel;
     cancel.setInterval(5);
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             cancelled << dialog->objectName();
+            if (auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("edtUserCode")))
+                offeredUser = user->text();
             dialog->reject();
         }
     });
@@ -150,6 +154,7 @@ TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
 
     EXPECT_EQ(cancelled, QStringList{QStringLiteral("frmLogin")});
+    EXPECT_EQ(offeredUser, QStringLiteral("jsmith")); // the user who logged in last
     EXPECT_FALSE(LoggedIn);
     EXPECT_FALSE(watcher.mainWindowSeen);
     EXPECT_TRUE(dialogs->boxes().isEmpty());

@@ -1,0 +1,417 @@
+#include "forms/fMainForm.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "forms/NavImages.h"
+#include "ScriptedDialogService.h"
+#include "Schema.h"
+#include "SiteSchemas.h"
+#include "TestEnv.h"
+#include "d_GblHR.h"
+#include "uConnections.h"
+#include "uSettings.h"
+#include "forms/zqSetStatesUi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A STANDARD site of its own, as the first start leaves it, with the user "tester".
+class MainForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        RegisterSiteSchemas();
+        dialogs = &ScriptedDialogService::installNew();
+        global = testenv::newDir(QStringLiteral("global"));
+        const QString central = testenv::newDir(QStringLiteral("central"));
+        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
+        IniFile(QStringLiteral("Zelquor.INI")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), central);
+        IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), global);
+        {
+            auto g = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + global}});
+            createMissingTables(*g, QStringLiteral("Vezoza-VU"));
+            createMissingTables(*g, QStringLiteral("Global-Prod"));
+            auto c = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + central}});
+            createMissingTables(*c, QStringLiteral("CentralGlobal"));
+        }
+        SaveCurrentUserName(QStringLiteral("tester"));
+        LanguageCode = QStringLiteral("EN");
+        TfrmMainForm::ClearRegistrations();
+        TfrmMainForm::AddedGroupCount = 0;
+        dm = std::make_unique<TdmGlobal>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TfrmMainForm::ClearRegistrations();
+        dm.reset();
+    }
+
+    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
+    IniFile globalIni() const { return IniFile(QDir(global).filePath(QStringLiteral("Global.ini"))); }
+    Database &globalProd() { return *dm->qryBars.database(); }
+    Database &central() { return *SystemDatabase(QStringLiteral("CentralGlobal")); }
+
+    TfrmMainForm &shown()
+    {
+        form = std::make_unique<TfrmMainForm>();
+        form->show();
+        return *form;
+    }
+
+    QAction *item(const QString &name) const { return form->MenuItemByName(name); }
+    QToolButton *tool(const QString &name) const { return form->findChild<QToolButton *>(name); }
+    TMerovelNav *nav() const { return form->NavigationBar(); }
+    QMenu *menuOf(const QString &itemName) const
+    {
+        for (QObject *object : item(itemName)->associatedObjects()) {
+            if (auto *menu = qobject_cast<QMenu *>(object))
+                return menu;
+        }
+        return nullptr;
+    }
+    QStringList texts(int group) const
+    {
+        QStringList result;
+        TNavItemList *list = nav()->groupList(group);
+        for (int i = 0; i < list->navigationItemCount(); ++i)
+            result << list->navigationItemText(i);
+        return result;
+    }
+
+    void addBar(const QString &user, int bar, const QString &list)
+    {
+        globalProd().execute(QStringLiteral("insert into TBars (AUser, IBarNo, AList) values (:u, :b, :l)"),
+                             {{QStringLiteral("u"), user}, {QStringLiteral("b"), bar}, {QStringLiteral("l"), list}});
+    }
+    void addButton(const QString &user, int bar, const QString &text, int position, int image, int tag, bool visible = true)
+    {
+        globalProd().execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, LVisible) "
+                                            "values (:u, :b, :t, :p, :i, :tag, :v)"),
+                             {{QStringLiteral("u"), user},
+                              {QStringLiteral("b"), bar},
+                              {QStringLiteral("t"), text},
+                              {QStringLiteral("p"), position},
+                              {QStringLiteral("i"), image},
+                              {QStringLiteral("tag"), tag},
+                              {QStringLiteral("v"), visible ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
+    }
+
+    ScriptedDialogService *dialogs = nullptr;
+    QString global;
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_F(MainForm, BuildsOnANewSiteWithTheDefaultBars)
+{
+    TfrmMainForm &w = shown();
+    EXPECT_EQ(w.objectName(), QStringLiteral("frmMainForm"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kestrum"));
+    EXPECT_EQ(w.menuBar()->objectName(), QStringLiteral("mnuKestrum"));
+    EXPECT_EQ(w.statusBar()->objectName(), QStringLiteral("stbKestrum"));
+    ASSERT_NE(w.findChild<QObject *>(QStringLiteral("zqSetStates")), nullptr);
+    for (const char *panel : {"pnlDatabase", "pnlGroup", "pnlMainCount", "pnlSubCount", "pnlDateTime"})
+        EXPECT_NE(w.statusBar()->findChild<QLabel *>(QLatin1String(panel)), nullptr) << panel;
+    EXPECT_FALSE(w.PanelText(QStringLiteral("pnlDateTime")).isEmpty());
+
+    // The user got the template rows and the bar shows them.
+    EXPECT_EQ(globalProd().scalar(QStringLiteral("select count(*) from TBars where AUser = 'TESTER'")).toInt(), 6);
+    EXPECT_EQ(texts(0).first(), QStringLiteral("Bank Details"));
+    EXPECT_EQ(texts(0).size(), 11);
+    EXPECT_EQ(texts(1).size(), 15);
+    EXPECT_EQ(texts(4).size(), 15); // "Work Templates" is hidden
+    EXPECT_FALSE(texts(4).contains(QStringLiteral("Work Templates")));
+    for (int g = 0; g < 5; ++g)
+        EXPECT_TRUE(nav()->isGroupVisible(g)) << g;
+    EXPECT_FALSE(nav()->isGroupVisible(5)); // no user-defined screens
+    EXPECT_EQ(nav()->openGroupIndex(), 0);
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+    // Every navigation icon has its greyed copy.
+    const TImageList *large = w.LargeImageList();
+    for (int i = 0; i < 2 * 57; ++i)
+        EXPECT_FALSE(large->image(i).isNull()) << i;
+}
+
+TEST_F(MainForm, MenuItemsHaveTheirDesign)
+{
+    shown();
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        int tag;
+        bool visible;
+        const char *shortcut;
+    } cases[] = {
+        {"mnuNewDatabase", "&New Database...", 10, true, "Ctrl+N"},
+        {"mnuCloseDatabase", "&Close Database", 30, false, ""},
+        {"mnuEmployeeDetails", "Employee &Details...", 590, true, "Ctrl+E"},
+        {"mnuDisciplinary", "Disciplinary && &Grievance...", 700, true, ""},
+        {"mnuHABatch", "H + A Batch Entry...", 711, false, ""},
+        {"Preferences1", "User &Preferences...", 240, true, "Ctrl+F10"},
+        {"mnuDisplayReportGraph", "&Display Report\\Graph...", 450, true, "Ctrl+R"},
+        {"mnuDravolt", "&Dravolt", 70100, false, ""},
+        {"mnuHayJobEval", "Hay Job Evaluations", 8100, false, ""},
+        {"mnuAbsrep", "&Absence Reporter", 452, false, ""}, // no absences program beside the tests
+        {"mnuToolBarManagement", "&ToolBar Management ...", 245, true, ""},
+        {"mnuLink", "Link Table", 0, false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QAction *action = item(QLatin1String(c.name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(ControlTag(action), c.tag);
+        EXPECT_EQ(action->isVisible(), c.visible);
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
+    }
+    // The Staff menu gained the Custom submenu, hidden while it is empty.
+    ASSERT_NE(form->MenuByName(QStringLiteral("NewMnuCustom111")), nullptr);
+    EXPECT_FALSE(item(QStringLiteral("NewMnuCustom111"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("mnuPersonnel"))->isVisible());
+}
+
+TEST_F(MainForm, ToolButtonsHaveTheirHintsTagsAndImages)
+{
+    TfrmMainForm &w = shown();
+    const struct
+    {
+        const char *name;
+        const char *hint;
+        int tag;
+        int image;
+    } cases[] = {{"tbnNewDB", "Create New Database", 10, 3}, {"tbnUndo", "Undo", 0, 48},     {"tbnArchive", "Archive ", 210, 22},
+                 {"tbnOrgChart", "Organisation Charts", 455, 30}, {"ToolButton4", "Help", 480, 31}, {"ToolButton5", "Exit", 0, 23}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QToolButton *button = tool(QLatin1String(c.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QLatin1String(c.hint));
+        EXPECT_EQ(ControlTag(button), c.tag);
+        EXPECT_EQ(button->property("ImageIndex").toInt(), c.image);
+        EXPECT_FALSE(button->icon().isNull());
+    }
+    EXPECT_NE(w.findChild<QToolBar *>(QStringLiteral("tbrGphReps")), nullptr);
+}
+
+TEST_F(MainForm, RightsStatesEnableMenusButtonsAndItems)
+{
+    TfrmMainForm &w = shown();
+    Database &c = central();
+    c.execute(QStringLiteral("delete from TSecFns"));
+    const QList<QPair<int, int>> functions = {{10, 15}, {20, 15}, {30, 1 | 4 | 8}, {560, 1}, {590, 1 | 4}, {550, 15}, {280, 1 | 8}};
+    for (const auto &[id, code] : functions) {
+        c.execute(QStringLiteral("insert into TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE) values ('Kestrum', 'S', 'D', :id, :code)"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("code"), code}});
+    }
+    c.execute(QStringLiteral("insert into tSecAcc (CUserCode, IID) values ('CLERK', 280)"));
+    TzqSetStates &rights = *w.Rights();
+    rights.SetUserCode(QStringLiteral("CLERK"));
+    rights.LoadStates(c);
+
+    TNavItemList *personnel = nav()->groupList(0);
+    auto itemImage = [personnel](int tag) {
+        for (int i = 0; i < personnel->navigationItemCount(); ++i) {
+            if (personnel->navigationItemTag(i) == tag)
+                return personnel->navigationItemImageIndex(i);
+        }
+        return -1;
+    };
+    const struct
+    {
+        int state;
+        bool newDb, closeDb, bank, details, group, purge;
+    } cases[] = {
+        {1, true, true, true, true, false, false},
+        {2, true, false, false, false, false, false},
+        {4, true, true, false, true, false, false},
+        {8, true, true, false, false, false, false},
+    };
+    for (const auto &s : cases) {
+        SCOPED_TRACE(s.state);
+        ASSERT_TRUE(SetMainFormState(s.state));
+        EXPECT_EQ(item(QStringLiteral("mnuNewDatabase"))->isEnabled(), s.newDb);
+        EXPECT_EQ(tool(QStringLiteral("tbnNewDB"))->isEnabled(), s.newDb);
+        EXPECT_EQ(tool(QStringLiteral("tbnCloseDB"))->isEnabled(), s.closeDb);
+        EXPECT_EQ(item(QStringLiteral("mnuBankDetails"))->isEnabled(), s.bank);
+        EXPECT_EQ(itemImage(560) % 2 == 0, s.bank);
+        EXPECT_EQ(item(QStringLiteral("mnuEmployeeDetails"))->isEnabled(), s.details);
+        EXPECT_EQ(itemImage(590) % 2 == 0, s.details);
+        EXPECT_EQ(tool(QStringLiteral("tbnGroup"))->isEnabled(), s.group); // denied to the user
+        EXPECT_EQ(item(QStringLiteral("mnuPurge"))->isEnabled(), s.purge); // no catalogue row
+        EXPECT_TRUE(tool(QStringLiteral("tbnCut"))->isEnabled());          // Tag 0: never touched
+        EXPECT_TRUE(nav()->groupButton(0)->isEnabled());
+    }
+}
+
+TEST_F(MainForm, UsersRowsDecideGroupsItemsAndMenus)
+{
+    for (int bar = 1; bar <= 6; ++bar)
+        addBar(QStringLiteral("TESTER"), bar, QStringList{"olbbtnlstEmployee", "olbbtnlstHistory", "olbbtnlstTracking",
+                                                          "olbbtnlstRecruitment", "olbbtnlstCompany", "olbbtnlstCustom"}
+                                                  .at(bar - 1));
+    addBar(QStringLiteral("TESTER"), 7, QStringLiteral("olbbtnlstPay Roll"));
+    addButton(QStringLiteral("TESTER"), 1, QStringLiteral("Bank Details"), 0, 0, 560);
+    addButton(QStringLiteral("TESTER"), 1, QStringLiteral("Skills"), 1, 18, 650, false);
+    addButton(QStringLiteral("TESTER"), 2, QStringLiteral("Notes"), 0, 62, 850, false);
+    addButton(QStringLiteral("TESTER"), 7, QStringLiteral("Payslips"), 0, 4, 9999);
+    addButton(QStringLiteral("TESTER"), 7, QStringLiteral("Career"), 1, 54, 810);
+    addButton(QStringLiteral("TESTER"), 12, QStringLiteral("Lost Images"), 0, 12, 620);
+    globalIni().writeBool(QStringLiteral("tester"), QStringLiteral("Hidemenu"), true);
+
+    shown();
+    EXPECT_EQ(dialogs->boxes().size(), 0); // the row of the missing group is skipped quietly
+    EXPECT_EQ(texts(0), QStringList{QStringLiteral("Bank Details")});
+    ASSERT_EQ(nav()->groupCount(), 7);
+    EXPECT_EQ(TfrmMainForm::AddedGroupCount, 1);
+    EXPECT_EQ(nav()->groupButton(6)->text(), QStringLiteral("Pay Roll"));
+    EXPECT_EQ(nav()->groupList(6)->objectName(), QStringLiteral("olbbtnlstPay Roll"));
+    EXPECT_EQ(texts(6), (QStringList{QStringLiteral("Payslips"), QStringLiteral("Career")}));
+    for (int g = 1; g <= 5; ++g)
+        EXPECT_FALSE(nav()->isGroupVisible(g)) << g;
+    EXPECT_TRUE(nav()->isGroupVisible(6));
+
+    // Menus mirror the rows: hidden with Hidemenu, moved to the added group's menu, or out
+    // of every menu when the group does not exist.
+    EXPECT_FALSE(item(QStringLiteral("mnuSkills"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("mnuNotes"))->isVisible());
+    ASSERT_NE(menuOf(QStringLiteral("mnuCareerHistory")), nullptr);
+    EXPECT_EQ(menuOf(QStringLiteral("mnuCareerHistory"))->objectName(), QStringLiteral("NewMnuolbbtnlstPayRoll111"));
+    EXPECT_EQ(menuOf(QStringLiteral("mnuImages")), nullptr);
+    EXPECT_EQ(menuOf(QStringLiteral("mnuBankDetails"))->objectName(), QStringLiteral("mnuPersonnel"));
+    EXPECT_TRUE(item(QStringLiteral("NewMnuolbbtnlstPayRoll111"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("mnuPersonnel"))->isVisible());
+
+    // An unknown tag runs the user-defined screen command, which opens nothing here.
+    nav()->groupList(6)->clickItem(0);
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+    EXPECT_TRUE(form->MDIArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainForm, ScreensNotYetInTheProgramSaySo)
+{
+    shown();
+    SetMainFormState(1);
+    nav()->groupList(0)->clickItem(0);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
+    EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Bank Details")));
+    item(QStringLiteral("mnuImport"))->trigger();
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    EXPECT_TRUE(dialogs->boxes().last().text.contains(QStringLiteral("Import Data")));
+}
+
+TEST_F(MainForm, RegisteredScreensOpenOnceBesideEmployeeDetails)
+{
+    int created = 0;
+    auto screen = [&created](const QString &name) {
+        return [&created, name]() -> QWidget * {
+            ++created;
+            auto *w = new QWidget;
+            w->setObjectName(name);
+            return w;
+        };
+    };
+    TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
+    TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), screen(QStringLiteral("frmEmpBnk")));
+    TfrmMainForm::RegisterScreen(620, QStringLiteral("frmEmpImg"), screen(QStringLiteral("frmEmpImg")));
+    shown();
+    SetMainFormState(1);
+    auto open = [this] {
+        QStringList names;
+        for (QMdiSubWindow *child : form->MDIArea()->subWindowList())
+            names << child->widget()->objectName();
+        names.sort();
+        return names;
+    };
+    item(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(open(), (QStringList{QStringLiteral("frmEmpBnk"), QStringLiteral("frmEmpDts")}));
+    EXPECT_EQ(created, 2);
+    item(QStringLiteral("mnuImages"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(open(), (QStringList{QStringLiteral("frmEmpDts"), QStringLiteral("frmEmpImg")}));
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+
+    // A denied item does nothing.
+    SetMainFormState(2);
+    nav()->groupList(0)->clickItem(0);
+    QApplication::processEvents();
+    EXPECT_EQ(open(), (QStringList{QStringLiteral("frmEmpDts"), QStringLiteral("frmEmpImg")}));
+
+    form->CloseAllChildren();
+    EXPECT_TRUE(form->MDIArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainForm, SettingsShapeTheFirstShow)
+{
+    reraru().writeString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("Surname"));
+    globalIni().writeBool(QStringLiteral("Headcount"), QStringLiteral("On"), true);
+    globalIni().writeBool(QStringLiteral("Changes"), QStringLiteral("On"), true);
+    globalProd().execute(QStringLiteral("insert into tcomSet (aformname, AcomName) values ('FRMMAINFORM', 'mnuPostname')"));
+    globalProd().execute(QStringLiteral("insert into tcomSet (aformname, AcomName) values ('frmMainForm', 'mnuNoSuchThing')"));
+    globalProd().execute(QStringLiteral("insert into tcomSet (aformname, AcomName) values ('frmOther', 'mnuLateSet')"));
+    shown();
+    EXPECT_EQ(form->CurrentSortItem(), QStringLiteral("mnuSurname"));
+    EXPECT_TRUE(item(QStringLiteral("mnuSurname"))->isChecked());
+    EXPECT_EQ(item(QStringLiteral("mnuTurnover"))->text(), QStringLiteral("Headcount Report"));
+    EXPECT_TRUE(item(QStringLiteral("mnuChanges"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("mnuPostname"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("mnuLateSet"))->isVisible());
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+TEST_F(MainForm, SortDefaultsToTheEmployeeNumber)
+{
+    shown();
+    EXPECT_EQ(form->CurrentSortItem(), QStringLiteral("mnuStaffNo"));
+}
+
+TEST_F(MainForm, EditButtonsWorkOnTheFocusedControl)
+{
+    shown();
+    tool(QStringLiteral("tbnCut"))->click(); // no screen: nothing happens
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+
+    auto *screen = new QWidget;
+    auto *edit = new QLineEdit(screen);
+    edit->setText(QStringLiteral("Murphy"));
+    QMdiSubWindow *child = form->MDIArea()->addSubWindow(screen);
+    child->show();
+    form->MDIArea()->setActiveSubWindow(child);
+    edit->setFocus();
+    edit->selectAll();
+    form->tbnCutClick();
+    EXPECT_EQ(edit->text(), QString());
+    form->tbnUndoClick();
+    EXPECT_EQ(edit->text(), QStringLiteral("Murphy"));
+    edit->selectAll();
+    form->tbnCopyClick();
+    edit->clear();
+    form->tbnPasteClick();
+    EXPECT_EQ(edit->text(), QStringLiteral("Murphy"));
+}
+
+} // namespace

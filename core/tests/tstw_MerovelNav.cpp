@@ -1,0 +1,123 @@
+#include "forms/MerovelNav.h"
+
+#include "forms/NavImages.h"
+#include "forms/zqSetStatesUi.h"
+
+#include <QImage>
+#include <QListWidgetItem>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MerovelNav : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FillLargeImageList(images);
+        nav.setImageList(&images);
+        nav.addGroup(QStringLiteral("olbbtnPersonnel"), QStringLiteral("Personnel"), 550, QStringLiteral("olbbtnlstEmployee"));
+        nav.addGroup(QStringLiteral("olbbthEmployment"), QStringLiteral("Employment"), 551, QStringLiteral("olbbtnlstHistory"));
+        nav.addGroup(QStringLiteral("olbbtnCompany"), QStringLiteral("Company"), 554, QStringLiteral("olbbtnlstCompany"));
+        nav.resize(124, 500);
+        nav.show();
+    }
+
+    TImageList images{QStringLiteral("LargeImageList"), QSize(32, 32)};
+    TMerovelNav nav;
+};
+
+TEST_F(MerovelNav, OneOpenGroupShowsItsItems)
+{
+    EXPECT_EQ(nav.groupCount(), 3);
+    EXPECT_EQ(nav.openGroupIndex(), 0);
+    EXPECT_TRUE(nav.groupList(0)->isVisible());
+    EXPECT_FALSE(nav.groupList(1)->isVisible());
+    EXPECT_EQ(nav.groupOfList(QStringLiteral("olbbtnlstCompany")), 2);
+    EXPECT_EQ(nav.groupButton(2)->property("Tag").toInt(), 554);
+
+    int clicked = -1;
+    QObject::connect(&nav, &TMerovelNav::groupClicked, [&clicked](int g) { clicked = g; });
+    QTest::mouseClick(nav.groupButton(2), Qt::LeftButton);
+    EXPECT_EQ(clicked, 2);
+    EXPECT_EQ(nav.openGroupIndex(), 2);
+    EXPECT_TRUE(nav.groupList(2)->isVisible());
+    EXPECT_FALSE(nav.groupList(0)->isVisible());
+
+    // A hidden group cannot be open; hiding the open one opens the first.
+    nav.setGroupVisible(2, false);
+    EXPECT_EQ(nav.openGroupIndex(), 0);
+    EXPECT_FALSE(nav.groupButton(2)->isVisible());
+    nav.openGroup(2);
+    EXPECT_EQ(nav.openGroupIndex(), 0);
+
+    nav.removeGroup(1);
+    EXPECT_EQ(nav.groupCount(), 2);
+    EXPECT_EQ(nav.groupOfList(QStringLiteral("olbbtnlstCompany")), 1);
+}
+
+TEST_F(MerovelNav, ItemsCarryTagImageAndCommand)
+{
+    TNavItemList *list = nav.groupList(0);
+    QList<QPair<QString, int>> runs;
+    const NavigationCommand record = [&runs](TNavItemList *owner, int index) {
+        runs.append({owner->navigationItemText(index), index});
+    };
+    list->addNavigationItem(QStringLiteral("Bank Details"), 0, 560, record);
+    list->addNavigationItem(QStringLiteral("Skills"), 18, 650, record);
+    EXPECT_EQ(list->navigationItemCount(), 2);
+    EXPECT_EQ(list->navigationItemTag(1), 650);
+    EXPECT_EQ(list->navigationItemImageIndex(1), 18);
+    EXPECT_FALSE(list->item(0)->icon().isNull());
+
+    // A click on an item runs its command with its list and index.
+    const QRect rect = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.first(), (QPair<QString, int>{QStringLiteral("Skills"), 1}));
+
+    list->setNavigationItemText(1, QStringLiteral("Scileanna"));
+    EXPECT_EQ(list->navigationItemText(1), QStringLiteral("Scileanna"));
+    list->clearItems();
+    EXPECT_EQ(list->navigationItemCount(), 0);
+    EXPECT_FALSE(list->itemCommand(0));
+}
+
+TEST_F(MerovelNav, RightsGreyDeniedItems)
+{
+    TNavItemList *list = nav.groupList(0);
+    list->addNavigationItem(QStringLiteral("Bank Details"), 0, 560, {});
+    list->addNavigationItem(QStringLiteral("Employee Details"), 6, 590, {});
+    list->addNavigationItem(QStringLiteral("No rights"), 8, 0, {});
+    TzqSetStates rights;
+    rights.SetCurrentState(2); // no catalogue rows: every tagged control is denied
+    ApplyStatesTo(rights, &nav);
+    EXPECT_EQ(list->navigationItemImageIndex(0), 1);
+    EXPECT_EQ(list->navigationItemImageIndex(1), 7);
+    EXPECT_EQ(list->navigationItemImageIndex(2), 8); // Tag 0 is never touched
+    EXPECT_EQ(list->item(0)->foreground().color(), QColor(Qt::gray));
+    EXPECT_FALSE(nav.groupButton(0)->isEnabled());
+    // The greyed image is the paler copy of the normal one.
+    const QImage normal = images.image(0).toImage();
+    const QImage greyed = images.image(1).toImage();
+    const QPoint centre(16, 4);
+    EXPECT_LT(qAlpha(greyed.pixel(centre)), qAlpha(normal.pixel(centre)) + 1);
+    EXPECT_EQ(qRed(greyed.pixel(centre)), qGreen(greyed.pixel(centre)));
+}
+
+TEST(NavImages, ImageListsGrowToTheIndexesTheyAreGiven)
+{
+    TImageList tools(QStringLiteral("imgToolbar"), QSize(16, 16));
+    FillToolbarImageList(tools);
+    for (int index : {0, 1, 2, 3, 4, 19, 22, 23, 24, 29, 30, 31, 34, 35, 37, 41, 42, 45, 46, 47, 48, 52, 500}) {
+        EXPECT_FALSE(tools.image(index).isNull()) << index;
+        EXPECT_EQ(tools.image(index).size(), QSize(16, 16)) << index;
+    }
+    EXPECT_TRUE(tools.image(5).isNull());
+    EXPECT_TRUE(tools.image(501).isNull());
+    EXPECT_EQ(tools.Count(), 501);
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "d_EmpHst.h"
 #include "d_EmpRec.h"
 #include "d_EmpTrk.h"
+#include "forms/fMainForm.h"
 #include "forms/fSplash.h"
 #include "forms/fUpdating.h"
 #include "uFirstStart.h"
@@ -241,14 +242,8 @@ void RunExitReleases(const ExitReleases &releases)
 
 QMainWindow *CreateMainWindow()
 {
-    auto *window = new QMainWindow;
-    window->setObjectName(QStringLiteral("frmMainForm"));
-    window->setWindowTitle(startupProduct());
+    auto *window = new TfrmMainForm;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    auto *mdi = new QMdiArea(window);
-    mdi->setObjectName(QStringLiteral("MDIArea"));
-    window->setCentralWidget(mdi);
-    window->resize(1024, 700);
     QTimer::singleShot(1, window, [window] { startupCompleteMainWindow(window); });
     return window;
 }
@@ -274,6 +269,7 @@ int RunStartup(const QStringList &arguments)
     try {
         ChoosePrivateFolder();
     } catch (...) {
+        // Ignored without a message: the start goes on without a private folder.
     }
 
     // 7-8
@@ -322,8 +318,18 @@ int RunStartup(const QStringList &arguments)
         delete frmSplash;
         frmSplash = nullptr;
     }
-    const StartupOutcome outcome =
-        DecideOutcome(EmbeddedStart, LoggedIn, [] { return dmGlobal->CheckDatabaseVersion(ProgramVersionNumber); });
+    StartupOutcome outcome = StartupOutcome::NotLoggedIn;
+    try {
+        outcome = DecideOutcome(EmbeddedStart, LoggedIn, [] { return dmGlobal->CheckDatabaseVersion(ProgramVersionNumber); });
+    } catch (const DbError &e) {
+        // The stored version cannot be read: say why and end as after an outdated stop.
+        startupRestoreCursor();
+        dialogs::showError(e.message());
+        RunExitReleases(ReleasesAfter(StartupOutcome::Outdated));
+        delete frmUpdating;
+        frmUpdating = nullptr;
+        return 1;
+    }
 
     int exitCode = 0;
     switch (outcome) {

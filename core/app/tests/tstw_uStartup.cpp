@@ -201,3 +201,23 @@ TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
               (QList<QVariantList>{{QStringLiteral("App_Kestrum")}}));
     EXPECT_EQ(central.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
 }
+
+TEST_F(StartupRun, UnreadableDatabaseVersionEndsWithTheDatabasesError)
+{
+    EnsureSite();
+    {
+        Database global;
+        global.setDatabaseName(QStringLiteral("Global-Prod"));
+        global.open();
+        global.execute(QStringLiteral("drop table tversionNo"));
+        global.execute(QStringLiteral("create table tversionNo (something integer)"));
+    }
+    StartupWatcher watcher;
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 1);
+    EXPECT_FALSE(watcher.mainWindowSeen);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Critical);
+    EXPECT_TRUE(dialogs->boxes().at(0).text.contains(QLatin1String("icurrent"), Qt::CaseInsensitive))
+        << dialogs->boxes().at(0).text.toStdString();
+    EXPECT_EQ(frmUpdating, nullptr);
+}

@@ -2,36 +2,73 @@
 
 #include "NavImages.h"
 
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kNavTagRole = Qt::UserRole + 1;
 constexpr int kNavImageRole = Qt::UserRole + 2;
+
+// Draws an item as a large icon centred above its caption (wrapped, centred), with a
+// silver highlight under the mouse.
+class MerovelNavItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // The items are as wide as the list shows them.
+        const auto *view = qobject_cast<const QAbstractItemView *>(parent());
+        const int width = qMax(view ? view->viewport()->width() : option.rect.width(), 80);
+        const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, width - 10, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                           index.data(Qt::DisplayRole).toString());
+        return {width, 6 + 32 + 3 + text.height() + 8};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect cell = option.rect.adjusted(3, 1, -3, -1);
+        if (option.state & QStyle::State_MouseOver) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(0xc0, 0xc0, 0xc0, 110));
+            painter->drawRoundedRect(cell, 5, 5);
+        }
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const QRect iconRect(cell.center().x() - 15, cell.top() + 5, 32, 32);
+        icon.paint(painter, iconRect);
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        painter->setPen(foreground.isValid() ? foreground.value<QBrush>().color() : QColor(Qt::black));
+        painter->setFont(option.font);
+        const QRect textRect(cell.left() + 2, iconRect.bottom() + 3, cell.width() - 4, cell.bottom() - iconRect.bottom() - 3);
+        painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+};
+
 } // namespace
 
 TNavItemList::TNavItemList(const QString &name, QWidget *parent)
     : QListWidget(parent)
 {
     setObjectName(name);
-    setViewMode(QListView::IconMode);
-    setFlow(QListView::TopToBottom);
-    setWrapping(false);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
+    setViewMode(QListView::ListMode);
     setIconSize(QSize(32, 32));
-    setGridSize(QSize(112, 66));
     setWordWrap(true);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setResizeMode(QListView::Adjust); // item heights follow the width the list gets
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
-    // White list, silver hot-track, black text.
-    setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"
-                                 "QListWidget::item { color: black; }"
-                                 "QListWidget::item:hover { background: #c0c0c0; border-radius: 4px; }"));
+    setItemDelegate(new MerovelNavItemDelegate(this));
+    // White list, black text; the delegate hot-tracks in silver.
+    setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"));
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickItem(row(item)); });
 }
 
@@ -45,7 +82,6 @@ void TNavItemList::setImageList(const TImageList *images)
 int TNavItemList::addNavigationItem(const QString &text, int imageIndex, int tag, const NavigationCommand &command)
 {
     auto *item = new QListWidgetItem(text, this);
-    item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     item->setData(kNavTagRole, tag);
     item->setData(kNavImageRole, imageIndex);
     m_commands.append(command);

@@ -562,7 +562,7 @@ void TfrmMainForm::createNavigationBar()
 {
     m_nav = new TMerovelNav(this);
     m_nav->setImageList(m_largeImageList);
-    m_nav->setFixedWidth(124);
+    m_nav->setFixedWidth(128);
     for (const NavFixedGroup &group : NavigationFixedGroups())
         m_nav->addGroup(group.button, group.caption, group.tag, group.list);
     // The design items: the catalogue of commands by Tag.

@@ -11,6 +11,7 @@
 #include "TestEnv.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
+#include "uMessages.h"
 #include "uSettings.h"
 #include "forms/zqSetStatesUi.h"
 
@@ -412,6 +413,40 @@ TEST_F(MainForm, EditButtonsWorkOnTheFocusedControl)
     edit->clear();
     form->tbnPasteClick();
     EXPECT_EQ(edit->text(), QStringLiteral("Murphy"));
+}
+
+TEST_F(MainForm, JobEvaluationAddsItsButtonsAndFunctionsOnce)
+{
+    globalIni().writeBool(QStringLiteral("Hay"), QStringLiteral("On"), true);
+    shown();
+    form.reset();
+    shown();
+    for (int id : {8100, 8101, 8102, 8103}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(globalProd().scalar(QStringLiteral("select count(*) from TButtons where AUser = 'DEFAUL' and ITag = :id and IBarNo = 9"),
+                                      {{QStringLiteral("id"), id}})
+                      .toInt(),
+                  1);
+        // Once under "KESTRUM"; the catalogue rebuild keeps its own "Kestrum" row of the menu item.
+        EXPECT_EQ(central()
+                      .scalar(QStringLiteral("select count(*) from TSecFns where ASYSTEM = 'KESTRUM' and IID = :id"),
+                              {{QStringLiteral("id"), id}})
+                      .toInt(),
+                  1);
+    }
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+TEST_F(MainForm, AFailingBuildSaysSoAndStillMirrorsTheMenus)
+{
+    globalProd().execute(QStringLiteral("drop table TButtons"));
+    shown();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.startsWith(MessageHeading(826) + MessageText(826) + QLatin1Char(' ')));
+    EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
+    EXPECT_EQ(nav()->groupList(0)->count(), 0);
+    EXPECT_FALSE(item(QStringLiteral("NewMnuCustom111"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("mnuPersonnel"))->isVisible());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -52,6 +53,7 @@ struct MainFormScreen
 {
     QString name;
     TfrmMainForm::ScreenFactory factory;
+    TfrmMainForm::ScreenKind kind = TfrmMainForm::ScreenKind::Record;
 };
 
 QHash<QString, TfrmMainForm::Command> &mainFormCommands()
@@ -385,9 +387,9 @@ void TfrmMainForm::RegisterCommand(const QString &componentName, const Command &
     mainFormCommands().insert(componentName, command);
 }
 
-void TfrmMainForm::RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory)
+void TfrmMainForm::RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory, ScreenKind kind)
 {
-    mainFormScreens().insert(tag, {screenName, factory});
+    mainFormScreens().insert(tag, {screenName, factory, kind});
 }
 
 void TfrmMainForm::RegisterCustomScreen(const CustomScreenFactory &factory)
@@ -575,6 +577,11 @@ void TfrmMainForm::createNavigationBar()
     }
     for (int i = 1; i < m_nav->groupCount(); ++i)
         m_nav->setGroupVisible(i, i == 4); // groups 2, 3, 4 and 6 start hidden
+    // The five record and company groups check the log-in lock when clicked.
+    connect(m_nav, &TMerovelNav::groupClicked, this, [this](int group) {
+        if (group < 5 && m_nav->groupButton(group)->objectName() == NavigationFixedGroups().at(group).button)
+            olbbtnPersonnelClick();
+    });
     m_nav->openGroup(0);
 }
 
@@ -1060,30 +1067,76 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
         ScreenNotAvailable(caption);
         return;
     }
-    const QString screenName = found->name;
+    const MainFormScreen screen = *found;
+    if (screen.kind != ScreenKind::Record)
+        MainFormState = m_zqSetStates->CurrentState();
+    olbbtnPersonnelClick();
+    if (screen.kind == ScreenKind::ModalCompany) {
+        std::unique_ptr<QWidget> dialog(screen.factory());
+        if (auto *modal = qobject_cast<QDialog *>(dialog.get()))
+            modal->exec();
+        return;
+    }
     bool open = false;
     const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        QWidget *screen = (*it)->widget();
-        const QString name = screen ? screen->objectName() : QString();
-        if (name == screenName)
+        QWidget *child = (*it)->widget();
+        const QString name = child ? child->objectName() : QString();
+        if (name == screen.name)
             open = true;
         else if (name != QLatin1String("frmEmpDts"))
             (*it)->close();
     }
     if (open)
         return;
-    if (QWidget *screen = found->factory()) {
-        QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
+    if (QWidget *created = screen.factory()) {
+        QMdiSubWindow *window = m_mdiArea->addSubWindow(created);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        screen->show();
+        created->show();
     }
+}
+
+bool TfrmMainForm::IsOwnApplicationLock()
+{
+    Database *central = SystemDatabase(QStringLiteral("CentralGlobal"));
+    if (!central)
+        return true; // no central database: no application lock to lose
+    try {
+        const ResultSet rows = central->select(
+            QStringLiteral("select aLockId from TLock where ALockUser = :user and ALockRecord = 'App_Kestrum'"),
+            {{QStringLiteral("user"), CurrentUserName()}});
+        if (rows.isEmpty())
+            return true;
+        return rows.rows.first().value(0).toString().trimmed().toInt() == CurrentLogin;
+    } catch (const std::exception &e) {
+        DialogService::instance().messageBox(mainFormProduct(), QString::fromUtf8(e.what()), DialogService::Information,
+                                             DialogService::Ok);
+        return false;
+    }
+}
+
+void TfrmMainForm::olbbtnPersonnelClick()
+{
+    if (IsOwnApplicationLock()) {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    CloseAllChildren();
+    m_zqSetStates->SetCurrentState(StateEditing);
+    m_zqSetStates->ApplyStates();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    DialogService::instance().messageBox(mainFormProduct(), MessageHeading(623) + MessageText(623), DialogService::Information,
+                                         DialogService::Ok);
 }
 
 void TfrmMainForm::olbbtnlstCustomItems0Click(TNavItemList *list, int index)
 {
     if (list && NavigationItemDenied(list->navigationItemImageIndex(index)))
         return;
+    olbbtnPersonnelClick();
     const QString caption = list ? list->navigationItemText(index) : QString();
     Database *db = mainFormGlobalProd();
     if (!db || !ReadCustomScreenCaptions(*db).contains(caption, Qt::CaseInsensitive))

@@ -50,9 +50,15 @@ public:
     // The command of a menu item or tool button (by its name, e.g. "mnuOpenDatabase",
     // "tbnOpenDB"); it replaces the window's own command of that component.
     static void RegisterCommand(const QString &componentName, const Command &command);
-    // The MDI screen opened by the navigation item and menu item with the Tag (the screen
-    // command rule: other screens but Employee Details close, an open one stays).
-    static void RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory);
+    // How a registered screen opens.
+    enum class ScreenKind {
+        Record,       // MDI: every other screen but Employee Details closes, an open one stays
+        Company,      // as Record, and the rights state is kept in MainFormState first
+        ModalCompany, // shown modally and freed; the state is kept; open screens stay
+    };
+    // The screen opened by the navigation item and menu item with the Tag.
+    static void RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory,
+                               ScreenKind kind = ScreenKind::Record);
     // The user-defined employee screen (one class for every caption of tdvscrn).
     static void RegisterCustomScreen(const CustomScreenFactory &factory);
     // Forgets every registration (tests).
@@ -74,6 +80,13 @@ public:
     void tbnCopyClick();
     void tbnPasteClick();
     void tbnUndoClick();
+    // Whether the user's application lock row "App_Kestrum" in CentralGlobal still carries
+    // this run's log-in (CurrentLogin); true without a row. An error is shown and answers false.
+    bool IsOwnApplicationLock();
+    // The log-in lock check of the group buttons and of every screen command: when the lock
+    // is no longer this run's, every screen closes, the rights state becomes 8 and message
+    // 623 is shown.
+    void olbbtnPersonnelClick();
     // Runs the command of a menu item (what a click does).
     void RunMenuItem(QAction *item);
     // Runs the command of a tool button (what a click does).

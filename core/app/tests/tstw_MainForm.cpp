@@ -26,7 +26,10 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QDialog>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -447,6 +450,72 @@ TEST_F(MainForm, AFailingBuildSaysSoAndStillMirrorsTheMenus)
     EXPECT_EQ(nav()->groupList(0)->count(), 0);
     EXPECT_FALSE(item(QStringLiteral("NewMnuCustom111"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("mnuPersonnel"))->isVisible());
+}
+
+TEST_F(MainForm, CompanyScreensKeepTheStateAndModalOnesLeaveScreensOpen)
+{
+    TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), [] {
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("frmEmpBnk"));
+        return w;
+    });
+    TfrmMainForm::RegisterScreen(320, QStringLiteral("frmCmpCar"), [] {
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("frmCmpCar"));
+        return w;
+    }, TfrmMainForm::ScreenKind::Company);
+    int shownModally = 0;
+    TfrmMainForm::RegisterScreen(337, QString(), [&shownModally]() -> QWidget * {
+        auto *dialog = new QDialog;
+        QTimer::singleShot(0, dialog, [dialog, &shownModally] {
+            ++shownModally;
+            dialog->accept();
+        });
+        return dialog;
+    }, TfrmMainForm::ScreenKind::ModalCompany);
+    shown();
+    SetMainFormState(1);
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    MainFormState = 0;
+    item(QStringLiteral("mnuCompanyHolidaySettings"))->trigger();
+    EXPECT_EQ(shownModally, 1);
+    EXPECT_EQ(MainFormState, 1);
+    ASSERT_EQ(form->MDIArea()->subWindowList().size(), 1); // Bank Details stays open
+    MainFormState = 0;
+    item(QStringLiteral("mnuCompanyCars"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(MainFormState, 1);
+    ASSERT_EQ(form->MDIArea()->subWindowList().size(), 1);
+    EXPECT_EQ(form->MDIArea()->subWindowList().first()->widget()->objectName(), QStringLiteral("frmCmpCar"));
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+TEST_F(MainForm, ALostApplicationLockClosesScreensAndBlocksTheUser)
+{
+    TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), [] {
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("frmEmpBnk"));
+        return w;
+    });
+    shown();
+    SetMainFormState(1);
+    CurrentLogin = 41;
+    central().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('41', 'App_Kestrum', :u)"),
+                      {{QStringLiteral("u"), CurrentUserName()}});
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+    EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
+
+    // Another run took the lock over.
+    central().execute(QStringLiteral("update TLock set ALockID = '42'"));
+    QTest::mouseClick(nav()->groupButton(1), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->MDIArea()->subWindowList().isEmpty());
+    EXPECT_EQ(MainFormCurrentState(), 8);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(623) + MessageText(623));
+    CurrentLogin = 0;
 }
 
 } // namespace

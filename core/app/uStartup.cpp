@@ -15,6 +15,7 @@
 #include "d_EmpRec.h"
 #include "d_EmpTrk.h"
 #include "forms/fMainForm.h"
+#include "forms/fMainForm.h"
 #include "forms/fSplash.h"
 #include "forms/fUpdating.h"
 #include "uFirstStart.h"
@@ -27,10 +28,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QPointer>
-#include <QStatusBar>
-#include <QTimer>
 
 bool LoggedIn = false;
 QString AutoLoginUser;
@@ -104,15 +102,10 @@ void startupRestoreCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
-// The start completion of the main window: connects the current employee database, fills
-// the status bar and frees the start-up message form.
-void startupCompleteMainWindow(QMainWindow *window)
+// What the start leaves to the main window's start completion: the start-up message form
+// goes and the cursor comes back.
+void startupCompleteMainWindow()
 {
-    CurrentUser = CurrentUserName();
-    if (dmEmpCom)
-        dmEmpCom->OpenEmployeeDatabase();
-    window->statusBar()->showMessage(startupMessage(588) + QLatin1Char(' ') + GetCurrentDatabaseName()
-                                     + QStringLiteral(", User : ") + CurrentUserName());
     delete frmUpdating;
     frmUpdating = nullptr;
     startupRestoreCursor();
@@ -244,7 +237,7 @@ QMainWindow *CreateMainWindow()
 {
     auto *window = new TfrmMainForm;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QTimer::singleShot(1, window, [window] { startupCompleteMainWindow(window); });
+    QObject::connect(window, &TfrmMainForm::startCompletion, window, [] { startupCompleteMainWindow(); });
     return window;
 }
 
@@ -340,7 +333,9 @@ int RunStartup(const QStringList &arguments)
         if (outcome == StartupOutcome::MainWindow)
             window->show();
         else
-            window->hide(); // automation start: the window stays hidden
+            // Automation start: the window stays hidden and never completes a start, so the
+            // start-up message form goes now.
+            startupCompleteMainWindow();
         exitCode = QApplication::exec();
         delete window;
         break;

@@ -69,9 +69,8 @@ void ReleaseLogIn();
 // The releases of an outcome, in their order.
 void RunExitReleases(const ExitReleases &releases);
 
-// The main window of the program: objectName "frmMainForm", title "Kestrum", the MDI area as
-// its centre. It connects the current employee database and frees the start-up message form
-// when its start completes.
+// The main window of the program (TfrmMainForm, freed when it closes). Its first show connects
+// the current employee database; its start completion frees the start-up message form.
 QMainWindow *CreateMainWindow();
 
 // Runs the whole start, the message loop and the releases; returns the process's exit code.

@@ -8,6 +8,7 @@
 #include "QtDialogService.h"
 #include "Schema.h"
 #include "forms/fDown.h"
+#include "forms/fHelp.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uOutsideComponents.h"
@@ -85,6 +86,10 @@ int runSetPassword(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // With TZ unset every local date-time asks the C library to re-read the zone file;
+    // naming it once makes reading dates from the databases several times faster.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     if (argc > 1 && qstrcmp(argv[1], "--set-password") == 0)
         return runSetPassword(argc, argv);
 
@@ -93,6 +98,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
     DialogService::install(std::make_unique<QtDialogService>());
     InstallDownloadProgressDialog();
+    InstallHelpUi();
     RegisterOutsideComponents();
     return RunStartup(QCoreApplication::arguments());
 }

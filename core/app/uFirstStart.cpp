@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
+#include "uEmpUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,8 @@ void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
     auto global = firstStartOpen(QStringLiteral("Vezoza-VU"), f.global);
     createMissingTables(*global, QStringLiteral("Vezoza-VU"));
     createMissingTables(*global, QStringLiteral("Global-Prod"));
+    // Captions and queryable tables of every employee column, from the first start on.
+    SeedDataDictionary(*global);
 
     auto local = firstStartOpen(QStringLiteral("Tavren-Localdat"), f.local);
     createMissingTables(*local, QStringLiteral("Local"));

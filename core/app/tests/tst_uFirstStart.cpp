@@ -108,6 +108,9 @@ TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
         EXPECT_TRUE(central.tableExists(table.name)) << table.name.toStdString();
     EXPECT_EQ(globalProd.scalar(QStringLiteral("select messageEN from messages where ikey = 883")).toString(),
               QStringLiteral("Logging in..."));
+    // The data dictionary holds the captions and queryable tables from the first start.
+    EXPECT_GT(globalHR.scalar(QStringLiteral("select count(*) from LABEL")).toInt(), 0);
+    EXPECT_GT(globalHR.scalar(QStringLiteral("select count(*) from TABLES")).toInt(), 0);
 
     // The user running the program is an administrator of the product.
     const QString user = GetWindowsUserName();

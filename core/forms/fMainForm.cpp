@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
@@ -670,8 +671,24 @@ void TfrmMainForm::FormCreate()
             }
             for (const char *name : {"mnuHayJobEval", "MnuHEval", "mnuHayPref"})
                 MenuItemByName(QLatin1String(name))->setVisible(hay);
-            if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal")))
-                RunSecurityCatalogueCheck(*central, SecurityMenuOf(menuBar()));
+            if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal"))) {
+                // The rebuild shows its progress, one step per top-level menu.
+                std::unique_ptr<QProgressDialog> progress;
+                RunSecurityCatalogueCheck(*central, SecurityMenuOf(menuBar()),
+                                          [&progress](int index, int count, const QString &caption) {
+                                              if (!progress) {
+                                                  progress = std::make_unique<QProgressDialog>();
+                                                  progress->setObjectName(QStringLiteral("frmProgress"));
+                                                  progress->setWindowTitle(QStringLiteral("Updating Security"));
+                                                  progress->setCancelButton(nullptr);
+                                                  progress->setMinimumDuration(0);
+                                                  progress->setRange(0, count);
+                                              }
+                                              progress->setLabelText(QStringLiteral("Updating ") + caption);
+                                              progress->setValue(index + 1);
+                                              QCoreApplication::processEvents();
+                                          });
+            }
         }
         // 6
         m_helpFile = GetCentralProgramDirectory() + QStringLiteral("help/kestrum.hlp");

@@ -91,7 +91,8 @@ public:
     void RunMenuItem(QAction *item);
     // Runs the command of a tool button (what a click does).
     void RunToolButton(QToolButton *button);
-    // The sort command of the sort items (remembers and ticks the chosen item).
+    // The sort command of the sort items: ticks and remembers the chosen item, then runs the
+    // command registered as "mnuForeNames" (the employee list's sort) when there is one.
     void mnuForeNamesClick(QAction *sender);
     QString CurrentSortItem() const { return m_sortItem; }
 

@@ -396,7 +396,8 @@ TEST_P(GlobalModule, ButtonsForAllUsers)
 
     // Without the check every user gets it; users who already have that text on the bar are skipped.
     EXPECT_NO_THROW(dm.AddButtonForAllUsers(false, 7, 2, 30, QStringLiteral("Clock's list")));
-    EXPECT_EQ(gp.scalar(QStringLiteral("select count(*) from TButtons where ITag = 7")).toInt(), 3);
+    // ANN twice, O'DEA and the template user "DEFAUL" of a new site once each.
+    EXPECT_EQ(gp.scalar(QStringLiteral("select count(*) from TButtons where ITag = 7")).toInt(), 4);
 }
 
 TEST_P(GlobalModule, PayScaleColumnMustBeAColumnOfTheTable)

@@ -15,7 +15,6 @@
 #include "d_EmpRec.h"
 #include "d_EmpTrk.h"
 #include "forms/fMainForm.h"
-#include "forms/fMainForm.h"
 #include "forms/fSplash.h"
 #include "forms/fUpdating.h"
 #include "uFirstStart.h"

@@ -189,6 +189,9 @@ TEST(IniFile, RewriteKeepsOtherLinesAndReplacesTheFile)
                              "C=3\r\n");
     struct stat before{};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    // Held open so that the file system cannot hand the old inode to a later rewrite.
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
 
     IniFile ini(dir + QStringLiteral("/keep.ini")); // another spelling of the same file
     ini.writeString(QStringLiteral("first"), QStringLiteral("a"), QStringLiteral("10"));

@@ -1,5 +1,6 @@
 #include "uSysUpgrade.h"
 
+#include "uCreate.h"
 #include "uSettings.h"
 
 #include <Database.h>
@@ -63,31 +64,11 @@ void sysupgAddWhenMissing(Database &db, const QString &table, const QString &col
 
 // --- Tables ----------------------------------------------------------------------------------
 
-// "name type, name type, ..." with commas inside a type's brackets belonging to the type.
+// The upgrade's own column lists ("name type, name type, ...") read as a table.
 TableDef sysupgTableFromList(const QString &database, const QString &name, const QString &columns)
 {
     TableDef def(database, name);
-    int depth = 0;
-    QString current;
-    auto flush = [&def, &current] {
-        const QString item = current.simplified();
-        current.clear();
-        if (item.isEmpty())
-            return;
-        const int blank = item.indexOf(QLatin1Char(' '));
-        def.column(item.left(blank), item.mid(blank + 1));
-    };
-    for (const QChar c : columns) {
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        if (c == QLatin1Char(',') && depth == 0)
-            flush();
-        else
-            current += c;
-    }
-    flush();
+    def.columns = ParseColumnList(columns);
     return def;
 }
 
@@ -259,22 +240,6 @@ void sysupgInsertLabels(Database &db, std::initializer_list<SysupgLabel> labels)
         sysupgInsertLabel(db, label);
 }
 
-// One LABEL row of a field unless a row with that number exists (raises on errors).
-void sysupgRegisterLabel(Database &db, int field, int size, const QString &caption, const QString &table,
-                         const QString &column, const QString &type)
-{
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE AFIELD = :f"), {{QStringLiteral("f"), field}}).toInt() > 0)
-        return;
-    db.execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, IFIELDSIZE, ALLOWQUERY, "
-                              "LMANDATORY) VALUES (:f, :c, :t, :n, :a, :s, 'True', 'False')"),
-               {{QStringLiteral("f"), field},
-                {QStringLiteral("c"), caption},
-                {QStringLiteral("t"), table},
-                {QStringLiteral("n"), column},
-                {QStringLiteral("a"), type},
-                {QStringLiteral("s"), size}});
-}
-
 // --- The one-shot steps of Global.ini [update] ------------------------------------------------
 
 void sysupgCompanyCarColumns(Database &hr, Database &prod)
@@ -418,7 +383,7 @@ void sysupgTrainingUserFields(Database &hr)
         if (hr.fieldExists(table, column))
             continue;
         hr.addField(table, column, QString::fromLatin1(f.type));
-        sysupgRegisterLabel(hr, f.label, 100, column, table, column, QString::fromLatin1(f.letter));
+        RegisterLabel(hr, f.label, 100, column, table, column, QString::fromLatin1(f.letter));
     }
 }
 

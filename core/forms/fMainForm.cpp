@@ -13,6 +13,8 @@
 #include "zqSetStatesUi.h"
 #include "DialogService.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -540,6 +542,8 @@ void TfrmMainForm::createStatusBar()
         panel->setObjectName(def.name);
         panel->setToolTip(def.hint);
         panel->setMinimumWidth(def.width);
+        if (def.name == QLatin1String("pnlDateTime")) // room for the whole date and time in the desktop's font
+            panel->setMinimumWidth(std::max(def.width, panel->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 12));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setContentsMargins(3, 0, 3, 0);

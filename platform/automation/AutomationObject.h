@@ -71,7 +71,7 @@ Q_DECLARE_METATYPE(AutomationHandle)
 
 namespace automation {
 
-// The object's interface T sharing ownership with the handle; null when not implemented.
+// The object's interface T sharing ownership with the handle; null when the object has none.
 template<class T>
 std::shared_ptr<T> queryInterface(const AutomationHandle &object)
 {

@@ -1,3 +1,4 @@
+#include "ModalWindows.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/List.h"
 #include "forms/Popuplist.h"
@@ -68,24 +69,7 @@ public:
     DataSource *dsCars;
 };
 
-// Runs `act` on the modal window as soon as it is shown (polled by timer, no sleeping).
-void whenModal(const std::function<void(QWidget *)> &act)
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(0);
-    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (++*tries < 1000) {
-                if (auto self = weak.lock())
-                    QTimer::singleShot(5, *self);
-            }
-            return;
-        }
-        act(modal);
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(); });
-}
+using testsupport::whenModal;
 
 // Answers the next pick-list window: picks `entry` (empty: Cancel).
 void answerList(const QString &entry, QString *caption = nullptr)

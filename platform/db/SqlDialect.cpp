@@ -188,36 +188,28 @@ void SqlDialect::raise(const QSqlError &error) const
     throw errorFrom(error);
 }
 
-namespace {
-QSqlQuery dialectQuery(QSqlDatabase &db)
+QSqlQuery SqlDialect::executed(QSqlDatabase &db, const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    return q;
-}
-} // namespace
-
-int SqlDialect::run(QSqlDatabase &db, const QString &sql, const QVariantList &values) const
-{
-    QSqlQuery q = dialectQuery(db);
     if (!q.prepare(sql))
         raise(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(toDriver(v));
     if (!q.exec())
         raise(q.lastError());
+    return q;
+}
+
+int SqlDialect::run(QSqlDatabase &db, const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q = executed(db, sql, values);
     return q.numRowsAffected();
 }
 
 QVariant SqlDialect::single(QSqlDatabase &db, const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery q = dialectQuery(db);
-    if (!q.prepare(sql))
-        raise(q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(toDriver(v));
-    if (!q.exec())
-        raise(q.lastError());
+    QSqlQuery q = executed(db, sql, values);
     if (!q.next()) {
         if (q.lastError().isValid())
             raise(q.lastError());
@@ -228,13 +220,7 @@ QVariant SqlDialect::single(QSqlDatabase &db, const QString &sql, const QVariant
 
 QStringList SqlDialect::column(QSqlDatabase &db, const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery q = dialectQuery(db);
-    if (!q.prepare(sql))
-        raise(q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(toDriver(v));
-    if (!q.exec())
-        raise(q.lastError());
+    QSqlQuery q = executed(db, sql, values);
     QStringList result;
     while (q.next())
         result << q.value(0).toString().trimmed();

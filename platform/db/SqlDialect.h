@@ -9,6 +9,7 @@
 class DbError;
 class QSqlDatabase;
 class QSqlError;
+class QSqlQuery;
 
 // What differs between the database drivers: as data where it can be (type names,
 // operators), as a small virtual function where it cannot (catalogue, transactions,
@@ -103,6 +104,8 @@ protected:
     QVariant single(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}) const;
     QStringList column(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}) const;
     [[noreturn]] void raise(const QSqlError &error) const;
+    // A forward-only query prepared, bound and executed; raises on failure.
+    QSqlQuery executed(QSqlDatabase &db, const QString &sql, const QVariantList &values) const;
 
 private:
     Kind m_kind;

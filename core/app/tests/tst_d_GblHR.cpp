@@ -1,5 +1,7 @@
 #include "d_GblHR.h"
 
+#include "SystemSiteFixture.h"
+
 #include "d_EmpCom.h"
 
 #include "Common.h"
@@ -31,22 +33,10 @@ protected:
         qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
         RegisterSiteSchemas();
         boxes = &ScriptedDialogService::installNew();
-        globalFolder = testenv::newDir(QStringLiteral("global"));
-        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
-        if (GetParam() == QStringLiteral("sqlite")) {
-            const QString central = testenv::newDir(QStringLiteral("central"));
-            zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), central);
-            // In STANDARD mode Global-Prod is the alias of the global folder.
-            IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), globalFolder);
-            globalTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + globalFolder}};
-            centralTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + central}};
-        } else {
-            globalTarget = dbtest::newTarget(GetParam());
-            centralTarget = dbtest::newTarget(GetParam());
-            reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("INTRBASE"));
-            reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), serverName(globalTarget));
-            zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), serverName(centralTarget));
-        }
+        site = SystemSiteFixture::create(GetParam());
+        globalFolder = site.globalFolder;
+        globalTarget = site.globalTarget;
+        centralTarget = site.centralTarget;
         employee = dbtest::newDatabase(GetParam());
         createMissingTables(*employee, QStringLiteral("Employee"));
         SetSystemDatabase(QStringLiteral("Employee"), employee.get());
@@ -58,26 +48,12 @@ protected:
         SetSystemDatabase(QStringLiteral("Employee"), nullptr);
     }
 
-    static QString serverName(const dbtest::Target &target)
-    {
-        for (const QString &line : target.params) {
-            if (line.startsWith(QStringLiteral("Server Name="), Qt::CaseInsensitive))
-                return line.mid(12);
-        }
-        return {};
-    }
+    static QString serverName(const dbtest::Target &target) { return SystemSiteFixture::serverName(target); }
     static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
     static IniFile zelquor() { return IniFile(QStringLiteral("Zelquor.INI")); }
 
     // What the first-start set-up does: the system databases get every declared table.
-    void prepareSite()
-    {
-        auto global = dbtest::connect(globalTarget);
-        createMissingTables(*global, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*global, QStringLiteral("Global-Prod"));
-        auto central = dbtest::connect(centralTarget);
-        createMissingTables(*central, QStringLiteral("CentralGlobal"));
-    }
+    void prepareSite() { site.createTables(); }
 
     TdmGlobal &create()
     {
@@ -86,6 +62,7 @@ protected:
     }
 
     ScriptedDialogService *boxes = nullptr;
+    SystemSiteFixture site;
     QString globalFolder;
     dbtest::Target globalTarget;
     dbtest::Target centralTarget;

@@ -1,5 +1,7 @@
 #include "d_GblHR.h"
 
+#include "SystemSiteFixture.h"
+
 #include "d_EmpCom.h"
 #include "logfile.h"
 
@@ -34,32 +36,7 @@ protected:
         qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
         RegisterSiteSchemas();
         boxes = &ScriptedDialogService::installNew();
-        const QString globalFolder = testenv::newDir(QStringLiteral("global"));
-        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
-        dbtest::Target globalTarget;
-        dbtest::Target centralTarget;
-        if (GetParam() == QStringLiteral("sqlite")) {
-            const QString central = testenv::newDir(QStringLiteral("central"));
-            IniFile(QStringLiteral("Zelquor.INI"))
-                .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), central);
-            IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), globalFolder);
-            globalTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + globalFolder}};
-            centralTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + central}};
-        } else {
-            globalTarget = dbtest::newTarget(GetParam());
-            centralTarget = dbtest::newTarget(GetParam());
-            reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("INTRBASE"));
-            reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), serverName(globalTarget));
-            IniFile(QStringLiteral("Zelquor.INI"))
-                .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), serverName(centralTarget));
-        }
-        {
-            auto global = dbtest::connect(globalTarget);
-            createMissingTables(*global, QStringLiteral("Vezoza-VU"));
-            createMissingTables(*global, QStringLiteral("Global-Prod"));
-            auto centralDb = dbtest::connect(centralTarget);
-            createMissingTables(*centralDb, QStringLiteral("CentralGlobal"));
-        }
+        SystemSiteFixture::create(GetParam()).createTables();
         employee = dbtest::newDatabase(GetParam());
         createMissingTables(*employee, QStringLiteral("Employee"));
         SetSystemDatabase(QStringLiteral("Employee"), employee.get());
@@ -74,14 +51,6 @@ protected:
         SetSystemDatabase(QStringLiteral("Employee"), nullptr);
     }
 
-    static QString serverName(const dbtest::Target &target)
-    {
-        for (const QString &line : target.params) {
-            if (line.startsWith(QStringLiteral("Server Name="), Qt::CaseInsensitive))
-                return line.mid(12);
-        }
-        return {};
-    }
     static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
 
     // The employee-common module, which owns the change log.

@@ -5,45 +5,10 @@
 
 DBCheckBox::DBCheckBox(QWidget *parent)
     : QCheckBox(parent)
-    , m_link(new DBDataLink(this))
+    , DBLinkedControl(this)
 {
-    m_link->onLoad = [this] { loadValue(); };
-    m_link->onLook = [this] { m_protected = !m_link->canModify(); };
-}
-
-void DBCheckBox::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBCheckBox::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBCheckBox::setDataField(const QString &fieldName)
-{
-    m_link->setDataField(fieldName);
-}
-
-QString DBCheckBox::dataField() const
-{
-    return m_link->dataField();
-}
-
-void DBCheckBox::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
-}
-
-bool DBCheckBox::readOnly() const
-{
-    return m_link->readOnly();
-}
-
-Field *DBCheckBox::field() const
-{
-    return m_link->field();
+    link()->onLoad = [this] { loadValue(); };
+    link()->onLook = [this] { m_protected = !link()->canModify(); };
 }
 
 void DBCheckBox::setValueChecked(const QString &value)
@@ -60,7 +25,7 @@ void DBCheckBox::setValueUnchecked(const QString &value)
 
 void DBCheckBox::loadValue()
 {
-    const Field *f = m_link->field();
+    const Field *f = link()->field();
     bool on = false;
     if (f && !f->isNull()) {
         if (f->dataType() == ftBoolean)
@@ -82,9 +47,9 @@ bool DBCheckBox::enterChecked(bool on)
     if (m_protected)
         return false;
     const bool ok = DBDataLink::run([&] {
-        if (!m_link->edit())
+        if (!link()->edit())
             throw AbortError();
-        m_link->writeValue([&](Field &f) {
+        link()->writeValue([&](Field &f) {
             if (f.dataType() == ftBoolean)
                 f.setValue(on);
             else

@@ -1,27 +1,17 @@
 #pragma once
 
-#include "DBControl.h"
+#include "DBLinkedControl.h"
 
 #include <QCheckBox>
-
-class DBDataLink;
 
 // A check box of a logical field stored as text: checked is valueChecked() ("TRUE"),
 // unchecked valueUnchecked() ("FALSE"), compared without case; any other value shows
 // unchecked. A click writes the field at once.
-class DBCheckBox : public QCheckBox, public DBControl
+class DBCheckBox : public QCheckBox, public DBLinkedControl
 {
     Q_OBJECT
 public:
     explicit DBCheckBox(QWidget *parent = nullptr);
-
-    void setDataSource(DataSource *source) override;
-    DataSource *dataSource() const override;
-    void setDataField(const QString &fieldName) override;
-    QString dataField() const override;
-    void setReadOnly(bool readOnly) override;
-    bool readOnly() const override;
-    Field *field() const override;
 
     void setValueChecked(const QString &value);
     QString valueChecked() const { return m_checked; }
@@ -38,7 +28,6 @@ protected:
 private:
     void loadValue();
 
-    DBDataLink *m_link;
     QString m_checked = QStringLiteral("TRUE");
     QString m_unchecked = QStringLiteral("FALSE");
     bool m_protected = true;

@@ -8,65 +8,30 @@
 
 DBComboBox::DBComboBox(QWidget *parent)
     : QComboBox(parent)
-    , m_link(new DBDataLink(this))
+    , DBLinkedControl(this)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    m_link->onLoad = [this] { loadValue(); };
-    m_link->onLook = [this] {
-        m_protected = !m_link->canModify();
+    link()->onLoad = [this] { loadValue(); };
+    link()->onLook = [this] {
+        m_protected = !link()->canModify();
         if (lineEdit())
             lineEdit()->setReadOnly(m_protected);
     };
-    m_link->onSave = [this] { m_link->field()->setAsString(currentText()); };
+    link()->onSave = [this] { link()->field()->setAsString(currentText()); };
     connect(this, &QComboBox::activated, this, &DBComboBox::itemPicked);
     connect(lineEdit(), &QLineEdit::textEdited, this, &DBComboBox::textTyped);
-    m_link->onLook();
-}
-
-void DBComboBox::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBComboBox::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBComboBox::setDataField(const QString &fieldName)
-{
-    m_link->setDataField(fieldName);
-}
-
-QString DBComboBox::dataField() const
-{
-    return m_link->dataField();
-}
-
-void DBComboBox::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
-}
-
-bool DBComboBox::readOnly() const
-{
-    return m_link->readOnly();
-}
-
-Field *DBComboBox::field() const
-{
-    return m_link->field();
+    link()->onLook();
 }
 
 bool DBComboBox::updateRecord()
 {
-    return DBDataLink::run([this] { m_link->save(); });
+    return DBDataLink::run([this] { link()->save(); });
 }
 
 void DBComboBox::loadValue()
 {
-    const Field *f = m_link->field();
+    const Field *f = link()->field();
     const QString value = f && !f->isNull() ? f->asString() : QString();
     m_loading = true;
     const int at = findText(value, Qt::MatchFixedString);
@@ -77,11 +42,11 @@ void DBComboBox::loadValue()
 
 bool DBComboBox::startChange()
 {
-    if (m_link->modified())
+    if (link()->modified())
         return true;
     const QString shown = currentText();
     if (!DBDataLink::run([this] {
-            if (!m_link->edit())
+            if (!link()->edit())
                 throw AbortError();
         }))
         return false;
@@ -90,7 +55,7 @@ bool DBComboBox::startChange()
         setEditText(shown);
         m_loading = false;
     }
-    m_link->setModified(true);
+    link()->setModified(true);
     return true;
 }
 
@@ -140,7 +105,7 @@ void DBComboBox::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
-    if (event->key() == Qt::Key_Escape && m_link->modified()) {
+    if (event->key() == Qt::Key_Escape && link()->modified()) {
         loadValue();
         event->accept();
         return;

@@ -20,15 +20,15 @@ const QRegularExpression &dbDateTwoDigitYear()
 
 DBDateEdit::DBDateEdit(QWidget *parent)
     : QDateEdit(parent)
-    , m_link(new DBDataLink(this))
+    , DBLinkedControl(this)
 {
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setCalendarPopup(true);
     setMinimumDate(emptyDate());
     setSpecialValueText(QStringLiteral(" "));
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    m_link->onLoad = [this] { loadValue(); };
-    m_link->onLook = [this] { QDateEdit::setReadOnly(!m_link->canModify()); };
+    link()->onLoad = [this] { loadValue(); };
+    link()->onLook = [this] { QDateEdit::setReadOnly(!link()->canModify()); };
     connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::userChanged);
     QDateEdit::setReadOnly(true);
     loadValue();
@@ -60,41 +60,6 @@ QDate DBDateEdit::emptyDate()
     return QDate(1752, 9, 14);
 }
 
-void DBDateEdit::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBDateEdit::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBDateEdit::setDataField(const QString &fieldName)
-{
-    m_link->setDataField(fieldName);
-}
-
-QString DBDateEdit::dataField() const
-{
-    return m_link->dataField();
-}
-
-void DBDateEdit::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
-}
-
-bool DBDateEdit::readOnly() const
-{
-    return m_link->readOnly();
-}
-
-Field *DBDateEdit::field() const
-{
-    return m_link->field();
-}
-
 QDate DBDateEdit::value() const
 {
     return date() == emptyDate() ? QDate() : date();
@@ -109,7 +74,7 @@ void DBDateEdit::setValue(const QDate &value)
 
 bool DBDateEdit::enterDate(const QDate &value)
 {
-    if (!m_link->canModify())
+    if (!link()->canModify())
         return false;
     setDate(value.isValid() ? value : emptyDate());
     return this->value() == value;
@@ -117,7 +82,7 @@ bool DBDateEdit::enterDate(const QDate &value)
 
 void DBDateEdit::loadValue()
 {
-    const Field *f = m_link->field();
+    const Field *f = link()->field();
     QDate shown;
     if (f && !f->isNull()) {
         try {
@@ -135,9 +100,9 @@ void DBDateEdit::userChanged(const QDate &date)
         return;
     const QDate entered = date == emptyDate() ? QDate() : date;
     const bool ok = DBDataLink::run([&] {
-        if (!m_link->edit())
+        if (!link()->edit())
             throw AbortError();
-        m_link->writeValue([&](Field &f) {
+        link()->writeValue([&](Field &f) {
             if (entered.isValid())
                 f.setAsDate(entered);
             else

@@ -1,28 +1,21 @@
 #pragma once
 
-#include "DBControl.h"
+#include "DBLinkedControl.h"
 
 #include <QDateEdit>
-
-class DBDataLink;
 
 // A date picker of a date field ("dd/mm/yyyy", calendar pop-up) that can also show and store
 // an empty date: a null field shows blank, and Delete or Backspace over the whole text clears
 // it. A year typed with two digits is placed in the hundred years from twoDigitYearEpoch().
 // Each date the user sets is written into the field at once.
-class DBDateEdit : public QDateEdit, public DBControl
+class DBDateEdit : public QDateEdit, public DBLinkedControl
 {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source) override;
-    DataSource *dataSource() const override;
-    void setDataField(const QString &fieldName) override;
-    QString dataField() const override;
-    void setReadOnly(bool readOnly) override;
-    bool readOnly() const override;
-    Field *field() const override;
+    // The form's protection; the QDateEdit's own follows the link.
+    using DBLinkedControl::setReadOnly;
 
     // The date shown; a null date when empty.
     QDate value() const;
@@ -50,7 +43,6 @@ private:
     void loadValue();
     void userChanged(const QDate &date);
 
-    DBDataLink *m_link;
     bool m_loading = false;
     int m_epoch = 1951;
     int m_yearPopupStart = 0;

@@ -25,74 +25,39 @@ QString dbEditText(const Field &field)
 
 DBEdit::DBEdit(QWidget *parent)
     : QLineEdit(parent)
-    , m_link(new DBDataLink(this))
+    , DBLinkedControl(this)
 {
-    m_link->onLoad = [this] { loadValue(); };
-    m_link->onLook = [this] { updateLook(); };
-    m_link->onSave = [this] { m_link->field()->setAsString(text()); };
+    link()->onLoad = [this] { loadValue(); };
+    link()->onLook = [this] { updateLook(); };
+    link()->onSave = [this] { link()->field()->setAsString(text()); };
     connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
     updateLook();
 }
 
-void DBEdit::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBEdit::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBEdit::setDataField(const QString &fieldName)
-{
-    m_link->setDataField(fieldName);
-}
-
-QString DBEdit::dataField() const
-{
-    return m_link->dataField();
-}
-
-void DBEdit::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
-}
-
-bool DBEdit::readOnly() const
-{
-    return m_link->readOnly();
-}
-
-Field *DBEdit::field() const
-{
-    return m_link->field();
-}
-
 bool DBEdit::updateRecord()
 {
-    return DBDataLink::run([this] { m_link->save(); });
+    return DBDataLink::run([this] { link()->save(); });
 }
 
 bool DBEdit::enterText(const QString &value)
 {
-    if (!m_link->canModify())
+    if (!link()->canModify())
         return false;
     if (!DBDataLink::run([this] {
-            if (!m_link->edit())
+            if (!link()->edit())
                 throw AbortError();
         })) {
         loadValue();
         return false;
     }
     setText(value);
-    m_link->setModified(true);
+    link()->setModified(true);
     return updateRecord();
 }
 
 void DBEdit::loadValue()
 {
-    const Field *f = m_link->field();
+    const Field *f = link()->field();
     setText(f ? dbEditText(*f) : QString());
     setMaxLength(f && f->dataType() == ftString && f->size() > 0 ? f->size() : 32767);
     setCursorPosition(0);
@@ -100,17 +65,17 @@ void DBEdit::loadValue()
 
 void DBEdit::updateLook()
 {
-    QLineEdit::setReadOnly(!m_link->canModify());
+    QLineEdit::setReadOnly(!link()->canModify());
 }
 
 void DBEdit::userEdited()
 {
-    if (m_link->modified())
+    if (link()->modified())
         return;
     const QString typed = text();
     const int position = cursorPosition();
     if (!DBDataLink::run([this] {
-            if (!m_link->edit())
+            if (!link()->edit())
                 throw AbortError();
         })) {
         loadValue();
@@ -121,7 +86,7 @@ void DBEdit::userEdited()
         setText(typed);
         setCursorPosition(position);
     }
-    m_link->setModified(true);
+    link()->setModified(true);
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *event)
@@ -132,7 +97,7 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 
 void DBEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_link->modified()) {
+    if (event->key() == Qt::Key_Escape && link()->modified()) {
         loadValue();
         event->accept();
         return;

@@ -10,47 +10,12 @@
 
 DBImage::DBImage(QWidget *parent)
     : QLabel(parent)
-    , m_link(new DBDataLink(this))
+    , DBLinkedControl(this)
 {
     setAlignment(Qt::AlignCenter);
     setMinimumSize(16, 16);
     setFrameShape(QFrame::StyledPanel);
-    m_link->onLoad = [this] { loadValue(); };
-}
-
-void DBImage::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBImage::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBImage::setDataField(const QString &fieldName)
-{
-    m_link->setDataField(fieldName);
-}
-
-QString DBImage::dataField() const
-{
-    return m_link->dataField();
-}
-
-void DBImage::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
-}
-
-bool DBImage::readOnly() const
-{
-    return m_link->readOnly();
-}
-
-Field *DBImage::field() const
-{
-    return m_link->field();
+    link()->onLoad = [this] { loadValue(); };
 }
 
 bool DBImage::loadFromFile(const QString &path)
@@ -70,7 +35,7 @@ bool DBImage::loadFromFile(const QString &path)
 
 bool DBImage::loadPicture()
 {
-    if (!m_link->canModify())
+    if (!link()->canModify())
         return false;
     const QString path = DialogService::instance().getOpenFileName(
         QStringLiteral("Load Picture"), QString(),
@@ -86,9 +51,9 @@ bool DBImage::clearPicture()
 bool DBImage::store(const QByteArray &bytes)
 {
     const bool ok = DBDataLink::run([&] {
-        if (!m_link->edit())
+        if (!link()->edit())
             throw AbortError();
-        m_link->writeValue([&](Field &f) {
+        link()->writeValue([&](Field &f) {
             if (bytes.isEmpty())
                 f.clear();
             else
@@ -101,7 +66,7 @@ bool DBImage::store(const QByteArray &bytes)
 
 void DBImage::loadValue()
 {
-    const Field *f = m_link->field();
+    const Field *f = link()->field();
     m_image = f && !f->isNull() ? QImage::fromData(f->asBytes()) : QImage();
     showScaled();
 }

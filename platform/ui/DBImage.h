@@ -1,28 +1,18 @@
 #pragma once
 
-#include "DBControl.h"
+#include "DBLinkedControl.h"
 
 #include <QByteArray>
 #include <QLabel>
 
-class DBDataLink;
-
 // Shows the picture held in a blob field (any format Qt reads), scaled into the control
 // keeping its proportions. loadFromFile() stores a picture file in the field; a double-click
 // asks for the file through the dialog service.
-class DBImage : public QLabel, public DBControl
+class DBImage : public QLabel, public DBLinkedControl
 {
     Q_OBJECT
 public:
     explicit DBImage(QWidget *parent = nullptr);
-
-    void setDataSource(DataSource *source) override;
-    DataSource *dataSource() const override;
-    void setDataField(const QString &fieldName) override;
-    QString dataField() const override;
-    void setReadOnly(bool readOnly) override;
-    bool readOnly() const override;
-    Field *field() const override;
 
     // Stores the file's bytes in the field (the file must hold a picture). False, after
     // showing why, when the file cannot be read or the dataset cannot be edited.
@@ -42,6 +32,5 @@ private:
     void showScaled();
     bool store(const QByteArray &bytes);
 
-    DBDataLink *m_link;
     QImage m_image;
 };

@@ -8,47 +8,12 @@
 
 DBLookupCombo::DBLookupCombo(QWidget *parent)
     : QComboBox(parent)
-    , m_link(new DBDataLink(this))
+    , DBLinkedControl(this)
 {
     setEditable(false);
-    m_link->onLoad = [this] { loadValue(); };
-    m_link->onLook = [this] { m_protected = !m_link->canModify(); };
+    link()->onLoad = [this] { loadValue(); };
+    link()->onLook = [this] { m_protected = !link()->canModify(); };
     connect(this, &QComboBox::activated, this, &DBLookupCombo::itemPicked);
-}
-
-void DBLookupCombo::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBLookupCombo::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBLookupCombo::setDataField(const QString &fieldName)
-{
-    m_link->setDataField(fieldName);
-}
-
-QString DBLookupCombo::dataField() const
-{
-    return m_link->dataField();
-}
-
-void DBLookupCombo::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
-}
-
-bool DBLookupCombo::readOnly() const
-{
-    return m_link->readOnly();
-}
-
-Field *DBLookupCombo::field() const
-{
-    return m_link->field();
 }
 
 void DBLookupCombo::setLookup(Query *lookup, const QString &keyField, const QString &displayField)
@@ -91,7 +56,7 @@ QVariant DBLookupCombo::currentKey() const
 
 void DBLookupCombo::loadValue()
 {
-    const Field *f = m_link->field();
+    const Field *f = link()->field();
     int at = -1;
     if (f && !f->isNull()) {
         const QVariant value = f->value();
@@ -111,9 +76,9 @@ void DBLookupCombo::loadValue()
 void DBLookupCombo::store(const QVariant &key)
 {
     const bool ok = DBDataLink::run([&] {
-        if (!m_link->edit())
+        if (!link()->edit())
             throw AbortError();
-        m_link->writeValue([&](Field &f) {
+        link()->writeValue([&](Field &f) {
             if (key.isValid())
                 f.setValue(key);
             else

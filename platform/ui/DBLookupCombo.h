@@ -1,29 +1,19 @@
 #pragma once
 
-#include "DBControl.h"
+#include "DBLinkedControl.h"
 #include "Query.h"
 
 #include <QComboBox>
 #include <QPointer>
 
-class DBDataLink;
-
 // A drop-down list of the records of a lookup dataset: it shows their display field and
 // stores the key field of the record picked in the bound field. It follows the lookup
 // dataset when that is reopened. Delete or Backspace clears the value.
-class DBLookupCombo : public QComboBox, public DBControl
+class DBLookupCombo : public QComboBox, public DBLinkedControl
 {
     Q_OBJECT
 public:
     explicit DBLookupCombo(QWidget *parent = nullptr);
-
-    void setDataSource(DataSource *source) override;
-    DataSource *dataSource() const override;
-    void setDataField(const QString &fieldName) override;
-    QString dataField() const override;
-    void setReadOnly(bool readOnly) override;
-    bool readOnly() const override;
-    Field *field() const override;
 
     // The list: a dataset, its key field (stored) and its display field (shown).
     void setLookup(Query *lookup, const QString &keyField, const QString &displayField);
@@ -45,7 +35,6 @@ private:
     void itemPicked(int index);
     void store(const QVariant &key);
 
-    DBDataLink *m_link;
     QPointer<Query> m_lookup;
     QString m_keyField;
     QString m_displayField;

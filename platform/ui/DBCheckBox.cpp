@@ -46,15 +46,11 @@ bool DBCheckBox::enterChecked(bool on)
     // A protected box ignores the click instead of looking changed.
     if (m_protected)
         return false;
-    const bool ok = DBDataLink::run([&] {
-        if (!link()->edit())
-            throw AbortError();
-        link()->writeValue([&](Field &f) {
-            if (f.dataType() == ftBoolean)
-                f.setValue(on);
-            else
-                f.setAsString(on ? m_checked : m_unchecked);
-        });
+    const bool ok = link()->enterValue([&](Field &f) {
+        if (f.dataType() == ftBoolean)
+            f.setValue(on);
+        else
+            f.setAsString(on ? m_checked : m_unchecked);
     });
     if (ok)
         setChecked(on);

@@ -26,7 +26,7 @@ DBComboBox::DBComboBox(QWidget *parent)
 
 bool DBComboBox::updateRecord()
 {
-    return DBDataLink::run([this] { link()->save(); });
+    return link()->updateRecord();
 }
 
 void DBComboBox::loadValue()
@@ -45,10 +45,7 @@ bool DBComboBox::startChange()
     if (link()->modified())
         return true;
     const QString shown = currentText();
-    if (!DBDataLink::run([this] {
-            if (!link()->edit())
-                throw AbortError();
-        }))
+    if (!link()->startEdit())
         return false;
     if (currentText() != shown) {
         m_loading = true;

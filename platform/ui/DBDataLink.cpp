@@ -147,6 +147,28 @@ void DBDataLink::look()
         onLook();
 }
 
+bool DBDataLink::startEdit()
+{
+    return run([this] {
+        if (!edit())
+            throw AbortError();
+    });
+}
+
+bool DBDataLink::enterValue(const std::function<void(Field &)> &write)
+{
+    return run([&] {
+        if (!edit())
+            throw AbortError();
+        writeValue(write);
+    });
+}
+
+bool DBDataLink::updateRecord()
+{
+    return run([this] { save(); });
+}
+
 bool DBDataLink::run(const std::function<void()> &action)
 {
     try {

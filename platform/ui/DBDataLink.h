@@ -50,6 +50,14 @@ public:
     // Sets the field while telling the control nothing (it already shows the value).
     void writeValue(const std::function<void(Field &)> &write);
 
+    // The steps above taken as the user's, through run(); true when they succeeded.
+    // edit(), silently false when the dataset does not accept the change:
+    bool startEdit();
+    // edit(), then writeValue(write):
+    bool enterValue(const std::function<void(Field &)> &write);
+    // save():
+    bool updateRecord();
+
     // Runs a step of the user's; a database error is shown in an error box, an AbortError
     // passes silently. True when the step succeeded.
     static bool run(const std::function<void()> &action);

@@ -99,15 +99,11 @@ void DBDateEdit::userChanged(const QDate &date)
     if (m_loading)
         return;
     const QDate entered = date == emptyDate() ? QDate() : date;
-    const bool ok = DBDataLink::run([&] {
-        if (!link()->edit())
-            throw AbortError();
-        link()->writeValue([&](Field &f) {
-            if (entered.isValid())
-                f.setAsDate(entered);
-            else
-                f.clear();
-        });
+    const bool ok = link()->enterValue([&](Field &f) {
+        if (entered.isValid())
+            f.setAsDate(entered);
+        else
+            f.clear();
     });
     if (!ok)
         loadValue();

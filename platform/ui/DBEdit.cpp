@@ -36,17 +36,14 @@ DBEdit::DBEdit(QWidget *parent)
 
 bool DBEdit::updateRecord()
 {
-    return DBDataLink::run([this] { link()->save(); });
+    return link()->updateRecord();
 }
 
 bool DBEdit::enterText(const QString &value)
 {
     if (!link()->canModify())
         return false;
-    if (!DBDataLink::run([this] {
-            if (!link()->edit())
-                throw AbortError();
-        })) {
+    if (!link()->startEdit()) {
         loadValue();
         return false;
     }
@@ -74,10 +71,7 @@ void DBEdit::userEdited()
         return;
     const QString typed = text();
     const int position = cursorPosition();
-    if (!DBDataLink::run([this] {
-            if (!link()->edit())
-                throw AbortError();
-        })) {
+    if (!link()->startEdit()) {
         loadValue();
         return;
     }

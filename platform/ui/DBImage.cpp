@@ -50,15 +50,11 @@ bool DBImage::clearPicture()
 
 bool DBImage::store(const QByteArray &bytes)
 {
-    const bool ok = DBDataLink::run([&] {
-        if (!link()->edit())
-            throw AbortError();
-        link()->writeValue([&](Field &f) {
-            if (bytes.isEmpty())
-                f.clear();
-            else
-                f.setAsBytes(bytes);
-        });
+    const bool ok = link()->enterValue([&](Field &f) {
+        if (bytes.isEmpty())
+            f.clear();
+        else
+            f.setAsBytes(bytes);
     });
     loadValue();
     return ok;

@@ -75,15 +75,11 @@ void DBLookupCombo::loadValue()
 
 void DBLookupCombo::store(const QVariant &key)
 {
-    const bool ok = DBDataLink::run([&] {
-        if (!link()->edit())
-            throw AbortError();
-        link()->writeValue([&](Field &f) {
-            if (key.isValid())
-                f.setValue(key);
-            else
-                f.clear();
-        });
+    const bool ok = link()->enterValue([&](Field &f) {
+        if (key.isValid())
+            f.setValue(key);
+        else
+            f.clear();
     });
     if (!ok)
         loadValue();

@@ -16,7 +16,7 @@ DBMemo::DBMemo(QWidget *parent)
 
 bool DBMemo::updateRecord()
 {
-    return DBDataLink::run([this] { link()->save(); });
+    return link()->updateRecord();
 }
 
 void DBMemo::loadValue()
@@ -32,10 +32,7 @@ void DBMemo::userEdited()
     if (m_loading || link()->modified())
         return;
     const QString typed = toPlainText();
-    if (!DBDataLink::run([this] {
-            if (!link()->edit())
-                throw AbortError();
-        })) {
+    if (!link()->startEdit()) {
         loadValue();
         return;
     }

@@ -1,0 +1,182 @@
+// The library end to end: created by ProgID through automation.ini, against employee and
+// set-up databases of a site, as the main program calls it.
+#include "Automation.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "SiteSchemas.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+namespace {
+
+QString vasselinLibrary()
+{
+    return QFileInfo(QStringLiteral(KESTRUM_VASSELIN_LIBRARY)).canonicalFilePath();
+}
+
+QString locationOf(const dbtest::Target &t)
+{
+    for (const QString &p : t.params) {
+        if (p.startsWith(QLatin1String("PATH="), Qt::CaseInsensitive))
+            return p.mid(5);
+        if (p.startsWith(QLatin1String("Server Name="), Qt::CaseInsensitive))
+            return p.mid(12);
+    }
+    return {};
+}
+
+QDateTime at(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+
+} // namespace
+
+class KoAutomationTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        RegisterSiteSchemas();
+        const dbtest::Target globalTarget = dbtest::newTarget(GetParam());
+        const dbtest::Target employeeTarget = dbtest::newTarget(GetParam());
+        global = dbtest::connect(globalTarget, QStringLiteral("Vezoza-VU"));
+        employee = dbtest::connect(employeeTarget, QStringLiteral("Employee"));
+        createMissingTables(*global, QStringLiteral("Vezoza-VU"));
+        createMissingTables(*global, QStringLiteral("Global-Prod"));
+        createMissingTables(*employee, QStringLiteral("Employee"));
+
+        const QString globalFolder = testenv::newDir(QStringLiteral("global"));
+        IniFile reraru(QStringLiteral("Reraru.Ini"));
+        reraru.writeString(QStringLiteral("Database"), QStringLiteral("Type"),
+                           globalTarget.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
+        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
+        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), locationOf(globalTarget));
+        reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"), locationOf(employeeTarget));
+
+        // Scheme 1: service bands, 20 days to year 1, 22 to year 4, 25 from year 5.
+        global->execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, LAllPerMthServed, LIncludeWeekends, LIncludeExceptions, "
+                                       "LRounding, LUseGrades) values (1, 'Standard', 'TRUE', 'FALSE', 'FALSE', 'FALSE', 'FALSE')"));
+        int id = 1;
+        for (const auto &[allowance, from, to] : {std::tuple{20, 0, 1}, std::tuple{22, 2, 4}, std::tuple{25, 5, 99}})
+            global->execute(QStringLiteral("insert into tCmpHall (IAllowId, IKey, IAllowance, IServiceFrom, IServiceTo) values (:id, 1, :a, :f, :t)"),
+                            {{QStringLiteral("id"), id++}, {QStringLiteral("a"), allowance}, {QStringLiteral("f"), from}, {QStringLiteral("t"), to}});
+
+        for (const QString &staffNo : {QStringLiteral("E1"), QStringLiteral("E2")})
+            employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId, LeaveAllowance, LeaveCF, nExtraDays) "
+                                             "values (:s, :join, 1, 25, 2, 1)"),
+                              {{QStringLiteral("s"), staffNo}, {QStringLiteral("join"), at(2020, 1, 1)}});
+        // E1's pay in force today, and a rise dated tomorrow that does not apply yet.
+        const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
+        const QList<std::tuple<QString, int, double, QDateTime>> pay = {
+            {QStringLiteral("E1"), 1, 26000.0, at(2020, 1, 1)}, {QStringLiteral("E1"), 2, 52000.0, tomorrow},
+            {QStringLiteral("E2"), 3, 13000.0, at(2020, 1, 1)}};
+        for (const auto &[staffNo, key, amount, from] : pay)
+            employee->execute(QStringLiteral("insert into PayHist (StaffNo, IKey, NPay, PayBasis, FromDate) values (:s, :k, :p, 'Salary', :f)"),
+                              {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}, {QStringLiteral("p"), amount}, {QStringLiteral("f"), from}});
+
+        ASSERT_FALSE(vasselinLibrary().isEmpty());
+        automation::registerServer(vasselinLibrary());
+    }
+
+    void TearDown() override
+    {
+        automation::freeUnusedLibraries();
+        automation::unregisterServer(vasselinLibrary());
+    }
+
+    void addAbsence(int key, const QString &staffNo, const QString &active, const QString &service, double days)
+    {
+        employee->execute(QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, LService, "
+                                         "IsAnnualLeave, NCost, AdditionalCost, XOnCost, NPayDed) "
+                                         "values (:s, :k, 'Holiday', :start, :end, :d, :a, :sv, 'TRUE', 0, 10, 0, 0)"),
+                          {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}, {QStringLiteral("start"), at(2026, 3, 2)},
+                           {QStringLiteral("end"), at(2026, 3, 4)}, {QStringLiteral("d"), days}, {QStringLiteral("a"), active},
+                           {QStringLiteral("sv"), service}});
+    }
+
+    // The main program's call order: settings, product, database, inputs, open.
+    AutomationHandle openObject(const QString &progId)
+    {
+        AutomationHandle obj = automation::createOrGetActiveObject(progId);
+        obj->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+        if (!progId.endsWith(QLatin1String("koService")))
+            obj->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+        obj->setProperty(QStringLiteral("Database"), QStringLiteral("Employee"));
+        return obj;
+    }
+
+    std::unique_ptr<Database> global;
+    std::unique_ptr<Database> employee;
+};
+
+TEST_P(KoAutomationTest, AllowanceAndCostThroughTheAbsenceObject)
+{
+    AutomationHandle abs = openObject(QStringLiteral("Vasselin.koAbsence"));
+    abs->setProperty(QStringLiteral("SchEffDate"), 0);
+    abs->setProperty(QStringLiteral("JoinDate"), QDate(2024, 7, 1));
+    abs->setProperty(QStringLiteral("LeaveDate"), 0);
+    abs->setProperty(QStringLiteral("ContEndDate"), 0);
+    abs->call(QStringLiteral("OpenDatabase"));
+    // Service year 2 at the leave year start, 3 from the anniversary: band 22 throughout.
+    abs->call(QStringLiteral("CalcAllowance"), {QStringLiteral("E1"), QStringLiteral("Employee"), 1, QString(), 3.0, 0.5,
+                                                QDate(2026, 1, 1), QDate(2026, 12, 31)});
+    EXPECT_DOUBLE_EQ(abs->property(QStringLiteral("Allowance")).toDouble(), 11.0);
+    // A scheme that does not exist gives 0 and no error.
+    abs->call(QStringLiteral("CalcAllowance"), {QStringLiteral("E1"), QString(), 9, QString(), 0.0, 1.0, QDate(2026, 1, 1), QDate(2026, 12, 31)});
+    EXPECT_DOUBLE_EQ(abs->property(QStringLiteral("Allowance")).toDouble(), 0.0);
+
+    abs->setProperty(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    abs->setProperty(QStringLiteral("Duration"), QStringLiteral("1"));
+    abs->setProperty(QStringLiteral("Units"), QStringLiteral("Days"));
+    EXPECT_NEAR(abs->property(QStringLiteral("Cost")).toDouble(), 100.0, 1e-4); // 26000 / 260, not tomorrow's rise
+    abs->call(QStringLiteral("CloseDatabase"));
+    // Without the data modules the calculation fails as an automation error.
+    EXPECT_THROW(abs->property(QStringLiteral("Cost")), AutomationError);
+}
+
+TEST_P(KoAutomationTest, ServiceDaysLeaveOutAbsencesThatDoNotCount)
+{
+    addAbsence(11, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("True"), 3);
+    addAbsence(12, QStringLiteral("E1"), QStringLiteral("TRUE"), QStringLiteral("True"), 5); // compared exactly: not deducted
+    addAbsence(13, QStringLiteral("E1"), QStringLiteral("False"), QStringLiteral("True"), 7);
+    employee->execute(QStringLiteral("update Master set DateOfLeaving = :l where StaffNo = 'E1'"), {{QStringLiteral("l"), at(2020, 12, 31)}});
+    AutomationHandle service = openObject(QStringLiteral("Vasselin.koService"));
+    service->setProperty(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    service->call(QStringLiteral("OpenDatabase"));
+    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDaysToDeduct")).toDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDays")).toDouble(), 366.0 - 3.0); // 2020 is a leap year
+    service->call(QStringLiteral("CloseDatabase"));
+}
+
+TEST_P(KoAutomationTest, GlobalUpdateBooksTheTemplateForTheOtherEmployees)
+{
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
+    AutomationHandle up = openObject(QStringLiteral("Vasselin.koGlobalUp"));
+    up->setProperty(QStringLiteral("EmployeeCount"), 2);
+    up->setProperty(QStringLiteral("FutureAbsence"), true);
+    up->setProperty(QStringLiteral("Employees"), QStringLiteral("E1||E2||"));
+    up->setProperty(QStringLiteral("KeyField"), 500);
+    up->setProperty(QStringLiteral("PartDay"), true);
+    up->setProperty(QStringLiteral("FirstDayIsPart"), false);
+    up->call(QStringLiteral("OpenDatabase"));
+    up->call(QStringLiteral("GlobalUpdate"));
+    up->call(QStringLiteral("CloseDatabase"));
+
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E1'")).toInt(), 1); // not booked twice
+    const ResultSet copy = employee->select(QStringLiteral("select * from Absence where StaffNo = 'E2'"));
+    ASSERT_EQ(copy.rows.size(), 1);
+    EXPECT_NE(copy.value(0, QStringLiteral("IKey")).toInt(), 500);
+    EXPECT_EQ(copy.value(0, QStringLiteral("LActive")).toString(), QStringLiteral("True"));
+    EXPECT_NEAR(copy.value(0, QStringLiteral("NCost")).toDouble(), 125.0, 1e-6);     // 2.5 x 13000 / 260
+    EXPECT_NEAR(copy.value(0, QStringLiteral("TotalCost")).toDouble(), 135.0, 1e-6); // + additional cost 10
+    const ResultSet master = employee->select(QStringLiteral("select LeaveTaken, LeaveRemaining, NServiceDays from Master where StaffNo = 'E2'"));
+    EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("LeaveTaken")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("LeaveRemaining")).toDouble(), 25 + 1 - 2.5 + 2);
+    EXPECT_GT(master.value(0, QStringLiteral("NServiceDays")).toDouble(), 2000.0);
+    // No lock is left behind.
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, KoAutomationTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

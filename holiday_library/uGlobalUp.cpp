@@ -1,0 +1,327 @@
+#include "uGlobalUp.h"
+
+#include "Database.h"
+#include "d_HolAbs.h"
+#include "koObjects.h"
+#include "logfile.h"
+#include "uHolEngine.h"
+#include "uHolLib.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace vasselin {
+
+// --- Pay confirmation figures --------------------------------------------------------------
+
+TAbsConfModel::TAbsConfModel(QString ruleName, double cost, QString durationText, double daysToPay, QList<PayBand> bands,
+                             double paidBefore)
+    : m_ruleName(std::move(ruleName))
+    , m_cost(cost)
+    , m_durationText(std::move(durationText))
+    , m_duration(NumberFromText(m_durationText))
+    , m_bands(std::move(bands))
+    , m_paidBefore(paidBefore)
+{
+    m_dailyPay = m_duration != 0.0 ? m_cost / m_duration : 0.0;
+    m_daysToPay = daysToPay;
+    if (!setDaysToPay(daysToPay))
+        m_daysToPay = daysToPay;
+}
+
+bool TAbsConfModel::setDaysToPay(double days)
+{
+    if (days > m_duration)
+        return false;
+    double pay = 0.0;
+    m_daysToPay = SplitIntoPayBands(m_bands, pay, m_dailyPay, days, m_paidBefore);
+    m_pay = pay;
+    m_payDeducted = m_cost - pay;
+    return true;
+}
+
+void TAbsConfModel::stepUp() { setDaysToPay(StepDaysToPayUp(m_daysToPay, m_duration)); }
+void TAbsConfModel::stepDown() { setDaysToPay(StepDaysToPayDown(m_daysToPay)); }
+
+namespace {
+
+GlobalUpdateUi *&uiSlot()
+{
+    static GlobalUpdateUi *ui = nullptr;
+    return ui;
+}
+
+QString money(double value)
+{
+    return QLocale::c().toString(value, 'f', 2);
+}
+
+// The library-wide day flags from the employee's holiday scheme.
+void schemeDayFlags(int schemeId)
+{
+    LibraryState &s = State();
+    const ResultSet rows = Global().global().select(
+        QStringLiteral("select LIncludeWeekends, LIncludeExceptions from tCmpHSch where iSchemeId = :id"), {{QStringLiteral("id"), schemeId}});
+    auto isTrue = [&rows](const QString &column) {
+        const QString t = rows.value(0, column).toString().trimmed().toUpper();
+        return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
+    };
+    s.includeWeekends = !rows.isEmpty() && isTrue(QStringLiteral("LIncludeWeekends"));
+    s.includeExceptions = !rows.isEmpty() && isTrue(QStringLiteral("LIncludeExceptions"));
+}
+
+double daysPaidInRollingPeriod(Query &absence, int periodDays)
+{
+    const QDate end = absence.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
+    const QVariant sum = HolAbs().dbsEmployee.scalar(
+        QStringLiteral("select sum(NoDaysPay) from Absence where upper(StaffNo) = :EMPNO and StartDate between :tdNow and :tdStart "
+                       "and upper(ACategory) = :tsRulName and IKey <> :CurrentKey and IKey <> :FirstKey"),
+        {{QStringLiteral("EMPNO"), absence.fieldByName(QStringLiteral("StaffNo")).asString().toUpper()},
+         {QStringLiteral("tdNow"), QDateTime(end.addDays(-periodDays), QTime(0, 0))},
+         {QStringLiteral("tdStart"), QDateTime(end, QTime(23, 59, 59))},
+         {QStringLiteral("tsRulName"), absence.fieldByName(QStringLiteral("ACategory")).asString().toUpper()},
+         {QStringLiteral("CurrentKey"), absence.fieldByName(QStringLiteral("IKey")).asInteger()},
+         {QStringLiteral("FirstKey"), State().templateKey}});
+    return sum.isNull() ? 0.0 : sum.toDouble();
+}
+
+// The paid-leave rule of the absence's category in the employee's scheme, through the pay
+// confirmation; the template's figures stay when there is no rule or the user cancels.
+void applyPaidLeaveRule(Query &absence, int schemeId)
+{
+    TdmHolAbs &dm = HolAbs();
+    const QString category = absence.fieldByName(QStringLiteral("ACategory")).asString().toUpper();
+    QString ruleName;
+    QList<PayBand> bands;
+    try {
+        const ResultSet rule = Global().global().select(
+            QStringLiteral("select * from TCmpHRu where upper(ARulName) = :TsRulName and ISchemeId = :tiSchemeId"),
+            {{QStringLiteral("TsRulName"), category}, {QStringLiteral("tiSchemeId"), schemeId}});
+        if (rule.isEmpty())
+            return;
+        ruleName = rule.value(0, QStringLiteral("ARulName")).toString();
+        const ResultSet rows = Global().global().select(
+            QStringLiteral("select ITimeExceed, IRolPeriod, NPercPay from tCmpHRes where IRulId = :tiRulId order by ITimeExceed"),
+            {{QStringLiteral("tiRulId"), rule.value(0, QStringLiteral("IRulId"))}});
+        for (const QVariantList &row : rows.rows)
+            bands.append({row.value(0).toInt(), row.value(1).toInt(), row.value(2).toDouble()});
+    } catch (const DbError &e) {
+        ShowLibraryMessage(e.message()); // the absence is saved without the confirmation
+        return;
+    }
+    GlobalUpdateUi *ui = CurrentGlobalUpdateUi();
+    if (!ui)
+        return;
+    const double paid = daysPaidInRollingPeriod(absence, bands.isEmpty() ? 0 : bands.first().rollingPeriod);
+    TAbsConfModel model(ruleName, absence.fieldByName(QStringLiteral("NCost")).asFloat(),
+                        absence.fieldByName(QStringLiteral("DaysLost")).asString(),
+                        absence.fieldByName(QStringLiteral("NoDaysPay")).asFloat(), bands, paid);
+    QList<GlobalUpdateUi::EarlierAbsence> earlier;
+    const ResultSet rows = dm.dbsEmployee.select(
+        QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where upper(StaffNo) = :EMPNO and upper(ACategory) = :tsRul"),
+        {{QStringLiteral("EMPNO"), absence.fieldByName(QStringLiteral("StaffNo")).asString().toUpper()}, {QStringLiteral("tsRul"), category}});
+    for (const QVariantList &row : rows.rows)
+        earlier.append({row.value(0).toDateTime().date(), row.value(1).toDouble(), row.value(2).toDouble()});
+    if (!ui->confirmPay(model, earlier))
+        return;
+    absence.fieldByName(QStringLiteral("NPayDed")).setAsFloat(model.payDeducted());
+    absence.fieldByName(QStringLiteral("NPay")).setAsFloat(model.pay());
+    absence.fieldByName(QStringLiteral("DaysLost")).setValue(model.durationText());
+    absence.fieldByName(QStringLiteral("NoDaysPay")).setAsFloat(model.daysToPay());
+}
+
+void calcTotalCost(Query &absence)
+{
+    auto number = [&absence](const char *name) { return absence.fieldByName(QLatin1String(name)).asFloat(); };
+    absence.fieldByName(QStringLiteral("TotalCost"))
+        .setValue(money(CalcTotalCost(number("NCost"), number("AdditionalCost"), number("XOnCost"), number("NPayDed"))));
+}
+
+struct LockGuard
+{
+    Database &db;
+    QString key;
+    ~LockGuard() { ClearRecordLock(db, key, QString()); }
+};
+
+} // namespace
+
+void SetGlobalUpdateUi(GlobalUpdateUi *ui) { uiSlot() = ui; }
+GlobalUpdateUi *CurrentGlobalUpdateUi() { return uiSlot(); }
+
+void BuildAbsenceDays(const QString &staffNo, int absenceKey, const QDate &start, const QDate &end, const QString &daysLostText)
+{
+    TdmHolAbs &dm = HolAbs();
+    const LibraryState &s = State();
+    Query &days = dm.QryEmpAbsD;
+    days.close();
+    days.paramByName(QStringLiteral("EMPNO")).setValue(staffNo);
+    days.paramByName(QStringLiteral("AbsNo")).setValue(absenceKey);
+    days.open();
+    while (!days.isEmpty())
+        days.deleteRecord();
+    DayRowRules rules;
+    rules.includeWeekends = s.includeWeekends;
+    rules.includeExceptions = s.includeExceptions;
+    rules.partDay = s.partDay;
+    rules.firstDayIsPart = s.firstDayIsPart;
+    if (!rules.includeExceptions) {
+        const ResultSet rows = Global().global().select(
+            QStringLiteral("select DDateFrom from tCmpHExp where DDateFrom >= :first and DDateFrom <= :last"),
+            {{QStringLiteral("first"), QDateTime(start, QTime(0, 0))}, {QStringLiteral("last"), QDateTime(end, QTime(23, 59, 59))}});
+        for (const QVariantList &row : rows.rows)
+            rules.exceptionDates.append(row.value(0).toDateTime().date());
+    }
+    for (const DayRow &row : AbsenceDayRows(rules, start, end, daysLostText)) {
+        days.append();
+        days.fieldByName(QStringLiteral("Staffno")).setValue(staffNo);
+        days.fieldByName(QStringLiteral("IAbsNo")).setValue(absenceKey);
+        days.fieldByName(QStringLiteral("Ikey")).setValue(NextUniqueKey(QStringLiteral("iUnique")));
+        days.fieldByName(QStringLiteral("DDate")).setAsDateTime(QDateTime(row.date, QTime(0, 0)));
+        days.fieldByName(QStringLiteral("NDuration")).setAsFloat(row.duration);
+        days.post();
+    }
+    // The removed and the new rows in one save.
+    Global().logFile->ApplyAndLog(dm.dbsEmployee, {&days});
+    days.close();
+}
+
+void UpdateMasterLeave()
+{
+    TdmHolAbs &dm = HolAbs();
+    LibraryState &s = State();
+    const LeaveYear year = ReadParamsLeaveYear(Global().global());
+    if (year.isValid())
+        s.leaveYear = year;
+    else
+        ShowLibraryBox(MessageHeading(753), MessageText(753));
+    Query &master = dm.qryEmpDts;
+    const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString();
+    master.edit();
+    const QVariant taken = dm.dbsEmployee.scalar(
+        QStringLiteral("select sum(DaysLost) from Absence where StaffNo = :staffNo and StartDate >= :start and EndDate < :end "
+                       "and upper(LActive) = 'TRUE' and upper(IsAnnualLeave) = 'TRUE'"),
+        {{QStringLiteral("staffNo"), staffNo},
+         {QStringLiteral("start"), QDateTime(s.leaveYear.start, QTime(0, 0))},
+         {QStringLiteral("end"), QDateTime(s.leaveYear.end.addDays(1), QTime(0, 0))}});
+    const double leaveTaken = taken.isNull() ? 0.0 : taken.toDouble();
+    auto number = [&master](const char *name) { return master.fieldByName(QLatin1String(name)).asFloat(); };
+    master.fieldByName(QStringLiteral("LeaveTaken")).setAsFloat(leaveTaken);
+    master.fieldByName(QStringLiteral("LeaveRemaining"))
+        .setAsFloat(number("LeaveAllowance") + number("nExtraDays") - leaveTaken + number("LeaveCF"));
+    try {
+        // The service object of this library on the open data modules.
+        TkoService service;
+        service.setIniFile(s.iniFile);
+        service.setStaffNo(staffNo);
+        service.setDatabase(s.databaseName);
+        master.fieldByName(QStringLiteral("NServDaysToDeduct")).setAsFloat(service.serviceDaysToDeduct());
+        master.fieldByName(QStringLiteral("NServiceDays")).setAsFloat(service.serviceDays());
+    } catch (const std::exception &) {
+        const QDateTime from = master.fieldByName(LeaveDateFieldName()).asDateTime();
+        master.fieldByName(QStringLiteral("NServiceDays")).setAsFloat(DayNumber(QDateTime::currentDateTime()) - DayNumber(from));
+    }
+    master.post();
+    Global().logFile->ApplyAndLog(dm.dbsEmployee, {&master});
+}
+
+void GlobalUpdate(const QStringList &keys, int templateKey, bool futureAbsence)
+{
+    LibraryState &s = State();
+    TdmHolAbs &dm = HolAbs();
+    s.templateKey = templateKey;
+    s.updateRunning = true;
+    struct Running
+    {
+        LibraryState &s;
+        ~Running()
+        {
+            s.updateRunning = false;
+            if (GlobalUpdateUi *ui = CurrentGlobalUpdateUi())
+                ui->endProgress();
+        }
+    } running{s};
+
+    GlobalUpdateUi *ui = CurrentGlobalUpdateUi();
+    if (ui)
+        ui->beginProgress(MessageText(14), MessageText(561), int(keys.size()));
+    QCoreApplication::processEvents();
+
+    Query &absences = dm.qryEmpAbs;
+    absences.close();
+    absences.paramByName(QStringLiteral("EMPNO")).setValue(keys.value(0));
+    absences.open();
+    Query &master = dm.qryEmpDts;
+    master.close();
+    master.open();
+
+    ResultSet templ;
+    try {
+        templ = dm.dbsEmployee.select(QStringLiteral("select * from Absence where IKey = :key"), {{QStringLiteral("key"), templateKey}});
+    } catch (const DbError &) {
+        // A template that cannot be read leaves the copies empty but for the staff number.
+    }
+    const QString templateStaffNo = templ.isEmpty() ? QString() : templ.value(0, QStringLiteral("StaffNo")).toString();
+
+    for (const QString &key : keys) {
+        if (key == templateStaffNo)
+            continue;
+        if (ui)
+            ui->stepProgress(MessageText(561) + QLatin1Char(' ') + key);
+        QCoreApplication::processEvents();
+        QString holder;
+        if (CheckRecordLock(dm.dbsEmployee, key, QString(), holder))
+            continue;
+        if (!SetRecordLock(dm.dbsEmployee, key, QString(), SettingsUserName()))
+            continue;
+        LockGuard lock{dm.dbsEmployee, key};
+        try {
+            const bool exists = master.locate(QStringLiteral("StaffNo"), key, loCaseInsensitive);
+            int schemeId = 0;
+            if (exists) {
+                schemeId = master.fieldByName(QStringLiteral("ISchemeId")).asInteger();
+                schemeDayFlags(schemeId);
+            }
+            absences.append();
+            const int newKey = NextUniqueKey(QStringLiteral("iUnique"));
+            for (Field *field : absences.fields()) {
+                const QString name = field->fieldName().toUpper();
+                try {
+                    if (name == QLatin1String("STAFFNO")) {
+                        field->setValue(key);
+                    } else if (name == QLatin1String("IKEY")) {
+                        field->setValue(newKey);
+                    } else if (!templ.isEmpty() && templ.columnIndex(name) >= 0) {
+                        field->setValue(templ.value(0, name));
+                    }
+                } catch (const std::exception &) {
+                    // A field that cannot take the template's value stays empty; the copy goes on.
+                }
+            }
+            absences.fieldByName(QStringLiteral("LActive")).setValue(futureAbsence ? QStringLiteral("True") : QStringLiteral("False"));
+            if (absences.findField(QStringLiteral("NCost"))) {
+                const float cost = AbsenceCostFromPay(key, absences.fieldByName(QStringLiteral("DaysLost")).asString(), QString());
+                absences.fieldByName(QStringLiteral("NCost")).setValue(money(cost));
+                applyPaidLeaveRule(absences, schemeId);
+                calcTotalCost(absences);
+            }
+            absences.post();
+            const QDate start = absences.fieldByName(QStringLiteral("StartDate")).asDateTime().date();
+            const QDate end = absences.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
+            const QString daysLost = absences.fieldByName(QStringLiteral("DaysLost")).asString();
+            Global().logFile->ApplyAndLog(dm.dbsEmployee, {&absences});
+            if (IsPartDayOn())
+                BuildAbsenceDays(key, newKey, start, end, daysLost);
+            if (exists)
+                UpdateMasterLeave();
+        } catch (const std::exception &e) {
+            if (absences.state() == dsInsert || absences.state() == dsEdit)
+                absences.cancel();
+            absences.cancelUpdates();
+            ShowLibraryMessage(MessageHeading(182) + MessageText(182) + QLatin1Char(' ') + key + QLatin1Char(' ') + MessageText(183)
+                               + QStringLiteral("\n\r") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+} // namespace vasselin

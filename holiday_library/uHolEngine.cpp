@@ -1,0 +1,146 @@
+#include "uHolEngine.h"
+
+#include "Database.h"
+#include "d_HolAbs.h"
+#include "uHolLib.h"
+
+namespace vasselin {
+
+namespace {
+
+// Logical columns read as true when they start with T or Y.
+bool flag(const ResultSet &rows, const QString &column)
+{
+    const QString text = rows.value(0, column).toString().trimmed().toUpper();
+    return text.startsWith(QLatin1Char('T')) || text.startsWith(QLatin1Char('Y'));
+}
+
+QDate dateOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    return value.toDateTime().date();
+}
+
+} // namespace
+
+LeaveYear ReadParamsLeaveYear(Database &global)
+{
+    const ResultSet rows = global.select(QStringLiteral("select * from Params"));
+    LeaveYear year;
+    if (rows.isEmpty())
+        return year;
+    const QVariant day = rows.value(0, QStringLiteral("LeaveYearStartDay"));
+    const QVariant month = rows.value(0, QStringLiteral("LeaveYearStartMonth"));
+    const QVariant current = rows.value(0, QStringLiteral("CurrentLeaveYear"));
+    const QVariant end = rows.value(0, QStringLiteral("LeaveYearEndDate"));
+    if (day.isNull() || month.isNull() || current.isNull() || end.isNull())
+        return year;
+    year.start = QDate(current.toInt(), month.toInt(), day.toInt());
+    year.end = dateOf(end);
+    return year;
+}
+
+double CalcLeaveAllowance(const QString &staffNo, int scheme, const QString &grade, double wte, const QDate &leaveYearEnd,
+                          const QDate &schemeEffectiveDate, const QDate &joinDate, const QDate &leaveDate,
+                          const QDate &contractEndDate)
+{
+    AllowanceInput in;
+    in.staffNo = staffNo;
+    in.wte = wte;
+    in.leaveYearEnd = leaveYearEnd;
+    in.schemeEffectiveDate = schemeEffectiveDate;
+    in.joinDate = joinDate;
+    in.leaveDate = leaveDate;
+    in.contractEndDate = contractEndDate;
+    const bool testMode = State().testMode;
+    try {
+        Database &global = Global().global();
+        if (testMode) {
+            ShowLibraryMessage(QStringLiteral("Tot Records = ") + global.scalar(QStringLiteral("select count(*) from tCmpHSch")).toString());
+            ShowLibraryMessage(QStringLiteral("In Calc 1") + State().globalAlias);
+            ShowLibraryMessage(QStringLiteral("In Calc 2") + QString::number(scheme));
+        }
+        const QVariantMap byScheme{{QStringLiteral("scheme"), scheme}};
+        const ResultSet s = global.select(QStringLiteral("select * from tCmpHSch where iSchemeId = :scheme"), byScheme);
+        if (!s.isEmpty()) {
+            HolidayScheme h;
+            h.id = scheme;
+            h.name = s.value(0, QStringLiteral("AScheme")).toString();
+            h.monthlyType = s.value(0, QStringLiteral("IMonthlyType")).toInt();
+            h.monthConsidered = s.value(0, QStringLiteral("iMonthConsidered")).toInt();
+            h.includeWeekends = flag(s, QStringLiteral("lIncludeWeekends"));
+            h.allowancePerMonthServed = flag(s, QStringLiteral("lAllPerMthServed"));
+            h.daysPerMonthServed = s.value(0, QStringLiteral("IAllPerMthServed")).toDouble();
+            h.rounding = flag(s, QStringLiteral("lRounding"));
+            h.roundingType = s.value(0, QStringLiteral("iRoundingType")).toInt();
+            h.useGrades = flag(s, QStringLiteral("lUseGrades"));
+            in.scheme = h;
+            const ResultSet bands = global.select(
+                QStringLiteral("select iAllowance, iServiceFrom, iServiceTo from tCmpHall where iKey = :scheme"), byScheme);
+            for (const QVariantList &row : bands.rows)
+                in.bands.append({row.value(0).toDouble(), row.value(1).toInt(), row.value(2).toInt()});
+            if (h.useGrades && !grade.isEmpty()) {
+                const ResultSet leave = global.select(QStringLiteral("select Leave from payscale where Grade = :grade"),
+                                                      {{QStringLiteral("grade"), grade}});
+                if (!leave.isEmpty())
+                    in.gradeLeave = leave.value(0, QStringLiteral("Leave")).toInt();
+            }
+            in.leaveYear = ReadParamsLeaveYear(global);
+        }
+    } catch (const DbError &e) {
+        // A database error ends like every other calculation error: a plain message and 0.
+        ShowLibraryMessage(e.message());
+        return 0.0;
+    }
+    const AllowanceResult r = vasselin::CalcLeaveAllowance(in);
+    if (!r.schemeMissingText.isEmpty())
+        ShowLibraryMessage(r.schemeMissingText);
+    if (!r.errorText.isEmpty())
+        ShowLibraryMessage(r.errorText);
+    return r.allowance;
+}
+
+float AbsenceCostFromPay(const QString &staffNo, const QString &durationText, const QString &units)
+{
+    Database &db = HolAbs().dbsEmployee;
+    const QDateTime endOfToday(QDate::currentDate(), QTime(23, 59, 59));
+    const ResultSet rows = db.select(QStringLiteral("select PayBasis, NPay, ContractualHours, HourlyRate, FromDate from PayHist "
+                                                    "where StaffNo = :staffNo and FromDate <= :today order by FromDate desc"),
+                                     {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("today"), endOfToday}});
+    PayRecord pay;
+    if (!rows.isEmpty()) {
+        pay.payBasis = rows.value(0, QStringLiteral("PayBasis")).toString();
+        pay.pay = rows.value(0, QStringLiteral("NPay")).toFloat();
+        pay.contractualHours = rows.value(0, QStringLiteral("ContractualHours")).toFloat();
+        pay.hourlyRate = rows.value(0, QStringLiteral("HourlyRate")).toFloat();
+    }
+    return vasselin::AbsenceCostFromPay(pay, durationText, units);
+}
+
+double SumServiceDaysToDeduct(const QString &staffNo)
+{
+    // The flags are compared exactly as the absence screen writes them ("True").
+    const QVariant sum = HolAbs().dbsEmployee.scalar(QStringLiteral("select sum(DaysLost) from Absence where StaffNo = :staffNo "
+                                                                    "and LActive = 'True' and LService = 'True'"),
+                                                     {{QStringLiteral("staffNo"), staffNo}});
+    return sum.isNull() ? 0.0 : sum.toDouble();
+}
+
+double ServiceDays(const QString &staffNo)
+{
+    const QString column = ServiceDateFieldName();
+    const ResultSet rows = HolAbs().dbsEmployee.select(
+        QStringLiteral("select DateOfLeaving, %1 from Master where StaffNo = :staffNo").arg(column),
+        {{QStringLiteral("staffNo"), staffNo}});
+    QDateTime start, leaving;
+    if (!rows.isEmpty()) {
+        start = rows.value(0, column).toDateTime();
+        leaving = rows.value(0, QStringLiteral("DateOfLeaving")).toDateTime();
+    }
+    return ServiceDaysFrom(start, leaving, QDateTime::currentDateTime(), SumServiceDaysToDeduct(staffNo));
+}
+
+} // namespace vasselin

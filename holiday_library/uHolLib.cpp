@@ -1,0 +1,170 @@
+#include "uHolLib.h"
+
+#include "Cipher.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "d_HolAbs.h"
+
+#include <QRegularExpression>
+
+namespace vasselin {
+
+namespace {
+
+QString settingsFile()
+{
+    const QString name = State().iniFile;
+    return name.isEmpty() ? QStringLiteral("Reraru.ini") : name;
+}
+
+// The text of a message row, or nothing when no row has the number.
+std::optional<QString> findMessage(int number)
+{
+    Query &q = Global().qryMessages;
+    if (!q.active())
+        q.open();
+    const QString column = QStringLiteral("message") + State().languageCode;
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.fieldByName(QStringLiteral("ikey")).asInteger() == number)
+            return q.fieldByName(column).asString();
+    }
+    return std::nullopt;
+}
+
+// A column name taken from the settings file: letters, digits and underscores only, so that
+// it can stand in SQL text.
+QString columnNameSetting(const QString &key)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString value = IniFile(GlobalIniName()).readString(QStringLiteral("General"), key).trimmed();
+    if (value.isEmpty())
+        return QStringLiteral("DateOfJoin");
+    if (!identifier.match(value).hasMatch())
+        throw std::runtime_error(QStringLiteral("Global.ini [General] %1 is not a column name: %2").arg(key, value).toStdString());
+    return value;
+}
+
+} // namespace
+
+QString MessageText(int number)
+{
+    return findMessage(number).value_or(QString::number(number));
+}
+
+QString MessageHeading(int number)
+{
+    static const QString lineBreak = QStringLiteral("\n\r");
+    if (findMessage(number))
+        return MessageText(778) + QLatin1Char(' ') + QString::number(number) + lineBreak;
+    return MessageText(779) + lineBreak;
+}
+
+void ShowLibraryMessage(const QString &text)
+{
+    DialogService::instance().messageBox(State().product, text, DialogService::Information, DialogService::Ok);
+}
+
+void ShowLibraryBox(const QString &heading, const QString &text)
+{
+    ShowLibraryMessage(heading + text);
+}
+
+int NextUniqueKey(const QString &column)
+{
+    // A counter another user holds is tried again; after 50 attempts its error is raised.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return int(Global().global().incrementCounter(QStringLiteral("SysNo"), column, 1000));
+        } catch (const DbError &e) {
+            if (!e.isLockConflict() || attempt >= 50)
+                throw;
+        }
+    }
+}
+
+bool CheckRecordLock(Database &db, const QString &record, const QString &lockId, QString &holder)
+{
+    try {
+        QString sql = QStringLiteral("select * from TLock where ALockRecord = :record");
+        QVariantMap params{{QStringLiteral("record"), record}};
+        if (!lockId.isEmpty()) {
+            sql += QStringLiteral(" and ((ALockID = :id) or (ALockID = '-ALL-'))");
+            params.insert(QStringLiteral("id"), lockId);
+        }
+        const ResultSet rows = db.select(sql, params);
+        if (rows.isEmpty())
+            return false;
+        holder = rows.value(0, QStringLiteral("ALockUser")).toString();
+        return true;
+    } catch (const DbError &) {
+        ShowLibraryMessage(QStringLiteral("Error in retrieving lock status"));
+        return false;
+    }
+}
+
+bool SetRecordLock(Database &db, const QString &record, const QString &lockId, const QString &user)
+{
+    try {
+        // The identifier is stored with one blank after it, as every reader expects.
+        db.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values (:id, :record, :user)"),
+                   {{QStringLiteral("id"), lockId + QLatin1Char(' ')}, {QStringLiteral("record"), record}, {QStringLiteral("user"), user}});
+        return true;
+    } catch (const DbError &) {
+        ShowLibraryMessage(QStringLiteral("Error in setting record lock"));
+        return false;
+    }
+}
+
+void ClearRecordLock(Database &db, const QString &record, const QString &lockId)
+{
+    try {
+        // The lock was stored with a blank after its identifier: remove that row.
+        db.execute(QStringLiteral("delete from TLock where (ALockID = :id or ALockID = :stored) and (ALockRecord = :record)"),
+                   {{QStringLiteral("id"), lockId}, {QStringLiteral("stored"), lockId + QLatin1Char(' ')}, {QStringLiteral("record"), record}});
+    } catch (const DbError &) {
+        ShowLibraryMessage(QStringLiteral("Error removing record lock"));
+    }
+}
+
+QString SettingsUserName()
+{
+    return UnscrambleText(IniFile(settingsFile()).readString(QStringLiteral("User"), QStringLiteral("UserName"),
+                                                             ScrambleText(QStringLiteral("USERNAME"))));
+}
+
+QString CurrentDatabaseLocation()
+{
+    const QString section = QStringLiteral("CURRENT") + State().databaseName + QStringLiteral("DATABASE");
+    const QString location = IniFile(settingsFile()).readString(section, QStringLiteral("Location"));
+    return location.isEmpty() ? QStringLiteral("<<NONE>>") : location;
+}
+
+QString GlobalSystemDirectory()
+{
+    const QString folder = IniFile(settingsFile()).readString(QStringLiteral("Program"), QStringLiteral("GlobalSystemDirectory"));
+    return folder.isEmpty() ? QString() : paths::withTrailingSeparator(paths::normalise(folder));
+}
+
+QString GlobalIniName()
+{
+    return GlobalSystemDirectory() + QStringLiteral("Global.ini");
+}
+
+bool IsPartDayOn()
+{
+    return IniFile(GlobalIniName()).readBool(QStringLiteral("General"), QStringLiteral("PartDayOn"), false);
+}
+
+QString ServiceDateFieldName()
+{
+    return columnNameSetting(QStringLiteral("ServiceDateField"));
+}
+
+QString LeaveDateFieldName()
+{
+    return columnNameSetting(QStringLiteral("LeaveDateField"));
+}
+
+} // namespace vasselin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// Helpers the library's calculations share: numbered messages, record locks, unique keys,
+// settings-file values and the library's message boxes.
+namespace vasselin {
+
+// Texts of the messages table in the library's language; the number when no row has it.
+QString MessageText(int number);
+// Text of 778 + " " + number + LF CR when the message exists, else text of 779 + LF CR.
+QString MessageHeading(int number);
+
+// A plain message box captioned with the library-wide product name (information icon).
+void ShowLibraryMessage(const QString &text);
+// A message box with a heading line above the text.
+void ShowLibraryBox(const QString &heading, const QString &text);
+
+// Adds 1 to a SysNo column of the global database and returns it; a busy counter is tried
+// again, at most 50 times, then the error is raised.
+int NextUniqueKey(const QString &column);
+
+// TLock rows of the employee database: any row of the record when lockId is empty,
+// else rows of lockId or "-ALL-".
+bool CheckRecordLock(Database &db, const QString &record, const QString &lockId, QString &holder);
+bool SetRecordLock(Database &db, const QString &record, const QString &lockId, const QString &user);
+void ClearRecordLock(Database &db, const QString &record, const QString &lockId);
+
+// Values of the library-wide settings file and of Global.ini in its global folder.
+QString SettingsUserName();
+QString CurrentDatabaseLocation();
+QString GlobalSystemDirectory();
+QString GlobalIniName();
+bool IsPartDayOn();
+QString ServiceDateFieldName();
+QString LeaveDateFieldName();
+
+} // namespace vasselin

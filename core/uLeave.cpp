@@ -14,21 +14,21 @@
 
 namespace {
 
-const QString kVezoza = QStringLiteral("Vezoza-VU");
-const QString kEmployee = QStringLiteral("Employee");
+const QString kLeaveVezoza = QStringLiteral("Vezoza-VU");
+const QString kLeaveEmployee = QStringLiteral("Employee");
 
-QPointer<Query> &currentMaster()
+QPointer<Query> &leaveCurrentMaster()
 {
     static QPointer<Query> master;
     return master;
 }
 
-bool isTrueText(const QVariant &value)
+bool leaveTrue(const QVariant &value)
 {
     return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
-QDate dateOf(const QVariant &value)
+QDate leaveDateOf(const QVariant &value)
 {
     if (value.isNull())
         return {};
@@ -37,39 +37,39 @@ QDate dateOf(const QVariant &value)
     return value.toDate();
 }
 
-bool isWeekend(const QDate &day)
+bool leaveIsWeekend(const QDate &day)
 {
     return day.dayOfWeek() >= 6; // Qt: 6 Saturday, 7 Sunday
 }
 
 // Day number 1 = Sunday .. 7 = Saturday.
-int dayNumber(const QDate &day)
+int leaveDayNumber(const QDate &day)
 {
     return day.dayOfWeek() % 7 + 1;
 }
 
 // The first row of the Params table (one-row table).
-ResultSet paramsRow()
+ResultSet leaveParamsRow()
 {
-    return RequireSystemDatabase(kVezoza).select(
+    return RequireSystemDatabase(kLeaveVezoza).select(
         QStringLiteral("SELECT CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndDate, Units FROM Params"));
 }
 
 // A flag of the employee's holiday scheme, reached through Master.iSchemeId.
-bool employeeSchemeFlag(const QString &staffNo, const QString &databaseName, const QString &column)
+bool leaveSchemeFlag(const QString &staffNo, const QString &databaseName, const QString &column)
 {
     const QVariant schemeId = RequireSystemDatabase(databaseName)
                                   .scalar(QStringLiteral("SELECT iSchemeId FROM Master WHERE StaffNo = :staffNo"),
                                           {{QStringLiteral("staffNo"), staffNo}});
     if (!schemeId.isValid())
         return false;
-    const ResultSet scheme = RequireSystemDatabase(kVezoza).select(
+    const ResultSet scheme = RequireSystemDatabase(kLeaveVezoza).select(
         QStringLiteral("SELECT %1 FROM tCmpHSch WHERE iSchemeid = :id").arg(column),
         {{QStringLiteral("id"), schemeId.isNull() ? QVariant(0) : schemeId}});
-    return !scheme.isEmpty() && isTrueText(scheme.rows.first().value(0));
+    return !scheme.isEmpty() && leaveTrue(scheme.rows.first().value(0));
 }
 
-QString currentEmployeeLocation(const HolidayExceptionRule &rule)
+QString leaveEmployeeLocation(const HolidayExceptionRule &rule)
 {
     Query *master = CurrentEmployeeMaster();
     if (!rule.useLocation || !master || !master->active())
@@ -78,7 +78,7 @@ QString currentEmployeeLocation(const HolidayExceptionRule &rule)
     return field ? field->asString() : QString();
 }
 
-double sumDaysLost(const QString &databaseName, const QString &conditions, const QString &staffNo,
+double leaveSumDaysLost(const QString &databaseName, const QString &conditions, const QString &staffNo,
                    const QDate &from, const QDate &to)
 {
     const QVariant sum = RequireSystemDatabase(databaseName)
@@ -97,7 +97,7 @@ double sumDaysLost(const QString &databaseName, const QString &conditions, const
 
 QDate LeaveYearStartDate()
 {
-    const ResultSet row = paramsRow();
+    const ResultSet row = leaveParamsRow();
     if (row.isEmpty())
         return {};
     const int year = row.rows.first().value(0).toInt();
@@ -111,20 +111,20 @@ QDate LeaveYearStartDate()
 
 QDate LeaveYearEndDate()
 {
-    const ResultSet row = paramsRow();
-    return row.isEmpty() ? QDate() : dateOf(row.rows.first().value(3));
+    const ResultSet row = leaveParamsRow();
+    return row.isEmpty() ? QDate() : leaveDateOf(row.rows.first().value(3));
 }
 
 QString GetParamsUnits()
 {
-    const ResultSet row = paramsRow();
+    const ResultSet row = leaveParamsRow();
     return row.isEmpty() ? QString() : row.rows.first().value(4).toString();
 }
 
 int DefaultSchemeId()
 {
     try {
-        const QVariant id = RequireSystemDatabase(kVezoza).scalar(
+        const QVariant id = RequireSystemDatabase(kLeaveVezoza).scalar(
             QStringLiteral("SELECT ISchemeID FROM TcmpHSch WHERE upper(LDefaultScheme) = 'TRUE' ORDER BY ISchemeID"));
         return id.isValid() ? id.toInt() : 0;
     } catch (const DbError &e) {
@@ -135,38 +135,38 @@ int DefaultSchemeId()
 
 QString SchemeType(int schemeId)
 {
-    const QVariant type = RequireSystemDatabase(kVezoza).scalar(
+    const QVariant type = RequireSystemDatabase(kLeaveVezoza).scalar(
         QStringLiteral("SELECT AType FROM tCmpHSch WHERE ISchemeID = :id"), {{QStringLiteral("id"), schemeId}});
     return type.isValid() ? type.toString() : QString();
 }
 
 bool IsVariableScheme(int schemeId)
 {
-    const QVariant variable = RequireSystemDatabase(kVezoza).scalar(
+    const QVariant variable = RequireSystemDatabase(kLeaveVezoza).scalar(
         QStringLiteral("SELECT LVariableScheme FROM tCmpHSch WHERE ISchemeID = :id"), {{QStringLiteral("id"), schemeId}});
-    return variable.isValid() && isTrueText(variable);
+    return variable.isValid() && leaveTrue(variable);
 }
 
 bool SchemeIncludesWeekends(const QString &staffNo, const QString &databaseName)
 {
-    return employeeSchemeFlag(staffNo, databaseName, QStringLiteral("lIncludeWeekends"));
+    return leaveSchemeFlag(staffNo, databaseName, QStringLiteral("lIncludeWeekends"));
 }
 
 bool SchemeIncludesExceptions(const QString &staffNo, const QString &databaseName)
 {
-    return employeeSchemeFlag(staffNo, databaseName, QStringLiteral("LIncludeExceptions"));
+    return leaveSchemeFlag(staffNo, databaseName, QStringLiteral("LIncludeExceptions"));
 }
 
 // --- The current employee --------------------------------------------------------------------
 
 void SetCurrentEmployeeMaster(Query *master)
 {
-    currentMaster() = master;
+    leaveCurrentMaster() = master;
 }
 
 Query *CurrentEmployeeMaster()
 {
-    return currentMaster().data();
+    return leaveCurrentMaster().data();
 }
 
 // --- Working days and hours ------------------------------------------------------------------
@@ -182,7 +182,7 @@ int CountWorkingDays(bool includeWeekends, const QDate &startDate, const QDate &
         return int(startDate.daysTo(end)) + 1;
     int days = 0;
     for (QDate day = startDate; day <= end; day = day.addDays(1))
-        if (!isWeekend(day))
+        if (!leaveIsWeekend(day))
             ++days;
     return days;
 }
@@ -202,12 +202,12 @@ QList<HolidayException> ReadHolidayExceptions(const QDate &startDate, const QDat
     if (startDate.isNull() || endDate.isNull() || endDate < startDate)
         return exceptions;
     // Whole days: anything stamped on the end date is inside.
-    const ResultSet rows = RequireSystemDatabase(kVezoza).select(
+    const ResultSet rows = RequireSystemDatabase(kLeaveVezoza).select(
         QStringLiteral("SELECT DDateFrom, aLocation FROM TcmpHexp WHERE (DDateFrom >= :fromDate) AND (DDateFrom < :dayAfter)"
                        " ORDER BY DDateFrom"),
         {{QStringLiteral("fromDate"), startDate}, {QStringLiteral("dayAfter"), endDate.addDays(1)}});
     for (const QVariantList &row : rows.rows)
-        exceptions.append({dateOf(row.value(0)), row.value(1).toString()});
+        exceptions.append({leaveDateOf(row.value(0)), row.value(1).toString()});
     return exceptions;
 }
 
@@ -225,7 +225,7 @@ int CountExceptionDays(const QList<HolidayException> &exceptions, const HolidayE
 {
     int count = 0;
     for (const HolidayException &exception : exceptions)
-        if (ExceptionApplies(exception, rule, employeeLocation) && (countWeekends || !isWeekend(exception.day)))
+        if (ExceptionApplies(exception, rule, employeeLocation) && (countWeekends || !leaveIsWeekend(exception.day)))
             ++count;
     return count;
 }
@@ -240,14 +240,14 @@ double CountHolidayExceptions(bool countWeekends, const QDate &startDate, const 
 double CountHolidayExceptions(bool countWeekends, const QDate &startDate, const QDate &endDate)
 {
     const HolidayExceptionRule rule = ReadHolidayExceptionRule();
-    return CountExceptionDays(ReadHolidayExceptions(startDate, endDate), rule, currentEmployeeLocation(rule),
+    return CountExceptionDays(ReadHolidayExceptions(startDate, endDate), rule, leaveEmployeeLocation(rule),
                               countWeekends);
 }
 
 double WorkingDaysBetween(bool includeWeekends, bool skipExceptions, const QDate &startDate, const QDate &endDate)
 {
     return WorkingDaysBetween(includeWeekends, skipExceptions, startDate, endDate,
-                              currentEmployeeLocation(ReadHolidayExceptionRule()));
+                              leaveEmployeeLocation(ReadHolidayExceptionRule()));
 }
 
 double WorkingDaysBetween(bool includeWeekends, bool skipExceptions, const QDate &startDate, const QDate &endDate,
@@ -269,7 +269,7 @@ double HoursInPeriod(const WeekHours &hours, const QDate &startDate, const QDate
     if (startDate.isNull() || endDate.isNull())
         return total;
     for (QDate day = startDate; day <= endDate; day = day.addDays(1))
-        total += hours[dayNumber(day)];
+        total += hours[leaveDayNumber(day)];
     return total;
 }
 
@@ -290,17 +290,17 @@ double ContractualHoursBetween(const QString &staffNo, const QString &databaseNa
     double total = HoursInPeriod(hours, startDate, endDate);
     if (!skipExceptions) {
         const HolidayExceptionRule rule = ReadHolidayExceptionRule();
-        const QString location = currentEmployeeLocation(rule);
+        const QString location = leaveEmployeeLocation(rule);
         for (const HolidayException &exception : ReadHolidayExceptions(startDate, endDate))
             if (ExceptionApplies(exception, rule, location))
-                total -= hours[dayNumber(exception.day)];
+                total -= hours[leaveDayNumber(exception.day)];
     }
     return total;
 }
 
 float ContractualHoursAt(const QString &staffNo, const QDate &date)
 {
-    const QVariant hours = RequireSystemDatabase(kEmployee).scalar(
+    const QVariant hours = RequireSystemDatabase(kLeaveEmployee).scalar(
         QStringLiteral("SELECT ContractualHours FROM PayHist WHERE StaffNo = :staffNo AND FromDate < :dayAfter"
                        " ORDER BY FromDate DESC"),
         {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("dayAfter"), date.addDays(1)}});
@@ -315,18 +315,18 @@ double NonAnnualDaysLost(const QString &staffNo, const QString &databaseName, bo
     QString conditions = QStringLiteral(" AND (upper(LActive) = 'TRUE')");
     if (!includeAnnualLeave)
         conditions += QStringLiteral(" AND (upper(IsAnnualLeave) = 'FALSE')");
-    return sumDaysLost(databaseName, conditions, staffNo, from, to);
+    return leaveSumDaysLost(databaseName, conditions, staffNo, from, to);
 }
 
 double AnnualLeaveDaysLost(const QString &staffNo, const QString &databaseName, const QDate &from, const QDate &to)
 {
-    return sumDaysLost(databaseName, QStringLiteral(" AND (upper(LActive) = 'TRUE') AND (upper(IsAnnualLeave) = 'TRUE')"),
+    return leaveSumDaysLost(databaseName, QStringLiteral(" AND (upper(LActive) = 'TRUE') AND (upper(IsAnnualLeave) = 'TRUE')"),
                        staffNo, from, to);
 }
 
 double ServiceDaysLost(const QString &staffNo, const QString &databaseName, const QDate &from, const QDate &to)
 {
-    return sumDaysLost(databaseName, QStringLiteral(" AND (upper(LActive) = 'TRUE') AND (upper(LService) = 'TRUE')"),
+    return leaveSumDaysLost(databaseName, QStringLiteral(" AND (upper(LActive) = 'TRUE') AND (upper(LService) = 'TRUE')"),
                        staffNo, from, to);
 }
 
@@ -370,5 +370,5 @@ void RecalcLeaveRemaining()
         throw DbError(QStringLiteral("No employee master query is registered"));
     if (!dmEmpCom || !dmEmpCom->zqLogFile)
         throw DbError(QStringLiteral("The employee-common data module is not created"));
-    RecalcLeaveRemaining(*master, RequireSystemDatabase(kEmployee), *dmEmpCom->zqLogFile);
+    RecalcLeaveRemaining(*master, RequireSystemDatabase(kLeaveEmployee), *dmEmpCom->zqLogFile);
 }

@@ -449,9 +449,10 @@ double SumAbsenceInPeriod(const QString &staffNo, const QString &databaseName, c
                           const QString &valueField, int schemeId, const QDate &periodStart, const QDate &periodEnd)
 {
     Database &db = RequireSystemDatabase(databaseName);
-    const QString counted = schemeAbsenceColumn(db, countedField);
-    const QString value = schemeAbsenceColumn(db, valueField);
     const QStringList values = SchemeCountedValues(schemeId);
+    // Without counted values the counted column is not used, so it may be empty.
+    const QString counted = values.isEmpty() ? QString() : schemeAbsenceColumn(db, countedField);
+    const QString value = schemeAbsenceColumn(db, valueField);
     if (periodStart.isNull() || periodEnd.isNull())
         return 0;
     SqlStatement statement = AbsenceOverlapSql(staffNo, counted, values, periodStart, periodEnd);

@@ -163,8 +163,8 @@ SqlStatement AbsenceOverlapSql(const QString &staffNo, const QString &countedFie
 QStringList SchemeCountedValues(int schemeId);
 
 // The sum of valueField (Ndays or NHours) over the employee's absences that the scheme
-// counts, each prorated to the period. countedField and valueField must be columns of
-// Absence (DbError otherwise).
+// counts, each prorated to the period. valueField, and countedField when the scheme counts
+// values, must be columns of Absence (DbError otherwise).
 double SumAbsenceInPeriod(const QString &staffNo, const QString &databaseName, const QString &countedField,
                           const QString &valueField, int schemeId, const QDate &periodStart, const QDate &periodEnd);
 

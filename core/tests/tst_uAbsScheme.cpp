@@ -399,6 +399,8 @@ TEST_P(uAbsSchemeDb, SumAbsenceInPeriodCountsTheSchemesValuesProrated)
     EXPECT_DOUBLE_EQ(SumAbsenceInPeriod(QStringLiteral("E1"), emp, QStringLiteral("ACategory"), QStringLiteral("Ndays"), 1, ps, pe), 4);
     EXPECT_DOUBLE_EQ(SumAbsenceInPeriod(QStringLiteral("E1"), emp, QStringLiteral("acategory"), QStringLiteral("NHours"), 1, ps, pe), 32);
     EXPECT_DOUBLE_EQ(SumAbsenceInPeriod(QStringLiteral("E1"), emp, QStringLiteral("ACategory"), QStringLiteral("Ndays"), 2, ps, pe), 5);
+    EXPECT_DOUBLE_EQ(SumAbsenceInPeriod(QStringLiteral("E1"), emp, QString(), QStringLiteral("Ndays"), 2, ps, pe), 5);
+    EXPECT_DOUBLE_EQ(SumAbsenceInPeriod(QStringLiteral("E1"), emp, QStringLiteral("ACategory"), QStringLiteral("Ndays"), 1, pe, ps), 0);
     EXPECT_THROW(SumAbsenceInPeriod(QStringLiteral("E1"), emp, QStringLiteral("ACategory) or (1=1"), QStringLiteral("Ndays"), 1, ps, pe),
                  DbError);
     EXPECT_THROW(SumAbsenceInPeriod(QStringLiteral("E1"), emp, QStringLiteral("ACategory"), QStringLiteral("nosuch"), 1, ps, pe), DbError);

@@ -8,6 +8,7 @@
 #include "uMessages.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -64,6 +65,12 @@ QString schemeAbsenceColumn(Database &db, const QString &column)
         if (name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
             return name.trimmed();
     throw DbError(QStringLiteral("Absence has no column %1").arg(column));
+}
+
+// Days truncated to two decimals as the shortest decimal text.
+QString schemeDaysText(double days)
+{
+    return QString::number(TruncToInt(days * 100) / 100.0, 'g', 15);
 }
 
 QString schemeBandErrorText()
@@ -532,12 +539,26 @@ SchemeSummary ShowSchemeSummary(const QString &category, const QString &staffNo,
 
     summary.captions = {QStringLiteral("Type"), QStringLiteral("Since start of year"), QStringLiteral("Last year"),
                         QStringLiteral("last 2 years"), QStringLiteral("Last 4 years"), QStringLiteral("Last 6 months")};
-    summary.values = {category,
-                      AbsenceDaysSince(category, staffNo, QDate(now.date().year(), 1, 1)),
-                      AbsenceDaysSince(category, staffNo, AddMonthsClamped(-12, now)),
-                      AbsenceDaysSince(category, staffNo, AddMonthsClamped(-24, now)),
-                      AbsenceDaysSince(category, staffNo, AddMonthsClamped(-48, now)),
-                      AbsenceDaysSince(category, staffNo, AddMonthsClamped(-6, now))};
+    // The category's absences of the longest window, read once and summed per window.
+    const QList<QDate> since{QDate(now.date().year(), 1, 1), AddMonthsClamped(-12, now), AddMonthsClamped(-24, now),
+                             AddMonthsClamped(-48, now), AddMonthsClamped(-6, now)};
+    const ResultSet absences = RequireSystemDatabase(kSchemeEmployee).select(
+        QStringLiteral("SELECT startdate, dayslost FROM absence WHERE upper(ACATEGORY) = upper(:category)"
+                       " AND staffno = :staffNo AND startdate >= :since"),
+        {{QStringLiteral("category"), category}, {QStringLiteral("staffNo"), staffNo},
+         {QStringLiteral("since"), *std::min_element(since.cbegin(), since.cend())}});
+    summary.values = {category};
+    for (const QDate &from : since) {
+        double days = 0;
+        for (const QVariantList &row : absences.rows) {
+            const QVariant start = row.value(0);
+            const QDateTime started = start.typeId() == QMetaType::QDateTime ? start.toDateTime()
+                                                                             : QDateTime(start.toDate(), QTime(0, 0));
+            if (started >= QDateTime(from, QTime(0, 0)))
+                days += row.value(1).toDouble();
+        }
+        summary.values << schemeDaysText(days);
+    }
     return summary;
 }
 
@@ -547,6 +568,5 @@ QString AbsenceDaysSince(const QString &category, const QString &staffNo, const 
         QStringLiteral("SELECT sum(dayslost) FROM absence WHERE upper(ACATEGORY) = upper(:category) AND staffno = :staffNo"
                        " AND startdate >= :since"),
         {{QStringLiteral("category"), category}, {QStringLiteral("staffNo"), staffNo}, {QStringLiteral("since"), since}});
-    const double days = sum.isNull() ? 0 : sum.toDouble();
-    return QString::number(TruncToInt(days * 100) / 100.0, 'g', 15);
+    return schemeDaysText(sum.isNull() ? 0 : sum.toDouble());
 }

@@ -455,13 +455,15 @@ TEST_P(uAbsSchemeDb, SummaryWithoutSchemeShowsDaysLostSince)
     addAbsence(3, QStringLiteral("Flu"), d(2025, 9, 1), d(2025, 9, 1), 1);      // last 12 months
     addAbsence(4, QStringLiteral("Flu"), d(2023, 12, 1), d(2023, 12, 1), 4);    // last 4 years
     addAbsence(5, QStringLiteral("Other"), d(2026, 8, 3), d(2026, 8, 3), 7);
+    addAbsence(6, QStringLiteral("Flu"), d(2026, 2, 28), d(2026, 2, 28), 0.25); // on the 6-month boundary
     const SchemeSummary s = ShowSchemeSummary(QStringLiteral("Flu"), QStringLiteral("E1"), false, now);
     EXPECT_TRUE(s.showSummary);
     EXPECT_EQ(s.captions, (QStringList{QStringLiteral("Type"), QStringLiteral("Since start of year"), QStringLiteral("Last year"),
                                        QStringLiteral("last 2 years"), QStringLiteral("Last 4 years"),
                                        QStringLiteral("Last 6 months")}));
-    EXPECT_EQ(s.values, (QStringList{QStringLiteral("Flu"), QStringLiteral("3.5"), QStringLiteral("4.5"), QStringLiteral("4.5"),
-                                     QStringLiteral("8.5"), QStringLiteral("1.5")}));
+    EXPECT_EQ(s.values, (QStringList{QStringLiteral("Flu"), QStringLiteral("3.75"), QStringLiteral("4.75"), QStringLiteral("4.75"),
+                                     QStringLiteral("8.75"), QStringLiteral("1.75")}));
+    EXPECT_EQ(AbsenceDaysSince(QStringLiteral("FLU"), QStringLiteral("E1"), d(2026, 2, 28)), QStringLiteral("1.75"));
     EXPECT_EQ(AbsenceDaysSince(QStringLiteral("none"), QStringLiteral("E1"), d(2000, 1, 1)), QStringLiteral("0"));
 }
 

@@ -111,6 +111,11 @@ QString GetDataFieldName(QWidget *control, bool &hasField)
         hasField = true;
         return dataAware->dataField();
     }
+    // Another control may publish the field as a property of that name.
+    if (control && control->metaObject()->indexOfProperty("dataField") >= 0) {
+        hasField = true;
+        return control->property("dataField").toString();
+    }
     hasField = false;
     return {};
 }

@@ -9,6 +9,7 @@
 #include "Schema.h"
 #include "forms/fDown.h"
 #include "forms/fHelp.h"
+#include "forms/uSharedForms.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uOutsideComponents.h"
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
     DialogService::install(std::make_unique<QtDialogService>());
     InstallDownloadProgressDialog();
     InstallHelpUi();
+    InstallSharedUi();
     RegisterOutsideComponents();
     return RunStartup(QCoreApplication::arguments());
 }

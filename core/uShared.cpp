@@ -1,0 +1,390 @@
+#include "uShared.h"
+
+#include "Database.h"
+#include "DialogService.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "d_DBList.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSet>
+#include <stdexcept>
+
+namespace {
+
+const QString kSharedVezoza = QStringLiteral("Vezoza-VU");
+const QString kSharedGlobalProd = QStringLiteral("Global-Prod");
+// The letters of the PPS check: position 0 is "W", then "A" to "V", then "Z".
+const QString kPpsLetters = QStringLiteral("WABCDEFGHIJKLMNOPQRSTUVZ");
+
+struct SharedHooks
+{
+    ProgramStarter starter;
+    ShellOpener opener;
+    BusyCursorHook busy;
+};
+
+SharedHooks &sharedHooks()
+{
+    static SharedHooks hooks;
+    return hooks;
+}
+
+// Shows the hourglass for its lifetime.
+class SharedBusy
+{
+public:
+    SharedBusy()
+    {
+        if (sharedHooks().busy)
+            sharedHooks().busy(true);
+    }
+    ~SharedBusy()
+    {
+        if (sharedHooks().busy)
+            sharedHooks().busy(false);
+    }
+    SharedBusy(const SharedBusy &) = delete;
+    SharedBusy &operator=(const SharedBusy &) = delete;
+};
+
+int sharedStartDetached(const QString &program)
+{
+    const QString path = paths::resolveCaseInsensitive(program);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return 2;
+    return QProcess::startDetached(path, {}, info.absolutePath()) ? 33 : 5;
+}
+
+int sharedToInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return value;
+}
+
+// Updates the employee's t_HRLnk row; inserts it when no row was changed.
+void sharedUpsertHrLink(const QString &staffNo, const QVariantMap &values)
+{
+    Database &db = RequireSystemDatabase(kSharedVezoza);
+    QStringList sets;
+    QVariantMap params = values;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        sets << QStringLiteral("%1 = :%1").arg(it.key());
+    params.insert(QStringLiteral("key"), staffNo);
+    TransactionGuard transaction(db);
+    if (db.execute(QStringLiteral("UPDATE t_HRLnk SET %1 WHERE upper(STAFFNO) = upper(:key)").arg(sets.join(QStringLiteral(", "))),
+                   params)
+        == 0) {
+        QStringList columns{QStringLiteral("STAFFNO")};
+        QStringList placeholders{QStringLiteral(":key")};
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            if (it.key() == QLatin1String("STAFFNO"))
+                continue;
+            columns << it.key();
+            placeholders << QLatin1Char(':') + it.key();
+        }
+        if (values.contains(QStringLiteral("STAFFNO")))
+            params.insert(QStringLiteral("key"), values.value(QStringLiteral("STAFFNO")));
+        db.execute(QStringLiteral("INSERT INTO t_HRLnk (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")),
+                                                                             placeholders.join(QStringLiteral(", "))),
+                   params);
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+// --- Employee register ---------------------------------------------------------------------
+
+void RegisterHrLink(const QString &staffNo, const QString &name, const QString &foreNames, const QString &surname,
+                    const QString &gender, const QDate &dateOfBirth)
+{
+    sharedUpsertHrLink(staffNo, {{QStringLiteral("AName"), name},
+                                 {QStringLiteral("aDatabase"), GetCurrentDatabaseName()},
+                                 {QStringLiteral("aForeNames"), foreNames},
+                                 {QStringLiteral("aSurname"), surname},
+                                 {QStringLiteral("AGender"), gender},
+                                 {QStringLiteral("DDOB"), dateOfBirth.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(dateOfBirth)}});
+}
+
+void SetHrLinkDatabase(const QString &staffNo, const QString &databaseName)
+{
+    sharedUpsertHrLink(staffNo, {{QStringLiteral("aDatabase"), databaseName}});
+}
+
+bool HrLinkExists(const QString &staffNo)
+{
+    return RequireSystemDatabase(kSharedVezoza)
+               .scalar(QStringLiteral("SELECT count(*) FROM t_HRLnk WHERE upper(STAFFNO) = upper(:s)"), {{QStringLiteral("s"), staffNo}})
+               .toInt()
+           > 0;
+}
+
+void RemoveHrLink(const QString &staffNo)
+{
+    RequireSystemDatabase(kSharedVezoza)
+        .execute(QStringLiteral("DELETE FROM t_HRLnk WHERE upper(STAFFNO) = upper(:s)"), {{QStringLiteral("s"), staffNo}});
+}
+
+void RenumberHrLink(const QString &oldStaffNo, const QString &newStaffNo, const QString &name)
+{
+    sharedUpsertHrLink(oldStaffNo, {{QStringLiteral("STAFFNO"), newStaffNo},
+                                    {QStringLiteral("AName"), name},
+                                    {QStringLiteral("aDatabase"), GetCurrentDatabaseName()}});
+}
+
+// --- Biometric ids -------------------------------------------------------------------------------
+
+void AddFingerprintRecord(const QString &staffNo)
+{
+    RequireSystemDatabase(kSharedGlobalProd)
+        .execute(QStringLiteral("INSERT INTO FINGERPRINT (STAFFNO) VALUES (:s)"), {{QStringLiteral("s"), staffNo}});
+}
+
+bool BioIdInUse(const QString &bioId)
+{
+    return RequireSystemDatabase(kSharedGlobalProd)
+               .scalar(QStringLiteral("SELECT count(staffno) FROM fingerprint WHERE BioId = :id"), {{QStringLiteral("id"), bioId}})
+               .toInt()
+           > 0;
+}
+
+qint64 CardNumberFor(int siteCode, int bioId)
+{
+    return (qint64(siteCode) << 16) | qint64(bioId);
+}
+
+QString CardNumberFromBioId(const QString &bioId)
+{
+    const int site = sharedToInt(IniFile(GlobalIniFileName()).readString(QStringLiteral("settings"), QStringLiteral("sitecode"),
+                                                                          QStringLiteral("01")));
+    const int id = sharedToInt(bioId);
+    if (id < 0 || id > 65535) {
+        dialogs::showMessage(QStringLiteral("ID number out of range, needs to be in range 0 -65535."));
+        return {};
+    }
+    return QString::number(CardNumberFor(site, id));
+}
+
+QString AssignBiometricId(const QString &staffNo)
+{
+    try {
+        bool isNumber = false;
+        const qint64 number = staffNo.trimmed().toLongLong(&isNumber);
+        QString id = QString::number(isNumber ? number : 1).rightJustified(5, QLatin1Char('0'));
+        id = id.right(5);
+        int n = id.toInt();
+        if (n > 65535) {
+            id = QStringLiteral("0");
+            n = 0;
+        }
+        // The ids in use, read once.
+        QSet<QString> used;
+        const ResultSet rows = RequireSystemDatabase(kSharedGlobalProd)
+                                   .select(QStringLiteral("SELECT BioId FROM fingerprint WHERE BioId IS NOT NULL"));
+        for (const QVariantList &row : rows.rows)
+            used.insert(row.value(0).toString().trimmed());
+        while (used.contains(id)) {
+            ++n;
+            id = QString::number(n).rightJustified(5, QLatin1Char('0'));
+        }
+        Database &db = RequireSystemDatabase(kSharedGlobalProd);
+        TransactionGuard transaction(db);
+        db.execute(QStringLiteral("UPDATE fingerPrint SET bioid = :id WHERE staffno = :s"),
+                   {{QStringLiteral("id"), id}, {QStringLiteral("s"), staffNo}});
+        db.execute(QStringLiteral("UPDATE fingerPrint SET acardNum = :card WHERE staffno = :s"),
+                   {{QStringLiteral("card"), CardNumberFromBioId(id)}, {QStringLiteral("s"), staffNo}});
+        transaction.commit();
+        return id;
+    } catch (const std::exception &) {
+        // The id is a convenience for the readers: a failure leaves the employee without one.
+        return {};
+    }
+}
+
+// --- Pick lists and dictionary --------------------------------------------------------------------
+
+bool AddLookupEntry(const QString &listName, const QString &value)
+{
+    if (listName.isEmpty() || value.isEmpty())
+        return false;
+    Database &db = RequireSystemDatabase(kSharedVezoza);
+    {
+        SharedBusy busy;
+        const int count = db.scalar(QStringLiteral("SELECT COUNT(AType) FROM LookUp\nWHERE AType = :type AND AEntry = :entry"),
+                                    {{QStringLiteral("type"), listName}, {QStringLiteral("entry"), value}})
+                              .toInt();
+        if (count != 0)
+            return false;
+    }
+    if (!AskNumberedQuestion(658))
+        return false;
+    SharedBusy busy;
+    db.execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry)\nVALUES (:type, :entry)"),
+               {{QStringLiteral("type"), listName}, {QStringLiteral("entry"), value}});
+    return true;
+}
+
+QString FieldNameByCaption(const QString &caption, const QString &tableName)
+{
+    const QVariant name = RequireSystemDatabase(kSharedVezoza)
+                              .scalar(QStringLiteral("SELECT fieldname FROM Label WHERE upper(caption) = upper(:caption)"
+                                                     " AND upper(tablename) = upper(:tableName)"),
+                                      {{QStringLiteral("caption"), caption}, {QStringLiteral("tableName"), tableName}});
+    return name.isValid() ? name.toString() : QString();
+}
+
+QString FieldCaption(const QString &fieldName, const QString &tableName)
+{
+    const QVariant caption = RequireSystemDatabase(kSharedVezoza)
+                                 .scalar(QStringLiteral("SELECT Caption FROM label WHERE upper(tablename) = upper(:tableName)"
+                                                        " AND upper(fieldname) = upper(:fieldName)"),
+                                         {{QStringLiteral("tableName"), tableName}, {QStringLiteral("fieldName"), fieldName}});
+    return caption.isValid() ? caption.toString() : QString();
+}
+
+QString DatabaseLocationByName(Database &dbList, const QString &databaseName)
+{
+    const QVariant location = dbList.scalar(QStringLiteral("SELECT Location FROM DBList WHERE upper(Name) = :name"),
+                                            {{QStringLiteral("name"), databaseName.toUpper()}});
+    return location.isValid() ? location.toString() : QString();
+}
+
+QString DatabaseLocationByName(const QString &databaseName)
+{
+    if (!dmLocalDat || !dmLocalDat->dbsDbList)
+        throw DbError(QStringLiteral("The database list is not open"));
+    return DatabaseLocationByName(*dmLocalDat->dbsDbList, databaseName);
+}
+
+// --- Files ---------------------------------------------------------------------------------------
+
+QString UniqueAttachmentPath(const QString &sourceFile)
+{
+    const QString folder = GetGlobalSystemDirectory() + QStringLiteral("Attach");
+    QDir().mkpath(folder);
+    const QString fileName = QFileInfo(paths::normalise(sourceFile)).fileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? fileName.mid(dot) : QString();
+    QString base = fileName;
+    if (!ext.isEmpty())
+        base.remove(ext, Qt::CaseInsensitive);
+    QString target = folder + QLatin1Char('/') + fileName;
+    for (int n = 0; QFileInfo::exists(target); ++n) {
+        const QString number = QString::number(n);
+        target = folder + QLatin1Char('/') + base.left(qMax(0, 8 - int(number.size()))) + number + ext;
+    }
+    return target;
+}
+
+void CopyFileContents(const QString &sourceFile, const QString &targetFile)
+{
+    QFile source(sourceFile);
+    if (!source.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(sourceFile, source.errorString()));
+    const QByteArray content = source.readAll();
+    QSaveFile target(targetFile);
+    if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size() || !target.commit())
+        throw DbError(QStringLiteral("Cannot create file \"%1\". %2").arg(targetFile, target.errorString()));
+}
+
+QString CategoryColourName(const QString &category)
+{
+    const QString key = category.trimmed().isEmpty() ? QStringLiteral("%BLANK%") : category;
+    return IniFile(GetGlobalSystemDirectory() + QStringLiteral("holcolor.ini"))
+        .readString(QStringLiteral("Category"), key, QStringLiteral("clLime"));
+}
+
+bool PpsNumberInvalid(const QString &text)
+{
+    QString s = text;
+    s.remove(QLatin1Char(' '));
+    const QString trimmed = s.trimmed();
+    if (trimmed.size() < 8 || trimmed.size() > 9)
+        return true;
+    s = trimmed;
+    int sum = 0;
+    int weight = 8;
+    for (int i = 0; i < 7; ++i) {
+        if (s.at(i).isDigit() && s.at(i).unicode() < 128) {
+            sum += weight * s.at(i).digitValue();
+            --weight;
+        }
+    }
+    if (s.size() == 9) {
+        const QChar ninth = s.at(8).toUpper();
+        if (ninth != QLatin1Char('W')) {
+            const int k = int(kPpsLetters.indexOf(ninth));
+            // A ninth character outside the letter table is not a PPS number.
+            if (k < 0)
+                return true;
+            sum += 9 * (ninth == QLatin1Char('Z') ? 1 : k);
+        }
+    }
+    return kPpsLetters.at(sum % 23) != s.at(7).toUpper();
+}
+
+// --- Outside programs and the shell -------------------------------------------------------------
+
+void SetProgramStarter(ProgramStarter starter)
+{
+    sharedHooks().starter = std::move(starter);
+}
+
+int StartProgram(const QString &program)
+{
+    return sharedHooks().starter ? sharedHooks().starter(program) : sharedStartDetached(program);
+}
+
+void SetShellOpener(ShellOpener opener)
+{
+    sharedHooks().opener = std::move(opener);
+}
+
+bool OpenWithShell(const QString &pathOrUrl)
+{
+    if (sharedHooks().opener)
+        return sharedHooks().opener(pathOrUrl);
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {pathOrUrl});
+}
+
+void SetBusyCursorHook(BusyCursorHook hook)
+{
+    sharedHooks().busy = std::move(hook);
+}
+
+bool RunCentralProgram(const QString &command)
+{
+    const QString program = GetCentralProgramDirectory() + command;
+    const int result = StartProgram(program);
+    if (result >= 32)
+        return true;
+    DialogService::instance().messageBox(dialogs::productCaption(),
+                                         MessageText(638) + QLatin1Char(' ') + QString::number(result) + MessageText(639)
+                                             + QLatin1Char(' ') + program,
+                                         DialogService::Information, DialogService::Ok);
+    return false;
+}
+
+bool RunExternalGlobalUpdate()
+{
+    const IniFile ini(GlobalIniFileName());
+    if (!ini.readBool(QStringLiteral("General"), QStringLiteral("UseExternalGlobalUp"), false))
+        return false;
+    const QString program = GetGlobalSystemDirectory() + ini.readString(QStringLiteral("General"), QStringLiteral("GlobalUpProgram"));
+    if (StartProgram(program) >= 32)
+        return true;
+    DialogService::instance().messageBox(dialogs::productCaption(), MessageHeading(813) + MessageText(813),
+                                         DialogService::Information, DialogService::Ok);
+    return false;
+}

@@ -362,6 +362,31 @@ TEST_P(BaseCompanyTest, DependentPickListFollowsTheMasterFieldAndClosingFreesThe
     EXPECT_TRUE(main->panel->text().isEmpty());
 }
 
+TEST_P(BaseCompanyTest, TranslationMenuAndHelpContextFollowTheSettings)
+{
+    db->execute(QStringLiteral("INSERT INTO Thelp (AFormName, IHelpContext) VALUES ('FRMCMPTEST', 4321)"));
+    QList<QWidget *> targets;
+    const auto before = TfrmBaseCompany::OpenTranslationWindow;
+    TfrmBaseCompany::OpenTranslationWindow = [&](QWidget *target) { targets << target; };
+    for (const bool translate : {false, true}) {
+        SCOPED_TRACE(translate ? "Translate on" : "Translate off");
+        IniFile(QStringLiteral("Reraru.Ini")).writeBool(QStringLiteral("General"), QStringLiteral("Translate"), translate);
+        TfrmCmpTest &f = open();
+        EXPECT_EQ(f.HelpContext, 4321) << "from Thelp, the form name compared ignoring case";
+        EXPECT_EQ(f.edtName->contextMenuPolicy() == Qt::CustomContextMenu, translate);
+        EXPECT_EQ(f.cmdAdd->contextMenuPolicy() == Qt::CustomContextMenu, translate);
+        if (translate) {
+            emit f.edtName->customContextMenuRequested(QPoint(1, 1));
+            EXPECT_EQ(f.TranslationTarget(), f.edtName);
+            f.popTranslate->close();
+            f.mnuTranslate->trigger();
+            EXPECT_EQ(targets, QList<QWidget *>{f.edtName});
+        }
+        delete form.data();
+    }
+    TfrmBaseCompany::OpenTranslationWindow = before;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseCompanyTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } // namespace

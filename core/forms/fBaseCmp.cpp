@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -33,6 +34,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 

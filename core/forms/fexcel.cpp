@@ -9,9 +9,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFont>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>

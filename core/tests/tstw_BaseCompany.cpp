@@ -387,6 +387,28 @@ TEST_P(BaseCompanyTest, TranslationMenuAndHelpContextFollowTheSettings)
     TfrmBaseCompany::OpenTranslationWindow = before;
 }
 
+TEST_P(BaseCompanyTest, ALockTableThatCannotBeReachedRefusesEditAndDelete)
+{
+    TfrmCmpTest &f = open();
+    db->execute(QStringLiteral("DROP TABLE TLock"));
+    f.cmdEditClick();
+    QStringList texts;
+    for (const auto &box : dialogs->boxes())
+        texts << box.text;
+    ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.at(0).startsWith(MessageHeading(640) + MessageText(640))) << "the test fails: taken as not locked";
+    EXPECT_TRUE(texts.at(1).startsWith(MessageHeading(641) + MessageText(641))) << "then the lock cannot be taken";
+    EXPECT_EQ(texts.at(2), MessageHeading(503) + MessageText(503)) << "with an empty holder";
+    EXPECT_TRUE(f.cmdSave->isHidden()) << "still browsing";
+    EXPECT_EQ(main->rights->CurrentState(), 0);
+
+    dialogs->clear();
+    f.cmdDeleteClick();
+    ASSERT_EQ(dialogs->boxes().size(), 3);
+    EXPECT_EQ(dialogs->boxes().last().text, MessageHeading(24) + MessageText(24));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCur")).toInt(), 3) << "nothing deleted, nothing asked";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseCompanyTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } // namespace

@@ -206,6 +206,20 @@ TEST_F(ExcelExportTest, ListExportWritesCaptionsAndSubItemsIntoAnExistingWorkboo
     EXPECT_EQ(sheet.find(3, 3)->format.numberFormat, QStringLiteral("@"));
 }
 
+TEST_F(ExcelExportTest, ARunningSpreadsheetIsUsedAndItsOpenWorkbooksAreClosed)
+{
+    AutomationHandle running = automation::createOleObject(QStringLiteral("Excel.Application"));
+    AutomationHandle books = automation::toObject(running->property(QStringLiteral("Workbooks")));
+    books->call(QStringLiteral("Add"));
+    books->call(QStringLiteral("Add"));
+    automation::registerActiveObject(QStringLiteral("Excel.Application"), running);
+    const QString file = dir + QStringLiteral("/running.xlsx");
+    exportGrid(file, QStringLiteral("A"), 1, true, 1);
+    automation::revokeActiveObject(QStringLiteral("Excel.Application"));
+    EXPECT_EQ(books->property(QStringLiteral("Count")).toInt(), 1) << "only the export's workbook is open";
+    EXPECT_EQ(automation::toObject(running->property(QStringLiteral("ActiveWorkbook")))->property(QStringLiteral("FullName")).toString(), file);
+}
+
 TEST_F(ExcelExportTest, FileButtonAndErrorsReachTheUser)
 {
     TfrmExcel form;

@@ -333,6 +333,7 @@ void TfrmBaseCompany::cmdEditClick()
         UnlockRecord(record, LockID);
         throw;
     }
+    m_lockedRecord = record;
     SetToolbarState(8);
 }
 
@@ -348,17 +349,20 @@ void TfrmBaseCompany::cmdSaveClick()
         ShowNumberedError(4, companyErrorText(error));
         return;
     }
-    UnlockRecord(RecordLockText(), LockID);
+    // The lock goes under the text it was taken with, also when the save changed the key.
+    UnlockRecord(m_lockedRecord.isEmpty() ? RecordLockText() : m_lockedRecord, LockID);
+    m_lockedRecord.clear();
     SetToolbarState(MainFormState);
 }
 
 void TfrmBaseCompany::cmdCancelClick()
 {
-    const QString record = RecordLockText();
+    const QString record = m_lockedRecord.isEmpty() ? RecordLockText() : m_lockedRecord;
     TfrmBasePgc::cmdCancelClick();
     if (dmEmpCom && dmEmpCom->zqLogFile)
         dmEmpCom->zqLogFile->CancelAndClear(DataSets);
     UnlockRecord(record, LockID);
+    m_lockedRecord.clear();
     SetToolbarState(MainFormState);
 }
 

@@ -83,6 +83,8 @@ private:
     void showLockedBox(const QString &separator, const QString &holder);
     void hookControls();
 
+    // The record text the current edit's lock was taken under (empty while none is held).
+    QString m_lockedRecord;
     QWidget *m_translationTarget = nullptr;
     bool m_controlsHooked = false;
     bool m_inRelease = false;

@@ -287,6 +287,20 @@ TEST_P(BaseCompanyTest, DeleteLocksDeletesThroughTheChangeLogAndUnlocks)
     EXPECT_TRUE(ReadAuditFile(dmEmpCom->zqLogFile->LogFileName()).last().startsWith(QStringLiteral("RD")));
     EXPECT_EQ(main->rights->CurrentState(), 0) << "a delete leaves the rights state alone";
 
+    // A deletion that cannot be written: message 5, the record comes back, the lock goes.
+    dialogs->clear();
+    f.qryMain->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused by the server")); };
+    f.qryMain->locate(QStringLiteral("IKEY"), 20);
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDelete->click();
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    EXPECT_EQ(dialogs->boxes().last().text, NumberedErrorText(5, QStringLiteral("refused by the server")));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCur")).toInt(), 2);
+    EXPECT_EQ(f.qryMain->recordCount(), 2);
+    EXPECT_FALSE(f.qryMain->updatesPending());
+    EXPECT_TRUE(locks().isEmpty());
+    AttachChangeLog(*f.qryMain, *dmEmpCom->zqLogFile);
+
     // Answering No deletes nothing and still unlocks.
     dialogs->clear();
     dialogs->enqueue(DialogService::No);
@@ -324,6 +338,14 @@ TEST_P(BaseCompanyTest, RecordLockTextIsTheKeyOrTheFirstFieldCutTo20)
     EXPECT_EQ(locks(), QStringList{QStringLiteral("frmCmpTest|ABCDEFGHIJKLMNOPQRST|ANNE")});
     f.cmdCancelClick();
     EXPECT_TRUE(locks().isEmpty());
+
+    // Changing the key itself: the lock taken under the old text goes at the save.
+    f.cmdEditClick();
+    EXPECT_TRUE(f.edtMake->enterText(QStringLiteral("NEWCODE")));
+    f.cmdSaveClick();
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCode WHERE ACODE = 'NEWCODE'")).toInt(), 1);
+    EXPECT_TRUE(locks().isEmpty()) << locks().join(QLatin1Char(',')).toStdString();
 }
 
 TEST_P(BaseCompanyTest, DependentPickListFollowsTheMasterFieldAndClosingFreesTheScreen)

@@ -1,5 +1,7 @@
 #include "uOutsideComponents.h"
 
+#include "ExcelApplication.h"
+
 #include "Database.h"
 #include "Halvric.h"
 #include "IniFile.h"
@@ -53,6 +55,7 @@ void RegisterOutsideComponents()
     env.userLoggedIn = [](const QString &user) { SaveCurrentUserName(user); };
     halvric::registerComponents(env);
     RegisterVontrelStandIn();
+    office::RegisterExcelApplication();
 }
 
 void SetUserPassword(Database &central, const QString &user, const QString &password, const QString &product)

@@ -1,0 +1,235 @@
+#include "fBasDialog.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "Superlab.h"
+#include "d_EmpCom.h"
+#include "uConnections.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+TfrmBasDialog::TfrmBasDialog(QWidget *parent)
+    : TfrmBaseBlank(parent)
+{
+    setObjectName(QStringLiteral("frmBasDialog"));
+    // A dialog without the system's frame: the title bar is our own.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+
+    ImgBack = new QLabel(this);
+    ImgBack->setObjectName(QStringLiteral("ImgBack"));
+    ImgBack->setScaledContents(true);
+    ImgBack->lower();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 0, 1, 1);
+    layout->setSpacing(0);
+
+    Shader1 = new QWidget(this);
+    Shader1->setObjectName(QStringLiteral("Shader1"));
+    Shader1->setFixedHeight(25);
+    Shader1->setAttribute(Qt::WA_StyledBackground);
+    Shader1->setStyleSheet(QStringLiteral("#Shader1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #00007f, stop:1 #a6caf0); }"));
+    Shader1->installEventFilter(this);
+    lblCaptionTop = new QLabel(Shader1);
+    lblCaptionTop->setObjectName(QStringLiteral("lblCaptionTop"));
+    lblCaptionTop->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    lblCaptionTop->move(6, 4);
+    lblCaptionTop->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto titleButton = [this](const char *name, const QString &text, const QString &hint) {
+        auto *button = new QToolButton(Shader1);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        button->setToolTip(hint);
+        button->setFixedSize(25, 25);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    cmdMin = titleButton("cmdMin", QStringLiteral("_"), QStringLiteral("Minimise"));
+    cmdMin->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
+    cmdMax = titleButton("cmdMax", QString(), QStringLiteral("Maximise"));
+    cmdMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    cmdClose = titleButton("cmdClose", QStringLiteral("X"), QStringLiteral("Exit Program"));
+    layout->addWidget(Shader1);
+
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    layout->addWidget(ClientArea, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 4, 8, 8);
+    buttons->addStretch();
+    cmdok = new QPushButton(QStringLiteral("OK"), this);
+    cmdok->setObjectName(QStringLiteral("cmdok"));
+    cmdok->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(cmdok);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+
+    // The thin border of a window without a frame.
+    auto line = [this](const char *name) {
+        auto *shape = new QFrame(this);
+        shape->setObjectName(QString::fromLatin1(name));
+        shape->setStyleSheet(QStringLiteral("background: #404040;"));
+        return shape;
+    };
+    shpLeft = line("shpLeft");
+    shpRight = line("shpRight");
+    shpBottom = line("shpBottom");
+
+    connect(cmdok, &QPushButton::clicked, this, [this] { runCommand([this] { cmdokClick(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { runCommand([this] { cmdCancelClick(); }); });
+    connect(cmdMin, &QToolButton::clicked, this, [this] { runCommand([this] { cmdMinClick(); }); });
+    connect(cmdMax, &QToolButton::clicked, this, [this] { runCommand([this] { cmdMaxClick(); }); });
+    connect(cmdClose, &QToolButton::clicked, this, [this] { runCommand([this] { cmdCloseClick(); }); });
+}
+
+void TfrmBasDialog::FormCreate()
+{
+    lblCaptionTop->setText(windowTitle());
+    lblCaptionTop->adjustSize();
+    cmdMax->setVisible(BorderIcons & biMaximize);
+    cmdMin->setVisible(BorderIcons & biMinimize);
+    placeTitleButtons();
+    RemoveCaptionBar();
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setAutoFillBackground(false);
+    LoadLabelCaptions();
+    const QString background = TdmEmpCom::BackgroundPicturePath();
+    ImgBack->setPixmap(background.isEmpty() ? QPixmap() : QPixmap(background));
+    ImgBack->setGeometry(rect());
+}
+
+void TfrmBasDialog::placeTitleButtons()
+{
+    // From the right: close, then maximise, then minimise.
+    cmdClose->move(width() - cmdClose->width() - 12, 0);
+    cmdMax->move(cmdClose->x() - cmdMax->width(), 0);
+    cmdMin->move(cmdMax->x() - cmdMin->width(), 0);
+}
+
+void TfrmBasDialog::resizeEvent(QResizeEvent *event)
+{
+    TfrmBaseBlank::resizeEvent(event);
+    placeTitleButtons();
+    ImgBack->setGeometry(rect());
+    shpLeft->setGeometry(0, 0, 1, height());
+    shpRight->setGeometry(width() - 1, 0, 1, height());
+    shpBottom->setGeometry(0, height() - 1, width(), 1);
+}
+
+void TfrmBasDialog::RemoveCaptionBar()
+{
+    // The window system's caption gives way to the gradient bar.
+    if (!(windowFlags() & Qt::FramelessWindowHint))
+        setWindowFlag(Qt::FramelessWindowHint, true);
+}
+
+void TfrmBasDialog::LoadLabelCaptions()
+{
+    const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
+    Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    const QString code = LanguageCode.trimmed().toUpper();
+    for (TSuperLabel *label : labels) {
+        label->IniFile = QStringLiteral("Reraru.Ini");
+        label->PreventChange = LabelCaptionsLocked;
+        if (!db || label->FieldNo.isEmpty())
+            continue;
+        const QVariantMap key{{QStringLiteral("afield"), LabelFieldKey(label->FieldNo)}};
+        ResultSet rs;
+        bool own = !code.isEmpty() && code != QLatin1String("EN") && code.size() <= 3
+            && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+        if (own) {
+            try {
+                rs = db->select(QStringLiteral("SELECT CAPTION, CAPTION%1 FROM LABEL WHERE AFIELD = :afield").arg(code), key);
+            } catch (const DbError &) {
+                own = false; // no column for the language: the English caption
+            }
+        }
+        if (!own)
+            rs = db->select(QStringLiteral("SELECT CAPTION FROM LABEL WHERE AFIELD = :afield"), key);
+        if (rs.isEmpty())
+            continue; // no row: the design-time text stays
+        QString caption = own ? rs.rows.first().value(1).toString() : QString();
+        if (caption.isEmpty())
+            caption = rs.rows.first().value(0).toString();
+        label->setText(caption);
+    }
+}
+
+void TfrmBasDialog::cmdokClick()
+{
+    // The focused control writes what is being typed.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    setModalResult(mrOk);
+}
+
+void TfrmBasDialog::cmdCancelClick()
+{
+    setModalResult(mrCancel);
+}
+
+void TfrmBasDialog::cmdCloseClick()
+{
+    setModalResult(mrAbort);
+}
+
+void TfrmBasDialog::cmdMinClick()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void TfrmBasDialog::cmdMaxClick()
+{
+    ImgBack->hide();
+    if (cmdMax->toolTip() == QLatin1String("Maximise")) {
+        cmdMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        QCoreApplication::processEvents();
+        cmdMax->setToolTip(QStringLiteral("Restore"));
+    } else {
+        cmdMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        cmdMax->setToolTip(QStringLiteral("Maximise"));
+    }
+    ImgBack->show();
+    QCoreApplication::processEvents();
+}
+
+void TfrmBasDialog::Shader1MouseDown()
+{
+    // The window system moves the window as by its caption; without it we follow the mouse.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragOffset = QCursor::pos() - frameGeometry().topLeft();
+}
+
+bool TfrmBasDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Shader1) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            Shader1MouseDown();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && m_dragging) {
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_dragging = false;
+    }
+    return TfrmBaseBlank::eventFilter(watched, event);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "fBasePgc.h"
+
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class TKOPopUpList;
+
+// The base of the company set-up screens (MDI children of the main window, maximised,
+// without their own menu bar). On top of TfrmBasePgc it keeps
+//  - an advisory record lock per edited or deleted record: a TLock row in Vezoza-VU with the
+//    screen's LockID (its component name), the record's lock text and the user;
+//  - the main window's rights state 8 while a record is added or edited, and MainFormState
+//    again afterwards;
+//  - saving through the change log on the screen's own connection, with messages 4 and 5
+//    when the changes or a deletion cannot be written;
+//  - the record count in the main window's status bar ("pnlSubCount");
+//  - dependent pick lists (TCmpPick rows whose ASLAVE is a button of this screen);
+//  - wider drop-down lists, the translation menu and the help through ShowFormHelp.
+//
+// A descendant builds its datasets and controls as for TfrmBasePgc, sets its objectName and
+// caption, and calls createForm() at the end of its constructor.
+class TfrmBaseCompany : public TfrmBasePgc
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseCompany(QWidget *parent = nullptr);
+
+    // The screen's lock identifier (its component name), set when it is shown.
+    QString LockID;
+    // The list name remembered between the mouse-down and mouse-up of a pick-list button.
+    QString SavedPickListType;
+
+    QLabel *Label2;
+    QLabel *Image1;
+    QLabel *imgBack1;
+    QLabel *imgBack2;
+    QFrame *Shape1;
+    QFrame *Bevel2;
+    QWidget *xpPanel1;
+    QMenu *popTranslate;
+    QAction *mnuTranslate;
+
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose() override;
+    void cmdAddClick() override;
+    void cmdEditClick() override;
+    void cmdSaveClick() override;
+    void cmdCancelClick() override;
+    void cmdDeleteClick() override;
+    virtual void FormActivate() {}
+    virtual void mnuTranslateClick();
+
+    void ShowSubCount();
+    void SetToolbarState(int state);
+    bool IsRecordLocked(const QString &record, const QString &lockId, QString &holder);
+    bool LockRecord(const QString &record, const QString &lockId, const QString &user);
+    bool UnlockRecord(const QString &record, const QString &lockId);
+    QString RecordLockText();
+    void SelectDependentPickList(TKOPopUpList *button);
+    void RestorePickListType(TKOPopUpList *button);
+    QString DependentPickListType(const QString &buttonName);
+    void WidenDropDown(QComboBox *combo);
+
+    // The control the translation menu was opened on (null before).
+    QWidget *TranslationTarget() const { return m_translationTarget; }
+    // Opens the screen-text translation window on a control. Until that window is part of
+    // the program the main window's "not available" box is shown.
+    static std::function<void(QWidget *target)> OpenTranslationWindow;
+
+protected:
+    // FormHelp: the form's help context and name go to ShowFormHelp.
+    void showHelp() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showLockedBox(const QString &separator, const QString &holder);
+    void hookControls();
+
+    // The record text the current edit's lock was taken under (empty while none is held).
+    QString m_lockedRecord;
+    QWidget *m_translationTarget = nullptr;
+    bool m_controlsHooked = false;
+    bool m_inRelease = false;
+};

@@ -1,0 +1,227 @@
+#include "forms/Childwin.h"
+#include "forms/Progress.h"
+#include "forms/Superlab.h"
+#include "forms/fBasDialog.h"
+#include "forms/fSelDropDown.h"
+
+#include "Common.h"
+#include "CoreSchema.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "uConnections.h"
+#include "uMessages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Runs `act` on the dialog once its modal loop runs.
+void whenShown(QWidget *dialog, const std::function<void()> &act)
+{
+    QTimer::singleShot(0, dialog, [dialog, act] {
+        if (dialog->isVisible())
+            act();
+    });
+}
+
+// A dialog of the system's look with a relabelable caption and a field of its own.
+class TfrmAskName : public TfrmBasDialog
+{
+public:
+    explicit TfrmAskName(int borderIcons)
+    {
+        setObjectName(QStringLiteral("frmAskName"));
+        setWindowTitle(QStringLiteral("Ask Name"));
+        BorderIcons = borderIcons;
+        lblName = new TSuperLabel(QStringLiteral("Design"), ClientArea);
+        lblName->setObjectName(QStringLiteral("lblName"));
+        lblName->FieldNo = QStringLiteral("9301");
+        lblOther = new TSuperLabel(QStringLiteral("Untouched"), ClientArea);
+        lblOther->FieldNo = QStringLiteral("9399");
+        edtName = new QLineEdit(ClientArea);
+        createForm();
+    }
+    void cmdokClick() override
+    {
+        // Only a name is accepted.
+        if (!edtName->text().isEmpty())
+            TfrmBasDialog::cmdokClick();
+    }
+    TSuperLabel *lblName;
+    TSuperLabel *lblOther;
+    QLineEdit *edtName;
+};
+
+class SmallDialogsTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        registerCoreSchema();
+        db = dbtest::newDatabase(GetParam());
+        createMissingTables(*db, QStringLiteral("Vezoza-VU"));
+        createMissingTables(*db, QStringLiteral("Global-Prod"));
+        SetSystemDatabase(QStringLiteral("Vezoza-VU"), db.get());
+        SetSystemDatabase(QStringLiteral("Global-Prod"), db.get());
+        ReloadMessages();
+        dialogs = &ScriptedDialogService::installNew();
+        db->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, CAPTIONGA) VALUES (9301, 'Surname', 'Sloinne')"));
+        LabelCaptionsLocked = true;
+    }
+    void TearDown() override
+    {
+        SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
+        SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
+        LanguageCode = QStringLiteral("EN");
+        LabelCaptionsLocked = false;
+    }
+    std::unique_ptr<Database> db;
+    ScriptedDialogService *dialogs = nullptr;
+};
+
+TEST_P(SmallDialogsTest, BaseDialogShowsItsCaptionLabelsAndTitleButtons)
+{
+    const struct
+    {
+        const char *language;
+        int icons;
+        bool min, max;
+        const char *caption;
+    } cases[] = {
+        {"EN", TfrmBasDialog::biSystemMenu, false, false, "Surname"},
+        {"GA", TfrmBasDialog::biSystemMenu | TfrmBasDialog::biMinimize | TfrmBasDialog::biMaximize, true, true, "Sloinne"},
+        {"DE", TfrmBasDialog::biSystemMenu | TfrmBasDialog::biMaximize, false, true, "Surname"}, // no column CAPTIONDE
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageCode = QString::fromLatin1(c.language);
+        TfrmAskName dialog(c.icons);
+        EXPECT_EQ(dialog.lblCaptionTop->text(), QStringLiteral("Ask Name"));
+        EXPECT_EQ(!dialog.cmdMin->isHidden(), c.min);
+        EXPECT_EQ(!dialog.cmdMax->isHidden(), c.max);
+        EXPECT_FALSE(dialog.cmdClose->isHidden());
+        EXPECT_EQ(dialog.cmdClose->text(), QStringLiteral("X"));
+        EXPECT_EQ(dialog.cmdClose->toolTip(), QStringLiteral("Exit Program"));
+        EXPECT_EQ(dialog.lblName->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(dialog.lblOther->text(), QStringLiteral("Untouched")) << "no LABEL row: the design text stays";
+        EXPECT_TRUE(dialog.lblName->PreventChange);
+        EXPECT_EQ(dialog.lblName->IniFile, QStringLiteral("Reraru.Ini"));
+        EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(dialog.cmdClose->x(), dialog.width() - dialog.cmdClose->width() - 12);
+        EXPECT_EQ(dialog.cmdMax->x() + dialog.cmdMax->width(), dialog.cmdClose->x());
+    }
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(SmallDialogsTest, BaseDialogAnswersOkCancelAndAbort)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmAskName &)> act;
+        int result;
+    } cases[] = {
+        {"ok with a name", [](TfrmAskName &d) { d.edtName->setText(QStringLiteral("Jones")); d.cmdok->click(); }, TfrmBasDialog::mrOk},
+        {"cancel", [](TfrmAskName &d) { d.cmdCancel->click(); }, TfrmBasDialog::mrCancel},
+        {"X is abort, not cancel", [](TfrmAskName &d) { d.cmdClose->click(); }, TfrmBasDialog::mrAbort},
+        {"ok refused, then X",
+         [](TfrmAskName &d) {
+             d.cmdok->click();
+             EXPECT_TRUE(d.isVisible()) << "the descendant's check keeps it open";
+             d.cmdClose->click();
+         },
+         TfrmBasDialog::mrAbort},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmAskName dialog(TfrmBasDialog::biSystemMenu);
+        whenShown(&dialog, [&] { c.act(dialog); });
+        EXPECT_EQ(dialog.showModal(), c.result);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+TEST_P(SmallDialogsTest, MaximiseThenRestoreReturnsToTheFormerSize)
+{
+    TfrmAskName dialog(TfrmBasDialog::biSystemMenu | TfrmBasDialog::biMaximize);
+    dialog.resize(400, 300);
+    dialog.show();
+    const QSize before = dialog.size();
+    EXPECT_EQ(dialog.cmdMax->toolTip(), QStringLiteral("Maximise"));
+    dialog.cmdMax->click();
+    EXPECT_TRUE(dialog.isMaximized());
+    EXPECT_EQ(dialog.cmdMax->toolTip(), QStringLiteral("Restore"));
+    dialog.cmdMax->click();
+    EXPECT_FALSE(dialog.isMaximized());
+    EXPECT_EQ(dialog.cmdMax->toolTip(), QStringLiteral("Maximise"));
+    EXPECT_EQ(dialog.size(), before);
+    EXPECT_TRUE(dialog.ImgBack->isVisible());
+}
+
+TEST_P(SmallDialogsTest, SelectionDialogProgressWindowAndTextWindow)
+{
+    // The choice dialog: OK gives the chosen text, Cancel nothing.
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "ok" : "cancel");
+        QTimer::singleShot(0, [ok] {
+            auto *form = qobject_cast<TfrmSelDropDown *>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->lblCaption->text(), QStringLiteral("New classification?"));
+            EXPECT_FALSE(form->cboSelect->isEditable());
+            form->cboSelect->setCurrentIndex(2);
+            (ok ? form->cmdDelete : form->cmdCopy)->click();
+        });
+        QString chosen = QStringLiteral("Part time");
+        EXPECT_EQ(TfrmSelDropDown::Select(QStringLiteral("Classification"), QStringLiteral("New classification?"),
+                                          {QStringLiteral("Full time"), QStringLiteral("Part time"), QStringLiteral("Casual")}, chosen),
+                  ok);
+        EXPECT_EQ(chosen, ok ? QStringLiteral("Casual") : QStringLiteral("Part time"));
+    }
+
+    // The progress window: the product name joined directly to message 573.
+    TfrmProgress progress;
+    EXPECT_EQ(progress.windowTitle(), QStringLiteral("Kestrum") + MessageText(573));
+    EXPECT_FALSE(MessageText(573).isEmpty());
+    EXPECT_EQ(progress.Meter->maximum(), 100);
+    progress.Meter->setMaximum(3);
+    progress.Step = 2;
+    progress.StepIt();
+    progress.StepIt();
+    EXPECT_EQ(progress.Meter->value(), 3) << "not beyond the maximum";
+
+    // The text window: caption and file, and it frees itself.
+    const QString file = testenv::newDir(QStringLiteral("txt")) + QStringLiteral("/notes.txt");
+    testenv::writeFile(file, "line one\nline two that is long");
+    QPointer<TMDIChild> child = new TMDIChild;
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("MDI Child"));
+    EXPECT_TRUE(child->OpenFile(file));
+    EXPECT_EQ(child->windowTitle(), file);
+    EXPECT_EQ(child->Memo1->toPlainText(), QStringLiteral("line one\nline two that is long"));
+    EXPECT_EQ(child->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(child->OpenFile(file + QStringLiteral(".new")));
+    child->show();
+    child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(child.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SmallDialogsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

@@ -1,0 +1,633 @@
+#include "Workbook.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTimeZone>
+#include <QUuid>
+#include <QXmlStreamReader>
+
+#include <unzip.h>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <memory>
+
+namespace office {
+
+OfficeError::OfficeError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+const Cell *Sheet::find(int row, int column) const
+{
+    const auto it = cells.constFind(CellKey(row, column));
+    return it == cells.constEnd() ? nullptr : &*it;
+}
+
+// ---------------------------------------------------------------------------------------
+// References
+
+QString columnName(int column)
+{
+    QString name;
+    while (column > 0) {
+        const int rest = (column - 1) % 26;
+        name.prepend(QChar(u'A' + rest));
+        column = (column - 1) / 26;
+    }
+    return name;
+}
+
+int columnNumber(const QString &letters)
+{
+    if (letters.isEmpty() || letters.size() > 3)
+        return 0;
+    int n = 0;
+    for (const QChar c : letters) {
+        const QChar u = c.toUpper();
+        if (u < u'A' || u > u'Z')
+            return 0;
+        n = n * 26 + (u.unicode() - u'A' + 1);
+    }
+    return n;
+}
+
+bool parseCellReference(const QString &reference, int &row, int &column)
+{
+    QString text = reference.trimmed();
+    text.remove(QLatin1Char('$'));
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isLetter())
+        ++i;
+    const int c = columnNumber(text.left(i));
+    bool ok = false;
+    const int r = text.mid(i).toInt(&ok);
+    if (c <= 0 || c > MaxColumns || !ok || r <= 0 || r > MaxRows)
+        return false;
+    row = r;
+    column = c;
+    return true;
+}
+
+QString cellReference(int row, int column)
+{
+    return columnName(column) + QString::number(row);
+}
+
+bool isDateFormat(const QString &numberFormat)
+{
+    bool quoted = false;
+    bool bracket = false;
+    for (qsizetype i = 0; i < numberFormat.size(); ++i) {
+        const QChar c = numberFormat.at(i);
+        if (c == u'\\') {
+            ++i;
+            continue;
+        }
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && c == u'[')
+            bracket = true;
+        else if (!quoted && c == u']')
+            bracket = false;
+        else if (!quoted && !bracket) {
+            const QChar l = c.toLower();
+            if (l == u'd' || l == u'y' || l == u'h' || l == u's')
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+const QDateTime &serialEpoch()
+{
+    // Serial 0 is 30 December 1899 in the 1900 date system (as counted after the leap day
+    // the system invented in 1900, which every date we write lies beyond).
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return epoch;
+}
+
+} // namespace
+
+double dateSerial(const QDateTime &moment)
+{
+    const QDateTime local(moment.date(), moment.time(), Qt::UTC);
+    return double(serialEpoch().msecsTo(local)) / 86400000.0;
+}
+
+QDateTime dateFromSerial(double serial)
+{
+    const qint64 ms = qint64(std::llround(serial * 86400000.0));
+    const QDateTime utc = serialEpoch().addMSecs(ms);
+    return QDateTime(utc.date(), utc.time());
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QString lxwText(lxw_error error)
+{
+    return QString::fromUtf8(lxw_strerror(error));
+}
+
+// Formats are shared by every cell with the same attributes, as the file stores them.
+class FormatCache
+{
+public:
+    explicit FormatCache(lxw_workbook *book)
+        : m_book(book)
+    {
+    }
+
+    lxw_format *get(const CellFormat &f)
+    {
+        if (f.isDefault())
+            return nullptr;
+        const QString key = f.numberFormat + QChar(1) + QString::number(f.bold) + QString::number(f.italic)
+            + QString::number(f.underline) + QChar(1) + QString::number(f.fontSize) + QChar(1) + f.fontName;
+        if (lxw_format *known = m_formats.value(key))
+            return known;
+        lxw_format *format = workbook_add_format(m_book);
+        if (!f.numberFormat.isEmpty()) {
+            m_texts.push_back(utf8(f.numberFormat));
+            format_set_num_format(format, m_texts.back().constData());
+        }
+        if (f.bold)
+            format_set_bold(format);
+        if (f.italic)
+            format_set_italic(format);
+        if (f.underline)
+            format_set_underline(format, LXW_UNDERLINE_SINGLE);
+        if (f.fontSize > 0)
+            format_set_font_size(format, f.fontSize);
+        if (!f.fontName.isEmpty()) {
+            m_texts.push_back(utf8(f.fontName));
+            format_set_font_name(format, m_texts.back().constData());
+        }
+        m_formats.insert(key, format);
+        return format;
+    }
+
+private:
+    lxw_workbook *m_book;
+    QHash<QString, lxw_format *> m_formats;
+    std::list<QByteArray> m_texts;
+};
+
+void check(lxw_error error, const QString &path, const QString &what)
+{
+    if (error != LXW_NO_ERROR)
+        throw OfficeError(QStringLiteral("%1: %2 (%3)").arg(path, what, lxwText(error)));
+}
+
+void writeCell(lxw_worksheet *sheet, int row, int column, const Cell &cell, lxw_format *format, const QString &path)
+{
+    const lxw_row_t r = lxw_row_t(row - 1);
+    const lxw_col_t c = lxw_col_t(column - 1);
+    const QString where = cellReference(row, column);
+    if (!cell.formula.isEmpty()) {
+        const QByteArray f = utf8(cell.formula);
+        const double result = cell.value.typeId() == QMetaType::Double ? cell.value.toDouble() : 0;
+        check(worksheet_write_formula_num(sheet, r, c, f.constData(), format, result), path, where);
+        return;
+    }
+    const QVariant &v = cell.value;
+    if (!v.isValid() || v.isNull()) {
+        if (format)
+            check(worksheet_write_blank(sheet, r, c, format), path, where);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        check(worksheet_write_boolean(sheet, r, c, v.toBool() ? 1 : 0, format), path, where);
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        check(worksheet_write_number(sheet, r, c, v.toDouble(), format), path, where);
+        return;
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    if (text.isEmpty()) {
+        if (format)
+            check(worksheet_write_blank(sheet, r, c, format), path, where);
+        return;
+    }
+    const QByteArray bytes = utf8(text);
+    check(worksheet_write_string(sheet, r, c, bytes.constData(), format), path, where);
+}
+
+} // namespace
+
+void writeWorkbook(const WorkbookData &workbook, const QString &path)
+{
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    if (!QDir(folder).exists())
+        throw OfficeError(QStringLiteral("%1: the folder does not exist").arg(path));
+    // Written beside the target so that a failure leaves any earlier file whole.
+    const QString temporary = folder + QStringLiteral("/.~") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".xlsx");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    lxw_workbook *book = workbook_new_opt(temporaryName.constData(), &options);
+    if (!book)
+        throw OfficeError(QStringLiteral("%1: the workbook cannot be created").arg(path));
+    try {
+        FormatCache formats(book);
+        QList<Sheet> sheets = workbook.sheets;
+        if (sheets.isEmpty())
+            sheets.append(Sheet{QStringLiteral("Sheet1"), {}, {}});
+        for (int s = 0; s < sheets.size(); ++s) {
+            const Sheet &data = sheets.at(s);
+            const QByteArray name = utf8(data.name);
+            lxw_worksheet *sheet = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
+            if (!sheet)
+                throw OfficeError(QStringLiteral("%1: the sheet \"%2\" cannot be added").arg(path, data.name));
+            for (auto it = data.columnWidths.constBegin(); it != data.columnWidths.constEnd(); ++it) {
+                const lxw_col_t c = lxw_col_t(it.key() - 1);
+                check(worksheet_set_column(sheet, c, c, it.value(), nullptr), path, columnName(it.key()));
+            }
+            for (auto it = data.cells.constBegin(); it != data.cells.constEnd(); ++it)
+                writeCell(sheet, it.key().first, it.key().second, it.value(), formats.get(it.value().format), path);
+            if (s == workbook.activeSheet)
+                worksheet_activate(sheet);
+        }
+    } catch (...) {
+        workbook_close(book);
+        QFile::remove(temporary);
+        throw;
+    }
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR) {
+        QFile::remove(temporary);
+        throw OfficeError(QStringLiteral("%1: the workbook cannot be written (%2)").arg(path, lxwText(closed)));
+    }
+    // rename() replaces the target at once: readers see the old file or the new one.
+    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        throw OfficeError(QStringLiteral("%1: %2").arg(path, cause));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+struct UnzipCloser
+{
+    void operator()(void *file) const
+    {
+        if (file)
+            unzClose(file);
+    }
+};
+using UnzipFile = std::unique_ptr<void, UnzipCloser>;
+
+UnzipFile openZip(const QString &zipPath)
+{
+    if (!QFileInfo::exists(zipPath))
+        throw OfficeError(QStringLiteral("%1: the file does not exist").arg(zipPath));
+    UnzipFile zip(unzOpen(QFile::encodeName(zipPath).constData()));
+    if (!zip)
+        throw OfficeError(QStringLiteral("%1: not a workbook (no zip file)").arg(zipPath));
+    return zip;
+}
+
+} // namespace
+
+QStringList zipEntries(const QString &zipPath)
+{
+    UnzipFile zip = openZip(zipPath);
+    QStringList names;
+    for (int rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK; rc = unzGoToNextFile(zip.get())) {
+        char name[1024];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK)
+            names << QString::fromUtf8(name);
+    }
+    return names;
+}
+
+QByteArray readZipEntry(const QString &zipPath, const QString &entryName)
+{
+    UnzipFile zip = openZip(zipPath);
+    QString name = entryName;
+    if (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    // Entry names are compared without case, as the package format asks.
+    if (unzLocateFile(zip.get(), name.toUtf8().constData(), 2) != UNZ_OK)
+        throw OfficeError(QStringLiteral("%1: the entry %2 is missing").arg(zipPath, name));
+    if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
+        throw OfficeError(QStringLiteral("%1: the entry %2 cannot be read").arg(zipPath, name));
+    QByteArray content;
+    char buffer[65536];
+    int n = 0;
+    while ((n = unzReadCurrentFile(zip.get(), buffer, sizeof buffer)) > 0)
+        content.append(buffer, n);
+    const int closed = unzCloseCurrentFile(zip.get());
+    if (n < 0 || closed == UNZ_CRCERROR)
+        throw OfficeError(QStringLiteral("%1: the entry %2 is damaged").arg(zipPath, name));
+    return content;
+}
+
+namespace {
+
+QString builtInNumberFormat(int id)
+{
+    static const QHash<int, QString> formats{
+        {0, QString()},
+        {1, QStringLiteral("0")},
+        {2, QStringLiteral("0.00")},
+        {3, QStringLiteral("#,##0")},
+        {4, QStringLiteral("#,##0.00")},
+        {9, QStringLiteral("0%")},
+        {10, QStringLiteral("0.00%")},
+        {11, QStringLiteral("0.00E+00")},
+        {14, QStringLiteral("mm-dd-yy")},
+        {15, QStringLiteral("d-mmm-yy")},
+        {16, QStringLiteral("d-mmm")},
+        {17, QStringLiteral("mmm-yy")},
+        {18, QStringLiteral("h:mm AM/PM")},
+        {19, QStringLiteral("h:mm:ss AM/PM")},
+        {20, QStringLiteral("h:mm")},
+        {21, QStringLiteral("h:mm:ss")},
+        {22, QStringLiteral("m/d/yy h:mm")},
+        {49, QStringLiteral("@")},
+    };
+    return formats.value(id);
+}
+
+bool readBoolAttribute(const QXmlStreamReader &xml)
+{
+    const QStringView v = xml.attributes().value(QLatin1String("val"));
+    return v.isEmpty() || (v != QLatin1String("0") && v != QLatin1String("false"));
+}
+
+// The text of <t> elements inside the current element (rich runs joined, phonetic runs left out).
+QString readStringItem(QXmlStreamReader &xml)
+{
+    QString text;
+    int phonetic = 0;
+    const QString end = xml.name().toString();
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+                text += xml.readElementText();
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+QStringList readSharedStrings(const QByteArray &xmlText)
+{
+    QStringList strings;
+    QXmlStreamReader xml(xmlText);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            strings << readStringItem(xml);
+    }
+    return strings;
+}
+
+QList<CellFormat> readStyles(const QByteArray &xmlText)
+{
+    QHash<int, QString> numberFormats;
+    QList<CellFormat> fonts;
+    QList<CellFormat> styles;
+    QXmlStreamReader xml(xmlText);
+    bool inFonts = false;
+    bool inCellXfs = false;
+    CellFormat font;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("numFmt")) {
+                numberFormats.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                     xml.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (name == QLatin1String("fonts")) {
+                inFonts = true;
+            } else if (inFonts && name == QLatin1String("font")) {
+                font = CellFormat();
+            } else if (inFonts && name == QLatin1String("b")) {
+                font.bold = readBoolAttribute(xml);
+            } else if (inFonts && name == QLatin1String("i")) {
+                font.italic = readBoolAttribute(xml);
+            } else if (inFonts && name == QLatin1String("u")) {
+                font.underline = xml.attributes().value(QLatin1String("val")) != QLatin1String("none");
+            } else if (inFonts && name == QLatin1String("sz")) {
+                font.fontSize = xml.attributes().value(QLatin1String("val")).toDouble();
+            } else if (inFonts && name == QLatin1String("name")) {
+                font.fontName = xml.attributes().value(QLatin1String("val")).toString();
+            } else if (name == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (inCellXfs && name == QLatin1String("xf")) {
+                const int fontId = xml.attributes().value(QLatin1String("fontId")).toInt();
+                const int numFmtId = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                CellFormat style = fontId >= 0 && fontId < fonts.size() ? fonts.at(fontId) : CellFormat();
+                style.numberFormat = numberFormats.contains(numFmtId) ? numberFormats.value(numFmtId) : builtInNumberFormat(numFmtId);
+                styles << style;
+            }
+        } else if (xml.isEndElement()) {
+            if (inFonts && name == QLatin1String("font"))
+                fonts << font;
+            else if (name == QLatin1String("fonts"))
+                inFonts = false;
+            else if (name == QLatin1String("cellXfs"))
+                inCellXfs = false;
+        }
+    }
+    // The workbook's default font (the first) is no attribute of a cell.
+    const CellFormat base = fonts.isEmpty() ? CellFormat() : fonts.first();
+    for (CellFormat &style : styles) {
+        if (style.fontSize == base.fontSize)
+            style.fontSize = 0;
+        if (style.fontName == base.fontName)
+            style.fontName.clear();
+    }
+    return styles;
+}
+
+void readSheet(const QByteArray &xmlText, const QStringList &strings, const QList<CellFormat> &styles, Sheet &sheet)
+{
+    QXmlStreamReader xml(xmlText);
+    int row = 0;
+    int lastColumn = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QStringView name = xml.name();
+        if (name == QLatin1String("col")) {
+            const auto a = xml.attributes();
+            if (a.hasAttribute(QLatin1String("width"))) {
+                const int from = a.value(QLatin1String("min")).toInt();
+                const int to = std::min(a.value(QLatin1String("max")).toInt(), from + 255);
+                // The file stores the width with the cell padding; the sheet's width is without.
+                const int pixels = int(std::lround(a.value(QLatin1String("width")).toDouble() * 7));
+                const double width = pixels > 12 ? (pixels - 5) / 7.0 : pixels / 12.0;
+                for (int c = from; c > 0 && c <= to; ++c)
+                    sheet.columnWidths.insert(c, std::round(width * 100) / 100);
+            }
+        } else if (name == QLatin1String("row")) {
+            const int r = xml.attributes().value(QLatin1String("r")).toInt();
+            row = r > 0 ? r : row + 1;
+            lastColumn = 0;
+        } else if (name == QLatin1String("c")) {
+            const auto a = xml.attributes();
+            int r = row;
+            int c = lastColumn + 1;
+            if (a.hasAttribute(QLatin1String("r")))
+                parseCellReference(a.value(QLatin1String("r")).toString(), r, c);
+            lastColumn = c;
+            const QString type = a.value(QLatin1String("t")).toString();
+            Cell cell;
+            const int style = a.value(QLatin1String("s")).toInt();
+            if (style >= 0 && style < styles.size())
+                cell.format = styles.at(style);
+            QString valueText;
+            bool hasValue = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                if (xml.name() == QLatin1String("v")) {
+                    valueText = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("f")) {
+                    cell.formula = xml.readElementText();
+                } else if (xml.name() == QLatin1String("is")) {
+                    valueText = readStringItem(xml);
+                    hasValue = true;
+                }
+            }
+            if (hasValue) {
+                if (type == QLatin1String("s")) {
+                    const int index = valueText.toInt();
+                    cell.value = index >= 0 && index < strings.size() ? strings.at(index) : QString();
+                } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || type == QLatin1String("e")) {
+                    cell.value = valueText;
+                } else if (type == QLatin1String("b")) {
+                    cell.value = valueText.trimmed() == QLatin1String("1");
+                } else {
+                    bool ok = false;
+                    const double number = valueText.toDouble(&ok);
+                    cell.value = ok ? QVariant(number) : QVariant(valueText);
+                }
+            }
+            if (cell.hasContent() || !cell.format.isDefault())
+                sheet.cells.insert(CellKey(r, c), cell);
+        }
+    }
+    if (xml.hasError())
+        throw OfficeError(xml.errorString());
+}
+
+QString resolvePartPath(const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    return QDir::cleanPath(QStringLiteral("xl/") + target);
+}
+
+} // namespace
+
+WorkbookData readWorkbook(const QString &path)
+{
+    const QStringList entries = zipEntries(path);
+    auto has = [&](const QString &entry) { return entries.contains(entry, Qt::CaseInsensitive); };
+    if (!has(QStringLiteral("xl/workbook.xml")))
+        throw OfficeError(QStringLiteral("%1: not a workbook (no xl/workbook.xml)").arg(path));
+
+    QHash<QString, QString> targets;
+    if (has(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
+        QXmlStreamReader rels(readZipEntry(path, QStringLiteral("xl/_rels/workbook.xml.rels")));
+        while (!rels.atEnd()) {
+            rels.readNext();
+            if (rels.isStartElement() && rels.name() == QLatin1String("Relationship"))
+                targets.insert(rels.attributes().value(QLatin1String("Id")).toString(),
+                               rels.attributes().value(QLatin1String("Target")).toString());
+        }
+    }
+    const QStringList strings = has(QStringLiteral("xl/sharedStrings.xml"))
+        ? readSharedStrings(readZipEntry(path, QStringLiteral("xl/sharedStrings.xml")))
+        : QStringList();
+    const QList<CellFormat> styles = has(QStringLiteral("xl/styles.xml"))
+        ? readStyles(readZipEntry(path, QStringLiteral("xl/styles.xml")))
+        : QList<CellFormat>();
+
+    WorkbookData workbook;
+    QXmlStreamReader xml(readZipEntry(path, QStringLiteral("xl/workbook.xml")));
+    QList<QPair<QString, QString>> sheetParts;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("workbookView")) {
+            workbook.activeSheet = xml.attributes().value(QLatin1String("activeTab")).toInt();
+        } else if (xml.name() == QLatin1String("sheet")) {
+            QString id;
+            for (const QXmlStreamAttribute &a : xml.attributes()) {
+                if (a.name() == QLatin1String("id"))
+                    id = a.value().toString();
+            }
+            sheetParts.append({xml.attributes().value(QLatin1String("name")).toString(), resolvePartPath(targets.value(id))});
+        }
+    }
+    if (xml.hasError())
+        throw OfficeError(QStringLiteral("%1: %2").arg(path, xml.errorString()));
+    for (const auto &[name, part] : std::as_const(sheetParts)) {
+        Sheet sheet;
+        sheet.name = name;
+        if (has(part)) {
+            try {
+                readSheet(readZipEntry(path, part), strings, styles, sheet);
+            } catch (const OfficeError &e) {
+                throw OfficeError(QStringLiteral("%1: %2: %3").arg(path, part, e.message()));
+            }
+        }
+        workbook.sheets.append(sheet);
+    }
+    if (workbook.activeSheet < 0 || workbook.activeSheet >= workbook.sheets.size())
+        workbook.activeSheet = 0;
+    return workbook;
+}
+
+} // namespace office

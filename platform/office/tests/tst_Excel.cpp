@@ -1,0 +1,230 @@
+#include "Automation.h"
+#include "ExcelApplication.h"
+#include "TestEnv.h"
+#include "Workbook.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using office::Cell;
+
+AutomationHandle obj(const QVariant &v)
+{
+    AutomationHandle h = automation::toObject(v);
+    EXPECT_TRUE(h) << "an object was expected";
+    return h;
+}
+
+AutomationHandle cell(const AutomationHandle &sheet, int row, const QVariant &column)
+{
+    return obj(sheet->call(QStringLiteral("Cells"), {row, column}));
+}
+
+class ExcelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = testenv::newDir(QStringLiteral("xl"));
+        office::RegisterExcelApplication();
+        opened.clear();
+        office::SetDocumentOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    void TearDown() override { automation::unregisterFactory(QStringLiteral("Excel.Application")); }
+
+    QString dir;
+    QStringList opened;
+};
+
+TEST(ExcelReferences, ColumnLettersAndCellReferences)
+{
+    const struct
+    {
+        int column;
+        const char *letters;
+    } columns[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {28, "AB"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+    for (const auto &c : columns) {
+        EXPECT_EQ(office::columnName(c.column), QString::fromLatin1(c.letters));
+        EXPECT_EQ(office::columnNumber(QString::fromLatin1(c.letters).toLower()), c.column);
+    }
+    int row = 0, column = 0;
+    EXPECT_TRUE(office::parseCellReference(QStringLiteral("$AB$3"), row, column));
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(column, 28);
+    for (const char *bad : {"", "3", "AB", "A0", "1A", "XFE1", "A1048577"})
+        EXPECT_FALSE(office::parseCellReference(QString::fromLatin1(bad), row, column)) << bad;
+    EXPECT_TRUE(office::isDateFormat(QStringLiteral("dd/mm/yyyy")));
+    EXPECT_FALSE(office::isDateFormat(QStringLiteral("@")));
+    EXPECT_FALSE(office::isDateFormat(QStringLiteral("0.00\"days\"")));
+    EXPECT_EQ(office::dateFromSerial(office::dateSerial(QDateTime(QDate(2024, 2, 29), QTime(13, 30)))),
+              QDateTime(QDate(2024, 2, 29), QTime(13, 30)));
+    EXPECT_DOUBLE_EQ(office::dateSerial(QDateTime(QDate(2000, 1, 1), QTime(0, 0))), 36526.0);
+}
+
+TEST_F(ExcelTest, CellsWrittenThroughTheApplicationReachTheFile)
+{
+    AutomationHandle xl = automation::createOrGetActiveObject(QStringLiteral("Excel.Application"));
+    AutomationHandle books = obj(xl->property(QStringLiteral("Workbooks")));
+    AutomationHandle book = obj(books->call(QStringLiteral("Add")));
+    const QString path = dir + QStringLiteral("/out.xls");
+    book->call(QStringLiteral("SaveAs"), {path});
+    EXPECT_EQ(book->property(QStringLiteral("Name")).toString(), QStringLiteral("out.xls"));
+    AutomationHandle sheet = obj(xl->property(QStringLiteral("ActiveSheet")));
+    EXPECT_EQ(sheet->property(QStringLiteral("Name")).toString(), QStringLiteral("Sheet1"));
+
+    // Text-formatted cells keep what was typed; others read numbers and formulas.
+    AutomationHandle ab3 = cell(sheet, 3, QStringLiteral("AB"));
+    ab3->setProperty(QStringLiteral("NumberFormat"), QStringLiteral("@"));
+    ab3->setProperty(QStringLiteral("Formula"), QStringLiteral("0042"));
+    cell(sheet, 1, 1)->setProperty(QStringLiteral("Formula"), QStringLiteral("=1+2"));
+    cell(sheet, 1, 2)->setProperty(QStringLiteral("Formula"), QStringLiteral("12.5"));
+    cell(sheet, 1, 3)->setProperty(QStringLiteral("Value"), QDate(2020, 5, 17));
+    AutomationHandle bold = cell(sheet, 2, 1);
+    bold->setProperty(QStringLiteral("Value"), QStringLiteral("O'Brien & Söhne <x>"));
+    obj(bold->property(QStringLiteral("Font")))->setProperty(QStringLiteral("Bold"), true);
+    AutomationHandle formatOnly = cell(sheet, 4, 1);
+    formatOnly->setProperty(QStringLiteral("NumberFormat"), QStringLiteral("@"));
+    obj(sheet->call(QStringLiteral("Range"), {QStringLiteral("D1:E2")}))->setProperty(QStringLiteral("Value"), 7);
+    EXPECT_EQ(ab3->property(QStringLiteral("Value")).toString(), QStringLiteral("0042"));
+    EXPECT_EQ(cell(sheet, 1, 2)->property(QStringLiteral("Value")).toDouble(), 12.5);
+    EXPECT_EQ(cell(sheet, 1, 3)->property(QStringLiteral("Text")).toString(), QStringLiteral("17/05/2020"));
+    EXPECT_EQ(ab3->property(QStringLiteral("Address")).toString(), QStringLiteral("$AB$3"));
+    EXPECT_FALSE(book->property(QStringLiteral("Saved")).toBool());
+    book->call(QStringLiteral("Save"));
+    EXPECT_TRUE(book->property(QStringLiteral("Saved")).toBool());
+
+    // The sheet's XML holds the cells where they were written.
+    const QString sheetXml = QString::fromUtf8(office::readZipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("r=\"AB3\""))) << sheetXml.toStdString();
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<f>1+2</f>")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("r=\"A4\""))) << "a cell with only a format is stored";
+
+    const office::WorkbookData back = office::readWorkbook(path);
+    ASSERT_EQ(back.sheets.size(), 1);
+    const office::Sheet &s = back.sheets.first();
+    const Cell *c = s.find(3, 28);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->value, QVariant(QStringLiteral("0042")));
+    EXPECT_EQ(c->format.numberFormat, QStringLiteral("@"));
+    EXPECT_EQ(s.find(1, 1)->formula, QStringLiteral("1+2"));
+    EXPECT_EQ(s.find(1, 2)->value.toDouble(), 12.5);
+    EXPECT_EQ(s.find(1, 3)->format.numberFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(s.find(2, 1)->value.toString(), QStringLiteral("O'Brien & Söhne <x>"));
+    EXPECT_TRUE(s.find(2, 1)->format.bold);
+    EXPECT_FALSE(s.find(1, 2)->format.bold);
+    EXPECT_FALSE(s.find(4, 1)->hasContent());
+    EXPECT_EQ(s.find(4, 1)->format.numberFormat, QStringLiteral("@"));
+    for (const auto &[r, col] : {std::pair{1, 4}, {1, 5}, {2, 4}, {2, 5}})
+        EXPECT_EQ(s.find(r, col)->value.toDouble(), 7.0);
+
+    // Another application opens the file and sees the same cells.
+    AutomationHandle other = automation::createOleObject(QStringLiteral("Excel.Application"));
+    obj(other->property(QStringLiteral("Workbooks")))->call(QStringLiteral("Open"), {path});
+    AutomationHandle sheet2 = obj(other->call(QStringLiteral("Worksheets"), {QStringLiteral("sheet1")}));
+    EXPECT_EQ(cell(sheet2, 3, 28)->property(QStringLiteral("Formula")).toString(), QStringLiteral("0042"));
+    EXPECT_EQ(cell(sheet2, 1, 3)->property(QStringLiteral("Value")).toDateTime().date(), QDate(2020, 5, 17));
+    EXPECT_TRUE(obj(cell(sheet2, 2, 1)->property(QStringLiteral("Font")))->property(QStringLiteral("Bold")).toBool());
+}
+
+TEST_F(ExcelTest, AnOpenedWorkbookKeepsItsOtherSheetsCellsAndWidthsWhenSavedAgain)
+{
+    office::WorkbookData data;
+    office::Sheet first{QStringLiteral("Staff"), {}, {}};
+    first.at(1, 1).value = QStringLiteral("Name");
+    first.at(1, 1).format.bold = true;
+    first.at(1, 1).format.fontSize = 14;
+    first.at(2, 1).value = 3.0;
+    first.at(2, 2).value = true;
+    first.columnWidths.insert(1, 30);
+    office::Sheet second{QStringLiteral("Notes"), {}, {}};
+    second.at(5, 5).value = QStringLiteral("kept");
+    data.sheets = {first, second};
+    data.activeSheet = 1;
+    const QString path = dir + QStringLiteral("/kept.xlsx");
+    office::writeWorkbook(data, path);
+
+    AutomationHandle xl = automation::createOleObject(QStringLiteral("Excel.Application"));
+    AutomationHandle book = obj(obj(xl->property(QStringLiteral("Workbooks")))->call(QStringLiteral("Open"), {path}));
+    AutomationHandle active = obj(xl->property(QStringLiteral("ActiveSheet")));
+    EXPECT_EQ(active->property(QStringLiteral("Name")).toString(), QStringLiteral("Notes"));
+    cell(active, 6, 5)->setProperty(QStringLiteral("Value"), QStringLiteral("added"));
+    AutomationHandle sheets = obj(book->property(QStringLiteral("Worksheets")));
+    EXPECT_EQ(sheets->property(QStringLiteral("Count")).toInt(), 2);
+    book->call(QStringLiteral("Save"));
+
+    const office::WorkbookData back = office::readWorkbook(path);
+    ASSERT_EQ(back.sheets.size(), 2);
+    EXPECT_EQ(back.activeSheet, 1);
+    const office::Sheet &staff = back.sheets.at(0);
+    EXPECT_EQ(staff.name, QStringLiteral("Staff"));
+    EXPECT_EQ(staff.find(1, 1)->value.toString(), QStringLiteral("Name"));
+    EXPECT_TRUE(staff.find(1, 1)->format.bold);
+    EXPECT_EQ(staff.find(1, 1)->format.fontSize, 14);
+    EXPECT_EQ(staff.find(2, 1)->value.toDouble(), 3.0);
+    EXPECT_EQ(staff.find(2, 2)->value, QVariant(true));
+    EXPECT_DOUBLE_EQ(staff.columnWidths.value(1), 30) << "widths do not grow by a round trip";
+    EXPECT_EQ(back.sheets.at(1).find(5, 5)->value.toString(), QStringLiteral("kept"));
+    EXPECT_EQ(back.sheets.at(1).find(6, 5)->value.toString(), QStringLiteral("added"));
+}
+
+TEST_F(ExcelTest, FailuresReachTheCallerAsAutomationErrors)
+{
+    AutomationHandle xl = automation::createOleObject(QStringLiteral("Excel.Application"));
+    AutomationHandle books = obj(xl->property(QStringLiteral("Workbooks")));
+    const struct
+    {
+        const char *name;
+        std::function<void()> step;
+        const char *text;
+    } cases[] = {
+        {"missing file", [&] { books->call(QStringLiteral("Open"), {dir + QStringLiteral("/none.xlsx")}); }, "does not exist"},
+        {"not a workbook",
+         [&] {
+             testenv::writeFile(dir + QStringLiteral("/plain.xlsx"), "just text");
+             books->call(QStringLiteral("Open"), {dir + QStringLiteral("/plain.xlsx")});
+         },
+         "not a workbook"},
+        {"save before save as", [&] { obj(books->call(QStringLiteral("Add")))->call(QStringLiteral("Save")); }, "SaveAs"},
+        {"folder missing", [&] { obj(books->call(QStringLiteral("Add")))->call(QStringLiteral("SaveAs"), {dir + QStringLiteral("/no/x.xlsx")}); }, "folder"},
+        {"bad sheet name", [&] { obj(xl->property(QStringLiteral("ActiveSheet")))->setProperty(QStringLiteral("Name"), QStringLiteral("a/b")); }, "valid sheet name"},
+        {"bad cell", [&] { obj(xl->property(QStringLiteral("ActiveSheet")))->call(QStringLiteral("Cells"), {0, 1}); }, "outside"},
+        {"no sheet", [&] { xl->call(QStringLiteral("Worksheets"), {QStringLiteral("Missing")}); }, "no sheet"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.step();
+            ADD_FAILURE() << "no error";
+        } catch (const AutomationError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.text))) << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(QDir(dir + QStringLiteral("/no")).exists());
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden).isEmpty()) << "no temporary file is left";
+}
+
+TEST_F(ExcelTest, CloseDropsWorkbooksAndVisibleOpensTheSavedOnes)
+{
+    AutomationHandle xl = automation::createOleObject(QStringLiteral("Excel.Application"));
+    AutomationHandle books = obj(xl->property(QStringLiteral("Workbooks")));
+    AutomationHandle saved = obj(books->call(QStringLiteral("Add")));
+    saved->call(QStringLiteral("SaveAs"), {dir + QStringLiteral("/shown.xlsx")});
+    books->call(QStringLiteral("Add")); // never saved: nothing to show
+    EXPECT_EQ(books->property(QStringLiteral("Count")).toInt(), 2);
+    xl->setProperty(QStringLiteral("Visible"), true);
+    EXPECT_EQ(opened, QStringList{dir + QStringLiteral("/shown.xlsx")});
+    books->call(QStringLiteral("Close"));
+    EXPECT_EQ(books->property(QStringLiteral("Count")).toInt(), 0);
+    EXPECT_FALSE(xl->property(QStringLiteral("ActiveWorkbook")).isValid());
+    EXPECT_THROW(saved->call(QStringLiteral("Save")), AutomationError);
+}
+
+} // namespace

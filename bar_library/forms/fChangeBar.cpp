@@ -14,6 +14,8 @@ TfrmChangeBar::TfrmChangeBar(QWidget *parent)
     setWindowTitle(QStringLiteral("Change Menu Component"));
     lblChooseBar = new TSuperLabel(QStringLiteral("Please Choose a Menu Bar"), this);
     lblChooseBar->setObjectName(QStringLiteral("lblChooseBar"));
+    // The library holds no connection to the data dictionary, so the caption stays as designed.
+    lblChooseBar->PreventChange = true;
     cboBars = new QComboBox(this);
     cboBars->setObjectName(QStringLiteral("cboBars"));
     cboBars->setEditable(false);

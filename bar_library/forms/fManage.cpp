@@ -64,8 +64,12 @@ TfrmManage::TfrmManage(crandor::TdmGlobal &dm, QWidget *parent)
     lstToolBars = new QListWidget(this);
     lstToolBars->setObjectName(QStringLiteral("lstToolBars"));
     lstToolBars->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(lstToolBars, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { lstToolBarsClick(lstToolBars->row(item)); });
+    // A bar chosen by the user, with the mouse or the keys; rows the form selects itself
+    // (selectBar) are not the user's choice.
+    connect(lstToolBars, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_selectingBar)
+            lstToolBarsClick(row);
+    });
 
     lstComponents = new QTreeWidget(this);
     lstComponents->setObjectName(QStringLiteral("lstComponents"));
@@ -239,9 +243,20 @@ void TfrmManage::FormShow()
     // every product's help goes through cmdHelpClick.
 }
 
+void TfrmManage::selectBar(int position)
+{
+    const bool selecting = m_selectingBar;
+    m_selectingBar = true;
+    lstToolBars->setCurrentRow(position);
+    m_selectingBar = selecting;
+}
+
 void TfrmManage::LoadBars()
 {
+    const bool selecting = m_selectingBar;
+    m_selectingBar = true;
     lstToolBars->clear();
+    m_selectingBar = selecting;
     m_dm.qryToolbars.close();
     m_dm.qryToolbars.paramByName(QStringLiteral("AUser")).setValue(crandor::BarUser(User));
     m_dm.qryToolbars.open();
@@ -253,7 +268,7 @@ void TfrmManage::LoadBars()
         lstToolBars->addItem(crandor::BarNameOfList(bar.list));
     }
     if (lstToolBars->count() > 0)
-        lstToolBars->setCurrentRow(0);
+        selectBar(0);
 }
 
 int TfrmManage::BarNumberOfIndex(int position) const
@@ -315,7 +330,7 @@ bool TfrmManage::MoveButton(int sourceBar, int targetBar, const QString &caption
 {
     const bool moved = crandor::MoveBarButton(m_dm.dbData, User, sourceBar, targetBar, caption);
     if (moved && sourceBar - 1 < lstToolBars->count())
-        lstToolBars->setCurrentRow(sourceBar - 1);
+        selectBar(sourceBar - 1);
     return moved;
 }
 
@@ -476,7 +491,7 @@ void TfrmManage::btnDeleteToolbarClick()
         }
         LoadBars();
         if (position > 0) {
-            lstToolBars->setCurrentRow(qMin(position - 1, lstToolBars->count() - 1));
+            selectBar(qMin(position - 1, lstToolBars->count() - 1));
             CurrentBarNo = lstToolBars->currentRow() + 1;
             LoadButtons(CurrentBarNo);
         }
@@ -538,13 +553,16 @@ void TfrmManage::cmdRestoreClick()
     WaitCursor wait;
     guarded([this] {
         crandor::RestoreTemplateLayout(m_dm.dbData, User);
+        const bool selecting = m_selectingBar;
+        m_selectingBar = true;
         lstToolBars->clear();
+        m_selectingBar = selecting;
         QCoreApplication::processEvents();
         LoadBars();
         CurrentBarNo = 1;
         LoadButtons(1);
         if (lstToolBars->count() > 0)
-            lstToolBars->setCurrentRow(0);
+            selectBar(0);
     });
 }
 

@@ -48,7 +48,7 @@ public:
     void AppendIcon(const QImage &picture);
     const QList<QPixmap> &Icons() const { return imgIcons; }
 
-    // Helpers of the Part's operations.
+    // The helpers of the operations below.
     void LoadBars();
     void LoadButtons(int barNo);
     void SaveButtons(int barNo);
@@ -114,6 +114,8 @@ protected:
 
 private:
     void FormClose();
+    // Selects a bar in the list without it counting as the user's click.
+    void selectBar(int position);
     QString productCaption() const;
     void showError(const std::exception &e);
     // Runs an operation; a database or other error is shown and the form stays open.
@@ -129,4 +131,5 @@ private:
     QImage imgTransfer;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_selectingBar = false;
 };

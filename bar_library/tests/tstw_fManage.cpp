@@ -120,8 +120,10 @@ TEST_P(ManageForm, OrderAndVisibilityReachTheTableWhenTheUserLeavesTheBar)
     EXPECT_EQ(site->buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("Education Details"), QStringLiteral("IPosition")),
               QStringLiteral("1"));
 
-    f.lstToolBarsClick(1);
+    // Choosing the next bar with the keys leaves the first one.
+    QTest::keyClick(f.lstToolBars, Qt::Key_Down);
     EXPECT_EQ(f.CurrentBarNo, 2);
+    EXPECT_EQ(rows().first(), QStringLiteral("Accident"));
     EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 1).mid(0, 2),
               (QStringList{QStringLiteral("Education Details:0"), QStringLiteral("Bank Details:1")}));
     EXPECT_EQ(site->buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("Education Details"), QStringLiteral("LVisible")),

@@ -109,6 +109,21 @@ TEST_P(OutlookBar, MembersReportTheirFailuresWithTheErrorsText)
     }
 }
 
+TEST_P(OutlookBar, AUserTheProductDoesNotKnowSeesNoButtonRestricted)
+{
+    site->addUser(QStringLiteral("first"), QStringLiteral("SEC2"), {560, 570, 580});
+    bar = std::make_unique<TOutlookBar>();
+    bar->CreateLib();
+    bar->SetProduct(QStringLiteral("Kestrum"));
+    bar->SetUserName(QStringLiteral("stranger"));
+    bar->Execute();
+    TfrmManage *form = TOutlookBar::ManagerForm();
+    ASSERT_TRUE(form);
+    ASSERT_GT(form->lstComponents->topLevelItemCount(), 0);
+    for (int i = 0; i < form->lstComponents->topLevelItemCount(); ++i)
+        EXPECT_EQ(form->lstComponents->topLevelItem(i)->text(1), QStringLiteral("False")) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, OutlookBar, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 // The server library as the program loads it: registered in automation.ini, created by

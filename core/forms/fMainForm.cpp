@@ -1217,6 +1217,10 @@ void TfrmMainForm::RunMenuItem(QAction *item)
         close();
         return;
     }
+    if (name == QLatin1String("mnuToolBarManagement")) {
+        mnuToolBarManagementClick();
+        return;
+    }
     const int tag = item->property("Tag").toInt();
     if (tag != 0 && mainFormScreens().contains(tag)) {
         // The menu command of a screen: through its navigation item when the bar has one.

@@ -111,6 +111,15 @@ public:
     // Groups added by the last build after the fixed ones.
     static int AddedGroupCount;
 
+    // --- Tool-bar management (fMainFormBars.cpp) -------------------------------------------
+    // "&ToolBar Management ...": ManageToolbars for the logged-in user, then the default cursor.
+    void mnuToolBarManagementClick();
+    // Lets the user arrange a user's bars and buttons in the bar manager library
+    // "Crandor.OutlookBar", waits until its editor window has closed and reloads the rights.
+    void ManageToolbars(const QString &userName);
+    // The window class of the bar manager's editor, compared without regard to case.
+    static bool IsToolbarManagerWindow(const QWidget *window);
+
     // --- Helpers ------------------------------------------------------------------------------
     bool IsAdministrator();
     // Size from Reraru.Ini [Resolution] Width (800) and Height (600), centred on the screen.

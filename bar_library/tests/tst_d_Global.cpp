@@ -1,0 +1,92 @@
+#include "d_Global.h"
+
+#include "BarTestSite.h"
+
+#include <gtest/gtest.h>
+
+using namespace crandor;
+
+TEST(d_Global, ProductCodesGiveTheirSettingsFiles)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("Kestrum"), QStringLiteral("Reraru.Ini")},  {QStringLiteral("BRANNIC"), QStringLiteral("brannic.ini")},
+        {QStringLiteral("ombrisk"), QStringLiteral("recruit.ini")}, {QStringLiteral("DRAVOLT"), QStringLiteral("dravolt.ini")},
+        {QStringLiteral("Sollund"), QStringLiteral("sollund.ini")}, {QStringLiteral("Other"), QString()},
+        {QString(), QString()},
+    };
+    for (const auto &[code, file] : cases)
+        EXPECT_EQ(ProductIniName(code), file) << code.toStdString();
+}
+
+TEST(d_Global, ConnectionParametersFollowTheDatabaseType)
+{
+    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+    IniFile ini(QStringLiteral("product.ini"));
+    ini.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), QStringLiteral("/srv/global/"));
+    ini.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), QStringLiteral("dbhost - hrglobal"));
+
+    auto s = TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
+    EXPECT_EQ(s.driver, QStringLiteral("STANDARD"));
+    EXPECT_EQ(s.params, (QStringList{QStringLiteral("PATH=/srv/global/"), QStringLiteral("DEFAULT DRIVER=PARADOX"),
+                                     QStringLiteral("ENABLE BCD=FALSE")}));
+
+    ini.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("mssql"));
+    s = TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
+    EXPECT_EQ(s.driver, QStringLiteral("MSSQL"));
+    ASSERT_GE(s.params.size(), 2);
+    EXPECT_EQ(s.params.at(0), QStringLiteral("Server Name=dbhost"));
+    EXPECT_EQ(s.params.at(1), QStringLiteral("Database Name=hrglobal"));
+
+    ini.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("INTRBASE"));
+    s = TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
+    EXPECT_EQ(s.driver, QStringLiteral("INTRBASE"));
+    EXPECT_EQ(s.params, (QStringList{QStringLiteral("Server Name=dbhost - hrglobal"), QStringLiteral("User Name=quivren"),
+                                     QStringLiteral("PASSWORD=pomtalk")}));
+
+    // An unknown product reads no file at all.
+    s = TdmGlobal::ConnectionSettingsOf(QString());
+    EXPECT_EQ(s.driver, QStringLiteral("STANDARD"));
+    EXPECT_EQ(s.params.first(), QStringLiteral("PATH="));
+}
+
+class GlobalModule : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override { site = std::make_unique<bartest::Site>(GetParam()); }
+    std::unique_ptr<bartest::Site> site;
+};
+
+TEST_P(GlobalModule, ConnectsBothDatabasesAndReadsNumberedMessages)
+{
+    site->global->execute(QStringLiteral("delete from messages where ikey = 659"));
+    site->global->execute(QStringLiteral("insert into messages (ikey, messageEN, messageGA) values (659, 'Delete?', 'Scrios?')"));
+    TdmGlobal dm;
+    dm.ProductCode = QStringLiteral("KESTRUM");
+    dm.ConnectDatabases(ProductIniName(QStringLiteral("Kestrum")));
+    EXPECT_TRUE(dm.dbData.connected());
+    EXPECT_TRUE(dm.dbsCentGbl.connected());
+    EXPECT_EQ(dm.LanguageCode, QStringLiteral("EN"));
+    EXPECT_EQ(dm.MessageText(659), QStringLiteral("Delete?"));
+    EXPECT_EQ(dm.MessageText(987654), QStringLiteral("987654"));
+    dm.LanguageCode = QStringLiteral("GA");
+    EXPECT_EQ(dm.MessageText(659), QStringLiteral("Scrios?"));
+    // A language without a column of its own reads English.
+    dm.LanguageCode = QStringLiteral("XX");
+    EXPECT_EQ(dm.MessageText(659), QStringLiteral("Delete?"));
+
+    // The product's users, the product code bound as a value.
+    site->addUser(QStringLiteral("mary"), QStringLiteral("SEC1"));
+    dm.qryUsers.open();
+    EXPECT_EQ(dm.qryUsers.recordCount(), 1);
+}
+
+TEST_P(GlobalModule, AFailedConnectionRaises)
+{
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), QString());
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
+    TdmGlobal dm;
+    EXPECT_THROW(dm.ConnectDatabases(QStringLiteral("Reraru.Ini")), std::exception);
+    EXPECT_FALSE(dm.dbData.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GlobalModule, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

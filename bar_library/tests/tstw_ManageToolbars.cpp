@@ -1,0 +1,183 @@
+#include "forms/fMainForm.h"
+#include "forms/NavImages.h"
+
+#include "Automation.h"
+#include "BarTestSite.h"
+#include "Common.h"
+#include "ScriptedDialogService.h"
+#include "SiteSchemas.h"
+#include "d_GblHR.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// The window class the main window waits for.
+class TFrmManage : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+namespace {
+
+// A stand-in of the library object that records what the main window asks of it and
+// opens an editor window that the "user" closes at the next turn of the event loop.
+class RecordingBar : public AutomationObject
+{
+public:
+    explicit RecordingBar(QStringList &log)
+        : m_log(log)
+    {
+        members()
+            .method("CreateLib", [this] { m_log << QStringLiteral("CreateLib"); })
+            .setter("Product", [this](const QVariant &v) { m_log << QStringLiteral("Product=") + v.toString(); })
+            .setter("UserName", [this](const QVariant &v) { m_log << QStringLiteral("UserName=") + v.toString(); })
+            .setter("SetSigla", [this](const QVariant &) { m_log << QStringLiteral("SetSigla"); })
+            .setter("SetImage", [this](const QVariant &v) {
+                m_log << QStringLiteral("SetImage");
+                m_lastImage = v.value<QImage>();
+            })
+            .method("WriteImageList", [this] { m_log << QStringLiteral("WriteImageList"); })
+            .method("Execute", [this] {
+                m_log << QStringLiteral("Execute");
+                auto *editor = new TFrmManage;
+                editor->setAttribute(Qt::WA_DeleteOnClose);
+                editor->show();
+                m_editor = editor;
+                QTimer::singleShot(20, editor, &QWidget::close);
+            })
+            .method("FreeLib", [this] {
+                m_log << (m_editor && m_editor->isVisible() ? QStringLiteral("FreeLib while open") : QStringLiteral("FreeLib"));
+            });
+    }
+
+private:
+    QStringList &m_log;
+    QImage m_lastImage;
+    QPointer<QWidget> m_editor;
+};
+
+class ManageToolbars : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        site = std::make_unique<bartest::Site>(QStringLiteral("sqlite"));
+        RegisterSiteSchemas();
+        dialogs = &ScriptedDialogService::installNew();
+        SaveCurrentUserName(QStringLiteral("tester"));
+        LanguageCode = QStringLiteral("EN");
+        TfrmMainForm::ClearRegistrations();
+        dm = std::make_unique<TdmGlobal>();
+        form = std::make_unique<TfrmMainForm>();
+        form->show();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        dm.reset();
+        TfrmMainForm::ClearRegistrations();
+    }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const auto &box : dialogs->boxes())
+            result << box.text;
+        return result;
+    }
+    void writeLogo()
+    {
+        QImage logo(20, 10, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        ASSERT_TRUE(logo.save(site->globalFolder + QStringLiteral("LOGO.BMP"), "BMP"));
+    }
+    QStringList expectedCalls(bool logo) const
+    {
+        QStringList calls{QStringLiteral("CreateLib"), QStringLiteral("Product=Kestrum"), QStringLiteral("UserName=tester")};
+        if (logo)
+            calls << QStringLiteral("SetSigla");
+        for (int i = 0; i < form->LargeImageList()->Count(); ++i)
+            calls << QStringLiteral("SetImage") << QStringLiteral("WriteImageList");
+        calls << QStringLiteral("Execute") << QStringLiteral("FreeLib");
+        return calls;
+    }
+
+    std::unique_ptr<bartest::Site> site;
+    ScriptedDialogService *dialogs = nullptr;
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_F(ManageToolbars, TheMenuCommandHandsOverEveryIconWaitsForTheEditorAndAsksForARestart)
+{
+    writeLogo();
+    QStringList log;
+    automation::ScopedFactory factory(QStringLiteral("Crandor.OutlookBar"),
+                                      [&log] { return std::make_shared<RecordingBar>(log); });
+    ASSERT_GT(form->LargeImageList()->Count(), 0);
+    QAction *item = form->MenuItemByName(QStringLiteral("mnuToolBarManagement"));
+    ASSERT_TRUE(item);
+    item->setEnabled(true);
+    form->RunMenuItem(item);
+    EXPECT_EQ(log, expectedCalls(true));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Please restart for changes to take effect.")});
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+TEST_F(ManageToolbars, AMissingLogoIsReportedAndTheUserIsStillHandedOver)
+{
+    QStringList log;
+    automation::ScopedFactory factory(QStringLiteral("Crandor.OutlookBar"),
+                                      [&log] { return std::make_shared<RecordingBar>(log); });
+    form->ManageToolbars(QStringLiteral("someone"));
+    QStringList expected = expectedCalls(false);
+    expected[2] = QStringLiteral("UserName=someone");
+    EXPECT_EQ(log, expected);
+    // Another user's bars: no restart message.
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts().first().startsWith(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + site->globalFolder));
+}
+
+TEST_F(ManageToolbars, AnUnregisteredLibraryShowsTheCreationError)
+{
+    form->mnuToolBarManagementClick();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Invalid class string")});
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+TEST_F(ManageToolbars, TheRegisteredLibraryEditsTheCurrentUsersBars)
+{
+    const QString library = QFileInfo(QStringLiteral(KESTRUM_CRANDOR_LIBRARY)).canonicalFilePath();
+    automation::registerServer(library);
+    writeLogo();
+    // The user closes the editor once it is there.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && TfrmMainForm::IsToolbarManagerWindow(w)) {
+                if (auto *close = w->findChild<QPushButton *>(QStringLiteral("btnClose")))
+                    close->click();
+            }
+        }
+    });
+    closer.start();
+    form->mnuToolBarManagementClick();
+    closer.stop();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Please restart for changes to take effect.")});
+    EXPECT_EQ(site->bars(QStringLiteral("TESTER")), site->bars(QStringLiteral("DEFAUL")));
+    automation::freeUnusedLibraries();
+    automation::unregisterServer(library);
+}
+
+} // namespace
+
+#include "tstw_ManageToolbars.moc"

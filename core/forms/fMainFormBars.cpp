@@ -1,0 +1,108 @@
+// The main window's tool-bar management: the bar manager library drives the editing, the
+// window hands it the product, the user and its navigation icons and waits for its editor.
+#include "fMainForm.h"
+
+#include "Automation.h"
+#include "DialogService.h"
+#include "NavImages.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "zqSetStates.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTimer>
+
+namespace {
+
+void barsInformation(const QString &text)
+{
+    DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
+}
+
+// The bar manager's editor while it is open (a closed editor is hidden until it is freed).
+bool toolbarManagerOpen()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && TfrmMainForm::IsToolbarManagerWindow(window))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TfrmMainForm::IsToolbarManagerWindow(const QWidget *window)
+{
+    return window && QString::fromLatin1(window->metaObject()->className()).compare(QLatin1String("TFrmManage"), Qt::CaseInsensitive) == 0;
+}
+
+void TfrmMainForm::mnuToolBarManagementClick()
+{
+    ManageToolbars(CurrentUserName());
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TfrmMainForm::ManageToolbars(const QString &userName)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    AutomationHandle bars;
+    try {
+        bars = automation::createOleObject(QStringLiteral("Crandor.OutlookBar"));
+        bars->call(QStringLiteral("CreateLib"));
+        bars->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+        // The user is handed over before the logo, so that a missing logo cannot leave the
+        // editor working on a user without a name.
+        bars->setProperty(QStringLiteral("username"), userName);
+        const QString global = GetGlobalSystemDirectory();
+        try {
+            QImage logo;
+            if (!logo.load(global + QStringLiteral("LOGO.BMP")))
+                throw std::runtime_error(QStringLiteral("Cannot load %1").arg(global + QStringLiteral("LOGO.BMP")).toStdString());
+            bars->setProperty(QStringLiteral("SetSigla"), logo);
+        } catch (const std::exception &e) {
+            barsInformation(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + global + MessageLineBreak()
+                            + QString::fromUtf8(e.what()));
+        }
+        // Icon i of the library is image i of the window, so stored image indexes agree.
+        TImageList *images = LargeImageList();
+        for (int i = 0; images && i < images->Count(); ++i) {
+            bars->setProperty(QStringLiteral("SetImage"), images->image(i).toImage());
+            bars->call(QStringLiteral("WriteImageList"));
+        }
+        QGuiApplication::restoreOverrideCursor();
+        bars->call(QStringLiteral("Execute"));
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // The editor runs on this thread's event loop: keep it turning until the editor closes.
+        QCoreApplication::processEvents();
+        if (toolbarManagerOpen()) {
+            QEventLoop wait;
+            QTimer poll;
+            poll.setInterval(50);
+            QObject::connect(&poll, &QTimer::timeout, &wait, [&wait] {
+                if (!toolbarManagerOpen())
+                    wait.quit();
+            });
+            poll.start();
+            wait.exec();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bars->call(QStringLiteral("FreeLib"));
+        if (CurrentUserName() == userName)
+            barsInformation(QStringLiteral("Please restart for changes to take effect."));
+    } catch (const std::exception &e) {
+        barsInformation(QString::fromUtf8(e.what()));
+    }
+    if (Rights() && SystemDatabase(QStringLiteral("CentralGlobal"))) {
+        try {
+            Rights()->LoadStates();
+        } catch (const std::exception &e) {
+            barsInformation(QString::fromUtf8(e.what()));
+        }
+    }
+    bars.reset();
+}

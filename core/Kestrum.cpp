@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "QtDialogService.h"
 #include "Schema.h"
+#include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
 #include "forms/fHelp.h"
 #include "uConnect.h"
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
     DialogService::install(std::make_unique<QtDialogService>());
     InstallDownloadProgressDialog();
     InstallHelpUi();
+    InstallDatabaseBrowserUi();
     RegisterOutsideComponents();
     return RunStartup(QCoreApplication::arguments());
 }

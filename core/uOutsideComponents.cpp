@@ -2,10 +2,12 @@
 
 #include "Database.h"
 #include "Halvric.h"
+#include "OutsideStandIns.h"
 #include "IniFile.h"
 #include "Vontrel.h"
 #include "uConnect.h"
 #include "uConnections.h"
+#include "uDBBrowser.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
@@ -53,6 +55,8 @@ void RegisterOutsideComponents()
     env.userLoggedIn = [](const QString &user) { SaveCurrentUserName(user); };
     halvric::registerComponents(env);
     RegisterVontrelStandIn();
+    RegisterOutsideStandIns();
+    RegisterDBBrowser();
 }
 
 void SetUserPassword(Database &central, const QString &user, const QString &password, const QString &product)

@@ -8,7 +8,8 @@ class Database;
 // registered with what they need from the program: the central database and the settings.
 
 // Registers every outside component the program creates: "Halvric.lOGINObject",
-// "Halvric.FreeLoginObject" and the file synchronisation "Vontrel.Vontrel". The log-in
+// "Halvric.FreeLoginObject", the file synchronisation "Vontrel.Vontrel", the database
+// browser "Quenmar.DBBrowser" and the stand-ins of platform/outside (OutsideStandIns.h). The log-in
 // components use the CentralGlobal connection of the registry when one is registered, else a
 // connection of their own made by the connection rule; a successful log-in remembers the user
 // code through SaveCurrentUserName.

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Halvric.h"
+#include "HalvricPassword.h"
 #include "OutsideStandIns.h"
 #include "IniFile.h"
 #include "Vontrel.h"
@@ -54,6 +55,7 @@ void RegisterOutsideComponents()
     };
     env.userLoggedIn = [](const QString &user) { SaveCurrentUserName(user); };
     halvric::registerComponents(env);
+    halvric::registerPasswordComponent(env);
     RegisterVontrelStandIn();
     RegisterOutsideStandIns();
     RegisterDBBrowser();

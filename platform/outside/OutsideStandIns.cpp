@@ -75,8 +75,6 @@ const QList<TOutsideStandIn::Description> &OutsideStandInDescriptions()
          list({"wpShowReportWizard"}), {}},
         {QStringLiteral("Brolleck.BrolleckObject"), QStringLiteral("Mail merge letters"),
          list({"IniFile", "Product", "MasterTable", "DatabaseType", "RefNumber"}), list({"ShowTemplateList", "CreateNewTemplate"}), {}},
-        {QStringLiteral("Halvric.PasswordObject"), QStringLiteral("Password change"), list({"IniFile", "Product"}),
-         list({"LoadChangePassword"}), {}},
         {QStringLiteral("Kallidor.KallidorExportObject"), QStringLiteral("Import and export"),
          list({"IniFile", "KeyField", "DatabaseType", "IsImport", "Product"}), list({"LoadImportExport"}), {}},
         {QStringLiteral("Halvric.ContactUsObject"), QStringLiteral("Contact form"), list({"IniFile"}), list({"LoadContactUsForm"}), {}},

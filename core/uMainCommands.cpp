@@ -268,3 +268,65 @@ QString ProgramStartFailureText(int result, const QString &path)
 {
     return MessageText(638) + QLatin1Char(' ') + QString::number(result) + MessageText(639) + QLatin1Char(' ') + path;
 }
+
+namespace {
+
+QList<QStringList> readSepaRows(Database &employee, bool withIban)
+{
+    const QString condition = withIban ? QStringLiteral("(bank.aiban <> '' and bank.aiban is not null)")
+                                       : QStringLiteral("(bank.aiban is null or bank.aiban = '')");
+    const ResultSet rows =
+        employee.select(QStringLiteral("select master.forenames, master.surname, bank.staffno, bank.sortcode, bank.accountnumber, "
+                                       "bank.ikey, bank.abic, bank.aiban from master, bank "
+                                       "where master.staffno = bank.staffno and ")
+                        + condition + QStringLiteral(" order by master.surname, bank.staffno, bank.ikey"));
+    QList<QStringList> grid{QStringList()};
+    for (const QVariantList &row : rows.rows) {
+        const auto text = [&row](int column) { return row.value(column).toString().trimmed(); };
+        if (withIban) {
+            grid.append({text(2), text(0), text(1), text(6), text(7), text(3), text(4)});
+        } else {
+            const bool usable = !text(3).isEmpty() && text(4).size() == 8;
+            grid.append({usable ? QStringLiteral("Y") : QStringLiteral("N"), text(2), text(0), text(1), text(3), text(4), text(5)});
+        }
+    }
+    return grid;
+}
+
+} // namespace
+
+QList<QStringList> ReadSepaConvertRows(Database &employee)
+{
+    return readSepaRows(employee, false);
+}
+
+QList<QStringList> ReadSepaVerifyRows(Database &employee)
+{
+    return readSepaRows(employee, true);
+}
+
+void InsertCustomMenuEntry(Database &local, const CustomMenuEntry &entry)
+{
+    const auto logical = [](bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+    QVariantMap values{{QStringLiteral("menu"), entry.menu},
+                       {QStringLiteral("item"), entry.caption},
+                       {QStringLiteral("replace"), logical(entry.replace)},
+                       {QStringLiteral("position"), entry.index},
+                       {QStringLiteral("exe"), entry.runsProgram ? QVariant(entry.program) : QVariant(QMetaType(QMetaType::QString))},
+                       {QStringLiteral("dll"), entry.runsProgram ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.library)},
+                       {QStringLiteral("outlook"), logical(entry.navigationItem)},
+                       {QStringLiteral("list"), QVariant(QMetaType(QMetaType::QString))},
+                       {QStringLiteral("caption"), QVariant(QMetaType(QMetaType::QString))},
+                       {QStringLiteral("image"), QVariant(QMetaType(QMetaType::Int))},
+                       {QStringLiteral("pos"), QVariant(QMetaType(QMetaType::Int))}};
+    if (entry.navigationItem) {
+        values[QStringLiteral("list")] = entry.navigationList;
+        values[QStringLiteral("caption")] = entry.navigationCaption;
+        values[QStringLiteral("image")] = entry.image;
+        values[QStringLiteral("pos")] = entry.navigationPosition;
+    }
+    local.execute(QStringLiteral("insert into Menu (AMenu, Aitem, Lreplace, iindex, AexeName, AdllName, Itag, LoutLookBar, "
+                                 "Aoutlookbar, AoutLookItem, iImage, iOutlookPos) "
+                                 "values (:menu, :item, :replace, :position, :exe, :dll, 0, :outlook, :list, :caption, :image, :pos)"),
+                  values);
+}

@@ -119,3 +119,30 @@ QString CloseQuestionText();
 // The start-failure box of a separate program: message 638, " ", the result, message 639, " ",
 // the program's path.
 QString ProgramStartFailureText(int result, const QString &path);
+
+// The grid of the SEPA tool, header row first. Convert: bank rows without an IBAN, columns
+// "Y"/"N", staffno, forenames, surname, SORTCODE, ACCOUNTNUMBER, ikey; "N" when the sort code
+// is empty or the account number is not exactly 8 characters. Verify: bank rows with an IBAN,
+// columns staffno, forenames, surname, abic, aIBAN, SORTCODE, ACCOUNTNUMBER. Both by surname.
+// The first row is the (empty) heading row the tool fixes when rows follow.
+QList<QStringList> ReadSepaConvertRows(Database &employee);
+QList<QStringList> ReadSepaVerifyRows(Database &employee);
+
+// One entry of the custom menus (table Menu of the local database).
+struct CustomMenuEntry
+{
+    QString menu;        // AMenu: where the entry goes
+    QString caption;     // Aitem
+    bool replace = false;
+    int index = 0;
+    QString program;     // AexeName, when the entry runs a program
+    QString library;     // AdllName, otherwise
+    bool runsProgram = true;
+    bool navigationItem = false;
+    QString navigationList; // Aoutlookbar
+    QString navigationCaption;
+    int image = 0;
+    int navigationPosition = 0;
+};
+// Inserts the entry (Itag 0; the navigation columns only for a navigation item). Raises DbError.
+void InsertCustomMenuEntry(Database &local, const CustomMenuEntry &entry);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -24,10 +25,19 @@ const Schema &mainCommandsEmployeeSchema()
         Schema s;
         s.parse(QStringLiteral("table master @MainCommandsTest\n"
                                "  StaffNo  A 20 key\n"
+                               "  Forenames  A 60\n"
+                               "  Surname  A 60\n"
                                "table TEmpTpl @MainCommandsTest\n"
                                "  IKey  I key\n"
                                "  StaffNo  A 20\n"
-                               "  DCompleteBy  D\n"),
+                               "  DCompleteBy  D\n"
+                               "table Bank @MainCommandsTest\n"
+                               "  StaffNo  A 20 key\n"
+                               "  IKey  I key\n"
+                               "  AccountNumber  A 40\n"
+                               "  SortCode  A 20\n"
+                               "  AIBAN  A 50\n"
+                               "  ABIC  A 50\n"),
                 QStringLiteral("maincommands"));
         return s;
     }();
@@ -200,6 +210,63 @@ TEST_P(MainCommands, FailedCallsAreReportedAsTheirCommandSays)
         EXPECT_EQ(text.startsWith(MessageHeading(call.message) + MessageText(call.message)), c.hasMessage);
         EXPECT_EQ(dialogs.boxes().first().caption, QStringLiteral("Kestrum"));
     }
+}
+
+TEST_P(MainCommands, SepaGridsSplitByIbanAndMarkUnusableAccounts)
+{
+    for (const auto &[staff, forenames, surname] : {std::tuple{"E1", "Ann", "O'Hara"}, std::tuple{"E2", "Bob", "Brown"}})
+        db->execute(QStringLiteral("insert into master (StaffNo, Forenames, Surname) values (:s, :f, :n)"),
+                    {{QStringLiteral("s"), QLatin1String(staff)}, {QStringLiteral("f"), QLatin1String(forenames)}, {QStringLiteral("n"), QLatin1String(surname)}});
+    const auto bank = [this](const char *staff, int key, const char *sort, const char *account, const QVariant &iban) {
+        db->execute(QStringLiteral("insert into Bank (StaffNo, IKey, SortCode, AccountNumber, AIBAN, ABIC) values (:s, :k, :c, :a, :i, 'BOFIIE2D')"),
+                    {{QStringLiteral("s"), QLatin1String(staff)}, {QStringLiteral("k"), key}, {QStringLiteral("c"), QLatin1String(sort)},
+                     {QStringLiteral("a"), QLatin1String(account)}, {QStringLiteral("i"), iban}});
+    };
+    bank("E1", 1, "90-00-17", "1234567", QVariant(QMetaType(QMetaType::QString)));
+    bank("E2", 2, "90-00-17", "12345678", QString());
+    bank("E2", 3, "", "12345678", QString());
+    bank("E1", 4, "90-00-17", "12345678", QStringLiteral("IE29AIBK93115212345678"));
+    const QList<QStringList> convert = ReadSepaConvertRows(*db);
+    ASSERT_EQ(convert.size(), 4);
+    EXPECT_TRUE(convert.first().isEmpty());
+    EXPECT_EQ(convert.at(1), (QStringList{"Y", "E2", "Bob", "Brown", "90-00-17", "12345678", "2"}));
+    EXPECT_EQ(convert.at(2).first(), QStringLiteral("N")); // no sort code
+    EXPECT_EQ(convert.at(3), (QStringList{"N", "E1", "Ann", "O'Hara", "90-00-17", "1234567", "1"}));
+    const QList<QStringList> verify = ReadSepaVerifyRows(*db);
+    ASSERT_EQ(verify.size(), 2);
+    EXPECT_EQ(verify.at(1), (QStringList{"E1", "Ann", "O'Hara", "BOFIIE2D", "IE29AIBK93115212345678", "90-00-17", "12345678"}));
+}
+
+TEST_P(MainCommands, CustomMenuEntriesKeepTheNavigationColumnsOnlyForItems)
+{
+    Schema menu;
+    menu.parse(QStringLiteral("table Menu @Local\n  AMenu A 50\n  Aitem A 100\n  lreplace L\n  IIndex I\n  AExeName A 255\n"
+                              "  AdllName A 255\n  Itag I\n  LOutlookBar L\n  AoutLookBar A 50\n  AoutLookItem A 100\n  IImage I\n"
+                              "  iOutLookPos I\n"));
+    createMissingTables(*db, QStringLiteral("Local"), menu);
+    CustomMenuEntry entry;
+    entry.menu = QStringLiteral("mnuView");
+    entry.caption = QStringLiteral("Payroll");
+    entry.index = 3;
+    entry.program = QStringLiteral("/opt/pay/run");
+    InsertCustomMenuEntry(*db, entry);
+    entry.runsProgram = false;
+    entry.library = QStringLiteral("libplug.so");
+    entry.navigationItem = true;
+    entry.navigationList = QStringLiteral("olbbtnlstCompany");
+    entry.navigationCaption = QStringLiteral("Pay");
+    entry.image = 8;
+    entry.navigationPosition = 2;
+    InsertCustomMenuEntry(*db, entry);
+    const ResultSet rows = db->select(QStringLiteral("select AExeName, AdllName, LOutlookBar, AoutLookBar, IImage, Itag from Menu order by AdllName"));
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.value(0, QStringLiteral("AExeName")).toString(), QStringLiteral("/opt/pay/run"));
+    EXPECT_TRUE(rows.value(0, QStringLiteral("AoutLookBar")).isNull());
+    EXPECT_EQ(rows.value(0, QStringLiteral("LOutlookBar")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(rows.value(1, QStringLiteral("AdllName")).toString(), QStringLiteral("libplug.so"));
+    EXPECT_EQ(rows.value(1, QStringLiteral("AoutLookBar")).toString(), QStringLiteral("olbbtnlstCompany"));
+    EXPECT_EQ(rows.value(1, QStringLiteral("IImage")).toInt(), 8);
+    EXPECT_EQ(rows.value(1, QStringLiteral("Itag")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MainCommands, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -13,6 +13,7 @@
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "forms/MainShell.h"
+#include "forms/fDBBrowser.h"
 #include "forms/fUpdating.h"
 #include "forms/zqSetStatesUi.h"
 #include "uConnections.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -437,6 +439,65 @@ TEST_F(MainStart, AdministratorOnlyCommandsRefuseOtherUsers)
     EXPECT_TRUE(form->RunOutsideCommand(QStringLiteral("mnuUserMaintenance")));
     ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().last().text, MessageHeading(754) + MessageText(754));
+}
+
+TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
+{
+    started();
+    form->SecurityCode = QStringLiteral("CLERK");
+    int opened = 0;
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuNewAbsences"), [&opened](TfrmMainForm &) { ++opened; });
+    const struct
+    {
+        const char *rights;
+        bool opens;
+    } cases[] = {{nullptr, true}, {"Full", true}, {"Read Only", false}, {"NONE", false}, {"update only", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rights ? c.rights : "no row");
+        central().execute(QStringLiteral("delete from tSecTbl"));
+        if (c.rights)
+            central().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'Absence', :r)"),
+                              {{QStringLiteral("r"), QLatin1String(c.rights)}});
+        opened = 0;
+        dialogs->clear();
+        form->mnuNewAbsencesClick();
+        EXPECT_EQ(opened, c.opens ? 1 : 0);
+        EXPECT_EQ(dialogs->boxes().size(), c.opens ? 0 : 1);
+        if (!c.opens) {
+            EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+        }
+    }
+}
+
+TEST_F(MainStart, ChangedResolutionClosesScreensOnlyWhenTheUserAgrees)
+{
+    TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
+    started();
+    form->AfterUserPreferences(false);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    dialogs->enqueue(DialogService::No);
+    form->AfterUserPreferences(true);
+    EXPECT_EQ(children().size(), 1);
+    EXPECT_EQ(dialogs->boxes().last().text,
+              MessageText(609) + QLatin1Char(' ') + MessageText(610) + QLatin1Char(' ') + MessageText(611));
+    dialogs->enqueue(DialogService::Yes);
+    form->AfterUserPreferences(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(children().isEmpty());
+}
+
+TEST_F(MainStart, TheDatabaseBrowserWindowChoosesTheSelectedRow)
+{
+    const QList<DatabaseListEntry> entries = {{QStringLiteral("Default"), QStringLiteral("Default company"), QStringLiteral("/a")},
+                                              {QStringLiteral("Branch"), QStringLiteral("Branch office"), QStringLiteral("/b")}};
+    TfrmDBBrowser dialog(entries);
+    DatabaseListEntry chosen;
+    ASSERT_TRUE(dialog.Chosen(chosen));
+    EXPECT_EQ(chosen.name, QStringLiteral("Default")); // the current database is selected
+    dialog.Grid()->selectRow(1);
+    ASSERT_TRUE(dialog.Chosen(chosen));
+    EXPECT_EQ(chosen.location, QStringLiteral("/b"));
+    EXPECT_EQ(dialog.Grid()->rowCount(), 2);
 }
 
 } // namespace

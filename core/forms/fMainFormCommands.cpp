@@ -401,12 +401,15 @@ void TfrmMainForm::tbnOrgChartClick()
             AutomationHandle list = automation::createOleObject(QStringLiteral("Sarnov.SarnovListObject"));
             list->call(QStringLiteral("wpShowOrgList"));
         } else if (kind == 2) {
-            bool managerOpen = false;
-            for (QMdiSubWindow *child : m_mdiArea->subWindowList())
-                managerOpen = managerOpen || (child->widget() && child->widget()->objectName() == QLatin1String("frmEmpSup"));
+            // The Manager screen, when open, gives the manager it shows (its property "StaffNo").
+            QWidget *manager = nullptr;
+            for (QMdiSubWindow *child : m_mdiArea->subWindowList()) {
+                if (child->widget() && child->widget()->objectName() == QLatin1String("frmEmpSup"))
+                    manager = child->widget();
+            }
             AutomationHandle chart = automation::createOleObject(QStringLiteral("Orvandel.Organization"));
-            if (managerOpen)
-                chart->setProperty(QStringLiteral("StaffNo"), currentStaffNo());
+            if (manager)
+                chart->setProperty(QStringLiteral("StaffNo"), manager->property("StaffNo").toString());
             chart->setProperty(QStringLiteral("Inifile"), QStringLiteral("Reraru.Ini"));
             chart->setProperty(QStringLiteral("Product"), commandsProduct());
             chart->setProperty(QStringLiteral("DBType"), QStringLiteral("Employee"));
@@ -447,10 +450,30 @@ void TfrmMainForm::mnuAbsrepClick()
 
 // --- Remaining commands ----------------------------------------------------------------------------------
 
+namespace {
+
+// The program's printer settings, kept for the run and freed with the application.
+class ProgramPrinter : public QObject
+{
+public:
+    static QPrinter &instance()
+    {
+        static QPointer<ProgramPrinter> holder;
+        if (!holder)
+            holder = new ProgramPrinter(QCoreApplication::instance());
+        return holder->m_printer;
+    }
+
+private:
+    using QObject::QObject;
+    QPrinter m_printer;
+};
+
+} // namespace
+
 void TfrmMainForm::mnuPrintSetupClick()
 {
-    static QPrinter printer;
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&ProgramPrinter::instance(), this);
     dialog.setObjectName(QStringLiteral("PrnSetupDlg"));
     dialog.exec();
 }

@@ -500,4 +500,32 @@ TEST_F(MainStart, TheDatabaseBrowserWindowChoosesTheSelectedRow)
     EXPECT_EQ(dialog.Grid()->rowCount(), 2);
 }
 
+TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)
+{
+    started();
+    QStringList calls;
+    automation::ScopedFactory list(QStringLiteral("Sarnov.SarnovListObject"), [&calls] {
+        return std::make_shared<Recorder>(calls, QStringList{}, QStringList{"wpShowOrgList"});
+    });
+    automation::ScopedFactory chart(QStringLiteral("Orvandel.Organization"), [&calls] {
+        return std::make_shared<Recorder>(calls, QStringList{"StaffNo", "Inifile", "Product", "DBType"},
+                                          QStringList{"OpenDatabase", "RunVisio", "CloseDatabase"});
+    });
+    form->tbnOrgChartClick(); // no setting: nothing
+    EXPECT_TRUE(calls.isEmpty());
+    globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 1);
+    form->tbnOrgChartClick();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("wpShowOrgList()")});
+    calls.clear();
+    globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 2);
+    auto *manager = new QWidget;
+    manager->setObjectName(QStringLiteral("frmEmpSup"));
+    manager->setProperty("StaffNo", QStringLiteral("M1"));
+    form->MDIArea()->addSubWindow(manager)->show();
+    form->tbnOrgChartClick();
+    EXPECT_EQ(calls, (QStringList{"StaffNo=M1", "Inifile=Reraru.Ini", "Product=Kestrum", "DBType=Employee", "OpenDatabase()", "RunVisio()",
+                                  "CloseDatabase()"}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "QtDialogService.h"
 #include "Schema.h"
+#include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
 #include "forms/fHelp.h"
 #include "forms/uSharedForms.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
     InstallDownloadProgressDialog();
     InstallHelpUi();
     InstallSharedUi();
+    InstallDatabaseBrowserUi();
     RegisterOutsideComponents();
     return RunStartup(QCoreApplication::arguments());
 }

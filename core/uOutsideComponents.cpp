@@ -4,10 +4,13 @@
 
 #include "Database.h"
 #include "Halvric.h"
+#include "HalvricPassword.h"
+#include "OutsideStandIns.h"
 #include "IniFile.h"
 #include "Vontrel.h"
 #include "uConnect.h"
 #include "uConnections.h"
+#include "uDBBrowser.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
@@ -54,8 +57,11 @@ void RegisterOutsideComponents()
     };
     env.userLoggedIn = [](const QString &user) { SaveCurrentUserName(user); };
     halvric::registerComponents(env);
+    halvric::registerPasswordComponent(env);
     RegisterVontrelStandIn();
     office::RegisterExcelApplication();
+    RegisterOutsideStandIns();
+    RegisterDBBrowser();
 }
 
 void SetUserPassword(Database &central, const QString &user, const QString &password, const QString &product)

@@ -400,6 +400,28 @@ void TfrmMainForm::RegisterCustomScreen(const CustomScreenFactory &factory)
     mainFormCustomScreen() = factory;
 }
 
+TfrmMainForm::Command TfrmMainForm::RegisteredCommand(const QString &name)
+{
+    return mainFormCommands().value(name);
+}
+
+QPair<QString, TfrmMainForm::ScreenFactory> TfrmMainForm::RegisteredScreen(int tag)
+{
+    const auto found = mainFormScreens().constFind(tag);
+    if (found == mainFormScreens().constEnd())
+        return {};
+    return {found->name, found->factory};
+}
+
+void TfrmMainForm::openMdiChild(QWidget *screen)
+{
+    if (!screen)
+        return;
+    QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    screen->show();
+}
+
 void TfrmMainForm::ClearRegistrations()
 {
     mainFormCommands().clear();
@@ -434,7 +456,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     m_timLoad->setObjectName(QStringLiteral("timLoad"));
     m_timLoad->setSingleShot(true);
     m_timLoad->setInterval(1);
-    connect(m_timLoad, &QTimer::timeout, this, &TfrmMainForm::startCompletion);
+    connect(m_timLoad, &QTimer::timeout, this, &TfrmMainForm::timLoadTimer);
 
     createMenus();
     createToolBars();
@@ -1217,10 +1239,8 @@ void TfrmMainForm::RunMenuItem(QAction *item)
         close();
         return;
     }
-    if (name == QLatin1String("mnuToolBarManagement")) {
-        mnuToolBarManagementClick();
+    if (runOwnCommand(name, item))
         return;
-    }
     const int tag = item->property("Tag").toInt();
     if (tag != 0 && mainFormScreens().contains(tag)) {
         // The menu command of a screen: through its navigation item when the bar has one.
@@ -1242,6 +1262,8 @@ void TfrmMainForm::RunToolButton(QToolButton *button)
         command(*this);
         return;
     }
+    if (runOwnCommand(name, nullptr))
+        return;
     if (name == QLatin1String("tbnCut"))
         tbnCutClick();
     else if (name == QLatin1String("tbnCopy"))

@@ -61,6 +61,10 @@ public:
                                ScreenKind kind = ScreenKind::Record);
     // The user-defined employee screen (one class for every caption of tdvscrn).
     static void RegisterCustomScreen(const CustomScreenFactory &factory);
+    // The registered command of a name (empty when none) and the registered screen of a Tag
+    // (its name and factory; an empty factory when none).
+    static Command RegisteredCommand(const QString &name);
+    static QPair<QString, ScreenFactory> RegisteredScreen(int tag);
     // Forgets every registration (tests).
     static void ClearRegistrations();
 
@@ -95,6 +99,42 @@ public:
     // command registered as "mnuForeNames" (the employee list's sort) when there is one.
     void mnuForeNamesClick(QAction *sender);
     QString CurrentSortItem() const { return m_sortItem; }
+
+    // --- Start completion, employee database and remaining commands (fMainFormCommands.cpp) --
+    // The current employee's StaffNo for the commands that pass it (the employee list's).
+    using StaffNoProvider = std::function<QString()>;
+    static void RegisterCurrentStaffNo(const StaffNoProvider &provider);
+    // The one-shot start completion: Employee Details, rights state, overdue training,
+    // anniversary reminders, status bar, stale locks and the update check; without an
+    // employee database the Open Database command.
+    void timLoadTimer();
+    // One empty item (no image) at the end of every visible navigation group.
+    void Button1Click();
+    // Shows the automatic-update window (command "frmAutoUp") when the shared update folder
+    // holds a newer update than this machine took.
+    void CheckWebUpdateReminder();
+    void mnuNewDatabaseClick();
+    void mnuOpenDatabaseClick();
+    void mnuCloseDatabaseClick();
+    bool IsViewRestricted();
+    bool IsFunctionAllowed(const QString &securityCode, int function);
+    // A command handed to an outside component, by the menu item's or tool button's name;
+    // false when the name has none.
+    bool RunOutsideCommand(const QString &componentName);
+    void tbnOrgChartClick();
+    void tbnDiaryClick();
+    void mnuAbsrepClick();
+    void mnuPrintSetupClick();
+    void tbnHelpClick();
+    void W1Click();
+    void mnuAutoUpdateClick();
+    void mnuNewAbsencesClick();
+    void MnuTrainManClick();
+    // What User Preferences does after its dialog returned OK.
+    void AfterUserPreferences(bool resolutionChanged);
+    // Asks whether to close; true allows it.
+    bool FormCloseQuery();
+    void FormClose();
 
     // --- Navigation bar ---------------------------------------------------------------------
     void CaptureNavigationHandlers();
@@ -146,6 +186,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createMenus();
@@ -159,6 +200,14 @@ private:
     QMenu *ensureStaffMenu(const QString &name, const QString &caption);
     void removeSiteComponents();
     void runEditAction(const char *slot);
+    // The window's own commands of this file (fMainFormCommands.cpp); false when the name
+    // is not one of them or a registered command replaces it.
+    bool runOwnCommand(const QString &name, QAction *menuItem);
+    void runDialogCommand(const QString &name, const QString &caption);
+    void closeChildrenExcept(const QStringList &names);
+    void switchToNoDatabase();
+    // Shows a created screen as an MDI child, freed when it closes.
+    void openMdiChild(QWidget *screen);
 
     QMdiArea *m_mdiArea = nullptr;
     TMerovelNav *m_nav = nullptr;

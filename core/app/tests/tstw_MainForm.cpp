@@ -320,9 +320,9 @@ TEST_F(MainForm, ScreensNotYetInTheProgramSaySo)
     EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
     EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Bank Details")));
-    item(QStringLiteral("mnuImport"))->trigger();
+    item(QStringLiteral("mnuTransferEmployees"))->trigger();
     ASSERT_EQ(dialogs->boxes().size(), 2);
-    EXPECT_TRUE(dialogs->boxes().last().text.contains(QStringLiteral("Import Data")));
+    EXPECT_TRUE(dialogs->boxes().last().text.contains(QStringLiteral("Transfer Employees")));
 }
 
 TEST_F(MainForm, RegisteredScreensOpenOnceBesideEmployeeDetails)

@@ -8,6 +8,7 @@
 #include "forms/fUpdating.h"
 #include "uConnections.h"
 #include "uFirstStart.h"
+#include "uMainCommands.h"
 #include "uOutsideComponents.h"
 #include "uSettings.h"
 #include "uStartup.h"
@@ -98,7 +99,9 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
     StartupWatcher watcher;
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
 
-    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    // The only question is the one closing the window asks.
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, CloseQuestionText());
     EXPECT_TRUE(watcher.mainWindowSeen);
     EXPECT_TRUE(watcher.mainWindowVisible);
     EXPECT_EQ(watcher.shown.mid(0, 2), (QStringList{QStringLiteral("frmUpdating"), QStringLiteral("frmSplash")}));

@@ -1,0 +1,531 @@
+// The main window's start completion, its employee database commands, its outside
+// components and its close, on a site as the first start leaves it.
+#include "forms/fMainForm.h"
+
+#include "Automation.h"
+#include "Common.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "d_DBList.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "forms/MainShell.h"
+#include "forms/fDBBrowser.h"
+#include "forms/fUpdating.h"
+#include "forms/zqSetStatesUi.h"
+#include "uConnections.h"
+#include "uDBBrowser.h"
+#include "uFirstStart.h"
+#include "uMainCommands.h"
+#include "uMessages.h"
+#include "uOutsideComponents.h"
+#include "uSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MainStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        dialogs = &ScriptedDialogService::installNew();
+        SetUpSite(testenv::newDir(QStringLiteral("site")));
+        SaveCurrentUserName(QStringLiteral("tester"));
+        LanguageCode = QStringLiteral("EN");
+        TfrmMainForm::ClearRegistrations();
+        TfrmMainForm::AddedGroupCount = 0;
+        RegisterOutsideComponents();
+        global = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        localDat = std::make_unique<TdmLocalDat>();
+        ReloadMessages();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        delete frmUpdating;
+        frmUpdating = nullptr;
+        TfrmMainForm::ClearRegistrations();
+        SetDatabaseChooser({});
+        ResetMainShell();
+        localDat.reset();
+        empCom.reset();
+        global.reset();
+    }
+
+    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
+    static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
+    Database &employee() { return *empCom->dbsEmp; }
+    Database &central() { return *SystemDatabase(QStringLiteral("CentralGlobal")); }
+
+    void addEmployee(const QString &staffNo)
+    {
+        // The first start's employee database, whether or not the window has connected it.
+        Database db;
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
+        db.open();
+        db.execute(QStringLiteral("insert into master (StaffNo, Surname) values (:s, 'Murphy')"), {{QStringLiteral("s"), staffNo}});
+    }
+
+    // Shows the window and lets its start completion run.
+    TfrmMainForm &started()
+    {
+        frmUpdating = new TfrmUpdating;
+        form = std::make_unique<TfrmMainForm>();
+        form->show();
+        for (int i = 0; i < 20 && frmUpdating; ++i)
+            QApplication::processEvents();
+        return *form;
+    }
+
+    int state() const { return form->Rights()->CurrentState(); }
+    QToolButton *tool(const QString &name) const { return form->findChild<QToolButton *>(name); }
+    QStringList children() const
+    {
+        QStringList names;
+        for (QMdiSubWindow *child : form->MDIArea()->subWindowList())
+            names << child->widget()->objectName();
+        names.sort();
+        return names;
+    }
+    static TfrmMainForm::ScreenFactory screen(const QString &name)
+    {
+        return [name]() -> QWidget * {
+            auto *w = new QWidget;
+            w->setObjectName(name);
+            return w;
+        };
+    }
+
+    ScriptedDialogService *dialogs = nullptr;
+    std::unique_ptr<TdmGlobal> global;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmLocalDat> localDat;
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+// Records what the window asks of an outside component.
+class Recorder : public AutomationObject
+{
+public:
+    Recorder(QStringList &calls, const QStringList &properties, const QStringList &methods, QVariant answer = {})
+    {
+        for (const QString &property : properties)
+            members().setter(property, [&calls, property](const QVariant &v) { calls << property + QLatin1Char('=') + v.toString(); });
+        for (const QString &method : methods) {
+            members().method(method, [&calls, method, answer](QVariantList &args) {
+                QStringList shown;
+                for (const QVariant &a : args)
+                    shown << a.toString();
+                calls << method + QLatin1Char('(') + shown.join(QLatin1Char(',')) + QLatin1Char(')');
+                return answer;
+            });
+        }
+    }
+};
+
+TEST_F(MainStart, AnEmptyDatabaseStartsInState4WithOpenDatabaseUsable)
+{
+    TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
+    started();
+    EXPECT_EQ(frmUpdating, nullptr);
+    EXPECT_EQ(state(), 4);
+    EXPECT_EQ(ControlTag(tool(QStringLiteral("tbnOpenDB"))), 0);
+    EXPECT_TRUE(tool(QStringLiteral("tbnOpenDB"))->isEnabled());
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QStringLiteral(" 0"));
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlGroup")), MessageText(569));
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlDatabase")),
+              MessageText(588) + QStringLiteral(" Default, User : tester"));
+    EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStart, EmployeesPresentGiveState1AndReleaseStaleLocks)
+{
+    addEmployee(QStringLiteral("E1"));
+    addEmployee(QStringLiteral("E2"));
+    {
+        Database db;
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
+        db.open();
+        db.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('frmEmpBnk', 'E1', 'tester')"));
+    }
+    TfrmMainForm &w = started();
+    EXPECT_EQ(state(), 1);
+    EXPECT_EQ(w.PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QStringLiteral(" 2"));
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStart, VisibleGroupsGetOneEmptyItemMore)
+{
+    TfrmMainForm &w = started();
+    TMerovelNav *nav = w.NavigationBar();
+    QList<int> before;
+    for (int g = 0; g < nav->groupCount(); ++g)
+        before << nav->groupList(g)->navigationItemCount();
+    w.Button1Click();
+    for (int g = 0; g < nav->groupCount(); ++g) {
+        SCOPED_TRACE(g);
+        TNavItemList *list = nav->groupList(g);
+        if (!nav->isGroupVisible(g)) {
+            EXPECT_EQ(list->navigationItemCount(), before.at(g));
+            continue;
+        }
+        ASSERT_EQ(list->navigationItemCount(), before.at(g) + 1);
+        EXPECT_EQ(list->navigationItemImageIndex(before.at(g)), -1);
+        EXPECT_EQ(list->navigationItemText(before.at(g)), QString());
+    }
+    EXPECT_FALSE(nav->isGroupVisible(5));
+}
+
+TEST_F(MainStart, NoDatabaseGivesState2AndOpensTheBrowser)
+{
+    SetCurrentDatabase(QString(), QStringLiteral("<<NONE>>"));
+    QStringList calls;
+    automation::ScopedFactory browser(QStringLiteral("Quenmar.DBBrowser"), [&calls] {
+        return std::make_shared<Recorder>(calls,
+                                          QStringList{"AppName", "LocalDat", "GlobalDir", "AllowMaintenance", "IniFile", "DatabaseType"},
+                                          QStringList{"Execute", "NewDB"}, false);
+    });
+    started();
+    EXPECT_EQ(state(), 2);
+    EXPECT_EQ(frmUpdating, nullptr);
+    ASSERT_EQ(calls.size(), 7);
+    EXPECT_EQ(calls.at(0), QStringLiteral("AppName=Kestrum"));
+    EXPECT_EQ(calls.at(3), QStringLiteral("AllowMaintenance=true"));
+    EXPECT_EQ(calls.at(4), QStringLiteral("IniFile=Reraru.Ini"));
+    EXPECT_EQ(calls.at(5), QStringLiteral("DatabaseType=EMPLOYEE"));
+    EXPECT_EQ(calls.at(6), QStringLiteral("Execute()"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStart, AMissingBrowserIsReportedWithMessage590)
+{
+    SetCurrentDatabase(QString(), QStringLiteral("<<NONE>>"));
+    automation::unregisterFactory(QStringLiteral("Quenmar.DBBrowser"));
+    started();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.startsWith(MessageText(590) + MessageLineBreak()));
+    EXPECT_EQ(state(), 2);
+    RegisterOutsideComponents();
+}
+
+TEST_F(MainStart, UpdateWindowOpensOnlyForANewerSharedUpdate)
+{
+    int opened = 0;
+    TfrmMainForm::RegisterCommand(QStringLiteral("frmAutoUp"), [&opened](TfrmMainForm &) { ++opened; });
+    reraru().writeString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate"), QStringLiteral("05/03/2024"));
+    const QString wuapp = paths::join(GetGlobalSystemDirectory(), QStringLiteral("update/wuapp.inf"));
+    started();
+    EXPECT_EQ(opened, 0); // no shared file
+    QDir().mkpath(QFileInfo(wuapp).path());
+    const struct
+    {
+        const char *shared;
+        int opens;
+    } cases[] = {{"05/03/2024", 0}, {"04/03/2024", 0}, {"06/03/2024", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shared);
+        IniFile(wuapp).writeString(QStringLiteral("Update"), QStringLiteral("Date"), QString::fromLatin1(c.shared));
+        opened = 0;
+        form->CheckWebUpdateReminder();
+        EXPECT_EQ(opened, c.opens);
+    }
+}
+
+TEST_F(MainStart, OverdueTrainingOpensItsScreenOnlyWhenAsked)
+{
+    addEmployee(QStringLiteral("E1"));
+    {
+        Database db;
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
+        db.open();
+        db.execute(QStringLiteral("insert into TEmpTpl (IKey, StaffNo, DCompleteBy) values (1, 'E1', :d)"),
+                   {{QStringLiteral("d"), QDate::currentDate().addDays(-1).startOfDay()}});
+    }
+    TfrmMainForm::RegisterScreen(322, QStringLiteral("frmEmpTOv"), screen(QStringLiteral("frmEmpTOv")));
+    started();
+    EXPECT_TRUE(children().isEmpty());
+    form.reset();
+    reraru().writeBool(QStringLiteral("General"), QStringLiteral("ShowOverdueTraining"), true);
+    started();
+    EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpTOv")});
+}
+
+TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
+{
+    TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
+    started();
+    const QString second = testenv::newDir(QStringLiteral("second"));
+    CreateEmployeeDatabase(QStringLiteral("STANDARD"), second);
+    AddDatabaseToList(*localDat->dbsDbList, {QStringLiteral("O'Brien Ltd"), QStringLiteral("Second company"), second});
+    {
+        Database db;
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.setParams({QStringLiteral("PATH=") + second});
+        db.open();
+        db.execute(QStringLiteral("insert into master (StaffNo) values ('S1')"));
+    }
+    QStringList offered;
+    QString pick = QStringLiteral("O'Brien Ltd");
+    SetDatabaseChooser([&offered, &pick](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {
+        for (const DatabaseListEntry &e : entries) {
+            offered << e.name;
+            if (e.name == pick)
+                chosen = e;
+        }
+        return !pick.isEmpty();
+    });
+    TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), screen(QStringLiteral("frmEmpBnk")));
+    form->MenuItemByName(QStringLiteral("mnuBankDetails"))->setEnabled(true);
+    form->RunScreenCommand(560, nullptr, -1, QStringLiteral("Bank"));
+    form->mnuOpenDatabaseClick();
+    QApplication::processEvents();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Default"), QStringLiteral("O'Brien Ltd")}));
+    EXPECT_EQ(GetCurrentDatabaseName(), QStringLiteral("O'Brien Ltd"));
+    EXPECT_EQ(ReadCurrentDatabaseLocation(), second);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrum - O'Brien Ltd Database"));
+    EXPECT_EQ(state(), 1);
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QStringLiteral("1"));
+    EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+    EXPECT_EQ(employee().param(QStringLiteral("PATH")), second);
+
+    // Choosing the current database again, or cancelling, changes nothing.
+    form->RunScreenCommand(560, nullptr, -1, QStringLiteral("Bank"));
+    form->mnuOpenDatabaseClick();
+    pick.clear();
+    form->mnuOpenDatabaseClick();
+    QApplication::processEvents();
+    EXPECT_EQ(children(), (QStringList{QStringLiteral("frmEmpBnk"), QStringLiteral("frmEmpDts")}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStart, CloseDatabaseLeavesTheWindowWithoutOne)
+{
+    TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
+    started();
+    form->mnuCloseDatabaseClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(children().isEmpty());
+    EXPECT_EQ(state(), 2);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrum"));
+    EXPECT_EQ(ReadCurrentDatabaseLocation(), QStringLiteral("<<NONE>>"));
+    EXPECT_EQ(GetCurrentDatabaseName(), QString());
+    EXPECT_FALSE(employee().connected());
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlDatabase")), MessageText(588) + QStringLiteral(" , User : tester"));
+}
+
+TEST_F(MainStart, NewDatabaseOnAServerSiteOnlySaysSo)
+{
+    started();
+    global->dbsGlobalHR.setDriverName(QStringLiteral("MSSQL"));
+    form->mnuNewDatabaseClick();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.startsWith(QStringLiteral("This function is not available in the Microsoft SQL Version")));
+}
+
+TEST_F(MainStart, NewDatabaseCreatesAndListsIt)
+{
+    started();
+    const QString folder = testenv::newDir(QStringLiteral("newdb"));
+    dialogs->enqueue(QStringLiteral("Branch"));
+    dialogs->enqueue(QStringLiteral("Branch office"));
+    dialogs->enqueue(folder);
+    form->mnuNewDatabaseClick();
+    EXPECT_EQ(localDat->dbsDbList->scalar(QStringLiteral("select Location from DBLIST where Name = 'Branch'")).toString(),
+              QDir(folder).filePath(QStringLiteral("Branch")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Branch/kestrum.db"))));
+    EXPECT_EQ(GetCurrentDatabaseName(), QStringLiteral("Default")); // not switched
+}
+
+TEST_F(MainStart, RestrictedUsersCannotPurgeOrImport)
+{
+    started();
+    form->SecurityCode = QStringLiteral("CLERK");
+    central().execute(QStringLiteral("insert into TsecRec (AUserCode, StaffNo) values ('CLERK', 'E1')"));
+    for (const char *name : {"mnuPurge", "mnuImport", "mnuExport"}) {
+        SCOPED_TRACE(name);
+        dialogs->clear();
+        EXPECT_TRUE(form->RunOutsideCommand(QLatin1String(name)));
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(598) + MessageText(598));
+    }
+    // Switched off for the site: the stand-in component runs.
+    globalIni().writeBool(QStringLiteral("ReportsSec"), QStringLiteral("TurnOff"), true);
+    dialogs->clear();
+    form->RunOutsideCommand(QStringLiteral("mnuPurge"));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Quenmar.PurgeObject")));
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("LoadPurge")));
+}
+
+TEST_F(MainStart, ReportListIsToldWhetherGraphsAreAllowed)
+{
+    started();
+    QStringList calls;
+    automation::ScopedFactory reporter(QStringLiteral("Tessorin.TReporter"), [&calls] {
+        return std::make_shared<Recorder>(calls, QStringList{"IniFile", "AppTitle", "AllowGraph", "UserCode"},
+                                          QStringList{"wpShowReportList"});
+    });
+    form->MenuItemByName(QStringLiteral("mnuCreateNewGraph"))->setEnabled(false);
+    form->findChild<QToolButton *>(QStringLiteral("tbnRepGph"))->setEnabled(true);
+    form->RunToolButton(form->findChild<QToolButton *>(QStringLiteral("tbnRepGph")));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("AppTitle=Kestrum"), QStringLiteral("AllowGraph=false"),
+                                  QStringLiteral("UserCode=tester"), QStringLiteral("wpShowReportList()")}));
+}
+
+TEST_F(MainStart, DiaryIsShownWhenRunningAndStartedOtherwise)
+{
+    started();
+    QStringList started;
+    bool running = false;
+    int result = 42;
+    mainShell().showWindowByTitle = [&running](const QString &title) { return title == QLatin1String("Ostravel") && running; };
+    mainShell().startProgram = [&started, &result](const QString &program, const QStringList &) {
+        started << program;
+        return result;
+    };
+    form->tbnDiaryClick();
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started.first().endsWith(QStringLiteral("DIARY.EXE"), Qt::CaseInsensitive));
+    running = true;
+    form->tbnDiaryClick();
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    running = false;
+    result = 2;
+    form->tbnDiaryClick();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, ProgramStartFailureText(2, started.last()));
+}
+
+TEST_F(MainStart, ClosingAsksAndNoKeepsTheDatabaseOpen)
+{
+    started();
+    dialogs->enqueue(DialogService::No);
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(employee().connected());
+    EXPECT_EQ(dialogs->boxes().last().text, MessageText(622) + QStringLiteral(" Kestrum?"));
+    dialogs->enqueue(DialogService::Yes);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(employee().connected());
+}
+
+TEST_F(MainStart, AdministratorOnlyCommandsRefuseOtherUsers)
+{
+    started();
+    SaveCurrentUserName(QStringLiteral("clerk"));
+    EXPECT_TRUE(form->RunOutsideCommand(QStringLiteral("mnuUserMaintenance")));
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().last().text, MessageHeading(754) + MessageText(754));
+}
+
+TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
+{
+    started();
+    form->SecurityCode = QStringLiteral("CLERK");
+    int opened = 0;
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuNewAbsences"), [&opened](TfrmMainForm &) { ++opened; });
+    const struct
+    {
+        const char *rights;
+        bool opens;
+    } cases[] = {{nullptr, true}, {"Full", true}, {"Read Only", false}, {"NONE", false}, {"update only", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rights ? c.rights : "no row");
+        central().execute(QStringLiteral("delete from tSecTbl"));
+        if (c.rights)
+            central().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'Absence', :r)"),
+                              {{QStringLiteral("r"), QLatin1String(c.rights)}});
+        opened = 0;
+        dialogs->clear();
+        form->mnuNewAbsencesClick();
+        EXPECT_EQ(opened, c.opens ? 1 : 0);
+        EXPECT_EQ(dialogs->boxes().size(), c.opens ? 0 : 1);
+        if (!c.opens) {
+            EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+        }
+    }
+}
+
+TEST_F(MainStart, ChangedResolutionClosesScreensOnlyWhenTheUserAgrees)
+{
+    TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
+    started();
+    form->AfterUserPreferences(false);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    dialogs->enqueue(DialogService::No);
+    form->AfterUserPreferences(true);
+    EXPECT_EQ(children().size(), 1);
+    EXPECT_EQ(dialogs->boxes().last().text,
+              MessageText(609) + QLatin1Char(' ') + MessageText(610) + QLatin1Char(' ') + MessageText(611));
+    dialogs->enqueue(DialogService::Yes);
+    form->AfterUserPreferences(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(children().isEmpty());
+}
+
+TEST_F(MainStart, TheDatabaseBrowserWindowChoosesTheSelectedRow)
+{
+    const QList<DatabaseListEntry> entries = {{QStringLiteral("Default"), QStringLiteral("Default company"), QStringLiteral("/a")},
+                                              {QStringLiteral("Branch"), QStringLiteral("Branch office"), QStringLiteral("/b")}};
+    TfrmDBBrowser dialog(entries);
+    DatabaseListEntry chosen;
+    ASSERT_TRUE(dialog.Chosen(chosen));
+    EXPECT_EQ(chosen.name, QStringLiteral("Default")); // the current database is selected
+    dialog.Grid()->selectRow(1);
+    ASSERT_TRUE(dialog.Chosen(chosen));
+    EXPECT_EQ(chosen.location, QStringLiteral("/b"));
+    EXPECT_EQ(dialog.Grid()->rowCount(), 2);
+}
+
+TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)
+{
+    started();
+    QStringList calls;
+    automation::ScopedFactory list(QStringLiteral("Sarnov.SarnovListObject"), [&calls] {
+        return std::make_shared<Recorder>(calls, QStringList{}, QStringList{"wpShowOrgList"});
+    });
+    automation::ScopedFactory chart(QStringLiteral("Orvandel.Organization"), [&calls] {
+        return std::make_shared<Recorder>(calls, QStringList{"StaffNo", "Inifile", "Product", "DBType"},
+                                          QStringList{"OpenDatabase", "RunVisio", "CloseDatabase"});
+    });
+    form->tbnOrgChartClick(); // no setting: nothing
+    EXPECT_TRUE(calls.isEmpty());
+    globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 1);
+    form->tbnOrgChartClick();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("wpShowOrgList()")});
+    calls.clear();
+    globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 2);
+    auto *manager = new QWidget;
+    manager->setObjectName(QStringLiteral("frmEmpSup"));
+    manager->setProperty("StaffNo", QStringLiteral("M1"));
+    form->MDIArea()->addSubWindow(manager)->show();
+    form->tbnOrgChartClick();
+    EXPECT_EQ(calls, (QStringList{"StaffNo=M1", "Inifile=Reraru.Ini", "Product=Kestrum", "DBType=Employee", "OpenDatabase()", "RunVisio()",
+                                  "CloseDatabase()"}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "MainShell.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QUrl>
+#include <QWidget>
+
+#include <csignal>
+
+namespace {
+
+// Programs this run started, by file: a second start of one that still runs is not needed.
+QHash<QString, qint64> &mainShellStarted()
+{
+    static QHash<QString, qint64> started;
+    return started;
+}
+
+bool mainShellRunning(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+MainShell desktopShell()
+{
+    MainShell shell;
+    shell.openUrl = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
+    shell.startProgram = [](const QString &program, const QStringList &arguments) {
+        const QFileInfo file(program);
+        if (!file.exists())
+            return 2;
+        if (!file.isExecutable())
+            return 5;
+        qint64 pid = 0;
+        if (!QProcess::startDetached(program, arguments, QString(), &pid))
+            return 31;
+        mainShellStarted().insert(file.fileName().toUpper(), pid);
+        return 42;
+    };
+    shell.showWindowByTitle = [](const QString &title) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->windowTitle() == title) {
+                window->showNormal();
+                window->raise();
+                return true;
+            }
+        }
+        // A program of ours that still runs keeps its own window; it is not started twice.
+        for (auto it = mainShellStarted().cbegin(); it != mainShellStarted().cend(); ++it) {
+            if (it.key().startsWith(title.toUpper()) && mainShellRunning(it.value()))
+                return true;
+        }
+        return false;
+    };
+    return shell;
+}
+
+} // namespace
+
+MainShell &mainShell()
+{
+    static MainShell shell = desktopShell();
+    return shell;
+}
+
+void ResetMainShell()
+{
+    mainShell() = desktopShell();
+}

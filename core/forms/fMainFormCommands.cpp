@@ -1,0 +1,635 @@
+// The main window's start completion, its employee database commands, the commands it hands
+// to outside components and its remaining commands. The rules live in uMainCommands.
+
+#include "fMainForm.h"
+
+#include "Automation.h"
+#include "Common.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "IniFile.h"
+#include "MainShell.h"
+#include "Paths.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "dHelp.h"
+#include "fUpdating.h"
+#include "uConnections.h"
+#include "uLocks.h"
+#include "uMainCommands.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uWebUpdate.h"
+#include "zqSetStatesUi.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+const QString &commandsProduct()
+{
+    static const QString product = QStringLiteral("Kestrum");
+    return product;
+}
+
+TfrmMainForm::StaffNoProvider &currentStaffNoProvider()
+{
+    static TfrmMainForm::StaffNoProvider provider;
+    return provider;
+}
+
+QString currentStaffNo()
+{
+    return currentStaffNoProvider() ? currentStaffNoProvider()() : QString();
+}
+
+// The hourglass for as long as it lives.
+class CommandBusyCursor
+{
+public:
+    CommandBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CommandBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    CommandBusyCursor(const CommandBusyCursor &) = delete;
+    CommandBusyCursor &operator=(const CommandBusyCursor &) = delete;
+};
+
+void restoreDefaultCursor()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void commandsBox(const QString &text, DialogService::Icon icon = DialogService::Information)
+{
+    DialogService::instance().messageBox(commandsProduct(), text, icon, DialogService::Ok);
+}
+
+void numberedBox(int number)
+{
+    commandsBox(MessageHeading(number) + MessageText(number));
+}
+
+void freeUpdatingForm()
+{
+    delete frmUpdating;
+    frmUpdating = nullptr;
+}
+
+Database *centralDatabase()
+{
+    return SystemDatabase(QStringLiteral("CentralGlobal"));
+}
+
+} // namespace
+
+void TfrmMainForm::RegisterCurrentStaffNo(const StaffNoProvider &provider)
+{
+    currentStaffNoProvider() = provider;
+}
+
+// --- Start completion ------------------------------------------------------------------------------
+
+void TfrmMainForm::Button1Click()
+{
+    for (int g = 0; g < m_nav->groupCount(); ++g) {
+        if (!m_nav->isGroupVisible(g))
+            continue;
+        m_nav->groupList(g)->addNavigationItem(QString(), -1, 0, NavigationCommand());
+    }
+}
+
+void TfrmMainForm::switchToNoDatabase()
+{
+    m_zqSetStates->SetCurrentState(StateNoDatabase);
+    SetPanelText(QStringLiteral("pnlMainCount"), QString());
+    SetPanelText(QStringLiteral("pnlGroup"), QString());
+    m_zqSetStates->ApplyStates();
+    freeUpdatingForm();
+    restoreDefaultCursor();
+    // As if mnuOpenDatabase had been clicked, whatever the rights state allows.
+    if (const auto open = RegisteredCommand(QStringLiteral("mnuOpenDatabase")))
+        open(*this);
+    else
+        mnuOpenDatabaseClick();
+}
+
+void TfrmMainForm::timLoadTimer()
+{
+    // A window without the program's data modules (a frame on its own) has no start to complete.
+    if (!dmEmpCom) {
+        emit startCompletion();
+        return;
+    }
+    // 1-2
+    Button1Click();
+    m_timLoad->stop();
+    // 3
+    if (frmUpdating) {
+        frmUpdating->showMessage(MessageText(817));
+        frmUpdating->show();
+    }
+    QCoreApplication::processEvents();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // 4
+    const bool showOverdue = ReadShowOverdueTraining();
+    // 5
+    if (!dmEmpCom->dbsEmp || !dmEmpCom->dbsEmp->connected()) {
+        switchToNoDatabase();
+        emit startCompletion();
+        return;
+    }
+    // 6
+    int employees = 0;
+    try {
+        const auto screen = RegisteredScreen(590);
+        if (screen.second && !findChild<QWidget *>(screen.first))
+            openMdiChild(screen.second());
+        employees = CountEmployees(*dmEmpCom->dbsEmp);
+        if (employees < 1) {
+            m_zqSetStates->SetCurrentState(StateEmptyDatabase);
+            if (auto *open = findChild<QToolButton *>(QStringLiteral("tbnOpenDB"))) {
+                open->setProperty("Tag", 0);
+                open->setEnabled(true);
+            }
+        } else {
+            m_zqSetStates->SetCurrentState(StateEmployeesPresent);
+        }
+        m_zqSetStates->ApplyStates();
+        if (showOverdue && CountOverdueTraining(*dmEmpCom->dbsEmp, QDate::currentDate()) > 0)
+            RunScreenCommand(322, nullptr, -1, QStringLiteral("Training Overdue"));
+        if (const auto check = RegisteredCommand(QStringLiteral("CheckAnniversaryReminders")))
+            check(*this);
+    } catch (const std::exception &e) {
+        // 7
+        restoreDefaultCursor();
+        commandsBox(MessageHeading(585) + MessageText(585) + MessageLineBreak() + MainCommandErrorText(e));
+        switchToNoDatabase();
+        emit startCompletion();
+        return;
+    }
+    // 8-11
+    SetPanelText(QStringLiteral("pnlMainCount"), MessageText(586) + QLatin1Char(' ') + QString::number(employees));
+    SetPanelText(QStringLiteral("pnlGroup"), MessageText(569));
+    ReleaseUserLocks();
+    ReleaseGlobalUserLocks();
+    SetPanelText(QStringLiteral("pnlDatabase"), DatabasePanelText());
+    // 12
+    try {
+        if (IsViewRestricted()) {
+            if (auto *panel = statusBar()->findChild<QLabel *>(QStringLiteral("pnlMainCount")))
+                panel->setProperty("GlyphIndex", 51);
+        }
+    } catch (const std::exception &e) {
+        commandsBox(MainCommandErrorText(e), DialogService::Critical);
+    }
+    // 13
+    try {
+        CheckWebUpdateReminder();
+    } catch (const std::exception &e) {
+        commandsBox(MainCommandErrorText(e), DialogService::Critical);
+    }
+    // 14
+    restoreDefaultCursor();
+    freeUpdatingForm();
+    emit startCompletion();
+}
+
+void TfrmMainForm::CheckWebUpdateReminder()
+{
+    const QDate lastUpdate = ReadLastUpdateDate();
+    const QDate shared = ReadSharedUpdateDate();
+    if (!IsSharedUpdateNewer(lastUpdate, shared))
+        return;
+    CommandBusyCursor busy;
+    // The automatic-update window, opened on the "Global File" source without its Settings
+    // page and running by itself.
+    if (const auto window = RegisteredCommand(QStringLiteral("frmAutoUp")))
+        window(*this);
+    else
+        ScreenNotAvailable(QStringLiteral("Automatic Update"));
+}
+
+// --- Employee database commands ---------------------------------------------------------------------
+
+namespace {
+
+AutomationHandle createDatabaseBrowser(TfrmMainForm &form)
+{
+    AutomationHandle browser = automation::createOleObject(QStringLiteral("Quenmar.DBBrowser"));
+    browser->setProperty(QStringLiteral("AppName"), commandsProduct());
+    browser->setProperty(QStringLiteral("LocalDat"), GetLocalDataDirectory());
+    browser->setProperty(QStringLiteral("GlobalDir"), GetGlobalSystemDirectory());
+    browser->setProperty(QStringLiteral("AllowMaintenance"), form.IsFunctionAllowed(form.SecurityCode, 40));
+    browser->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+    browser->setProperty(QStringLiteral("DatabaseType"), QStringLiteral("EMPLOYEE"));
+    return browser;
+}
+
+} // namespace
+
+void TfrmMainForm::mnuNewDatabaseClick()
+{
+    if (dmGlobal && dmGlobal->dbsGlobalHR.driverName() == QLatin1String("MSSQL")) {
+        commandsBox(QStringLiteral("This function is not available in the Microsoft SQL Version. Please contact your supervisor or IT "
+                                   "department if you wish to create a new database"));
+        return;
+    }
+    CommandBusyCursor busy;
+    try {
+        AutomationHandle browser = createDatabaseBrowser(*this);
+        browser->call(QStringLiteral("NewDB"));
+    } catch (const std::exception &e) {
+        commandsBox(MessageText(589) + MessageLineBreak() + MainCommandErrorText(e));
+    }
+}
+
+void TfrmMainForm::mnuOpenDatabaseClick()
+{
+    ChosenDatabase chosen;
+    {
+        CommandBusyCursor busy;
+        try {
+            AutomationHandle browser = createDatabaseBrowser(*this);
+            if (!automation::toBool(browser->call(QStringLiteral("Execute"))))
+                return;
+            AutomationHandle database = automation::toObject(browser->call(QStringLiteral("Database")));
+            if (!database)
+                throw std::runtime_error("The browser gave no database.");
+            chosen.name = automation::toString(database->property(QStringLiteral("Name")));
+            chosen.location = automation::toString(database->property(QStringLiteral("Location")));
+        } catch (const std::exception &e) {
+            restoreDefaultCursor();
+            commandsBox(MessageText(590) + MessageLineBreak() + MainCommandErrorText(e));
+            chosen = {};
+        }
+    }
+    if (!ShouldSwitchDatabase(chosen, GetCurrentDatabaseName()))
+        return;
+
+    CommandBusyCursor busy;
+    // 6.2-6.3: the user's lock rows in the database being left go with it.
+    if (dmEmpCom && dmEmpCom->dbsEmp->connected()) {
+        ReleaseUserLocks();
+        ReleaseGlobalUserLocks();
+    }
+    if (dmEmpCom)
+        dmEmpCom->dbsEmp->close();
+    CloseAllChildren();
+    setWindowTitle(commandsProduct() + QStringLiteral(" - ") + chosen.name + QStringLiteral(" Database"));
+    SetCurrentDatabase(chosen.name, chosen.location);
+    if (dmEmpCom && dmEmpCom->OpenEmployeeDatabase()) {
+        int employees = 0;
+        try {
+            const auto screen = RegisteredScreen(590);
+            if (screen.second)
+                openMdiChild(screen.second());
+            employees = CountEmployees(*dmEmpCom->dbsEmp);
+            if (employees < 1) {
+                m_zqSetStates->SetCurrentState(StateEmptyDatabase);
+                if (auto *open = findChild<QToolButton *>(QStringLiteral("tbnOpenDB"))) {
+                    open->setEnabled(true);
+                    open->setProperty("Tag", 0);
+                }
+            } else {
+                m_zqSetStates->SetCurrentState(StateEmployeesPresent);
+            }
+        } catch (const std::exception &) {
+            // No message: the window stays without a usable database.
+            m_zqSetStates->SetCurrentState(StateNoDatabase);
+        }
+        SetPanelText(QStringLiteral("pnlMainCount"), MessageText(586) + QString::number(employees));
+        SetPanelText(QStringLiteral("pnlGroup"), MessageText(569));
+        if (const auto check = RegisteredCommand(QStringLiteral("CheckAnniversaryReminders")))
+            check(*this);
+    } else {
+        m_zqSetStates->SetCurrentState(StateNoDatabase);
+        SetPanelText(QStringLiteral("pnlMainCount"), QString());
+        SetPanelText(QStringLiteral("pnlGroup"), QString());
+    }
+    m_zqSetStates->ApplyStates();
+    ReleaseUserLocks();
+    ReleaseGlobalUserLocks();
+    SetPanelText(QStringLiteral("pnlDatabase"), DatabasePanelText());
+}
+
+void TfrmMainForm::mnuCloseDatabaseClick()
+{
+    CommandBusyCursor busy;
+    setWindowTitle(commandsProduct());
+    ReleaseUserLocks();
+    ReleaseGlobalUserLocks();
+    CloseAllChildren();
+    SetCurrentDatabase(QString(), QStringLiteral("<<NONE>>"));
+    SetPanelText(QStringLiteral("pnlMainCount"), QString());
+    SetPanelText(QStringLiteral("pnlGroup"), QString());
+    SetPanelText(QStringLiteral("pnlDatabase"), DatabasePanelText());
+    if (dmEmpCom)
+        dmEmpCom->dbsEmp->close();
+    m_zqSetStates->SetCurrentState(StateNoDatabase);
+    m_zqSetStates->ApplyStates();
+}
+
+// --- Rights helpers -----------------------------------------------------------------------------------
+
+bool TfrmMainForm::IsViewRestricted()
+{
+    Database *central = centralDatabase();
+    return central && ::IsViewRestricted(*central, SecurityCode);
+}
+
+bool TfrmMainForm::IsFunctionAllowed(const QString &securityCode, int function)
+{
+    Database *central = centralDatabase();
+    return !central || ::IsFunctionAllowed(*central, securityCode, function);
+}
+
+// --- Outside components ---------------------------------------------------------------------------------
+
+bool TfrmMainForm::RunOutsideCommand(const QString &componentName)
+{
+    OutsideCallContext context;
+    context.currentStaffNo = currentStaffNo();
+    if (QAction *graph = MenuItemByName(QStringLiteral("mnuCreateNewGraph")))
+        context.graphAllowed = graph->isEnabled();
+    OutsideCall call;
+    if (!OutsideCallFor(componentName, context, call))
+        return false;
+    try {
+        if (call.restricted && IsViewRestricted()) {
+            numberedBox(598);
+            return true;
+        }
+        if (call.administratorOnly && !IsAdministrator()) {
+            numberedBox(754);
+            return true;
+        }
+    } catch (const std::exception &e) {
+        commandsBox(MainCommandErrorText(e), DialogService::Critical);
+        return true;
+    }
+    {
+        CommandBusyCursor busy;
+        RunOutsideCall(call);
+    }
+    if (call.progId == QLatin1String("Kallidor.KallidorExportObject")) {
+        QCoreApplication::processEvents();
+        restoreDefaultCursor();
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+void TfrmMainForm::tbnOrgChartClick()
+{
+    const int kind = IniFile(GlobalIniFileName()).readInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 0);
+    try {
+        if (kind == 1) {
+            CommandBusyCursor busy;
+            AutomationHandle list = automation::createOleObject(QStringLiteral("Sarnov.SarnovListObject"));
+            list->call(QStringLiteral("wpShowOrgList"));
+        } else if (kind == 2) {
+            // The Manager screen, when open, gives the manager it shows (its property "StaffNo").
+            QWidget *manager = nullptr;
+            for (QMdiSubWindow *child : m_mdiArea->subWindowList()) {
+                if (child->widget() && child->widget()->objectName() == QLatin1String("frmEmpSup"))
+                    manager = child->widget();
+            }
+            AutomationHandle chart = automation::createOleObject(QStringLiteral("Orvandel.Organization"));
+            if (manager)
+                chart->setProperty(QStringLiteral("StaffNo"), manager->property("StaffNo").toString());
+            chart->setProperty(QStringLiteral("Inifile"), QStringLiteral("Reraru.Ini"));
+            chart->setProperty(QStringLiteral("Product"), commandsProduct());
+            chart->setProperty(QStringLiteral("DBType"), QStringLiteral("Employee"));
+            chart->call(QStringLiteral("OpenDatabase"));
+            chart->call(QStringLiteral("RunVisio"));
+            chart->call(QStringLiteral("CloseDatabase"));
+        }
+    } catch (const std::exception &e) {
+        commandsBox(MessageHeading(621) + MessageText(621) + MessageLineBreak() + MainCommandErrorText(e));
+    }
+}
+
+void TfrmMainForm::tbnDiaryClick()
+{
+    CommandBusyCursor busy;
+    if (mainShell().showWindowByTitle(QStringLiteral("Ostravel")))
+        return;
+    const QString folder = GetCentralProgramDirectory();
+    // The diary program's file, in whatever case it was installed.
+    QString path = paths::resolveCaseInsensitive(paths::join(folder, QStringLiteral("DIARY.EXE")));
+    if (!QFileInfo::exists(path)) {
+        const QString plain = paths::resolveCaseInsensitive(paths::join(folder, QStringLiteral("diary")));
+        if (QFileInfo::exists(plain))
+            path = plain;
+    }
+    const int result = mainShell().startProgram(path, {});
+    if (result < 32)
+        commandsBox(ProgramStartFailureText(result, path));
+}
+
+void TfrmMainForm::mnuAbsrepClick()
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("absences"));
+    if (!QFileInfo::exists(path))
+        return;
+    mainShell().startProgram(path, {});
+}
+
+// --- Remaining commands ----------------------------------------------------------------------------------
+
+namespace {
+
+// The program's printer settings, kept for the run and freed with the application.
+class ProgramPrinter : public QObject
+{
+public:
+    static QPrinter &instance()
+    {
+        static QPointer<ProgramPrinter> holder;
+        if (!holder)
+            holder = new ProgramPrinter(QCoreApplication::instance());
+        return holder->m_printer;
+    }
+
+private:
+    using QObject::QObject;
+    QPrinter m_printer;
+};
+
+} // namespace
+
+void TfrmMainForm::mnuPrintSetupClick()
+{
+    QPrintDialog dialog(&ProgramPrinter::instance(), this);
+    dialog.setObjectName(QStringLiteral("PrnSetupDlg"));
+    dialog.exec();
+}
+
+void TfrmMainForm::tbnHelpClick()
+{
+    ShowFormHelp(property("HelpContext").toInt(), objectName(), windowTitle());
+}
+
+void TfrmMainForm::W1Click()
+{
+    const QString address = IniFile(GlobalIniFileName())
+                                .readString(QStringLiteral("WebLocation"), QStringLiteral("HomePage"), QStringLiteral("https://www.pelmora.com/"));
+    mainShell().openUrl(address); // the result is not used
+}
+
+void TfrmMainForm::mnuAutoUpdateClick()
+{
+    RunWebVersionCheck();
+    restoreDefaultCursor();
+}
+
+void TfrmMainForm::mnuNewAbsencesClick()
+{
+    CommandBusyCursor busy;
+    QString rights;
+    Database *central = centralDatabase();
+    if (central && ReadTableRights(*central, SecurityCode, QStringLiteral("Absence"), rights) && TableRightsRefuseEntry(rights)) {
+        restoreDefaultCursor();
+        commandsBox(QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+        return;
+    }
+    if (const auto entry = RegisteredCommand(QStringLiteral("mnuNewAbsences")))
+        entry(*this);
+    else
+        ScreenNotAvailable(QStringLiteral("Holiday Entry"));
+}
+
+void TfrmMainForm::closeChildrenExcept(const QStringList &names)
+{
+    const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QWidget *child = (*it)->widget();
+        if (!child || !names.contains(child->objectName()))
+            (*it)->close();
+    }
+}
+
+void TfrmMainForm::MnuTrainManClick()
+{
+    closeChildrenExcept({QStringLiteral("frmTrnMan"), QStringLiteral("frmEmpDts")});
+    QCoreApplication::processEvents();
+    runDialogCommand(QStringLiteral("MnuTrainMan"), QStringLiteral("Training Manager"));
+}
+
+void TfrmMainForm::AfterUserPreferences(bool resolutionChanged)
+{
+    if (!resolutionChanged)
+        return;
+    const QString text =
+        MessageText(609) + QLatin1Char(' ') + MessageText(610) + QLatin1Char(' ') + MessageText(611);
+    if (DialogService::instance().messageBox(commandsProduct(), text, DialogService::Question, DialogService::Yes | DialogService::No)
+        != DialogService::Yes)
+        return;
+    CloseAllChildren();
+    ApplyWindowResolution();
+}
+
+void TfrmMainForm::runDialogCommand(const QString &name, const QString &caption)
+{
+    if (const auto command = RegisteredCommand(name))
+        command(*this);
+    else
+        ScreenNotAvailable(caption);
+}
+
+bool TfrmMainForm::runOwnCommand(const QString &name, QAction *menuItem)
+{
+    const QString caption = menuItem ? menuItem->text() : QString();
+    // Guarded dialogs: the guard runs before the dialog's registered command.
+    if (name == QLatin1String("mnuLink") || name == QLatin1String("mnuLogin")) {
+        if (!IsAdministrator())
+            numberedBox(754);
+        else
+            runDialogCommand(name, caption);
+        return true;
+    }
+    if (name == QLatin1String("mnuEmpAbsSch") || name == QLatin1String("MnuLatePoints") || name == QLatin1String("MnuInc1")) {
+        closeChildrenExcept({QStringLiteral("frmEmpDts")});
+        runDialogCommand(name, caption);
+        return true;
+    }
+    if (name == QLatin1String("MnuTrainMan")) {
+        MnuTrainManClick();
+        return true;
+    }
+    if (name == QLatin1String("mnuNewAbsences")) {
+        mnuNewAbsencesClick();
+        return true;
+    }
+    // A registered command replaces the window's own.
+    if (RegisteredCommand(name))
+        return false;
+    if (name == QLatin1String("mnuNewDatabase") || name == QLatin1String("tbnNewDB"))
+        mnuNewDatabaseClick();
+    else if (name == QLatin1String("mnuOpenDatabase") || name == QLatin1String("tbnOpenDB"))
+        mnuOpenDatabaseClick();
+    else if (name == QLatin1String("mnuCloseDatabase") || name == QLatin1String("tbnCloseDB"))
+        mnuCloseDatabaseClick();
+    else if (name == QLatin1String("tbnOrgChart") || name == QLatin1String("mnuOrganisationChart"))
+        tbnOrgChartClick();
+    else if (name == QLatin1String("tbnDiary"))
+        tbnDiaryClick();
+    else if (name == QLatin1String("mnuAbsrep"))
+        mnuAbsrepClick();
+    else if (name == QLatin1String("mnuToolBarManagement"))
+        mnuToolBarManagementClick();
+    else if (name == QLatin1String("mnuPrintSetup"))
+        mnuPrintSetupClick();
+    else if (name == QLatin1String("ProductHelp1") || name == QLatin1String("ToolButton4"))
+        tbnHelpClick();
+    else if (name == QLatin1String("W1"))
+        W1Click();
+    else if (name == QLatin1String("mnuAutoUpdate"))
+        mnuAutoUpdateClick();
+    else if (!RunOutsideCommand(name))
+        return false;
+    return true;
+}
+
+// --- Window close ------------------------------------------------------------------------------------------
+
+bool TfrmMainForm::FormCloseQuery()
+{
+    try {
+        return DialogService::instance().messageBox(commandsProduct(), CloseQuestionText(), DialogService::Question,
+                                                    DialogService::Yes | DialogService::No)
+               == DialogService::Yes;
+    } catch (const std::exception &e) {
+        commandsBox(MainCommandErrorText(e));
+        return true;
+    }
+}
+
+void TfrmMainForm::FormClose()
+{
+    if (dmEmpCom && dmEmpCom->dbsEmp)
+        dmEmpCom->dbsEmp->close();
+}
+
+void TfrmMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "AutomationObject.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Database;
+
+// The database browser "Quenmar.DBBrowser": the component through which the main window
+// creates an employee database (NewDB) and lets the user choose one from the shared database
+// list DBLIST (Execute, then Database.Name and Database.Location).
+
+// One row of DBLIST.
+struct DatabaseListEntry
+{
+    QString name;
+    QString description;
+    QString location;
+};
+
+// The rows of DBLIST that are shown (Display not false), by name.
+QList<DatabaseListEntry> ReadDatabaseList(Database &dbList);
+// Adds a row (AllowDelete and Display true). A name the list already has (ignoring case) is
+// refused with std::runtime_error; database errors raise DbError.
+void AddDatabaseToList(Database &dbList, const DatabaseListEntry &entry);
+// Creates an empty employee database with every declared table in a folder (the STANDARD
+// driver; other drivers' databases are made by their servers' administrators and raise
+// std::runtime_error).
+void CreateEmployeeDatabase(const QString &driverType, const QString &location);
+
+// Lets the user pick a database of the list; false when the user cancelled. The program
+// installs its dialog; without one nothing can be chosen.
+using DatabaseChooser = std::function<bool(const QList<DatabaseListEntry> &entries, bool allowMaintenance, DatabaseListEntry &chosen)>;
+void SetDatabaseChooser(DatabaseChooser chooser);
+
+class TDBBrowser : public AutomationObject
+{
+public:
+    TDBBrowser();
+
+    bool allowMaintenance() const { return m_allowMaintenance; }
+
+private:
+    void newDB();
+    bool execute();
+    // The list's database: the local data module's when it exists, else the shared folder's.
+    template<class F>
+    auto withDatabaseList(F &&work);
+
+    QString m_appName;
+    QString m_localDat;
+    QString m_globalDir;
+    bool m_allowMaintenance = true;
+    QString m_iniFile;
+    QString m_databaseType;
+    DatabaseListEntry m_chosen;
+};
+
+// Registers TDBBrowser under "Quenmar.DBBrowser".
+void RegisterDBBrowser();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,8 +43,13 @@ public:
         QMutexLocker lock(&m_mutex);
         if (m_folder.isEmpty()) {
             const QString base = envOr("KESTRUM_TEST_FIREBIRD_DIR", QDir::tempPath());
-            m_folder = QDir(base).filePath(QStringLiteral("kestrum-fb-%1").arg(::getpid()));
-            QDir().mkpath(m_folder);
+            // A new folder of its own: a folder named by the process id alone may be left over
+            // (with its files) from an earlier process that had the same id.
+            QDir().mkpath(base);
+            QByteArray pattern = QFile::encodeName(QDir(base).filePath(QStringLiteral("kestrum-fb-XXXXXX")));
+            if (!::mkdtemp(pattern.data()))
+                throw DbError(QStringLiteral("Cannot create a folder for the test databases in %1").arg(base));
+            m_folder = QFile::decodeName(pattern);
             // The server runs as its own user and must create files here.
             ::chmod(QFile::encodeName(m_folder).constData(), 01777);
         }

@@ -49,10 +49,15 @@ int leaveDayNumber(const QDate &day)
 }
 
 // The first row of the Params table (one-row table).
+ResultSet leaveParamsRow(Database &vezoza)
+{
+    return vezoza.select(
+        QStringLiteral("SELECT CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndDate, Units FROM Params"));
+}
+
 ResultSet leaveParamsRow()
 {
-    return RequireSystemDatabase(kLeaveVezoza).select(
-        QStringLiteral("SELECT CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndDate, Units FROM Params"));
+    return leaveParamsRow(RequireSystemDatabase(kLeaveVezoza));
 }
 
 // A flag of the employee's holiday scheme, reached through Master.iSchemeId.
@@ -97,7 +102,12 @@ double leaveSumDaysLost(const QString &databaseName, const QString &conditions, 
 
 QDate LeaveYearStartDate()
 {
-    const ResultSet row = leaveParamsRow();
+    return LeaveYearStartDate(RequireSystemDatabase(kLeaveVezoza));
+}
+
+QDate LeaveYearStartDate(Database &vezoza)
+{
+    const ResultSet row = leaveParamsRow(vezoza);
     if (row.isEmpty())
         return {};
     const int year = row.rows.first().value(0).toInt();
@@ -111,7 +121,12 @@ QDate LeaveYearStartDate()
 
 QDate LeaveYearEndDate()
 {
-    const ResultSet row = leaveParamsRow();
+    return LeaveYearEndDate(RequireSystemDatabase(kLeaveVezoza));
+}
+
+QDate LeaveYearEndDate(Database &vezoza)
+{
+    const ResultSet row = leaveParamsRow(vezoza);
     return row.isEmpty() ? QDate() : leaveDateOf(row.rows.first().value(3));
 }
 

@@ -26,6 +26,9 @@ class TLogFile;
 QDate LeaveYearStartDate();
 // Params.LeaveYearEndDate; empty without a row.
 QDate LeaveYearEndDate();
+// The same on a given system database (the calculation library's own connection).
+QDate LeaveYearStartDate(Database &vezoza);
+QDate LeaveYearEndDate(Database &vezoza);
 // Params.Units; empty without a row.
 QString GetParamsUnits();
 

@@ -1,5 +1,8 @@
 #include "uHolCalc.h"
 
+#include "uAbsScheme.h"
+#include "uLeave.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -18,90 +21,14 @@ int ServiceYearAt(const QDate &start, const QDate &at)
 {
     if (!start.isValid() || !at.isValid() || at < start)
         return 0;
-    int count = 0;
-    for (int year = start.year();; ++year) {
-        const QDate anniversary(year, start.month(), start.day());
-        if (!anniversary.isValid())
-            throw CalcError(QStringLiteral("Invalid argument to date encode"));
-        if (anniversary > at)
-            break;
-        ++count;
-    }
-    return count;
-}
-
-int CountWorkingDays(bool includeWeekends, const QDate &start, const QDate &end)
-{
-    if (!start.isValid() || !end.isValid() || end < start)
-        return 0;
-    int days = 0;
-    for (QDate d = start; d <= end; d = d.addDays(1)) {
-        if (includeWeekends || d.dayOfWeek() < 6)
-            ++days;
-    }
-    return days;
-}
-
-bool FirstMonthCounts(int monthlyType, int n, bool includeWeekends, const QDate &date)
-{
-    if (!date.isValid())
-        return false;
-    const QDate monthEnd(date.year(), date.month(), date.daysInMonth());
-    switch (monthlyType) {
-    case 0:
-        return date.day() == 1;
-    case 1:
-        return date.daysTo(monthEnd) + 1 >= n;
-    case 2:
-        return CountWorkingDays(includeWeekends, date, monthEnd) >= n;
-    default:
-        return false;
-    }
-}
-
-int MonthsBetween(const QDate &start, const QDate &end)
-{
-    int months = end.month() - start.month();
-    if (start.year() < end.year())
-        months += 12;
-    return std::clamp(months, 0, 12);
+    if (start.month() == 2 && start.day() == 29)
+        throw CalcError(QStringLiteral("Invalid argument to date encode"));
+    return ::ServiceYearAt(start, at);
 }
 
 double RoundHalfEven(double value)
 {
     return std::nearbyint(value); // the default rounding mode rounds halves to even
-}
-
-qint64 TruncToInt(double value)
-{
-    if (value == 0.0)
-        return 0;
-    const QString text = QString::number(value, 'g', 15);
-    bool ok = false;
-    const qint64 whole = text.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
-    return ok ? whole : 0;
-}
-
-double RoundAllowance(int roundingType, double value)
-{
-    if (value == std::trunc(value))
-        return value;
-    switch (roundingType) {
-    case 0:
-        return RoundHalfEven(value);
-    case 1:
-        return RoundHalfEven(2.0 * value) / 2.0;
-    case 2:
-        return std::trunc(value) + 1.0;
-    case 3:
-        return (std::trunc(2.0 * value) + 1.0) / 2.0;
-    case 4:
-        return std::trunc(value);
-    case 5:
-        return std::trunc(2.0 * value) / 2.0;
-    default:
-        return 0.0;
-    }
 }
 
 double NumberFromText(const QString &text)
@@ -202,7 +129,7 @@ AllowanceResult CalcLeaveAllowance(const AllowanceInput &in)
             throw CalcError(QStringLiteral("The employee has no date of joining"));
         const QDate contractEnd = in.leaveDate.isValid() ? QDate() : in.contractEndDate;
         const QDate end = AllowancePeriodEnd(in.leaveYear.start, in.leaveYearEnd, in.leaveDate, contractEnd);
-        const int serviceYear = ServiceYearAt(start, end);
+        const int serviceYear = vasselin::ServiceYearAt(start, end);
         const AnniversarySplit split = SplitLeaveYearAtAnniversary(start, end, in.leaveYear);
         double allowance = 0.0;
         if (serviceYear == 1) {

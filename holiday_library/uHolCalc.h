@@ -38,21 +38,33 @@ struct LeaveYear
     bool isValid() const { return start.isValid() && end.isValid(); }
 };
 
-// Anniversaries of start (start itself included) on or before at: 1 in the first year of
-// service, 0 before the start. A start on 29 February raises CalcError in a non-leap year.
-int ServiceYearAt(const QDate &start, const QDate &at);
-// Days from start to end, both included, weekend days only when includeWeekends; 0 when end
-// is before start.
-int CountWorkingDays(bool includeWeekends, const QDate &start, const QDate &end);
-// Whether the month of date counts as served: type 0 on the 1st; type 1 when the calendar days
-// to the month's end (date included) are at least n; type 2 the same in working days.
+} // namespace vasselin
+
+// The program's own date and rounding rules (core/uLeave.h, core/uAbsScheme.h), which the
+// library shares. They are declared here rather than by including those headers, whose
+// ServiceYearAt keeps the program's 29 February rule and would make the library's own
+// ServiceYearAt below ambiguous wherever both are seen.
+int CountWorkingDays(bool includeWeekends, const QDate &startDate, const QDate &endDate);
 bool FirstMonthCounts(int monthlyType, int n, bool includeWeekends, const QDate &date);
-// Month of end minus month of start, plus 12 when start's year is earlier, within 0 .. 12.
-int MonthsBetween(const QDate &start, const QDate &end);
-// The rounding types 0 to 5 of a scheme; a whole value is returned unchanged.
+int MonthsBetween(const QDate &startDate, const QDate &endDate);
 double RoundAllowance(int roundingType, double value);
-// Integer part of a value taken from its 15-digit text (so 0.29 x 100 gives 29).
-qint64 TruncToInt(double value);
+int TruncToInt(double value);
+
+namespace vasselin {
+
+using ::CountWorkingDays;
+using ::FirstMonthCounts;
+using ::MonthsBetween;
+using ::RoundAllowance;
+using ::TruncToInt;
+
+// Anniversaries of start (start itself included) on or before at: 1 in the first year of
+// service, 0 before the start. The count is the program's; only a start on 29 February
+// differs: the program moves that anniversary to 28 February, while the library's
+// allowance fails with the date-conversion error (CalcError) as soon as at is on or after
+// the start, so such an employee gets the plain message and 0 rather than an allowance the
+// scheme's callers never saw from this library.
+int ServiceYearAt(const QDate &start, const QDate &at);
 // Nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double value);
 // A number written with "." as decimal point; 0 when the text is no number.
@@ -119,6 +131,9 @@ struct AnniversarySplit
     double f1 = 0.0; // part of the leave year in service year k
     double f2 = 0.0; // part in service year k + 1
 };
+// The library's own split, not the program's SplitServiceYears: it steps whole years of 365
+// or 366 days from the service start (so an anniversary may drift by a day) and caps the two
+// parts at the whole leave year, as the allowances it has always returned assume.
 AnniversarySplit SplitLeaveYearAtAnniversary(const QDate &serviceStart, const QDate &periodEnd, const LeaveYear &year);
 
 // iAllowance of the one band covering the years; CalcError when none or several do.

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "d_HolAbs.h"
 #include "uHolLib.h"
+#include "uLeave.h"
 
 namespace vasselin {
 
@@ -15,32 +16,20 @@ bool flag(const ResultSet &rows, const QString &column)
     return text.startsWith(QLatin1Char('T')) || text.startsWith(QLatin1Char('Y'));
 }
 
-QDate dateOf(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return value.toDateTime().date();
-}
-
 } // namespace
 
 LeaveYear ReadParamsLeaveYear(Database &global)
 {
-    const ResultSet rows = global.select(QStringLiteral("select * from Params"));
+    // The program's Params reader on the library's own connection. An impossible or missing
+    // date leaves the year invalid: the library's callers report that with their own message.
     LeaveYear year;
-    if (rows.isEmpty())
-        return year;
-    const QVariant day = rows.value(0, QStringLiteral("LeaveYearStartDay"));
-    const QVariant month = rows.value(0, QStringLiteral("LeaveYearStartMonth"));
-    const QVariant current = rows.value(0, QStringLiteral("CurrentLeaveYear"));
-    const QVariant end = rows.value(0, QStringLiteral("LeaveYearEndDate"));
-    if (day.isNull() || month.isNull() || current.isNull() || end.isNull())
-        return year;
-    year.start = QDate(current.toInt(), month.toInt(), day.toInt());
-    year.end = dateOf(end);
-    return year;
+    try {
+        year.start = LeaveYearStartDate(global);
+        year.end = LeaveYearEndDate(global);
+    } catch (const DbError &) {
+        return {};
+    }
+    return year.isValid() ? year : LeaveYear{};
 }
 
 double CalcLeaveAllowance(const QString &staffNo, int scheme, const QString &grade, double wte, const QDate &leaveYearEnd,

@@ -138,6 +138,21 @@ void ExportGridToSheet(const AutomationHandle &sheet, const ExcelExportGrid &gri
     }
 }
 
+void SaveGridAsWorkbook(const ExcelExportGrid &grid, const QString &fileName)
+{
+    if (fileName.trimmed().isEmpty())
+        throw AutomationError(QStringLiteral("No workbook file was given."));
+    const AutomationHandle application = automation::createOleObject(kExcel);
+    AutomationHandle books = excelObject(application->property(QStringLiteral("Workbooks")), "workbooks");
+    const AutomationHandle book = excelObject(books->call(QStringLiteral("Add")), "workbook");
+    const AutomationHandle sheet = excelObject(book->property(QStringLiteral("ActiveSheet")), "sheet");
+    ExcelExportOptions options;
+    options.header = true;
+    ExportGridToSheet(sheet, grid, options);
+    book->call(QStringLiteral("SaveAs"), {fileName});
+    application->call(QStringLiteral("Quit"));
+}
+
 void FinishExcelExport(const ExcelExportTarget &target)
 {
     target.workbook->call(QStringLiteral("Save"));

@@ -74,6 +74,11 @@ void ExportListToSheet(const AutomationHandle &sheet, const ExcelExportList &lis
 void ExportGridToSheet(const AutomationHandle &sheet, const ExcelExportGrid &grid, const ExcelExportOptions &options,
                        const ExcelExportProgress &progress = {});
 
+// Writes a grid, its title row first, from cell A1 of a new workbook saved under fileName
+// (an existing file is replaced), through a spreadsheet object of its own so that the
+// workbooks of a running one stay as they are. Raises AutomationError.
+void SaveGridAsWorkbook(const ExcelExportGrid &grid, const QString &fileName);
+
 // Saves the workbook and shows it (the application's Visible): the written cells are in the
 // file, and the desktop's spreadsheet program opens it.
 void FinishExcelExport(const ExcelExportTarget &target);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <pwd.h>
 #include <unistd.h>
@@ -77,29 +78,6 @@ void firstStartWriteGlobalIni(const SiteFolders &f)
 {
     IniFile global(f.global + QStringLiteral("Global.ini"));
     firstStartWriteWhenEmpty(global, QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
-}
-
-// automation.ini exists, and names our server libraries when they are installed beside the
-// program.
-void firstStartRegisterLibraries()
-{
-    const QString fileName = paths::resolveCaseInsensitive(paths::join(paths::windowsDir(), QStringLiteral("automation.ini")));
-    if (!QFileInfo::exists(fileName)) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            throw IniFileError(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
-    }
-    for (const QString &library : {QStringLiteral("libVasselin.so"), QStringLiteral("libCrandor.so")}) {
-        const QString path = paths::join(paths::programDir(), library);
-        if (!QFileInfo::exists(path))
-            continue;
-        try {
-            automation::registerServer(path);
-        } catch (const AutomationError &e) {
-            // The program runs without the library; its callers report the missing object.
-            qWarning("Could not register %s: %s", qPrintable(path), qPrintable(e.message()));
-        }
-    }
 }
 
 void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
@@ -222,7 +200,44 @@ void SetUpSite(const QString &siteDirectory)
     firstStartWriteAliases(f);
     firstStartWriteCentralSettings(f);
     firstStartWriteGlobalIni(f);
-    firstStartRegisterLibraries();
+    RegisterProgramLibraries();
     firstStartCreateDatabases(f, GetWindowsUserName());
     firstStartWriteProgramSettings(f);
+}
+
+QStringList RegisterProgramLibraries()
+{
+    const QString fileName = paths::resolveCaseInsensitive(paths::join(paths::windowsDir(), QStringLiteral("automation.ini")));
+    if (!QFileInfo::exists(fileName)) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            throw IniFileError(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+    }
+    // The libraries automation.ini already names, by their real paths.
+    QSet<QString> named;
+    {
+        const IniFile ini(fileName);
+        for (const QString &section : ini.readSections()) {
+            const QString library = paths::normalise(ini.readString(section, QStringLiteral("Library")).trimmed());
+            const QString canonical = library.isEmpty() ? QString() : QFileInfo(library).canonicalFilePath();
+            if (!canonical.isEmpty())
+                named.insert(canonical);
+        }
+    }
+    QStringList registered;
+    for (const QString &library : {QStringLiteral("libVasselin.so"), QStringLiteral("libCrandor.so")}) {
+        const QString path = paths::join(paths::programDir(), library);
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        // Missing beside the program, or already registered from here: nothing to load.
+        if (canonical.isEmpty() || named.contains(canonical))
+            continue;
+        try {
+            automation::registerServer(path);
+            registered << path;
+        } catch (const AutomationError &e) {
+            // The program runs without the library; its callers report the missing object.
+            qWarning("Could not register %s: %s", qPrintable(path), qPrintable(e.message()));
+        }
+    }
+    return registered;
 }

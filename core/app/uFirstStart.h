@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The set-up of a new site at the first start on a machine, in place of an installer: when
 // Reraru.Ini names no global folder, a site folder is made with the global, central, local
@@ -45,3 +46,11 @@ bool EnsureSite();
 // there as it is (settings keys that have a value, tables that exist, rows that exist), so
 // it can run again after an interruption. Reraru.Ini's global folder is written last.
 void SetUpSite(const QString &siteDirectory);
+
+// Enters the program's own server libraries lying beside the executable (libVasselin.so,
+// libCrandor.so) in automation.ini (made when missing) when it names none of them from
+// there: never registered on this machine, or the program has moved. A library already
+// named from its place is not loaded, so the check costs one read of automation.ini and
+// runs at every start. A library that cannot be registered is left out with a warning.
+// Answers the paths it registered. Throws IniFileError when automation.ini cannot be made.
+QStringList RegisterProgramLibraries();

@@ -248,6 +248,13 @@ int RunStartup(const QStringList &arguments)
         dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + startupErrorText(e));
         return 1;
     }
+    try {
+        // A site set up before one of our libraries existed, or a program that has moved,
+        // still finds the libraries beside it.
+        RegisterProgramLibraries();
+    } catch (const std::exception &e) {
+        qWarning("Could not register the program's libraries: %s", e.what());
+    }
 
     // 1-3: the kind of start, the engine's folders.
     EmbeddedStart = IsEmbeddingArgument(arguments);

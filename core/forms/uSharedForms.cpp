@@ -2,6 +2,8 @@
 
 #include "DBControl.h"
 #include "DialogService.h"
+#include "fexcel.h"
+#include "uExcelExport.h"
 #include "uShared.h"
 
 #include <QAbstractButton>
@@ -15,12 +17,6 @@
 #include <QUrl>
 
 namespace {
-
-GridWorkbookWriter &sharedGridWriter()
-{
-    static GridWorkbookWriter writer;
-    return writer;
-}
 
 // The class library's colour as red, green and blue from its number ($00BBGGRR).
 QColor sharedColourFromNumber(qint64 value)
@@ -120,11 +116,6 @@ QString GetDataFieldName(QWidget *control, bool &hasField)
     return {};
 }
 
-void SetGridWorkbookWriter(GridWorkbookWriter writer)
-{
-    sharedGridWriter() = std::move(writer);
-}
-
 bool ExportGridToExcel(QTableView *grid)
 {
     if (!grid)
@@ -133,11 +124,12 @@ bool ExportGridToExcel(QTableView *grid)
                                                                        QStringLiteral("Excel (*.xls);;All files (*)"));
     if (fileName.isEmpty())
         return false;
-    if (!sharedGridWriter()) {
-        dialogs::showMessage(QStringLiteral("\"Export to Excel\" is not available in this version of Kestrum."));
+    try {
+        SaveGridAsWorkbook(TfrmExcel::GridContents(*grid), fileName);
+    } catch (const AutomationError &e) {
+        dialogs::showError(e.message());
         return false;
     }
-    sharedGridWriter()(*grid, fileName);
     OpenWithShell(QFileInfo(fileName).absolutePath());
     return true;
 }

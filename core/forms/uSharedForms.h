@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QString>
-#include <functional>
 
 class QTableView;
 class QTableWidget;
@@ -27,13 +26,10 @@ void StripButtonAccelerators(QWidget *form);
 // The DataField of a data-aware control; hasField false for any other widget.
 QString GetDataFieldName(QWidget *control, bool &hasField);
 
-// Writes a grid's contents as an Excel workbook (the Excel export registers it).
-using GridWorkbookWriter = std::function<void(const QTableView &grid, const QString &fileName)>;
-void SetGridWorkbookWriter(GridWorkbookWriter writer);
-
-// Asks for a file ("Excel|*.xls|All files|*.*"), writes the grid to it and opens the folder
-// that holds it with the desktop; nothing happens on cancel. While no writer is registered
-// the user is told that the export is not available. True when the workbook was written.
+// Asks for a file ("Excel|*.xls|All files|*.*"), writes the grid to it as a workbook (title
+// row first, hidden columns left out, see TfrmExcel) and opens the folder that holds it with
+// the desktop; nothing happens on cancel. A workbook that cannot be written is reported in
+// the error box. True when the workbook was written.
 bool ExportGridToExcel(QTableView *grid);
 
 // Installs the widget side of the shared functions: the hourglass and the desktop's opener.

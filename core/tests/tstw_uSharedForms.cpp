@@ -1,11 +1,15 @@
 #include "forms/uSharedForms.h"
 
+#include "Automation.h"
 #include "DBEdit.h"
+#include "ExcelApplication.h"
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "Workbook.h"
 #include "uShared.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -95,29 +99,50 @@ TEST(GetDataFieldName, OnlyDataAwareControlsHaveOne)
 TEST(ExportGridToExcel, WritesTheChosenFileAndOpensItsFolder)
 {
     ScriptedDialogService &dialogs = ScriptedDialogService::installNew();
+    office::RegisterExcelApplication();
     QStringList opened;
     SetShellOpener([&opened](const QString &path) {
         opened << path;
         return true;
     });
-    QStandardItemModel model(1, 1);
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Secret"), QStringLiteral("Days")});
+    const char *cells[2][3] = {{"Smith", "x", "007"}, {"Jones", "y", "1.5"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            model.setItem(r, c, new QStandardItem(QString::fromUtf8(cells[r][c])));
     QTableView grid;
     grid.setModel(&model);
+    grid.setColumnHidden(1, true);
     const QString folder = testenv::newDir(QStringLiteral("export"));
+    const QString file = folder + QStringLiteral("/grid.xls");
 
     EXPECT_FALSE(ExportGridToExcel(&grid)); // cancelled
-    dialogs.enqueue(folder + QStringLiteral("/grid.xls"));
-    EXPECT_FALSE(ExportGridToExcel(&grid)); // no writer yet
-    ASSERT_EQ(dialogs.boxes().size(), 3);
-    EXPECT_EQ(dialogs.boxes().at(2).text, QStringLiteral("\"Export to Excel\" is not available in this version of Kestrum."));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    // Twice to the same file: the second export replaces the first.
+    for (int round = 0; round < 2; ++round) {
+        dialogs.enqueue(file);
+        EXPECT_TRUE(ExportGridToExcel(&grid));
+    }
+    EXPECT_EQ(opened, (QStringList{folder, folder}));
+    ASSERT_EQ(dialogs.boxes().size(), 3) << "three save dialogs and no error box";
 
-    QStringList written;
-    SetGridWorkbookWriter([&written](const QTableView &, const QString &file) { written << file; });
-    dialogs.enqueue(folder + QStringLiteral("/grid.xls"));
-    EXPECT_TRUE(ExportGridToExcel(&grid));
-    EXPECT_EQ(written, QStringList{folder + QStringLiteral("/grid.xls")});
-    EXPECT_EQ(opened, QStringList{folder});
-    SetGridWorkbookWriter({});
+    const office::WorkbookData book = office::readWorkbook(file);
+    const office::Sheet sheet = book.sheets.value(book.activeSheet);
+    struct Expected { QString reference; QString text; };
+    const QList<Expected> expected = {
+        {QStringLiteral("A1"), QStringLiteral("Name")}, {QStringLiteral("B1"), QStringLiteral("Days")},
+        {QStringLiteral("A2"), QStringLiteral("Smith")}, {QStringLiteral("B2"), QStringLiteral("007")},
+        {QStringLiteral("A3"), QStringLiteral("Jones")}, {QStringLiteral("B3"), QStringLiteral("1.5")},
+        {QStringLiteral("C1"), QString()}, {QStringLiteral("A4"), QString()},
+    };
+    for (const Expected &e : expected) {
+        int r = 0, c = 0;
+        office::parseCellReference(e.reference, r, c);
+        const office::Cell *cell = sheet.find(r, c);
+        EXPECT_EQ(cell ? cell->value.toString() : QString(), e.text) << e.reference.toStdString();
+    }
+    automation::unregisterFactory(QStringLiteral("Excel.Application"));
     SetShellOpener({});
 }
 

@@ -1,3 +1,4 @@
+#include "Automation.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "IniFile.h"
@@ -8,6 +9,7 @@
 #include "uFirstStart.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QMap>
 #include <gtest/gtest.h>
@@ -197,3 +199,32 @@ TEST(FirstStart, SiteFolderComesFromTheEnvironment)
     qputenv("KESTRUM_SITE_DIR", site);
     qputenv("XDG_DATA_HOME", data);
 }
+
+#ifdef KESTRUM_VASSELIN_LIBRARY
+TEST(FirstStart, RegistersTheProgramsLibrariesWhenMissingOrMoved)
+{
+    const QString library = QStringLiteral(KESTRUM_VASSELIN_LIBRARY);
+    ASSERT_TRUE(QFileInfo::exists(library));
+    struct Step { QString what; QString folder; bool registers; };
+    const QString first = testenv::newDir(QStringLiteral("program"));
+    const QString moved = testenv::newDir(QStringLiteral("moved"));
+    for (const QString &folder : {first, moved})
+        ASSERT_TRUE(QFile::copy(library, paths::join(folder, QStringLiteral("libVasselin.so"))));
+    const QList<Step> steps = {
+        {QStringLiteral("a site that never had the library"), first, true},
+        {QStringLiteral("the next start"), first, false},
+        {QStringLiteral("the program moved"), moved, true},
+        {QStringLiteral("the start after the move"), moved, false},
+    };
+    for (const Step &s : steps) {
+        paths::setProgramDir(s.folder);
+        const QString expected = paths::join(s.folder, QStringLiteral("libVasselin.so"));
+        EXPECT_EQ(RegisterProgramLibraries(), s.registers ? QStringList{expected} : QStringList{}) << s.what.toStdString();
+        for (const QString &progId : {QStringLiteral("Vasselin.koAbsence"), QStringLiteral("Vasselin.koService")})
+            EXPECT_EQ(QFileInfo(automation::registeredLibrary(progId)).canonicalFilePath(),
+                      QFileInfo(expected).canonicalFilePath())
+                << s.what.toStdString() << " " << progId.toStdString();
+    }
+    paths::setProgramDir({});
+}
+#endif

@@ -264,8 +264,11 @@ TdmEmpDts::~TdmEmpDts()
 {
     if (CurrentEmployeeMaster() == &qryEmpDts)
         SetCurrentEmployeeMaster(nullptr);
-    for (Query *q : DataSets())
+    // The update objects go before the datasets that use them.
+    for (Query *q : DataSets()) {
         q->close();
+        q->setUpdateObject(nullptr);
+    }
     if (dmEmpDts == this)
         dmEmpDts = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "Field.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "d_DBList.h"
@@ -306,6 +307,12 @@ int RunStartup(const QStringList &arguments)
     new TdmEmpCom(qApp);
     new TdmEmpHst(qApp);
     new TdmEmpDts(qApp);
+    // The main window's commands that pass the current employee take it from the employee list.
+    TfrmMainForm::RegisterCurrentStaffNo([] {
+        if (!dmEmpDts || !dmEmpDts->qryEmpDts.active() || dmEmpDts->qryEmpDts.isEmpty())
+            return QString();
+        return dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString();
+    });
     new TdmEmpTrk(qApp);
     new TdmLocalDat(qApp);
     new TdmEmpRec(qApp);

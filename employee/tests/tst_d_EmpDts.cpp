@@ -1,0 +1,255 @@
+#include "d_EmpDts.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "SiteSchemas.h"
+#include "TestEnv.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uLeave.h"
+#include "uSettings.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+// The employee master data module over a small site: Vezoza-VU (system numbers, holiday
+// schemes), CentralGlobal (users, hidden employees) and an employee database opened by the
+// employee-common module, each a fresh database of the driver under test.
+class EmpDtsTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        RegisterSiteSchemas();
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        globalDir = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
+        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalDir);
+        reraru().writeString(QStringLiteral("Program"), QStringLiteral("CurrentClient"), QStringLiteral("Dublin"));
+        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        SaveCurrentUserName(QStringLiteral("ann"));
+        dialogs = &ScriptedDialogService::installNew();
+        system(QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch")});
+        system(QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")});
+
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        createSubset(*empCom->dbsEmp, QStringLiteral("Employee"),
+                     {"Master", "masterA", "Bank", "Groups", "edestab", "Quals", "Files", "tempWork"});
+        CurrentGroup.clear();
+        dm = std::make_unique<TdmEmpDts>();
+    }
+
+    void TearDown() override
+    {
+        dm.reset();
+        empCom.reset();
+        CurrentGroup.clear();
+        for (const auto &entry : systems)
+            SetSystemDatabase(entry.first, nullptr);
+    }
+
+    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
+
+    static void createSubset(Database &db, const QString &alias, const QStringList &tables)
+    {
+        Schema subset;
+        for (const QString &table : tables) {
+            const TableDef *def = Schema::instance().find(alias, table);
+            if (!def)
+                throw DbError(QStringLiteral("No table %1 in %2").arg(table, alias));
+            subset.add(*def);
+        }
+        createMissingTables(db, alias, subset);
+    }
+
+    void system(const QString &alias, const QStringList &tables)
+    {
+        auto db = dbtest::newDatabase(GetParam());
+        createSubset(*db, alias, tables);
+        SetSystemDatabase(alias, db.get());
+        systems[alias] = std::move(db);
+    }
+
+    Database &emp() { return *empCom->dbsEmp; }
+    Database &central() { return *systems.at(QStringLiteral("CentralGlobal")); }
+    Database &vezoza() { return *systems.at(QStringLiteral("Vezoza-VU")); }
+
+    void addEmployee(const QString &staffNo, const QString &division)
+    {
+        emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, Division) values (:s, :n, :d)"),
+                      {{QStringLiteral("s"), staffNo}, {QStringLiteral("n"), QStringLiteral("Name ") + staffNo},
+                       {QStringLiteral("d"), division}});
+    }
+
+    QStringList listedStaff()
+    {
+        QStringList staff;
+        for (dm->qryEmpDts.first(); !dm->qryEmpDts.eof(); dm->qryEmpDts.next())
+            staff << dm->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString();
+        staff.sort();
+        return staff;
+    }
+
+    QStringList auditLines() { return ReadAuditFile(empCom->zqLogFile->LogFileName()); }
+
+    QString globalDir;
+    ScriptedDialogService *dialogs = nullptr;
+    std::map<QString, std::unique_ptr<Database>> systems;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpDts> dm;
+};
+
+TEST_P(EmpDtsTest, RegistersTheEmployeeListAsTheCurrentEmployee)
+{
+    EXPECT_EQ(dmEmpDts, dm.get());
+    EXPECT_EQ(CurrentEmployeeMaster(), &dm->qryEmpDts);
+    // AdjPay.ini got its default sections at creation.
+    EXPECT_EQ(IniFile(globalDir + QStringLiteral("AdjPay.ini")).readString(QStringLiteral("Salary"), QStringLiteral("Annual")),
+              QStringLiteral("CALC"));
+    dm.reset();
+    EXPECT_EQ(CurrentEmployeeMaster(), nullptr);
+    EXPECT_EQ(dmEmpDts, nullptr);
+}
+
+TEST_P(EmpDtsTest, NewEmployeeIsDerivedAndSavedThroughTheChangeLog)
+{
+    vezoza().execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, LDefaultScheme) values (7, 'Standard', 'True')"));
+    dm->OpenEmployeeList(QStringLiteral("ANN"));
+    Query &q = dm->qryEmpDts;
+    q.append();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("ISchemeId")).asInteger(), 7);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("LManHol")).asString(), QStringLiteral("False"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("ABSClass")).asString(), QStringLiteral("Dublin"));
+    q.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E9"));
+    q.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Smith"));
+    q.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("John Paul"));
+    q.fieldByName(QStringLiteral("ATitle")).setAsString(QStringLiteral("Mr"));
+    const QDate today = QDate::currentDate();
+    q.fieldByName(QStringLiteral("DOB")).setAsDateTime(QDateTime(today.addYears(-30), QTime(0, 0)));
+    dm->CalcAge();
+    dm->ComposePostName();
+    q.post();
+    empCom->zqLogFile->ApplyAndLog(emp(), {&q});
+
+    const ResultSet stored = emp().select(QStringLiteral("select PostName, SAge, ISchemeId, ABSClass from Master where StaffNo = 'E9'"));
+    ASSERT_EQ(stored.rows.size(), 1);
+    EXPECT_EQ(stored.rows[0][0].toString(), QStringLiteral("Mr J P Smith"));
+    EXPECT_EQ(stored.rows[0][1].toInt(), 30);
+    EXPECT_EQ(stored.rows[0][2].toInt(), 7);
+    EXPECT_EQ(stored.rows[0][3].toString(), QStringLiteral("Dublin"));
+
+    q.edit();
+    q.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Jones"));
+    q.post();
+    empCom->zqLogFile->ApplyAndLog(emp(), {&q});
+    EXPECT_EQ(emp().scalar(QStringLiteral("select Surname from Master where StaffNo = 'E9'")).toString(), QStringLiteral("Jones"));
+    q.deleteRecord();
+    empCom->zqLogFile->ApplyAndLog(emp(), {&q});
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 0);
+
+    const QStringList lines = auditLines();
+    ASSERT_EQ(lines.size(), 3);
+    const QStringList kinds{QStringLiteral("RI,"), QStringLiteral("RM,"), QStringLiteral("RD,")};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lines[i].startsWith(kinds[i])) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QStringLiteral(",ann,Company,"))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QStringLiteral("E9"))) << lines[i].toStdString();
+    }
+}
+
+TEST_P(EmpDtsTest, ChildRowsTakeTheirKeyFromTheSystemNumbers)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("Sales"));
+    vezoza().execute(QStringLiteral("update SYSNO set iUnique = 41"));
+    Query &bank = dm->qryEmpBnk;
+    bank.paramByName(QStringLiteral("EmpNo")).setAsString(QStringLiteral("E1"));
+    bank.open();
+    bank.append();
+    EXPECT_EQ(bank.fieldByName(QStringLiteral("IKey")).asInteger(), 42);
+    bank.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
+    bank.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("First Bank"));
+    bank.post();
+    empCom->zqLogFile->ApplyAndLog(emp(), {&bank});
+    EXPECT_EQ(emp().scalar(QStringLiteral("select IKey from Bank where StaffNo = 'E1'")).toInt(), 42);
+    EXPECT_EQ(auditLines().size(), 1);
+
+    // A qualification belongs to the current establishment and employee.
+    emp().execute(QStringLiteral("insert into edestab (StaffNo, IEstabNo, AName) values ('E1', 5, 'College')"));
+    emp().execute(QStringLiteral("insert into Quals (IEstabNo, IKey, StaffNo, ASubject) values (5, 1, 'E1', 'Maths')"));
+    emp().execute(QStringLiteral("insert into Quals (IEstabNo, IKey, StaffNo, ASubject) values (6, 2, 'E1', 'Art')"));
+    dm->OpenEmployeeList(QString());
+    dm->qryEmpEdu.paramByName(QStringLiteral("EmpNo")).setAsString(QStringLiteral("E1"));
+    dm->qryEmpEdu.open();
+    ASSERT_TRUE(dm->qryEmpQal.active());
+    ASSERT_EQ(dm->qryEmpQal.recordCount(), 1);
+    EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("ASubject")).asString(), QStringLiteral("Maths"));
+    dm->qryEmpQal.append();
+    EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("iEstabNo")).asInteger(), 5);
+    EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("iKey")).asInteger(), 43);
+    EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+    dm->qryEmpQal.cancel();
+}
+
+TEST_P(EmpDtsTest, EmployeeListFollowsGroupHiddenStaffAndViewRestriction)
+{
+    for (const auto &[staff, division] : QList<QPair<QString, QString>>{
+             {"E1", "Sales"}, {"E2", "Sales"}, {"E3", "Admin"}, {"E4", "sales"}, {"E5", "Works"}})
+        addEmployee(staff, division);
+    emp().execute(QStringLiteral("insert into Groups (GroupName, StaffNo) values ('Night', 'E1')"));
+    emp().execute(QStringLiteral("insert into Groups (GroupName, StaffNo) values ('Night', 'E3')"));
+    central().execute(QStringLiteral("insert into TsecRec (AUserCode, StaffNo) values ('HID', 'E2')"));
+    central().execute(QStringLiteral("insert into TsecRec (AUserCode, StaffNo) values ('HID', 'E3')"));
+    central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD, ARESTRICTVIEWVALUE) "
+                                     "values ('Kestrum', 'vic', 'VIEW', 'Division', 'Sales;Admin;')"));
+    central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD, ARESTRICTVIEWVALUE) "
+                                     "values ('Kestrum', 'bad', 'BAD', 'Division) or (1=1', 'x')"));
+    struct Case
+    {
+        QString code, group;
+        QStringList staff;
+    };
+    const QList<Case> cases{
+        {"ANY", "", {"E1", "E2", "E3", "E4", "E5"}},
+        {"HID", "", {"E1", "E4", "E5"}},
+        {"HID", "Night", {"E1"}},
+        {"ANY", "Night", {"E1", "E3"}},
+        {"VIEW", "", {"E1", "E2", "E3", "E4"}}, // upper-cased on both sides
+        {"VIEW", "Night", {"E1", "E3"}},
+        {"BAD", "", {}}, // a view field that is no column hides everyone
+        {"ANY", "Night' or 'a'='a", {}}, // a group name is a value, never SQL
+    };
+    for (const Case &c : cases) {
+        CurrentGroup = c.group;
+        dm->OpenEmployeeList(c.code);
+        EXPECT_EQ(listedStaff(), c.staff) << c.code.toStdString() << " " << c.group.toStdString();
+    }
+    // The view value became the current area, as stored.
+    CurrentGroup.clear();
+    dm->OpenEmployeeList(QStringLiteral("VIEW"));
+    EXPECT_EQ(GetCurrentArea(), QStringLiteral("Sales;Admin;"));
+    // A caller's own query keeps its order and is rebuilt on its own statement.
+    Query own(&emp());
+    own.setSql(QStringLiteral("select StaffNo from master where StaffNo = 'E5' order by StaffNo desc"));
+    ASSERT_TRUE(dm->ApplyEmployeeFilter(own, QStringLiteral("HID")));
+    own.open();
+    QStringList order;
+    for (own.first(); !own.eof(); own.next())
+        order << own.fieldByName(QStringLiteral("StaffNo")).asString();
+    EXPECT_EQ(order, (QStringList{"E5", "E4", "E1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

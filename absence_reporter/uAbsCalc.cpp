@@ -1,8 +1,7 @@
 #include "uAbsCalc.h"
 
-#include <QLocale>
+#include <QHash>
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -78,11 +77,9 @@ std::array<int, 12> headerWorkDays(const std::array<QString, 12> &headers, const
 
 double RoundHalfEven(double x)
 {
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(x);
-    std::fesetround(saved);
-    return r;
+    // The program never changes the floating-point rounding mode, which starts as
+    // round-to-nearest-even.
+    return std::nearbyint(x);
 }
 
 double RoundTo2(double x)
@@ -319,12 +316,14 @@ QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const Run
 {
     const auto headers = MonthHeaders(o.periodEnd);
     QList<EmployeeTotal> employees;
+    QHash<QString, qsizetype> byStaffNo;
     for (const AbsenceRow &row : rows) {
         if (row.staffNo.isEmpty())
             continue;
-        auto it = std::find_if(employees.begin(), employees.end(),
-                               [&](const EmployeeTotal &e) { return e.staffNo == row.staffNo; });
+        auto found = byStaffNo.constFind(row.staffNo);
+        auto it = found == byStaffNo.constEnd() ? employees.end() : employees.begin() + *found;
         if (it == employees.end()) {
+            byStaffNo.insert(row.staffNo, employees.size());
             EmployeeTotal e;
             e.staffNo = row.staffNo;
             e.forenames = row.forenames;
@@ -382,13 +381,18 @@ QList<GroupTotal> fillTotals(const QList<AbsenceRow> &rows, const QList<Employee
 {
     const auto headers = MonthHeaders(o.periodEnd);
     QList<GroupTotal> groups;
-    auto key1 = [pair](const QString &v) { return pair ? v.toUpper() : v.trimmed().toUpper(); };
+    QHash<QString, qsizetype> byKey;
+    // Field 1 values match trimmed in the group table and as they stand in the pair
+    // table; both match without case.
+    auto key = [pair](const QString &v1, const QString &v2) {
+        return pair ? v1.toUpper() + QChar(0) + v2.toUpper() : v1.trimmed().toUpper();
+    };
     auto find = [&](const QString &v1, const QString &v2) {
-        return std::find_if(groups.begin(), groups.end(), [&](const GroupTotal &g) {
-            return key1(g.value1) == key1(v1) && (!pair || g.value2.toUpper() == v2.toUpper());
-        });
+        auto found = byKey.constFind(key(v1, v2));
+        return found == byKey.constEnd() ? groups.end() : groups.begin() + *found;
     };
     auto add = [&](const QString &v1, const QString &v2) {
+        byKey.insert(key(v1, v2), groups.size());
         GroupTotal g;
         g.value1 = v1;
         g.value2 = pair ? v2 : QString();

@@ -294,7 +294,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     // Dialogs of other parts of the reporter that are not in this window yet.
     for (QPushButton *b : {cmdFilters, cmdAddFields, cmdSaveReport})
         connect(b, &QPushButton::clicked, this,
-                [b] { showBox(QStringLiteral("\"%1\" is not available yet.").arg(b->text())); });
+                [b] { showBox(QStringLiteral("\"%1\" is not available in this version.").arg(b->text())); });
     connect(cboField, &QComboBox::activated, this, &TfrmAbsAnl::cboFieldChange);
 
     tabAnalysis = new QWidget;

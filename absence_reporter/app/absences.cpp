@@ -1,0 +1,31 @@
+// Program entry of the absence reporter: start-up, then the main window until it closes.
+#include "DialogService.h"
+#include "IniFile.h"
+#include "QtDialogService.h"
+#include "forms/fRepMain.h"
+#include "uOutsideComponents.h"
+#include "uReporter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("absences"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.0.6"));
+    DialogService::install(std::make_unique<QtDialogService>());
+    RegisterOutsideComponents();
+
+    // The engine's network folder and table password have no meaning here; the private
+    // folder is still made as the other programs make theirs.
+    QCoreApplication::processEvents();
+    absrep::SetReporterPrivateDir(QStringLiteral("main4"), QCoreApplication::applicationDirPath());
+    absrep::ReadReporterSettings(absrep::Globals());
+
+    TfrmMain main;
+    main.show();
+    return app.exec();
+}

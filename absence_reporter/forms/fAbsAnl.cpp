@@ -1,0 +1,692 @@
+#include "fAbsAnl.h"
+
+#include "Database.h"
+#include "DialogService.h"
+#include "IniFile.h"
+#include "fRepProgress.h"
+#include "fChaGrid.h"
+#include "fRepSettings.h"
+#include "uAbsAnlData.h"
+#include "uReporter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace absrep;
+
+namespace {
+
+const QString kSlt = QStringLiteral("SLTSettings");
+const QString kSettingsSection = QStringLiteral("Settings");
+const char *const kMonthBoxes[] = {"spJan", "spFeb", "spMar", "spApr", "spMay", "spJun",
+                                   "spJul", "spAug", "spSep", "spOct", "spNov", "spDec"};
+const int kMonthDefaults[] = {22, 20, 22, 21, 22, 22, 22, 22, 22, 22, 22, 22};
+
+void showBox(const QString &text)
+{
+    DialogService::instance().messageBox(QString::fromLatin1(ProductCode), text, DialogService::Information,
+                                         DialogService::Ok);
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, bool checked = false)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(checked);
+    return box;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &caption, const QString &text)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setProperty("caption", caption);
+    return edit;
+}
+
+QSpinBox *spinBox(QWidget *parent, const char *name, int value)
+{
+    auto *spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(-100000, 100000);
+    spin->setValue(value);
+    return spin;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QTableWidget *grid(const char *name)
+{
+    auto *g = new QTableWidget;
+    g->setObjectName(QString::fromLatin1(name));
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return g;
+}
+
+QTableWidgetItem *cell(const QVariant &value)
+{
+    auto *item = new QTableWidgetItem;
+    if (value.typeId() == QMetaType::Double) {
+        const double v = value.toDouble();
+        item->setData(Qt::UserRole, v);
+        item->setText(std::isnan(v) ? QString() : QString::number(v, 'f', 2));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else if (value.typeId() == QMetaType::QDate) {
+        item->setData(Qt::UserRole, value);
+        item->setText(value.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    } else {
+        item->setText(value.toString());
+    }
+    return item;
+}
+
+// Fills a table with a header row and data rows; a table without rows keeps one empty row.
+void setGrid(QTableWidget *g, const QStringList &headers, const QList<QVariantList> &rows)
+{
+    g->clear();
+    g->setColumnCount(int(headers.size()));
+    g->setHorizontalHeaderLabels(headers);
+    g->setRowCount(std::max<int>(1, int(rows.size())));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < headers.size(); ++c)
+            g->setItem(r, c, cell(rows[r][c]));
+}
+
+QVariantList monthsOf(double before, const std::array<double, 12> &months)
+{
+    QVariantList v{before};
+    for (double m : months)
+        v << m;
+    return v;
+}
+
+QVariantList employeeRow(const EmployeeTotal &e)
+{
+    QVariantList v{e.staffNo, e.forenames, e.surname, e.field1, e.field2};
+    v << monthsOf(e.before, e.months);
+    v << e.total << e.workDays << e.percentLost << e.hoursPerDay << e.wte << e.cost;
+    return v;
+}
+
+QVariantList groupRow(const GroupTotal &g, bool pair)
+{
+    QVariantList v{g.value1};
+    if (pair)
+        v << g.value2;
+    v << monthsOf(g.before, g.months);
+    v << g.total << g.noOfEmp << g.workDays << g.percentLost << g.avgHours << g.emps << g.totalCost << g.avgCost;
+    return v;
+}
+
+QVariantList percentRow(const PercentRow &p, int keys)
+{
+    QVariantList v;
+    if (keys == 5)
+        v << p.value1 << p.forenames << p.surname << p.field1 << p.field2;
+    else if (keys == 2)
+        v << p.value1 << p.value2;
+    else
+        v << p.value1;
+    v << monthsOf(p.before, p.months);
+    v << p.percentLost;
+    return v;
+}
+
+QStringList monthHeaderList(const QDate &periodEnd)
+{
+    QStringList h{QStringLiteral("Before")};
+    for (const QString &m : MonthHeaders(periodEnd))
+        h << m;
+    return h;
+}
+
+} // namespace
+
+TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
+    : TfrmBasRep(parent)
+    , GlbAbsAnl(std::make_unique<Database>())
+    , m_connect(DefaultConnector())
+{
+    setObjectName(QStringLiteral("frmAbsAnl"));
+    setWindowTitle(QStringLiteral("Absence Days Analysis "));
+    GlbAbsAnl->setDatabaseName(QStringLiteral("GlbAbsAnl"));
+
+    auto *settings = new QGridLayout(tabSettings);
+    dtpStart = new QDateEdit(tabSettings);
+    dtpStart->setObjectName(QStringLiteral("dtpStart"));
+    dtpEnd = new QDateEdit(tabSettings);
+    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    for (QDateEdit *d : {dtpStart, dtpEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    cboField = new QComboBox(tabSettings);
+    cboField->setObjectName(QStringLiteral("cboField"));
+    cboField2 = new QComboBox(tabSettings);
+    cboField2->setObjectName(QStringLiteral("cboField2"));
+    cboGroups = new QComboBox(tabSettings);
+    cboGroups->setObjectName(QStringLiteral("cboGroups"));
+    spWork = spinBox(tabSettings, "spWork", 261);
+    spThres = spinBox(tabSettings, "spThres", 7);
+    int row = 0;
+    settings->addWidget(new QLabel(QStringLiteral("Start Date")), row, 0);
+    settings->addWidget(dtpStart, row, 1);
+    settings->addWidget(new QLabel(QStringLiteral("End Date")), row, 2);
+    settings->addWidget(dtpEnd, row++, 3);
+    settings->addWidget(new QLabel(QStringLiteral("Report Field")), row, 0);
+    settings->addWidget(cboField, row, 1);
+    settings->addWidget(new QLabel(QStringLiteral("Report Field 2")), row, 2);
+    settings->addWidget(cboField2, row++, 3);
+    settings->addWidget(new QLabel(QStringLiteral("Working Days")), row, 0);
+    settings->addWidget(spWork, row, 1);
+    settings->addWidget(new QLabel(QStringLiteral("Threshold")), row, 2);
+    settings->addWidget(spThres, row++, 3);
+    auto *months = new QHBoxLayout;
+    for (int m = 0; m < 12; ++m) {
+        QSpinBox *spin = spinBox(tabSettings, kMonthBoxes[m], kMonthDefaults[m]);
+        spin->setToolTip(ShortMonthName(m + 1));
+        spMonths << spin;
+        months->addWidget(new QLabel(ShortMonthName(m + 1)));
+        months->addWidget(spin);
+    }
+    settings->addLayout(months, row++, 0, 1, 4);
+    settings->addWidget(new QLabel(QStringLiteral("Groups")), row, 0);
+    settings->addWidget(cboGroups, row++, 1);
+
+    const QStringList operators{QStringLiteral("Is equal to"), QStringLiteral("Is greater than or equal to"),
+                                QStringLiteral("Is Less than or equal to"), QStringLiteral("Is not equal to")};
+    auto quickFilter = [&](QCheckBox *&on, QComboBox *&field, QComboBox *&op, QComboBox *&value, QCheckBox *&blanks,
+                           int n, const char *fieldName, const char *opName, const char *valueName, const char *blankName) {
+        on = checkBox(tabSettings, n == 1 ? "cbx1" : "cbx2", QStringLiteral("Filter %1 On").arg(n));
+        field = new QComboBox(tabSettings);
+        field->setObjectName(QString::fromLatin1(fieldName));
+        op = new QComboBox(tabSettings);
+        op->setObjectName(QString::fromLatin1(opName));
+        op->addItems(operators);
+        value = new QComboBox(tabSettings);
+        value->setObjectName(QString::fromLatin1(valueName));
+        value->setEditable(true);
+        blanks = checkBox(tabSettings, blankName, QStringLiteral("Show  Blanks"));
+        settings->addWidget(on, row, 0);
+        settings->addWidget(field, row, 1);
+        settings->addWidget(op, row, 2);
+        settings->addWidget(value, row, 3);
+        settings->addWidget(blanks, row++, 4);
+        connect(field, &QComboBox::activated, this, [this, field, value, on] { fillFilterValues(field, value, on); });
+    };
+    quickFilter(cbx1, cboFilterField, cboequal, cboFilterValue, cbxBlank, 1, "cboFilterField", "cboequal",
+                "cboFilterValue", "cbxBlank");
+    quickFilter(cbx2, cboFilterField2, cboEqual2, cboFilterValue2, cbxBlank2, 2, "cboFilterField2", "cboEqual2",
+                "cboFilterValue2", "cbxBlank2");
+    edtEmp = new QLineEdit(tabSettings);
+    edtEmp->setObjectName(QStringLiteral("edtEmp"));
+    edtEmp->hide();
+    edtFilter = new QLineEdit(tabSettings);
+    edtFilter->setObjectName(QStringLiteral("edtFilter"));
+    edtFilter->hide();
+
+    pnlOptions = new QWidget(tabSettings);
+    pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
+    pnlOptions->hide();
+    cbxConHours = checkBox(pnlOptions, "cbxConHours", QStringLiteral("Use Contractual Hours"));
+    edtDefaultHours = lineEdit(pnlOptions, "edtDefaultHours", QStringLiteral("Default Hours"), QStringLiteral("37.5"));
+    cbxUsedWTECON = checkBox(pnlOptions, "cbxUsedWTECON", QStringLiteral("WTE Used"));
+    cbxRepHours = checkBox(pnlOptions, "cbxRepHours", QStringLiteral("Report in Hours"));
+    cbxPay = checkBox(pnlOptions, "cbxPay", QStringLiteral("Show Pay"), true);
+    edtCost = lineEdit(pnlOptions, "edtCost", QStringLiteral("Increase Cost by %"), QStringLiteral("10.5"));
+    cbxWTE = checkBox(pnlOptions, "cbxWTE", QStringLiteral("Include WTE"));
+    cbxShowAll = checkBox(pnlOptions, "cbxShowAll", QStringLiteral("Show Employees who have no absences"), true);
+    cbxConvert = checkBox(pnlOptions, "cbxConvert", QStringLiteral("Convert from 5 day to 7 day"));
+    cbxReason = checkBox(pnlOptions, "cbxReason", QStringLiteral("Restrict by Reason"));
+    cbxHours = checkBox(pnlOptions, "cbxHours", QStringLiteral("Report using special field"));
+    edtSpec = lineEdit(pnlOptions, "edtSpec", QStringLiteral("Special Field"), QStringLiteral("NABSHOURS"));
+    cbxOnlyAsDays = checkBox(pnlOptions, "cbxOnlyAsDays", QStringLiteral("Report to Show Only Days"), true);
+    cbxUsedAbsTypes = checkBox(pnlOptions, "cbxUsedAbsTypes", QStringLiteral("Show only used absence types"), true);
+    cbxcALCwd = checkBox(pnlOptions, "cbxcALCwd", QStringLiteral("Allow recalculation of working days/hours"));
+    cbx7to5 = checkBox(pnlOptions, "cbx7to5", QStringLiteral("Convert from 7 day to 5 day"));
+    cbxExecOnReport = checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary based on report fields"));
+    cbxPit = checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in Time"));
+
+    auto *buttons = new QHBoxLayout;
+    cmdDatabases = button(tabSettings, "cmdDatabases", QStringLiteral("Select Database(s)"));
+    cmdAbsTypes = button(tabSettings, "cmdAbsTypes", QStringLiteral("Select Abs.Type(s)"));
+    cmdReasons = button(tabSettings, "cmdReasons", QStringLiteral("Select Abs.Reason(s)"));
+    cmdFields = button(tabSettings, "cmdFields", QStringLiteral("Select Field(s)"));
+    cmdSettings = button(tabSettings, "cmdSettings", QStringLiteral("Adjust Settings"));
+    cmdFilters = button(tabSettings, "cmdFilters", QStringLiteral("Filters"));
+    cmdAddFields = button(tabSettings, "cmdAddFields", QStringLiteral("Additional Fields"));
+    cmdSaveReport = button(tabSettings, "cmdSaveReport", QStringLiteral("Save Report Settings"));
+    cmdRun = button(tabSettings, "cmdRun", QStringLiteral("Run Reports"));
+    for (QPushButton *b : {cmdDatabases, cmdAbsTypes, cmdReasons, cmdFields, cmdSettings, cmdFilters, cmdAddFields,
+                           cmdSaveReport, cmdRun})
+        buttons->addWidget(b);
+    settings->addLayout(buttons, row++, 0, 1, 5);
+    auto *version = new QLabel(QStringLiteral("Version 2.0.0.6"), tabSettings);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    settings->addWidget(version, row++, 0);
+    settings->setRowStretch(row, 1);
+
+    connect(cmdDatabases, &QPushButton::clicked, this, &TfrmAbsAnl::cmdDatabasesClick);
+    connect(cmdAbsTypes, &QPushButton::clicked, this, &TfrmAbsAnl::cmdAbsTypesClick);
+    connect(cmdReasons, &QPushButton::clicked, this, &TfrmAbsAnl::cmdReasonsClick);
+    connect(cmdFields, &QPushButton::clicked, this, &TfrmAbsAnl::cmdFieldsClick);
+    connect(cmdSettings, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSettingsClick);
+    connect(cmdRun, &QPushButton::clicked, this, &TfrmAbsAnl::cmdRunClick);
+    // Dialogs of other parts of the reporter that are not in this window yet.
+    for (QPushButton *b : {cmdFilters, cmdAddFields, cmdSaveReport})
+        connect(b, &QPushButton::clicked, this,
+                [b] { showBox(QStringLiteral("\"%1\" is not available in this version.").arg(b->text())); });
+    connect(cboField, &QComboBox::activated, this, &TfrmAbsAnl::cboFieldChange);
+
+    tabAnalysis = new QWidget;
+    tabAnalysis->setObjectName(QStringLiteral("tabAnalysis"));
+    auto *analysis = new QVBoxLayout(tabAnalysis);
+    pgcAnalysis = new QTabWidget(tabAnalysis);
+    pgcAnalysis->setObjectName(QStringLiteral("pgcAnalysis"));
+    analysis->addWidget(pgcAnalysis);
+    grdAbsReport = grid("grdAbsReport");
+    grdEmp = grid("grdEmp");
+    grdGroup = grid("grdGroup");
+    grdCombine = grid("grdCombine");
+    grdEmpPer = grid("grdEmpPer");
+    grdGroupPer = grid("grdGroupPer");
+    grdCombinePer = grid("grdCombinePer");
+    grdThreshold = grid("grdThreshold");
+    pgcAnalysis->addTab(grdAbsReport, QStringLiteral("Absence Report"));
+    pgcAnalysis->addTab(grdEmp, QStringLiteral("Employee"));
+    pgcAnalysis->addTab(grdGroup, QStringLiteral("Group"));
+    pgcAnalysis->addTab(grdCombine, QStringLiteral("Group2"));
+    pgcAnalysis->addTab(grdEmpPer, QStringLiteral("Employee %"));
+    pgcAnalysis->addTab(grdGroupPer, QStringLiteral("Group %"));
+    pgcAnalysis->addTab(grdCombinePer, QStringLiteral("Group 2 %"));
+    pgcAnalysis->addTab(grdThreshold, QStringLiteral("Threshold"));
+    pgcMain->addTab(tabAnalysis, QStringLiteral("Analysis"));
+    tabReports = new QWidget;
+    tabReports->setObjectName(QStringLiteral("tabReports"));
+    pgcMain->addTab(tabReports, QStringLiteral("Reports"));
+}
+
+TfrmAbsAnl::~TfrmAbsAnl() = default;
+
+QString TfrmAbsAnl::larvesh() const
+{
+    return LarveshIniFile();
+}
+
+void TfrmAbsAnl::FormCreate()
+{
+    const IniFile lar(larvesh());
+    const IniFile settings(ReporterSettingsFile());
+    ReporterGlobals &g = Globals();
+
+    dayLength = settings.readFloat(kSettingsSection, QStringLiteral("HoursLength"), 8.0);
+    cbxPay->setVisible(settings.readBool(kSettingsSection, QStringLiteral("payvisible"), true));
+    cbxPay->setChecked(cbxPay->isVisible());
+    edtSpec->setText(g.hoursFieldName);
+    cbxHours->setChecked(settings.readBool(kSettingsSection, QStringLiteral("UseNewFields"), false));
+    cbxConHours->setChecked(settings.readBool(kSettingsSection, QStringLiteral("cbxConHours"), false));
+    cbxOnlyAsDays->setChecked(settings.readBool(kSettingsSection, QStringLiteral("OnlyAsDays"), true));
+    cbxUsedAbsTypes->setChecked(settings.readBool(kSettingsSection, QStringLiteral("UsedAbsTypes"), true));
+    cbxcALCwd->setChecked(settings.readBool(kSettingsSection, QStringLiteral("CalcWD"), false));
+    pgcMain->setCurrentWidget(tabSettings);
+
+    // Default period: the twelve whole months before the current one.
+    const QDate today = QDate::currentDate();
+    dtpStart->setDate(QDate(today.year() - 1, today.month(), 1));
+    dtpEnd->setDate(QDate(today.year(), today.month(), 1).addDays(-1));
+
+    cbxUsedWTECON->setChecked(lar.readBool(kSettingsSection, QStringLiteral("cbxUsedWTECON"), false));
+    cbxRepHours->setChecked(lar.readBool(kSettingsSection, QStringLiteral("cbxRepHours"), false));
+    cbx7to5->setChecked(lar.readBool(kSettingsSection, QStringLiteral("con7to5"), false));
+    cbxExecOnReport->setChecked(lar.readBool(kSettingsSection, QStringLiteral("ExecOnReport"), false));
+    spWork->setValue(lar.readInteger(kSlt, QStringLiteral("WorkDays"), 261));
+    spThres->setValue(lar.readInteger(kSlt, QStringLiteral("threshold"), 7));
+    for (int m = 0; m < 12; ++m)
+        spMonths[m]->setValue(lar.readInteger(kSlt, ShortMonthName(m + 1), kMonthDefaults[m]));
+    cbxWTE->setChecked(lar.readBool(kSlt, QStringLiteral("Wte"), false));
+    cbxShowAll->setChecked(lar.readBool(kSlt, QStringLiteral("ShowAll"), true));
+    cbxConvert->setChecked(lar.readBool(kSlt, QStringLiteral("convert"), false));
+    cbxReason->setChecked(lar.readBool(kSlt, QStringLiteral("Showreason"), false));
+    cbxPit->setChecked(lar.readBool(kSlt, QStringLiteral("ShowPit"), false));
+
+    try {
+        ConnectGlobalDatabase(*GlbAbsAnl);
+        const QStringList captions = MasterFieldCaptions(*GlbAbsAnl);
+        cboField->addItems(captions);
+        cboField2->addItem(QString());
+        cboField2->addItems(captions);
+        cboFilterField->addItems(captions);
+        cboFilterField2->addItems(captions);
+        cboField->setCurrentIndex(std::max(0, cboField->findText(lar.readString(kSlt, QStringLiteral("Field1"),
+                                                                                 QStringLiteral("Department")))));
+        cboField2->setCurrentIndex(std::max(0, cboField2->findText(lar.readString(kSlt, QStringLiteral("Field2")))));
+        g.ebiFieldName = FieldNameOfCaption(*GlbAbsAnl, g.ebiFieldCaption);
+    } catch (const DbError &e) {
+        showBox(e.message());
+    }
+
+    try {
+        Database dbList;
+        dbList.setDatabaseName(QStringLiteral("Tavren-DBlist"));
+        dbList.setDriverName(QStringLiteral("STANDARD"));
+        dbList.setParams({QStringLiteral("PATH=") +
+                              GetIniSystemDirectory(EffectiveHrSettingsFile(g.hrSettingsFile)) + QStringLiteral("dblist/"),
+                          QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")});
+        dbList.open();
+        databases = ReadDatabaseList(dbList, larvesh());
+        dbList.close();
+    } catch (const DbError &e) {
+        showBox(e.message());
+    }
+
+    try {
+        FillCategoryList(categories, g.usedAbsTypesOnly, g.categoryLookupSql, *GlbAbsAnl, databases, m_connect, larvesh());
+    } catch (const DbError &e) {
+        showBox(e.message());
+    }
+    cboFieldChange();
+}
+
+void TfrmAbsAnl::cboFieldChange()
+{
+    const QString caption = cboField->currentText();
+    cmdFields->setText(caption + QStringLiteral("(s)"));
+    fieldValues.clear();
+    reasons.clear();
+    cboGroups->clear();
+    try {
+        const QString column = GlbAbsAnl->connected() ? FieldNameOfCaption(*GlbAbsAnl, caption) : QString();
+        const FieldLists lists = ReadFieldLists(column, caption, databases, m_connect, larvesh());
+        fieldValues = lists.values;
+        reasons = lists.reasons;
+        cboGroups->addItems(lists.groups);
+    } catch (const DbError &e) {
+        if (cboGroups->count() == 0)
+            cboGroups->addItem(QString());
+        showBox(e.message());
+    }
+}
+
+void TfrmAbsAnl::fillFilterValues(QComboBox *fieldBox, QComboBox *valueBox, QCheckBox *onBox)
+{
+    valueBox->clear();
+    try {
+        const QString column = FieldNameOfCaption(*GlbAbsAnl, fieldBox->currentText());
+        onBox->setText(QStringLiteral("Filter on : ") + column);
+        // The values of every ticked database, each listed once.
+        QStringList values;
+        for (const TickItem &db : databases) {
+            if (!db.ticked)
+                continue;
+            auto conn = m_connect(db.location);
+            for (const QString &v : DistinctMasterValues(*conn, column))
+                if (!values.contains(v))
+                    values << v;
+        }
+        valueBox->addItems(values);
+    } catch (const DbError &e) {
+        showBox(e.message());
+    }
+}
+
+bool TfrmAbsAnl::chooseTicks(QList<TickItem> &items, const QString &header)
+{
+    TfrmChaGrid dialog(header, items, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    items = dialog.items();
+    return true;
+}
+
+void TfrmAbsAnl::cmdDatabasesClick()
+{
+    if (chooseTicks(databases, QStringLiteral("Database"))) {
+        StoreTickedSection(larvesh(), QStringLiteral("Databases"), databases);
+        cboFieldChange();
+    }
+}
+
+void TfrmAbsAnl::cmdAbsTypesClick()
+{
+    if (chooseTicks(categories, QStringLiteral("Absence Type")))
+        StoreTickedSection(larvesh(), QStringLiteral("AbsenceTypes"), categories);
+}
+
+void TfrmAbsAnl::cmdReasonsClick()
+{
+    if (chooseTicks(reasons, QStringLiteral("Reason")))
+        StoreTickValues(larvesh(), QStringLiteral("reason"), reasons);
+}
+
+void TfrmAbsAnl::cmdFieldsClick()
+{
+    if (chooseTicks(fieldValues, cboField->currentText()))
+        StoreTickValues(larvesh(), cboField->currentText(), fieldValues);
+}
+
+void TfrmAbsAnl::cmdSettingsClick()
+{
+    TfrmSettings dialog(pnlOptions, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    dialog.TakeValuesBack();
+    Globals().hoursFieldName = edtSpec->text();
+    IniFile(ReporterSettingsFile()).writeString(kSettingsSection, QStringLiteral("HoursField"), edtSpec->text());
+    Globals().reportOnlyDays = cbxOnlyAsDays->isChecked();
+}
+
+RunSelection TfrmAbsAnl::Selection() const
+{
+    RunSelection s;
+    RunOptions &o = s.options;
+    o.periodStart = dtpStart->date();
+    o.periodEnd = dtpEnd->date();
+    o.calendarDays = cbxConvert->isChecked();
+    o.workingDays = cbx7to5->isChecked();
+    o.showAll = cbxShowAll->isChecked();
+    o.useContractualHours = cbxConHours->isChecked();
+    o.defaultHours = edtDefaultHours->text();
+    o.wteUsed = cbxUsedWTECON->isChecked();
+    o.reportOnlyDays = Globals().reportOnlyDays;
+    o.reportInHours = cbxRepHours->isChecked();
+    o.includeWte = cbxWTE->isChecked();
+    o.dayLength = dayLength;
+    o.annualWorkDays = spWork->value();
+    for (int m = 0; m < 12; ++m)
+        o.monthWorkDays[size_t(m)] = spMonths[m]->value();
+    o.threshold = spThres->value();
+    for (const TickItem &v : fieldValues)
+        o.fieldValues.append({v.text, v.ticked});
+    s.field1Caption = cboField->currentText();
+    s.field2Caption = cboField2->currentText();
+    s.databases = databases;
+    s.categories = TickedTexts(categories);
+    s.reasons = TickedTexts(reasons);
+    s.restrictByReason = cbxReason->isChecked();
+    s.filter1 = {cbx1->isChecked(), QString(), cboequal->currentText(), cbxBlank->isChecked(), cboFilterValue->currentText()};
+    s.filter2 = {cbx2->isChecked(), QString(), cboEqual2->currentText(), cbxBlank2->isChecked(), cboFilterValue2->currentText()};
+    s.employee = edtEmp->text();
+    s.group = cboGroups->currentText();
+    s.useSpecialField = cbxHours->isChecked();
+    s.hoursFieldName = Globals().hoursFieldName;
+    return s;
+}
+
+void TfrmAbsAnl::saveRunSettings()
+{
+    IniFile settings(ReporterSettingsFile());
+    settings.writeBool(kSettingsSection, QStringLiteral("UseNewFields"), cbxHours->isChecked());
+    settings.writeBool(kSettingsSection, QStringLiteral("OnlyAsDays"), cbxOnlyAsDays->isChecked());
+    settings.writeBool(kSettingsSection, QStringLiteral("UsedAbsTypes"), cbxUsedAbsTypes->isChecked());
+    settings.writeBool(kSettingsSection, QStringLiteral("CalcWD"), cbxcALCwd->isChecked());
+    settings.writeBool(kSettingsSection, QStringLiteral("cbxConHours"), cbxConHours->isChecked());
+
+    IniFile lar(larvesh());
+    lar.writeBool(kSettingsSection, QStringLiteral("cbxUsedWTECON"), cbxUsedWTECON->isChecked());
+    lar.writeBool(kSettingsSection, QStringLiteral("con7to5"), cbx7to5->isChecked());
+    lar.writeBool(kSettingsSection, QStringLiteral("ExecOnReport"), cbxExecOnReport->isChecked());
+    lar.writeBool(kSettingsSection, QStringLiteral("cbxRepHours"), cbxRepHours->isChecked());
+    lar.writeString(kSlt, QStringLiteral("Field1"), cboField->currentText());
+    lar.writeString(kSlt, QStringLiteral("Field2"), cboField2->currentText());
+    lar.writeInteger(kSlt, QStringLiteral("WorkDays"), spWork->value());
+    for (int m = 0; m < 12; ++m)
+        lar.writeInteger(kSlt, ShortMonthName(m + 1), spMonths[m]->value());
+    lar.writeInteger(kSlt, QStringLiteral("threshold"), spThres->value());
+    lar.writeBool(kSlt, QStringLiteral("Wte"), cbxWTE->isChecked());
+    lar.writeBool(kSlt, QStringLiteral("ShowAll"), cbxShowAll->isChecked());
+    lar.writeBool(kSlt, QStringLiteral("ShowPit"), cbxPit->isChecked());
+    lar.writeBool(kSlt, QStringLiteral("Showreason"), cbxReason->isChecked());
+    lar.writeBool(kSlt, QStringLiteral("convert"), cbxConvert->isChecked());
+    StoreTickValues(larvesh(), QStringLiteral("reason"), reasons);
+}
+
+void TfrmAbsAnl::cmdRunClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorBack
+    {
+        ~CursorBack() { QApplication::restoreOverrideCursor(); }
+    } cursorBack;
+    try {
+        saveRunSettings();
+    } catch (const std::exception &e) {
+        showBox(QString::fromUtf8(e.what()));
+    }
+    pgcMain->setCurrentWidget(tabAnalysis);
+    RunSelection s = Selection();
+    try {
+        s.field1Column = FieldNameOfCaption(*GlbAbsAnl, s.field1Caption);
+        if (!s.field2Caption.isEmpty())
+            s.field2Column = FieldNameOfCaption(*GlbAbsAnl, s.field2Caption);
+        if (s.filter1.on)
+            s.filter1.column = FieldNameOfCaption(*GlbAbsAnl, cboFilterField->currentText());
+        if (s.filter2.on)
+            s.filter2.column = FieldNameOfCaption(*GlbAbsAnl, cboFilterField2->currentText());
+    } catch (const DbError &e) {
+        showBox(e.message());
+        return;
+    }
+    if (s.field1Column.isEmpty()) {
+        showBox(QStringLiteral("Please select a Report Field"));
+        return;
+    }
+    TfrmRepProgress progress(this);
+    progress.show();
+    try {
+        lastRun = RunAbsenceReport(s, m_connect, [&progress](int index, int count, const QString &name) {
+            progress.lblCaption1->setText(name);
+            progress.pbrProgress1->setValue(count > 0 ? index * 100 / count : 0);
+            QCoreApplication::processEvents();
+            return true;
+        });
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        showBox(db ? db->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    fillTables();
+}
+
+void TfrmAbsAnl::fillTables()
+{
+    const ReportTables &t = lastRun;
+    const RunSelection s = Selection();
+    const QString f1 = s.field1Caption;
+    const QString f2 = s.field2Caption;
+    const bool hours = cbxRepHours->isChecked();
+    const bool pay = cbxPay->isChecked();
+    const QStringList months = monthHeaderList(t.periodEnd);
+
+    QList<QVariantList> rows;
+    for (const AbsenceRow &r : t.absences)
+        rows << QVariantList{r.staffNo, r.forenames, r.surname, r.field1, r.start, r.end, r.amount, r.days, r.type,
+                             r.month, r.category, r.wte, r.field2, r.reason, r.hoursPerDay, r.payPerHour, r.cost};
+    setGrid(grdAbsReport,
+            {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, QStringLiteral("Start Date"),
+             QStringLiteral("End Date"), Globals().reportOnlyDays ? QStringLiteral("Work Days") : QStringLiteral("Work Hours"),
+             QStringLiteral("Days"), QStringLiteral("Type"), QStringLiteral("Month"), QStringLiteral("Category"),
+             QStringLiteral("WTE"), f2, QStringLiteral("Reason"), QStringLiteral("Hours per day"), QStringLiteral("Pay per Hr"),
+             QStringLiteral("Costing")},
+            rows);
+
+    const QString work = hours ? QStringLiteral("Work Hrs") : QStringLiteral("Work Days");
+    rows.clear();
+    for (const EmployeeTotal &e : t.employees)
+        rows << employeeRow(e);
+    rows << employeeRow(t.employeeTotal);
+    setGrid(grdEmp,
+            QStringList{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2} + months +
+                QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost"),
+                            QStringLiteral("Hrs Per Day"), QStringLiteral("WTE"), QStringLiteral("Cost")},
+            rows);
+    grdEmp->setColumnHidden(4, f2.isEmpty());
+    grdEmp->setColumnHidden(23, !pay);
+
+    const QStringList groupTail{QStringLiteral("Total"), QStringLiteral("No. of Emp"), work, QStringLiteral("% Lost"),
+                                QStringLiteral("Avg Hours"), QStringLiteral("Emps."), QStringLiteral("Total Cost"),
+                                QStringLiteral("Avg Cost")};
+    rows.clear();
+    for (const GroupTotal &g : t.groups)
+        rows << groupRow(g, false);
+    rows << groupRow(t.groupTotal, false);
+    setGrid(grdGroup, QStringList{f1} + months + groupTail, rows);
+    grdGroup->setColumnHidden(20, !pay);
+    grdGroup->setColumnHidden(21, !pay);
+
+    rows.clear();
+    for (const GroupTotal &g : t.pairs)
+        rows << groupRow(g, true);
+    GroupTotal pairTotal = t.pairTotal;
+    rows << groupRow(pairTotal, true);
+    QStringList pairTail = groupTail;
+    pairTail[0] = QStringLiteral("Total Sick Days Taken to Date");
+    pairTail[5] = QStringLiteral("Emps");
+    setGrid(grdCombine, QStringList{f1, f2} + months + pairTail, rows);
+    grdCombine->setColumnHidden(21, !pay);
+    grdCombine->setColumnHidden(22, !pay);
+
+    auto percentGrid = [&](QTableWidget *g, const QList<PercentRow> &src, int keys, const QStringList &keyHeaders) {
+        QList<QVariantList> prow;
+        for (const PercentRow &p : src)
+            prow << percentRow(p, keys);
+        setGrid(g, keyHeaders + months + QStringList{QStringLiteral("% Lost")}, prow);
+    };
+    percentGrid(grdEmpPer, t.employeePercent, 5,
+                {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2});
+    grdEmpPer->setColumnHidden(4, f2.isEmpty());
+    percentGrid(grdGroupPer, t.groupPercent, 1, {f1});
+    percentGrid(grdCombinePer, t.pairPercent, 2, {f1, f2});
+
+    rows.clear();
+    for (const EmployeeTotal &e : t.threshold) {
+        QVariantList r = employeeRow(e);
+        rows << r.mid(0, 21);
+    }
+    setGrid(grdThreshold,
+            QStringList{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2} + months +
+                QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost")},
+            rows);
+
+    const bool pairs = t.hasField2;
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine), pairs);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer), pairs);
+}

@@ -1,0 +1,185 @@
+// The analysis window offscreen over a small STANDARD site: its lists filled from the
+// database list and the data dictionary, the selection dialog, and a run to the tables.
+#include "CoreSchema.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "Paths.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "forms/fAbsAnl.h"
+#include "forms/fChaGrid.h"
+#include "uReporter.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+void registerEmployeeSchema();
+void registerAbsenceSchema();
+
+using namespace absrep;
+
+namespace {
+
+std::unique_ptr<Database> folderDatabase(const QString &folder)
+{
+    auto db = std::make_unique<Database>();
+    db->setDriverName(QStringLiteral("STANDARD"));
+    db->setParams({QStringLiteral("PATH=") + folder});
+    db->open();
+    return db;
+}
+
+void createTables(Database &db, const QString &alias, const QStringList &names)
+{
+    Schema some;
+    for (const QString &name : names)
+        some.add(*Schema::instance().find(alias, name));
+    createMissingTables(db, alias, some);
+}
+
+} // namespace
+
+class AbsAnlWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerCoreSchema();
+        registerEmployeeSchema();
+        registerAbsenceSchema();
+        dialogs = &ScriptedDialogService::installNew();
+        const QString site = testenv::newDir(QStringLiteral("site"));
+        global = paths::join(site, QStringLiteral("global/"));
+        employees = paths::join(site, QStringLiteral("emp/"));
+        paths::setProgramDir(paths::join(site, QStringLiteral("bin")));
+        QDir().mkpath(paths::join(site, QStringLiteral("bin")));
+        IniFile reraru(QStringLiteral("Reraru.Ini"));
+        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
+        reraru.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
+        Globals() = ReporterGlobals();
+
+        auto dict = folderDatabase(global);
+        createTables(*dict, QStringLiteral("Vezoza-VU"), {QStringLiteral("LABEL"), QStringLiteral("LookUp")});
+        if (withDictionary) {
+            dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) VALUES "
+                                         "(1, 'Department', 'Master', 'Department', 'A')"));
+            dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) VALUES "
+                                         "(2, 'Division', 'Master', 'Division', 'A')"));
+        }
+        dict->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES ('Absence Category', 'Sick')"));
+        dict->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES ('Absence Category', 'Holiday')"));
+
+        auto list = folderDatabase(global + QStringLiteral("dblist/"));
+        createTables(*list, QStringLiteral("DBList"), {QStringLiteral("DBLIST")});
+        list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Description, Location) VALUES ('Default', 'Default company', :l)"),
+                      {{QStringLiteral("l"), employees}});
+
+        auto emp = folderDatabase(employees);
+        createTables(*emp, QStringLiteral("Employee"), {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups")});
+        emp->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE) VALUES "
+                                    "('E1', 'Ann', 'O''Hara', 'Sales', 'North', 1)"));
+        emp->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE) VALUES "
+                                    "('E2', 'Bob', 'Smith', 'Admin', 'South', 1)"));
+        emp->execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, ACategory, AReason, StartDate, EndDate, DaysLost) "
+                                    "VALUES ('E1', 1, 'Sick', 'Flu', :a, :b, 15)"),
+                     {{QStringLiteral("a"), QDateTime(QDate(2024, 1, 20), QTime(0, 0))},
+                      {QStringLiteral("b"), QDateTime(QDate(2024, 2, 10), QTime(0, 0))}});
+        emp->execute(QStringLiteral("INSERT INTO Groups (GroupName, StaffNo) VALUES ('Night', 'E2')"));
+
+        IniFile larvesh(LarveshIniFile());
+        larvesh.writeString(QStringLiteral("Databases"), QStringLiteral("Default company"), QStringLiteral("1"));
+        larvesh.writeString(QStringLiteral("AbsenceTypes"), QStringLiteral("Sick"), QStringLiteral("1"));
+        larvesh.writeString(QStringLiteral("Extra"), QStringLiteral("Maternity"), QString());
+        // Days as stored, so the run shows the stored days.
+        IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("OnlyAsDays"), QStringLiteral("1"));
+        ReadReporterSettings(Globals());
+    }
+
+    void TearDown() override { paths::setProgramDir(QString()); }
+
+    ScriptedDialogService *dialogs = nullptr;
+    QString global;
+    QString employees;
+    bool withDictionary = true;
+};
+
+TEST_F(AbsAnlWindow, FillsTheSelectionListsAndRunsTheReport)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    ASSERT_EQ(w.databases.size(), 1);
+    EXPECT_TRUE(w.databases[0].ticked);
+    QStringList categories;
+    for (const auto &c : w.categories)
+        categories << c.text + (c.ticked ? QStringLiteral("=Y") : QStringLiteral("=N"));
+    EXPECT_EQ(categories, (QStringList{QStringLiteral("Holiday=N"), QStringLiteral("Sick=Y"), QStringLiteral("Maternity=N")}));
+    EXPECT_EQ(w.cboField->currentText(), QStringLiteral("Department"));
+    EXPECT_EQ(w.cboField2->count(), 3);
+    ASSERT_EQ(w.fieldValues.size(), 2);
+    EXPECT_EQ(w.cmdFields->text(), QStringLiteral("Department(s)"));
+    EXPECT_EQ(w.cboGroups->count(), 2);
+
+    w.dtpStart->setDate(QDate(2024, 1, 1));
+    w.dtpEnd->setDate(QDate(2024, 3, 31));
+    w.cmdRun->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    ASSERT_EQ(w.grdAbsReport->rowCount(), 2);
+    EXPECT_EQ(w.grdAbsReport->item(0, 2)->text(), QStringLiteral("O'Hara"));
+    EXPECT_EQ(w.grdAbsReport->item(0, 9)->text(), QStringLiteral("Jan"));
+    EXPECT_EQ(w.grdAbsReport->horizontalHeaderItem(6)->text(), QStringLiteral("Work Days"));
+    ASSERT_EQ(w.grdEmp->rowCount(), 2); // E1 and the total row
+    EXPECT_EQ(w.grdEmp->horizontalHeaderItem(17)->text(), QStringLiteral("Mar"));
+    EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QStringLiteral("15.00"));
+    EXPECT_EQ(w.grdEmp->item(1, 0)->text(), QStringLiteral("Total"));
+    EXPECT_EQ(w.grdGroup->item(0, 0)->text(), QStringLiteral("Sales"));
+    EXPECT_FALSE(w.pgcAnalysis->isTabVisible(w.pgcAnalysis->indexOf(w.grdCombine)));
+    EXPECT_EQ(IniFile(LarveshIniFile()).readString(QStringLiteral("SLTSettings"), QStringLiteral("Field1")),
+              QStringLiteral("Department"));
+}
+
+TEST_F(AbsAnlWindow, AnUntickedDatabaseIsNoLongerRemembered)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmChaGrid *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Change Details"));
+        dialog->setTicked(0, false);
+        dialog->accept();
+    });
+    w.cmdDatabases->click();
+    ASSERT_EQ(w.databases.size(), 1);
+    EXPECT_FALSE(w.databases[0].ticked);
+    EXPECT_EQ(w.databases[0].location, employees) << "the location survives the dialog";
+    EXPECT_FALSE(IniFile(LarveshIniFile()).valueExists(QStringLiteral("Databases"), QStringLiteral("Default company")));
+    EXPECT_TRUE(w.fieldValues.isEmpty());
+    EXPECT_EQ(w.cboGroups->count(), 1);
+}
+
+class AbsAnlWithoutDictionary : public AbsAnlWindow
+{
+protected:
+    void SetUp() override
+    {
+        withDictionary = false;
+        AbsAnlWindow::SetUp();
+    }
+};
+
+TEST_F(AbsAnlWithoutDictionary, AsksForAReportField)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    w.cmdRun->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Please select a Report Field"));
+    EXPECT_EQ(dialogs->boxes()[0].caption, QStringLiteral("Morvane"));
+}

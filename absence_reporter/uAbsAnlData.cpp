@@ -1,0 +1,152 @@
+#include "uAbsAnlData.h"
+
+#include "Database.h"
+#include "IniFile.h"
+
+namespace absrep {
+
+namespace {
+
+bool listed(const QList<TickItem> &items, const QString &text)
+{
+    for (const TickItem &item : items)
+        if (QString::compare(item.text, text, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool tickOf(const IniFile &ini, const QString &section, const QString &key, bool def)
+{
+    const QString value = ini.readString(section, key, def ? QStringLiteral("Y") : QStringLiteral("N")).trimmed().toUpper();
+    return value == QLatin1String("Y") || value == QLatin1String("1") || value == QLatin1String("TRUE");
+}
+
+} // namespace
+
+QList<TickItem> ReadDatabaseList(Database &dbList, const QString &larveshIni)
+{
+    const IniFile ini(larveshIni);
+    QList<TickItem> items;
+    const ResultSet rs = dbList.select(QStringLiteral("SELECT Name, Description, Location FROM DBLIST ORDER BY Name"));
+    for (const QVariantList &row : rs.rows) {
+        TickItem item;
+        item.text = row.value(1).toString();
+        item.location = row.value(2).toString();
+        item.ticked = ini.readBool(QStringLiteral("Databases"), item.text, false);
+        items << item;
+    }
+    return items;
+}
+
+QStringList MasterFieldCaptions(Database &global)
+{
+    QStringList captions;
+    const ResultSet rs = global.select(QStringLiteral("SELECT Caption FROM Label WHERE upper(TableName) = 'MASTER' "
+                                                      "AND upper(AType) = 'A' ORDER BY AFIELD"));
+    for (const QVariantList &row : rs.rows)
+        captions << row.value(0).toString();
+    return captions;
+}
+
+void FillCategoryList(QList<TickItem> &categories, bool usedOnly, const QString &lookupSql, Database &global,
+                      const QList<TickItem> &databases, const DatabaseConnector &connect, const QString &larveshIni)
+{
+    const IniFile ini(larveshIni);
+    auto add = [&](const QString &text) {
+        if (text.trimmed().isEmpty() || listed(categories, text))
+            return;
+        categories << TickItem{text, QString(), ini.readBool(QStringLiteral("AbsenceTypes"), text, false)};
+    };
+    if (usedOnly) {
+        for (const TickItem &db : databases) {
+            if (!db.ticked)
+                continue;
+            auto conn = connect(db.location);
+            for (const QVariantList &row : conn->select(QStringLiteral("SELECT DISTINCT ACategory FROM absence")).rows)
+                add(row.value(0).toString());
+        }
+    } else {
+        // The site's own lookup statement is its configured SQL, run as it stands.
+        const QString sql = lookupSql.trimmed().isEmpty()
+                                ? QStringLiteral("SELECT DISTINCT AEntry FROM Lookup WHERE upper(AType) = 'ABSENCE CATEGORY' "
+                                                 "ORDER BY AEntry")
+                                : lookupSql;
+        for (const QVariantList &row : global.select(sql).rows)
+            add(row.value(0).toString());
+    }
+    for (const QString &name : ini.readSection(QStringLiteral("Extra")))
+        add(name);
+}
+
+FieldLists ReadFieldLists(const QString &column, const QString &caption, const QList<TickItem> &databases,
+                          const DatabaseConnector &connect, const QString &larveshIni)
+{
+    const IniFile ini(larveshIni);
+    FieldLists lists;
+    lists.groups << QString();
+    if (column.isEmpty() || !IsPlainColumnName(column))
+        return lists;
+    for (const TickItem &db : databases) {
+        if (!db.ticked)
+            continue;
+        auto conn = connect(db.location);
+        const ResultSet values = conn->select(QStringLiteral("SELECT DISTINCT %1 FROM master ORDER BY 1").arg(column));
+        for (const QVariantList &row : values.rows) {
+            const QString value = row.value(0).toString();
+            if (!listed(lists.values, value))
+                lists.values << TickItem{value, QString(), tickOf(ini, caption, value, true)};
+        }
+        for (const QVariantList &row : conn->select(QStringLiteral("SELECT DISTINCT AReason FROM absence ORDER BY 1")).rows) {
+            const QString reason = row.value(0).toString();
+            if (!listed(lists.reasons, reason))
+                lists.reasons << TickItem{reason, QString(), tickOf(ini, QStringLiteral("reason"), reason, true)};
+        }
+        for (const QVariantList &row : conn->select(QStringLiteral("SELECT DISTINCT GroupName FROM groups ORDER BY 1")).rows) {
+            const QString group = row.value(0).toString();
+            if (!lists.groups.contains(group))
+                lists.groups << group;
+        }
+    }
+    return lists;
+}
+
+QStringList DistinctMasterValues(Database &db, const QString &column)
+{
+    QStringList values;
+    if (!IsPlainColumnName(column))
+        return values;
+    for (const QVariantList &row : db.select(QStringLiteral("SELECT DISTINCT %1 FROM master ORDER BY 1").arg(column)).rows) {
+        const QString value = row.value(0).toString();
+        if (!value.trimmed().isEmpty())
+            values << value;
+    }
+    return values;
+}
+
+void StoreTickedSection(const QString &larveshIni, const QString &section, const QList<TickItem> &items)
+{
+    IniFile ini(larveshIni);
+    ini.eraseSection(section);
+    for (const TickItem &item : items)
+        if (item.ticked && !item.text.isEmpty())
+            ini.writeString(section, item.text, QStringLiteral("1"));
+}
+
+void StoreTickValues(const QString &larveshIni, const QString &section, const QList<TickItem> &items)
+{
+    IniFile ini(larveshIni);
+    for (const TickItem &item : items)
+        if (!item.text.isEmpty())
+            ini.writeString(section, item.text, item.ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+QStringList TickedTexts(const QList<TickItem> &items)
+{
+    QStringList texts;
+    for (const TickItem &item : items)
+        if (item.ticked)
+            texts << item.text;
+    return texts;
+}
+
+} // namespace absrep

@@ -1,0 +1,577 @@
+#include "uAbsCalc.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace absrep {
+
+namespace {
+
+enum class CountMode { Stored, Calendar, Working };
+
+CountMode countMode(const RunOptions &o)
+{
+    if (o.calendarDays)
+        return CountMode::Calendar;
+    if (o.workingDays)
+        return CountMode::Working;
+    return CountMode::Stored;
+}
+
+// Whether the absence's report field 1 value is ticked in the value list; the last
+// occurrence of a value decides, a value missing from the list is not ticked.
+bool fieldValueTicked(const QString &value, const RunOptions &o)
+{
+    const QString wanted = value.toUpper();
+    bool found = false;
+    bool ticked = false;
+    for (const auto &entry : o.fieldValues) {
+        if (entry.first.toUpper() == wanted) {
+            found = true;
+            ticked = entry.second;
+        }
+    }
+    return found && ticked;
+}
+
+double nan()
+{
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+int monthIndex(const QString &name)
+{
+    const QString upper = name.toUpper();
+    for (int m = 1; m <= 12; ++m)
+        if (ShortMonthName(m).toUpper() == upper)
+            return m - 1;
+    return -1;
+}
+
+// The column of a month name among the headers, or -1 ("Before").
+int headerIndex(const std::array<QString, 12> &headers, const QString &month)
+{
+    const QString upper = month.toUpper();
+    for (int i = 0; i < 12; ++i)
+        if (headers[size_t(i)].toUpper() == upper)
+            return i;
+    return -1;
+}
+
+// The working days of the twelve header months and of "Before".
+std::array<int, 12> headerWorkDays(const std::array<QString, 12> &headers, const RunOptions &o, int &beforeDays)
+{
+    std::array<int, 12> days{};
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) {
+        days[size_t(i)] = MonthWorkingDays(headers[size_t(i)], o);
+        sum += days[size_t(i)];
+    }
+    beforeDays = o.annualWorkDays - sum;
+    return days;
+}
+
+} // namespace
+
+double RoundHalfEven(double x)
+{
+    // The program never changes the floating-point rounding mode, which starts as
+    // round-to-nearest-even.
+    return std::nearbyint(x);
+}
+
+double RoundTo2(double x)
+{
+    return RoundHalfEven(x * 100.0) / 100.0;
+}
+
+int WorkingDaysBetween(const QDate &from, const QDate &to)
+{
+    if (!from.isValid() || !to.isValid() || to < from)
+        return 0;
+    const qint64 span = from.daysTo(to) + 1;
+    const qint64 weeks = span / 7;
+    int count = int(weeks * 5);
+    // The remaining days after whole weeks, one by one (fewer than seven).
+    for (QDate d = from.addDays(weeks * 7); d <= to; d = d.addDays(1))
+        if (d.dayOfWeek() <= 5)
+            ++count;
+    return count;
+}
+
+QString ShortMonthName(int month)
+{
+    static const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (month < 1 || month > 12)
+        return {};
+    return QString::fromLatin1(names[month - 1]);
+}
+
+QDate OldLimit(const QDate &periodEnd)
+{
+    if (periodEnd.month() == 2 && periodEnd.day() == 29)
+        return QDate(periodEnd.year() - 1, 2, 28);
+    QDate y(periodEnd.year() - 1, periodEnd.month(), periodEnd.day());
+    const QDate next = y.addDays(1);
+    if (next.month() == 2 && next.day() == 29)
+        y = next;
+    return y;
+}
+
+QString MonthLabel(const QDate &partEnd, const QDate &periodEnd)
+{
+    if (partEnd <= OldLimit(periodEnd))
+        return QStringLiteral("OLD");
+    return ShortMonthName(partEnd.month());
+}
+
+std::array<QString, 12> MonthHeaders(const QDate &periodEnd)
+{
+    std::array<QString, 12> headers;
+    for (int i = 0; i < 12; ++i) {
+        // Index 11 is the period end's month, each earlier index one month before.
+        const int month = ((periodEnd.month() - 1 - (11 - i)) % 12 + 12) % 12 + 1;
+        headers[size_t(i)] = ShortMonthName(month);
+    }
+    return headers;
+}
+
+double HoursPerDay(double contractualHours, double wte, const RunOptions &o)
+{
+    double hours = contractualHours;
+    if (hours == 0) {
+        bool ok = false;
+        const double typed = o.defaultHours.trimmed().toDouble(&ok);
+        hours = ok ? typed : 37.5;
+    }
+    hours /= 5.0;
+    if (o.wteUsed)
+        hours *= wte;
+    return hours;
+}
+
+void AddAbsenceToReport(const AbsenceInput &a, const RunOptions &o, QList<AbsenceRow> &rows)
+{
+    const CountMode mode = countMode(o);
+    double d = 0;
+    switch (mode) {
+    case CountMode::Calendar:
+        d = double(a.start.daysTo(a.end) + 1);
+        break;
+    case CountMode::Working:
+        d = WorkingDaysBetween(a.start, a.end);
+        break;
+    case CountMode::Stored:
+        d = a.amount;
+        break;
+    }
+
+    if (!o.showAll && !fieldValueTicked(a.field1, o))
+        return;
+
+    // Start clipping.
+    QDate p = a.start;
+    if (o.periodStart > p) {
+        switch (mode) {
+        case CountMode::Calendar:
+            p = o.periodStart;
+            d = double(p.daysTo(a.end) + 1);
+            break;
+        case CountMode::Working:
+            p = o.periodStart;
+            d = WorkingDaysBetween(p, a.end);
+            break;
+        case CountMode::Stored: {
+            const double divisor = double(a.start.daysTo(a.end) + 1);
+            const double f = divisor == 0 ? 0 : double(a.start.daysTo(o.periodStart)) / divisor;
+            d = d - RoundHalfEven(d * f);
+            p = o.periodStart;
+            break;
+        }
+        }
+    }
+    if (a.end < p)
+        return;
+
+    // End clipping.
+    QDate m = a.end;
+    if (o.periodEnd < m) {
+        switch (mode) {
+        case CountMode::Calendar:
+            m = o.periodEnd;
+            d = double(p.daysTo(m) + 1);
+            break;
+        case CountMode::Working:
+            m = o.periodEnd;
+            d = WorkingDaysBetween(p, m);
+            break;
+        case CountMode::Stored: {
+            const double divisor = double(p.daysTo(a.end) + 1);
+            const double f = divisor == 0 ? 0 : double(p.daysTo(o.periodEnd) + 1) / divisor;
+            d = RoundHalfEven(d * f);
+            m = o.periodEnd;
+            break;
+        }
+        }
+    }
+    if (a.start > m)
+        return;
+
+    AbsenceRow row;
+    row.staffNo = a.staffNo;
+    row.forenames = a.forenames;
+    row.surname = a.surname;
+    row.field1 = a.field1;
+    row.category = a.category;
+    row.field2 = a.field2;
+    row.reason = a.reason;
+    row.start = p;
+    row.wte = a.wte;
+    row.hoursPerDay = HoursPerDay(a.contractualHours, a.wte, o);
+    row.extra = a.extra;
+
+    // This part's row goes in before the rest of the absence, so the parts stay in month order.
+    const qsizetype index = rows.size();
+    rows.append(row);
+
+    double u = 0;
+    double amount = 0;
+    if (p.year() == m.year() && p.month() == m.month()) {
+        rows[index].end = m;
+        amount = d;
+        u = d;
+    } else {
+        const QDate last(p.year(), p.month(), p.daysInMonth());
+        rows[index].end = last;
+        const double f = double(p.daysTo(last) + 1) / double(p.daysTo(m) + 1);
+        u = std::min(d * f, d);
+        AbsenceInput rest = a;
+        rest.start = last.addDays(1);
+        rest.end = m;
+        switch (mode) {
+        case CountMode::Calendar:
+            amount = RoundHalfEven(d * f);
+            AddAbsenceToReport(rest, o, rows);
+            break;
+        case CountMode::Working:
+            amount = RoundHalfEven(d * f);
+            AddAbsenceToReport(rest, o, rows);
+            u = WorkingDaysBetween(p, last);
+            break;
+        case CountMode::Stored:
+            rest.amount = d - u;
+            AddAbsenceToReport(rest, o, rows);
+            amount = u;
+            break;
+        }
+    }
+
+    AbsenceRow &r = rows[index];
+    r.amount = amount;
+    r.month = MonthLabel(r.end, o.periodEnd);
+    r.type = o.reportOnlyDays ? QStringLiteral("Days") : QStringLiteral("Hours");
+    const bool counted = mode != CountMode::Stored;
+    if (o.reportOnlyDays) {
+        r.days = counted ? u : r.amount;
+    } else if (o.useContractualHours) {
+        if (counted) {
+            if (r.hoursPerDay == 0) {
+                r.days = 0;
+            } else {
+                r.days = r.amount;
+                r.amount = r.amount * r.hoursPerDay;
+            }
+        } else {
+            r.days = r.hoursPerDay == 0 ? 0 : r.amount / r.hoursPerDay;
+        }
+    } else {
+        r.days = (counted ? u : r.amount) / o.dayLength;
+    }
+}
+
+// ---- Totals -------------------------------------------------------------------------
+
+double RowHours(const AbsenceRow &row)
+{
+    if (row.type.toUpper() == QLatin1String("HOURS"))
+        return row.amount;
+    return row.days * row.hoursPerDay;
+}
+
+double RowAmount(const AbsenceRow &row, const RunOptions &o)
+{
+    return o.reportInHours ? RowHours(row) : row.days;
+}
+
+int MonthWorkingDays(const QString &monthName, const RunOptions &o)
+{
+    const int i = monthIndex(monthName);
+    return i < 0 ? 0 : o.monthWorkDays[size_t(i)];
+}
+
+QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const RunOptions &o)
+{
+    const auto headers = MonthHeaders(o.periodEnd);
+    QList<EmployeeTotal> employees;
+    QHash<QString, qsizetype> byStaffNo;
+    for (const AbsenceRow &row : rows) {
+        if (row.staffNo.isEmpty())
+            continue;
+        auto found = byStaffNo.constFind(row.staffNo);
+        auto it = found == byStaffNo.constEnd() ? employees.end() : employees.begin() + *found;
+        if (it == employees.end()) {
+            byStaffNo.insert(row.staffNo, employees.size());
+            EmployeeTotal e;
+            e.staffNo = row.staffNo;
+            e.forenames = row.forenames;
+            e.surname = row.surname;
+            e.field1 = row.field1;
+            e.field2 = row.field2;
+            e.wte = row.wte;
+            if (o.useContractualHours)
+                e.hoursPerDay = row.hoursPerDay;
+            e.workDays = o.includeWte ? o.annualWorkDays * e.wte : o.annualWorkDays;
+            if (o.reportInHours)
+                e.workDays *= e.hoursPerDay;
+            employees.append(e);
+            it = employees.end() - 1;
+        }
+        const double amount = RowAmount(row, o);
+        it->cost += row.cost;
+        it->total += amount;
+        const int col = headerIndex(headers, row.month);
+        if (col >= 0)
+            it->months[size_t(col)] += amount;
+        else
+            it->before += amount;
+    }
+    for (EmployeeTotal &e : employees)
+        e.percentLost = e.workDays != 0 ? e.total / e.workDays * 100.0 : 0;
+    return employees;
+}
+
+namespace {
+
+// Head counts, whole-time equivalents, working time and mean hours of the employees of a
+// group (or pair) row.
+void fillEmployeeFigures(GroupTotal &g, const QList<EmployeeTotal> &employees, const RunOptions &o, bool pair)
+{
+    g.noOfEmp = 0;
+    g.workDays = 0;
+    g.emps = 0;
+    g.avgHours = 0;
+    const QString v1 = g.value1.toUpper();
+    const QString v2 = g.value2.toUpper();
+    for (const EmployeeTotal &e : employees) {
+        if (e.field1.toUpper() != v1 || (pair && e.field2.toUpper() != v2))
+            continue;
+        g.emps += 1;
+        g.noOfEmp += o.includeWte ? e.wte : 1;
+        g.workDays += e.workDays;
+        g.avgHours += e.hoursPerDay;
+    }
+    g.avgHours = g.emps != 0 ? g.avgHours / g.emps : 0;
+}
+
+QList<GroupTotal> fillTotals(const QList<AbsenceRow> &rows, const QList<EmployeeTotal> &employees,
+                             const RunOptions &o, bool pair)
+{
+    const auto headers = MonthHeaders(o.periodEnd);
+    QList<GroupTotal> groups;
+    QHash<QString, qsizetype> byKey;
+    // Field 1 values match trimmed in the group table and as they stand in the pair
+    // table; both match without case.
+    auto key = [pair](const QString &v1, const QString &v2) {
+        return pair ? v1.toUpper() + QChar(0) + v2.toUpper() : v1.trimmed().toUpper();
+    };
+    auto find = [&](const QString &v1, const QString &v2) {
+        auto found = byKey.constFind(key(v1, v2));
+        return found == byKey.constEnd() ? groups.end() : groups.begin() + *found;
+    };
+    auto add = [&](const QString &v1, const QString &v2) {
+        byKey.insert(key(v1, v2), groups.size());
+        GroupTotal g;
+        g.value1 = v1;
+        g.value2 = pair ? v2 : QString();
+        fillEmployeeFigures(g, employees, o, pair);
+        groups.append(g);
+        return groups.end() - 1;
+    };
+    for (const AbsenceRow &row : rows) {
+        if (row.staffNo.isEmpty())
+            continue;
+        auto it = find(row.field1, row.field2);
+        if (it == groups.end())
+            it = add(row.field1, row.field2);
+        const double amount = pair && o.reportInHours ? row.days * row.hoursPerDay : RowAmount(row, o);
+        it->total += amount;
+        const int col = headerIndex(headers, row.month);
+        if (col >= 0)
+            it->months[size_t(col)] += amount;
+        else
+            it->before += amount;
+        it->totalCost += row.cost;
+    }
+    for (const EmployeeTotal &e : employees)
+        if (find(e.field1, e.field2) == groups.end())
+            add(e.field1, e.field2);
+    for (GroupTotal &g : groups) {
+        g.avgCost = g.noOfEmp != 0 ? g.totalCost / g.noOfEmp : 0;
+        g.percentLost = g.workDays != 0 ? g.total / g.workDays * 100.0 : 0;
+    }
+    return groups;
+}
+
+} // namespace
+
+QList<GroupTotal> FillGroupTotals(const QList<AbsenceRow> &rows, const QList<EmployeeTotal> &employees,
+                                  const RunOptions &o)
+{
+    return fillTotals(rows, employees, o, false);
+}
+
+QList<GroupTotal> FillPairTotals(const QList<AbsenceRow> &rows, const QList<EmployeeTotal> &employees,
+                                 const RunOptions &o)
+{
+    return fillTotals(rows, employees, o, true);
+}
+
+QList<PercentRow> FillEmployeePercentages(const QList<EmployeeTotal> &employees, const RunOptions &o)
+{
+    const auto headers = MonthHeaders(o.periodEnd);
+    int beforeDays = 0;
+    const auto days = headerWorkDays(headers, o, beforeDays);
+    auto percent = [&](double value, int wd, double hoursPerDay) {
+        if (wd == 0)
+            return 0.0;
+        const double divisor = o.reportInHours ? wd * hoursPerDay : double(wd);
+        return divisor == 0 ? nan() : value / divisor * 100.0;
+    };
+    QList<PercentRow> result;
+    for (const EmployeeTotal &e : employees) {
+        PercentRow p;
+        p.value1 = e.staffNo;
+        p.forenames = e.forenames;
+        p.surname = e.surname;
+        p.field1 = e.field1;
+        p.field2 = e.field2;
+        p.before = percent(e.before, beforeDays, e.hoursPerDay);
+        for (int i = 0; i < 12; ++i)
+            p.months[size_t(i)] = percent(e.months[size_t(i)], days[size_t(i)], e.hoursPerDay);
+        p.percentLost = e.percentLost;
+        result.append(p);
+    }
+    return result;
+}
+
+QList<PercentRow> FillGroupPercentages(const QList<GroupTotal> &groups, const RunOptions &o)
+{
+    const auto headers = MonthHeaders(o.periodEnd);
+    int beforeDays = 0;
+    const auto days = headerWorkDays(headers, o, beforeDays);
+    auto percent = [&](double value, int wd, const GroupTotal &g) {
+        if (wd == 0 || g.noOfEmp == 0)
+            return 0.0;
+        const double divisor = o.reportInHours ? wd * g.noOfEmp * g.avgHours : wd * g.noOfEmp;
+        // A group whose mean hours are 0 has no hours to compare with: the cell stays empty.
+        return divisor == 0 ? nan() : value / divisor * 100.0;
+    };
+    QList<PercentRow> result;
+    for (const GroupTotal &g : groups) {
+        PercentRow p;
+        p.value1 = g.value1;
+        p.value2 = g.value2;
+        p.before = percent(g.before, beforeDays, g);
+        for (int i = 0; i < 12; ++i)
+            p.months[size_t(i)] = percent(g.months[size_t(i)], days[size_t(i)], g);
+        p.percentLost = g.percentLost;
+        result.append(p);
+    }
+    return result;
+}
+
+QList<EmployeeTotal> FillThresholdReport(const QList<EmployeeTotal> &employees, const RunOptions &o)
+{
+    QList<EmployeeTotal> result;
+    for (const EmployeeTotal &e : employees)
+        if (e.total >= o.threshold)
+            result.append(e);
+    return result;
+}
+
+namespace {
+
+GroupTotal sumGroups(const QList<GroupTotal> &groups, bool averages)
+{
+    GroupTotal t;
+    t.value1 = QStringLiteral("Total");
+    for (const GroupTotal &g : groups) {
+        t.before += g.before;
+        for (int i = 0; i < 12; ++i)
+            t.months[size_t(i)] += g.months[size_t(i)];
+        t.total += g.total;
+        t.noOfEmp += g.noOfEmp;
+        t.workDays += g.workDays;
+        t.percentLost += g.percentLost;
+        t.avgHours += g.avgHours;
+        t.emps += g.emps;
+        t.totalCost += g.totalCost;
+        t.avgCost += g.avgCost;
+    }
+    if (averages) {
+        // A table without rows still holds its one empty row, so the mean divides by 1.
+        const double n = std::max<qsizetype>(1, groups.size());
+        t.percentLost = t.workDays != 0 ? t.total / t.workDays * 100.0 : 0;
+        t.avgHours /= n;
+        t.avgCost /= n;
+    }
+    return t;
+}
+
+} // namespace
+
+ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool hasField2)
+{
+    ReportTables t;
+    t.periodEnd = o.periodEnd;
+    t.hasField2 = hasField2;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const AbsenceRow &a, const AbsenceRow &b) { return a.staffNo < b.staffNo; });
+    t.employees = FillEmployeeTotals(rows, o);
+    t.groups = FillGroupTotals(rows, t.employees, o);
+    if (hasField2) {
+        t.pairs = FillPairTotals(rows, t.employees, o);
+        t.pairPercent = FillGroupPercentages(t.pairs, o);
+    }
+    t.employeePercent = FillEmployeePercentages(t.employees, o);
+    t.groupPercent = FillGroupPercentages(t.groups, o);
+    t.threshold = FillThresholdReport(t.employees, o);
+    std::stable_sort(t.groups.begin(), t.groups.end(), [](const GroupTotal &a, const GroupTotal &b) {
+        return QString::compare(a.value1, b.value1, Qt::CaseInsensitive) < 0;
+    });
+    // Percentages follow the sorted order of their group rows.
+    t.groupPercent = FillGroupPercentages(t.groups, o);
+
+    EmployeeTotal &e = t.employeeTotal;
+    e.staffNo = QStringLiteral("Total");
+    for (const EmployeeTotal &x : t.employees) {
+        e.before += x.before;
+        for (int i = 0; i < 12; ++i)
+            e.months[size_t(i)] += x.months[size_t(i)];
+        e.total += x.total;
+        e.workDays += x.workDays;
+        e.percentLost += x.percentLost;
+        e.hoursPerDay += x.hoursPerDay;
+        e.wte += x.wte;
+        e.cost += x.cost;
+    }
+    t.groupTotal = sumGroups(t.groups, true);
+    t.pairTotal = sumGroups(t.pairs, hasField2);
+    t.absences = std::move(rows);
+    return t;
+}
+
+} // namespace absrep

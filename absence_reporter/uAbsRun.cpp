@@ -1,0 +1,191 @@
+#include "uAbsRun.h"
+
+#include "Database.h"
+#include "uReporter.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace absrep {
+
+namespace {
+
+void requirePlain(const QString &name)
+{
+    if (!IsPlainColumnName(name))
+        throw std::invalid_argument("Not a column name: " + name.toStdString());
+}
+
+// " and upper(<column>) in (:p0, :p1, ...)" over the values in upper case; a list without
+// values selects nothing.
+QString inList(const QString &column, const QStringList &values, const QString &prefix, QVariantMap &params)
+{
+    if (values.isEmpty())
+        return QStringLiteral("and 1 = 0");
+    QStringList names;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString name = prefix + QString::number(i);
+        params.insert(name, values.at(i).toUpper());
+        names << QLatin1Char(':') + name;
+    }
+    return QStringLiteral("and upper(%1) in (%2)").arg(column, names.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+bool IsPlainColumnName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    return plain.match(name).hasMatch();
+}
+
+QString BuildFilterCondition(const QuickFilter &f, const QString &paramPrefix, QVariantMap &params)
+{
+    const QString op = f.operatorCaption.trimmed().toUpper();
+    QString sqlOp;
+    if (op == QLatin1String("IS EQUAL TO"))
+        sqlOp = QStringLiteral(" = ");
+    else if (op == QLatin1String("IS GREATER THAN OR EQUAL TO"))
+        sqlOp = QStringLiteral(" >= ");
+    else if (op == QLatin1String("IS LESS THAN OR EQUAL TO"))
+        sqlOp = QStringLiteral(" <= ");
+    else if (op == QLatin1String("IS NOT EQUAL TO"))
+        sqlOp = QStringLiteral(" <> ");
+    else
+        return {};
+    if (f.column.isEmpty())
+        return {};
+    requirePlain(f.column);
+    const QString column = QStringLiteral("master.") + f.column;
+    const QString name = paramPrefix + QStringLiteral("v");
+    params.insert(name, f.value);
+    QString condition = column + sqlOp + QLatin1Char(':') + name;
+    if (f.blanks)
+        condition = QStringLiteral("(%1 or (%2 is null or %2 = ''))").arg(condition, column);
+    return condition;
+}
+
+BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode)
+{
+    BuiltQuery q;
+    QStringList lines;
+    const RunOptions &o = s.options;
+    if (absenceMode) {
+        requirePlain(s.field1Column);
+        if (!s.field2Column.isEmpty())
+            requirePlain(s.field2Column);
+        const QString amount = s.useSpecialField ? s.hoursFieldName : QStringLiteral("DaysLost");
+        requirePlain(amount);
+        QStringList columns{QStringLiteral("master.StaffNo"), QStringLiteral("master.Surname"),
+                            QStringLiteral("master.Forenames"), QStringLiteral("master.NWTE"),
+                            QStringLiteral("master.ContractualHours"),
+                            QStringLiteral("master.%1 AS Field1Value").arg(s.field1Column),
+                            QStringLiteral("absence.ACategory"), QStringLiteral("absence.AReason"),
+                            QStringLiteral("absence.StartDate"), QStringLiteral("absence.EndDate"),
+                            QStringLiteral("absence.ISchemeID"), QStringLiteral("absence.%1 AS AmountValue").arg(amount)};
+        if (!s.field2Column.isEmpty())
+            columns << QStringLiteral("master.%1 AS Field2Value").arg(s.field2Column);
+        lines << QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from master, absence")
+              << QStringLiteral("where absence.staffno = master.staffno")
+              << QStringLiteral("and absence.enddate >= :periodStart")
+              << QStringLiteral("and absence.startdate < :periodEndNext");
+        q.params.insert(QStringLiteral("periodStart"), QDateTime(o.periodStart, QTime(0, 0)));
+        q.params.insert(QStringLiteral("periodEndNext"), QDateTime(o.periodEnd.addDays(1), QTime(0, 0)));
+        lines << inList(QStringLiteral("absence.ACategory"), s.categories, QStringLiteral("cat"), q.params);
+    } else {
+        lines << QStringLiteral("select * from master ")
+              << QStringLiteral("where dateofjoin < :periodEndNext")
+              << QStringLiteral("and (dateofleaving is null or dateofleaving > :periodEnd)");
+        q.params.insert(QStringLiteral("periodEndNext"), QDateTime(o.periodEnd.addDays(1), QTime(0, 0)));
+        q.params.insert(QStringLiteral("periodEnd"), QDateTime(o.periodEnd, QTime(0, 0)));
+    }
+    if (s.filter1.on) {
+        const QString c = BuildFilterCondition(s.filter1, QStringLiteral("f1"), q.params);
+        if (!c.isEmpty())
+            lines << QStringLiteral("and ") + c;
+    }
+    if (s.filter2.on) {
+        const QString c = BuildFilterCondition(s.filter2, QStringLiteral("f2"), q.params);
+        if (!c.isEmpty())
+            lines << QStringLiteral("and ") + c;
+    }
+    if (!s.employee.isEmpty()) {
+        lines << QStringLiteral("and upper(master.staffno) = :employee");
+        q.params.insert(QStringLiteral("employee"), s.employee.toUpper());
+    }
+    if (!s.group.isEmpty()) {
+        lines << QStringLiteral("and master.staffno in (select staffno from groups where upper(groupname) = :grp)");
+        q.params.insert(QStringLiteral("grp"), s.group.toUpper());
+    }
+    if (absenceMode && s.restrictByReason)
+        lines << inList(QStringLiteral("absence.AReason"), s.reasons, QStringLiteral("rsn"), q.params);
+    lines << (absenceMode ? QStringLiteral("order by master.staffno, absence.startdate")
+                          : QStringLiteral("order by master.staffno"));
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
+DatabaseConnector DefaultConnector()
+{
+    return [](const QString &location) {
+        auto db = std::make_unique<Database>();
+        db->setDatabaseName(QStringLiteral("EmpAbsAnl"));
+        ConnectEmployeeDatabase(*db, location);
+        return db;
+    };
+}
+
+ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &connect, const RunProgress &progress)
+{
+    if (s.field1Column.isEmpty())
+        throw std::invalid_argument("Please select a Report Field");
+    const BuiltQuery query = BuildAbsenceQuery(s, true);
+    const bool hasField2 = !s.field2Column.isEmpty();
+    QList<AbsenceRow> rows;
+    QList<TickItem> ticked;
+    for (const TickItem &item : s.databases)
+        if (item.ticked)
+            ticked << item;
+    for (qsizetype i = 0; i < ticked.size(); ++i) {
+        if (progress && !progress(int(i), int(ticked.size()), ticked.at(i).text))
+            break;
+        std::unique_ptr<Database> db = connect(ticked.at(i).location);
+        if (s.options.includeWte)
+            db->execute(QStringLiteral("UPDATE master SET nwte = 1 WHERE nwte IS NULL"));
+        const ResultSet rs = db->select(query.sql, query.params);
+        const int cStaff = rs.columnIndex(QStringLiteral("StaffNo"));
+        const int cSurname = rs.columnIndex(QStringLiteral("Surname"));
+        const int cForenames = rs.columnIndex(QStringLiteral("Forenames"));
+        const int cWte = rs.columnIndex(QStringLiteral("NWTE"));
+        const int cHours = rs.columnIndex(QStringLiteral("ContractualHours"));
+        const int cField1 = rs.columnIndex(QStringLiteral("Field1Value"));
+        const int cField2 = rs.columnIndex(QStringLiteral("Field2Value"));
+        const int cCategory = rs.columnIndex(QStringLiteral("ACategory"));
+        const int cReason = rs.columnIndex(QStringLiteral("AReason"));
+        const int cStart = rs.columnIndex(QStringLiteral("StartDate"));
+        const int cEnd = rs.columnIndex(QStringLiteral("EndDate"));
+        const int cAmount = rs.columnIndex(QStringLiteral("AmountValue"));
+        for (const QVariantList &r : rs.rows) {
+            AbsenceInput a;
+            a.staffNo = r.value(cStaff).toString();
+            a.surname = r.value(cSurname).toString();
+            a.forenames = r.value(cForenames).toString();
+            a.wte = r.value(cWte).toDouble();
+            a.contractualHours = r.value(cHours).toDouble();
+            a.field1 = r.value(cField1).toString();
+            if (cField2 >= 0)
+                a.field2 = r.value(cField2).toString();
+            a.category = r.value(cCategory).toString();
+            a.reason = r.value(cReason).toString();
+            a.start = r.value(cStart).toDateTime().date();
+            a.end = r.value(cEnd).toDateTime().date();
+            a.amount = r.value(cAmount).toDouble();
+            if (!a.start.isValid() || !a.end.isValid())
+                continue; // an absence without both dates covers no day
+            AddAbsenceToReport(a, s.options, rows);
+        }
+    }
+    return BuildReportTables(std::move(rows), s.options, hasField2);
+}
+
+} // namespace absrep

@@ -1,0 +1,148 @@
+#include "uReporter.h"
+
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "d_EmpCom.h"
+#include "uConnect.h"
+#include "uSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace absrep {
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+void applyParams(Database &db, const ConnectionParams &p)
+{
+    db.close();
+    db.setDriverName(p.driver);
+    db.setParams(p.params);
+    db.setLoginPrompt(false);
+}
+
+// The connection settings of the HR settings file: its driver type and global database,
+// with the central database and the SQL Server user of the machine's settings.
+ConnectionSettings reporterConnectionSettings()
+{
+    ConnectionSettings s = ReadConnectionSettings();
+    const QString hr = EffectiveHrSettingsFile(Globals().hrSettingsFile);
+    s.driverType = ReporterDriverType();
+    s.globalFolder = GetIniSystemDirectory(hr);
+    s.location = GetIniGlobalSystemFile(hr);
+    return s;
+}
+
+} // namespace
+
+ReporterGlobals &Globals()
+{
+    static ReporterGlobals globals;
+    return globals;
+}
+
+QString ReporterSettingsFile()
+{
+    return paths::join(paths::programDir(), QStringLiteral("settings.ini"));
+}
+
+void ReadReporterSettings(ReporterGlobals &g)
+{
+    const IniFile ini(ReporterSettingsFile());
+    g.hrSettingsFile = ini.readString(kSettings, QStringLiteral("inifile"), QStringLiteral("person.ini"));
+    g.reportOnlyDays = ini.readBool(kSettings, QStringLiteral("OnlyAsDays"), false);
+    g.hoursFieldName = ini.readString(kSettings, QStringLiteral("HoursField"), QStringLiteral("NABSHOURS"));
+    g.categoryLookupSql = ini.readString(kSettings, QStringLiteral("LookupSQL"));
+    g.usedAbsTypesOnly = ini.readBool(kSettings, QStringLiteral("UsedAbsTypes"), false);
+}
+
+QString EffectiveHrSettingsFile(const QString &hrSettingsFile)
+{
+    if (!hrSettingsFile.isEmpty()) {
+        const IniFile named(hrSettingsFile);
+        if (QFileInfo::exists(named.fileName()))
+            return hrSettingsFile;
+    }
+    return QStringLiteral("Reraru.Ini");
+}
+
+QString GetIniSystemDirectory(const QString &iniFileName)
+{
+    return paths::withTrailingSeparator(
+        IniFile(iniFileName).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
+}
+
+QString LarveshIniFile()
+{
+    return paths::join(GetIniSystemDirectory(EffectiveHrSettingsFile(Globals().hrSettingsFile)),
+                       QStringLiteral("Larvesh.ini"));
+}
+
+QString SetReporterPrivateDir(const QString &firstLevel, const QString &programFolder)
+{
+    const QString base = paths::withTrailingSeparator(programFolder);
+    QString path = base + firstLevel;
+    if (!QDir().mkpath(path))
+        path = base;
+    const QString levelBefore = path;
+    path = paths::join(path, QStringLiteral("Brevand"));
+    if (!QDir().mkpath(path))
+        path = levelBefore;
+    return path;
+}
+
+QString ReporterDriverType()
+{
+    const QString hr = EffectiveHrSettingsFile(Globals().hrSettingsFile);
+    const QString type =
+        IniFile(hr).readString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD")).trimmed().toUpper();
+    return type.isEmpty() ? QStringLiteral("STANDARD") : type;
+}
+
+void ConnectEmployeeDatabase(Database &db, const QString &location)
+{
+    const ConnectionSettings s = reporterConnectionSettings();
+    db.close();
+    db.setDriverName(s.driverType);
+    db.setParams(TdmEmpCom::EmployeeConnectionParams(s.driverType, location, s.sqlUser, s.sqlPassword));
+    db.setLoginPrompt(false);
+    db.open();
+}
+
+void ConnectGlobalDatabase(Database &db)
+{
+    applyParams(db, BuildConnectionParams(reporterConnectionSettings()).globalHR);
+    db.open();
+}
+
+void ConnectCentralDatabase(Database &db)
+{
+    applyParams(db, BuildConnectionParams(reporterConnectionSettings()).centralGlobal);
+    db.setTransIsolation(Database::TransIsolation::DirtyRead);
+    db.open();
+}
+
+QString FieldNameOfCaption(Database &global, const QString &caption)
+{
+    const ResultSet rs = global.select(QStringLiteral("SELECT FieldName FROM Label WHERE upper(Caption) = :caption "
+                                                      "AND upper(TableName) = 'MASTER'"),
+                                       {{QStringLiteral("caption"), caption.toUpper()}});
+    return rs.isEmpty() ? QString() : rs.rows.first().value(0).toString().trimmed();
+}
+
+bool IsReporterAdministrator(Database &central, const QString &userCode)
+{
+    const ResultSet rs = central.select(QStringLiteral("SELECT lAdministrator FROM users WHERE upper(ASystem) = :product "
+                                                       "AND upper(cUserCode) = :user"),
+                                        {{QStringLiteral("product"), QString::fromLatin1(ProductCode).toUpper()},
+                                         {QStringLiteral("user"), userCode.toUpper()}});
+    if (rs.isEmpty())
+        return false;
+    const QString flag = rs.rows.first().value(0).toString().trimmed().toUpper();
+    return flag == QLatin1String("TRUE") || flag == QLatin1String("1");
+}
+
+} // namespace absrep

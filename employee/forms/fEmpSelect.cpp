@@ -1,0 +1,97 @@
+#include "fEmpSelect.h"
+
+#include "d_DBList.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+enum Column { colStaffNo, colForename, colSurname, colDatabase };
+}
+
+TfrmEmpSelect::TfrmEmpSelect(QWidget *parent, Database *databaseList)
+    : QDialog(parent)
+    , m_databaseList(databaseList)
+{
+    setObjectName(QStringLiteral("frmEmpSelect"));
+    setWindowTitle(QStringLiteral("Employee Select"));
+    grdName = new QTableWidget(0, 4, this);
+    grdName->setObjectName(QStringLiteral("grdName"));
+    grdName->setHorizontalHeaderLabels(
+        {QStringLiteral("Emp. Num."), QStringLiteral("Forename"), QStringLiteral("Surname"), QStringLiteral("Database")});
+    grdName->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdName->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdName->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdName->setSortingEnabled(true);
+    grdName->horizontalHeader()->setStretchLastSection(true);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCANCEL = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCANCEL->setObjectName(QStringLiteral("cmdCANCEL"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCANCEL);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grdName);
+    layout->addLayout(buttons);
+    resize(520, 360);
+    connect(cmdOK, &QPushButton::clicked, this, &TfrmEmpSelect::cmdOKClick);
+    connect(cmdCANCEL, &QPushButton::clicked, this, &TfrmEmpSelect::cmdCANCELClick);
+    connect(grdName, &QTableWidget::cellDoubleClicked, this, &TfrmEmpSelect::cmdOKClick);
+    FormCreate();
+}
+
+void TfrmEmpSelect::FormCreate()
+{
+    grdName->setSortingEnabled(false);
+    const QList<HrLinkRow> rows = ReadHrLinkRows();
+    grdName->setRowCount(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const HrLinkRow &row = rows.at(r);
+        const QString cells[] = {row.staffNo, row.forenames, row.surname, row.database};
+        for (int c = 0; c < 4; ++c)
+            grdName->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    grdName->setSortingEnabled(true);
+    if (!rows.isEmpty())
+        grdName->selectRow(0);
+}
+
+QString TfrmEmpSelect::selectedCell(int column) const
+{
+    const int row = grdName->currentRow();
+    const QTableWidgetItem *item = row < 0 ? nullptr : grdName->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString TfrmEmpSelect::SelectedForename() const
+{
+    return selectedCell(colForename);
+}
+
+QString TfrmEmpSelect::SelectedSurname() const
+{
+    return selectedCell(colSurname);
+}
+
+void TfrmEmpSelect::cmdOKClick()
+{
+    Database *list = m_databaseList ? m_databaseList : (dmLocalDat ? dmLocalDat->dbsDbList : nullptr);
+    if (!list || grdName->currentRow() < 0) {
+        reject();
+        return;
+    }
+    if (Lookup.OpenEmployee(*list, selectedCell(colDatabase), selectedCell(colStaffNo)))
+        accept();
+    else
+        reject();
+}
+
+void TfrmEmpSelect::cmdCANCELClick()
+{
+    reject();
+}

@@ -1,0 +1,55 @@
+#include "forms/fEmpSelect.h"
+
+#include "CalcTestDb.h"
+
+#include <QTableWidget>
+
+namespace {
+
+class EmpSelectDb : public CalcTestDb
+{
+protected:
+    std::map<QString, QStringList> tablesNeeded() const override
+    {
+        return {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk")}}, {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}};
+    }
+};
+
+TEST_P(EmpSelectDb, OkOpensTheSelectedEmployeeAndCancelDoesNot)
+{
+    const dbtest::Target target = dbtest::newTarget(GetParam());
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), target.driver);
+    const QString location = target.params.first().mid(target.params.first().indexOf(QLatin1Char('=')) + 1);
+    auto other = dbtest::connect(target, QStringLiteral("Employee"));
+    createMissingTables(*other, QStringLiteral("Employee"));
+    other->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, Department) VALUES ('N1', 'North', 'Sales')"));
+    auto list = dbtest::newDatabase(QStringLiteral("sqlite"));
+    createMissingTables(*list, QStringLiteral("DBList"));
+    list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Location, type) VALUES ('North', :l, 'EMPLOYEE')"),
+                  {{QStringLiteral("l"), location}});
+    vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('N1', 'Nia', 'North', 'North')"));
+    vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('S1', 'Sam', 'South', 'South')"));
+
+    TfrmEmpSelect form(nullptr, list.get());
+    ASSERT_EQ(form.grdName->rowCount(), 2);
+    EXPECT_EQ(form.grdName->horizontalHeaderItem(3)->text(), QStringLiteral("Database"));
+    const int north = form.grdName->findItems(QStringLiteral("N1"), Qt::MatchExactly).first()->row();
+    form.grdName->selectRow(north);
+    form.cmdOKClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.FieldValue(QStringLiteral("Department")), QStringLiteral("Sales"));
+    EXPECT_EQ(form.SelectedForename(), QStringLiteral("Nia"));
+    EXPECT_EQ(form.SelectedSurname(), QStringLiteral("North"));
+    form.Lookup.Close();
+
+    TfrmEmpSelect south(nullptr, list.get());
+    south.grdName->selectRow(south.grdName->findItems(QStringLiteral("S1"), Qt::MatchExactly).first()->row());
+    south.cmdOKClick();
+    EXPECT_EQ(south.result(), QDialog::Rejected);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("Unable to locate database."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmpSelectDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

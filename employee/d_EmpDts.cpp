@@ -14,6 +14,9 @@
 #include "uPayFormula.h"
 #include "uSettings.h"
 #include "uSysNo.h"
+#include "d_EmpHst.h"
+#include "d_EmpTrk.h"
+#include "uEmpLst.h"
 
 #include <QGuiApplication>
 
@@ -258,12 +261,32 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     SetCurrentEmployeeMaster(&qryEmpDts);
     if (!dmEmpDts)
         dmEmpDts = this;
+    // The other employee modules and the list picker follow this module's employee list.
+    if (dmEmpDts == this) {
+        if (dmEmpHst)
+            dmEmpHst->setMasterDataSet(&qryEmpDts);
+        if (dmEmpTrk)
+            dmEmpTrk->setMasterDataSet(&qryEmpDts);
+        SetEmployeeFilterBuilder([this](const QString &sql, const QString &securityCode) {
+            const EmployeeFilter filter = BuildEmployeeFilter(sql, securityCode);
+            return filter.ok ? SqlStatement{filter.sql, filter.values} : SqlStatement{sql, {}};
+        });
+        SetHiddenStaffProvider([this] { return SecuredStaffList(GetUserSecurityCode()); });
+    }
 }
 
 TdmEmpDts::~TdmEmpDts()
 {
     if (CurrentEmployeeMaster() == &qryEmpDts)
         SetCurrentEmployeeMaster(nullptr);
+    if (dmEmpDts == this) {
+        if (dmEmpHst)
+            dmEmpHst->setMasterDataSet(nullptr);
+        if (dmEmpTrk)
+            dmEmpTrk->setMasterDataSet(nullptr);
+        SetEmployeeFilterBuilder({});
+        SetHiddenStaffProvider({});
+    }
     // The update objects go before the datasets that use them.
     for (Query *q : DataSets()) {
         q->close();
@@ -420,6 +443,17 @@ void TdmEmpDts::qryEmpWorkAfterScroll(Query &dataSet)
 
 // --- The employee list ----------------------------------------------------------------------------
 
+QStringList TdmEmpDts::SecuredStaffList(const QString &userCode)
+{
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    QStringList staff;
+    const ResultSet hidden = central.select(QStringLiteral("Select StaffNo from TSecRec where AUserCode = :code"),
+                                            {{QStringLiteral("code"), userCode}});
+    for (const QVariantList &row : hidden.rows)
+        staff << row.value(0).toString();
+    return staff;
+}
+
 EmployeeFilter TdmEmpDts::BuildEmployeeFilter(const QString &base, const QString &userCode)
 {
     EmployeeFilterInput input;
@@ -432,9 +466,7 @@ EmployeeFilter TdmEmpDts::BuildEmployeeFilter(const QString &base, const QString
     }
     Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
     const QVariantMap code{{QStringLiteral("code"), userCode}};
-    const ResultSet hidden = central.select(QStringLiteral("Select StaffNo from TSecRec where AUserCode = :code"), code);
-    for (const QVariantList &row : hidden.rows)
-        input.hiddenStaff << row.value(0).toString();
+    input.hiddenStaff = SecuredStaffList(userCode);
 
     const ResultSet users = central.select(QStringLiteral("select ARestrictViewField, ARestrictViewValue from USERS "
                                                           "where upper(ASecurityCode) = upper(:code)"),

@@ -40,6 +40,8 @@ public:
     // current area) narrow the list. Every value is bound; the result carries them. An
     // empty base shows message 591 and gives a result that is not ok.
     EmployeeFilter BuildEmployeeFilter(const QString &base, const QString &userCode);
+    // The staff numbers that the users of a security code may not see (TSecRec).
+    QStringList SecuredStaffList(const QString &userCode);
     // Rebuilds the query's statement with BuildEmployeeFilter, binds the values and reopens
     // it (when it was open). False when the base was empty.
     bool ApplyEmployeeFilter(Query &query, const QString &userCode);

@@ -1,5 +1,7 @@
 #include "d_EmpTrk.h"
 
+#include "d_EmpDts.h"
+
 #include "Database.h"
 #include "IniFile.h"
 #include "d_EmpCom.h"
@@ -42,6 +44,9 @@ TdmEmpTrk::TdmEmpTrk(QObject *parent)
     setupDataSets();
     setupRules();
     dmEmpTrk = this;
+    // Created after the master module: follow its employee list.
+    if (dmEmpDts)
+        setMasterDataSet(&dmEmpDts->qryEmpDts);
     SetSchemeAllowanceRecalculator([this](const QString &staffNo, int schemeId) { RecalcSchemeAllowances(staffNo, schemeId); });
 }
 

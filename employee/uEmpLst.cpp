@@ -36,9 +36,9 @@ void SetEmployeeFilterBuilder(EmployeeFilterBuilder builder)
     filterBuilder() = std::move(builder);
 }
 
-QString ApplyEmployeeFilter(const QString &sql)
+SqlStatement ApplyEmployeeFilter(const QString &sql)
 {
-    return filterBuilder() ? filterBuilder()(sql, GetUserSecurityCode()) : sql;
+    return filterBuilder() ? filterBuilder()(sql, GetUserSecurityCode()) : SqlStatement{sql, {}};
 }
 
 SqlStatement EmployeeListStatement(bool mainListFiltered, const QStringList &hiddenStaffNos,
@@ -47,7 +47,7 @@ SqlStatement EmployeeListStatement(bool mainListFiltered, const QStringList &hid
     static const QString select = QStringLiteral("SELECT postname, staffno, forenames, surname FROM Master");
     SqlStatement statement;
     if (!mainListFiltered) {
-        statement.sql = ApplyEmployeeFilter(select + QStringLiteral(" ORDER BY StaffNo ASC"));
+        statement = ApplyEmployeeFilter(select + QStringLiteral(" ORDER BY StaffNo ASC"));
         return statement;
     }
     statement.sql = select + QStringLiteral(" where (staffno <> '')");

@@ -13,11 +13,12 @@
 // The master module's employee filter (BuildEmployeeFilter: the current group and the user's
 // restrictions) of a statement for a security code. The master module sets it; until then
 // statements pass unchanged.
-using EmployeeFilterBuilder = std::function<QString(const QString &sql, const QString &securityCode)>;
+// The filter gives the statement with the values of its parameters.
+using EmployeeFilterBuilder = std::function<SqlStatement(const QString &sql, const QString &securityCode)>;
 void SetEmployeeFilterBuilder(EmployeeFilterBuilder builder);
 // The statement through the filter with the current user's security code (read only when a
 // filter is set).
-QString ApplyEmployeeFilter(const QString &sql);
+SqlStatement ApplyEmployeeFilter(const QString &sql);
 
 // The list's statement. Filtered: the listed staff numbers less the hidden ones (no rows when
 // the list is empty); otherwise every employee through the employee filter. Sorted by staff

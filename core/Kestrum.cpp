@@ -15,6 +15,7 @@
 #include "uFirstStart.h"
 #include "uOutsideComponents.h"
 #include "uStartup.h"
+#include "forms/uPayCompanyScreens.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -104,5 +105,6 @@ int main(int argc, char **argv)
     InstallSharedUi();
     InstallDatabaseBrowserUi();
     RegisterOutsideComponents();
+    RegisterPayCompanyScreens();
     return RunStartup(QCoreApplication::arguments());
 }

@@ -1,0 +1,423 @@
+#include "fCmpCar.h"
+
+#include "Common.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBLookupCombo.h"
+#include "DBMemo.h"
+#include "DataSetTypes.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "forms/Popuplist.h"
+#include "Query.h"
+#include "forms/Superlab.h"
+#include "d_GblHR.h"
+#include "forms/fexcel.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kReportSection = QStringLiteral("grdRep");
+
+QString printSettingsFile()
+{
+    return paths::join(GetLocalDataDirectory(), QStringLiteral("printset.ini"));
+}
+
+// The report grid's print settings (orientation and margins) in printset.ini [grdRep].
+void loadPrintSettings(QPrinter &printer)
+{
+    if (!QFileInfo::exists(printSettingsFile()))
+        return;
+    const IniFile ini(printSettingsFile());
+    printer.setPageOrientation(ini.readInteger(kReportSection, QStringLiteral("Orientation"), 0) == 1 ? QPageLayout::Landscape
+                                                                                                      : QPageLayout::Portrait);
+}
+
+void savePrintSettings(const QPrinter &printer)
+{
+    IniFile(printSettingsFile())
+        .writeInteger(kReportSection, QStringLiteral("Orientation"), printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+}
+
+void paintGrid(QTableWidget *grid, QPrinter *printer)
+{
+    QPainter painter(printer);
+    const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+    const QSize size(grid->horizontalHeader()->length() + 4, grid->verticalHeader()->length() + 4);
+    const double scale = std::min(page.width() / size.width(), 1.0 * printer->resolution() / grid->logicalDpiX());
+    painter.scale(scale, scale);
+    const QSize old = grid->size();
+    grid->resize(size);
+    grid->render(&painter);
+    grid->resize(old);
+}
+
+QString dateText(const Field &field)
+{
+    return field.isNull() ? QString() : field.asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+TfrmCmpCar::TfrmCmpCar(QWidget *parent)
+    : TfrmBaseCompany(parent)
+{
+    setObjectName(QStringLiteral("frmCmpCar"));
+    setWindowTitle(QStringLiteral("Company Cars"));
+    DataSource *ds = &dmGlobal->dsCmpCar;
+    auto *grid = new QGridLayout(tbsEdit);
+    int row = 0;
+    const auto add = [&](TSuperLabel *label, QWidget *control, QWidget *button = nullptr) {
+        grid->addWidget(label, row, 0);
+        grid->addWidget(control, row, 1);
+        if (button)
+            grid->addWidget(button, row, 2);
+        ++row;
+    };
+    const auto pick = [this](const char *name, const QString &list, const QString &fieldNo) {
+        auto *button = new TKOPopUpList(tbsEdit);
+        button->setObjectName(QString::fromLatin1(name));
+        button->Table = list;
+        button->FieldNo = fieldNo;
+        button->IniFile = QStringLiteral("Reraru.Ini");
+        button->PreventChange = PickListsLocked;
+        SetTag(button, 12);
+        return button;
+    };
+    edtReg = makeDataControl<DBEdit>(tbsEdit, "edtReg", ds, "AREG", 12);
+    add(caption("lblReg", QStringLiteral("Registration Number"), QStringLiteral("600")), edtReg);
+    edtMake = makeDataControl<DBEdit>(tbsEdit, "edtMake", ds, "AMAKE", 12);
+    popMake = pick("popMake", QStringLiteral("CarMake"), QStringLiteral("601"));
+    add(caption("lblMake", QStringLiteral("Make"), QStringLiteral("601")), edtMake, popMake);
+    edtModel = makeDataControl<DBEdit>(tbsEdit, "edtModel", ds, "AMODEL", 12);
+    popModel = pick("popModel", QStringLiteral("CarModel"), QStringLiteral("603"));
+    add(caption("lblModel", QStringLiteral("Model"), QStringLiteral("603")), edtModel, popModel);
+    edtCC = makeDataControl<DBEdit>(tbsEdit, "edtCC", ds, "CC", 12);
+    add(caption("lblCC", QStringLiteral("Engine CC"), QStringLiteral("602")), edtCC);
+    edtP11D = makeDataControl<DBEdit>(tbsEdit, "edtP11D", ds, "P11D", 12);
+    add(caption("lblP11D", QStringLiteral("P11D Value"), QStringLiteral("611")), edtP11D);
+    edtPersonal = makeDataControl<DBEdit>(tbsEdit, "edtPersonal", ds, "NPERSONAL", 12);
+    add(caption("lblPersonal", QStringLiteral("Personal Mthly Deduction"), QStringLiteral("620")), edtPersonal);
+    cboCurrency = makeDataControl<DBLookupCombo>(tbsEdit, "cboCurrency", ds, "ACURRENCY", 12);
+    cboCurrency->setLookup(&dmGlobal->qryCmpCur, QStringLiteral("ACurrency"), QStringLiteral("ADescription"));
+    add(caption("lblCurrency", QStringLiteral("Currency"), QStringLiteral("614")), cboCurrency);
+    edtLeaseCompany = makeDataControl<DBEdit>(tbsEdit, "edtLeaseCompany", ds, "LEASECOMPANY", 12);
+    popLeaseCompany = pick("popLeaseCompany", QStringLiteral("LeaseCompany"), QStringLiteral("609"));
+    add(caption("lblLeaseCompany", QStringLiteral("Lease Company"), QStringLiteral("609")), edtLeaseCompany, popLeaseCompany);
+    edtLeasePerMonth = makeDataControl<DBEdit>(tbsEdit, "edtLeasePerMonth", ds, "LEASEPERMONTH", 12);
+    add(caption("lblLeasePerMonth", QStringLiteral("Lease per Month"), QStringLiteral("610")), edtLeasePerMonth);
+    dtpLeaseCommenced = makeDataControl<DBDateEdit>(tbsEdit, "dtpLeaseCommenced", ds, "LEASECOMMENCED", 12);
+    add(caption("lblLeaseCommenced", QStringLiteral("Date Lease Commenced"), QStringLiteral("612")), dtpLeaseCommenced);
+    dtpLeaseEnd = makeDataControl<DBDateEdit>(tbsEdit, "dtpLeaseEnd", ds, "DEND", 12);
+    add(caption("lblLeaseEnd", QStringLiteral("Lease End Date"), QStringLiteral("622")), dtpLeaseEnd);
+    edtPeriod = makeDataControl<DBEdit>(tbsEdit, "edtPeriod", ds, "APERIOD", 12);
+    popPeriod = pick("popPeriod", QStringLiteral("cmpCarPeriod"), QStringLiteral("621"));
+    add(caption("lblPeriod", QStringLiteral("Period of Lease"), QStringLiteral("621")), edtPeriod, popPeriod);
+    edtContracted = makeDataControl<DBEdit>(tbsEdit, "edtContracted", ds, "CONTRACTEDMILEAGE", 12);
+    add(caption("lblContracted", QStringLiteral("Contracted Lease Mileage"), QStringLiteral("613")), edtContracted);
+    memComments = makeDataControl<DBMemo>(tbsEdit, "memComments", ds, "MCOMMENTS", 12);
+    add(caption("lblComments", QStringLiteral("Notes"), QStringLiteral("623")), memComments);
+    edtTotal = makeDataControl<DBEdit>(tbsEdit, "edtTotal", &dmGlobal->dsCmpSTM, "amiles", 0);
+    edtTotal->setReadOnly(true);
+    lblTotal = caption("lblTotal", QStringLiteral("Total Miles"), QStringLiteral("606"));
+    add(lblTotal, edtTotal);
+    lblLog = caption("lblLog", QStringLiteral("Mileage Log"), QStringLiteral("616"));
+    grid->addWidget(lblLog, row++, 0, 1, 3);
+    grdLog = new DBGrid(tbsEdit);
+    grdLog->setObjectName(QStringLiteral("grdLog"));
+    grdLog->setDataSource(&dmGlobal->dsEmpPrv);
+    grdLog->setReadOnly(true);
+    grid->addWidget(grdLog, row++, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+
+    // The model and lease-period lists write their entry into the record themselves.
+    popModel->OnClick = [](TKOPopUpList *sender) {
+        if (!sender->ValueOut.isEmpty())
+            dmGlobal->qryCmpCar.fieldByName(QStringLiteral("AMODEL")).setAsString(sender->ValueOut);
+    };
+    popPeriod->OnClick = [](TKOPopUpList *sender) {
+        if (!sender->ValueOut.isEmpty())
+            dmGlobal->qryCmpCar.fieldByName(QStringLiteral("APERIOD")).setAsString(sender->ValueOut);
+    };
+
+    tbsReport = new QWidget;
+    tbsReport->setObjectName(QStringLiteral("tbsReport"));
+    auto *reportLayout = new QVBoxLayout(tbsReport);
+    auto *buttons = new QHBoxLayout;
+    const auto reportButton = [&](const char *name, const QString &text, void (TfrmCmpCar::*handler)()) {
+        auto *button = new QPushButton(text, tbsReport);
+        button->setObjectName(QString::fromLatin1(name));
+        SetTag(button, 50);
+        connect(button, &QPushButton::clicked, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+        buttons->addWidget(button);
+        return button;
+    };
+    cmdExcel = reportButton("cmdExcel", QStringLiteral("Excel"), &TfrmCmpCar::cmdExcelClick);
+    cmdRepSettings = reportButton("cmdRepSettings", QStringLiteral("Settings"), &TfrmCmpCar::cmdRepSettingsClick);
+    cmdPreview = reportButton("cmdPreview", QStringLiteral("Preview"), &TfrmCmpCar::cmdPreviewClick);
+    cmdRepPrint = reportButton("cmdRepPrint", QStringLiteral("Print"), &TfrmCmpCar::cmdRepPrintClick);
+    buttons->addStretch(1);
+    reportLayout->addLayout(buttons);
+    grdRep = new QTableWidget(0, 3, tbsReport);
+    grdRep->setObjectName(QStringLiteral("grdRep"));
+    grdRep->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdRep->horizontalHeader()->hide();
+    grdRep->verticalHeader()->hide();
+    reportLayout->addWidget(grdRep, 1);
+    pgcDetails->addTab(tbsReport, QStringLiteral("Report"));
+    connect(pgcDetails, &QTabWidget::currentChanged, this, [this](int index) {
+        if (pgcDetails->widget(index) == tbsReport)
+            runCommand([this] { BuildReport(); });
+    });
+
+    DBNavigator->setDataSource(ds);
+    dmGlobal->qryCmpCar.setSql(QStringLiteral("SELECT * FROM CompCar"));
+    DataSets << &dmGlobal->qryCmpCar;
+    LookupDataSets << &dmGlobal->qryCmpCur << &dmGlobal->qryEmpPrv;
+    createForm();
+}
+
+TSuperLabel *TfrmCmpCar::caption(const char *name, const QString &text, const QString &fieldNo)
+{
+    auto *label = new TSuperLabel(text, tbsEdit);
+    label->setObjectName(QString::fromLatin1(name));
+    label->FieldNo = fieldNo;
+    label->IniFile = QStringLiteral("Reraru.Ini");
+    m_labels << label;
+    return label;
+}
+
+void TfrmCmpCar::FormCreate()
+{
+    pgcDetails->setCurrentWidget(tbsEdit);
+    TfrmBaseCompany::FormCreate();
+    Settings = ReadCompanyCarSettings();
+    CompanyCarKilometres = Settings.km;
+    SetLogTitles();
+    if (Settings.hideReport)
+        pgcDetails->removeTab(pgcDetails->indexOf(tbsReport));
+    popLeaseCompany->setVisible(!Settings.hideLeasePickList);
+}
+
+void TfrmCmpCar::FormShow()
+{
+    SetLogTitles();
+    Query &log = dmGlobal->qryEmpPrv;
+    for (int i = 0; i < log.fieldCount(); ++i)
+        log.field(i).setDisplayLabel(TranslateMessage(log.field(i).displayLabel()));
+    TfrmBaseCompany::FormShow();
+    applyKmLabel();
+}
+
+void TfrmCmpCar::applyKmLabel()
+{
+    if (!Settings.kmLabel)
+        return;
+    lblTotal->setText(QStringLiteral("Total Km"));
+    lblLog->setText(QStringLiteral("Log of Kilometers Driven"));
+}
+
+void TfrmCmpCar::SetLogTitles()
+{
+    Query &log = dmGlobal->qryEmpPrv;
+    const QStringList titles{QStringLiteral("Emp. No."), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                             QStringLiteral("Date"), MileageColumnTitle(CompanyCarKilometres), QStringLiteral("Type")};
+    for (int i = 0; i < titles.size() && i < log.fieldCount(); ++i)
+        log.field(i).setDisplayLabel(titles.at(i));
+}
+
+void TfrmCmpCar::cmdAddClick()
+{
+    TfrmBaseCompany::cmdAddClick();
+    try {
+        dmGlobal->qryCmpCar.fieldByName(QStringLiteral("ACURRENCY")).setAsString(DefaultCurrency);
+    } catch (const DbError &error) {
+        dialogs::showMessage(error.message());
+    }
+    SetLogTitles();
+    edtReg->setFocus();
+}
+
+void TfrmCmpCar::cmdEditClick()
+{
+    TfrmBaseCompany::cmdEditClick();
+    edtReg->setFocus();
+}
+
+void TfrmCmpCar::cmdSaveClick()
+{
+    edtReg->updateRecord();
+    Query &cars = dmGlobal->qryCmpCar;
+    if (cars.fieldByName(QStringLiteral("AREG")).asString().trimmed().isEmpty()) {
+        dialogs::showInformation(MessageText(152));
+        SetLogTitles();
+        return;
+    }
+    try {
+        TfrmBaseCompany::cmdSaveClick();
+    } catch (const AbortError &) {
+        throw;
+    } catch (const DbError &error) {
+        dialogs::showMessage(error.message());
+    }
+    SetLogTitles();
+}
+
+void TfrmCmpCar::cmdCancelClick()
+{
+    TfrmBaseCompany::cmdCancelClick();
+    SetLogTitles();
+}
+
+void TfrmCmpCar::MenuRecordFirstClick()
+{
+    TfrmBaseCompany::MenuRecordFirstClick();
+    SetLogTitles();
+}
+
+void TfrmCmpCar::MenuRecordPriorClick()
+{
+    TfrmBaseCompany::MenuRecordPriorClick();
+    SetLogTitles();
+}
+
+void TfrmCmpCar::MenuRecordNextClick()
+{
+    TfrmBaseCompany::MenuRecordNextClick();
+    SetLogTitles();
+}
+
+void TfrmCmpCar::MenuRecordLastClick()
+{
+    TfrmBaseCompany::MenuRecordLastClick();
+    SetLogTitles();
+}
+
+void TfrmCmpCar::BuildReport()
+{
+    const auto text = [](const TSuperLabel *label) { return label->text(); };
+    CarReportCaptions captions;
+    for (const char *name : {"lblReg", "lblMake", "lblModel", "lblCC", "lblP11D", "lblPersonal", "lblCurrency"})
+        captions.details << text(findChild<TSuperLabel *>(QString::fromLatin1(name)));
+    for (const char *name : {"lblLeaseCompany", "lblLeasePerMonth", "lblLeaseCommenced", "lblLeaseEnd", "lblPeriod"})
+        captions.lease << text(findChild<TSuperLabel *>(QString::fromLatin1(name)));
+    captions.notes = text(findChild<TSuperLabel *>(QStringLiteral("lblComments")));
+    captions.contracted = text(findChild<TSuperLabel *>(QStringLiteral("lblContracted")));
+    captions.total = lblTotal->text();
+
+    QList<CarReportCar> cars;
+    Query &q = dmGlobal->qryCmpCar;
+    const auto value = [&q](const char *name) { return q.fieldByName(QString::fromLatin1(name)).asString(); };
+    for (q.first(); !q.eof(); q.next()) {
+        CarReportCar car;
+        for (const char *name : {"AREG", "AMAKE", "AMODEL", "CC", "P11D", "NPERSONAL", "ACURRENCY"})
+            car.details << value(name);
+        car.lease << value("LEASECOMPANY") << value("LEASEPERMONTH") << dateText(q.fieldByName(QStringLiteral("LEASECOMMENCED")))
+                  << dateText(q.fieldByName(QStringLiteral("DEND"))) << value("APERIOD");
+        car.notes = value("MCOMMENTS");
+        car.contracted = value("CONTRACTEDMILEAGE");
+        // The current car's mileage, re-read as each car becomes current.
+        Query &total = dmGlobal->qryCmpSTM;
+        car.total = total.active() && !total.isEmpty() ? total.field(0).asString() : QString();
+        Query &log = dmGlobal->qryEmpPrv;
+        if (log.active()) {
+            for (int row = 0; row < log.recordCount(); ++row) {
+                const QVariant date = log.valueAt(row, 3);
+                car.log << CarMileageLine{log.valueAt(row, 2).toString(), log.valueAt(row, 1).toString(),
+                                          date.isNull() ? QString() : date.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
+                                          log.displayTextAt(row, 4), log.valueAt(row, 5).toString()};
+            }
+        }
+        cars << car;
+    }
+
+    const QVector<CarReportRow> rows = BuildCarReport(dmGlobal->GetCompanyName(), captions, cars);
+    grdRep->clearContents();
+    grdRep->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const CarReportRow &line = rows.at(r);
+        for (int c = 0; c < 3; ++c) {
+            const CarReportCell &cell = line.cells[c];
+            auto *item = new QTableWidgetItem(cell.text);
+            QFont font = grdRep->font();
+            font.setBold(cell.bold);
+            font.setItalic(cell.italic);
+            if (cell.pointSize > 0)
+                font.setPointSize(cell.pointSize);
+            item->setFont(font);
+            if (!cell.colour.isEmpty())
+                item->setForeground(QColor(cell.colour));
+            grdRep->setItem(r, c, item);
+        }
+        grdRep->setRowHeight(r, line.height > 0 ? line.height : grdRep->verticalHeader()->defaultSectionSize());
+    }
+    grdRep->resizeColumnsToContents();
+}
+
+void TfrmCmpCar::cmdExcelClick()
+{
+    IniFile settings(GetGlobalSystemFile() + QStringLiteral("GlobalPrint.ini"));
+    const QString section = objectName();
+    TfrmExcel dialog(this);
+    dialog.Grid = grdRep;
+    dialog.edtFile->setText(settings.readString(section, QStringLiteral("filename"), dialog.edtFile->text()));
+    dialog.cbxHeader->setChecked(settings.readBool(section, QStringLiteral("header"), false));
+    dialog.sprow->setValue(settings.readInteger(section, QStringLiteral("row"), 0));
+    dialog.cboCol->setCurrentIndex(settings.readInteger(section, QStringLiteral("col"), 0));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    settings.writeString(section, QStringLiteral("filename"), dialog.edtFile->text());
+    settings.writeBool(section, QStringLiteral("header"), dialog.cbxHeader->isChecked());
+    settings.writeInteger(section, QStringLiteral("row"), dialog.sprow->value());
+    settings.writeInteger(section, QStringLiteral("col"), dialog.cboCol->currentIndex());
+}
+
+void TfrmCmpCar::cmdRepSettingsClick()
+{
+    QPrinter printer;
+    loadPrintSettings(printer);
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        savePrintSettings(printer);
+}
+
+void TfrmCmpCar::cmdPreviewClick()
+{
+    QPrinter printer;
+    loadPrintSettings(printer);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { paintGrid(grdRep, p); });
+    preview.exec();
+}
+
+void TfrmCmpCar::cmdRepPrintClick()
+{
+    QPrinter printer;
+    loadPrintSettings(printer);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        paintGrid(grdRep, &printer);
+}

@@ -1,0 +1,168 @@
+#include "fCmpImg.h"
+
+#include "Common.h"
+#include "DataSetTypes.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Paths.h"
+#include "dHelp.h"
+#include "forms/fTranslate.h"
+#include "uCmpInf.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString logoPath(const QString &folder)
+{
+    return paths::join(folder, QStringLiteral("LOGO.BMP"));
+}
+
+void writeLogo(const QString &sourceFile, const QString &target)
+{
+    if (QFileInfo(sourceFile).suffix().toUpper() == QLatin1String("JPG")) {
+        QImageReader reader(sourceFile, "jpeg");
+        const QImage picture = reader.read();
+        if (picture.isNull())
+            throw DbError(QStringLiteral("Cannot read the picture %1: %2").arg(sourceFile, reader.errorString()));
+        if (!picture.save(target, "BMP"))
+            throw DbError(QStringLiteral("Cannot write the picture %1").arg(target));
+        return;
+    }
+    CopyFileContents(sourceFile, target);
+}
+
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QStringList SaveCompanyLogo(const QString &sourceFile)
+{
+    QStringList written{logoPath(GetGlobalSystemDirectory())};
+    for (const SiblingProduct &product : SiblingProducts()) {
+        const QString folder = SiblingGlobalFolder(product.iniFile);
+        if (!folder.isEmpty())
+            written << logoPath(folder);
+    }
+    for (const QString &target : std::as_const(written))
+        writeLogo(sourceFile, target);
+    return written;
+}
+
+TfrmCmpImg::TfrmCmpImg(QWidget *parent)
+    : TfrmBaseBasic(parent)
+{
+    setObjectName(QStringLiteral("frmCmpImg"));
+    setWindowTitle(QStringLiteral("Company Logo"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(ClientArea);
+    imgLogo = new QLabel(ClientArea);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setAlignment(Qt::AlignCenter);
+    imgLogo->setMinimumSize(200, 150);
+    layout->addWidget(imgLogo, 1);
+    for (QToolButton *hidden : {cmdAdd, cmdDelete, cmdPrint, cmdFilter, cmdFind, cmdFindAgain})
+        hidden->hide();
+    DBNavigator->hide();
+    createForm();
+}
+
+void TfrmCmpImg::FormCreate()
+{
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setAutoFillBackground(false);
+    TfrmBaseBasic::FormCreate();
+    try {
+        HelpContext = FormHelpContext(objectName());
+    } catch (const DbError &) {
+        // Without the help-context table the screen has no help context.
+    }
+    showChanging(false);
+    LoadStoredLogo();
+}
+
+void TfrmCmpImg::FormShow()
+{
+    TfrmBaseBasic::FormShow();
+    QApplication::restoreOverrideCursor();
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
+    showChanging(cmdSave->isVisible());
+}
+
+void TfrmCmpImg::showHelp()
+{
+    ShowFormHelp(HelpContext, objectName(), windowTitle());
+}
+
+void TfrmCmpImg::showChanging(bool changing)
+{
+    cmdSave->setVisible(changing);
+    cmdCancel->setVisible(changing);
+    cmdEdit->setVisible(!changing);
+    cmdEdit->setEnabled(true);
+    cmdSave->setEnabled(true);
+    cmdCancel->setEnabled(true);
+    cmdAdd->hide();
+}
+
+void TfrmCmpImg::LoadStoredLogo()
+{
+    const QString path = logoPath(GetGlobalSystemDirectory());
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        imgLogo->clear();
+        dialogs::showMessage(QStringLiteral("Cannot load %1: %2").arg(path, reader.errorString()));
+        return;
+    }
+    imgLogo->setPixmap(QPixmap::fromImage(picture));
+}
+
+void TfrmCmpImg::cmdEditClick()
+{
+    showChanging(true);
+    const QString chosen = DialogService::instance().getOpenFileName(windowTitle(), DialogFileName,
+                                                                     QStringLiteral("Bitmaps (*.bmp);;JPEG (*.jpg)"));
+    if (!chosen.isEmpty())
+        DialogFileName = chosen;
+    if (DialogFileName.isEmpty())
+        return;
+    QImageReader reader(DialogFileName);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        dialogs::showMessage(QStringLiteral("Cannot load %1: %2").arg(DialogFileName, reader.errorString()));
+        return;
+    }
+    imgLogo->setPixmap(QPixmap::fromImage(picture));
+    imgLogo->update();
+}
+
+void TfrmCmpImg::cmdSaveClick()
+{
+    BusyCursor busy;
+    showChanging(false);
+    if (!DialogFileName.isEmpty())
+        SaveCompanyLogo(DialogFileName); // errors reach the platform's error box
+}
+
+void TfrmCmpImg::cmdCancelClick()
+{
+    BusyCursor busy;
+    showChanging(false);
+    LoadStoredLogo();
+}

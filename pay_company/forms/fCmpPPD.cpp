@@ -1,0 +1,65 @@
+#include "fCmpPPD.h"
+
+#include "Common.h"
+#include "dHelp.h"
+#include "forms/fBaseBlk.h"
+#include "forms/fTranslate.h"
+#include "uPayTypes.h"
+#include "uSettings.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmCmpPPD::TfrmCmpPPD(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCmpPPD"));
+    setWindowTitle(QStringLiteral("Company Pay Periods"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    const QStringList stored = ReadPayPeriodTexts();
+    const QList<PayPeriodSetting> &settings = PayPeriodSettings();
+    for (int i = 0; i < settings.size(); ++i) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(QStringLiteral("cbo") + settings.at(i).key);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItems(settings.at(i).choices);
+        box->setEditText(stored.value(i));
+        Boxes << box;
+        form->addRow(new QLabel(settings.at(i).caption, this), box);
+    }
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    for (QPushButton *button : {cmdOK, cmdCancel, cmdHelp})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdOKClick(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] {
+        TfrmBaseBlank::runCommand([this] { ShowFormHelp(FormHelpContext(objectName()), objectName(), windowTitle()); });
+    });
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
+}
+
+void TfrmCmpPPD::cmdOKClick()
+{
+    QStringList texts;
+    for (const QComboBox *box : std::as_const(Boxes))
+        texts << box->currentText();
+    WritePayPeriodTexts(texts);
+    accept();
+}

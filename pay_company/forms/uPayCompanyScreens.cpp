@@ -1,0 +1,20 @@
+#include "uPayCompanyScreens.h"
+
+#include "fCmpAtt.h"
+#include "fCmpCar.h"
+#include "fCmpCur.h"
+#include "fCmpImg.h"
+#include "fCmpInf.h"
+#include "fCmpPPD.h"
+#include "forms/fMainForm.h"
+
+void RegisterPayCompanyScreens()
+{
+    using Kind = TfrmMainForm::ScreenKind;
+    TfrmMainForm::RegisterScreen(340, QStringLiteral("frmCmpInf"), [] { return new TfrmCmpInf; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(350, QStringLiteral("frmCmpImg"), [] { return new TfrmCmpImg; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(320, QStringLiteral("frmCmpCar"), [] { return new TfrmCmpCar; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(310, QStringLiteral("frmCmpAtt"), [] { return new TfrmCmpAtt; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(371, QStringLiteral("frmCmpCur"), [] { return new TfrmCmpCur; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(360, QString(), [] { return new TfrmCmpPPD; }, Kind::ModalCompany);
+}

@@ -1,0 +1,413 @@
+#include "forms/fCmpAtt.h"
+#include "forms/fCmpCar.h"
+#include "forms/fCmpCur.h"
+#include "forms/fCmpImg.h"
+#include "forms/fCmpInf.h"
+#include "forms/fCmpPPD.h"
+#include "forms/uPayCompanyScreens.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Common.h"
+#include "DBCheckBox.h"
+#include "DBEdit.h"
+#include "forms/Superlab.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "SiteSchemas.h"
+#include "SystemSiteFixture.h"
+#include "TestEnv.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The main window as the company screens see it: its rights component and status bar panel.
+struct FakeMainWindow
+{
+    FakeMainWindow()
+    {
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        rights = new TzqSetStatesUi(&window);
+        rights->setObjectName(QStringLiteral("zqSetStates"));
+        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
+        auto *panel = new QLabel(window.statusBar());
+        panel->setObjectName(QStringLiteral("pnlSubCount"));
+        window.statusBar()->addPermanentWidget(panel);
+    }
+    QMainWindow window;
+    TzqSetStatesUi *rights;
+};
+
+class CompanyScreens : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        RegisterSiteSchemas();
+        dialogs = &ScriptedDialogService::installNew();
+        site = SystemSiteFixture::create(GetParam());
+        site.createTables();
+        global = GetGlobalSystemDirectory();
+        employee = dbtest::newDatabase(GetParam());
+        createMissingTables(*employee, QStringLiteral("Employee"));
+        SetSystemDatabase(QStringLiteral("Employee"), employee.get());
+        dm = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        SetSystemDatabase(QStringLiteral("Employee"), employee.get());
+        SaveCurrentUserName(QStringLiteral("ANNE"));
+        LanguageCode = QStringLiteral("EN");
+        MainFormState = 1;
+        DefaultCurrency = QStringLiteral("EUR");
+        main = std::make_unique<FakeMainWindow>();
+        SetShellOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &screen : std::as_const(screens))
+            delete screen.data();
+        SetShellOpener(nullptr);
+        main.reset();
+        empCom.reset();
+        dm.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+    }
+
+    template <class Screen>
+    Screen &open()
+    {
+        auto *screen = new Screen;
+        screens << screen;
+        screen->show();
+        QApplication::processEvents();
+        return *screen;
+    }
+
+    Database &hr() { return dm->dbsGlobalHR; }
+
+    QStringList auditLines()
+    {
+        const QString file = empCom->zqLogFile->LogFileName();
+        return QFile::exists(file) ? ReadAuditFile(file) : QStringList();
+    }
+
+    // A sibling product installed in a folder of its own (a STANDARD database there).
+    QString installSibling(const QString &iniFile)
+    {
+        const QString folder = testenv::newDir(QStringLiteral("sibling")) + QLatin1Char('/');
+        IniFile(iniFile).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder);
+        auto db = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}});
+        createMissingTables(*db, QStringLiteral("Vezoza-VU"));
+        return folder;
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : dialogs->boxes()) {
+            if (box.kind == QLatin1String("message"))
+                texts << box.text;
+        }
+        return texts;
+    }
+
+    SystemSiteFixture site;
+    QString global;
+    std::unique_ptr<Database> employee;
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<FakeMainWindow> main;
+    ScriptedDialogService *dialogs = nullptr;
+    QStringList opened;
+    QList<QPointer<QWidget>> screens;
+};
+
+// --- Company information ----------------------------------------------------------------
+
+TEST_P(CompanyScreens, CompanyInformationCreatesTheFirstRowAndSavesIntoTheSibling)
+{
+    const QString dravolt = installSibling(QStringLiteral("Dravolt.ini"));
+    auto &f = open<TfrmCmpInf>();
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT AName FROM CompInfo")).toString(), QStringLiteral("Pelmora Limited"));
+    EXPECT_TRUE(auditLines().join(QLatin1Char('\n')).contains(QStringLiteral("Pelmora Limited")));
+    EXPECT_TRUE(f.cmdEdit->isEnabled());
+    EXPECT_TRUE(f.cmdAdd->isHidden());
+    EXPECT_TRUE(f.cmdDelete->isHidden());
+
+    f.cmdEdit->click();
+    EXPECT_EQ(main->rights->CurrentState(), 8);
+    f.edtName->selectAll();
+    QTest::keyClicks(f.edtName, QStringLiteral("O'Hara Engineering"));
+    QTest::keyClicks(f.edtHours, QStringLiteral("39"));
+    f.cmdSave->click();
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(main->rights->CurrentState(), 1);
+    EXPECT_TRUE(f.cmdAdd->isHidden());
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM CompInfo")).toInt(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT AName FROM CompInfo")).toString(), QStringLiteral("O'Hara Engineering"));
+    auto sibling = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + dravolt}});
+    EXPECT_EQ(sibling->scalar(QStringLiteral("SELECT AName FROM CompInfo")).toString(), QStringLiteral("O'Hara Engineering"));
+    EXPECT_DOUBLE_EQ(sibling->scalar(QStringLiteral("SELECT HoursPerWeek FROM CompInfo")).toDouble(), 39);
+}
+
+TEST_P(CompanyScreens, CompanyInformationCancelKeepsTheStoredRow)
+{
+    hr().execute(QStringLiteral("INSERT INTO CompInfo (AName) VALUES ('Kept Ltd')"));
+    auto &f = open<TfrmCmpInf>();
+    f.cmdEdit->click();
+    QTest::keyClicks(f.edtName, QStringLiteral(" changed"));
+    f.cmdCancel->click();
+    EXPECT_EQ(main->rights->CurrentState(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT AName FROM CompInfo")).toString(), QStringLiteral("Kept Ltd"));
+    EXPECT_TRUE(auditLines().isEmpty());
+}
+
+// --- Company logo -------------------------------------------------------------------------
+
+TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
+{
+    const QString brannic = installSibling(QStringLiteral("Brannic.ini"));
+    QImage stored(4, 3, QImage::Format_RGB32);
+    stored.fill(Qt::red);
+    ASSERT_TRUE(stored.save(global + QStringLiteral("LOGO.BMP"), "BMP"));
+    const QByteArray before = testenv::readFile(global + QStringLiteral("LOGO.BMP"));
+    const QString jpeg = testenv::newDir(QStringLiteral("pics")) + QStringLiteral("/new.jpg");
+    QImage chosen(8, 6, QImage::Format_RGB32);
+    chosen.fill(Qt::blue);
+    ASSERT_TRUE(chosen.save(jpeg, "JPEG"));
+
+    auto &f = open<TfrmCmpImg>();
+    EXPECT_EQ(f.imgLogo->pixmap().size(), QSize(4, 3));
+    EXPECT_TRUE(f.cmdSave->isHidden());
+    dialogs->enqueue(jpeg);
+    f.cmdEdit->click();
+    EXPECT_EQ(f.imgLogo->pixmap().size(), QSize(8, 6));
+    EXPECT_FALSE(f.cmdSave->isHidden());
+    f.cmdCancel->click();
+    EXPECT_EQ(f.imgLogo->pixmap().size(), QSize(4, 3));
+    EXPECT_EQ(testenv::readFile(global + QStringLiteral("LOGO.BMP")), before);
+
+    dialogs->enqueue(jpeg);
+    f.cmdEdit->click();
+    f.cmdSave->click();
+    EXPECT_TRUE(f.cmdSave->isHidden());
+    EXPECT_FALSE(f.cmdEdit->isHidden());
+    for (const QString &folder : {global, brannic}) {
+        const QByteArray written = testenv::readFile(folder + QStringLiteral("LOGO.BMP"));
+        EXPECT_TRUE(written.startsWith("BM")) << folder.toStdString();
+        EXPECT_EQ(QImage::fromData(written).size(), QSize(8, 6));
+    }
+
+    // A bitmap is copied as it is.
+    const QString bitmap = testenv::newDir(QStringLiteral("pics")) + QStringLiteral("/own.bmp");
+    testenv::writeFile(bitmap, before);
+    dialogs->enqueue(bitmap);
+    f.cmdEdit->click();
+    f.cmdSave->click();
+    EXPECT_EQ(testenv::readFile(brannic + QStringLiteral("LOGO.BMP")), before);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// --- Company cars ----------------------------------------------------------------------------
+
+TEST_P(CompanyScreens, CarsRefuseAMissingRegistrationAndSaveLockAndReport)
+{
+    employee->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname) VALUES ('7', 'Ann', 'Byrne')"));
+    employee->execute(QStringLiteral("INSERT INTO PersCar (StaffNo, IKey, AReg, DDate, Miles, AType) "
+                                     "VALUES ('7', 1, '05-D-1', :d, 4500, 'Business')"),
+                      {{QStringLiteral("d"), QDateTime(QDate(2024, 2, 3), QTime(0, 0))}});
+    auto &f = open<TfrmCmpCar>();
+    EXPECT_EQ(f.lblTotal->text(), QStringLiteral("Total Km"));
+    EXPECT_EQ(f.lblLog->text(), QStringLiteral("Log of Kilometers Driven"));
+    EXPECT_NE(f.pgcDetails->indexOf(f.tbsReport), -1);
+
+    f.cmdAdd->click();
+    EXPECT_EQ(dm->qryCmpCar.fieldByName(QStringLiteral("ACURRENCY")).asString(), QStringLiteral("EUR"));
+    f.cmdSave->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageText(152));
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM CompCar")).toInt(), 0);
+    EXPECT_FALSE(f.cmdSave->isHidden()) << "still adding";
+
+    QTest::keyClicks(f.edtReg, QStringLiteral("05-D-1"));
+    QTest::keyClicks(f.edtMake, QStringLiteral("Ford"));
+    QTest::keyClicks(f.edtContracted, QStringLiteral("12000"));
+    f.cmdSave->click();
+    EXPECT_EQ(dialogs->boxes().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT AMAKE FROM CompCar WHERE AREG = '05-D-1'")).toString(), QStringLiteral("Ford"));
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT ACURRENCY FROM CompCar")).toString(), QStringLiteral("EUR"));
+    EXPECT_TRUE(auditLines().join(QLatin1Char('\n')).contains(QStringLiteral("05-D-1")));
+    EXPECT_EQ(main->rights->CurrentState(), 1);
+
+    // The mileage of the current car.
+    dm->qryCmpCar.first();
+    EXPECT_EQ(dm->qryEmpPrv.recordCount(), 1);
+    EXPECT_EQ(dm->qryEmpPrv.field(4).displayLabel(), QStringLiteral("Km"));
+    EXPECT_DOUBLE_EQ(dm->qryCmpSTM.field(0).asFloat(), 4500);
+
+    f.pgcDetails->setCurrentWidget(f.tbsReport);
+    QTableWidget *grid = f.grdRep;
+    ASSERT_EQ(grid->rowCount(), 2 + 25 + 5);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Company Car Reports"));
+    EXPECT_EQ(grid->item(3, 1)->text(), QStringLiteral("05-D-1"));
+    EXPECT_EQ(grid->item(2 + 21, 0)->text(), QStringLiteral("Total Km"));
+    EXPECT_EQ(grid->item(2 + 22, 1)->text(), QStringLiteral("7500"));
+    EXPECT_EQ(grid->item(2 + 12, 1)->text(), QString()) << "no lease date";
+    EXPECT_EQ(grid->item(2 + 25, 2)->text(), QStringLiteral("Byrne, Ann"));
+    EXPECT_EQ(grid->item(2 + 26, 2)->text(), QStringLiteral("03/02/2024"));
+
+    // Deleting asks first.
+    f.pgcDetails->setCurrentWidget(f.tbsEdit);
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDelete->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM CompCar")).toInt(), 0);
+}
+
+TEST_P(CompanyScreens, CarSettingsHideTheReportAndTitleInMiles)
+{
+    IniFile ini(GlobalIniFileName());
+    ini.writeString(QStringLiteral("Company Car"), QStringLiteral("ShowReport"), QStringLiteral("1"));
+    ini.writeString(QStringLiteral("Company Car"), QStringLiteral("km"), QStringLiteral("0"));
+    ini.writeString(QStringLiteral("Company Car"), QStringLiteral("kmLabel"), QStringLiteral("0"));
+    hr().execute(QStringLiteral("INSERT INTO CompCar (AREG) VALUES ('X1')"));
+    auto &f = open<TfrmCmpCar>();
+    EXPECT_EQ(f.pgcDetails->indexOf(f.tbsReport), -1);
+    EXPECT_EQ(f.lblTotal->text(), QStringLiteral("Total Miles"));
+    EXPECT_EQ(f.lblLog->text(), QStringLiteral("Mileage Log"));
+    EXPECT_EQ(dm->qryEmpPrv.field(4).displayLabel(), QStringLiteral("Miles"));
+}
+
+// --- Company attached documents ----------------------------------------------------------------
+
+TEST_P(CompanyScreens, DocumentsTakeAKeyAFileAndOpenIt)
+{
+    const QString document = testenv::newDir(QStringLiteral("docs")) + QStringLiteral("/plan.pdf");
+    testenv::writeFile(document, "%PDF");
+    auto &f = open<TfrmCmpAtt>();
+    f.cmdAdd->click();
+    const int key = dm->qryCmpAtt.fieldByName(QStringLiteral("IKey")).asInteger();
+    EXPECT_GT(key, 0);
+    dialogs->enqueue(document);
+    f.cmdBrowse->click();
+    EXPECT_EQ(f.edtFileName->text(), document);
+    QTest::keyClicks(f.edtComment, QStringLiteral("Site plan"));
+    f.cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT FileName FROM t_cmpatt WHERE IKey = :k"), {{QStringLiteral("k"), key}}).toString(), document);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT AComment FROM t_cmpatt")).toString(), QStringLiteral("Site plan"));
+
+    f.cmdOpen->click();
+    EXPECT_EQ(opened, QStringList{document});
+    dialogs->clear();
+    hr().execute(QStringLiteral("UPDATE t_cmpatt SET FileName = 'gone.pdf'"));
+    dm->qryCmpAtt.close();
+    dm->qryCmpAtt.open();
+    f.cmdOpenClick();
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(29) + MessageText(29));
+}
+
+// --- Currencies and pay periods ------------------------------------------------------------------
+
+TEST_P(CompanyScreens, MarkingASecondCurrencyDefaultLeavesOneAndCloseSetsTheProgramsDefault)
+{
+    hr().execute(QStringLiteral("INSERT INTO TCurrncy (ACurrency, ADescription, LDefault) VALUES ('EUR', 'Euro', 'True')"));
+    hr().execute(QStringLiteral("INSERT INTO TCurrncy (ACurrency, ADescription, LDefault) VALUES ('GBP', 'Sterling', 'False')"));
+    auto &f = open<TfrmCmpCur>();
+    dm->qryCmpCur.locate(QStringLiteral("ACurrency"), QStringLiteral("EUR"));
+    f.cmdEdit->click();
+    EXPECT_FALSE(f.chkDefault->isEnabled()) << "the default is not unmarked";
+    f.cmdCancel->click();
+    EXPECT_TRUE(f.chkDefault->isEnabled());
+
+    dm->qryCmpCur.locate(QStringLiteral("ACurrency"), QStringLiteral("GBP"));
+    f.cmdEdit->click();
+    f.chkDefault->click();
+    f.cmdSave->click();
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM TCurrncy WHERE upper(LDefault) = 'TRUE'")).toInt(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT ACurrency FROM TCurrncy WHERE upper(LDefault) = 'TRUE'")).toString(), QStringLiteral("GBP"));
+    f.close();
+    QApplication::processEvents();
+    EXPECT_EQ(DefaultCurrency, QStringLiteral("GBP"));
+}
+
+TEST_P(CompanyScreens, PayPeriodsShowTheStoredTextAndOkWritesTheBoxes)
+{
+    testenv::writeFile(global + QStringLiteral("PAYPER.INI"), "[PayPeriods]\nWeekly=51\n");
+    {
+        TfrmCmpPPD dialog;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Company Pay Periods"));
+        EXPECT_EQ(dialog.Boxes.at(0)->currentText(), QStringLiteral("51"));
+        EXPECT_EQ(dialog.Boxes.at(0)->count(), 2);
+        EXPECT_EQ(dialog.Boxes.at(2)->currentText(), QStringLiteral("17"));
+        dialog.Boxes.at(1)->setCurrentIndex(1);
+        dialog.cmdCancel->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_FALSE(IniFile(global + QStringLiteral("PAYPER.INI")).valueExists(QStringLiteral("PayPeriods"), QStringLiteral("2Weekly")));
+    TfrmCmpPPD dialog;
+    dialog.Boxes.at(1)->setCurrentIndex(1);
+    dialog.cmdOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const IniFile ini(global + QStringLiteral("PAYPER.INI"));
+    EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Weekly")), QStringLiteral("51"));
+    EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("2Weekly")), QStringLiteral("27"));
+    EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Monthly")), QStringLiteral("12"));
+}
+
+TEST_P(CompanyScreens, TheMainWindowOpensTheScreensByTag)
+{
+    TfrmMainForm::ClearRegistrations();
+    RegisterPayCompanyScreens();
+    const struct { int tag; const char *name; } screens[] = {
+        {340, "frmCmpInf"}, {350, "frmCmpImg"}, {320, "frmCmpCar"}, {310, "frmCmpAtt"}, {371, "frmCmpCur"}, {360, ""}};
+    for (const auto &s : screens) {
+        const auto registered = TfrmMainForm::RegisteredScreen(s.tag);
+        EXPECT_EQ(registered.first, QString::fromLatin1(s.name)) << s.tag;
+        ASSERT_TRUE(bool(registered.second)) << s.tag;
+    }
+    std::unique_ptr<QWidget> screen(TfrmMainForm::RegisteredScreen(320).second());
+    EXPECT_EQ(screen->objectName(), QStringLiteral("frmCmpCar"));
+    screen.reset();
+    TfrmMainForm::ClearRegistrations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CompanyScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

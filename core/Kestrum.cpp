@@ -9,6 +9,7 @@
 #include "Schema.h"
 #include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
+#include "forms/AdminScreens.h"
 #include "forms/fHelp.h"
 #include "forms/uSharedForms.h"
 #include "uConnect.h"
@@ -104,5 +105,6 @@ int main(int argc, char **argv)
     InstallSharedUi();
     InstallDatabaseBrowserUi();
     RegisterOutsideComponents();
+    RegisterAdminScreens();
     return RunStartup(QCoreApplication::arguments());
 }

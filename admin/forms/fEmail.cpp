@@ -353,3 +353,12 @@ void TfrmEmail::sendOne(const QString &attachment, const QString &body, const QS
     if (!sender().SendQueued(key, SmtpAccountFor(m_loaded), edtFrom->text()))
         DialogService::instance().messageBox(QString(), QStringLiteral("Send Email failed"), DialogService::Information, DialogService::Ok);
 }
+
+int TfrmEmail::SendQueuedEmails()
+{
+    m_loaded = LoadEmailSettings();
+    if (!m_loaded.useSmtp)
+        return 0;
+    EnsureEmailQueueColumns(RequireSystemDatabase(QStringLiteral("CentralGlobal")));
+    return sender().SendPending(SmtpAccountFor(m_loaded), m_loaded.from);
+}

@@ -62,6 +62,10 @@ public:
     // Sends one mail per address by the chosen route, with the pauses of the settings.
     void SendEmailList(const QString &attachment, const QString &body, const QStringList &addresses, const QString &subject);
     void SaveEmailSettings();
+    // Sends the rows of the e-mail queue that are not sent yet (for example change
+    // notifications queued by the employee screens) by the saved SMTP settings; the number
+    // sent. Nothing is sent while the desktop mail program is the chosen route.
+    int SendQueuedEmails();
     // The plain route's status line: appended to the details (and to the debug log when on).
     void SMTPStatus(const QString &text);
 

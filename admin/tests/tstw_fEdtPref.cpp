@@ -1,6 +1,8 @@
 #include "forms/fDirectoryDialog.h"
 #include "forms/fEdtPref.h"
 #include "forms/fSystemNumbers.h"
+#include "forms/AdminScreens.h"
+#include "forms/fMainForm.h"
 
 #include "AdminSite.h"
 #include "Common.h"
@@ -162,6 +164,13 @@ TEST_P(UserPrefs, SystemNumberIsSavedOnYesOnly)
     ShowSystemNumbers(dm->tblSysNo);
     EXPECT_EQ(staffNo(), 1500);
     EXPECT_TRUE(boxes->boxes().isEmpty());
+}
+
+TEST(AdminScreens, TheMainWindowsCommandsAreRegistered)
+{
+    RegisterAdminScreens();
+    for (const char *name : {"Preferences1", "SystemNumbers1", "SystemPreferences1"})
+        EXPECT_TRUE(bool(TfrmMainForm::RegisteredCommand(QString::fromLatin1(name)))) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UserPrefs, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

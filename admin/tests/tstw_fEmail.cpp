@@ -147,6 +147,22 @@ TEST_P(EmailDialog, DesktopRouteStopsAtTheFirstErrorAndPausesAsSet)
     EXPECT_NE(form.modalResult(), int(TfrmBasDialog::mrOk));
 }
 
+TEST_P(EmailDialog, QueuedRowsOfOtherScreensAreSentBySavedSettings)
+{
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    QueueEmail(central, 41, QStringLiteral("ann@example.org"), QStringLiteral("Employee changed"), QStringLiteral("New address"));
+    {
+        TfrmEmail form;
+        EXPECT_EQ(form.SendQueuedEmails(), 0); // the desktop route drains nothing
+        useSmtpServer(form);
+        form.SaveEmailSettings();
+        EXPECT_EQ(form.SendQueuedEmails(), 1);
+    }
+    ASSERT_EQ(server->messages().size(), 1);
+    EXPECT_EQ(server->messages()[0].header(QStringLiteral("Subject")), QStringLiteral("Employee changed"));
+    EXPECT_TRUE(ReadQueuedEmail(central, 41).sent);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, EmailDialog, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IniFile.h"
 #include "ScriptedDialogService.h"
 #include "SiteSchemas.h"
 #include "SystemSiteFixture.h"
@@ -21,6 +22,10 @@ protected:
         RegisterSiteSchemas();
         boxes = &ScriptedDialogService::installNew();
         site = SystemSiteFixture::create(GetParam());
+        // The central settings folder (centglb.ini) is the test's own on every driver.
+        IniFile zelquor(QStringLiteral("Zelquor.INI"));
+        if (zelquor.readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")).isEmpty())
+            zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), testenv::newDir(QStringLiteral("central")));
         site.createTables();
         dm = std::make_unique<TdmGlobal>();
     }

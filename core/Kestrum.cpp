@@ -9,6 +9,7 @@
 #include "Schema.h"
 #include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
+#include "forms/AdminScreens.h"
 #include "forms/fHelp.h"
 #include "forms/uSharedForms.h"
 #include "uConnect.h"
@@ -106,5 +107,6 @@ int main(int argc, char **argv)
     InstallDatabaseBrowserUi();
     RegisterOutsideComponents();
     RegisterPayCompanyScreens();
+    RegisterAdminScreens();
     return RunStartup(QCoreApplication::arguments());
 }

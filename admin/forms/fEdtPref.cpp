@@ -1,0 +1,174 @@
+#include "fEdtPref.h"
+
+#include "Common.h"
+#include "fDirectoryDialog.h"
+#include "forms/fHelp.h"
+#include "forms/fTranslate.h"
+#include "uUserPrefs.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TfrmEdtPref::FolderChooser &folderChooser()
+{
+    static TfrmEdtPref::FolderChooser chooser = [](QString &folder) {
+        TfrmDirectoryDialog dialog;
+        dialog.Directory = folder;
+        if (dialog.showModal() != TfrmDirectoryDialog::mrOk)
+            return false;
+        folder = dialog.Directory;
+        return true;
+    };
+    return chooser;
+}
+
+} // namespace
+
+void TfrmEdtPref::SetFolderChooser(FolderChooser chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+TfrmEdtPref::TfrmEdtPref(QWidget *parent)
+    : TfrmBaseBlank(parent)
+{
+    setObjectName(QStringLiteral("frmEdtPref"));
+    setWindowTitle(QStringLiteral("User Preferences"));
+    resize(440, 330);
+    auto *outer = new QVBoxLayout(this);
+    pgcPref = new QTabWidget(this);
+    pgcPref->setObjectName(QStringLiteral("pgcPref"));
+    outer->addWidget(pgcPref);
+
+    tbsGeneral = new QWidget;
+    tbsGeneral->setObjectName(QStringLiteral("tbsGeneral"));
+    auto *general = new QVBoxLayout(tbsGeneral);
+    rdgResolution = new QGroupBox(QStringLiteral(" Default Screen Size "), tbsGeneral);
+    rdgResolution->setObjectName(QStringLiteral("rdgResolution"));
+    auto *sizes = new QVBoxLayout(rdgResolution);
+    const QString captions[4] = {QStringLiteral("800 x 600"), QStringLiteral("1024 x 768"), QStringLiteral("1153 x 864"), QStringLiteral("1280 x 1024")};
+    for (int i = 0; i < 4; ++i) {
+        rbResolution[i] = new QRadioButton(captions[i], rdgResolution);
+        rbResolution[i]->setObjectName(QStringLiteral("rdgResolution%1").arg(i));
+        sizes->addWidget(rbResolution[i]);
+    }
+    general->addWidget(rdgResolution);
+    chkTrainingOverdue = new QCheckBox(QStringLiteral("Show Overdue Training on Startup"), tbsGeneral);
+    chkTrainingOverdue->setObjectName(QStringLiteral("chkTrainingOverdue"));
+    chkDefaultOBPos = new QCheckBox(QStringLiteral("Use Default Toolbar Button Positions"), tbsGeneral);
+    chkDefaultOBPos->setObjectName(QStringLiteral("chkDefaultOBPos"));
+    chkDefaultOBPos->hide();
+    chkAnnRem = new QCheckBox(QStringLiteral("Show New Anniversary Reminders on Startup"), tbsGeneral);
+    chkAnnRem->setObjectName(QStringLiteral("chkAnnRem"));
+    general->addWidget(chkTrainingOverdue);
+    general->addWidget(chkDefaultOBPos);
+    general->addWidget(chkAnnRem);
+    general->addStretch();
+    pgcPref->addTab(tbsGeneral, QStringLiteral("General"));
+
+    tbsLocations = new QWidget;
+    tbsLocations->setObjectName(QStringLiteral("tbsLocations"));
+    auto *locations = new QFormLayout(tbsLocations);
+    auto folderRow = [&](const char *editName, const char *buttonName, const QString &caption, QLineEdit *&edit, QPushButton *&button) {
+        edit = new QLineEdit(tbsLocations);
+        edit->setObjectName(QString::fromLatin1(editName));
+        button = new QPushButton(QStringLiteral("..."), tbsLocations);
+        button->setObjectName(QString::fromLatin1(buttonName));
+        button->setFixedWidth(30);
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(button);
+        locations->addRow(caption, row);
+    };
+    folderRow("txtGlobal", "cmdGlobal", QStringLiteral("Global Data Directory:"), txtGlobal, cmdGlobal);
+    folderRow("txtLocal", "cmdLocal", QStringLiteral("Local Data Directory:"), txtLocal, cmdLocal);
+    pgcPref->addTab(tbsLocations, QStringLiteral("File Locations"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    outer->addLayout(buttons);
+    connect(cmdGlobal, &QPushButton::clicked, this, [this] { BrowseFolder(txtGlobal); });
+    connect(cmdLocal, &QPushButton::clicked, this, [this] { BrowseFolder(txtLocal); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { runCommand([this] { cmdOKClick(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
+    createForm();
+}
+
+void TfrmEdtPref::FormCreate()
+{
+    LoadUserPreferences();
+    TranslateFormOrReport(this, LanguageCode);
+    InstallFormHelp(this);
+}
+
+void TfrmEdtPref::LoadUserPreferences()
+{
+    const UserPreferences p = ::LoadUserPreferences(CurrentUser);
+    rbResolution[p.resolution]->setChecked(true);
+    m_resolutionRead = p.resolution;
+    txtGlobal->setText(p.globalDirectory);
+    txtLocal->setText(p.localDirectory);
+    chkTrainingOverdue->setChecked(p.showOverdueTraining);
+    chkDefaultOBPos->setChecked(p.useDefaultToolBarButtons);
+    chkAnnRem->setChecked(p.anniversaryReminders);
+    chkAnnRem->setEnabled(!CurrentUser.isEmpty());
+    if (!p.showLocations)
+        pgcPref->removeTab(pgcPref->indexOf(tbsLocations));
+}
+
+int TfrmEdtPref::resolutionChoice() const
+{
+    for (int i = 0; i < 4; ++i) {
+        if (rbResolution[i]->isChecked())
+            return i;
+    }
+    return 0;
+}
+
+void TfrmEdtPref::SaveUserPreferences()
+{
+    UserPreferences p;
+    p.resolution = resolutionChoice();
+    p.globalDirectory = txtGlobal->text();
+    p.localDirectory = txtLocal->text();
+    p.showOverdueTraining = chkTrainingOverdue->isChecked();
+    p.useDefaultToolBarButtons = chkDefaultOBPos->isChecked();
+    p.anniversaryReminders = chkAnnRem->isChecked();
+    ResolutionChanged = ::SaveUserPreferences(p, m_resolutionRead, CurrentUser);
+}
+
+void TfrmEdtPref::cmdOKClick()
+{
+    SaveUserPreferences();
+    setModalResult(mrOk);
+    close();
+}
+
+void TfrmEdtPref::cmdCancelClick()
+{
+    setModalResult(mrCancel);
+    close();
+}
+
+void TfrmEdtPref::BrowseFolder(QLineEdit *edit)
+{
+    QString folder = edit->text();
+    if (folderChooser()(folder))
+        edit->setText(folder);
+}

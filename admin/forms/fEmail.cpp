@@ -1,0 +1,364 @@
+#include "fEmail.h"
+
+#include "Database.h"
+#include "DialogService.h"
+#include "forms/Progress.h"
+#include "uConnections.h"
+#include "uEmailQueue.h"
+#include "uSysNo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+TfrmEmail::PauseWaiter &pauseWaiter()
+{
+    static TfrmEmail::PauseWaiter waiter = [] {
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    return waiter;
+}
+
+struct SendWait
+{
+    int steps = 51;
+    int stepMs = 100;
+};
+
+SendWait &sendWait()
+{
+    static SendWait wait;
+    return wait;
+}
+
+// The hourglass for the length of a send.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QLineEdit *lineEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+void TfrmEmail::SetPauseWaiter(PauseWaiter waiter)
+{
+    pauseWaiter() = std::move(waiter);
+}
+
+void TfrmEmail::SetSendWait(int steps, int stepMs)
+{
+    sendWait() = {steps, stepMs};
+}
+
+TfrmEmail::TfrmEmail(QWidget *parent)
+    : TfrmBasDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEmail"));
+    setWindowTitle(QStringLiteral("Email Settings"));
+    resize(480, 420);
+    auto *outer = new QVBoxLayout(ClientArea);
+    outer->setContentsMargins(4, 4, 4, 4);
+    pgcMain = new QTabWidget(ClientArea);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    outer->addWidget(pgcMain);
+
+    tbsSettings = new QWidget;
+    tbsSettings->setObjectName(QStringLiteral("tbsSettings"));
+    auto *settings = new QVBoxLayout(tbsSettings);
+    auto *intro = new QLabel(QStringLiteral("Use this screen to enter the EMail details from which system emails will be sent"), tbsSettings);
+    intro->setWordWrap(true);
+    settings->addWidget(intro);
+    auto *form = new QFormLayout;
+    edtServer = lineEdit(tbsSettings, "edtServer");
+    edtUser = lineEdit(tbsSettings, "edtUser");
+    edtPassword = lineEdit(tbsSettings, "edtPassword");
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtFrom = lineEdit(tbsSettings, "edtFrom");
+    spPort = new QSpinBox(tbsSettings);
+    spPort->setObjectName(QStringLiteral("spPort"));
+    spPort->setRange(0, 65535);
+    spPort->setValue(25);
+    form->addRow(QStringLiteral("Server"), edtServer);
+    form->addRow(QStringLiteral("Username"), edtUser);
+    form->addRow(QStringLiteral("Password"), edtPassword);
+    form->addRow(QStringLiteral("From"), edtFrom);
+    form->addRow(QStringLiteral("Port"), spPort);
+    settings->addLayout(form);
+    cbxTLS = new QCheckBox(QStringLiteral("Use TLS"), tbsSettings);
+    cbxTLS->setObjectName(QStringLiteral("cbxTLS"));
+    settings->addWidget(cbxTLS);
+    auto *routes = new QHBoxLayout;
+    rbSMTP = new QRadioButton(QStringLiteral("Use SMTP"), tbsSettings);
+    rbSMTP->setObjectName(QStringLiteral("rbSMTP"));
+    rbOut = new QRadioButton(QStringLiteral("Use Outlook"), tbsSettings);
+    rbOut->setObjectName(QStringLiteral("rbOut"));
+    rbSMTP->setAutoExclusive(false);
+    rbOut->setAutoExclusive(false);
+    connect(rbSMTP, &QRadioButton::clicked, this, [this] { rbOut->setChecked(!rbSMTP->isChecked()); });
+    connect(rbOut, &QRadioButton::clicked, this, [this] { rbSMTP->setChecked(!rbOut->isChecked()); });
+    routes->addWidget(rbSMTP);
+    routes->addWidget(rbOut);
+    routes->addStretch();
+    settings->addLayout(routes);
+    settings->addWidget(new QLabel(QStringLiteral("Enter a test Email address to send to"), tbsSettings));
+    auto *test = new QHBoxLayout;
+    edtEmail = lineEdit(tbsSettings, "edtEmail");
+    cmdTest = button(tbsSettings, "cmdTest", QStringLiteral("Test"));
+    test->addWidget(edtEmail, 1);
+    test->addWidget(cmdTest);
+    settings->addLayout(test);
+    auto *delays = new QHBoxLayout;
+    edtDelayAfter = lineEdit(tbsSettings, "edtDelayAfter");
+    edtDelay = lineEdit(tbsSettings, "edtDelay");
+    edtDelayAfter->setMaximumWidth(50);
+    edtDelay->setMaximumWidth(50);
+    delays->addWidget(new QLabel(QStringLiteral("Delay after"), tbsSettings));
+    delays->addWidget(edtDelayAfter);
+    delays->addWidget(new QLabel(QStringLiteral("emails for"), tbsSettings));
+    delays->addWidget(edtDelay);
+    delays->addWidget(new QLabel(QStringLiteral("seconds"), tbsSettings));
+    delays->addStretch();
+    settings->addLayout(delays);
+    settings->addStretch();
+    pgcMain->addTab(tbsSettings, QStringLiteral("Settings"));
+
+    tbsDetails = new QWidget;
+    tbsDetails->setObjectName(QStringLiteral("tbsDetails"));
+    auto *details = new QVBoxLayout(tbsDetails);
+    details->addWidget(new QLabel(QStringLiteral("Below are the details of the test email submission"), tbsDetails));
+    memDetails = new QPlainTextEdit(tbsDetails);
+    memDetails->setObjectName(QStringLiteral("memDetails"));
+    memDetails->setReadOnly(true);
+    details->addWidget(memDetails);
+    pgcMain->addTab(tbsDetails, QStringLiteral("Details"));
+
+    tbsEmail = new QWidget;
+    tbsEmail->setObjectName(QStringLiteral("tbsEmail"));
+    auto *mail = new QVBoxLayout(tbsEmail);
+    auto *head = new QFormLayout;
+    edtTo = lineEdit(tbsEmail, "edtTo");
+    head->addRow(QStringLiteral("To:"), edtTo);
+    head->addRow(QString(), new QLabel(QStringLiteral("Please separate email addresses with a ;"), tbsEmail));
+    edtSubject = lineEdit(tbsEmail, "edtSubject");
+    head->addRow(QStringLiteral("Subject:"), edtSubject);
+    mail->addLayout(head);
+    memEmail = new QPlainTextEdit(tbsEmail);
+    memEmail->setObjectName(QStringLiteral("memEmail"));
+    mail->addWidget(memEmail, 1);
+    auto *attach = new QHBoxLayout;
+    edtAttachment = lineEdit(tbsEmail, "edtAttachment");
+    cmdAttach = button(tbsEmail, "cmdAttach", QStringLiteral("..."));
+    attach->addWidget(new QLabel(QStringLiteral("Attachment"), tbsEmail));
+    attach->addWidget(edtAttachment, 1);
+    attach->addWidget(cmdAttach);
+    mail->addLayout(attach);
+    auto *actions = new QHBoxLayout;
+    cmdSelect = button(tbsEmail, "cmdSelect", QStringLiteral("Select"));
+    cmdSave = button(tbsEmail, "cmdSave", QStringLiteral("Save"));
+    cmdSave->hide();
+    cmdSend = button(tbsEmail, "cmdSend", QStringLiteral("Send Message"));
+    actions->addWidget(cmdSelect);
+    actions->addWidget(cmdSave);
+    actions->addStretch();
+    actions->addWidget(cmdSend);
+    mail->addLayout(actions);
+    pgcMain->addTab(tbsEmail, QStringLiteral("Send Email"));
+
+    // The dialog is left through the caption bar's close button or by a successful send.
+    cmdok->hide();
+    cmdCancel->hide();
+    connect(cmdSend, &QPushButton::clicked, this, [this] { runCommand([this] { cmdSendClick(); }); });
+    connect(cmdTest, &QPushButton::clicked, this, [this] { runCommand([this] { cmdTestClick(); }); });
+    connect(cmdAttach, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAttachClick(); }); });
+    createForm();
+}
+
+TfrmEmail::~TfrmEmail()
+{
+    delete m_sender; // waits for a mail still in flight
+}
+
+void TfrmEmail::FormCreate()
+{
+    m_loaded = LoadEmailSettings();
+    rbSMTP->setChecked(m_loaded.useSmtp);
+    rbOut->setChecked(!m_loaded.useSmtp);
+    edtFrom->setText(m_loaded.from);
+    edtUser->setText(m_loaded.user);
+    edtServer->setText(m_loaded.server);
+    edtPassword->setText(m_loaded.password);
+    spPort->setValue(m_loaded.port);
+    cbxTLS->setChecked(m_loaded.useTls);
+    edtDelayAfter->setText(m_loaded.delayAfter);
+    edtDelay->setText(m_loaded.delay);
+    pgcMain->setCurrentWidget(tbsSettings);
+    TfrmBasDialog::FormCreate();
+}
+
+EmailSettings TfrmEmail::settingsFromControls() const
+{
+    EmailSettings s = LoadEmailSettings(); // the keys kept by hand in the file
+    s.useSmtp = rbSMTP->isChecked();
+    s.from = edtFrom->text();
+    s.user = edtUser->text();
+    s.server = edtServer->text();
+    s.password = edtPassword->text();
+    s.port = spPort->value();
+    s.useTls = cbxTLS->isChecked();
+    s.delayAfter = edtDelayAfter->text();
+    s.delay = edtDelay->text();
+    return s;
+}
+
+void TfrmEmail::SaveEmailSettings()
+{
+    ::SaveEmailSettings(settingsFromControls());
+}
+
+void TfrmEmail::cmdSendClick()
+{
+    BusyCursor busy;
+    if (edtTo->text().isEmpty())
+        return;
+    SendEmailList(edtAttachment->text(), memEmail->toPlainText(), SplitEmailAddresses(edtTo->text()), edtSubject->text());
+    setModalResult(mrOk);
+}
+
+void TfrmEmail::cmdTestClick()
+{
+    if (edtEmail->text().isEmpty()) {
+        DialogService::instance().messageBox(QString(), QStringLiteral("Please enter a valid email address"), DialogService::Information, DialogService::Ok);
+        return;
+    }
+    SendEmailList(QString(), QStringLiteral("This is a test Message"), {edtEmail->text()}, QStringLiteral("Test Message"));
+    tbsDetails->setVisible(true);
+    pgcMain->setCurrentWidget(tbsDetails);
+}
+
+void TfrmEmail::cmdAttachClick()
+{
+    const QString file = DialogService::instance().getOpenFileName(QString(), QString(), QStringLiteral("All files (*)"));
+    if (!file.isEmpty())
+        edtAttachment->setText(file);
+}
+
+TEmailQueueSender &TfrmEmail::sender()
+{
+    if (!m_sender) {
+        m_sender = new TEmailQueueSender(RequireSystemDatabase(QStringLiteral("CentralGlobal")));
+        connect(m_sender, &TEmailQueueSender::status, this, &TfrmEmail::SMTPStatus);
+    }
+    m_sender->setWait(sendWait().steps, sendWait().stepMs);
+    return *m_sender;
+}
+
+void TfrmEmail::SMTPStatus(const QString &text)
+{
+    memDetails->appendPlainText(text);
+    const EmailSettings &s = m_loaded;
+    if (s.debugging && !s.logFile.isEmpty()) {
+        QFile log(s.logFile);
+        if (log.open(QIODevice::Append | QIODevice::Text))
+            QTextStream(&log) << text << '\n';
+    }
+}
+
+void TfrmEmail::SendEmailList(const QString &attachment, const QString &body, const QStringList &addresses, const QString &subject)
+{
+    const int delay = EmailDelayValue(edtDelay->text());
+    const int delayAfter = EmailDelayValue(edtDelayAfter->text());
+    SaveEmailSettings();
+    m_loaded = LoadEmailSettings();
+    std::unique_ptr<TfrmProgress> progress = std::make_unique<TfrmProgress>();
+    progress->setWindowTitle(QStringLiteral("Sending Email"));
+    progress->Meter->setMaximum(int(addresses.size()));
+    m_progress = progress.get();
+    EmailRunHooks hooks;
+    hooks.progress = [this](int index, const QString &address) {
+        m_progress->lblCaption->setText(address);
+        m_progress->Meter->setValue(index);
+        m_progress->show();
+        QCoreApplication::processEvents();
+    };
+    hooks.pauseSecond = [this](int left) {
+        m_progress->lblCaption->setText(QStringLiteral("Automatically Paused sending. %1 seconds remaining.").arg(left));
+        QCoreApplication::processEvents();
+        pauseWaiter()();
+    };
+    hooks.send = [&](const QString &address) { sendOne(attachment, body, address, subject); };
+    try {
+        RunEmailList(addresses, delayAfter, delay, hooks);
+    } catch (...) {
+        m_progress = nullptr;
+        throw;
+    }
+    m_progress = nullptr;
+}
+
+void TfrmEmail::sendOne(const QString &attachment, const QString &body, const QString &address, const QString &subject)
+{
+    if (!rbSMTP->isChecked()) {
+        SendDesktopMail({edtFrom->text(), {address}, subject, body, attachment});
+        return;
+    }
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    EnsureEmailQueueColumns(central);
+    if (cbxTLS->isChecked()) {
+        // TLS route: trimmed texts, the file only when it exists; an error ends the run.
+        const QString file = !attachment.isEmpty() && QFile::exists(attachment) ? attachment : QString();
+        const int key = NextSystemNumber(QStringLiteral("iUnique"));
+        QueueEmail(central, key, address.trimmed(), subject.trimmed(), body, file);
+        TEmailQueueSender &queue = sender();
+        queue.setWait(std::numeric_limits<int>::max(), sendWait().stepMs);
+        if (!queue.SendQueued(key, SmtpAccountFor(m_loaded), edtFrom->text().trimmed()))
+            throw MailError(ReadQueuedEmail(central, key).error);
+        return;
+    }
+    // Plain route: a mail that does not get through is reported and the run goes on.
+    const int key = NextSystemNumber(QStringLiteral("iUnique"));
+    QueueEmail(central, key, address, subject, body, attachment);
+    if (!sender().SendQueued(key, SmtpAccountFor(m_loaded), edtFrom->text()))
+        DialogService::instance().messageBox(QString(), QStringLiteral("Send Email failed"), DialogService::Information, DialogService::Ok);
+}
+
+int TfrmEmail::SendQueuedEmails()
+{
+    m_loaded = LoadEmailSettings();
+    if (!m_loaded.useSmtp)
+        return 0;
+    EnsureEmailQueueColumns(RequireSystemDatabase(QStringLiteral("CentralGlobal")));
+    return sender().SendPending(SmtpAccountFor(m_loaded), m_loaded.from);
+}

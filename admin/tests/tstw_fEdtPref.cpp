@@ -1,0 +1,178 @@
+#include "forms/fDirectoryDialog.h"
+#include "forms/fEdtPref.h"
+#include "forms/fSystemNumbers.h"
+#include "forms/AdminScreens.h"
+#include "forms/fMainForm.h"
+
+#include "AdminSite.h"
+#include "Common.h"
+#include "DBEdit.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "Table.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uUserPrefs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class UserPrefs : public AdminSite
+{
+protected:
+    void TearDown() override
+    {
+        CurrentUser.clear();
+        AdminSite::TearDown();
+    }
+    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
+    int staffNo() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")).scalar(QStringLiteral("select StaffNo from SYSNO")).toInt(); }
+};
+
+TEST(ScreenSizes, ChoicesAndScalings)
+{
+    const struct {
+        int scaling, choice;
+    } cases[] = {{100, 0}, {128, 1}, {144, 2}, {160, 3}, {120, 0}, {0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ScreenChoiceOfScaling(c.scaling), c.choice) << c.scaling;
+    EXPECT_EQ(ScreenSizeOfChoice(2).width, 1152);
+    EXPECT_EQ(ScreenSizeOfChoice(2).height, 864);
+}
+
+TEST_P(UserPrefs, ChangingTheScreenSizeWritesItAndSetsTheFlag)
+{
+    reraru().writeString(QStringLiteral("Resolution"), QStringLiteral("Scaling"), QStringLiteral("120"));
+    {
+        TfrmEdtPref form;
+        EXPECT_TRUE(form.rbResolution[0]->isChecked());
+        EXPECT_EQ(form.pgcPref->indexOf(form.tbsLocations), -1);
+        QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+        EXPECT_EQ(form.modalResult(), int(TfrmEdtPref::mrOk));
+        EXPECT_FALSE(form.ResolutionChanged);
+        EXPECT_EQ(reraru().readString(QStringLiteral("Resolution"), QStringLiteral("Scaling")), QStringLiteral("120"));
+        EXPECT_FALSE(reraru().valueExists(QStringLiteral("Resolution"), QStringLiteral("Width")));
+        EXPECT_EQ(reraru().readString(QStringLiteral("General"), QStringLiteral("UseDefaultToolBarButtons")), QStringLiteral("1"));
+    }
+    TfrmEdtPref form;
+    form.rbResolution[2]->setChecked(true);
+    form.chkTrainingOverdue->setChecked(true);
+    form.cmdOKClick();
+    EXPECT_TRUE(form.ResolutionChanged);
+    EXPECT_EQ(reraru().readString(QStringLiteral("Resolution"), QStringLiteral("Scaling")), QStringLiteral("144"));
+    EXPECT_EQ(reraru().readString(QStringLiteral("Resolution"), QStringLiteral("Width")), QStringLiteral("1152"));
+    EXPECT_EQ(reraru().readString(QStringLiteral("Resolution"), QStringLiteral("Height")), QStringLiteral("864"));
+    EXPECT_EQ(reraru().readString(QStringLiteral("General"), QStringLiteral("ShowOverdueTraining")), QStringLiteral("1"));
+    TfrmEdtPref again;
+    EXPECT_TRUE(again.rbResolution[2]->isChecked());
+}
+
+TEST_P(UserPrefs, AnniversarySwitchFollowsTheCurrentUserAndTheNewGlobalFolder)
+{
+    // No current user: neither read nor written.
+    {
+        TfrmEdtPref form;
+        form.chkAnnRem->setChecked(true);
+        form.cmdOKClick();
+        EXPECT_FALSE(IniFile(GlobalIniFileName()).sectionExists(QStringLiteral("ANNREM")));
+    }
+    CurrentUser = QStringLiteral("ANN");
+    reraru().writeBool(QStringLiteral("General"), QStringLiteral("ShowPrefLocations"), true);
+    const QString newGlobal = testenv::newDir(QStringLiteral("global2")) + QLatin1Char('/');
+    TfrmEdtPref::SetFolderChooser([&](QString &folder) {
+        EXPECT_EQ(QDir(folder), QDir(global()));
+        folder = newGlobal;
+        return true;
+    });
+    TfrmEdtPref form;
+    EXPECT_NE(form.pgcPref->indexOf(form.tbsLocations), -1);
+    QTest::mouseClick(form.cmdGlobal, Qt::LeftButton);
+    EXPECT_EQ(form.txtGlobal->text(), newGlobal);
+    form.chkAnnRem->setChecked(true);
+    form.cmdOKClick();
+    EXPECT_EQ(IniFile(newGlobal + QStringLiteral("Global.ini")).readString(QStringLiteral("ANNREM"), QStringLiteral("ANN")), QStringLiteral("1"));
+    EXPECT_EQ(GetGlobalSystemDirectory(), newGlobal);
+}
+
+TEST_P(UserPrefs, FolderBrowserMovesToTheFolderAndReportsAMissingOne)
+{
+    const QString root = testenv::newDir(QStringLiteral("browse"));
+    QDir(root).mkpath(QStringLiteral("Beta"));
+    QDir(root).mkpath(QStringLiteral("alpha"));
+    TfrmDirectoryDialog dialog;
+    dialog.Directory = root;
+    dialog.show();
+    EXPECT_EQ(dialog.lblDirectory->text(), QDir(root).absolutePath());
+    ASSERT_EQ(dialog.lstFolders->count(), 3);
+    EXPECT_EQ(dialog.lstFolders->item(1)->text(), QStringLiteral("alpha"));
+    emit dialog.lstFolders->itemDoubleClicked(dialog.lstFolders->item(2));
+    EXPECT_EQ(dialog.lblDirectory->text(), QDir(root).absoluteFilePath(QStringLiteral("Beta")));
+    dialog.cmdOKClick();
+    EXPECT_EQ(dialog.Directory, QDir(root).absoluteFilePath(QStringLiteral("Beta")));
+
+    TfrmDirectoryDialog missing;
+    missing.Directory = root + QStringLiteral("/nowhere");
+    missing.show();
+    ASSERT_EQ(boxes->boxes().size(), 1);
+    EXPECT_EQ(boxes->boxes()[0].caption, QStringLiteral("Kestrum"));
+    EXPECT_FALSE(missing.lblDirectory->text().isEmpty());
+}
+
+TEST_P(UserPrefs, SystemNumberIsSavedOnYesOnly)
+{
+    ASSERT_EQ(staffNo(), 0);
+    // Yes to message 211: the typed number is saved once.
+    boxes->enqueue(DialogService::Yes);
+    testsupport::whenModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TfrmSystemNumbers *>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->edtStaffSysNumber->setText(QStringLiteral("1500"));
+        dialog->cmdOKClick();
+    });
+    ShowSystemNumbers(dm->tblSysNo);
+    EXPECT_EQ(staffNo(), 1500);
+    ASSERT_EQ(boxes->boxes().size(), 1);
+    EXPECT_EQ(boxes->boxes()[0].text, MessageText(211));
+    EXPECT_FALSE(dm->tblSysNo.active());
+
+    // No: nothing changes.
+    boxes->clear();
+    boxes->enqueue(DialogService::No);
+    testsupport::whenModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TfrmSystemNumbers *>(w);
+        dialog->edtStaffSysNumber->setText(QStringLiteral("9"));
+        dialog->cmdOKClick();
+    });
+    ShowSystemNumbers(dm->tblSysNo);
+    EXPECT_EQ(staffNo(), 1500);
+    EXPECT_EQ(boxes->boxes().size(), 1);
+
+    // Cancel: nothing asked, nothing saved.
+    boxes->clear();
+    testsupport::whenModal([](QWidget *w) { qobject_cast<TfrmSystemNumbers *>(w)->cmdCancelClick(); });
+    ShowSystemNumbers(dm->tblSysNo);
+    EXPECT_EQ(staffNo(), 1500);
+    EXPECT_TRUE(boxes->boxes().isEmpty());
+}
+
+TEST(AdminScreens, TheMainWindowsCommandsAreRegistered)
+{
+    RegisterAdminScreens();
+    for (const char *name : {"Preferences1", "SystemNumbers1", "SystemPreferences1"})
+        EXPECT_TRUE(bool(TfrmMainForm::RegisteredCommand(QString::fromLatin1(name)))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, UserPrefs, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

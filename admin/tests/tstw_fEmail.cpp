@@ -1,0 +1,168 @@
+#include "forms/fEmail.h"
+
+#include "AdminSite.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "LocalSmtpServer.h"
+#include "uConnections.h"
+#include "uEmailQueue.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class EmailDialog : public AdminSite
+{
+protected:
+    void SetUp() override
+    {
+        AdminSite::SetUp();
+        TfrmEmail::SetPauseWaiter([this] { ++pausedSeconds; });
+        TfrmEmail::SetSendWait(51, 100);
+        SetDesktopMailStarter([this](const QString &, const QStringList &arguments) {
+            desktopMails << arguments;
+            return !arguments.contains(QStringLiteral("c@x"));
+        });
+    }
+
+    void useSmtpServer(TfrmEmail &form)
+    {
+        server = std::make_unique<mailtest::LocalSmtpServer>(testenv::newDir(QStringLiteral("mail")));
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        form.edtServer->setText(QStringLiteral("127.0.0.1"));
+        form.spPort->setValue(server->port());
+        form.edtFrom->setText(QStringLiteral("hr@example.org"));
+        QTest::mouseClick(form.rbSMTP, Qt::LeftButton);
+    }
+
+    QList<QueuedEmail> queue() const
+    {
+        QList<QueuedEmail> rows;
+        Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+        for (const auto &row : central.select(QStringLiteral("select IKEY from EmailDetails order by IKEY")).rows)
+            rows << ReadQueuedEmail(central, row.at(0).toInt());
+        return rows;
+    }
+
+    int pausedSeconds = 0;
+    QList<QStringList> desktopMails;
+    std::unique_ptr<mailtest::LocalSmtpServer> server;
+};
+
+TEST_P(EmailDialog, WithoutSettingsTheDesktopRouteIsChosen)
+{
+    TfrmEmail form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Email Settings"));
+    EXPECT_TRUE(form.rbOut->isChecked());
+    EXPECT_FALSE(form.rbSMTP->isChecked());
+    EXPECT_EQ(form.spPort->value(), 25);
+    EXPECT_FALSE(form.cbxTLS->isChecked());
+    EXPECT_EQ(form.edtDelayAfter->text(), QStringLiteral("5"));
+    EXPECT_EQ(form.edtDelay->text(), QStringLiteral("5"));
+    EXPECT_EQ(form.pgcMain->currentWidget(), form.tbsSettings);
+    EXPECT_TRUE(form.cmdok->isHidden());
+    QTest::mouseClick(form.rbSMTP, Qt::LeftButton);
+    EXPECT_FALSE(form.rbOut->isChecked());
+}
+
+TEST_P(EmailDialog, SendMessageMailsEveryAddressAndKeepsFailuresQueued)
+{
+    TfrmEmail form;
+    useSmtpServer(form);
+    form.edtTo->setText(QStringLiteral("ann@example.org;reject@example.org"));
+    form.edtSubject->setText(QStringLiteral("Absence scheme"));
+    form.memEmail->setPlainText(QStringLiteral("Your scheme changed."));
+    form.cmdSendClick();
+
+    const auto mails = server->messages();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].envelopeTo, QStringList{QStringLiteral("ann@example.org")});
+    EXPECT_EQ(mails[0].header(QStringLiteral("Subject")), QStringLiteral("Absence scheme"));
+    ASSERT_EQ(boxes->boxes().size(), 1);
+    EXPECT_EQ(boxes->boxes()[0].text, QStringLiteral("Send Email failed"));
+    EXPECT_EQ(form.modalResult(), int(TfrmBasDialog::mrOk));
+
+    const auto rows = queue();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].sent);
+    EXPECT_FALSE(rows[1].sent);
+    EXPECT_EQ(rows[1].address, QStringLiteral("reject@example.org"));
+    EXPECT_FALSE(rows[1].error.isEmpty());
+    EXPECT_TRUE(form.memDetails->toPlainText().contains(QStringLiteral("Disconnected.")));
+    // The settings in use were saved first.
+    IniFile ini(EmailIniFileName());
+    EXPECT_EQ(ini.readString(QStringLiteral("SMTP"), QStringLiteral("selected")), QStringLiteral("1"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("SMTP"), QStringLiteral("Port")), int(server->port()));
+}
+
+TEST_P(EmailDialog, TestMailGoesToTheTestAddressAndShowsTheDetails)
+{
+    TfrmEmail form;
+    form.cmdTestClick();
+    ASSERT_EQ(boxes->boxes().size(), 1);
+    EXPECT_EQ(boxes->boxes()[0].text, QStringLiteral("Please enter a valid email address"));
+    EXPECT_TRUE(boxes->boxes()[0].caption.isEmpty());
+
+    useSmtpServer(form);
+    form.edtEmail->setText(QStringLiteral("test@example.org"));
+    form.cmdTestClick();
+    const auto mails = server->messages();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].header(QStringLiteral("Subject")), QStringLiteral("Test Message"));
+    EXPECT_EQ(form.pgcMain->currentWidget(), form.tbsDetails);
+    EXPECT_FALSE(form.memDetails->toPlainText().isEmpty());
+}
+
+TEST_P(EmailDialog, DelaysThatAreNotWholeNumbersStopBeforeAnythingIsSent)
+{
+    TfrmEmail form;
+    useSmtpServer(form);
+    form.edtDelay->setText(QStringLiteral("ten"));
+    form.edtTo->setText(QStringLiteral("ann@example.org"));
+    EXPECT_FALSE(TfrmBaseBlank::runCommand([&] { form.cmdSendClick(); }));
+    EXPECT_TRUE(server->messages().isEmpty());
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_FALSE(IniFile(EmailIniFileName()).valueExists(QStringLiteral("Email"), QStringLiteral("Delay")));
+}
+
+TEST_P(EmailDialog, DesktopRouteStopsAtTheFirstErrorAndPausesAsSet)
+{
+    TfrmEmail form;
+    form.edtDelayAfter->setText(QStringLiteral("2"));
+    form.edtDelay->setText(QStringLiteral("3"));
+    form.edtTo->setText(QStringLiteral("a@x;b@x;c@x;d@x;e@x"));
+    form.edtSubject->setText(QStringLiteral("S"));
+    EXPECT_FALSE(TfrmBaseBlank::runCommand([&] { form.cmdSendClick(); }));
+    ASSERT_EQ(desktopMails.size(), 3); // the third could not start: d and e are not tried
+    EXPECT_EQ(desktopMails[0].last(), QStringLiteral("a@x"));
+    EXPECT_EQ(pausedSeconds, 3); // one pause, before the second mail
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_NE(form.modalResult(), int(TfrmBasDialog::mrOk));
+}
+
+TEST_P(EmailDialog, QueuedRowsOfOtherScreensAreSentBySavedSettings)
+{
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    QueueEmail(central, 41, QStringLiteral("ann@example.org"), QStringLiteral("Employee changed"), QStringLiteral("New address"));
+    {
+        TfrmEmail form;
+        EXPECT_EQ(form.SendQueuedEmails(), 0); // the desktop route drains nothing
+        useSmtpServer(form);
+        form.SaveEmailSettings();
+        EXPECT_EQ(form.SendQueuedEmails(), 1);
+    }
+    ASSERT_EQ(server->messages().size(), 1);
+    EXPECT_EQ(server->messages()[0].header(QStringLiteral("Subject")), QStringLiteral("Employee changed"));
+    EXPECT_TRUE(ReadQueuedEmail(central, 41).sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmailDialog, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

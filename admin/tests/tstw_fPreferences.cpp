@@ -1,0 +1,226 @@
+#include "forms/fPreferences.h"
+
+#include "AdminSite.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSlider>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class Preferences : public AdminSite
+{
+protected:
+    void SetUp() override
+    {
+        AdminSite::SetUp();
+        Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+        for (const auto &[system, user] : {std::pair{"Kestrum", "ANN"}, std::pair{"KESTRUM", "BOB"}, std::pair{"Dravolt", "CAROL"}})
+            central.execute(QStringLiteral("insert into USERS (ASYSTEM, CUSERCODE) values (:s, :u)"),
+                            {{QStringLiteral("s"), QString::fromLatin1(system)}, {QStringLiteral("u"), QString::fromLatin1(user)}});
+        Database &hr = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+        const struct {
+            int field;
+            const char *caption, *table, *type, *name;
+        } labels[] = {{9001, "Start Date", "Master", "D", "DSTART"}, {9002, "Birth Date", "MASTER", "D", "DDOB"},
+                      {9003, "Surname", "Master", "A", "ASURNAME"}, {9004, "Course Date", "Training", "D", "DCOURSE"}};
+        for (const auto &l : labels)
+            hr.execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, ATYPE, FIELDNAME) values (:f, :c, :t, :a, :n)"),
+                       {{QStringLiteral("f"), l.field}, {QStringLiteral("c"), QString::fromLatin1(l.caption)}, {QStringLiteral("t"), QString::fromLatin1(l.table)},
+                        {QStringLiteral("a"), QString::fromLatin1(l.type)}, {QStringLiteral("n"), QString::fromLatin1(l.name)}});
+    }
+
+    static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
+
+    void defineExtras(bool show)
+    {
+        IniFile g = globalIni();
+        g.writeBool(QStringLiteral("General"), QStringLiteral("ShowExtraTab"), show);
+        g.writeString(QStringLiteral("COPREFEXTRAVARS"), QStringLiteral("Region"), QStringLiteral("x"));
+        g.writeString(QStringLiteral("COPREFEXTRAVARS"), QStringLiteral("Started"), QStringLiteral("x"));
+        g.writeString(QStringLiteral("COPREFEXTRAVARS"), QStringLiteral("Colour"), QStringLiteral("x"));
+        g.writeString(QStringLiteral("COPREFRegion"), QStringLiteral("Question"), QStringLiteral("Which region?"));
+        g.writeString(QStringLiteral("COPREFRegion"), QStringLiteral("Type"), QStringLiteral("alpha"));
+        g.writeString(QStringLiteral("COPREFRegion"), QStringLiteral("Inifile"), QStringLiteral("global.ini"));
+        g.writeString(QStringLiteral("COPREFRegion"), QStringLiteral("Section"), QStringLiteral("Site"));
+        g.writeString(QStringLiteral("COPREFRegion"), QStringLiteral("Key"), QStringLiteral("Region"));
+        g.writeString(QStringLiteral("COPREFStarted"), QStringLiteral("Type"), QStringLiteral("DATE"));
+        g.writeString(QStringLiteral("COPREFStarted"), QStringLiteral("Inifile"), QStringLiteral("site.ini"));
+        g.writeString(QStringLiteral("COPREFStarted"), QStringLiteral("Section"), QStringLiteral("Site"));
+        g.writeString(QStringLiteral("COPREFStarted"), QStringLiteral("Key"), QStringLiteral("Started"));
+        g.writeString(QStringLiteral("COPREFColour"), QStringLiteral("Type"), QStringLiteral("Set"));
+        g.writeString(QStringLiteral("COPREFColour"), QStringLiteral("Set"), QStringLiteral("Red|Green|Blue|"));
+        g.writeString(QStringLiteral("COPREFColour"), QStringLiteral("Inifile"), QStringLiteral("GLOBAL.INI"));
+        g.writeString(QStringLiteral("COPREFColour"), QStringLiteral("Section"), QStringLiteral("Site"));
+        g.writeString(QStringLiteral("COPREFColour"), QStringLiteral("Key"), QStringLiteral("Colour"));
+    }
+};
+
+TEST_P(Preferences, DefaultsAreShownAndOkWritesThem)
+{
+    TfrmPreferences form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Preferences"));
+    EXPECT_TRUE(form.chkAppSys->isChecked());
+    EXPECT_EQ(form.trkAppPad->value(), 1);
+    EXPECT_EQ(form.spScale->value(), 100);
+    EXPECT_TRUE(form.cbxHol->isChecked());
+    EXPECT_TRUE(form.rbxSecurityNo->isChecked());
+    EXPECT_TRUE(form.rdgDateFormat[0]->isChecked());
+    EXPECT_TRUE(form.rbxDiaryOwn->isChecked());
+    EXPECT_FALSE(form.lvwEmails->isVisibleTo(form.tbsDiary));
+    EXPECT_EQ(form.pgcPreferences->indexOf(form.tbsBio), -1);
+    EXPECT_EQ(form.pgcPreferences->indexOf(form.tbsWordProc), -1);
+    EXPECT_EQ(form.pgcPreferences->indexOf(form.tbsExtra), -1);
+    EXPECT_EQ(form.pgcPreferences->currentWidget(), form.tbsSystemNumbers);
+    // The employee master's date fields, by caption; nothing chosen.
+    ASSERT_EQ(form.cboDateFields->count(), 2);
+    EXPECT_EQ(form.cboDateFields->itemText(0), QStringLiteral("Birth Date"));
+    EXPECT_EQ(form.cboDateFields->currentIndex(), -1);
+
+    form.trkAppPad->setValue(3);
+    EXPECT_EQ(form.lblAppEx->text(), MessageText(673) + QStringLiteral("001"));
+    form.trkAppPad->setValue(0);
+    EXPECT_EQ(form.lblAppEx->text(), MessageText(673) + QStringLiteral(" 1"));
+    form.edtPrefix->setText(QStringLiteral("EMP"));
+    form.rdgDateFormat[1]->setChecked(true);
+    form.cboDateFields->setCurrentIndex(1);
+    form.rbxSecurityYes->setChecked(true);
+    QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(form.modalResult(), int(TfrmPreferences::mrOk));
+
+    IniFile g = globalIni();
+    EXPECT_EQ(g.readString(QStringLiteral("StaffNo"), QStringLiteral("StaffNoPadding")), QStringLiteral("0"));
+    EXPECT_EQ(g.readString(QStringLiteral("StaffNo"), QStringLiteral("Prefix")), QStringLiteral("EMP"));
+    EXPECT_EQ(g.readString(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo")), QStringLiteral("1"));
+    EXPECT_EQ(g.readString(QStringLiteral("General"), QStringLiteral("EducationDateFormat")), QStringLiteral("MM/YYYY"));
+    EXPECT_EQ(g.readString(QStringLiteral("General"), QStringLiteral("ServiceDateField")), QStringLiteral("DSTART"));
+    EXPECT_EQ(g.readString(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee")), QStringLiteral("1"));
+    EXPECT_EQ(g.readString(QStringLiteral("settings"), QStringLiteral("allowHol")), QStringLiteral("1"));
+    EXPECT_EQ(g.readString(QStringLiteral("WordProc"), QStringLiteral("Current")), QStringLiteral("1"));
+    EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("Resolution"), QStringLiteral("Scaling")), QStringLiteral("100"));
+    EXPECT_EQ(IniFile(GetGlobalSystemDirectory() + QStringLiteral("Bio.ini")).readString(QStringLiteral("Bio"), QStringLiteral("Units")), QStringLiteral("1"));
+    EXPECT_EQ(IniFile(GetCentralSystemDirectory() + QStringLiteral("centglb.ini")).readString(QStringLiteral("Reminders"), QStringLiteral("TYPE")), QStringLiteral("0"));
+}
+
+TEST_P(Preferences, StoredValuesAreReadBack)
+{
+    IniFile g = globalIni();
+    g.writeString(QStringLiteral("General"), QStringLiteral("EducationDateFormat"), QStringLiteral("YYYY"));
+    g.writeString(QStringLiteral("General"), QStringLiteral("ServiceDateField"), QStringLiteral("DDOB"));
+    g.writeString(QStringLiteral("WordProc"), QStringLiteral("Count"), QStringLiteral("11"));
+    for (int n = 1; n <= 11; ++n)
+        g.writeString(QStringLiteral("WordProc"), QStringLiteral("Desc_%1").arg(n), QStringLiteral("Writer %1").arg(n));
+    g.writeString(QStringLiteral("WordProc"), QStringLiteral("Current"), QStringLiteral("11"));
+    IniFile(GetGlobalSystemDirectory() + QStringLiteral("Bio.ini")).writeString(QStringLiteral("Bio"), QStringLiteral("Units"), QStringLiteral("7"));
+    TfrmPreferences form;
+    EXPECT_TRUE(form.rdgDateFormat[2]->isChecked());
+    EXPECT_EQ(form.cboDateFields->currentText(), QStringLiteral("Birth Date"));
+    ASSERT_EQ(form.wordProcButtons.size(), 11);
+    EXPECT_TRUE(form.wordProcButtons[10]->isChecked());
+    EXPECT_EQ(form.wordProcButtons[10]->text(), QStringLiteral("Writer 11"));
+    EXPECT_TRUE(form.rdgBioA12->isChecked());
+    form.SavePreferences();
+    EXPECT_EQ(g.readString(QStringLiteral("WordProc"), QStringLiteral("Current")), QStringLiteral("11"));
+    EXPECT_EQ(IniFile(GetGlobalSystemDirectory() + QStringLiteral("Bio.ini")).readString(QStringLiteral("Bio"), QStringLiteral("Units")), QStringLiteral("2"));
+}
+
+TEST_P(Preferences, DiaryAddressesAreKeptPerUserWhenOutlookIsChosen)
+{
+    TfrmPreferences form;
+    form.show();
+    ASSERT_EQ(form.lvwEmails->topLevelItemCount(), 2); // the product's users only
+    EXPECT_EQ(form.lvwEmails->topLevelItem(0)->text(0), QStringLiteral("ANN"));
+    QTest::mouseClick(form.rbxDiaryOutlook, Qt::LeftButton);
+    EXPECT_TRUE(form.lvwEmails->isVisibleTo(form.tbsDiary));
+    form.lvwEmails->setCurrentItem(form.lvwEmails->topLevelItem(1));
+    boxes->enqueue(QStringLiteral("bob@example.org"));
+    form.lvwEmailsDblClick();
+    EXPECT_EQ(boxes->boxes().last().text, QStringLiteral("Please Enter the Email Address for User : BOB"));
+    form.cmdOKClick();
+    IniFile centglb(GetCentralSystemDirectory() + QStringLiteral("centglb.ini"));
+    EXPECT_EQ(centglb.readString(QStringLiteral("Reminders"), QStringLiteral("TYPE")), QStringLiteral("1"));
+    EXPECT_EQ(centglb.readString(QStringLiteral("Email"), QStringLiteral("BOB")), QStringLiteral("bob@example.org"));
+}
+
+TEST_P(Preferences, ExtraPageFollowsShowExtraTab)
+{
+    defineExtras(false);
+    {
+        TfrmPreferences form;
+        form.show();
+        EXPECT_EQ(form.pgcPreferences->indexOf(form.tbsExtra), -1);
+    }
+    globalIni().writeBool(QStringLiteral("General"), QStringLiteral("ShowExtraTab"), true);
+    TfrmPreferences form;
+    form.show();
+    EXPECT_NE(form.pgcPreferences->indexOf(form.tbsExtra), -1);
+    EXPECT_EQ(form.lstExtra->count(), 3);
+}
+
+TEST_P(Preferences, ExtraValuesAreWrittenAtOnceAndSurviveCancel)
+{
+    defineExtras(true);
+    TfrmPreferences form;
+    form.show();
+    form.pgcPreferences->setCurrentWidget(form.tbsExtra);
+    EXPECT_EQ(form.lstExtra->currentRow(), 0);
+    EXPECT_EQ(form.lblQuestion->text(), QStringLiteral("Which region?"));
+    EXPECT_TRUE(form.edtExtra->isVisibleTo(form.tbsExtra));
+    form.edtExtra->setText(QStringLiteral("North"));
+    EXPECT_TRUE(form.SaveExtraPreference());
+    EXPECT_EQ(globalIni().readString(QStringLiteral("Site"), QStringLiteral("Region")), QStringLiteral("North"));
+
+    // A DATE preference in a file of the Windows folder: an invalid date writes nothing.
+    form.lstExtra->setCurrentRow(1);
+    form.edtExtra->setText(QStringLiteral("31/02/2024"));
+    EXPECT_FALSE(form.SaveExtraPreference());
+    EXPECT_FALSE(boxes->boxes().isEmpty());
+    EXPECT_FALSE(IniFile(QStringLiteral("site.ini")).valueExists(QStringLiteral("Site"), QStringLiteral("Started")));
+    form.edtExtra->setText(QStringLiteral("01/03/2024"));
+    EXPECT_TRUE(form.SaveExtraPreference());
+    EXPECT_EQ(IniFile(QStringLiteral("site.ini")).readString(QStringLiteral("Site"), QStringLiteral("Started")), QStringLiteral("01/03/2024"));
+
+    form.lstExtra->setCurrentRow(2);
+    ASSERT_TRUE(form.cboExtra->isVisibleTo(form.tbsExtra));
+    EXPECT_EQ(form.cboExtra->count(), 3);
+    form.cboExtra->setCurrentIndex(2);
+    EXPECT_EQ(globalIni().readString(QStringLiteral("Site"), QStringLiteral("Colour")), QStringLiteral("Blue"));
+
+    form.edtPrefix->setText(QStringLiteral("X"));
+    QTest::mouseClick(form.cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(form.modalResult(), int(TfrmPreferences::mrCancel));
+    EXPECT_FALSE(globalIni().valueExists(QStringLiteral("StaffNo"), QStringLiteral("Prefix")));
+    EXPECT_EQ(globalIni().readString(QStringLiteral("Site"), QStringLiteral("Region")), QStringLiteral("North"));
+}
+
+TEST(PreferenceValues, SetsBooleansAndFiles)
+{
+    EXPECT_EQ(SplitPreferenceSet(QStringLiteral("A|B|C|")), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(SplitPreferenceSet(QStringLiteral("A|B")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_TRUE(PreferenceBoolean(QStringLiteral("1")));
+    EXPECT_FALSE(PreferenceBoolean(QStringLiteral("2")));
+    EXPECT_THROW(PreferenceBoolean(QStringLiteral("yes")), std::invalid_argument);
+    EXPECT_EQ(ExtraPreferenceFile(QStringLiteral("other.ini")), QStringLiteral("other.ini"));
+    EXPECT_EQ(EducationDateFormatIndex(QString()), 0);
+    EXPECT_EQ(EducationDateFormatIndex(QStringLiteral("dd/mm/yyyy")), 0);
+    EXPECT_EQ(EducationDateFormatIndex(QStringLiteral("MM/YYYY")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Preferences, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "uEmail.h"
+
+#include "IniFile.h"
+#include "uSettings.h"
+
+#include <QSysInfo>
+#include <stdexcept>
+
+namespace {
+
+const QString kSmtp = QStringLiteral("SMTP");
+const QString kEmail = QStringLiteral("Email");
+
+// Decimal text only (the dialog's integers are "read as decimal text").
+int decimal(const IniFile &ini, const QString &section, const QString &key, int def)
+{
+    bool ok = false;
+    const int value = ini.readString(section, key).trimmed().toInt(&ok, 10);
+    return ok ? value : def;
+}
+
+} // namespace
+
+QString EmailIniFileName()
+{
+    return GetGlobalSystemDirectory() + QStringLiteral("email.ini");
+}
+
+QString DefaultSenderAddress()
+{
+    const QString host = QSysInfo::machineHostName();
+    return QStringLiteral("hr@") + (host.isEmpty() ? QStringLiteral("localhost") : host);
+}
+
+EmailSettings LoadEmailSettings()
+{
+    const IniFile ini(EmailIniFileName());
+    EmailSettings s;
+    s.useSmtp = ini.readBool(kSmtp, QStringLiteral("selected"), false);
+    s.from = ini.readString(kSmtp, QStringLiteral("From"), DefaultSenderAddress());
+    s.user = ini.readString(kSmtp, QStringLiteral("user"));
+    s.server = ini.readString(kSmtp, QStringLiteral("Server"));
+    s.password = ini.readString(kSmtp, QStringLiteral("Password"));
+    s.port = decimal(ini, kSmtp, QStringLiteral("Port"), 25);
+    s.useTls = ini.readBool(kSmtp, QStringLiteral("usetls"), false);
+    s.authType = ini.readString(kSmtp, QStringLiteral("AUTH_Type"), QStringLiteral("0"));
+    s.boundIP = ini.readString(kSmtp, QStringLiteral("boundIP"));
+    s.debugging = ini.readBool(kSmtp, QStringLiteral("Debugging"), false);
+    s.logFile = ini.readString(kSmtp, QStringLiteral("logfile"));
+    s.socksAuthType = ini.readString(kSmtp, QStringLiteral("SocksAUTH_Type"), QStringLiteral("0"));
+    s.socksHost = ini.readString(kSmtp, QStringLiteral("SocksHost"));
+    s.socksPassword = ini.readString(kSmtp, QStringLiteral("SocksPassword"));
+    s.socksPort = decimal(ini, kSmtp, QStringLiteral("SocksPort"), 0);
+    s.socksVersion = ini.readString(kSmtp, QStringLiteral("Socksversion"), QStringLiteral("0"));
+    s.sslEnabled = ini.readBool(kSmtp, QStringLiteral("sslenabled"), false);
+    s.useNagle = ini.readBool(kSmtp, QStringLiteral("Usenagle"), true);
+    s.chunkSize = decimal(ini, kSmtp, QStringLiteral("BufferChunkSize"), 8192);
+    s.delayAfter = QString::number(decimal(ini, kEmail, QStringLiteral("DelayAfter"), 5));
+    s.delay = QString::number(decimal(ini, kEmail, QStringLiteral("Delay"), 5));
+    return s;
+}
+
+void SaveEmailSettings(const EmailSettings &s)
+{
+    IniFile ini(EmailIniFileName());
+    ini.writeBool(kSmtp, QStringLiteral("selected"), s.useSmtp);
+    ini.writeString(kSmtp, QStringLiteral("From"), s.from);
+    ini.writeString(kSmtp, QStringLiteral("user"), s.user);
+    ini.writeString(kSmtp, QStringLiteral("Server"), s.server);
+    ini.writeString(kSmtp, QStringLiteral("Password"), s.password);
+    ini.writeInteger(kSmtp, QStringLiteral("Port"), s.port);
+    ini.writeBool(kSmtp, QStringLiteral("usetls"), s.useTls);
+    ini.writeString(kEmail, QStringLiteral("DelayAfter"), s.delayAfter);
+    ini.writeString(kEmail, QStringLiteral("Delay"), s.delay);
+}
+
+QStringList SplitEmailAddresses(const QString &text)
+{
+    QStringList list;
+    QString rest = text;
+    qsizetype at;
+    while ((at = rest.indexOf(QLatin1Char(';'))) >= 0) {
+        list << rest.left(at);
+        rest = rest.mid(at + 1);
+    }
+    if (!rest.isEmpty())
+        list << rest;
+    return list;
+}
+
+SocksKind SocksKindOf(const QString &version)
+{
+    if (version == QLatin1String("0"))
+        return SocksKind::None;
+    if (version == QLatin1String("4"))
+        return SocksKind::Socks4;
+    if (version == QLatin1String("4A"))
+        return SocksKind::Socks4A;
+    return SocksKind::Socks5;
+}
+
+SmtpAccount SmtpAccountFor(const EmailSettings &s)
+{
+    SmtpAccount account;
+    account.host = s.server;
+    account.port = s.port;
+    if (s.useTls) {
+        account.user = s.user.trimmed();
+        account.password = s.password;
+        account.useTls = true;
+        return account;
+    }
+    // The plain route logs in only when AUTH_Type asks for it.
+    if (s.authType != QLatin1String("0")) {
+        account.user = s.user;
+        account.password = s.password;
+    }
+    account.localInterface = s.boundIP.trimmed();
+    account.noDelay = !s.useNagle;
+    account.uploadBufferSize = s.chunkSize;
+    const SocksKind socks = SocksKindOf(s.socksVersion);
+    if (socks != SocksKind::None && !s.socksHost.trimmed().isEmpty()) {
+        const QString scheme = socks == SocksKind::Socks4 ? QStringLiteral("socks4")
+            : socks == SocksKind::Socks4A                 ? QStringLiteral("socks4a")
+                                                          : QStringLiteral("socks5");
+        account.proxy = QStringLiteral("%1://%2:%3").arg(scheme, s.socksHost.trimmed()).arg(s.socksPort);
+        if (s.socksAuthType != QLatin1String("0")) {
+            account.proxyUser = s.user;
+            account.proxyPassword = s.socksPassword;
+        }
+    }
+    // The client's own SSL layer (sslenabled) is the same STARTTLS here.
+    account.useTls = s.sslEnabled;
+    return account;
+}
+
+int EmailDelayValue(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return value;
+}
+
+void RunEmailList(const QStringList &addresses, int delayAfter, int delay, const EmailRunHooks &hooks)
+{
+    int counter = 0;
+    for (int i = 0; i < addresses.size(); ++i) {
+        if (hooks.progress)
+            hooks.progress(i, addresses.at(i));
+        ++counter;
+        if (counter == delayAfter) {
+            for (int left = delay; left >= 1; --left) {
+                if (hooks.pauseSecond)
+                    hooks.pauseSecond(left);
+            }
+            counter = 0;
+        }
+        hooks.send(addresses.at(i));
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+// Plain-text mail, optionally with one attached file, sent by SMTP through libcurl, or handed
+// to the desktop's mail program (xdg-email) in place of a local mail client's automation.
+
+// A send that failed: the text of libcurl or of the server's answer.
+class MailError : public std::runtime_error
+{
+public:
+    explicit MailError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct SmtpAccount
+{
+    QString host;
+    int port = 25;
+    QString user;     // empty: no authentication
+    QString password;
+    bool useTls = false; // STARTTLS required, the server's certificate verified
+    QString caFile;      // extra certificate bundle to trust (empty: the system's)
+    QString localInterface; // local address to bind to (empty: any)
+    QString proxy;          // "socks4://host:port", "socks5://..." (empty: none)
+    QString proxyUser;
+    QString proxyPassword;
+    bool noDelay = false;   // TCP_NODELAY (Nagle's algorithm off)
+    long uploadBufferSize = 0; // 0: libcurl's default
+    int connectTimeoutSeconds = 15;
+    int timeoutSeconds = 60;
+};
+
+struct MailMessage
+{
+    QString from;
+    QStringList to;
+    QString subject;
+    QString body;
+    QString attachmentPath; // empty: none
+};
+
+// The message as it goes over the wire: headers (Date and Message-ID included, as libcurl adds
+// neither), a text/plain UTF-8 body, and a multipart/mixed envelope with the file in base64
+// when there is an attachment. Lines end in CR LF. Throws MailError when the attachment
+// cannot be read.
+QByteArray BuildMimeMessage(const MailMessage &message, const QDateTime &date = QDateTime::currentDateTime());
+
+// The bare address of a sender or recipient text ("Name <a@b>" gives "a@b").
+QString MailAddressOf(const QString &text);
+
+// Sends one message. Status lines ("Connecting to ...", the server's answers,
+// "Disconnected.") go to `status` as they come, on the calling thread. Throws MailError.
+using MailStatus = std::function<void(const QString &line)>;
+void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const MailStatus &status = {});
+
+// Hands a message to the desktop's mail program for the user to send. The starter is
+// replaceable (tests); the default runs "xdg-email" detached and answers whether it started.
+using DesktopMailStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
+void SetDesktopMailStarter(DesktopMailStarter starter);
+// Throws MailError when the program cannot be started.
+void SendDesktopMail(const MailMessage &message);

@@ -90,6 +90,26 @@ int TNavItemList::addNavigationItem(const QString &text, int imageIndex, int tag
     return index;
 }
 
+int TNavItemList::insertNavigationItem(int position, const QString &text, int imageIndex, int tag,
+                                       const NavigationCommand &command)
+{
+    if (position < 0 || position >= count())
+        return addNavigationItem(text, imageIndex, tag, command);
+    auto *item = new QListWidgetItem(text);
+    item->setData(kNavTagRole, tag);
+    item->setData(kNavImageRole, imageIndex);
+    insertItem(position, item);
+    m_commands.insert(position, command);
+    refreshIcon(position);
+    return position;
+}
+
+void TNavItemList::setItemCommand(int index, const NavigationCommand &command)
+{
+    if (index >= 0 && index < m_commands.size())
+        m_commands[index] = command;
+}
+
 void TNavItemList::clearItems()
 {
     clear();

@@ -28,6 +28,11 @@ public:
     void setImageList(const TImageList *images);
     // Appends an item; returns its index.
     int addNavigationItem(const QString &text, int imageIndex, int tag, const NavigationCommand &command);
+    // Inserts an item before the item at the position; at the end when the position lies
+    // beyond the list (or is negative). Returns its index.
+    int insertNavigationItem(int position, const QString &text, int imageIndex, int tag, const NavigationCommand &command);
+    // Gives the item another command.
+    void setItemCommand(int index, const NavigationCommand &command);
     void clearItems();
     NavigationCommand itemCommand(int index) const;
     // Runs the item's command (what a click does).

@@ -7,6 +7,8 @@
 #include "d_GblHR.h"
 #include "fTranslate.h"
 #include "fUpdating.h"
+#include "d_DBList.h"
+#include "uChildApi.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -441,6 +443,8 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 
+    m_childLibrary = std::make_unique<TChildLibrary>(QCoreApplication::instance(), this);
+
     m_zqSetStates = new TzqSetStatesUi(this);
     m_zqSetStates->setObjectName(QStringLiteral("zqSetStates"));
     m_zqSetStates->SetSystem(mainFormProduct());
@@ -488,7 +492,11 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     FormCreate();
 }
 
-TfrmMainForm::~TfrmMainForm() = default;
+TfrmMainForm::~TfrmMainForm()
+{
+    // The library frees its windows before its code goes.
+    m_childLibrary->UnloadChildLibrary();
+}
 
 void TfrmMainForm::createMenus()
 {
@@ -672,10 +680,11 @@ void TfrmMainForm::FormCreate()
             dravolt->setVisible(false);
         // 4
         mainFormUpdating(846, 816);
-        // 5: Global.ini switches. The site's custom menus ([General] NewMenu) are not part of
-        // this program.
+        // 5: Global.ini switches.
         {
             const IniFile global = mainFormGlobalIni();
+            if (global.readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false) && dmGlobal)
+                BuildCustomMenus(dmGlobal->tblMenu.database(), true, CustomMenuItems); // navigation items at the first show
             const bool hay = global.readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
             MenuItemByName(QStringLiteral("mnuChanges"))->setVisible(global.readBool(QStringLiteral("Changes"), QStringLiteral("On"), false));
             MenuItemByName(QStringLiteral("mnuHayPoints"))->setVisible(hay);
@@ -778,7 +787,7 @@ void TfrmMainForm::FormShow()
 {
     m_shown = true;
     try {
-        // 1: no plug-in library is loaded by this program.
+        // 1: no plug-in library is loaded before the first custom command.
         // 2
         CurrentUser = CurrentUserName();
         // 3-4: the initial sort.
@@ -818,7 +827,12 @@ void TfrmMainForm::FormShow()
             for (int i = 0; i < list->navigationItemCount(); ++i)
                 list->setNavigationItemText(i, TranslateMessage(list->navigationItemText(i)));
         }
-        // 9: the machine's custom menus ([General] NewMenu) are not part of this program.
+        // 9: the site's navigation items (after the build above, which empties every group),
+        // then the machine's custom menus.
+        if (dmGlobal && mainFormGlobalIni().readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false))
+            BuildCustomMenus(dmGlobal->tblMenu.database(), true, CustomNavigationItems);
+        if (dmLocalDat && reraru.readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false))
+            BuildCustomMenus(dmLocalDat->tblMenu->database(), false);
         // 10
         for (int g = 1; g < m_nav->groupCount() && g < NavigationFixedGroups().size(); ++g)
             m_nav->setGroupVisible(g, m_nav->groupList(g)->count() > 0);
@@ -1226,6 +1240,14 @@ void TfrmMainForm::RunMenuItem(QAction *item)
 {
     if (!item || !item->isEnabled())
         return;
+    // A custom entry runs its row's action, also where it took over an item of the window.
+    if (const QString custom = item->property("CustomMenu").toString(); !custom.isEmpty()) {
+        if (custom == QLatin1String("site"))
+            RunSiteCustomMenuCommand(item);
+        else
+            RunCustomMenuCommand(item);
+        return;
+    }
     const QString name = item->objectName();
     if (const auto command = mainFormCommands().value(name)) {
         command(*this);

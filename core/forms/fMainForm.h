@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+class Database;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -18,8 +20,10 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TChildLibrary;
 class TImageList;
 class TzqSetStates;
+struct CustomMenuRow;
 
 // The main window of Kestrum ("frmMainForm"): the MDI parent of every screen, with the main
 // menu mnuKestrum, the row of tool bars, the navigation bar MerovelNav at the left, the
@@ -151,6 +155,24 @@ public:
     // Groups added by the last build after the fixed ones.
     static int AddedGroupCount;
 
+    // --- Custom menus and plug-in libraries (fMainFormMenus.cpp) ---------------------------
+    // The parts of a Menu table's rows BuildCustomMenus builds.
+    enum CustomMenuParts { CustomMenuItems = 1, CustomNavigationItems = 2, CustomMenuAll = 3 };
+    // Adds the entries of a Menu table (site: Global-Prod's, run by the site commands;
+    // otherwise the machine's) to the menu and the navigation bar, or gives existing items
+    // their action. An error of a row shows its text and the next row follows.
+    void BuildCustomMenus(Database *table, bool site, int parts = CustomMenuAll);
+    // The commands of the custom entries: the navigation variants take the item's list and
+    // index, the menu variants the menu item; the machine's table, or the site's.
+    void RunCustomMenuItem(TNavItemList *list, int index);
+    void RunCustomMenuCommand(QAction *sender);
+    void RunSiteCustomMenuItem(TNavItemList *list, int index);
+    void RunSiteCustomMenuCommand(QAction *sender);
+    // The child-window plug-in library the window holds (at most one is loaded).
+    TChildLibrary &ChildLibrary() const { return *m_childLibrary; }
+    // The current employee's StaffNo (RegisterCurrentStaffNo's provider; empty without one).
+    static QString CurrentStaffNo();
+
     // --- Tool-bar management (fMainFormBars.cpp) -------------------------------------------
     // "&ToolBar Management ...": ManageToolbars for the logged-in user, then the default cursor.
     void mnuToolBarManagementClick();
@@ -208,6 +230,11 @@ private:
     void switchToNoDatabase();
     // Shows a created screen as an MDI child, freed when it closes.
     void openMdiChild(QWidget *screen);
+    // Custom menus (fMainFormMenus.cpp).
+    void buildCustomMenuRow(const CustomMenuRow &row, bool site, int parts);
+    void placeCustomNavigationItem(const CustomMenuRow &row, bool site);
+    void openEmployeeDetailsFor(TNavItemList *list, int index, QAction *menuItem);
+    void runCustomEntry(bool site, TNavItemList *list, int index, QAction *menuItem);
 
     QMdiArea *m_mdiArea = nullptr;
     TMerovelNav *m_nav = nullptr;
@@ -225,4 +252,5 @@ private:
     // Tag texts and their commands, one entry per captured item plus an empty last one.
     QStringList m_handlerTags;
     QList<NavigationCommand> m_handlerCommands;
+    std::unique_ptr<TChildLibrary> m_childLibrary;
 };

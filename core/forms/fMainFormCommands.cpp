@@ -100,6 +100,11 @@ void TfrmMainForm::RegisterCurrentStaffNo(const StaffNoProvider &provider)
     currentStaffNoProvider() = provider;
 }
 
+QString TfrmMainForm::CurrentStaffNo()
+{
+    return currentStaffNo();
+}
+
 // --- Start completion ------------------------------------------------------------------------------
 
 void TfrmMainForm::Button1Click()

@@ -678,9 +678,13 @@ void TfrmBaseHR::refreshCurrentRow()
                 main->locate(QStringLiteral("StaffNo;") + keyName, current);
         }
     } catch (const std::exception &) {
-        // The record is edited as it was read when it cannot be read again.
-        if (!main->active())
-            main->open();
+        // The records stay as they were read when they cannot be read again.
+        try {
+            if (!main->active())
+                main->open();
+        } catch (const std::exception &) {
+            // Still unreadable: the screen shows no records rather than an error.
+        }
     }
     fetchAll();
 }

@@ -1,6 +1,8 @@
 #include "forms/fBaseHR.h"
 #include "forms/zqSetStatesUi.h"
 
+#include "Automation.h"
+
 #include "Common.h"
 #include "DBEdit.h"
 #include "DBNavigator.h"
@@ -469,6 +471,72 @@ TEST_P(BaseHRTest, APlugInHandsBackTheEmployeeItMovedTo)
         EXPECT_TRUE(reraru.readString(QStringLiteral("Dll"), QStringLiteral("LastEmployeeNo"), QStringLiteral("x")).isEmpty());
     }
     EXPECT_EQ(f.qryTstNot->recordCount(), 1);
+}
+
+// The outside input-mask checker as a test double: a value passes when it is as long as
+// its mask.
+class LengthMaskChecker : public AutomationObject
+{
+protected:
+    bool putProperty(const QString &name, const QVariant &value) override
+    {
+        values[name.toLower()] = value.toString();
+        return true;
+    }
+    bool invoke(const QString &name, QVariantList &, QVariant &result) override
+    {
+        if (name.compare(QStringLiteral("Result"), Qt::CaseInsensitive) == 0)
+            result = values[QStringLiteral("fieldvalue")].size() == values[QStringLiteral("fieldmask")].size();
+        else
+            result = values[QStringLiteral("fieldlabel")] + QStringLiteral(" does not fit ") + values[QStringLiteral("fieldmask")];
+        return true;
+    }
+    std::map<QString, QString> values;
+};
+
+TEST_P(BaseHRTest, InputMasksAreCheckedOnlyWhenSwitchedOn)
+{
+    vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'QRYTSTNOT')"));
+    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, AMASK) "
+                                    "values (2, 'Kind', 'TstNotes', 'AKind', '999')"));
+    automation::ScopedFactory checker(QStringLiteral("Ivrosset.IvrossetApp"), [] { return std::make_shared<LengthMaskChecker>(); });
+    TfrmTstNotes &f = open();
+    const struct
+    {
+        const char *name;
+        bool enabled;
+        QString value;
+        bool saved;
+    } cases[] = {{"off", false, QStringLiteral("12345"), true},
+                 {"on, failing", true, QStringLiteral("12345"), false},
+                 {"on, passing", true, QStringLiteral("123"), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("MaskEnabled"), c.enabled);
+        dialogs->clear();
+        if (f.FormState() != 4)
+            f.cmdAdd->click();
+        f.edtKind->enterText(c.value);
+        f.cmdSave->click();
+        EXPECT_EQ(f.FormState() != 4, c.saved);
+        EXPECT_EQ(lastBox(), c.saved ? QString() : QStringLiteral("AKind does not fit 999"));
+    }
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 4);
+}
+
+TEST_P(BaseHRTest, AFailedDeleteShowsItsErrorAndKeepsTheRow)
+{
+    TfrmTstNotes &f = open();
+    f.qryTstNot->first();
+    // The database refuses the delete.
+    f.qryTstNot->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDelete->click();
+    EXPECT_EQ(lastBox(), MessageHeading(5) + MessageText(5) + MessageLineBreak() + QStringLiteral("refused"));
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 2);
+    EXPECT_EQ(f.qryTstNot->recordCount(), 2);
+    EXPECT_TRUE(locks().isEmpty());
+    EXPECT_EQ(rightsState(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

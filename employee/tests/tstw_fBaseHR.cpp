@@ -473,6 +473,21 @@ TEST_P(BaseHRTest, APlugInHandsBackTheEmployeeItMovedTo)
     EXPECT_EQ(f.qryTstNot->recordCount(), 1);
 }
 
+TEST_P(BaseHRTest, CancelOfAPendingGlobalInsertFreesTheListAndReloadsTheEmployee)
+{
+    TfrmTstNotes &f = open();
+    f.cmdAdd->click();
+    f.Label3->setText(MessageText(558));
+    f.BatchStaffList = new QStringList{QStringLiteral("E2"), QStringLiteral("E3")};
+    f.edtPostName->clear();
+    f.cmdCancel->click();
+    EXPECT_EQ(f.BatchStaffList, nullptr);
+    EXPECT_EQ(f.Label3->text(), MessageText(21));
+    EXPECT_EQ(f.edtPostName->text(), QStringLiteral("E1 - Mr Adams"));
+    EXPECT_EQ(f.qryTstNot->recordCount(), 2);
+    EXPECT_EQ(rightsState(), 1);
+}
+
 // The outside input-mask checker as a test double: a value passes when it is as long as
 // its mask.
 class LengthMaskChecker : public AutomationObject

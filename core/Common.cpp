@@ -21,3 +21,6 @@ bool OpenedFromTrainingManager = false;
 bool CompanyCarKilometres = false;
 QString SavedPickListType;
 bool EmbeddedStart = false;
+QString CurrentDatasetName;
+bool ScreenOpenAllowed = false;
+quintptr PluginLibraryHandle = 0;

@@ -25,3 +25,9 @@ extern bool OpenedFromTrainingManager;
 extern bool CompanyCarKilometres;
 extern QString SavedPickListType;
 extern bool EmbeddedStart;
+// The employee screens: the main dataset of the screen opened or shown last, the screen's
+// open flag (cleared when the user has no rights on one of its tables) and the handle of
+// the loaded child-window plug-in library (0 when none).
+extern QString CurrentDatasetName;
+extern bool ScreenOpenAllowed;
+extern quintptr PluginLibraryHandle;

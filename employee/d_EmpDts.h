@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSetTypes.h"
+#include "DataSource.h"
 #include "Query.h"
 #include "UpdateSql.h"
 #include "uEmpDtsRules.h"
@@ -87,6 +88,8 @@ public:
 
     // The employee list and master record.
     Query qryEmpDts{this};
+    // The employee list's data source: the employee screens' navigator moves the list through it.
+    DataSource dsEmpDts{&qryEmpDts, this};
     Query qryEmpDtsA{this};
     Query qryEmpLst{this};
     Query qryMaster{this};

@@ -1,0 +1,1135 @@
+#include "forms/fBaseHR.h"
+
+#include "Automation.h"
+#include "Common.h"
+#include "DBControl.h"
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "Field.h"
+#include "FilterDialog.h"
+#include "IniFile.h"
+#include "LocateDialog.h"
+#include "forms/Popuplist.h"
+#include "Query.h"
+#include "dHelp.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "forms/fMainForm.h"
+#include "forms/fTranslate.h"
+#include "logfile.h"
+#include "uBaseHR.h"
+#include "uConnections.h"
+#include "uLocks.h"
+#include "uMainCommands.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "forms/zqSetStatesUi.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Restores the normal cursor when a step ends, however it ends.
+class BaseHRWaitCursor
+{
+public:
+    BaseHRWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BaseHRWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QWidget *baseHRMainWindow()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->objectName() == QLatin1String("frmMainForm"))
+            return window;
+    }
+    return nullptr;
+}
+
+// Writes a panel of the main window's status bar; the real main window keeps the panel's
+// picture itself.
+void baseHRSetPanel(const QString &panelName, const QString &text)
+{
+    QWidget *main = baseHRMainWindow();
+    if (!main)
+        return;
+    if (auto *form = qobject_cast<TfrmMainForm *>(main)) {
+        form->SetPanelText(panelName, text);
+        return;
+    }
+    QWidget *bar = main->findChild<QWidget *>(QStringLiteral("stbKestrum"));
+    if (QLabel *panel = bar ? bar->findChild<QLabel *>(panelName) : nullptr)
+        panel->setText(text);
+}
+
+QString baseHRErrorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+void baseHRShowNumbered(int number, const QString &suffix = QString())
+{
+    dialogs::showMessage(MessageHeading(number) + MessageText(number) + suffix);
+}
+
+Query *employeeList()
+{
+    return dmEmpDts ? &dmEmpDts->qryEmpDts : nullptr;
+}
+
+QString employeeListValue(const QString &field)
+{
+    const Query *list = employeeList();
+    if (!list || !list->active())
+        return QString();
+    const Field *f = list->findField(field);
+    return f ? f->asString() : QString();
+}
+
+QToolButton *baseHRButton(QWidget *parent, const char *name, const QString &caption, int tag)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setAutoRaise(true);
+    TfrmBaseBlank::SetTag(button, tag);
+    return button;
+}
+
+} // namespace
+
+TfrmBaseHR::TfrmBaseHR(QWidget *parent)
+    : TfrmBasePgc(parent)
+{
+    setObjectName(QStringLiteral("frmBaseHR"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    imgBack1 = new QLabel(this);
+    imgBack1->setObjectName(QStringLiteral("imgBack1"));
+    imgBack1->setScaledContents(true);
+    imgBack1->lower();
+    imgBack1->hide();
+    xpWindow1 = new QWidget(this);
+    xpWindow1->setObjectName(QStringLiteral("xpWindow1"));
+    xpWindow1->hide();
+
+    // The employee row above the pages.
+    auto *header = new QWidget(ClientArea);
+    header->setObjectName(QStringLiteral("pnlEmployee"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 2, 4, 2);
+    Image1 = new QLabel(header);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(24, 24));
+    Label2 = new QLabel(QStringLiteral("Employee"), header);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont big = Label2->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    Label2->setFont(big);
+    Label3 = new QLabel(QStringLiteral("Name"), header);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    edtPostName = new QLineEdit(header);
+    edtPostName->setObjectName(QStringLiteral("edtPostName"));
+    edtPostName->setReadOnly(true);
+    edtPostName->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    edtPostName->setMinimumWidth(220);
+    sbnPostName = baseHRButton(header, "sbnPostName", QStringLiteral("..."), 51);
+    sbnPostName->setToolTip(QStringLiteral("Employee List"));
+    sbnQuickFind = baseHRButton(header, "sbnQuickFind", QStringLiteral("Find"), 51);
+    sbnQuickFind->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    navEmpDetails = new ::DBNavigator(header);
+    navEmpDetails->setObjectName(QStringLiteral("navEmpDetails"));
+    SetTag(navEmpDetails, 51);
+    for (int b = 0; b < ::DBNavigator::ButtonCount; ++b) {
+        const auto button = static_cast<::DBNavigator::Button>(b);
+        navEmpDetails->setButtonVisible(button, button == ::DBNavigator::nbPrior || button == ::DBNavigator::nbNext);
+    }
+    cmdGlobalUp = baseHRButton(header, "cmdGlobalUp", QStringLiteral("&GlobalUp"), 51);
+    cmdGlobalUp->setToolTip(QStringLiteral("Globally Insert Records"));
+    cmdGlobalUp->hide(); // a descendant that offers the global insert shows it
+    spnArchive = baseHRButton(header, "spnArchive", QStringLiteral("A&rchive"), 51);
+    spnArchive->hide();
+    cmdBatchEntry = new QPushButton(QStringLiteral("Batch Entry"), header);
+    cmdBatchEntry->setObjectName(QStringLiteral("cmdBatchEntry"));
+    cmdBatchEntry->hide();
+    lblselected = new QLabel(QStringLiteral("Staff Number:"), header);
+    lblselected->setObjectName(QStringLiteral("lblselected"));
+    lblselected->hide();
+    edtCurSel = new QLineEdit(header);
+    edtCurSel->setObjectName(QStringLiteral("edtCurSel"));
+    edtCurSel->hide();
+    edtCurPostName = new QLineEdit(header);
+    edtCurPostName->setObjectName(QStringLiteral("edtCurPostName"));
+    edtCurPostName->setReadOnly(true);
+    edtCurPostName->hide();
+    spdSelect = baseHRButton(header, "spdSelect", QStringLiteral("..."), 0);
+    spdSelect->hide();
+    row->addWidget(Image1);
+    row->addWidget(Label2);
+    row->addSpacing(12);
+    row->addWidget(Label3);
+    row->addWidget(edtPostName, 1);
+    row->addWidget(sbnPostName);
+    row->addWidget(sbnQuickFind);
+    row->addWidget(navEmpDetails);
+    row->addWidget(cmdGlobalUp);
+    row->addWidget(spnArchive);
+    row->addWidget(cmdBatchEntry);
+    row->addWidget(lblselected);
+    row->addWidget(edtCurSel);
+    row->addWidget(edtCurPostName);
+    row->addWidget(spdSelect);
+    auto *clientLayout = static_cast<QBoxLayout *>(ClientArea->layout());
+    clientLayout->insertWidget(0, header);
+    Bevel1 = new QFrame(ClientArea);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::HLine);
+    clientLayout->insertWidget(1, Bevel1);
+    Bevel2 = new QFrame(ClientArea);
+    Bevel2->setObjectName(QStringLiteral("Bevel2"));
+    Bevel2->setFrameShape(QFrame::Box);
+    Bevel2->hide();
+
+    imgBack2 = new QLabel(tbsEdit);
+    imgBack2->setObjectName(QStringLiteral("imgBack2"));
+    imgBack2->setScaledContents(true);
+    imgBack2->lower();
+    imgBack2->hide();
+
+    // The attachments page.
+    tbsAttach = new QWidget;
+    tbsAttach->setObjectName(QStringLiteral("tbsAttach"));
+    pgcDetails->addTab(tbsAttach, QStringLiteral("Attachments"));
+    auto *attachLayout = new QVBoxLayout(tbsAttach);
+    auto *attachButtons = new QHBoxLayout;
+    cmdAddatt = baseHRButton(tbsAttach, "cmdAddatt", QStringLiteral("Add"), 51);
+    cmdEditatt = baseHRButton(tbsAttach, "cmdEditatt", QStringLiteral("Edit"), 50);
+    cmdDeleteatt = baseHRButton(tbsAttach, "cmdDeleteatt", QStringLiteral("Delete"), 50);
+    cmdAttOpen = baseHRButton(tbsAttach, "cmdAttOpen", QStringLiteral("Open"), 50);
+    spnScan = baseHRButton(tbsAttach, "spnScan", QStringLiteral("Scan"), 51);
+    cmdEmail = baseHRButton(tbsAttach, "cmdEmail", QStringLiteral("Email"), 50);
+    for (QToolButton *b : {cmdAddatt, cmdEditatt, cmdDeleteatt, cmdAttOpen, spnScan, cmdEmail})
+        attachButtons->addWidget(b);
+    attachButtons->addStretch();
+    attachLayout->addLayout(attachButtons);
+    imgBack3 = new QLabel(tbsAttach);
+    imgBack3->setObjectName(QStringLiteral("imgBack3"));
+    imgBack3->setScaledContents(true);
+    imgBack3->lower();
+    imgBack3->hide();
+    grdattach = new DBGrid(tbsAttach);
+    grdattach->setObjectName(QStringLiteral("grdattach"));
+    grdattach->setReadOnly(true);
+    attachLayout->addWidget(grdattach, 1);
+    if (dmEmpDts)
+        grdattach->setDataSource(new DataSource(&dmEmpDts->qryAtt, this));
+
+    popTranslate = new QMenu(this);
+    popTranslate->setObjectName(QStringLiteral("popTranslate"));
+    mnuTranslate = popTranslate->addAction(QStringLiteral("&Translate"));
+    mnuTranslate->setObjectName(QStringLiteral("mnuTranslate"));
+    mnuTranslateForm = popTranslate->addAction(QStringLiteral("Translate &Form"));
+    mnuTranslateForm->setObjectName(QStringLiteral("mnuTranslateForm"));
+    mnuAllBlank = popTranslate->addAction(QStringLiteral("Display &All Blank Entries"));
+    mnuAllBlank->setObjectName(QStringLiteral("mnuAllBlank"));
+    for (QAction *item : {mnuTranslate, mnuTranslateForm, mnuAllBlank})
+        SetTag(item, 63);
+
+    SetTag(cmdPrint, 50);
+    DBNavigator->setButtonVisible(::DBNavigator::nbRefresh, false);
+    if (dmEmpDts) {
+        m_dsEmpList = &dmEmpDts->dsEmpDts;
+        navEmpDetails->setDataSource(m_dsEmpList);
+    }
+
+    auto wire = [this](QToolButton *button, void (TfrmBaseHR::*handler)()) {
+        connect(button, &QToolButton::clicked, this, [this, handler] { runCommand([&] { (this->*handler)(); }); });
+    };
+    wire(cmdPrint, &TfrmBaseHR::cmdPrintClick);
+    wire(cmdGlobalUp, &TfrmBaseHR::cmdGlobalUpClick);
+    wire(spdSelect, &TfrmBaseHR::spdSelectClick);
+    wire(spnArchive, &TfrmBaseHR::spnArchiveClick);
+    wire(sbnPostName, &TfrmBaseHR::sbnPostNameClick);
+    wire(sbnQuickFind, &TfrmBaseHR::sbnQuickFindClick);
+    wire(cmdAddatt, &TfrmBaseHR::cmdAddattClick);
+    wire(cmdEditatt, &TfrmBaseHR::cmdEditattClick);
+    wire(cmdDeleteatt, &TfrmBaseHR::cmdDeleteattClick);
+    wire(cmdAttOpen, &TfrmBaseHR::cmdAttOpenClick);
+    wire(spnScan, &TfrmBaseHR::spnScanClick);
+    wire(cmdEmail, &TfrmBaseHR::cmdEmailClick);
+    connect(cmdBatchEntry, &QPushButton::clicked, this, [this] { runCommand([this] { cmdBatchEntryClick(); }); });
+    connect(navEmpDetails, &::DBNavigator::clicked, this, [this](::DBNavigator::Button button) {
+        if (button == ::DBNavigator::nbPrior || button == ::DBNavigator::nbNext)
+            runCommand([this] { navEmpDetailsClick(); });
+    });
+    connect(mnuTranslate, &QAction::triggered, this, [this] { runCommand([this] { mnuTranslateClick(); }); });
+    connect(mnuTranslateForm, &QAction::triggered, this, [this] { runCommand([this] { mnuTranslateFormClick(); }); });
+    connect(mnuAllBlank, &QAction::triggered, this, [this] { runCommand([this] { mnuAllBlankClick(); }); });
+    connect(MenuRecordRefresh, &QAction::triggered, this, [this] { runCommand([this] { DBNavigatorRefreshClick(); }); });
+}
+
+TfrmBaseHR::~TfrmBaseHR()
+{
+    delete BatchStaffList;
+}
+
+Query *TfrmBaseHR::MainDataSet() const
+{
+    return DataSets.isEmpty() ? nullptr : DataSets.first();
+}
+
+bool TfrmBaseHR::employeesListed() const
+{
+    const Query *list = employeeList();
+    return list && list->active() && list->recordCount() > 0;
+}
+
+void TfrmBaseHR::notAvailable(const QString &caption)
+{
+    if (auto *main = qobject_cast<TfrmMainForm *>(baseHRMainWindow()))
+        main->ScreenNotAvailable(caption);
+    else
+        dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation, showing, closing
+
+void TfrmBaseHR::FormCreate()
+{
+    const QString background = TdmEmpCom::BackgroundPicturePath();
+    const QPixmap picture = background.isEmpty() ? QPixmap() : QPixmap(background);
+    for (QLabel *image : {imgBack1, imgBack2, imgBack3}) {
+        image->setPixmap(picture);
+        image->setVisible(!picture.isNull());
+    }
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setAutoFillBackground(false);
+
+    if (!cmdGlobalUp->isHidden())
+        cmdGlobalUp->setVisible(GlobalInsertOffered(GetGlobalSystemDirectory() + QStringLiteral("GlobUp.ini"), objectName(),
+                                                    CurrentUserName()));
+
+    setWindowState(windowState() | Qt::WindowMaximized);
+    const IniFile reraru(QStringLiteral("Reraru.Ini"));
+    if (reraru.readBool(QStringLiteral("WindowSize"), QStringLiteral("Use"), false)) {
+        const QRect now = geometry();
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(reraru.readInteger(QStringLiteral("WindowSize"), QStringLiteral("left"), now.left()),
+                    reraru.readInteger(QStringLiteral("WindowSize"), QStringLiteral("top"), now.top()),
+                    reraru.readInteger(QStringLiteral("WindowSize"), QStringLiteral("width"), now.width()),
+                    reraru.readInteger(QStringLiteral("WindowSize"), QStringLiteral("Height"), now.height()));
+    }
+    BatchEntryMode = false;
+    if (reraru.readBool(QStringLiteral("Program"), QStringLiteral("RunTimeOn"), false))
+        ApplyUserDefinedScreen();
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode); // shows message 10 with the error
+
+    ScreenOpenAllowed = true;
+    ApplyTableRights();
+    if (!ScreenOpenAllowed) {
+        // Closed once the creation has returned to the event loop.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    Query *main = MainDataSet();
+    if (main) {
+        if (main != employeeList())
+            setEmployeeParameter();
+        else if (dmEmpDts)
+            dmEmpDts->ApplyEmployeeFilter(*main, GetUserSecurityCode());
+    }
+    TfrmBasePgc::FormCreate();
+    fetchAll();
+    if (main)
+        CurrentDatasetName = main->objectName();
+    if (!main || !main->active()) {
+        for (QWidget *w : std::initializer_list<QWidget *>{navEmpDetails, sbnPostName, sbnQuickFind}) {
+            w->setEnabled(false);
+            SetTag(w, 0); // stays off whatever the form state
+        }
+        return;
+    }
+    try {
+        HelpContext = FormHelpContext(objectName());
+    } catch (const DbError &) {
+        // Without the help-context table the screen keeps its design-time context.
+    }
+
+    // Attachment rights: the user's rights on table FILES.
+    QString rights;
+    try {
+        if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal")))
+            ReadTableRights(*central, GetUserSecurityCode(), QStringLiteral("FILES"), rights);
+    } catch (const DbError &) {
+        // Rights that cannot be read leave the buttons as designed.
+    }
+    const AttachmentButtonRights shown = AttachmentRightsFor(rights);
+    if (!shown.add)
+        cmdAddatt->hide();
+    if (!shown.scan)
+        spnScan->hide();
+    if (!shown.remove)
+        cmdDeleteatt->hide();
+    if (!shown.open)
+        cmdAttOpen->hide();
+    if (!shown.email)
+        cmdEmail->hide();
+    if (!shown.edit)
+        cmdEditatt->hide();
+}
+
+void TfrmBaseHR::setEmployeeParameter()
+{
+    Query *main = MainDataSet();
+    if (!main || main == employeeList() || main->params().count() == 0)
+        return; // a query without parameters opens unchanged
+    if (Param *p = main->params().findParam(QStringLiteral("EmpNo")))
+        p->setAsString(employeeListValue(QStringLiteral("StaffNo")));
+}
+
+void TfrmBaseHR::fetchAll()
+{
+    Query *main = MainDataSet();
+    if (!main || !main->active() || !dmEmpCom || !dmEmpCom->dbsEmp)
+        return;
+    // A server result is fetched in parts: move through it so that the count is complete.
+    if (dmEmpCom->dbsEmp->driverName().toUpper() == QLatin1String("MSSQL")) {
+        main->moveBy(10000);
+        main->first();
+    }
+}
+
+void TfrmBaseHR::FormShow()
+{
+    if (ScreenOpenAllowed) {
+        TfrmBasePgc::FormShow();
+        if (GetTranslate()) {
+            for (QWidget *widget : findChildren<QWidget *>()) {
+                if (widget->contextMenuPolicy() != Qt::DefaultContextMenu)
+                    continue;
+                widget->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(widget, &QWidget::customContextMenuRequested, this,
+                        [this, widget](const QPoint &at) { popTranslate->popup(widget->mapToGlobal(at)); });
+            }
+        }
+        const EmployeeScreenLockIds ids = EmployeeScreenLocks(objectName());
+        LockId = ids.lockId;
+        LockTestId = ids.lockTestId;
+        pgcDetails->setCurrentWidget(tbsEdit);
+        ShowRecordCounts();
+        showEmployeeName();
+        cmdGlobalUp->setEnabled(cmdAdd->isEnabled());
+        if (Query *main = MainDataSet()) {
+            CurrentDatasetName = main->objectName();
+            try {
+                if (dmEmpDts)
+                    dmEmpDts->OpenAttachments(employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
+            } catch (const std::exception &) {
+                // A screen without attachments still opens.
+            }
+        }
+        // Pick-list buttons are titled by their label.
+        for (TKOPopUpList *button : findChildren<TKOPopUpList *>()) {
+            const QString suffix = button->objectName().mid(3);
+            if (const auto *label = findChild<QLabel *>(QStringLiteral("lbl") + suffix))
+                button->Title = label->text() + QStringLiteral(" List");
+        }
+        if (!cmdBatchEntry->isHidden()) {
+            cmdBatchEntry->setEnabled(cmdAdd->isEnabled());
+            cmdBatchEntry->setVisible(!cmdAdd->isHidden());
+        }
+        pgcDetails->setCurrentWidget(tbsEdit);
+        // Components a site removed from this screen.
+        try {
+            if (Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"))) {
+                const ResultSet rs = vezoza->select(QStringLiteral("SELECT AcomName FROM tcomSet WHERE upper(aformname) = :form"),
+                                                    {{QStringLiteral("form"), objectName().toUpper()}});
+                for (const QVariantList &r : rs.rows) {
+                    const QString name = r.value(0).toString().trimmed();
+                    if (QObject *component = name.isEmpty() ? nullptr : findChild<QObject *>(name))
+                        component->deleteLater();
+                }
+            }
+        } catch (const DbError &) {
+            // A site without the removal table keeps every component.
+        }
+    }
+    UpdateAttachmentButtons();
+}
+
+void TfrmBaseHR::FormClose()
+{
+    xpWindow1->setEnabled(false);
+    if (ArchiveViewOn) {
+        // The archive was shown: the live records come back for the next screen.
+        if (Query *main = MainDataSet(); main && !SavedSql.isEmpty()) {
+            main->close();
+            main->setSql(SavedSql);
+        }
+        ArchiveViewOn = false;
+    }
+    baseHRSetPanel(QStringLiteral("pnlSubCount"), QString());
+    TfrmBasePgc::FormClose();
+}
+
+bool TfrmBaseHR::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        runCommand([this] { FormActivate(); });
+    return TfrmBasePgc::event(e);
+}
+
+void TfrmBaseHR::FormActivate()
+{
+    Query *list = employeeList();
+    if (PluginLibraryHandle == 0 || !list || !list->active() || list->state() != dsBrowse)
+        return;
+    IniFile reraru(QStringLiteral("Reraru.Ini"));
+    const QString staffNo = reraru.readString(QStringLiteral("Dll"), QStringLiteral("LastEmployeeNo"), QString());
+    if (!staffNo.isEmpty() && list->locate(QStringLiteral("StaffNo"), staffNo) && !IsEmployeeDetailsForm(objectName()))
+        ReloadForEmployee();
+    reraru.writeString(QStringLiteral("Dll"), QStringLiteral("LastEmployeeNo"), QString());
+}
+
+// ---------------------------------------------------------------------------------------
+// Employee, counts, state
+
+void TfrmBaseHR::showEmployeeName()
+{
+    try {
+        edtPostName->setText(employeeListValue(QStringLiteral("StaffNo")) + QStringLiteral(" - ")
+                             + employeeListValue(QStringLiteral("PostName")));
+    } catch (const std::exception &) {
+        // The name is only shown.
+    }
+}
+
+void TfrmBaseHR::ShowRecordCounts()
+{
+    const Query *main = MainDataSet();
+    const int count = main && main->active() ? main->recordCount() : 0;
+    if (IsEmployeeDetailsForm(objectName()))
+        baseHRSetPanel(QStringLiteral("pnlMainCount"), MainCountText(count));
+    else
+        baseHRSetPanel(QStringLiteral("pnlSubCount"), SubCountText(Label2->text(), count));
+}
+
+void TfrmBaseHR::SetMainFormState(int state)
+{
+    ::SetMainFormState(state);
+}
+
+void TfrmBaseHR::ReloadForEmployee()
+{
+    BaseHRWaitCursor wait;
+    showEmployeeName();
+    dlgFilter->clearFilter();
+    lblFilter->hide();
+    Query *main = MainDataSet();
+    if (!main)
+        return;
+    main->close();
+    setEmployeeParameter();
+    main->open();
+    fetchAll();
+    LoadFieldCaptions();
+    UpdateButtonStates();
+    ShowRecordCounts();
+}
+
+void TfrmBaseHR::setEmployeeNavigationEnabled(bool enabled)
+{
+    sbnPostName->setEnabled(enabled);
+    edtPostName->setEnabled(enabled);
+}
+
+QString TfrmBaseHR::RecordLockKey() const
+{
+    if (!navEmpDetails->isHidden())
+        return employeeListValue(QStringLiteral("StaffNo"));
+    const Query *main = MainDataSet();
+    if (!main || !main->active() || main->fieldCount() == 0)
+        return QString();
+    return main->field(0).asString();
+}
+
+void TfrmBaseHR::navEmpDetailsClick()
+{
+    // The navigator has already moved the employee list.
+    ReloadForEmployee();
+}
+
+bool TfrmBaseHR::ChooseEmployee(QString &staffNo)
+{
+    Q_UNUSED(staffNo);
+    notAvailable(QStringLiteral("Employee List"));
+    return false;
+}
+
+void TfrmBaseHR::sbnPostNameClick()
+{
+    try {
+        QString staffNo;
+        if (!ChooseEmployee(staffNo))
+            return;
+        Query *list = employeeList();
+        if (list && list->locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive))
+            ReloadForEmployee();
+        else
+            baseHRShowNumbered(27);
+    } catch (const AbortError &) {
+        throw;
+    } catch (const std::exception &error) {
+        dialogs::showMessage(baseHRErrorText(error));
+    }
+}
+
+void TfrmBaseHR::sbnQuickFindClick()
+{
+    if (!m_dsEmpList)
+        return;
+    wwLocateDialog1->setDataSource(m_dsEmpList);
+    if (wwLocateDialog1->fieldValue().isEmpty())
+        wwLocateDialog1->setSearchField(QStringLiteral("StaffNo"));
+    if (wwLocateDialog1->execute())
+        ReloadForEmployee();
+}
+
+void TfrmBaseHR::DBNavigatorRefreshClick()
+{
+    BaseHRWaitCursor wait;
+    Query *main = MainDataSet();
+    if (!main)
+        return;
+    QStringList names;
+    QVariantList values;
+    if (main->active() && !main->isEmpty()) {
+        for (int i = 0; i < std::min(2, main->fieldCount()); ++i) {
+            names << main->field(i).fieldName();
+            values << main->field(i).value();
+        }
+    }
+    main->close();
+    main->open();
+    try {
+        if (!names.isEmpty())
+            main->locate(names.join(QLatin1Char(';')), values);
+    } catch (const DbError &) {
+        // The refreshed records are shown from the first when the row is gone.
+    }
+    UpdateButtonStates();
+    ShowRecordCounts();
+}
+
+void TfrmBaseHR::refreshCurrentRow()
+{
+    Query *main = MainDataSet();
+    if (!main || !main->active())
+        return;
+    try {
+        if (main == employeeList()) {
+            // The details screen re-reads the list without running its after-scroll work.
+            const QString staffNo = employeeListValue(QStringLiteral("StaffNo"));
+            const DataSetNotifyEvent afterScroll = main->afterScroll;
+            main->afterScroll = nullptr;
+            try {
+                main->close();
+                main->open();
+                main->locate(QStringLiteral("StaffNo"), staffNo);
+            } catch (...) {
+                main->afterScroll = afterScroll;
+                throw;
+            }
+            main->afterScroll = afterScroll;
+            return;
+        }
+        for (const char *key : {"IKey", "IEstabNo", "IApprNo"}) {
+            const QString keyName = QString::fromLatin1(key);
+            if (!main->findField(keyName))
+                continue;
+            const QVariantList current{main->isEmpty() ? QVariant() : main->fieldByName(QStringLiteral("StaffNo")).value(),
+                                       main->isEmpty() ? QVariant() : main->fieldByName(keyName).value()};
+            main->close();
+            main->open();
+            if (!current.first().isNull())
+                main->locate(QStringLiteral("StaffNo;") + keyName, current);
+        }
+    } catch (const std::exception &) {
+        // The records stay as they were read when they cannot be read again.
+        try {
+            if (!main->active())
+                main->open();
+        } catch (const std::exception &) {
+            // Still unreadable: the screen shows no records rather than an error.
+        }
+    }
+    fetchAll();
+}
+
+// ---------------------------------------------------------------------------------------
+// Record handlers
+
+bool TfrmBaseHR::runBeforeHook(const QString &button)
+{
+    const Query *main = MainDataSet();
+    m_hookKey = main ? CurrentRowKey(*main, 0) : 0;
+    RunHook(objectName(), button, m_hookKey, main ? main->objectName() : QString(), CurrentGroup,
+            main ? CurrentRowStaffNo(*main) : QString(), QStringLiteral("Before"));
+    return !HookOverrides(objectName(), button);
+}
+
+void TfrmBaseHR::runAfterHook(const QString &button)
+{
+    const Query *main = MainDataSet();
+    m_hookKey = main ? CurrentRowKey(*main, m_hookKey) : m_hookKey;
+    RunHook(objectName(), button, m_hookKey, main ? main->objectName() : QString(), CurrentGroup,
+            main ? CurrentRowStaffNo(*main) : QString(), QStringLiteral("After"));
+}
+
+void TfrmBaseHR::cmdAddClick()
+{
+    if (!runBeforeHook(QStringLiteral("cmdAdd")))
+        return;
+    TfrmBasePgc::cmdAddClick();
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), false);
+    setEmployeeNavigationEnabled(false);
+    if (Query *main = MainDataSet()) {
+        try {
+            main->fieldByName(QStringLiteral("StaffNo")).setAsString(employeeListValue(QStringLiteral("StaffNo")));
+        } catch (const std::exception &) {
+            // A row without StaffNo is filled by its own screen.
+        }
+    }
+    SetMainFormState(EditingRightsState);
+    runAfterHook(QStringLiteral("cmdAdd"));
+}
+
+void TfrmBaseHR::cmdEditClick()
+{
+    refreshCurrentRow();
+    if (!runBeforeHook(QStringLiteral("cmdEdit")))
+        return;
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), false);
+    setEmployeeNavigationEnabled(false);
+    const QString key = RecordLockKey();
+    auto stayBrowsing = [this] {
+        // The edit did not start: the screen stays as it was.
+        pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
+        setEmployeeNavigationEnabled(true);
+    };
+    QString holder;
+    if (IsEmployeeRecordLocked(key, LockTestId, holder)) {
+        stayBrowsing();
+        baseHRShowNumbered(792, QLatin1Char(' ') + holder);
+        return;
+    }
+    if (!LockEmployeeRecord(key, LockId, CurrentUserName())) {
+        stayBrowsing();
+        baseHRShowNumbered(24);
+        return;
+    }
+    try {
+        TfrmBasePgc::cmdEditClick();
+    } catch (...) {
+        UnlockEmployeeRecord(key, LockId);
+        stayBrowsing();
+        throw;
+    }
+    m_lockedKey = key;
+    SetMainFormState(EditingRightsState);
+    runAfterHook(QStringLiteral("cmdEdit"));
+}
+
+void TfrmBaseHR::cmdSaveClick()
+{
+    Query *main = MainDataSet();
+    if (BatchEntryMode && main) {
+        const QString typed = edtCurSel->text();
+        if (typed.compare(employeeListValue(QStringLiteral("StaffNo")), Qt::CaseInsensitive) != 0) {
+            Query *list = employeeList();
+            if (!list || !list->locate(QStringLiteral("StaffNo"), typed)) {
+                baseHRShowNumbered(27);
+                edtCurSel->setFocus();
+                return;
+            }
+        }
+        main->fieldByName(QStringLiteral("StaffNo")).setAsString(typed);
+    }
+    if (!runBeforeHook(QStringLiteral("cmdSave")))
+        return;
+    // Leaving a pick-list edit runs its check; a refused entry stops the save.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        const bool checked = qobject_cast<TExitNotifyDBEdit *>(focused) != nullptr;
+        PickListCheckFailed = false;
+        PickListEntryRejected = false;
+        focused->clearFocus();
+        if (checked && (PickListCheckFailed || PickListEntryRejected))
+            return;
+    }
+    if (const QString field = CheckMandatoryFields(); !field.isEmpty()) {
+        FocusFieldControl(field);
+        return;
+    }
+    if (InputMasksEnabled()) {
+        if (const QString field = CheckInputMasks(); !field.isEmpty()) {
+            FocusFieldControl(field);
+            return;
+        }
+    }
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
+    for (Query *q : std::as_const(DataSets))
+        QueueDatasetEmail(q);
+
+    if (Label3->text() == MessageText(558)) {
+        SaveGlobalInsert();
+    } else {
+        if (main) {
+            RunDiaryReminders(main);
+            if (main->objectName() != QLatin1String("qryEmpCer"))
+                RunCareerEventPrompts(main);
+        }
+        m_applyContext = ApplyContext::Save;
+        try {
+            TfrmBasePgc::cmdSaveClick(); // posts, applies through the change log (applyUpdates)
+        } catch (...) {
+            m_applyContext = ApplyContext::None;
+            throw;
+        }
+        m_applyContext = ApplyContext::None;
+        UnlockEmployeeRecord(m_lockedKey.isEmpty() ? RecordLockKey() : m_lockedKey, LockId);
+        m_lockedKey.clear();
+    }
+    setEmployeeNavigationEnabled(true);
+    ShowRecordCounts();
+    SetMainFormState(BrowseRightsState(employeesListed()));
+    runAfterHook(QStringLiteral("cmdSave"));
+    if (BatchEntryMode) {
+        cmdAdd->click();
+        edtCurSel->setFocus();
+    }
+}
+
+void TfrmBaseHR::applyUpdates()
+{
+    m_applyRan = true;
+    m_applyFailed = false;
+    QList<Query *> pending;
+    for (Query *q : std::as_const(DataSets)) {
+        if (q->active() && q->cachedUpdates() && q->updatesPending() && q->database())
+            pending << q;
+    }
+    if (pending.isEmpty())
+        return;
+    try {
+        if (dmEmpCom && dmEmpCom->zqLogFile && dmEmpCom->dbsEmp)
+            dmEmpCom->zqLogFile->ApplyAndLog(*dmEmpCom->dbsEmp, pending);
+        else
+            TfrmBasePgc::applyUpdates();
+    } catch (const AbortError &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_applyFailed = true;
+        if (m_applyContext == ApplyContext::Delete) {
+            // Nothing is deleted: the row comes back.
+            for (Query *q : std::as_const(pending)) {
+                if (q->active() && q->updatesPending())
+                    q->cancelUpdates();
+            }
+            ShowNumberedError(5, baseHRErrorText(error));
+        } else {
+            ShowNumberedError(793, baseHRErrorText(error));
+        }
+    }
+}
+
+void TfrmBaseHR::cmdDeleteClick()
+{
+    if (!runBeforeHook(QStringLiteral("cmdDelete")))
+        return;
+    bool done = false;
+    const QString key = RecordLockKey();
+    QString holder;
+    if (IsEmployeeRecordLocked(key, LockTestId, holder)) {
+        baseHRShowNumbered(792, QLatin1Char(' ') + holder);
+    } else if (!LockEmployeeRecord(key, LockId, CurrentUserName())) {
+        baseHRShowNumbered(24);
+    } else {
+        Query *main = MainDataSet();
+        if (main)
+            QueueChangeEmail(main, false, DeleteEmailKey(main->objectName()));
+        m_applyRan = false;
+        m_applyFailed = false;
+        m_applyContext = ApplyContext::Delete;
+        try {
+            TfrmBasePgc::cmdDeleteClick(); // asks message 659, deletes, applies (applyUpdates)
+        } catch (...) {
+            m_applyContext = ApplyContext::None;
+            UnlockEmployeeRecord(key, LockId);
+            throw;
+        }
+        m_applyContext = ApplyContext::None;
+        // Answered No: nothing was applied, so nothing was deleted.
+        done = m_applyRan && !m_applyFailed;
+        UnlockEmployeeRecord(key, LockId);
+    }
+    refreshCurrentRow();
+    SetMainFormState(BrowseRightsState(employeesListed()));
+    if (done) {
+        RunDeleteCareerPrompt();
+        ShowRecordCounts();
+    }
+    UpdateButtonStates();
+    LoadFieldCaptions();
+    runAfterHook(QStringLiteral("cmdDelete"));
+    UpdateAttachmentButtons();
+}
+
+void TfrmBaseHR::cmdCancelClick()
+{
+    if (!runBeforeHook(QStringLiteral("cmdCancel")))
+        return;
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
+    if (Label3->text() == MessageText(558)) {
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        Label3->setText(MessageText(21));
+        ReloadForEmployee();
+    }
+    TfrmBasePgc::cmdCancelClick();
+    if (BatchEntryMode)
+        LeaveBatchEntry();
+    if (dmEmpCom && dmEmpCom->zqLogFile)
+        dmEmpCom->zqLogFile->CancelAndClear(DataSets);
+    setEmployeeNavigationEnabled(true);
+    UnlockEmployeeRecord(m_lockedKey.isEmpty() ? RecordLockKey() : m_lockedKey, LockId);
+    m_lockedKey.clear();
+    SetMainFormState(BrowseRightsState(employeesListed()));
+    runAfterHook(QStringLiteral("cmdCancel"));
+    LoadFieldCaptions();
+    UpdateAttachmentButtons();
+}
+
+void TfrmBaseHR::cmdFilterClick()
+{
+    if (!runBeforeHook(QStringLiteral("cmdFilter")))
+        return;
+    TfrmBasePgc::cmdFilterClick();
+    ShowRecordCounts();
+    runAfterHook(QStringLiteral("cmdFilter"));
+}
+
+void TfrmBaseHR::MenuViewFilterClick()
+{
+    if (!runBeforeHook(QStringLiteral("MenuViewFilter")))
+        return;
+    TfrmBasePgc::cmdFilterClick();
+    ShowRecordCounts();
+    runAfterHook(QStringLiteral("MenuViewFilter"));
+}
+
+void TfrmBaseHR::cmdHelpClick()
+{
+    if (!runBeforeHook(QStringLiteral("cmdHelp")))
+        return;
+    TfrmBasePgc::cmdHelpClick();
+    runAfterHook(QStringLiteral("cmdHelp"));
+}
+
+void TfrmBaseHR::showHelp()
+{
+    ShowFormHelp(HelpContext, objectName(), windowTitle());
+}
+
+void TfrmBaseHR::cmdExitClick()
+{
+    TfrmBasePgc::cmdExitClick();
+}
+
+// ---------------------------------------------------------------------------------------
+// Save checks
+
+QString TfrmBaseHR::CheckMandatoryFields()
+{
+    Query *main = MainDataSet();
+    Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    if (!main || !vezoza)
+        return QString();
+    const QList<DictionaryField> fields = MandatoryFields(*vezoza, main->objectName(), LanguageCode);
+    const int empty = FirstEmptyField(*main, fields);
+    if (empty < 0)
+        return QString();
+    dialogs::showMessage(fields.at(empty).caption + QLatin1Char(' ') + MessageText(91));
+    return fields.at(empty).fieldName;
+}
+
+bool TfrmBaseHR::InputMasksEnabled()
+{
+    const QString file = GlobalIniFileName();
+    return !file.isEmpty() && IniFile(file).readBool(QStringLiteral("General"), QStringLiteral("MaskEnabled"), false);
+}
+
+QString TfrmBaseHR::CheckInputMasks()
+{
+    Query *main = MainDataSet();
+    Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    if (!main || !vezoza)
+        return QString();
+    const QList<DictionaryField> fields = MaskedFields(*vezoza, main->objectName(), LanguageCode);
+    for (const DictionaryField &f : fields) {
+        try {
+            AutomationHandle checker = automation::createOrGetActiveObject(QStringLiteral("Ivrosset.IvrossetApp"));
+            const Field *value = main->findField(f.fieldName);
+            checker->setProperty(QStringLiteral("FieldLabel"), f.fieldName);
+            checker->setProperty(QStringLiteral("FieldValue"), value ? value->asString() : QString());
+            checker->setProperty(QStringLiteral("FieldMask"), f.mask);
+            if (!checker->call(QStringLiteral("Result")).toBool()) {
+                dialogs::showMessage(checker->call(QStringLiteral("ErrorMessage")).toString());
+                return f.fieldName;
+            }
+        } catch (const std::exception &) {
+            // A field the checker cannot check (no checker installed) is let through.
+        }
+    }
+    return QString();
+}
+
+void TfrmBaseHR::FocusFieldControl(const QString &fieldName)
+{
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const auto *control = dynamic_cast<const DBControl *>(w);
+        if (!control || control->dataField() != fieldName)
+            continue;
+        // Every page on the way to the control is brought to the front.
+        for (QWidget *page = w; page && page != this; page = page->parentWidget()) {
+            auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+            if (!stack)
+                continue;
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                tabs->setCurrentWidget(page);
+            else
+                stack->setCurrentWidget(page);
+        }
+        w->setFocus();
+    }
+}
+
+void TfrmBaseHR::QueueDatasetEmail(Query *dataSet)
+{
+    const Query *main = MainDataSet();
+    const bool inserting = main && main->state() == dsInsert;
+    QueueChangeEmail(dataSet, !inserting, ChangeEmailKey(dataSet->objectName(), inserting));
+}
+
+// ---------------------------------------------------------------------------------------
+// Seams of the services built later
+
+void TfrmBaseHR::RunHook(const QString &, const QString &, int, const QString &, const QString &, const QString &,
+                         const QString &)
+{
+    // Site extension hooks are not part of the program yet.
+}
+
+bool TfrmBaseHR::HookOverrides(const QString &, const QString &)
+{
+    return false;
+}
+
+void TfrmBaseHR::UpdateAttachmentButtons()
+{
+    // Until the attachments tab works, its record buttons follow whether there are rows.
+    const bool rows = dmEmpDts && dmEmpDts->qryAtt.active() && dmEmpDts->qryAtt.recordCount() > 0;
+    for (QToolButton *b : {cmdEditatt, cmdDeleteatt, cmdAttOpen, cmdEmail})
+        b->setEnabled(rows);
+}
+
+void TfrmBaseHR::RunDiaryReminders(Query *) {}
+void TfrmBaseHR::RunCareerEventPrompts(Query *) {}
+void TfrmBaseHR::RunDeleteCareerPrompt() {}
+void TfrmBaseHR::SaveGlobalInsert() {}
+void TfrmBaseHR::LeaveBatchEntry()
+{
+    BatchEntryMode = false;
+}
+void TfrmBaseHR::ApplyTableRights() {}
+void TfrmBaseHR::ApplyUserDefinedScreen() {}
+void TfrmBaseHR::QueueChangeEmail(Query *, bool, const QString &) {}
+
+void TfrmBaseHR::cmdPrintClick()
+{
+    notAvailable(QStringLiteral("Print"));
+}
+void TfrmBaseHR::cmdGlobalUpClick()
+{
+    notAvailable(QStringLiteral("Global Update"));
+}
+void TfrmBaseHR::cmdBatchEntryClick()
+{
+    notAvailable(QStringLiteral("Batch Entry"));
+}
+void TfrmBaseHR::spdSelectClick()
+{
+    notAvailable(QStringLiteral("Employee List"));
+}
+void TfrmBaseHR::spnArchiveClick()
+{
+    notAvailable(QStringLiteral("Archive"));
+}
+void TfrmBaseHR::mnuTranslateClick()
+{
+    notAvailable(QStringLiteral("&Translate"));
+}
+void TfrmBaseHR::mnuTranslateFormClick()
+{
+    notAvailable(QStringLiteral("Translate &Form"));
+}
+void TfrmBaseHR::mnuAllBlankClick()
+{
+    notAvailable(QStringLiteral("Display &All Blank Entries"));
+}
+void TfrmBaseHR::cmdAddattClick()
+{
+    notAvailable(QStringLiteral("Attach Documents"));
+}
+void TfrmBaseHR::cmdEditattClick()
+{
+    notAvailable(QStringLiteral("Attach Documents"));
+}
+void TfrmBaseHR::cmdDeleteattClick()
+{
+    notAvailable(QStringLiteral("Attach Documents"));
+}
+void TfrmBaseHR::cmdAttOpenClick()
+{
+    notAvailable(QStringLiteral("Attach Documents"));
+}
+void TfrmBaseHR::spnScanClick()
+{
+    notAvailable(QStringLiteral("Scan an Image"));
+}
+void TfrmBaseHR::cmdEmailClick()
+{
+    notAvailable(QStringLiteral("Email"));
+}

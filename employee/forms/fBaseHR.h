@@ -1,0 +1,191 @@
+#pragma once
+
+#include "forms/fBasePgc.h"
+
+#include <QStringList>
+
+class DataSource;
+class DBGrid;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class Query;
+
+// The base of every per-employee record screen. It always shows the records of one
+// employee, the current row of the employee list (dmEmpDts->qryEmpDts): the main query is
+// opened with its parameter EmpNo set to that StaffNo, the small navigator navEmpDetails
+// moves the list to the previous or next employee, the record count goes to the main
+// window's status bar, and the main window's rights state is 8 while a record is added or
+// edited. Edit takes a record lock (TLock of the employee database) on the employee,
+// Save and Delete write through the change log in one transaction.
+//
+// A descendant, in its constructor: sets its objectName and caption, builds its controls on
+// tbsEdit, puts its main query (cached updates, update object, parameter EmpNo, owned by a
+// data module) first in DataSets, binds DBNavigator to that query's data source and calls
+// createForm().
+//
+// The services of the screens built later (diary reminders, career-event prompts, global
+// insert and batch entry, extension hooks, attachments, archive, table rights, user-defined
+// overlay, printing, change-notification e-mails) are the virtual seams below; until they
+// are built they do nothing (or show the main window's "not available" box when a button
+// asks for them).
+class TfrmBaseHR : public TfrmBasePgc
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseHR(QWidget *parent = nullptr);
+    ~TfrmBaseHR() override;
+
+    // --- Fields ------------------------------------------------------------------------------
+    bool BatchEntryMode = false;
+    QStringList *BatchStaffList = nullptr; // owned; the employees of a pending global insert
+    QString LockId;
+    QString LockTestId;
+    QString SavedPickListTable;
+    bool ArchiveViewOn = false;
+    QString SavedSql;
+
+    // --- Components --------------------------------------------------------------------------
+    QWidget *tbsAttach;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLineEdit *edtPostName;
+    QToolButton *sbnPostName;
+    QToolButton *sbnQuickFind;
+    ::DBNavigator *navEmpDetails;
+    QToolButton *cmdGlobalUp;
+    QToolButton *spnArchive;
+    QPushButton *cmdBatchEntry;
+    QLineEdit *edtCurSel;
+    QLineEdit *edtCurPostName;
+    QLabel *lblselected;
+    QToolButton *spdSelect;
+    QToolButton *cmdAddatt;
+    QToolButton *cmdEditatt;
+    QToolButton *cmdDeleteatt;
+    QToolButton *cmdAttOpen;
+    QToolButton *spnScan;
+    QToolButton *cmdEmail;
+    DBGrid *grdattach;
+    QMenu *popTranslate;
+    QAction *mnuTranslate;
+    QAction *mnuTranslateForm;
+    QAction *mnuAllBlank;
+    QLabel *imgBack1;
+    QLabel *imgBack2;
+    QLabel *imgBack3;
+    QLabel *Image1;
+    QFrame *Bevel1;
+    QFrame *Bevel2;
+    QWidget *xpWindow1;
+
+    // --- Handlers ----------------------------------------------------------------------------
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose() override;
+    virtual void FormActivate();
+    void cmdAddClick() override;
+    void cmdEditClick() override;
+    void cmdSaveClick() override;
+    void cmdCancelClick() override;
+    void cmdDeleteClick() override;
+    void cmdFilterClick() override;
+    void MenuViewFilterClick() override;
+    void cmdHelpClick() override;
+    void cmdExitClick() override;
+    virtual void cmdPrintClick();
+    virtual void cmdGlobalUpClick();
+    virtual void cmdBatchEntryClick();
+    virtual void spdSelectClick();
+    virtual void spnArchiveClick();
+    virtual void navEmpDetailsClick();
+    virtual void sbnPostNameClick();
+    virtual void sbnQuickFindClick();
+    virtual void DBNavigatorRefreshClick();
+    virtual void mnuTranslateClick();
+    virtual void mnuTranslateFormClick();
+    virtual void mnuAllBlankClick();
+    virtual void cmdAddattClick();
+    virtual void cmdEditattClick();
+    virtual void cmdDeleteattClick();
+    virtual void cmdAttOpenClick();
+    virtual void spnScanClick();
+    virtual void cmdEmailClick();
+
+    // --- Operations --------------------------------------------------------------------------
+    // Re-opens the screen for the current employee of the employee list.
+    void ReloadForEmployee();
+    // The record count in the main window's status bar.
+    void ShowRecordCounts();
+    // The main window's rights state.
+    void SetMainFormState(int state);
+    // The main dataset (DataSets entry 0); null when none.
+    Query *MainDataSet() const;
+    // The record key the lock is taken on: the employee's StaffNo when the employee
+    // navigator is shown, else the first field of the main dataset.
+    QString RecordLockKey() const;
+
+    // The checks of a save: the first empty mandatory field (its caption box shown) and the
+    // first field failing its input mask; empty when none.
+    QString CheckMandatoryFields();
+    bool InputMasksEnabled();
+    QString CheckInputMasks();
+    void FocusFieldControl(const QString &fieldName);
+    // Queues the change-notification e-mail of a dataset (".Insert" or ".Edit").
+    void QueueDatasetEmail(Query *dataSet);
+
+    // --- Seams of the services built later ---------------------------------------------------
+    // Extension hooks: the site hook of a button at a moment ("Before", "After") and whether
+    // the site overrides the button.
+    virtual void RunHook(const QString &formName, const QString &buttonName, int iKey, const QString &dataSetName,
+                         const QString &group, const QString &staffNo, const QString &moment);
+    virtual bool HookOverrides(const QString &formName, const QString &buttonName);
+    // Attachment buttons of the attachments tab.
+    virtual void UpdateAttachmentButtons();
+    // Diary reminders and career-event prompts of a dataset about to be posted, and the
+    // prompt after a delete.
+    virtual void RunDiaryReminders(Query *dataSet);
+    virtual void RunCareerEventPrompts(Query *dataSet);
+    virtual void RunDeleteCareerPrompt();
+    // The save of a pending global insert (Label3 shows message 558), and leaving batch entry.
+    virtual void SaveGlobalInsert();
+    virtual void LeaveBatchEntry();
+    // Table and field rights: clears ScreenOpenAllowed when a table is barred.
+    virtual void ApplyTableRights();
+    // The user-defined screen overlay (Reraru.Ini [Program] RunTimeOn).
+    virtual void ApplyUserDefinedScreen();
+    // Sends a queued change-notification e-mail: key, dataset, old-values flag.
+    virtual void QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key);
+    // Shows the employee list dialog; true on OK with the chosen staff number.
+    virtual bool ChooseEmployee(QString &staffNo);
+
+protected:
+    void applyUpdates() override;
+    void showHelp() override;
+    bool event(QEvent *event) override;
+
+private:
+    enum class ApplyContext { None, Save, Delete };
+    // Frame of every record handler: IKey and StaffNo of the main row, "Before" hook; false
+    // when the button is overridden.
+    bool runBeforeHook(const QString &button);
+    void runAfterHook(const QString &button);
+    void setEmployeeNavigationEnabled(bool enabled);
+    void showEmployeeName();
+    void fetchAll();
+    void setEmployeeParameter();
+    void refreshCurrentRow();
+    bool employeesListed() const;
+    void notAvailable(const QString &caption);
+
+    DataSource *m_dsEmpList = nullptr;
+    ApplyContext m_applyContext = ApplyContext::None;
+    bool m_applyRan = false;
+    bool m_applyFailed = false;
+    int m_hookKey = 0;
+    QString m_lockedKey;
+};

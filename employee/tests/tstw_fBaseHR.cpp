@@ -1,0 +1,559 @@
+#include "forms/fBaseHR.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Automation.h"
+
+#include "Common.h"
+#include "DBEdit.h"
+#include "DBNavigator.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "SiteSchemas.h"
+#include "TestEnv.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uSysNo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+// A small record screen: the notes of the current employee (fixture table TstNotes of the
+// employee database), keyed by StaffNo and IKey.
+class TfrmTstNotes : public TfrmBaseHR
+{
+public:
+    TfrmTstNotes(const QString &formName, const QString &sql, bool offerGlobalInsert = false)
+    {
+        setObjectName(formName);
+        setWindowTitle(QStringLiteral("Test Notes"));
+        qryTstNot = new Query(dmEmpCom->dbsEmp, this);
+        qryTstNot->setObjectName(QStringLiteral("qryTstNot"));
+        qryTstNot->setSql(sql);
+        qryTstNot->setCachedUpdates(true);
+        qryTstNot->setUpdateTable(QStringLiteral("TstNotes"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+        AttachChangeLog(*qryTstNot, *dmEmpCom->zqLogFile);
+        qryTstNot->onNewRecord = [](Query &q) {
+            q.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iUnique")));
+        };
+        dsTstNot = new DataSource(qryTstNot, this);
+        edtNote = makeDataControl<DBEdit>(tbsEdit, "edtNote", dsTstNot, "ANote", 12);
+        edtKind = makeDataControl<DBEdit>(tbsEdit, "edtKind", dsTstNot, "AKind", 12);
+        Label2->setText(QStringLiteral("Notes"));
+        if (offerGlobalInsert)
+            cmdGlobalUp->show();
+        DBNavigator->setDataSource(dsTstNot);
+        DataSets << qryTstNot;
+        createForm();
+    }
+
+    Query *qryTstNot;
+    DataSource *dsTstNot;
+    DBEdit *edtNote;
+    DBEdit *edtKind;
+};
+
+const QString kNotesSql = QStringLiteral("SELECT * FROM TstNotes WHERE StaffNo = :EmpNo ORDER BY IKey");
+
+// The main window as the employee screens find it: by name, with its rights component and
+// its status bar panels.
+struct FakeMainWindow
+{
+    FakeMainWindow()
+    {
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        rights = new TzqSetStatesUi(&window);
+        rights->setObjectName(QStringLiteral("zqSetStates"));
+        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
+        for (QLabel **panel : {&subCount, &mainCount}) {
+            *panel = new QLabel(window.statusBar());
+            window.statusBar()->addPermanentWidget(*panel);
+        }
+        subCount->setObjectName(QStringLiteral("pnlSubCount"));
+        mainCount->setObjectName(QStringLiteral("pnlMainCount"));
+    }
+    QMainWindow window;
+    TzqSetStatesUi *rights;
+    QLabel *subCount;
+    QLabel *mainCount;
+};
+
+class BaseHRTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        RegisterSiteSchemas();
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        globalDir = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
+        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalDir);
+        SaveCurrentUserName(QStringLiteral("ANN"));
+        dialogs = &ScriptedDialogService::installNew();
+        system(QStringLiteral("Vezoza-VU"), {"SYSNO", "TABLES", "LABEL", "Thelp", "TLock"});
+        system(QStringLiteral("Global-Prod"), {"messages"});
+        system(QStringLiteral("CentralGlobal"), {"USERS", "TsecRec", "tSecTbl"});
+        // New notes take keys far from the fixture's.
+        vezoza().execute(QStringLiteral("update SYSNO set iUnique = 100"));
+        ReloadMessages();
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        PluginLibraryHandle = 0;
+
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        createSubset(*empCom->dbsEmp, QStringLiteral("Employee"), {"Master", "TLock", "Files", "Groups"});
+        Schema fixture;
+        fixture.parse(QStringLiteral("table TstNotes @Employee\n  StaffNo A 20 key\n  IKey I key\n  ANote A 60\n  AKind A 20\n"));
+        createMissingTables(*empCom->dbsEmp, QStringLiteral("Employee"), fixture);
+        for (const auto &[staff, surname, notes] : {std::tuple{"E1", "Adams", 2}, std::tuple{"E2", "Brown", 1}, std::tuple{"E3", "Clark", 0}}) {
+            emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, PostName) values (:s, :n, :p)"),
+                          {{QStringLiteral("s"), QString::fromLatin1(staff)}, {QStringLiteral("n"), QString::fromLatin1(surname)},
+                           {QStringLiteral("p"), QStringLiteral("Mr ") + QString::fromLatin1(surname)}});
+            for (int i = 1; i <= notes; ++i)
+                addNote(QString::fromLatin1(staff), i, QStringLiteral("Note %1").arg(i));
+        }
+        dmDts = std::make_unique<TdmEmpDts>();
+        dmDts->OpenEmployeeList(QString());
+        main = std::make_unique<FakeMainWindow>();
+    }
+
+    void TearDown() override
+    {
+        delete form.data();
+        main.reset();
+        dmDts.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        for (const auto &entry : systems)
+            SetSystemDatabase(entry.first, nullptr);
+        PluginLibraryHandle = 0;
+        LanguageCode = QStringLiteral("EN");
+    }
+
+    static void createSubset(Database &db, const QString &alias, std::initializer_list<const char *> tables)
+    {
+        Schema subset;
+        for (const char *table : tables) {
+            const TableDef *def = Schema::instance().find(alias, QString::fromLatin1(table));
+            ASSERT_NE(def, nullptr) << table;
+            subset.add(*def);
+        }
+        createMissingTables(db, alias, subset);
+    }
+
+    void system(const QString &alias, std::initializer_list<const char *> tables)
+    {
+        auto db = dbtest::newDatabase(GetParam());
+        createSubset(*db, alias, tables);
+        SetSystemDatabase(alias, db.get());
+        systems[alias] = std::move(db);
+    }
+
+    Database &emp() { return *empCom->dbsEmp; }
+    Database &vezoza() { return *systems.at(QStringLiteral("Vezoza-VU")); }
+
+    void addNote(const QString &staff, int key, const QString &text)
+    {
+        emp().execute(QStringLiteral("insert into TstNotes (StaffNo, IKey, ANote) values (:s, :k, :t)"),
+                      {{QStringLiteral("s"), staff}, {QStringLiteral("k"), key}, {QStringLiteral("t"), text}});
+    }
+    QStringList notes(const QString &staff)
+    {
+        QStringList rows;
+        const ResultSet rs = emp().select(QStringLiteral("select IKey, ANote from TstNotes where StaffNo = :s order by IKey"),
+                                          {{QStringLiteral("s"), staff}});
+        for (const QVariantList &r : rs.rows)
+            rows << r.value(0).toString() + QLatin1Char('=') + r.value(1).toString();
+        return rows;
+    }
+    QStringList locks()
+    {
+        QStringList rows;
+        const ResultSet rs = emp().select(QStringLiteral("SELECT ALockID, ALockRecord, ALockUser FROM TLock ORDER BY ALockID"));
+        for (const QVariantList &r : rs.rows)
+            rows << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString() + QLatin1Char('|') + r.value(2).toString();
+        return rows;
+    }
+    void addLock(const QString &id, const QString &record, const QString &user)
+    {
+        emp().execute(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser) VALUES (:i, :r, :u)"),
+                      {{QStringLiteral("i"), id}, {QStringLiteral("r"), record}, {QStringLiteral("u"), user}});
+    }
+    QStringList auditLines() { return ReadAuditFile(empCom->zqLogFile->LogFileName()); }
+    QString lastBox() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
+
+    TfrmTstNotes &open(const QString &formName = QStringLiteral("frmTstNotes"), const QString &sql = kNotesSql,
+                       bool offerGlobalInsert = false)
+    {
+        form = new TfrmTstNotes(formName, sql, offerGlobalInsert);
+        form->show();
+        return *form;
+    }
+    int rightsState() const { return main->rights->CurrentState(); }
+
+    QString globalDir;
+    ScriptedDialogService *dialogs = nullptr;
+    std::map<QString, std::unique_ptr<Database>> systems;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpDts> dmDts;
+    std::unique_ptr<FakeMainWindow> main;
+    QPointer<TfrmTstNotes> form;
+};
+
+TEST_P(BaseHRTest, FollowsTheCurrentEmployeeAndMovesThroughTheEmployeeList)
+{
+    TfrmTstNotes &f = open();
+    EXPECT_EQ(f.qryTstNot->recordCount(), 2);
+    EXPECT_EQ(f.edtPostName->text(), QStringLiteral("E1 - Mr Adams"));
+    EXPECT_EQ(main->subCount->text(), QStringLiteral("Records in Notes: 2"));
+    EXPECT_EQ(CurrentDatasetName, QStringLiteral("qryTstNot"));
+    EXPECT_EQ(f.LockId, QStringLiteral("frmTstNotes"));
+    EXPECT_EQ(f.LockTestId, QStringLiteral("frmTstNotes"));
+
+    const struct
+    {
+        ::DBNavigator::Button button;
+        QString staff;
+        int count;
+    } steps[] = {{::DBNavigator::nbNext, QStringLiteral("E2"), 1},
+                 {::DBNavigator::nbNext, QStringLiteral("E3"), 0},
+                 {::DBNavigator::nbPrior, QStringLiteral("E2"), 1}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.staff.toStdString());
+        f.navEmpDetails->button(step.button)->click();
+        EXPECT_EQ(dmDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), step.staff);
+        EXPECT_EQ(f.qryTstNot->recordCount(), step.count);
+        EXPECT_TRUE(f.edtPostName->text().startsWith(step.staff + QStringLiteral(" - ")));
+        EXPECT_EQ(main->subCount->text(), QStringLiteral("Records in Notes: %1").arg(step.count));
+        EXPECT_EQ(f.FormState() == 1, step.count == 0);
+    }
+    f.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->subCount->text().isEmpty());
+}
+
+TEST_P(BaseHRTest, AScreenWithoutParametersOpensUnchangedAndTheDetailsScreenCountsEmployees)
+{
+    TfrmTstNotes &f = open(QStringLiteral("frmEmpDts"), QStringLiteral("SELECT * FROM TstNotes ORDER BY StaffNo, IKey"));
+    EXPECT_EQ(f.qryTstNot->recordCount(), 3);
+    EXPECT_EQ(main->mainCount->text(), QStringLiteral("Records: 3"));
+    EXPECT_TRUE(main->subCount->text().isEmpty());
+    EXPECT_EQ(f.LockId, QStringLiteral("-ALL-"));
+    EXPECT_TRUE(f.LockTestId.isEmpty());
+}
+
+TEST_P(BaseHRTest, AddAndEditSaveThroughTheChangeLogWhileTheRightsStateIsEditing)
+{
+    TfrmTstNotes &f = open();
+    EXPECT_EQ(rightsState(), 0);
+
+    f.cmdAdd->click();
+    EXPECT_EQ(rightsState(), 8);
+    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+    EXPECT_FALSE(f.sbnPostName->isEnabled());
+    EXPECT_FALSE(f.navEmpDetails->isEnabled());
+    EXPECT_FALSE(f.pgcDetails->isTabVisible(f.pgcDetails->indexOf(f.tbsAttach)));
+    EXPECT_TRUE(locks().isEmpty()); // an add holds no lock
+    f.edtNote->enterText(QStringLiteral("Added"));
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 3);
+    EXPECT_TRUE(notes(QStringLiteral("E1")).last().endsWith(QStringLiteral("=Added")));
+    EXPECT_TRUE(auditLines().last().startsWith(QStringLiteral("RI")));
+    EXPECT_EQ(rightsState(), 1);
+    EXPECT_TRUE(f.sbnPostName->isEnabled());
+    EXPECT_TRUE(f.navEmpDetails->isEnabled());
+    EXPECT_EQ(main->subCount->text(), QStringLiteral("Records in Notes: 3"));
+
+    // Edit re-reads the row, locks the employee for this screen, saves and unlocks.
+    f.qryTstNot->first();
+    emp().execute(QStringLiteral("update TstNotes set AKind = 'Changed meanwhile' where StaffNo = 'E1' and IKey = 1"));
+    f.cmdEdit->click();
+    EXPECT_EQ(f.FormState(), 8);
+    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("IKey")).asInteger(), 1);
+    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("AKind")).asString(), QStringLiteral("Changed meanwhile"));
+    EXPECT_EQ(locks(), QStringList{QStringLiteral("frmTstNotes|E1|ANN")});
+    EXPECT_EQ(rightsState(), 8);
+    f.edtNote->enterText(QStringLiteral("Edited"));
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Edited"));
+    EXPECT_TRUE(auditLines().last().startsWith(QStringLiteral("RM")));
+    EXPECT_TRUE(locks().isEmpty());
+    EXPECT_EQ(rightsState(), 1);
+}
+
+TEST_P(BaseHRTest, CancelDropsTheChangeReleasesTheLockAndRestoresTheScreen)
+{
+    TfrmTstNotes &f = open();
+    f.cmdEdit->click();
+    f.edtNote->enterText(QStringLiteral("Dropped"));
+    EXPECT_EQ(locks().size(), 1);
+    f.cmdCancel->click();
+    EXPECT_TRUE(locks().isEmpty());
+    EXPECT_EQ(rightsState(), 1);
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Note 1"));
+    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Note 1"));
+    EXPECT_TRUE(empCom->zqLogFile->Lines().isEmpty());
+    EXPECT_TRUE(f.sbnPostName->isEnabled());
+    EXPECT_TRUE(f.pgcDetails->isTabVisible(f.pgcDetails->indexOf(f.tbsAttach)));
+}
+
+TEST_P(BaseHRTest, LocksOfOtherScreensAndUsersBlockEditAndDelete)
+{
+    const struct
+    {
+        const char *name;
+        QString form;
+        QString id;
+        bool blocks;
+    } cases[] = {
+        {"same screen, another user", QStringLiteral("frmTstNotes"), QStringLiteral("frmTstNotes"), true},
+        {"details screen holds the employee", QStringLiteral("frmTstNotes"), QStringLiteral("-ALL-"), true},
+        {"another record screen", QStringLiteral("frmTstNotes"), QStringLiteral("frmOther"), false},
+        {"details screen finds any lock", QStringLiteral("frmEmpDts"), QStringLiteral("frmOther"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emp().execute(QStringLiteral("DELETE FROM TLock"));
+        addLock(c.id, QStringLiteral("E1"), QStringLiteral("BOB"));
+        dialogs->clear();
+        TfrmTstNotes &f = open(c.form);
+        f.cmdEdit->click();
+        EXPECT_EQ(f.FormState() == 8, !c.blocks);
+        if (c.blocks) {
+            EXPECT_EQ(lastBox(), MessageHeading(792) + MessageText(792) + QStringLiteral(" BOB"));
+            EXPECT_TRUE(f.sbnPostName->isEnabled()); // the screen stays browsing
+            dialogs->clear();
+            dialogs->enqueue(DialogService::Yes);
+            f.cmdDelete->click();
+            EXPECT_EQ(lastBox(), MessageHeading(792) + MessageText(792) + QStringLiteral(" BOB"));
+            EXPECT_EQ(notes(QStringLiteral("E1")).size(), 2);
+        } else {
+            f.cmdCancel->click();
+        }
+        EXPECT_EQ(locks().size(), 1); // only the other user's lock is left
+        delete form.data();
+    }
+}
+
+TEST_P(BaseHRTest, DeleteAsksWritesThroughTheChangeLogAndLeavesNoLock)
+{
+    TfrmTstNotes &f = open();
+    f.qryTstNot->last();
+    dialogs->enqueue(DialogService::No);
+    f.cmdDelete->click();
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 2);
+    EXPECT_TRUE(locks().isEmpty());
+
+    for (int left : {1, 0}) {
+        dialogs->clear();
+        dialogs->enqueue(DialogService::Yes);
+        f.cmdDelete->click();
+        EXPECT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_EQ(dialogs->boxes().first().text, MessageText(659));
+        EXPECT_EQ(notes(QStringLiteral("E1")).size(), left);
+        EXPECT_EQ(f.qryTstNot->recordCount(), left);
+        EXPECT_EQ(main->subCount->text(), QStringLiteral("Records in Notes: %1").arg(left));
+        EXPECT_TRUE(auditLines().last().startsWith(QStringLiteral("RD")));
+        EXPECT_TRUE(locks().isEmpty());
+        EXPECT_EQ(rightsState(), 1);
+    }
+    EXPECT_EQ(f.FormState(), 1);
+}
+
+TEST_P(BaseHRTest, MandatoryFieldsStopTheSaveOneAtATimeInTheUsersLanguage)
+{
+    vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'qryTstNot')"));
+    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, CAPTIONGA, TABLENAME, FIELDNAME, LMANDATORY) "
+                                    "values (1, 'Note', 'Nota', 'TSTNOTES', 'ANote', 'True')"));
+    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, CAPTIONGA, TABLENAME, FIELDNAME, LMANDATORY) "
+                                    "values (2, 'Kind', 'Cineal', 'TstNotes', 'AKind', 'TRUE')"));
+    TfrmTstNotes &f = open();
+    f.cmdAdd->click();
+    f.cmdSave->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Note ") + MessageText(91));
+    EXPECT_EQ(f.FormState(), 4);
+    EXPECT_EQ(rightsState(), 8);
+    EXPECT_EQ(f.focusWidget(), f.edtNote);
+
+    LanguageCode = QStringLiteral("GA");
+    f.edtNote->enterText(QStringLiteral("Filled"));
+    f.cmdSave->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Cineal ") + MessageText(91));
+    EXPECT_EQ(f.FormState(), 4);
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 2);
+
+    f.edtKind->enterText(QStringLiteral("Memo"));
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 3);
+}
+
+TEST_P(BaseHRTest, AFailedApplyShowsTheSaveErrorAndReleasesTheLock)
+{
+    TfrmTstNotes &f = open();
+    f.qryTstNot->first();
+    f.cmdEdit->click();
+    EXPECT_EQ(locks().size(), 1);
+    // The stored row's key is taken by another row meanwhile: the update cannot be written.
+    emp().execute(QStringLiteral("delete from TstNotes where StaffNo = 'E1' and IKey = 2"));
+    emp().execute(QStringLiteral("update TstNotes set IKey = 2 where StaffNo = 'E1' and IKey = 1"));
+    addNote(QStringLiteral("E1"), 1, QStringLiteral("Other"));
+    f.qryTstNot->fieldByName(QStringLiteral("IKey")).setAsInteger(2);
+    f.edtNote->enterText(QStringLiteral("Mine"));
+    f.cmdSave->click();
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793) + MessageLineBreak())) << lastBox().toStdString();
+    EXPECT_TRUE(locks().isEmpty());
+    EXPECT_EQ(rightsState(), 1);
+    EXPECT_EQ(notes(QStringLiteral("E1")), (QStringList{QStringLiteral("1=Other"), QStringLiteral("2=Note 1")}));
+}
+
+TEST_P(BaseHRTest, GlobalInsertButtonFollowsGlobUpIniPerUser)
+{
+    const struct
+    {
+        const char *name;
+        const char *value;
+        bool visible;
+    } cases[] = {{"no entry", nullptr, true}, {"switched off", "0", false}, {"switched on", "1", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile globUp(globalDir + QStringLiteral("GlobUp.ini"));
+        globUp.eraseSection(QStringLiteral("frmTstNotes"));
+        if (c.value)
+            globUp.writeString(QStringLiteral("frmTstNotes"), QStringLiteral("ANN"), QString::fromLatin1(c.value));
+        TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
+        EXPECT_EQ(!f.cmdGlobalUp->isHidden(), c.visible);
+        delete form.data();
+    }
+    // A screen that does not offer it never shows it.
+    EXPECT_TRUE(open().cmdGlobalUp->isHidden());
+}
+
+TEST_P(BaseHRTest, APlugInHandsBackTheEmployeeItMovedTo)
+{
+    TfrmTstNotes &f = open();
+    IniFile reraru(QStringLiteral("Reraru.Ini"));
+    PluginLibraryHandle = 1;
+    for (const auto &[given, expected] : {std::pair{"E9", "E1"}, std::pair{"E2", "E2"}}) {
+        reraru.writeString(QStringLiteral("Dll"), QStringLiteral("LastEmployeeNo"), QString::fromLatin1(given));
+        f.FormActivate();
+        EXPECT_EQ(dmDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QString::fromLatin1(expected));
+        EXPECT_TRUE(f.edtPostName->text().startsWith(QString::fromLatin1(expected)));
+        EXPECT_TRUE(reraru.readString(QStringLiteral("Dll"), QStringLiteral("LastEmployeeNo"), QStringLiteral("x")).isEmpty());
+    }
+    EXPECT_EQ(f.qryTstNot->recordCount(), 1);
+}
+
+TEST_P(BaseHRTest, CancelOfAPendingGlobalInsertFreesTheListAndReloadsTheEmployee)
+{
+    TfrmTstNotes &f = open();
+    f.cmdAdd->click();
+    f.Label3->setText(MessageText(558));
+    f.BatchStaffList = new QStringList{QStringLiteral("E2"), QStringLiteral("E3")};
+    f.edtPostName->clear();
+    f.cmdCancel->click();
+    EXPECT_EQ(f.BatchStaffList, nullptr);
+    EXPECT_EQ(f.Label3->text(), MessageText(21));
+    EXPECT_EQ(f.edtPostName->text(), QStringLiteral("E1 - Mr Adams"));
+    EXPECT_EQ(f.qryTstNot->recordCount(), 2);
+    EXPECT_EQ(rightsState(), 1);
+}
+
+// The outside input-mask checker as a test double: a value passes when it is as long as
+// its mask.
+class LengthMaskChecker : public AutomationObject
+{
+protected:
+    bool putProperty(const QString &name, const QVariant &value) override
+    {
+        values[name.toLower()] = value.toString();
+        return true;
+    }
+    bool invoke(const QString &name, QVariantList &, QVariant &result) override
+    {
+        if (name.compare(QStringLiteral("Result"), Qt::CaseInsensitive) == 0)
+            result = values[QStringLiteral("fieldvalue")].size() == values[QStringLiteral("fieldmask")].size();
+        else
+            result = values[QStringLiteral("fieldlabel")] + QStringLiteral(" does not fit ") + values[QStringLiteral("fieldmask")];
+        return true;
+    }
+    std::map<QString, QString> values;
+};
+
+TEST_P(BaseHRTest, InputMasksAreCheckedOnlyWhenSwitchedOn)
+{
+    vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'QRYTSTNOT')"));
+    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, AMASK) "
+                                    "values (2, 'Kind', 'TstNotes', 'AKind', '999')"));
+    automation::ScopedFactory checker(QStringLiteral("Ivrosset.IvrossetApp"), [] { return std::make_shared<LengthMaskChecker>(); });
+    TfrmTstNotes &f = open();
+    const struct
+    {
+        const char *name;
+        bool enabled;
+        QString value;
+        bool saved;
+    } cases[] = {{"off", false, QStringLiteral("12345"), true},
+                 {"on, failing", true, QStringLiteral("12345"), false},
+                 {"on, passing", true, QStringLiteral("123"), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("MaskEnabled"), c.enabled);
+        dialogs->clear();
+        if (f.FormState() != 4)
+            f.cmdAdd->click();
+        f.edtKind->enterText(c.value);
+        f.cmdSave->click();
+        EXPECT_EQ(f.FormState() != 4, c.saved);
+        EXPECT_EQ(lastBox(), c.saved ? QString() : QStringLiteral("AKind does not fit 999"));
+    }
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 4);
+}
+
+TEST_P(BaseHRTest, AFailedDeleteShowsItsErrorAndKeepsTheRow)
+{
+    TfrmTstNotes &f = open();
+    f.qryTstNot->first();
+    // The database refuses the delete.
+    f.qryTstNot->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDelete->click();
+    EXPECT_EQ(lastBox(), MessageHeading(5) + MessageText(5) + MessageLineBreak() + QStringLiteral("refused"));
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 2);
+    EXPECT_EQ(f.qryTstNot->recordCount(), 2);
+    EXPECT_TRUE(locks().isEmpty());
+    EXPECT_EQ(rightsState(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "forms/fBaseHR.h"
+#include "forms/fEmpLst.h"
 
 #include "Automation.h"
 #include "Common.h"
@@ -584,9 +585,11 @@ void TfrmBaseHR::navEmpDetailsClick()
 
 bool TfrmBaseHR::ChooseEmployee(QString &staffNo)
 {
-    Q_UNUSED(staffNo);
-    notAvailable(QStringLiteral("Employee List"));
-    return false;
+    TfrmEmpLst list(this, nullptr, employeeList());
+    if (list.exec() != QDialog::Accepted || list.SelectedStaffNo.isEmpty())
+        return false;
+    staffNo = list.SelectedStaffNo;
+    return true;
 }
 
 void TfrmBaseHR::sbnPostNameClick()

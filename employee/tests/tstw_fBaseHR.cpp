@@ -1,4 +1,6 @@
 #include "forms/fBaseHR.h"
+#include "forms/fEmpLst.h"
+#include "ModalWindows.h"
 #include "forms/zqSetStatesUi.h"
 
 #include "Automation.h"
@@ -255,6 +257,26 @@ TEST_P(BaseHRTest, FollowsTheCurrentEmployeeAndMovesThroughTheEmployeeList)
     f.close();
     QApplication::processEvents();
     EXPECT_TRUE(main->subCount->text().isEmpty());
+}
+
+TEST_P(BaseHRTest, TheEmployeeListDialogMovesTheScreenToTheChosenEmployee)
+{
+    TfrmTstNotes &f = open();
+    testsupport::whenModal([](QWidget *modal) {
+        auto *list = qobject_cast<TfrmEmpLst *>(modal);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->qryEmpLst.locate(QStringLiteral("StaffNo"), QStringLiteral("E3"), loCaseInsensitive));
+        list->cmdOKClick();
+    });
+    f.sbnPostName->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(dmDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E3"));
+    EXPECT_TRUE(f.edtPostName->text().startsWith(QStringLiteral("E3 - ")));
+
+    // Cancel leaves the screen where it is.
+    testsupport::whenModal([](QWidget *modal) { qobject_cast<TfrmEmpLst *>(modal)->cmdCancelClick(); });
+    f.sbnPostName->click();
+    EXPECT_EQ(dmDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E3"));
 }
 
 TEST_P(BaseHRTest, AScreenWithoutParametersOpensUnchangedAndTheDetailsScreenCountsEmployees)

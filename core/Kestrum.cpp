@@ -17,6 +17,7 @@
 #include "uOutsideComponents.h"
 #include "uStartup.h"
 #include "forms/uPayCompanyScreens.h"
+#include "forms/fActRem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -108,5 +109,6 @@ int main(int argc, char **argv)
     RegisterOutsideComponents();
     RegisterPayCompanyScreens();
     RegisterAdminScreens();
+    RegisterAnniversaryReminders();
     return RunStartup(QCoreApplication::arguments());
 }

@@ -1,0 +1,192 @@
+#include "fActRem.h"
+
+#include "Database.h"
+#include "DialogService.h"
+#include "Query.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "Common.h"
+#include "forms/fMainForm.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidget *newGrid(QWidget *parent, const char *name, const QStringList &columns)
+{
+    auto *grid = new QTableWidget(0, int(columns.size()), parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setHorizontalHeaderLabels(columns);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->setColumnHidden(int(columns.size()) - 1, true);
+    return grid;
+}
+
+void setCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+} // namespace
+
+TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, const QSet<QString> &visible,
+                       QWidget *parent)
+    : TfrmBaseBlank(parent), m_employee(employee), m_vezoza(vezoza), m_log(log), m_visible(visible)
+{
+    setObjectName(QStringLiteral("frmActRem"));
+    setWindowTitle(QStringLiteral("Anniversary Reminders"));
+    grdRem = newGrid(this, "grdRem", {QStringLiteral("Reminder"), QStringLiteral("New"), QStringLiteral("Ikey")});
+    grdDetail = newGrid(this, "grdDetail",
+                        {QStringLiteral("Emp. Num"), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Date"),
+                         QStringLiteral("Status"), QStringLiteral("Details"), QStringLiteral("ikey")});
+    btnCheck = new QPushButton(QStringLiteral("Check Reminders"), this);
+    btnCheck->setObjectName(QStringLiteral("btnCheck"));
+    btnExit = new QPushButton(QStringLiteral("Exit"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnCheck);
+    buttons->addStretch();
+    buttons->addWidget(btnExit);
+    auto *grids = new QHBoxLayout;
+    grids->addWidget(grdRem, 1);
+    grids->addWidget(grdDetail, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grids);
+    layout->addLayout(buttons);
+
+    // One row per definition in name order, "0" new.
+    const QList<AnnDefinition> definitions = ReadAnnDefinitions(m_vezoza);
+    grdRem->setRowCount(int(definitions.size()));
+    for (int row = 0; row < definitions.size(); ++row) {
+        setCell(grdRem, row, 0, definitions[row].name);
+        setCell(grdRem, row, 1, QStringLiteral("0"));
+        setCell(grdRem, row, 2, QString::number(definitions[row].key));
+    }
+
+    connect(grdRem, &QTableWidget::currentCellChanged, this, [this] {
+        runCommand([this] { ShowReminderDetails(SelectedDefinition()); });
+    });
+    connect(btnCheck, &QPushButton::clicked, this, [this] {
+        runCommand([this] {
+            ScanRemindersForDate(QDate::currentDate());
+            ShowReminderDetails(SelectedDefinition());
+        });
+    });
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    createForm();
+}
+
+void TfrmActRem::FormShow()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    RefreshNewCounts();
+    if (grdRem->rowCount() > 0 && grdRem->currentRow() < 0)
+        grdRem->setCurrentCell(0, 0);
+    ShowReminderDetails(SelectedDefinition());
+}
+
+void TfrmActRem::ScanRemindersForDate(const QDate &day)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ScanAnniversaryReminders(m_employee, ReadAnnDefinitions(m_vezoza), day, day, m_log);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    RefreshNewCounts();
+}
+
+void TfrmActRem::RefreshNewCounts()
+{
+    const QMap<int, int> counts = CountNewReminders(m_employee, m_visible);
+    for (int row = 0; row < grdRem->rowCount(); ++row)
+        setCell(grdRem, row, 1, QString::number(counts.value(grdRem->item(row, 2)->text().toInt())));
+}
+
+int TfrmActRem::ShowReminderDetails(int definitionKey)
+{
+    grdDetail->setRowCount(0);
+    if (definitionKey == 0)
+        return 0;
+    const QList<ReminderDetail> details = ReadReminderDetails(m_employee, definitionKey, m_visible);
+    grdDetail->setRowCount(int(details.size()));
+    int fresh = 0;
+    for (int row = 0; row < details.size(); ++row) {
+        const ReminderDetail &d = details[row];
+        setCell(grdDetail, row, 0, d.staffNo);
+        setCell(grdDetail, row, 1, d.forenames);
+        setCell(grdDetail, row, 2, d.surname);
+        setCell(grdDetail, row, 3, d.event.toString(QStringLiteral("dd/MM/yyyy")));
+        setCell(grdDetail, row, 4, d.status);
+        setCell(grdDetail, row, 5, d.notes);
+        setCell(grdDetail, row, 6, QString::number(d.key));
+        if (d.status.compare(QStringLiteral("NEW"), Qt::CaseInsensitive) == 0)
+            ++fresh;
+    }
+    return fresh;
+}
+
+int TfrmActRem::SelectedDefinition() const
+{
+    const int row = grdRem->currentRow();
+    if (row < 0 || !grdRem->item(row, 2))
+        return 0;
+    return grdRem->item(row, 2)->text().toInt();
+}
+
+QSet<QString> CurrentEmployeeListStaff()
+{
+    QSet<QString> staff;
+    if (!dmEmpDts || !dmEmpDts->qryEmpDts.active())
+        return staff;
+    Query &list = dmEmpDts->qryEmpDts;
+    const int column = list.fieldByName(QStringLiteral("StaffNo")).index();
+    for (int row = 0; row < list.recordCount(); ++row)
+        staff.insert(list.valueAt(row, column).toString().trimmed());
+    return staff;
+}
+
+void RegisterAnniversaryReminders()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    TfrmMainForm::RegisterCommand(QStringLiteral("CheckAnniversaryReminders"), [](TfrmMainForm &) {
+        if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        int count = 0;
+        try {
+            count = RunAnniversaryStartCheck(*dmEmpCom->dbsEmp, RequireSystemDatabase(QStringLiteral("Vezoza-VU")),
+                                             *dmEmpCom->zqLogFile, ReadCurrentDatabaseLocation(), CurrentUser,
+                                             CurrentEmployeeListStaff(), QDate::currentDate());
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        if (count > 0)
+            dialogs::showMessage(QStringLiteral("You have ") + QString::number(count) + QStringLiteral(" New Anniversary reminder(s)"));
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("AnniversaryReminders1"), [](TfrmMainForm &) {
+        if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
+            return;
+        TfrmActRem form(*dmEmpCom->dbsEmp, RequireSystemDatabase(QStringLiteral("Vezoza-VU")), *dmEmpCom->zqLogFile,
+                        CurrentEmployeeListStaff());
+        form.showModal();
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "forms/fBaseBlk.h"
+#include "uAnnRem.h"
+
+#include <QSet>
+
+class Database;
+class QPushButton;
+class QTableWidget;
+class TLogFile;
+
+// The Anniversary Reminders screen: the reminder definitions with their counts of new
+// reminders, the open reminders of the selected definition, and a scan for today.
+class TfrmActRem : public TfrmBaseBlank
+{
+    Q_OBJECT
+public:
+    // `visible`: the staff numbers of the current employee list (reminders of other
+    // employees are neither counted nor listed).
+    TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, const QSet<QString> &visible,
+               QWidget *parent = nullptr);
+
+    QTableWidget *grdRem;
+    QTableWidget *grdDetail;
+    QPushButton *btnCheck;
+    QPushButton *btnExit;
+
+    void FormShow() override;
+    // Scans one day for every definition, then refreshes the counts.
+    void ScanRemindersForDate(const QDate &day);
+    void RefreshNewCounts();
+    // Lists the open reminders of a definition; returns how many have status "New".
+    int ShowReminderDetails(int definitionKey);
+    // The key of the selected definition (0 when none).
+    int SelectedDefinition() const;
+
+private:
+    Database &m_employee;
+    Database &m_vezoza;
+    TLogFile &m_log;
+    QSet<QString> m_visible;
+};
+
+// The staff numbers of the main employee list (dmEmpDts->qryEmpDts); empty when it is closed.
+QSet<QString> CurrentEmployeeListStaff();
+
+// Registers the main window's "CheckAnniversaryReminders" hook and its "Anniversary
+// Reminders" menu command.
+void RegisterAnniversaryReminders();

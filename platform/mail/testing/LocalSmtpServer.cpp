@@ -1,5 +1,7 @@
 #include "LocalSmtpServer.h"
 
+#include "LocalServer.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -65,31 +67,7 @@ bool LocalSmtpServer::start()
     stop();
     QDir().mkpath(m_folder);
     m_process = std::make_unique<QProcess>();
-    m_process->start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kSmtpScript), m_folder});
-    if (!m_process->waitForStarted(10000)) {
-        m_error = QStringLiteral("python3 did not start: ") + m_process->errorString();
-        return false;
-    }
-    const QDeadlineTimer deadline(20000);
-    QByteArray line;
-    while (!line.contains('\n')) {
-        if (deadline.hasExpired() || m_process->state() == QProcess::NotRunning
-            || !m_process->waitForReadyRead(int(deadline.remainingTime()))) {
-            m_process->waitForFinished(1000);
-            m_error = QStringLiteral("The server did not start: ") + QString::fromUtf8(m_process->readAllStandardError()).trimmed();
-            return false;
-        }
-        line += m_process->readAllStandardOutput();
-    }
-    m_port = quint16(line.trimmed().toUInt());
-    while (!deadline.hasExpired()) {
-        QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
-        if (probe.waitForConnected(200))
-            return true;
-    }
-    m_error = QStringLiteral("The server does not accept connections on port %1").arg(m_port);
-    return false;
+    return nettest::startScriptServer(*m_process, QString::fromUtf8(kSmtpScript), m_folder, m_port, m_error);
 }
 
 void LocalSmtpServer::stop()

@@ -37,6 +37,36 @@ LocalServer::LocalServer(Protocol protocol, const QString &folder)
 {
 }
 
+bool startScriptServer(QProcess &process, const QString &script, const QString &folder, quint16 &port, QString &error)
+{
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, folder});
+    if (!process.waitForStarted(10000)) {
+        error = QStringLiteral("python3 did not start: ") + process.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(20000);
+    QByteArray line;
+    while (!line.contains('\n')) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning
+            || !process.waitForReadyRead(int(deadline.remainingTime()))) {
+            process.waitForFinished(1000);
+            error = QStringLiteral("The server did not start: ") + QString::fromUtf8(process.readAllStandardError()).trimmed();
+            return false;
+        }
+        line += process.readAllStandardOutput();
+    }
+    port = quint16(line.trimmed().toUInt());
+    // The port is announced once it listens; confirm that it accepts connections.
+    while (!deadline.hasExpired()) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (probe.waitForConnected(200))
+            return true;
+    }
+    error = QStringLiteral("The server does not accept connections on port %1").arg(port);
+    return false;
+}
+
 LocalServer::~LocalServer()
 {
     stop();
@@ -48,33 +78,7 @@ bool LocalServer::start()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     const QString script = QString::fromUtf8(m_protocol == Protocol::Http ? kHttpScript : kFtpScript);
-    m_process->start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, m_folder});
-    if (!m_process->waitForStarted(10000)) {
-        m_error = QStringLiteral("python3 did not start: ") + m_process->errorString();
-        return false;
-    }
-    const QDeadlineTimer deadline(20000);
-    QByteArray line;
-    while (!line.contains('\n')) {
-        if (deadline.hasExpired() || m_process->state() == QProcess::NotRunning
-            || !m_process->waitForReadyRead(int(deadline.remainingTime()))) {
-            m_process->waitForFinished(1000);
-            m_error = QStringLiteral("The server did not start: ")
-                + QString::fromUtf8(m_process->readAllStandardError()).trimmed();
-            return false;
-        }
-        line += m_process->readAllStandardOutput();
-    }
-    m_port = quint16(line.trimmed().toUInt());
-    // The port is announced once it listens; confirm that it accepts connections.
-    while (!deadline.hasExpired()) {
-        QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
-        if (probe.waitForConnected(200))
-            return true;
-    }
-    m_error = QStringLiteral("The server does not accept connections on port %1").arg(m_port);
-    return false;
+    return startScriptServer(*m_process, script, m_folder, m_port, m_error);
 }
 
 void LocalServer::stop()

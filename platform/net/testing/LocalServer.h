@@ -10,6 +10,11 @@
 // the object is destroyed.
 namespace nettest {
 
+// Starts a Python server script with /usr/bin/python3 (arguments: the script, then the
+// folder), reads the port it announces on its first output line and waits until the port
+// accepts connections. False, with `error` telling why, when it did not start in time.
+bool startScriptServer(QProcess &process, const QString &script, const QString &folder, quint16 &port, QString &error);
+
 class LocalServer
 {
 public:

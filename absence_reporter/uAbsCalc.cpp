@@ -547,7 +547,6 @@ ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool
         t.pairPercent = FillGroupPercentages(t.pairs, o);
     }
     t.employeePercent = FillEmployeePercentages(t.employees, o);
-    t.groupPercent = FillGroupPercentages(t.groups, o);
     t.threshold = FillThresholdReport(t.employees, o);
     std::stable_sort(t.groups.begin(), t.groups.end(), [](const GroupTotal &a, const GroupTotal &b) {
         return QString::compare(a.value1, b.value1, Qt::CaseInsensitive) < 0;

@@ -15,6 +15,7 @@
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uOutsideComponents.h"
+#include "uUserPassword.h"
 #include "uStartup.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/fActRem.h"

@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ with Ninja, unity sources and ccache.
+# Configures and builds into build/ with Ninja, unity sources, ccache and lld.
+#   scripts/build.sh [--programs] [cmake options...]
+# --programs builds only what the programs need (Kestrum, absences, the two libraries and the
+# audit tool) as they ship, with static project libraries; without it, everything is built as
+# the tests need it (the project's libraries shared, so each test links a small object).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kestrum-ccache}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build
+targets=()
+shared=ON
+if [ "${1:-}" = "--programs" ]; then
+  shift
+  shared=OFF
+  targets=(--target Kestrum absences Vasselin Crandor kestrum-audit)
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SHARED_LIBS=$shared "$@" >/dev/null
+cmake --build build "${targets[@]}"

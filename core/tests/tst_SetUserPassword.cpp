@@ -3,7 +3,7 @@
 #include "DbTestEnv.h"
 #include "Halvric.h"
 #include "Schema.h"
-#include "uOutsideComponents.h"
+#include "uUserPassword.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "Automation.h"
 #include "Database.h"
 #include "DbTestEnv.h"
-#include "Halvric.h"
+#include "HalvricLogin.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 

@@ -1,7 +1,7 @@
 #include "Automation.h"
 #include "Database.h"
 #include "DbTestEnv.h"
-#include "HalvricPassword.h"
+#include "HalvricPasswordDialog.h"
 #include "OutsideStandIns.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QString>
-
-class Database;
-
 // The maker's separate components that the program creates by ProgID (platform/outside),
 // registered with what they need from the program: the central database and the settings.
 
@@ -15,11 +11,3 @@ class Database;
 // connection of their own made by the connection rule; a successful log-in remembers the user
 // code through SaveCurrentUserName.
 void RegisterOutsideComponents();
-
-// Sets the log-in password of a user of a product (user code matched ignoring case) as a
-// salted hash in USERS.APASSHASH of the central database; adds the column when the table
-// lacks it. A user without a row is added as an administrator of the product who may log in.
-// An empty user code or password is refused (std::invalid_argument); database errors raise
-// DbError.
-void SetUserPassword(Database &central, const QString &user, const QString &password,
-                     const QString &product = QStringLiteral("Kestrum"));

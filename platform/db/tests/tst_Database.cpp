@@ -76,6 +76,63 @@ TEST_P(DatabaseTest, SecondTransactionOnOneConnectionIsRefused)
     EXPECT_THROW(TransactionGuard again(*db), DbError);
 }
 
+TEST_P(DatabaseTest, JoinedGuardLeavesTheCommitToTheOuterTransaction)
+{
+    auto other = dbtest::connect(target);
+    TransactionGuard outer(*db);
+    insert(*db, QStringLiteral("1"), QStringLiteral("Outer"));
+    {
+        TransactionGuard inner(*db, TransactionGuard::JoinOpen);
+        EXPECT_TRUE(inner.joined());
+        insert(*db, QStringLiteral("2"), QStringLiteral("Inner"));
+        inner.commit();
+    }
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_FALSE(db->isRollbackOnly());
+    EXPECT_EQ(count(*other), 0); // nothing committed yet
+    outer.commit();
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(*other), 2);
+
+    // With no transaction open, a joining guard is a transaction of its own.
+    {
+        TransactionGuard alone(*db, TransactionGuard::JoinOpen);
+        EXPECT_FALSE(alone.joined());
+        insert(*db, QStringLiteral("3"), QStringLiteral("Alone"));
+        alone.commit();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(*other), 3);
+}
+
+TEST_P(DatabaseTest, ErrorInsideAJoinedGuardRollsBackEverything)
+{
+    TransactionGuard outer(*db);
+    insert(*db, QStringLiteral("1"), QStringLiteral("Outer"));
+    try {
+        TransactionGuard inner(*db, TransactionGuard::JoinOpen);
+        insert(*db, QStringLiteral("2"), QStringLiteral("Inner"));
+        db->execute(QStringLiteral("INSERT INTO NoSuchTable (x) VALUES (1)"));
+        inner.commit();
+        FAIL() << "the statement should fail";
+    } catch (const DbError &) {
+        // The caller goes on as if the error did not matter; its commit must not keep half a unit.
+    }
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_TRUE(db->isRollbackOnly());
+    insert(*db, QStringLiteral("3"), QStringLiteral("After"));
+    EXPECT_THROW(outer.commit(), DbError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_FALSE(db->isRollbackOnly());
+    EXPECT_EQ(count(*dbtest::connect(target)), 0);
+
+    // The next transaction starts clean.
+    TransactionGuard next(*db);
+    insert(*db, QStringLiteral("4"), QStringLiteral("Next"));
+    next.commit();
+    EXPECT_EQ(count(*db), 1);
+}
+
 TEST_P(DatabaseTest, BoundValuesKeepQuotesAndMatchExactly)
 {
     const QStringList names{QStringLiteral("O'Brien \"Jr\""), QStringLiteral("Ó Súilleabháin"),

@@ -192,6 +192,20 @@ TEST_P(DatabaseTest, DoubleQuotedTextIsAnIdentifierNotALiteral)
     EXPECT_THROW(count(*db, QStringLiteral("AName = \"Somebody\"")), DbError);
 }
 
+TEST_P(DatabaseTest, QuotedIdentifierMeansWhatTheUnquotedNameMeans)
+{
+    insert(*db, QStringLiteral("1"), QStringLiteral("O'Brien"));
+    const SqlDialect &dialect = db->dialect();
+    // Written in any case, as a user or a settings file spells it.
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :n")
+                            .arg(dialect.quoteIdentifier(QStringLiteral("staffno")), dialect.quoteIdentifier(QStringLiteral("people")),
+                                 dialect.quoteIdentifier(QStringLiteral("AName")));
+    EXPECT_EQ(db->scalar(sql, {{QStringLiteral("n"), QStringLiteral("O'Brien")}}).toString(), QStringLiteral("1"));
+    // A quote inside is doubled: it names a column that does not exist, it does not end the name.
+    EXPECT_THROW(db->scalar(QStringLiteral("SELECT %1 FROM People").arg(dialect.quoteIdentifier(QStringLiteral("AName\" FROM People --")))),
+                 DbError);
+}
+
 TEST_P(DatabaseTest, MissingParameterValueIsAnError)
 {
     EXPECT_THROW(count(*db, QStringLiteral("AName = :name")), DbError);
@@ -404,6 +418,33 @@ TEST(DatabaseOdbc, UnreachableServerRaisesTheDriversError)
         EXPECT_FALSE(e.message().isEmpty());
     }
     EXPECT_FALSE(db.connected());
+}
+
+TEST(SqlDialectIdentifiers, OneCheckForNamesFromSettingsOrData)
+{
+    const struct
+    {
+        const char *name;
+        bool plain;
+    } cases[] = {
+        {"ALocation", true}, {"_x1", true},   {"A$B", true},       {"DateOfJoin", true}, {"", false},
+        {"1x", false},       {"$x", false},   {"a b", false},      {"a;drop", false},    {"master.Dept", false},
+        {"\"Dept\"", false}, {"Dépt", false}, {"a-b", false},      {"x'", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SqlDialect::isIdentifier(QString::fromUtf8(c.name)), c.plain) << c.name;
+}
+
+TEST(SqlDialectIdentifiers, QuotingPerDriver)
+{
+    const auto sqlite = SqlDialect::create(SqlDialect::Kind::Sqlite);
+    const auto firebird = SqlDialect::create(SqlDialect::Kind::Firebird);
+    const auto odbc = SqlDialect::create(SqlDialect::Kind::Odbc);
+    EXPECT_EQ(sqlite->quoteIdentifier(QStringLiteral("Dept")), QStringLiteral("\"Dept\""));
+    EXPECT_EQ(firebird->quoteIdentifier(QStringLiteral("Dept")), QStringLiteral("\"DEPT\""));
+    EXPECT_EQ(odbc->quoteIdentifier(QStringLiteral("Dept")), QStringLiteral("[Dept]"));
+    EXPECT_EQ(sqlite->quoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    EXPECT_EQ(odbc->quoteIdentifier(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
 }
 
 TEST(DatabaseParameters, NamesOutsideLiteralsAndCommentsBecomePositional)

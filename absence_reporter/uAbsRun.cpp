@@ -1,9 +1,9 @@
 #include "uAbsRun.h"
 
 #include "Database.h"
+#include "SqlDialect.h"
 #include "uReporter.h"
 
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace absrep {
@@ -12,7 +12,7 @@ namespace {
 
 void requirePlain(const QString &name)
 {
-    if (!IsPlainColumnName(name))
+    if (!SqlDialect::isIdentifier(name))
         throw std::invalid_argument("Not a column name: " + name.toStdString());
 }
 
@@ -32,12 +32,6 @@ QString inList(const QString &column, const QStringList &values, const QString &
 }
 
 } // namespace
-
-bool IsPlainColumnName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    return plain.match(name).hasMatch();
-}
 
 QString BuildFilterCondition(const QuickFilter &f, const QString &paramPrefix, QVariantMap &params)
 {

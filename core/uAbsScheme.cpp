@@ -1,6 +1,7 @@
 #include "uAbsScheme.h"
 
 #include "Database.h"
+#include "SqlDialect.h"
 #include "DialogService.h"
 #include "uConnections.h"
 #include "uDateText.h"
@@ -56,14 +57,14 @@ QString schemeNumberText(const QVariant &value)
     return QString::number(value.toDouble(), 'g', 15);
 }
 
-// The column as Absence spells it; identifiers cannot be bound, so only a real column of
-// the table is ever put into a statement.
+// The column as Absence spells it, quoted by the dialect; identifiers cannot be bound, so
+// only a real column of the table is ever put into a statement.
 QString schemeAbsenceColumn(Database &db, const QString &column)
 {
     const QString wanted = column.trimmed();
     for (const QString &name : db.columnNames(QStringLiteral("Absence")))
         if (name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return name.trimmed();
+            return db.dialect().quoteIdentifier(name.trimmed());
     throw DbError(QStringLiteral("Absence has no column %1").arg(column));
 }
 

@@ -1,6 +1,7 @@
 #include "uSysNo.h"
 
 #include "Database.h"
+#include "SqlDialect.h"
 #include "IniFile.h"
 #include "uConnections.h"
 #include "uSettings.h"
@@ -26,7 +27,7 @@ struct KestrumSysNoColumns
 };
 
 // The column as the catalogue spells it. Identifiers cannot be bound, so only a real
-// column of SYSNO is ever put into the statement.
+// column of SYSNO is ever put into the statement, and then quoted by the dialect.
 QString checkedSysNoColumn(Database &db, const QString &column)
 {
     static KestrumSysNoColumns known;
@@ -68,7 +69,7 @@ int NextSystemNumber(const QString &column)
     QString lastError;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         try {
-            return int(db.incrementCounter(QStringLiteral("SYSNO"), realColumn, policy.lockWaitMs));
+            return int(db.incrementCounter(QStringLiteral("SYSNO"), db.dialect().quoteIdentifier(realColumn), policy.lockWaitMs));
         } catch (const DbError &e) {
             lastError = e.message();
             bool noRow = false;

@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
+#include "SqlDialect.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "logfile.h"
@@ -478,7 +479,7 @@ EmployeeFilter TdmEmpDts::BuildEmployeeFilter(const QString &base, const QString
             input.viewValue = users.rows.first().value(1).toString();
             SetCurrentArea(input.viewValue);
             // The field is pasted into the statement: it must be a column of Master.
-            bool valid = IsPlainIdentifier(field);
+            bool valid = SqlDialect::isIdentifier(field);
             if (valid) {
                 Database *emp = qryEmpDts.database();
                 valid = emp && emp->connected() && emp->fieldExists(QStringLiteral("Master"), field);

@@ -3,6 +3,7 @@
 #include "CoreSchema.h"
 #include "DataSource.h"
 #include "Database.h"
+#include "RowWriter.h"
 #include "Schema.h"
 #include "Table.h"
 #include "uSettings.h"
@@ -109,22 +110,16 @@ void TdmLocalDat::MoveDbListToGlobal()
     }
     if (!copied.contains(QStringLiteral("Name")))
         return;
-    const ResultSet rows = dbsLocaldat->select(QStringLiteral("SELECT %1 FROM DBLIST").arg(copied.join(QStringLiteral(", "))));
-    QStringList placeholders;
-    for (const QString &c : copied)
-        placeholders << QLatin1Char(':') + c;
-    const QString insert = QStringLiteral("INSERT INTO DBLIST (%1) VALUES (%2)")
-                               .arg(copied.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    const ResultSet local = dbsLocaldat->select(QStringLiteral("SELECT %1 FROM DBLIST").arg(copied.join(QStringLiteral(", "))));
     {
         TransactionGuard guard(*dbsDbList);
-        for (const QVariantList &row : rows.rows) {
+        for (const QVariantList &row : local.rows) {
             QVariantMap values;
             for (int i = 0; i < copied.size(); ++i)
                 values.insert(copied.at(i), row.at(i));
-            const QVariant present = dbsDbList->scalar(QStringLiteral("SELECT COUNT(*) FROM DBLIST WHERE Name = :Name"),
-                                                       {{QStringLiteral("Name"), values.value(QStringLiteral("Name"))}});
-            if (present.toLongLong() == 0)
-                dbsDbList->execute(insert, values);
+            // A database the shared list already names is left as it is there.
+            rows::upsert(*dbsDbList, QStringLiteral("DBLIST"), {{QStringLiteral("Name"), values.value(QStringLiteral("Name"))}}, {},
+                         rows::KeyMatch::Exact, values);
         }
         guard.commit();
     }

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "RowWriter.h"
 #include "d_DBList.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -75,31 +76,8 @@ int sharedToInt(const QString &text)
 // Updates the employee's t_HRLnk row; inserts it when no row was changed.
 void sharedUpsertHrLink(const QString &staffNo, const QVariantMap &values)
 {
-    Database &db = RequireSystemDatabase(kSharedVezoza);
-    QStringList sets;
-    QVariantMap params = values;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        sets << QStringLiteral("%1 = :%1").arg(it.key());
-    params.insert(QStringLiteral("key"), staffNo);
-    TransactionGuard transaction(db);
-    if (db.execute(QStringLiteral("UPDATE t_HRLnk SET %1 WHERE upper(STAFFNO) = upper(:key)").arg(sets.join(QStringLiteral(", "))),
-                   params)
-        == 0) {
-        QStringList columns{QStringLiteral("STAFFNO")};
-        QStringList placeholders{QStringLiteral(":key")};
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-            if (it.key() == QLatin1String("STAFFNO"))
-                continue;
-            columns << it.key();
-            placeholders << QLatin1Char(':') + it.key();
-        }
-        if (values.contains(QStringLiteral("STAFFNO")))
-            params.insert(QStringLiteral("key"), values.value(QStringLiteral("STAFFNO")));
-        db.execute(QStringLiteral("INSERT INTO t_HRLnk (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")),
-                                                                             placeholders.join(QStringLiteral(", "))),
-                   params);
-    }
-    transaction.commit();
+    rows::upsert(RequireSystemDatabase(kSharedVezoza), QStringLiteral("t_HRLnk"), {{QStringLiteral("STAFFNO"), staffNo}},
+                 values, rows::KeyMatch::IgnoreCase);
 }
 
 } // namespace

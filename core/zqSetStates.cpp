@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "RowWriter.h"
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uSettings.h"
@@ -185,23 +186,18 @@ void CatalogueMenuItem(Database &central, const SecurityMenuItem &item, const QS
     if (item.tag == 0 || !item.visible)
         return;
     const int stateCode = keptCodes.contains(item.tag) ? keptCodes.value(item.tag) : NeededStateCode(item);
-    const QVariantMap values = rightsParams({{"sys", kRightsProduct},
-                                             {"section", CleanMenuCaption(ownSection)},
-                                             {"descr", CleanMenuCaption(item.caption)},
-                                             {"id", item.tag},
-                                             {"usermod", QStringLiteral("TRUE")},
-                                             {"code", stateCode}});
+    QVariantMap values = rightsParams({{"ASYSTEM", kRightsProduct},
+                                       {"ASECTION", CleanMenuCaption(ownSection)},
+                                       {"ADESC", CleanMenuCaption(item.caption)},
+                                       {"LUSERMOD", QStringLiteral("TRUE")},
+                                       {"ISTATECODE", stateCode}});
+    // The product's row as found (its own spelling preferred) takes the values.
     const RightsCatalogueRow existing = findRightsRow(central, item.tag);
     if (existing.found) {
-        QVariantMap update = values;
-        update.insert(QStringLiteral("oldsys"), existing.system);
-        central.execute(QStringLiteral("UPDATE TSecFns SET ASYSTEM = :sys, ASECTION = :section, ADESC = :descr, "
-                                       "LUSERMOD = :usermod, ISTATECODE = :code WHERE ASYSTEM = :oldsys AND IID = :id"),
-                        update);
+        rows::updateRow(central, QStringLiteral("TSecFns"), rightsParams({{"ASYSTEM", existing.system}, {"IID", item.tag}}), values);
     } else {
-        central.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
-                                       "VALUES (:sys, :section, :descr, :id, :code, :usermod)"),
-                        values);
+        values.insert(QStringLiteral("IID"), item.tag);
+        rows::insertRow(central, QStringLiteral("TSecFns"), values);
     }
     addGeneralFunctions(central, QStringLiteral("TRUE"));
 }

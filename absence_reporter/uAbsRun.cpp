@@ -1,5 +1,6 @@
 #include "uAbsRun.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "SqlDialect.h"
 #include "uReporter.h"
@@ -123,7 +124,7 @@ DatabaseConnector DefaultConnector()
 {
     return [](const QString &location) {
         auto db = std::make_unique<Database>();
-        db->setDatabaseName(QStringLiteral("EmpAbsAnl"));
+        db->setDatabaseName(aliases::EmpAbsAnl());
         ConnectEmployeeDatabase(*db, location);
         return db;
     };

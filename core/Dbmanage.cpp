@@ -1,5 +1,6 @@
 #include "Dbmanage.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
@@ -13,7 +14,7 @@
 
 bool IsStaffNoFree(const QString &staffNo)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Employee"));
+    Database &db = RequireSystemDatabase(aliases::Employee());
     const QVariant count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE StaffNo = :StaffNo"),
                                      {{QStringLiteral("StaffNo"), staffNo}});
     return count.toLongLong() <= 0;
@@ -21,7 +22,7 @@ bool IsStaffNoFree(const QString &staffNo)
 
 bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QString *errorText)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Employee"));
+    Database &db = RequireSystemDatabase(aliases::Employee());
     TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
     // Inside the caller's transaction the renumbering is part of it: the caller commits and
     // flushes the audit line, and a failure here marks its transaction for rollback.

@@ -1,5 +1,6 @@
 #include "d_DBList.h"
 
+#include "Aliases.h"
 #include "CoreSchema.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -32,7 +33,7 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
 
     dbsDbList = new Database(this);
     dbsDbList->setObjectName(QStringLiteral("dbsDbList"));
-    dbsDbList->setDatabaseName(QStringLiteral("Tavren-DBlist"));
+    dbsDbList->setDatabaseName(aliases::TavrenDBlist());
     dbsDbList->setDriverName(QStringLiteral("STANDARD"));
     dbsDbList->setLoginPrompt(false);
 
@@ -45,7 +46,7 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
 
     dbsLocaldat = new Database(this);
     dbsLocaldat->setObjectName(QStringLiteral("dbsLocaldat"));
-    dbsLocaldat->setDatabaseName(QStringLiteral("Tavren-Localdat"));
+    dbsLocaldat->setDatabaseName(aliases::TavrenLocaldat());
     dbsLocaldat->setDriverName(QStringLiteral("STANDARD"));
     dbsLocaldat->setLoginPrompt(false);
 
@@ -62,14 +63,14 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
     dbsLocaldat->close();
     dbsLocaldat->setParams(localDatStandardParams(localFolder));
     dbsLocaldat->open();
-    createMissingTables(*dbsLocaldat, QStringLiteral("Local"));
+    createMissingTables(*dbsLocaldat, aliases::Local());
 
     QDir().mkpath(DbListFolder());
     const bool sharedListExists = QFileInfo::exists(DbListFile());
     dbsDbList->close();
     dbsDbList->setParams(localDatStandardParams(DbListFolder()));
     dbsDbList->open();
-    createMissingTables(*dbsDbList, QStringLiteral("DBList"));
+    createMissingTables(*dbsDbList, aliases::DBList());
     if (!sharedListExists)
         MoveDbListToGlobal();
 

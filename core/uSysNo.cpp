@@ -1,5 +1,6 @@
 #include "uSysNo.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "SqlDialect.h"
 #include "IniFile.h"
@@ -62,7 +63,7 @@ void SetSystemNumberRetryPolicy(const SystemNumberRetry &policy)
 
 int NextSystemNumber(const QString &column)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database &db = RequireSystemDatabase(aliases::VezozaVU());
     const QString realColumn = checkedSysNoColumn(db, column);
     const SystemNumberRetry policy = retryPolicy();
     const int attempts = qMax(1, policy.attempts);
@@ -101,7 +102,7 @@ QString GenerateStaffNumber(const QString &column)
     const int padding = ini.readInteger(section, QStringLiteral("StaffNoPadding"), 3);
     const QString prefix = ini.readString(section, QStringLiteral("Prefix"));
     const QString suffix = ini.readString(section, QStringLiteral("lsSuffix"));
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database &db = RequireSystemDatabase(aliases::VezozaVU());
     for (;;) {
         const QString digits = QString::number(NextSystemNumber(column)).rightJustified(padding, QLatin1Char('0'));
         const QString candidate = prefix + digits + suffix;

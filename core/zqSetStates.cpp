@@ -1,5 +1,6 @@
 #include "zqSetStates.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "Database.h"
 #include "IniFile.h"
@@ -77,14 +78,14 @@ TzqSetStates::~TzqSetStates() = default;
 
 void TzqSetStates::LoadStates()
 {
-    if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal")); central && central->connected()) {
+    if (Database *central = SystemDatabase(aliases::CentralGlobal()); central && central->connected()) {
         LoadStates(*central);
         return;
     }
     // A private connection to the central database, made by the same rule as CentralGlobal.
     const ConnectionParams p = BuildConnectionParams(ReadConnectionSettings()).centralGlobal;
     Database db;
-    db.setDatabaseName(QStringLiteral("zqSetDb"));
+    db.setDatabaseName(aliases::ZqSetDb());
     db.setDriverName(p.driver);
     db.setParams(p.params);
     db.setLoginPrompt(false);
@@ -259,7 +260,7 @@ QString LoadUserRights(TzqSetStates &rights, Query *qrySecTbl, Query *qrySecFld)
 
     const QString code = GetUserSecurityCode();
     if (!code.isEmpty()) {
-        const ResultSet denials = RequireSystemDatabase(QStringLiteral("CentralGlobal"))
+        const ResultSet denials = RequireSystemDatabase(aliases::CentralGlobal())
                                       .select(QStringLiteral("SELECT IID FROM tSecAcc WHERE upper(CUserCode) = upper(:code)"),
                                               rightsParams({{"code", code}}));
         for (const QVariantList &row : denials.rows) {
@@ -269,7 +270,7 @@ QString LoadUserRights(TzqSetStates &rights, Query *qrySecTbl, Query *qrySecFld)
         }
     }
 
-    const ResultSet currencies = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+    const ResultSet currencies = RequireSystemDatabase(aliases::VezozaVU())
                                      .select(QStringLiteral("SELECT ACurrency, LDEFAULT FROM TCurrncy"));
     for (int i = 0; i < currencies.rows.size(); ++i) {
         if (currencies.value(i, QStringLiteral("LDEFAULT")).toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) {

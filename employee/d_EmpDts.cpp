@@ -1,5 +1,6 @@
 #include "d_EmpDts.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -92,7 +93,7 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("dmEmpDts"));
-    Database *emp = dmEmpCom ? dmEmpCom->dbsEmp : SystemDatabase(QStringLiteral("Employee"));
+    Database *emp = dmEmpCom ? dmEmpCom->dbsEmp : SystemDatabase(aliases::Employee());
     Database *recover = dmGlobal ? &dmGlobal->dbRecover : emp;
     const QStringList staffKey{QStringLiteral("STAFFNO"), QStringLiteral("IKEY")};
 
@@ -446,7 +447,7 @@ void TdmEmpDts::qryEmpWorkAfterScroll(Query &dataSet)
 
 QStringList TdmEmpDts::SecuredStaffList(const QString &userCode)
 {
-    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
     QStringList staff;
     const ResultSet hidden = central.select(QStringLiteral("Select StaffNo from TSecRec where AUserCode = :code"),
                                             {{QStringLiteral("code"), userCode}});
@@ -465,7 +466,7 @@ EmployeeFilter TdmEmpDts::BuildEmployeeFilter(const QString &base, const QString
         dialogs::showInformation(MessageHeading(591) + MessageText(591));
         return {};
     }
-    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
     const QVariantMap code{{QStringLiteral("code"), userCode}};
     input.hiddenStaff = SecuredStaffList(userCode);
 

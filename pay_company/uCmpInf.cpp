@@ -1,5 +1,6 @@
 #include "uCmpInf.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -115,7 +116,7 @@ QStringList CopyCompanyRowToSiblings(const QVariantMap &companyRow)
             continue; // not installed here
         const SiblingConnection c = SiblingConnectionParams(product.iniFile, folder);
         Database other;
-        other.setDatabaseName(QStringLiteral("dbsOtherProd"));
+        other.setDatabaseName(aliases::DbsOtherProd());
         other.setDriverName(c.driver);
         other.setLoginPrompt(false);
         other.setParams(c.params);

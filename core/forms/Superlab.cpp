@@ -1,5 +1,6 @@
 #include "Superlab.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DBDataLink.h"
 #include "DialogService.h"
@@ -23,7 +24,7 @@ TSuperLabel::TSuperLabel(const QString &text, QWidget *parent)
 Database &SuperLabelSystemDatabase(const QString &iniFile)
 {
     Q_UNUSED(iniFile); // every settings file of this program names the one system database
-    return RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    return RequireSystemDatabase(aliases::VezozaVU());
 }
 
 QVariant LabelFieldKey(const QString &fieldNo)

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "IniFile.h"
+#include "SqlDialect.h"
 
 namespace absrep {
 
@@ -84,13 +85,14 @@ FieldLists ReadFieldLists(const QString &column, const QString &caption, const Q
     const IniFile ini(larveshIni);
     FieldLists lists;
     lists.groups << QString();
-    if (column.isEmpty() || !IsPlainColumnName(column))
+    if (column.isEmpty() || !SqlDialect::isIdentifier(column))
         return lists;
     for (const TickItem &db : databases) {
         if (!db.ticked)
             continue;
         auto conn = connect(db.location);
-        const ResultSet values = conn->select(QStringLiteral("SELECT DISTINCT %1 FROM master ORDER BY 1").arg(column));
+        const ResultSet values =
+            conn->select(QStringLiteral("SELECT DISTINCT %1 FROM master ORDER BY 1").arg(conn->dialect().quoteIdentifier(column)));
         for (const QVariantList &row : values.rows) {
             const QString value = row.value(0).toString();
             if (!listed(lists.values, value))
@@ -113,9 +115,10 @@ FieldLists ReadFieldLists(const QString &column, const QString &caption, const Q
 QStringList DistinctMasterValues(Database &db, const QString &column)
 {
     QStringList values;
-    if (!IsPlainColumnName(column))
+    if (!SqlDialect::isIdentifier(column))
         return values;
-    for (const QVariantList &row : db.select(QStringLiteral("SELECT DISTINCT %1 FROM master ORDER BY 1").arg(column)).rows) {
+    const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM master ORDER BY 1").arg(db.dialect().quoteIdentifier(column));
+    for (const QVariantList &row : db.select(sql).rows) {
         const QString value = row.value(0).toString();
         if (!value.trimmed().isEmpty())
             values << value;

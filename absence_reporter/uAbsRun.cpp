@@ -1,9 +1,10 @@
 #include "uAbsRun.h"
 
+#include "Aliases.h"
 #include "Database.h"
+#include "SqlDialect.h"
 #include "uReporter.h"
 
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace absrep {
@@ -12,7 +13,7 @@ namespace {
 
 void requirePlain(const QString &name)
 {
-    if (!IsPlainColumnName(name))
+    if (!SqlDialect::isIdentifier(name))
         throw std::invalid_argument("Not a column name: " + name.toStdString());
 }
 
@@ -32,12 +33,6 @@ QString inList(const QString &column, const QStringList &values, const QString &
 }
 
 } // namespace
-
-bool IsPlainColumnName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    return plain.match(name).hasMatch();
-}
 
 QString BuildFilterCondition(const QuickFilter &f, const QString &paramPrefix, QVariantMap &params)
 {
@@ -129,7 +124,7 @@ DatabaseConnector DefaultConnector()
 {
     return [](const QString &location) {
         auto db = std::make_unique<Database>();
-        db->setDatabaseName(QStringLiteral("EmpAbsAnl"));
+        db->setDatabaseName(aliases::EmpAbsAnl());
         ConnectEmployeeDatabase(*db, location);
         return db;
     };

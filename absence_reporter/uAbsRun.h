@@ -59,11 +59,6 @@ struct BuiltQuery
     QVariantMap params;
 };
 
-// Whether a name is a plain column name (letters, digits, "_", "$"; not starting with a
-// digit): column names from the data dictionary and settings go into statements as names,
-// so anything else is refused.
-bool IsPlainColumnName(const QString &name);
-
 // One quick-filter condition (values bound under names starting with paramPrefix), or
 // empty for an unknown operator or no column.
 QString BuildFilterCondition(const QuickFilter &filter, const QString &paramPrefix, QVariantMap &params);

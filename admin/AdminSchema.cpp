@@ -1,5 +1,6 @@
 #include "AdminSchema.h"
 
+#include "Aliases.h"
 #include "Schema.h"
 
 void registerAdminSchema()
@@ -9,7 +10,7 @@ void registerAdminSchema()
         return;
     schema.loadDirectory(QStringLiteral(":/kestrum/admin/schema"));
     // The e-mail sender keeps a failed mail's error text and its attached file on the queue row.
-    if (TableDef *queue = schema.find(QStringLiteral("CentralGlobal"), QStringLiteral("EmailDetails"))) {
+    if (TableDef *queue = schema.find(aliases::CentralGlobal(), QStringLiteral("EmailDetails"))) {
         auto has = [queue](const QString &name) {
             for (const ColumnDef &c : queue->columns) {
                 if (c.name.compare(name, Qt::CaseInsensitive) == 0)

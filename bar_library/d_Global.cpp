@@ -1,5 +1,6 @@
 #include "d_Global.h"
 
+#include "Aliases.h"
 #include "Field.h"
 #include "IniFile.h"
 #include "uSqlPass.h"
@@ -48,8 +49,8 @@ TdmGlobal::TdmGlobal()
     , qryMessages(&dbData)
     , tbllang(&dbData)
 {
-    dbData.setDatabaseName(QStringLiteral("ToolBar"));
-    dbsCentGbl.setDatabaseName(QStringLiteral("CentralGlobalOB"));
+    dbData.setDatabaseName(aliases::ToolBar());
+    dbsCentGbl.setDatabaseName(aliases::CentralGlobalOB());
     dbsCentGbl.setTransIsolation(Database::TransIsolation::DirtyRead);
 
     qryToolbars.setObjectName(QStringLiteral("qryToolbars"));

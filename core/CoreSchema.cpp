@@ -1,5 +1,6 @@
 #include "CoreSchema.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "Schema.h"
 
@@ -39,7 +40,7 @@ void registerCoreSchema()
         return;
     schema.loadDirectory(kCoreResources + QStringLiteral("/schema"));
 
-    if (TableDef *messages = schema.find(QStringLiteral("Global-Prod"), QStringLiteral("messages"))) {
+    if (TableDef *messages = schema.find(aliases::GlobalProd(), QStringLiteral("messages"))) {
         int keyColumn = -1, englishColumn = -1;
         for (int i = 0; i < messages->columns.size(); ++i) {
             if (messages->columns.at(i).name.compare(QLatin1String("ikey"), Qt::CaseInsensitive) == 0)

@@ -1,5 +1,6 @@
 #include "Dbmanage.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
@@ -13,7 +14,7 @@
 
 bool IsStaffNoFree(const QString &staffNo)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Employee"));
+    Database &db = RequireSystemDatabase(aliases::Employee());
     const QVariant count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE StaffNo = :StaffNo"),
                                      {{QStringLiteral("StaffNo"), staffNo}});
     return count.toLongLong() <= 0;
@@ -21,9 +22,11 @@ bool IsStaffNoFree(const QString &staffNo)
 
 bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QString *errorText)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Employee"));
+    Database &db = RequireSystemDatabase(aliases::Employee());
     TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
-    const bool ownTransaction = !db.inTransaction();
+    // Inside the caller's transaction the renumbering is part of it: the caller commits and
+    // flushes the audit line, and a failure here marks its transaction for rollback.
+    bool ownTransaction = true;
     try {
         if (!db.connected())
             db.open();
@@ -33,28 +36,27 @@ bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QStri
             if (db.fieldExists(table, QStringLiteral("StaffNo")))
                 tables << table;
         }
-        if (ownTransaction)
-            db.startTransaction();
-        const QVariantMap values{{QStringLiteral("NewStaffNo"), newStaffNo}, {QStringLiteral("OldStaffNo"), oldStaffNo}};
-        for (const QString &table : tables)
-            db.execute(QStringLiteral("UPDATE %1 SET StaffNo = :NewStaffNo WHERE StaffNo = :OldStaffNo").arg(table), values);
-        const QString line = QStringLiteral("RE,") + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',')
-                             + CurrentUserName() + QLatin1Char(',') + GetCurrentDatabaseName()
-                             + QStringLiteral(",Employee Number Changed,") + oldStaffNo + QLatin1Char(',') + newStaffNo;
-        if (log) {
-            if (ownTransaction)
+        TransactionGuard guard(db, TransactionGuard::JoinOpen);
+        ownTransaction = !guard.joined();
+        try {
+            const QVariantMap values{{QStringLiteral("NewStaffNo"), newStaffNo}, {QStringLiteral("OldStaffNo"), oldStaffNo}};
+            for (const QString &table : tables)
+                db.execute(QStringLiteral("UPDATE %1 SET StaffNo = :NewStaffNo WHERE StaffNo = :OldStaffNo").arg(table), values);
+            const QString line = QStringLiteral("RE,") + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',')
+                                 + CurrentUserName() + QLatin1Char(',') + GetCurrentDatabaseName()
+                                 + QStringLiteral(",Employee Number Changed,") + oldStaffNo + QLatin1Char(',') + newStaffNo;
+            if (log) {
+                if (ownTransaction)
+                    log->ClearLines();
+                log->AddLine(line);
+            }
+            guard.commit();
+        } catch (const DbError &) {
+            if (ownTransaction && log)
                 log->ClearLines();
-            log->AddLine(line);
+            throw;
         }
-        if (ownTransaction)
-            db.commit();
     } catch (const DbError &e) {
-        if (ownTransaction) {
-            if (db.inTransaction())
-                db.rollback();
-            if (log)
-                log->ClearLines();
-        }
         if (errorText)
             *errorText = e.message();
         return false;

@@ -3,6 +3,7 @@
 //   Kestrum                        starts the program (a new machine gets a site first)
 //   Kestrum -Embedding             automation start: no splash, main window hidden
 //   Kestrum --set-password <user>  sets a user's log-in password (read twice from the input)
+#include "Aliases.h"
 #include "CoreSchema.h"
 #include "Database.h"
 #include "QtDialogService.h"
@@ -75,7 +76,7 @@ int runSetPassword(int argc, char **argv)
         ConfigureSystemConnections(globalHR, globalProd, central);
         central.open();
         registerCoreSchema();
-        createMissingTables(central, QStringLiteral("CentralGlobal"));
+        createMissingTables(central, aliases::CentralGlobal());
         SetUserPassword(central, user, password);
     } catch (const DbError &e) {
         err << e.message() << Qt::endl;

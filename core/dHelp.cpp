@@ -1,5 +1,6 @@
 #include "dHelp.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "Paths.h"
@@ -127,5 +128,5 @@ int FormHelpContext(Database &globalHR, const QString &formName)
 
 int FormHelpContext(const QString &formName)
 {
-    return FormHelpContext(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), formName);
+    return FormHelpContext(RequireSystemDatabase(aliases::VezozaVU()), formName);
 }

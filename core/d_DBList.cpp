@@ -1,8 +1,10 @@
 #include "d_DBList.h"
 
+#include "Aliases.h"
 #include "CoreSchema.h"
 #include "DataSource.h"
 #include "Database.h"
+#include "RowWriter.h"
 #include "Schema.h"
 #include "Table.h"
 #include "uSettings.h"
@@ -31,7 +33,7 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
 
     dbsDbList = new Database(this);
     dbsDbList->setObjectName(QStringLiteral("dbsDbList"));
-    dbsDbList->setDatabaseName(QStringLiteral("Tavren-DBlist"));
+    dbsDbList->setDatabaseName(aliases::TavrenDBlist());
     dbsDbList->setDriverName(QStringLiteral("STANDARD"));
     dbsDbList->setLoginPrompt(false);
 
@@ -44,7 +46,7 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
 
     dbsLocaldat = new Database(this);
     dbsLocaldat->setObjectName(QStringLiteral("dbsLocaldat"));
-    dbsLocaldat->setDatabaseName(QStringLiteral("Tavren-Localdat"));
+    dbsLocaldat->setDatabaseName(aliases::TavrenLocaldat());
     dbsLocaldat->setDriverName(QStringLiteral("STANDARD"));
     dbsLocaldat->setLoginPrompt(false);
 
@@ -61,14 +63,14 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
     dbsLocaldat->close();
     dbsLocaldat->setParams(localDatStandardParams(localFolder));
     dbsLocaldat->open();
-    createMissingTables(*dbsLocaldat, QStringLiteral("Local"));
+    createMissingTables(*dbsLocaldat, aliases::Local());
 
     QDir().mkpath(DbListFolder());
     const bool sharedListExists = QFileInfo::exists(DbListFile());
     dbsDbList->close();
     dbsDbList->setParams(localDatStandardParams(DbListFolder()));
     dbsDbList->open();
-    createMissingTables(*dbsDbList, QStringLiteral("DBList"));
+    createMissingTables(*dbsDbList, aliases::DBList());
     if (!sharedListExists)
         MoveDbListToGlobal();
 
@@ -109,22 +111,16 @@ void TdmLocalDat::MoveDbListToGlobal()
     }
     if (!copied.contains(QStringLiteral("Name")))
         return;
-    const ResultSet rows = dbsLocaldat->select(QStringLiteral("SELECT %1 FROM DBLIST").arg(copied.join(QStringLiteral(", "))));
-    QStringList placeholders;
-    for (const QString &c : copied)
-        placeholders << QLatin1Char(':') + c;
-    const QString insert = QStringLiteral("INSERT INTO DBLIST (%1) VALUES (%2)")
-                               .arg(copied.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    const ResultSet local = dbsLocaldat->select(QStringLiteral("SELECT %1 FROM DBLIST").arg(copied.join(QStringLiteral(", "))));
     {
         TransactionGuard guard(*dbsDbList);
-        for (const QVariantList &row : rows.rows) {
+        for (const QVariantList &row : local.rows) {
             QVariantMap values;
             for (int i = 0; i < copied.size(); ++i)
                 values.insert(copied.at(i), row.at(i));
-            const QVariant present = dbsDbList->scalar(QStringLiteral("SELECT COUNT(*) FROM DBLIST WHERE Name = :Name"),
-                                                       {{QStringLiteral("Name"), values.value(QStringLiteral("Name"))}});
-            if (present.toLongLong() == 0)
-                dbsDbList->execute(insert, values);
+            // A database the shared list already names is left as it is there.
+            rows::upsert(*dbsDbList, QStringLiteral("DBLIST"), {{QStringLiteral("Name"), values.value(QStringLiteral("Name"))}}, {},
+                         rows::KeyMatch::Exact, values);
         }
         guard.commit();
     }

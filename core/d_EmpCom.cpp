@@ -1,5 +1,6 @@
 #include "d_EmpCom.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "CoreSchema.h"
 #include "Database.h"
@@ -22,7 +23,6 @@ TdmEmpCom *dmEmpCom = nullptr;
 
 namespace {
 
-const QString kEmpComAlias = QStringLiteral("Employee");
 const QString kEmpComNoDatabase = QStringLiteral("<<NONE>>");
 
 // A message text for the error box; when the message table itself cannot be read the box
@@ -46,12 +46,12 @@ TdmEmpCom::TdmEmpCom(QObject *parent)
 
     dbsEmp = new Database(this);
     dbsEmp->setObjectName(QStringLiteral("dbsEmp"));
-    dbsEmp->setDatabaseName(kEmpComAlias);
+    dbsEmp->setDatabaseName(aliases::Employee());
     dbsEmp->setDriverName(QStringLiteral("INTRBASE"));
     dbsEmp->setLoginPrompt(false);
     dbsEmp->setTransIsolation(Database::TransIsolation::DirtyRead);
     dbsEmp->params().clear();
-    SetSystemDatabase(kEmpComAlias, dbsEmp);
+    SetSystemDatabase(aliases::Employee(), dbsEmp);
 
     zqLogFile = new TLogFile(this);
     zqLogFile->setObjectName(QStringLiteral("zqLogFile"));
@@ -67,8 +67,8 @@ TdmEmpCom::TdmEmpCom(QObject *parent)
 TdmEmpCom::~TdmEmpCom()
 {
     dbsEmp->close();
-    if (SystemDatabase(kEmpComAlias) == dbsEmp)
-        SetSystemDatabase(kEmpComAlias, nullptr);
+    if (SystemDatabase(aliases::Employee()) == dbsEmp)
+        SetSystemDatabase(aliases::Employee(), nullptr);
     RemovePrivateFolder(QStringLiteral("main"));
     if (dmEmpCom == this)
         dmEmpCom = nullptr;
@@ -137,7 +137,7 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                 } catch (const DbError &) {
                     // The lines stay in the journal for the next save; opening goes on.
                 }
-                Database &dictionary = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+                Database &dictionary = RequireSystemDatabase(aliases::VezozaVU());
                 RunAbsenceTypeUpgrade(*dbsEmp, dictionary);
                 result = true;
                 RunClockTableUpgrade(*dbsEmp, dictionary);
@@ -153,7 +153,7 @@ bool TdmEmpCom::OpenEmployeeDatabase()
     }
     // The schema upgrade needs the database: skipped when none is open or it did not connect.
     if (location != kEmpComNoDatabase && dbsEmp->connected())
-        RunEmployeeSchemaUpgrade(*dbsEmp, RequireSystemDatabase(QStringLiteral("Vezoza-VU")));
+        RunEmployeeSchemaUpgrade(*dbsEmp, RequireSystemDatabase(aliases::VezozaVU()));
     return result;
 }
 

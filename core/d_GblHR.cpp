@@ -1,5 +1,6 @@
 #include "d_GblHR.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -20,11 +21,6 @@
 TdmGlobal *dmGlobal = nullptr;
 
 namespace {
-
-const QString kGblVezozaVU = QStringLiteral("Vezoza-VU");
-const QString kGblGlobalProd = QStringLiteral("Global-Prod");
-const QString kGblCentralGlobal = QStringLiteral("CentralGlobal");
-const QString kGblEmployee = QStringLiteral("Employee");
 
 // How a dataset of the module writes its changes.
 enum class GblAccess {
@@ -163,9 +159,9 @@ void TdmGlobal::setupConnections()
         const char *name;
         QString alias;
     } connections[] = {
-        {&dbsGlobalHR, "dbsGlobalHR", kGblVezozaVU},
-        {&dbsGlobalProd, "dbsGlobalProd", kGblGlobalProd},
-        {&dbsCentralGlobal, "dbsCentralGlobal", kGblCentralGlobal},
+        {&dbsGlobalHR, "dbsGlobalHR", aliases::VezozaVU()},
+        {&dbsGlobalProd, "dbsGlobalProd", aliases::GlobalProd()},
+        {&dbsCentralGlobal, "dbsCentralGlobal", aliases::CentralGlobal()},
     };
     for (const auto &c : connections) {
         c.db->setObjectName(QLatin1String(c.name));
@@ -184,7 +180,7 @@ void TdmGlobal::setupConnections()
 
     // The recovery connection is declared only; nothing gives it parameters.
     dbRecover.setObjectName(QStringLiteral("dbRecover"));
-    dbRecover.setDatabaseName(QStringLiteral("koEmpRecover"));
+    dbRecover.setDatabaseName(aliases::KoEmpRecover());
     dbRecover.setDriverName(QStringLiteral("INTRBASE"));
     dbRecover.setLoginPrompt(false);
     dbRecover.setTransIsolation(Database::TransIsolation::DirtyRead);
@@ -448,7 +444,7 @@ void TdmGlobal::setupDataSets()
                              "FROM Perscar,master WHERE master.staffno = perscar.staffno and AReg = :Reg"),
               A::Cached, QStringLiteral("Perscar"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     for (Query *q : {&qryCmpSTM, &qryEmpPrv})
-        q->beforeOpen = [](Query &dataSet) { dataSet.setDatabase(&RequireSystemDatabase(kGblEmployee)); };
+        q->beforeOpen = [](Query &dataSet) { dataSet.setDatabase(&RequireSystemDatabase(aliases::Employee())); };
 }
 
 void TdmGlobal::setupDataSources()

@@ -400,18 +400,9 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
             Database *own = q->database();
             const bool elsewhere = own && own != &database;
             if (elsewhere) {
-                const bool ownTransaction = !own->inTransaction();
-                if (ownTransaction)
-                    own->startTransaction();
-                try {
-                    q->applyUpdates();
-                    if (ownTransaction)
-                        own->commit();
-                } catch (...) {
-                    if (ownTransaction && own->inTransaction())
-                        own->rollback();
-                    throw;
-                }
+                TransactionGuard ownGuard(*own, TransactionGuard::JoinOpen);
+                q->applyUpdates();
+                ownGuard.commit();
             } else {
                 q->applyUpdates();
             }

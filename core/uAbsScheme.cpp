@@ -1,6 +1,8 @@
 #include "uAbsScheme.h"
 
+#include "Aliases.h"
 #include "Database.h"
+#include "SqlDialect.h"
 #include "DialogService.h"
 #include "uConnections.h"
 #include "uDateText.h"
@@ -12,9 +14,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kSchemeVezoza = QStringLiteral("Vezoza-VU");
-const QString kSchemeEmployee = QStringLiteral("Employee");
 
 bool schemeTrue(const QVariant &value)
 {
@@ -56,14 +55,14 @@ QString schemeNumberText(const QVariant &value)
     return QString::number(value.toDouble(), 'g', 15);
 }
 
-// The column as Absence spells it; identifiers cannot be bound, so only a real column of
-// the table is ever put into a statement.
+// The column as Absence spells it, quoted by the dialect; identifiers cannot be bound, so
+// only a real column of the table is ever put into a statement.
 QString schemeAbsenceColumn(Database &db, const QString &column)
 {
     const QString wanted = column.trimmed();
     for (const QString &name : db.columnNames(QStringLiteral("Absence")))
         if (name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return name.trimmed();
+            return db.dialect().quoteIdentifier(name.trimmed());
     throw DbError(QStringLiteral("Absence has no column %1").arg(column));
 }
 
@@ -324,8 +323,9 @@ SchemeAllowanceResult CalcSchemeAllowance(const SchemeAllowanceInput &input, con
 
 std::optional<AbsenceSchemeSettings> ReadAbsenceScheme(int schemeId)
 {
-    const ResultSet rows = RequireSystemDatabase(kSchemeVezoza).select(QStringLiteral("SELECT * FROM tCmpASch WHERE iSchemeId = :id"),
-                                                                 {{QStringLiteral("id"), schemeId}});
+    const ResultSet rows = RequireSystemDatabase(aliases::VezozaVU())
+                               .select(QStringLiteral("SELECT * FROM tCmpASch WHERE iSchemeId = :id"),
+                                       {{QStringLiteral("id"), schemeId}});
     if (rows.isEmpty())
         return std::nullopt;
     auto v = [&rows](const char *column) { return rows.value(0, QLatin1String(column)); };
@@ -349,7 +349,7 @@ std::optional<AbsenceSchemeSettings> ReadAbsenceScheme(int schemeId)
 
 QList<ServiceBand> ReadServiceBands(int schemeId)
 {
-    const ResultSet rows = RequireSystemDatabase(kSchemeVezoza).select(
+    const ResultSet rows = RequireSystemDatabase(aliases::VezozaVU()).select(
         QStringLiteral("SELECT iServiceFrom, iServiceTo, iAllowance FROM tCmpAall WHERE ischemeid = :id"),
         {{QStringLiteral("id"), schemeId}});
     QList<ServiceBand> bands;
@@ -436,7 +436,7 @@ SqlStatement AbsenceOverlapSql(const QString &staffNo, const QString &countedFie
 
 QStringList SchemeCountedValues(int schemeId)
 {
-    const ResultSet rows = RequireSystemDatabase(kSchemeVezoza).select(
+    const ResultSet rows = RequireSystemDatabase(aliases::VezozaVU()).select(
         QStringLiteral("SELECT AValue, aallow FROM tCmpAValues WHERE ischemeid = :id ORDER BY AValue"),
         {{QStringLiteral("id"), schemeId}});
     QStringList values;
@@ -475,7 +475,7 @@ double SumAbsenceInPeriod(const QString &staffNo, const QString &databaseName, c
 
 QString SchemeIdByName(const QString &schemeName)
 {
-    const QVariant id = RequireSystemDatabase(kSchemeVezoza).scalar(
+    const QVariant id = RequireSystemDatabase(aliases::VezozaVU()).scalar(
         QStringLiteral("SELECT ischemeid FROM tcmpasch WHERE ascheme = :name"), {{QStringLiteral("name"), schemeName}});
     return id.isValid() && !id.isNull() ? QString::number(id.toInt()) : QString();
 }
@@ -489,10 +489,11 @@ void SetSchemeAllowanceRecalculator(SchemeAllowanceRecalculator hook)
 
 QList<int> RecalcEmployeeSchemes(const QString &staffNo)
 {
-    const ResultSet memberships = RequireSystemDatabase(kSchemeEmployee).select(
+    const ResultSet memberships = RequireSystemDatabase(aliases::Employee()).select(
         QStringLiteral("SELECT ischemeid FROM absSchemes WHERE staffno = :staffNo ORDER BY ikey"),
         {{QStringLiteral("staffNo"), staffNo}});
-    const ResultSet schemes = RequireSystemDatabase(kSchemeVezoza).select(QStringLiteral("SELECT ischemeid, lrolling FROM tCmpASch"));
+    const ResultSet schemes =
+        RequireSystemDatabase(aliases::VezozaVU()).select(QStringLiteral("SELECT ischemeid, lrolling FROM tCmpASch"));
     QHash<int, bool> rollingById;
     for (const QVariantList &row : schemes.rows)
         rollingById.insert(row.value(0).toInt(), schemeTrue(row.value(1)));
@@ -517,11 +518,11 @@ SchemeSummary ShowSchemeSummary(const QString &category, const QString &staffNo,
         return summary;
     summary.showSummary = true;
 
-    const ResultSet schemes = RequireSystemDatabase(kSchemeVezoza).select(
+    const ResultSet schemes = RequireSystemDatabase(aliases::VezozaVU()).select(
         QStringLiteral("SELECT ischemeid FROM TCMPASCH WHERE ischemeid IN (SELECT ischemeid FROM TCMPAVALUES"
                        " WHERE upper(AVALUE) = :category AND upper(aallow) = 'TRUE') ORDER BY ischemeid"),
         {{QStringLiteral("category"), category.toUpper()}});
-    const ResultSet memberships = RequireSystemDatabase(kSchemeEmployee).select(
+    const ResultSet memberships = RequireSystemDatabase(aliases::Employee()).select(
         QStringLiteral("SELECT ischemeid, ANAME, NCF, NALLOWANCE, NTAKEN, NREMAINING, NEXTRA FROM ABSSCHEMES"
                        " WHERE staffno = :staffNo ORDER BY ikey"),
         {{QStringLiteral("staffNo"), staffNo}});
@@ -542,7 +543,7 @@ SchemeSummary ShowSchemeSummary(const QString &category, const QString &staffNo,
     // The category's absences of the longest window, read once and summed per window.
     const QList<QDate> since{QDate(now.date().year(), 1, 1), AddMonthsClamped(-12, now), AddMonthsClamped(-24, now),
                              AddMonthsClamped(-48, now), AddMonthsClamped(-6, now)};
-    const ResultSet absences = RequireSystemDatabase(kSchemeEmployee).select(
+    const ResultSet absences = RequireSystemDatabase(aliases::Employee()).select(
         QStringLiteral("SELECT startdate, dayslost FROM absence WHERE upper(ACATEGORY) = upper(:category)"
                        " AND staffno = :staffNo AND startdate >= :since"),
         {{QStringLiteral("category"), category}, {QStringLiteral("staffNo"), staffNo},
@@ -564,7 +565,7 @@ SchemeSummary ShowSchemeSummary(const QString &category, const QString &staffNo,
 
 QString AbsenceDaysSince(const QString &category, const QString &staffNo, const QDate &since)
 {
-    const QVariant sum = RequireSystemDatabase(kSchemeEmployee).scalar(
+    const QVariant sum = RequireSystemDatabase(aliases::Employee()).scalar(
         QStringLiteral("SELECT sum(dayslost) FROM absence WHERE upper(ACATEGORY) = upper(:category) AND staffno = :staffNo"
                        " AND startdate >= :since"),
         {{QStringLiteral("category"), category}, {QStringLiteral("staffNo"), staffNo}, {QStringLiteral("since"), since}});

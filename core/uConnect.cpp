@@ -1,5 +1,6 @@
 #include "uConnect.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "uSettings.h"
@@ -73,9 +74,9 @@ SystemConnectionParams BuildConnectionParams(const ConnectionSettings &s)
 {
     const QString type = normalisedType(s.driverType);
     SystemConnectionParams r;
-    r.globalHR = {QStringLiteral("Vezoza-VU"), type, {}, true};
-    r.globalProd = {QStringLiteral("Global-Prod"), type, {}, true};
-    r.centralGlobal = {QStringLiteral("CentralGlobal"), type, {}, true};
+    r.globalHR = {aliases::VezozaVU(), type, {}, true};
+    r.globalProd = {aliases::GlobalProd(), type, {}, true};
+    r.centralGlobal = {aliases::CentralGlobal(), type, {}, true};
     if (type == kStandardType) {
         r.globalHR.params = standardParams(s.globalFolder);
         r.globalProd.params = DesignTimeServerParams();

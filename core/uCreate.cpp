@@ -1,5 +1,6 @@
 #include "uCreate.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "Schema.h"
 #include "SqlDialect.h"
@@ -201,8 +202,8 @@ QList<UpgradeColumn> ClockTableUpgradeColumns()
     QList<UpgradeColumn> result;
     for (const ColumnDef &c : VisitorsColumns())
         result.append(
-            {QStringLiteral("Employee"), QStringLiteral("Visitors"), c.name, c.type, UpgradeColumn::Change::CreatesTable});
-    const QString dictionary = QStringLiteral("Vezoza-VU");
+            {aliases::Employee(), QStringLiteral("Visitors"), c.name, c.type, UpgradeColumn::Change::CreatesTable});
+    const QString dictionary = aliases::VezozaVU();
     for (const ClockTableSpec &t : clockTables()) {
         for (const ColumnDef &c : ParseColumnList(t.columns))
             result.append({dictionary, t.table, c.name, c.type, UpgradeColumn::Change::CreatesTable});

@@ -1,5 +1,6 @@
 #include "uDBBrowser.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -73,7 +74,7 @@ void CreateEmployeeDatabase(const QString &driverType, const QString &location)
     employee.setDriverName(QStringLiteral("STANDARD"));
     employee.setParams({QStringLiteral("PATH=") + location});
     employee.open();
-    createMissingTables(employee, QStringLiteral("Employee"));
+    createMissingTables(employee, aliases::Employee());
     employee.close();
 }
 
@@ -91,7 +92,7 @@ auto TDBBrowser::withDatabaseList(F &&work)
     list.setDriverName(QStringLiteral("STANDARD"));
     list.setParams({QStringLiteral("PATH=") + TdmLocalDat::DbListFolder()});
     list.open();
-    createMissingTables(list, QStringLiteral("DBList"));
+    createMissingTables(list, aliases::DBList());
     return work(list);
 }
 

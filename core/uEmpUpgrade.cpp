@@ -1,5 +1,6 @@
 #include "uEmpUpgrade.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "Schema.h"
@@ -1057,7 +1058,7 @@ void RunAbsenceTypeUpgrade(Database &employee, Database &dictionary)
 
 void RunAbsenceTypeUpgrade(Database &employee)
 {
-    empUpgAbsenceType(employee, empUpgRegistered(QStringLiteral("Vezoza-VU")));
+    empUpgAbsenceType(employee, empUpgRegistered(aliases::VezozaVU()));
 }
 
 void RunTrainingPayrollCostStep(Database &employee, Database &dictionary)
@@ -1067,7 +1068,7 @@ void RunTrainingPayrollCostStep(Database &employee, Database &dictionary)
 
 void RunTrainingPayrollCostStep(Database &employee)
 {
-    empUpgTrainingPayrollCost(employee, empUpgRegistered(QStringLiteral("Vezoza-VU")));
+    empUpgTrainingPayrollCost(employee, empUpgRegistered(aliases::VezozaVU()));
 }
 
 void CreateEmpEOYTable(Database &employee, Database &dictionary)
@@ -1077,12 +1078,12 @@ void CreateEmpEOYTable(Database &employee, Database &dictionary)
 
 void CreateEmpEOYTable(Database &employee)
 {
-    empUpgCreateEoy(employee, empUpgRegistered(QStringLiteral("Vezoza-VU")));
+    empUpgCreateEoy(employee, empUpgRegistered(aliases::VezozaVU()));
 }
 
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary)
 {
-    RunEmployeeSchemaUpgrade(employee, dictionary, empUpgRegistered(QStringLiteral("Global-Prod")));
+    RunEmployeeSchemaUpgrade(employee, dictionary, empUpgRegistered(aliases::GlobalProd()));
 }
 
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database *globalProd)
@@ -1158,9 +1159,9 @@ void SeedDataDictionary(Database &dictionary)
 QList<UpgradeColumn> EmployeeUpgradeColumns()
 {
     using Change = UpgradeColumn::Change;
-    const QString employee = QStringLiteral("Employee");
-    const QString dictionary = QStringLiteral("Vezoza-VU");
-    const QString globalProd = QStringLiteral("Global-Prod");
+    const QString employee = aliases::Employee();
+    const QString dictionary = aliases::VezozaVU();
+    const QString globalProd = aliases::GlobalProd();
     QList<UpgradeColumn> result;
     // Connected part.
     result.append({employee, QStringLiteral("absence"), QStringLiteral("aAbsType"), QStringLiteral("varchar(50)"),

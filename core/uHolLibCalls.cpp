@@ -1,5 +1,6 @@
 #include "uHolLibCalls.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "Database.h"
 #include "IniFile.h"
@@ -73,7 +74,7 @@ float AllowanceFromLibrary(Database &employeeDb, const QString &staffNo, int sch
     try {
         abs->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
         abs->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
-        abs->setProperty(QStringLiteral("Database"), QStringLiteral("Employee"));
+        abs->setProperty(QStringLiteral("Database"), aliases::Employee());
         abs->setProperty(QStringLiteral("SchEffDate"), dateValue(master, "DSchEffDate"));
         abs->setProperty(QStringLiteral("JoinDate"), dateValue(master, "DateOfJoin"));
         abs->setProperty(QStringLiteral("LeaveDate"), dateValue(master, "DateofLeaving"));
@@ -116,7 +117,7 @@ float CostOfDuration(Database &employeeDb, const QString &staffNo, const QDate &
     try {
         AutomationHandle abs = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koAbsence"));
         abs->setProperty(QStringLiteral("StaffNo"), staffNo);
-        abs->setProperty(QStringLiteral("Database"), QStringLiteral("Employee"));
+        abs->setProperty(QStringLiteral("Database"), aliases::Employee());
         abs->setProperty(QStringLiteral("Duration"), duration);
         abs->setProperty(QStringLiteral("inifile"), QStringLiteral("Reraru.Ini"));
         abs->setProperty(QStringLiteral("Units"), units);

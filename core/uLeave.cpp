@@ -1,5 +1,6 @@
 #include "uLeave.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -13,9 +14,6 @@
 #include <QPointer>
 
 namespace {
-
-const QString kLeaveVezoza = QStringLiteral("Vezoza-VU");
-const QString kLeaveEmployee = QStringLiteral("Employee");
 
 QPointer<Query> &leaveCurrentMaster()
 {
@@ -57,7 +55,7 @@ ResultSet leaveParamsRow(Database &vezoza)
 
 ResultSet leaveParamsRow()
 {
-    return leaveParamsRow(RequireSystemDatabase(kLeaveVezoza));
+    return leaveParamsRow(RequireSystemDatabase(aliases::VezozaVU()));
 }
 
 // A flag of the employee's holiday scheme, reached through Master.iSchemeId.
@@ -68,7 +66,7 @@ bool leaveSchemeFlag(const QString &staffNo, const QString &databaseName, const 
                                           {{QStringLiteral("staffNo"), staffNo}});
     if (!schemeId.isValid())
         return false;
-    const ResultSet scheme = RequireSystemDatabase(kLeaveVezoza).select(
+    const ResultSet scheme = RequireSystemDatabase(aliases::VezozaVU()).select(
         QStringLiteral("SELECT %1 FROM tCmpHSch WHERE iSchemeid = :id").arg(column),
         {{QStringLiteral("id"), schemeId.isNull() ? QVariant(0) : schemeId}});
     return !scheme.isEmpty() && leaveTrue(scheme.rows.first().value(0));
@@ -102,7 +100,7 @@ double leaveSumDaysLost(const QString &databaseName, const QString &conditions, 
 
 QDate LeaveYearStartDate()
 {
-    return LeaveYearStartDate(RequireSystemDatabase(kLeaveVezoza));
+    return LeaveYearStartDate(RequireSystemDatabase(aliases::VezozaVU()));
 }
 
 QDate LeaveYearStartDate(Database &vezoza)
@@ -121,7 +119,7 @@ QDate LeaveYearStartDate(Database &vezoza)
 
 QDate LeaveYearEndDate()
 {
-    return LeaveYearEndDate(RequireSystemDatabase(kLeaveVezoza));
+    return LeaveYearEndDate(RequireSystemDatabase(aliases::VezozaVU()));
 }
 
 QDate LeaveYearEndDate(Database &vezoza)
@@ -139,7 +137,7 @@ QString GetParamsUnits()
 int DefaultSchemeId()
 {
     try {
-        const QVariant id = RequireSystemDatabase(kLeaveVezoza).scalar(
+        const QVariant id = RequireSystemDatabase(aliases::VezozaVU()).scalar(
             QStringLiteral("SELECT ISchemeID FROM TcmpHSch WHERE upper(LDefaultScheme) = 'TRUE' ORDER BY ISchemeID"));
         return id.isValid() ? id.toInt() : 0;
     } catch (const DbError &e) {
@@ -150,14 +148,14 @@ int DefaultSchemeId()
 
 QString SchemeType(int schemeId)
 {
-    const QVariant type = RequireSystemDatabase(kLeaveVezoza).scalar(
+    const QVariant type = RequireSystemDatabase(aliases::VezozaVU()).scalar(
         QStringLiteral("SELECT AType FROM tCmpHSch WHERE ISchemeID = :id"), {{QStringLiteral("id"), schemeId}});
     return type.isValid() ? type.toString() : QString();
 }
 
 bool IsVariableScheme(int schemeId)
 {
-    const QVariant variable = RequireSystemDatabase(kLeaveVezoza).scalar(
+    const QVariant variable = RequireSystemDatabase(aliases::VezozaVU()).scalar(
         QStringLiteral("SELECT LVariableScheme FROM tCmpHSch WHERE ISchemeID = :id"), {{QStringLiteral("id"), schemeId}});
     return variable.isValid() && leaveTrue(variable);
 }
@@ -217,7 +215,7 @@ QList<HolidayException> ReadHolidayExceptions(const QDate &startDate, const QDat
     if (startDate.isNull() || endDate.isNull() || endDate < startDate)
         return exceptions;
     // Whole days: anything stamped on the end date is inside.
-    const ResultSet rows = RequireSystemDatabase(kLeaveVezoza).select(
+    const ResultSet rows = RequireSystemDatabase(aliases::VezozaVU()).select(
         QStringLiteral("SELECT DDateFrom, aLocation FROM TcmpHexp WHERE (DDateFrom >= :fromDate) AND (DDateFrom < :dayAfter)"
                        " ORDER BY DDateFrom"),
         {{QStringLiteral("fromDate"), startDate}, {QStringLiteral("dayAfter"), endDate.addDays(1)}});
@@ -315,7 +313,7 @@ double ContractualHoursBetween(const QString &staffNo, const QString &databaseNa
 
 float ContractualHoursAt(const QString &staffNo, const QDate &date)
 {
-    const QVariant hours = RequireSystemDatabase(kLeaveEmployee).scalar(
+    const QVariant hours = RequireSystemDatabase(aliases::Employee()).scalar(
         QStringLiteral("SELECT ContractualHours FROM PayHist WHERE StaffNo = :staffNo AND FromDate < :dayAfter"
                        " ORDER BY FromDate DESC"),
         {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("dayAfter"), date.addDays(1)}});
@@ -385,5 +383,5 @@ void RecalcLeaveRemaining()
         throw DbError(QStringLiteral("No employee master query is registered"));
     if (!dmEmpCom || !dmEmpCom->zqLogFile)
         throw DbError(QStringLiteral("The employee-common data module is not created"));
-    RecalcLeaveRemaining(*master, RequireSystemDatabase(kLeaveEmployee), *dmEmpCom->zqLogFile);
+    RecalcLeaveRemaining(*master, RequireSystemDatabase(aliases::Employee()), *dmEmpCom->zqLogFile);
 }

@@ -1,5 +1,6 @@
 #include "uLocks.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "uConnections.h"
@@ -7,9 +8,6 @@
 #include "uSettings.h"
 
 namespace {
-
-const QString kEmployeeAlias = QStringLiteral("Employee");
-const QString kGlobalAlias = QStringLiteral("Vezoza-VU");
 
 bool isRecordLocked(const QString &alias, const QString &record, const QString &lockId, QString &holder)
 {
@@ -62,17 +60,17 @@ bool unlockRecord(const QString &alias, const QString &record, const QString &lo
 
 bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder)
 {
-    return isRecordLocked(kEmployeeAlias, record, lockId, holder);
+    return isRecordLocked(aliases::Employee(), record, lockId, holder);
 }
 
 bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user)
 {
-    return lockRecord(kEmployeeAlias, record, lockId, user);
+    return lockRecord(aliases::Employee(), record, lockId, user);
 }
 
 bool UnlockEmployeeRecord(const QString &record, const QString &lockId)
 {
-    return unlockRecord(kEmployeeAlias, record, lockId);
+    return unlockRecord(aliases::Employee(), record, lockId);
 }
 
 bool ReleaseUserLocks()
@@ -80,7 +78,7 @@ bool ReleaseUserLocks()
     if (GetCurrentDatabaseLocation() == QLatin1String("<<NONE>>"))
         return false;
     try {
-        RequireSystemDatabase(kEmployeeAlias)
+        RequireSystemDatabase(aliases::Employee())
             .execute(QStringLiteral("Delete from TLock where (ALockUser = :user)"), {{QStringLiteral("user"), CurrentUserName()}});
         return true;
     } catch (const DbError &e) {
@@ -91,23 +89,23 @@ bool ReleaseUserLocks()
 
 bool IsGlobalRecordLocked(const QString &record, const QString &lockId, QString &holder)
 {
-    return isRecordLocked(kGlobalAlias, record, lockId, holder);
+    return isRecordLocked(aliases::VezozaVU(), record, lockId, holder);
 }
 
 bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user)
 {
-    return lockRecord(kGlobalAlias, record, lockId, user);
+    return lockRecord(aliases::VezozaVU(), record, lockId, user);
 }
 
 bool UnlockGlobalRecord(const QString &record, const QString &lockId)
 {
-    return unlockRecord(kGlobalAlias, record, lockId);
+    return unlockRecord(aliases::VezozaVU(), record, lockId);
 }
 
 bool ReleaseGlobalUserLocks()
 {
     try {
-        Database &db = RequireSystemDatabase(kGlobalAlias);
+        Database &db = RequireSystemDatabase(aliases::VezozaVU());
         const QVariantMap user{{QStringLiteral("user"), CurrentUserName()}};
         // "_" is the single-character wildcard: application locks ("App_...") stay.
         db.execute(QStringLiteral("Delete from TLock where (ALockUser = :user) and (ALockRecord not like 'App_%')"), user);
@@ -124,7 +122,7 @@ bool ReleaseGlobalUserLocks()
 void ReleaseApplicationLock()
 {
     try {
-        RequireSystemDatabase(QStringLiteral("CentralGlobal"))
+        RequireSystemDatabase(aliases::CentralGlobal())
             .execute(QStringLiteral("delete from TLock where (ALockUser = :user) and (ALockRecord = 'App_Kestrum')"),
                      {{QStringLiteral("user"), CurrentUserName()}});
     } catch (const DbError &e) {

@@ -1,5 +1,6 @@
 #include "uMessages.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -30,7 +31,7 @@ KestrumMessageCache &messageCache()
 const KestrumMessageCache &loadedMessages()
 {
     KestrumMessageCache &c = messageCache();
-    Database &db = RequireSystemDatabase(QStringLiteral("Global-Prod"));
+    Database &db = RequireSystemDatabase(aliases::GlobalProd());
     if (c.loaded && c.db == &db && c.generation == SystemDatabasesGeneration())
         return c;
     ResultSet rows = db.select(QStringLiteral("select * from messages"));

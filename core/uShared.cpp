@@ -1,9 +1,11 @@
 #include "uShared.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "RowWriter.h"
 #include "d_DBList.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -18,8 +20,6 @@
 
 namespace {
 
-const QString kSharedVezoza = QStringLiteral("Vezoza-VU");
-const QString kSharedGlobalProd = QStringLiteral("Global-Prod");
 // The letters of the PPS check: position 0 is "W", then "A" to "V", then "Z".
 const QString kPpsLetters = QStringLiteral("WABCDEFGHIJKLMNOPQRSTUVZ");
 
@@ -75,31 +75,8 @@ int sharedToInt(const QString &text)
 // Updates the employee's t_HRLnk row; inserts it when no row was changed.
 void sharedUpsertHrLink(const QString &staffNo, const QVariantMap &values)
 {
-    Database &db = RequireSystemDatabase(kSharedVezoza);
-    QStringList sets;
-    QVariantMap params = values;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        sets << QStringLiteral("%1 = :%1").arg(it.key());
-    params.insert(QStringLiteral("key"), staffNo);
-    TransactionGuard transaction(db);
-    if (db.execute(QStringLiteral("UPDATE t_HRLnk SET %1 WHERE upper(STAFFNO) = upper(:key)").arg(sets.join(QStringLiteral(", "))),
-                   params)
-        == 0) {
-        QStringList columns{QStringLiteral("STAFFNO")};
-        QStringList placeholders{QStringLiteral(":key")};
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-            if (it.key() == QLatin1String("STAFFNO"))
-                continue;
-            columns << it.key();
-            placeholders << QLatin1Char(':') + it.key();
-        }
-        if (values.contains(QStringLiteral("STAFFNO")))
-            params.insert(QStringLiteral("key"), values.value(QStringLiteral("STAFFNO")));
-        db.execute(QStringLiteral("INSERT INTO t_HRLnk (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")),
-                                                                             placeholders.join(QStringLiteral(", "))),
-                   params);
-    }
-    transaction.commit();
+    rows::upsert(RequireSystemDatabase(aliases::VezozaVU()), QStringLiteral("t_HRLnk"),
+                 {{QStringLiteral("STAFFNO"), staffNo}}, values, rows::KeyMatch::IgnoreCase);
 }
 
 } // namespace
@@ -124,7 +101,7 @@ void SetHrLinkDatabase(const QString &staffNo, const QString &databaseName)
 
 bool HrLinkExists(const QString &staffNo)
 {
-    return RequireSystemDatabase(kSharedVezoza)
+    return RequireSystemDatabase(aliases::VezozaVU())
                .scalar(QStringLiteral("SELECT count(*) FROM t_HRLnk WHERE upper(STAFFNO) = upper(:s)"), {{QStringLiteral("s"), staffNo}})
                .toInt()
            > 0;
@@ -132,7 +109,7 @@ bool HrLinkExists(const QString &staffNo)
 
 void RemoveHrLink(const QString &staffNo)
 {
-    RequireSystemDatabase(kSharedVezoza)
+    RequireSystemDatabase(aliases::VezozaVU())
         .execute(QStringLiteral("DELETE FROM t_HRLnk WHERE upper(STAFFNO) = upper(:s)"), {{QStringLiteral("s"), staffNo}});
 }
 
@@ -147,13 +124,13 @@ void RenumberHrLink(const QString &oldStaffNo, const QString &newStaffNo, const 
 
 void AddFingerprintRecord(const QString &staffNo)
 {
-    RequireSystemDatabase(kSharedGlobalProd)
+    RequireSystemDatabase(aliases::GlobalProd())
         .execute(QStringLiteral("INSERT INTO FINGERPRINT (STAFFNO) VALUES (:s)"), {{QStringLiteral("s"), staffNo}});
 }
 
 bool BioIdInUse(const QString &bioId)
 {
-    return RequireSystemDatabase(kSharedGlobalProd)
+    return RequireSystemDatabase(aliases::GlobalProd())
                .scalar(QStringLiteral("SELECT count(staffno) FROM fingerprint WHERE BioId = :id"), {{QStringLiteral("id"), bioId}})
                .toInt()
            > 0;
@@ -190,7 +167,7 @@ QString AssignBiometricId(const QString &staffNo)
         }
         // The ids in use, read once.
         QSet<QString> used;
-        const ResultSet rows = RequireSystemDatabase(kSharedGlobalProd)
+        const ResultSet rows = RequireSystemDatabase(aliases::GlobalProd())
                                    .select(QStringLiteral("SELECT BioId FROM fingerprint WHERE BioId IS NOT NULL"));
         for (const QVariantList &row : rows.rows)
             used.insert(row.value(0).toString().trimmed());
@@ -198,7 +175,7 @@ QString AssignBiometricId(const QString &staffNo)
             ++n;
             id = QString::number(n).rightJustified(5, QLatin1Char('0'));
         }
-        Database &db = RequireSystemDatabase(kSharedGlobalProd);
+        Database &db = RequireSystemDatabase(aliases::GlobalProd());
         TransactionGuard transaction(db);
         db.execute(QStringLiteral("UPDATE fingerPrint SET bioid = :id WHERE staffno = :s"),
                    {{QStringLiteral("id"), id}, {QStringLiteral("s"), staffNo}});
@@ -218,7 +195,7 @@ bool AddLookupEntry(const QString &listName, const QString &value)
 {
     if (listName.isEmpty() || value.isEmpty())
         return false;
-    Database &db = RequireSystemDatabase(kSharedVezoza);
+    Database &db = RequireSystemDatabase(aliases::VezozaVU());
     {
         SharedBusy busy;
         const int count = db.scalar(QStringLiteral("SELECT COUNT(AType) FROM LookUp\nWHERE AType = :type AND AEntry = :entry"),
@@ -237,7 +214,7 @@ bool AddLookupEntry(const QString &listName, const QString &value)
 
 QString FieldNameByCaption(const QString &caption, const QString &tableName)
 {
-    const QVariant name = RequireSystemDatabase(kSharedVezoza)
+    const QVariant name = RequireSystemDatabase(aliases::VezozaVU())
                               .scalar(QStringLiteral("SELECT fieldname FROM Label WHERE upper(caption) = upper(:caption)"
                                                      " AND upper(tablename) = upper(:tableName)"),
                                       {{QStringLiteral("caption"), caption}, {QStringLiteral("tableName"), tableName}});
@@ -246,7 +223,7 @@ QString FieldNameByCaption(const QString &caption, const QString &tableName)
 
 QString FieldCaption(const QString &fieldName, const QString &tableName)
 {
-    const QVariant caption = RequireSystemDatabase(kSharedVezoza)
+    const QVariant caption = RequireSystemDatabase(aliases::VezozaVU())
                                  .scalar(QStringLiteral("SELECT Caption FROM label WHERE upper(tablename) = upper(:tableName)"
                                                         " AND upper(fieldname) = upper(:fieldName)"),
                                          {{QStringLiteral("tableName"), tableName}, {QStringLiteral("fieldName"), fieldName}});

@@ -1,6 +1,8 @@
 #include "uSysNo.h"
 
+#include "Aliases.h"
 #include "Database.h"
+#include "SqlDialect.h"
 #include "IniFile.h"
 #include "uConnections.h"
 #include "uSettings.h"
@@ -26,7 +28,7 @@ struct KestrumSysNoColumns
 };
 
 // The column as the catalogue spells it. Identifiers cannot be bound, so only a real
-// column of SYSNO is ever put into the statement.
+// column of SYSNO is ever put into the statement, and then quoted by the dialect.
 QString checkedSysNoColumn(Database &db, const QString &column)
 {
     static KestrumSysNoColumns known;
@@ -61,14 +63,14 @@ void SetSystemNumberRetryPolicy(const SystemNumberRetry &policy)
 
 int NextSystemNumber(const QString &column)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database &db = RequireSystemDatabase(aliases::VezozaVU());
     const QString realColumn = checkedSysNoColumn(db, column);
     const SystemNumberRetry policy = retryPolicy();
     const int attempts = qMax(1, policy.attempts);
     QString lastError;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         try {
-            return int(db.incrementCounter(QStringLiteral("SYSNO"), realColumn, policy.lockWaitMs));
+            return int(db.incrementCounter(QStringLiteral("SYSNO"), db.dialect().quoteIdentifier(realColumn), policy.lockWaitMs));
         } catch (const DbError &e) {
             lastError = e.message();
             bool noRow = false;
@@ -100,7 +102,7 @@ QString GenerateStaffNumber(const QString &column)
     const int padding = ini.readInteger(section, QStringLiteral("StaffNoPadding"), 3);
     const QString prefix = ini.readString(section, QStringLiteral("Prefix"));
     const QString suffix = ini.readString(section, QStringLiteral("lsSuffix"));
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database &db = RequireSystemDatabase(aliases::VezozaVU());
     for (;;) {
         const QString digits = QString::number(NextSystemNumber(column)).rightJustified(padding, QLatin1Char('0'));
         const QString candidate = prefix + digits + suffix;

@@ -1,5 +1,6 @@
 #include "uSysUpgrade.h"
 
+#include "Aliases.h"
 #include "uCreate.h"
 #include "uSettings.h"
 
@@ -15,24 +16,6 @@
 #include <QSet>
 
 namespace {
-
-const QString &sysupgHR()
-{
-    static const QString alias = QStringLiteral("Vezoza-VU");
-    return alias;
-}
-
-const QString &sysupgProd()
-{
-    static const QString alias = QStringLiteral("Global-Prod");
-    return alias;
-}
-
-const QString &sysupgCentral()
-{
-    static const QString alias = QStringLiteral("CentralGlobal");
-    return alias;
-}
 
 // --- Statements whose own error is ignored ------------------------------------------------
 
@@ -285,7 +268,7 @@ void sysupgOneShotSteps(Database &hr, Database &prod, Database &central)
         {QStringLiteral("updManClk1"),
          [&] {
              try {
-                 sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("MANCLK"), true);
+                 sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("MANCLK"), true);
              } catch (const DbError &) {
                  // Every statement of a one-shot step is guarded.
              }
@@ -294,7 +277,7 @@ void sysupgOneShotSteps(Database &hr, Database &prod, Database &central)
          [&] {
              for (const char *table : {"CmpTMod", "CmpTJobLnk", "CmpTLnk", "CmpTLevel", "CmpTUnits"}) {
                  try {
-                     sysupgCreateWhenMissing(prod, sysupgProd(), QString::fromLatin1(table), true);
+                     sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QString::fromLatin1(table), true);
                  } catch (const DbError &) {
                      // Every statement of a one-shot step is guarded.
                  }
@@ -314,7 +297,7 @@ void sysupgOneShotSteps(Database &hr, Database &prod, Database &central)
 void sysupgHayTables(Database &hr, Database &prod)
 {
     if (!hr.tableExists(QStringLiteral("Haypoint"))) {
-        sysupgCreateTable(hr, sysupgHR(), QStringLiteral("haypoint"), true);
+        sysupgCreateTable(hr, aliases::VezozaVU(), QStringLiteral("haypoint"), true);
         sysupgInsertLabels(prod, {{62000, "Hay Point/Score", "Haypoint", "bHayPoint", "N"},
                                   {62001, "Hay Category", "Haypoint", "aHayCat", "A"},
                                   {62002, "Hay Grade", "Haypoint", "aHayGrade", "A"},
@@ -324,7 +307,7 @@ void sysupgHayTables(Database &hr, Database &prod)
                                   {62006, "Max Income", "Haypoint", "bIncomeMax", "N"}});
     }
     if (!hr.tableExists(QStringLiteral("hayJobEval"))) {
-        sysupgCreateTable(hr, sysupgHR(), QStringLiteral("hayJobEval"), true);
+        sysupgCreateTable(hr, aliases::VezozaVU(), QStringLiteral("hayJobEval"), true);
         // The role is a text column.
         sysupgInsertLabels(prod, {{62100, "Hay Role", "hayJobEval", "aHayRole", "A"},
                                   {62101, "Hay Division", "hayJobEval", "aHayDivision", "A"}});
@@ -389,9 +372,9 @@ void sysupgTrainingUserFields(Database &hr)
 
 void sysupgCreatedTables(Database &hr, Database &prod, Database &central)
 {
-    sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("ComHolList"), true);
-    sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("MemberSet"), true);
-    sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("BioUnits"), false);
+    sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("ComHolList"), true);
+    sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("MemberSet"), true);
+    sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("BioUnits"), false);
     sysupgAddWhenMissing(prod, QStringLiteral("CONTROLLER_INFO"), QStringLiteral("ATYPE"), QStringLiteral("varchar(100)"));
 
     struct Creation
@@ -411,7 +394,9 @@ void sysupgCreatedTables(Database &hr, Database &prod, Database &central)
     };
     auto create = [&](const Creation &c) {
         Database &db = c.database == 0 ? hr : c.database == 1 ? prod : central;
-        const QString &alias = c.database == 0 ? sysupgHR() : c.database == 1 ? sysupgProd() : sysupgCentral();
+        const QString &alias = c.database == 0   ? aliases::VezozaVU()
+                               : c.database == 1 ? aliases::GlobalProd()
+                                                 : aliases::CentralGlobal();
         sysupgCreateWhenMissing(db, alias, QString::fromLatin1(c.table), c.guarded);
     };
     for (const Creation &c : first)
@@ -440,11 +425,11 @@ void sysupgOvertimeStartColumns(Database &prod)
 void sysupgClockTables(Database &prod)
 {
     for (const char *table : {"Installed_Clocks", "AccRule", "ClkGroup", "AccGroup"})
-        sysupgCreateWhenMissing(prod, sysupgProd(), QString::fromLatin1(table), false);
+        sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QString::fromLatin1(table), false);
     sysupgAddWhenMissing(prod, QStringLiteral("AccGroup"), QStringLiteral("iportnum"), QStringLiteral("integer"));
     sysupgAddWhenMissing(prod, QStringLiteral("AccRULE"), QStringLiteral("ikey"), QStringLiteral("integer"));
     sysupgAddWhenMissing(prod, QStringLiteral("CONTROLLER_EMP_INFO"), QStringLiteral("aAccGroup"), QStringLiteral("varchar(100)"));
-    sysupgCreateWhenMissing(prod, sysupgProd(), QStringLiteral("Clock_Door_Modes"), true);
+    sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("Clock_Door_Modes"), true);
 }
 
 void sysupgHolidaySchemeColumns(Database &hr)
@@ -484,7 +469,7 @@ const QString &sysupgBackupMessage()
 // Creates the current pay-code table and fills it from the backup, in one transaction.
 void sysupgPayCodesFromBackup(Database &hr)
 {
-    sysupgCreateTable(hr, sysupgHR(), QStringLiteral("TPayCode"), false);
+    sysupgCreateTable(hr, aliases::VezozaVU(), QStringLiteral("TPayCode"), false);
     const ResultSet backup = hr.select(QStringLiteral("SELECT ICATEGORY, ADescription FROM TPayCdBk"));
     QSet<QString> codes;
     TransactionGuard guard(hr);
@@ -521,7 +506,7 @@ void sysupgConvertPayCodes(Database &hr)
     const bool hasDescription = old.columnIndex(QStringLiteral("ADescription")) >= 0;
     try {
         if (!hr.tableExists(backupTable))
-            sysupgCreateTable(hr, sysupgHR(), backupTable, false);
+            sysupgCreateTable(hr, aliases::VezozaVU(), backupTable, false);
         TransactionGuard guard(hr);
         hr.execute(QStringLiteral("DELETE FROM TPayCdBk")); // a backup left by an unfinished run
         for (int row = 0; row < old.rows.size(); ++row) {
@@ -616,7 +601,7 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
 
 void EnsureVersionTable(Database &globalProd)
 {
-    sysupgCreateWhenMissing(globalProd, sysupgProd(), QStringLiteral("tversionNo"), true);
+    sysupgCreateWhenMissing(globalProd, aliases::GlobalProd(), QStringLiteral("tversionNo"), true);
 }
 
 bool CheckDatabaseVersion(Database &globalProd, int version)

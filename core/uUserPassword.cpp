@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Halvric.h"
+#include "RowWriter.h"
 
 #include <stdexcept>
 
@@ -15,21 +16,10 @@ void SetUserPassword(Database &central, const QString &user, const QString &pass
     if (!central.fieldExists(QStringLiteral("USERS"), QStringLiteral("APASSHASH")))
         central.addField(QStringLiteral("USERS"), QStringLiteral("APASSHASH"), QStringLiteral("varchar(200)"));
 
-    const QVariantMap key{{QStringLiteral("product"), product}, {QStringLiteral("user"), code}};
-    TransactionGuard guard(central);
-    const QVariant stored = central.scalar(
-        QStringLiteral("select cUserCode from USERS where upper(ASystem) = upper(:product) and upper(cUserCode) = upper(:user)"), key);
-    QVariantMap values = key;
-    values.insert(QStringLiteral("hash"), halvric::HashPassword(password));
-    if (stored.isValid()) {
-        values.insert(QStringLiteral("stored"), stored.toString());
-        central.execute(QStringLiteral("update USERS set APASSHASH = :hash "
-                                       "where upper(ASystem) = upper(:product) and cUserCode = :stored"),
-                        values);
-    } else {
-        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LLOGGEDIN, LALLOWLOGIN, APASSHASH) "
-                                       "values (:product, :user, 'TRUE', 'FALSE', 'TRUE', :hash)"),
-                        values);
-    }
-    guard.commit();
+    // A new user is an administrator who may log in.
+    rows::upsert(central, QStringLiteral("USERS"), {{QStringLiteral("ASystem"), product}, {QStringLiteral("cUserCode"), code}},
+                 {{QStringLiteral("APASSHASH"), halvric::HashPassword(password)}}, rows::KeyMatch::IgnoreCase,
+                 {{QStringLiteral("lAdministrator"), QStringLiteral("TRUE")},
+                  {QStringLiteral("LLOGGEDIN"), QStringLiteral("FALSE")},
+                  {QStringLiteral("LALLOWLOGIN"), QStringLiteral("TRUE")}});
 }

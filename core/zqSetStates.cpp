@@ -1,9 +1,11 @@
 #include "zqSetStates.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "RowWriter.h"
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uSettings.h"
@@ -76,14 +78,14 @@ TzqSetStates::~TzqSetStates() = default;
 
 void TzqSetStates::LoadStates()
 {
-    if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal")); central && central->connected()) {
+    if (Database *central = SystemDatabase(aliases::CentralGlobal()); central && central->connected()) {
         LoadStates(*central);
         return;
     }
     // A private connection to the central database, made by the same rule as CentralGlobal.
     const ConnectionParams p = BuildConnectionParams(ReadConnectionSettings()).centralGlobal;
     Database db;
-    db.setDatabaseName(QStringLiteral("zqSetDb"));
+    db.setDatabaseName(aliases::ZqSetDb());
     db.setDriverName(p.driver);
     db.setParams(p.params);
     db.setLoginPrompt(false);
@@ -185,23 +187,18 @@ void CatalogueMenuItem(Database &central, const SecurityMenuItem &item, const QS
     if (item.tag == 0 || !item.visible)
         return;
     const int stateCode = keptCodes.contains(item.tag) ? keptCodes.value(item.tag) : NeededStateCode(item);
-    const QVariantMap values = rightsParams({{"sys", kRightsProduct},
-                                             {"section", CleanMenuCaption(ownSection)},
-                                             {"descr", CleanMenuCaption(item.caption)},
-                                             {"id", item.tag},
-                                             {"usermod", QStringLiteral("TRUE")},
-                                             {"code", stateCode}});
+    QVariantMap values = rightsParams({{"ASYSTEM", kRightsProduct},
+                                       {"ASECTION", CleanMenuCaption(ownSection)},
+                                       {"ADESC", CleanMenuCaption(item.caption)},
+                                       {"LUSERMOD", QStringLiteral("TRUE")},
+                                       {"ISTATECODE", stateCode}});
+    // The product's row as found (its own spelling preferred) takes the values.
     const RightsCatalogueRow existing = findRightsRow(central, item.tag);
     if (existing.found) {
-        QVariantMap update = values;
-        update.insert(QStringLiteral("oldsys"), existing.system);
-        central.execute(QStringLiteral("UPDATE TSecFns SET ASYSTEM = :sys, ASECTION = :section, ADESC = :descr, "
-                                       "LUSERMOD = :usermod, ISTATECODE = :code WHERE ASYSTEM = :oldsys AND IID = :id"),
-                        update);
+        rows::updateRow(central, QStringLiteral("TSecFns"), rightsParams({{"ASYSTEM", existing.system}, {"IID", item.tag}}), values);
     } else {
-        central.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
-                                       "VALUES (:sys, :section, :descr, :id, :code, :usermod)"),
-                        values);
+        values.insert(QStringLiteral("IID"), item.tag);
+        rows::insertRow(central, QStringLiteral("TSecFns"), values);
     }
     addGeneralFunctions(central, QStringLiteral("TRUE"));
 }
@@ -263,7 +260,7 @@ QString LoadUserRights(TzqSetStates &rights, Query *qrySecTbl, Query *qrySecFld)
 
     const QString code = GetUserSecurityCode();
     if (!code.isEmpty()) {
-        const ResultSet denials = RequireSystemDatabase(QStringLiteral("CentralGlobal"))
+        const ResultSet denials = RequireSystemDatabase(aliases::CentralGlobal())
                                       .select(QStringLiteral("SELECT IID FROM tSecAcc WHERE upper(CUserCode) = upper(:code)"),
                                               rightsParams({{"code", code}}));
         for (const QVariantList &row : denials.rows) {
@@ -273,7 +270,7 @@ QString LoadUserRights(TzqSetStates &rights, Query *qrySecTbl, Query *qrySecFld)
         }
     }
 
-    const ResultSet currencies = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+    const ResultSet currencies = RequireSystemDatabase(aliases::VezozaVU())
                                      .select(QStringLiteral("SELECT ACurrency, LDEFAULT FROM TCurrncy"));
     for (int i = 0; i < currencies.rows.size(); ++i) {
         if (currencies.value(i, QStringLiteral("LDEFAULT")).toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) {

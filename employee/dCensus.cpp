@@ -1,5 +1,6 @@
 #include "dCensus.h"
 
+#include "Aliases.h"
 #include "DialogService.h"
 #include "IniFile.h"
 #include "uSettings.h"
@@ -13,7 +14,7 @@ TdmCensus::TdmCensus(QObject *parent)
 {
     setObjectName(QStringLiteral("dmCensus"));
     dbCensus.setObjectName(QStringLiteral("dbCensus"));
-    dbCensus.setDatabaseName(QStringLiteral("kcensus"));
+    dbCensus.setDatabaseName(aliases::KCensus());
     dbCensus.setLoginPrompt(false);
     dbCensus.setTransIsolation(Database::TransIsolation::DirtyRead);
 

@@ -1,10 +1,12 @@
 #include "d_EmpDts.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
+#include "SqlDialect.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "logfile.h"
@@ -91,7 +93,7 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("dmEmpDts"));
-    Database *emp = dmEmpCom ? dmEmpCom->dbsEmp : SystemDatabase(QStringLiteral("Employee"));
+    Database *emp = dmEmpCom ? dmEmpCom->dbsEmp : SystemDatabase(aliases::Employee());
     Database *recover = dmGlobal ? &dmGlobal->dbRecover : emp;
     const QStringList staffKey{QStringLiteral("STAFFNO"), QStringLiteral("IKEY")};
 
@@ -445,7 +447,7 @@ void TdmEmpDts::qryEmpWorkAfterScroll(Query &dataSet)
 
 QStringList TdmEmpDts::SecuredStaffList(const QString &userCode)
 {
-    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
     QStringList staff;
     const ResultSet hidden = central.select(QStringLiteral("Select StaffNo from TSecRec where AUserCode = :code"),
                                             {{QStringLiteral("code"), userCode}});
@@ -464,7 +466,7 @@ EmployeeFilter TdmEmpDts::BuildEmployeeFilter(const QString &base, const QString
         dialogs::showInformation(MessageHeading(591) + MessageText(591));
         return {};
     }
-    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
     const QVariantMap code{{QStringLiteral("code"), userCode}};
     input.hiddenStaff = SecuredStaffList(userCode);
 
@@ -478,7 +480,7 @@ EmployeeFilter TdmEmpDts::BuildEmployeeFilter(const QString &base, const QString
             input.viewValue = users.rows.first().value(1).toString();
             SetCurrentArea(input.viewValue);
             // The field is pasted into the statement: it must be a column of Master.
-            bool valid = IsPlainIdentifier(field);
+            bool valid = SqlDialect::isIdentifier(field);
             if (valid) {
                 Database *emp = qryEmpDts.database();
                 valid = emp && emp->connected() && emp->fieldExists(QStringLiteral("Master"), field);

@@ -1,5 +1,6 @@
 #include "d_EmpHst.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -29,8 +30,8 @@ TdmEmpHst::TdmEmpHst(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("dmEmpHst"));
-    m_employee = SystemDatabase(QStringLiteral("Employee"));
-    m_vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    m_employee = SystemDatabase(aliases::Employee());
+    m_vezoza = SystemDatabase(aliases::VezozaVU());
     setupDataSets();
     setupRules();
     dmEmpHst = this;

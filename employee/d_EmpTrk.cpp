@@ -1,5 +1,6 @@
 #include "d_EmpTrk.h"
 
+#include "Aliases.h"
 #include "d_EmpDts.h"
 
 #include "Database.h"
@@ -39,8 +40,8 @@ TdmEmpTrk::TdmEmpTrk(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("dmEmpTrk"));
-    m_employee = SystemDatabase(QStringLiteral("Employee"));
-    m_vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    m_employee = SystemDatabase(aliases::Employee());
+    m_vezoza = SystemDatabase(aliases::VezozaVU());
     setupDataSets();
     setupRules();
     dmEmpTrk = this;
@@ -193,7 +194,7 @@ void TdmEmpTrk::qryEmpHEvalBeforePost(Query &evaluation)
 {
     static const char *const copied[] = {"AHAYCAT", "aHayGrade", "BHAYMIN", "BHAYMax", "BIncomeMIN", "BIncomeMax"};
     try {
-        const ResultSet rows = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+        const ResultSet rows = RequireSystemDatabase(aliases::VezozaVU())
                                    .select(QStringLiteral("select * from haypoint where BHAYPOINT = :point"),
                                            {{QStringLiteral("point"), evaluation.fieldByName(QStringLiteral("BHAYPOINT")).value()}});
         if (rows.isEmpty())
@@ -294,7 +295,7 @@ void TdmEmpTrk::recalcOpenScheme(const QString &staffNo, int schemeId, const Abs
             trkDay(master.fieldByName(leaveDateField)), trkDay(master.fieldByName(QStringLiteral("DateOfJoin"))),
             trkDay(master.fieldByName(QStringLiteral("DateOfLeaving"))),
             trkDay(master.fieldByName(QStringLiteral("ContractEndDate"))));
-        const double taken = SumAbsenceInPeriod(staffNo, QStringLiteral("Employee"), scheme.countedField,
+        const double taken = SumAbsenceInPeriod(staffNo, aliases::Employee(), scheme.countedField,
                                                 SchemeValueField(scheme.unit), schemeId, period.start, period.end);
         qryEmpASch.fieldByName(QStringLiteral("NALLOWANCE")).setAsFloat(allowance);
         qryEmpASch.fieldByName(QStringLiteral("NTAKEN")).setAsFloat(taken);

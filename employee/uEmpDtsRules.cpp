@@ -1,8 +1,7 @@
 #include "uEmpDtsRules.h"
 
 #include "IniFile.h"
-
-#include <QRegularExpression>
+#include "SqlDialect.h"
 
 // --- Age ------------------------------------------------------------------------------------
 
@@ -78,12 +77,6 @@ QStringList ViewRestrictionValues(const QString &stored)
     return values;
 }
 
-bool IsPlainIdentifier(const QString &name)
-{
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return identifier.match(name).hasMatch();
-}
-
 EmployeeFilter ComposeEmployeeFilter(const EmployeeFilterInput &input)
 {
     EmployeeFilter result;
@@ -117,7 +110,7 @@ EmployeeFilter ComposeEmployeeFilter(const EmployeeFilterInput &input)
     // The user's view restriction: the field is a checked identifier, the values are bound.
     if (!input.viewField.trimmed().isEmpty()) {
         const QString field = input.viewField.trimmed();
-        if (!input.viewFieldValid || !IsPlainIdentifier(field)) {
+        if (!input.viewFieldValid || !SqlDialect::isIdentifier(field)) {
             conditions << QStringLiteral("1 = 0");
         } else {
             const QStringList values = ViewRestrictionValues(input.viewValue);

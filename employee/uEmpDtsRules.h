@@ -74,13 +74,10 @@ struct EmployeeFilter
 // The cut point of the base (position of "where ", else of "order ", else its length, all
 // found in the lower-cased text); the base before it, the conditions, then the base's
 // "order by" tail. Every value is a bound parameter: :HiddenStaff0.., :GroupName,
-// :ViewValue0..; the view field is pasted only as a checked identifier, and a view field
-// that is not one (or names no column) hides every employee instead.
+// :ViewValue0..; the view field is pasted only when it passes SqlDialect::isIdentifier,
+// and a view field that does not (or names no column) hides every employee instead.
 EmployeeFilter ComposeEmployeeFilter(const EmployeeFilterInput &input);
 
 // The stored view value as the list of values it restricts to: one trailing ";" removed,
 // split at ";", upper-cased. "Sales;Admin;" gives SALES, ADMIN.
 QStringList ViewRestrictionValues(const QString &stored);
-
-// A plain SQL identifier: a letter or "_", then letters, digits or "_".
-bool IsPlainIdentifier(const QString &name);

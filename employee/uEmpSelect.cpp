@@ -1,5 +1,6 @@
 #include "uEmpSelect.h"
 
+#include "Aliases.h"
 #include "DialogService.h"
 #include "IniFile.h"
 #include "uConnections.h"
@@ -7,7 +8,7 @@
 
 QList<HrLinkRow> ReadHrLinkRows()
 {
-    const ResultSet rows = RequireSystemDatabase(QStringLiteral("Vezoza-VU")).select(QStringLiteral("SELECT * FROM T_HRLnk"));
+    const ResultSet rows = RequireSystemDatabase(aliases::VezozaVU()).select(QStringLiteral("SELECT * FROM T_HRLnk"));
     QList<HrLinkRow> list;
     for (int i = 0; i < rows.rows.size(); ++i) {
         list.append({rows.value(i, QStringLiteral("StaffNo")).toString(), rows.value(i, QStringLiteral("aForenames")).toString(),
@@ -20,7 +21,7 @@ TEmpLookup::TEmpLookup(QObject *parent)
     : QObject(parent)
 {
     dbLookup.setObjectName(QStringLiteral("dbLookup"));
-    dbLookup.setDatabaseName(QStringLiteral("tavrenLookup"));
+    dbLookup.setDatabaseName(aliases::TavrenLookup());
     dbLookup.setDriverName(QStringLiteral("INTRBASE"));
     dbLookup.setLoginPrompt(false);
     qryEmp.setObjectName(QStringLiteral("qryEmp"));

@@ -1,5 +1,6 @@
 #include "uPaidLeave.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -33,7 +34,7 @@ QString UnitCaptionOfSchemeType(const QString &schemeType)
 
 QList<vasselin::PayBand> ReadPayBands(int ruleId)
 {
-    const ResultSet rows = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+    const ResultSet rows = RequireSystemDatabase(aliases::VezozaVU())
                                .select(QStringLiteral("SELECT ITimeExceed, IRolPeriod, NPercPay FROM tCmpHRes "
                                                       "WHERE IRulId = :rule ORDER BY ITimeExceed"),
                                        {{QStringLiteral("rule"), ruleId}});

@@ -1,5 +1,6 @@
 #include "uSchemeFigures.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "uConnections.h"
 
@@ -24,7 +25,7 @@ QDate schemeDay(const QVariant &v)
 
 SchemePeriod ReadSchemePeriod(int schemeId)
 {
-    const ResultSet rows = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+    const ResultSet rows = RequireSystemDatabase(aliases::VezozaVU())
                                .select(QStringLiteral("SELECT dStart, dEnd FROM tCmpASch WHERE ischemeid = :id"),
                                        {{QStringLiteral("id"), schemeId}});
     if (rows.isEmpty())

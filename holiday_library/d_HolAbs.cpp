@@ -1,5 +1,6 @@
 #include "d_HolAbs.h"
 
+#include "Aliases.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "logfile.h"
@@ -60,7 +61,7 @@ void SetLibraryDatabase(const QString &name)
     LibraryState &s = State();
     s.databaseName = name;
     s.employeeAlias = name + QStringLiteral("Abs");
-    s.globalAlias = GlobalAlias();
+    s.globalAlias = aliases::VezozaVUAbs();
 }
 
 QStringList LibraryConnectionParams(const QString &driverType, const QString &location, bool enableBcd)
@@ -136,11 +137,11 @@ TdmGlobal::TdmGlobal(QObject *parent)
         testMessage(QStringLiteral("C ") + location);
     }
     const QString prodLocation = settings.readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
-    configure(dbsGlobal, s.globalAlias.isEmpty() ? GlobalAlias() : s.globalAlias, type,
+    configure(dbsGlobal, s.globalAlias.isEmpty() ? aliases::VezozaVUAbs() : s.globalAlias, type,
               LibraryConnectionParams(type, location, true));
     if (type != kMssql)
         testMessage(QStringLiteral("D ") + prodLocation);
-    configure(dbsGlobalProd, GlobalProdAlias(), type, LibraryConnectionParams(type, prodLocation, true));
+    configure(dbsGlobalProd, aliases::GlobalProdAbs(), type, LibraryConnectionParams(type, prodLocation, true));
     if (type != kMssql)
         dbsGlobal.open();
     dbsGlobalProd.open();

@@ -18,18 +18,6 @@ namespace vasselin {
 class TdmGlobal;
 class TdmHolAbs;
 
-// The global alias of the set-up tables and the alias suffix of the employee database.
-inline const QString &GlobalAlias()
-{
-    static const QString alias = QStringLiteral("Vezoza-VUAbs");
-    return alias;
-}
-inline const QString &GlobalProdAlias()
-{
-    static const QString alias = QStringLiteral("Global-ProdAbs");
-    return alias;
-}
-
 struct LibraryState
 {
     QString iniFile;        // the caller's settings file ("Reraru.Ini")

@@ -1,6 +1,7 @@
 #include "uHolEngine.h"
 
 #include "Database.h"
+#include "SqlDialect.h"
 #include "d_HolAbs.h"
 #include "uHolLib.h"
 #include "uLeave.h"
@@ -121,8 +122,9 @@ double SumServiceDaysToDeduct(const QString &staffNo)
 double ServiceDays(const QString &staffNo)
 {
     const QString column = ServiceDateFieldName();
-    const ResultSet rows = HolAbs().dbsEmployee.select(
-        QStringLiteral("select DateOfLeaving, %1 from Master where StaffNo = :staffNo").arg(column),
+    Database &employee = HolAbs().dbsEmployee;
+    const ResultSet rows = employee.select(
+        QStringLiteral("select DateOfLeaving, %1 from Master where StaffNo = :staffNo").arg(employee.dialect().quoteIdentifier(column)),
         {{QStringLiteral("staffNo"), staffNo}});
     QDateTime start, leaving;
     if (!rows.isEmpty()) {

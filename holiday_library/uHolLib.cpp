@@ -5,9 +5,8 @@
 #include "DialogService.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "SqlDialect.h"
 #include "d_HolAbs.h"
-
-#include <QRegularExpression>
 
 namespace vasselin {
 
@@ -33,15 +32,14 @@ std::optional<QString> findMessage(int number)
     return std::nullopt;
 }
 
-// A column name taken from the settings file: letters, digits and underscores only, so that
-// it can stand in SQL text.
+// A column name taken from the settings file: it must pass the dialect's identifier check,
+// so that it can stand in SQL text.
 QString columnNameSetting(const QString &key)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QString value = IniFile(GlobalIniName()).readString(QStringLiteral("General"), key).trimmed();
     if (value.isEmpty())
         return QStringLiteral("DateOfJoin");
-    if (!identifier.match(value).hasMatch())
+    if (!SqlDialect::isIdentifier(value))
         throw std::runtime_error(QStringLiteral("Global.ini [General] %1 is not a column name: %2").arg(key, value).toStdString());
     return value;
 }

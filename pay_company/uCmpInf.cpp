@@ -1,10 +1,12 @@
 #include "uCmpInf.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "RowWriter.h"
 #include "logfile.h"
 #include "uConnect.h"
 #include "uSettings.h"
@@ -79,38 +81,23 @@ void CopyCompanyRowToSibling(Database &sibling, const QVariantMap &companyRow)
     const QStringList columns = sibling.columnNames(QStringLiteral("CompInfo"));
     if (columns.isEmpty())
         throw DbError(QStringLiteral("Table CompInfo does not exist"));
-    QStringList names;
+    // Values by the sibling's own column names, as text.
     QVariantMap values;
-    int n = 0;
-    for (auto it = companyRow.constBegin(); it != companyRow.constEnd(); ++it, ++n) {
+    for (auto it = companyRow.constBegin(); it != companyRow.constEnd(); ++it) {
         const auto found = std::find_if(columns.cbegin(), columns.cend(),
                                         [&](const QString &c) { return c.compare(it.key(), Qt::CaseInsensitive) == 0; });
         if (found == columns.cend())
             throw DbError(QStringLiteral("Field '%1' not found in CompInfo").arg(it.key()));
-        names << *found;
-        const QString param = QStringLiteral("v%1").arg(n);
-        values.insert(param, it.value().isNull() ? QVariant() : QVariant(it.value().toString()));
+        values.insert(*found, it.value().isNull() ? QVariant() : QVariant(it.value().toString()));
     }
     TransactionGuard guard(sibling);
     const ResultSet first = sibling.select(QStringLiteral("SELECT AName FROM CompInfo"));
     if (first.isEmpty()) {
-        QStringList params;
-        for (int i = 0; i < names.size(); ++i)
-            params << QStringLiteral(":v%1").arg(i);
-        sibling.execute(QStringLiteral("INSERT INTO CompInfo (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
-                        values);
+        rows::insertRow(sibling, QStringLiteral("CompInfo"), values);
     } else {
         // The sibling keeps one company row: the first one takes the values.
-        QStringList sets;
-        for (int i = 0; i < names.size(); ++i)
-            sets << QStringLiteral("%1 = :v%2").arg(names.at(i)).arg(i);
-        const QVariant oldName = first.value(0, QStringLiteral("AName"));
-        QString where = QStringLiteral("AName IS NULL");
-        if (!oldName.isNull()) {
-            where = QStringLiteral("AName = :oldName");
-            values.insert(QStringLiteral("oldName"), oldName);
-        }
-        sibling.execute(QStringLiteral("UPDATE CompInfo SET %1 WHERE %2").arg(sets.join(QStringLiteral(", ")), where), values);
+        rows::updateRow(sibling, QStringLiteral("CompInfo"), {{QStringLiteral("AName"), first.value(0, QStringLiteral("AName"))}},
+                        values);
     }
     guard.commit();
 }
@@ -129,7 +116,7 @@ QStringList CopyCompanyRowToSiblings(const QVariantMap &companyRow)
             continue; // not installed here
         const SiblingConnection c = SiblingConnectionParams(product.iniFile, folder);
         Database other;
-        other.setDatabaseName(QStringLiteral("dbsOtherProd"));
+        other.setDatabaseName(aliases::DbsOtherProd());
         other.setDriverName(c.driver);
         other.setLoginPrompt(false);
         other.setParams(c.params);

@@ -1,5 +1,6 @@
 #include "fAbsAnl.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -168,7 +169,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbsAnl"));
     setWindowTitle(QStringLiteral("Absence Days Analysis "));
-    GlbAbsAnl->setDatabaseName(QStringLiteral("GlbAbsAnl"));
+    GlbAbsAnl->setDatabaseName(aliases::GlbAbsAnl());
 
     auto *settings = new QGridLayout(tabSettings);
     dtpStart = new QDateEdit(tabSettings);
@@ -386,7 +387,7 @@ void TfrmAbsAnl::FormCreate()
 
     try {
         Database dbList;
-        dbList.setDatabaseName(QStringLiteral("Tavren-DBlist"));
+        dbList.setDatabaseName(aliases::TavrenDBlist());
         dbList.setDriverName(QStringLiteral("STANDARD"));
         dbList.setParams({QStringLiteral("PATH=") +
                               GetIniSystemDirectory(EffectiveHrSettingsFile(g.hrSettingsFile)) + QStringLiteral("dblist/"),

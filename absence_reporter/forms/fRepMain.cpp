@@ -1,5 +1,6 @@
 #include "fRepMain.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "AutomationError.h"
 #include "Database.h"
@@ -73,7 +74,7 @@ void TfrmMain::OpenSecurityManager()
     bool administrator = false;
     try {
         Database central;
-        central.setDatabaseName(QStringLiteral("CentralGlobal-Work"));
+        central.setDatabaseName(aliases::CentralGlobalWork());
         ConnectCentralDatabase(central);
         administrator = IsReporterAdministrator(central, g.currentUserCode);
     } catch (const DbError &e) {

@@ -1,5 +1,6 @@
 #include "fEmail.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "forms/Progress.h"
@@ -278,7 +279,7 @@ void TfrmEmail::cmdAttachClick()
 TEmailQueueSender &TfrmEmail::sender()
 {
     if (!m_sender) {
-        m_sender = new TEmailQueueSender(RequireSystemDatabase(QStringLiteral("CentralGlobal")));
+        m_sender = new TEmailQueueSender(RequireSystemDatabase(aliases::CentralGlobal()));
         connect(m_sender, &TEmailQueueSender::status, this, &TfrmEmail::SMTPStatus);
     }
     m_sender->setWait(sendWait().steps, sendWait().stepMs);
@@ -334,7 +335,7 @@ void TfrmEmail::sendOne(const QString &attachment, const QString &body, const QS
         SendDesktopMail({edtFrom->text(), {address}, subject, body, attachment});
         return;
     }
-    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
     EnsureEmailQueueColumns(central);
     if (cbxTLS->isChecked()) {
         // TLS route: trimmed texts, the file only when it exists; an error ends the run.
@@ -359,6 +360,6 @@ int TfrmEmail::SendQueuedEmails()
     m_loaded = LoadEmailSettings();
     if (!m_loaded.useSmtp)
         return 0;
-    EnsureEmailQueueColumns(RequireSystemDatabase(QStringLiteral("CentralGlobal")));
+    EnsureEmailQueueColumns(RequireSystemDatabase(aliases::CentralGlobal()));
     return sender().SendPending(SmtpAccountFor(m_loaded), m_loaded.from);
 }

@@ -1,5 +1,6 @@
 #include "fPreferences.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -250,7 +251,7 @@ void TfrmPreferences::FormCreate()
         pgcPreferences->removeTab(pgcPreferences->indexOf(tbsBio));
     pgcPreferences->removeTab(pgcPreferences->indexOf(tbsWordProc)); // kept, never shown
     InstallFormHelp(this);
-    if (Database *globalHR = SystemDatabase(QStringLiteral("Vezoza-VU")))
+    if (Database *globalHR = SystemDatabase(aliases::VezozaVU()))
         m_dateFields = ServiceDateFields(*globalHR);
     LoadPreferences();
 }
@@ -258,7 +259,7 @@ void TfrmPreferences::FormCreate()
 void TfrmPreferences::LoadPreferences()
 {
     QStringList users;
-    if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal")))
+    if (Database *central = SystemDatabase(aliases::CentralGlobal()))
         users = DiaryUsers(*central);
     const SystemPreferences p = LoadSystemPreferences(users);
     (p.restrictNewEmployee ? rbxSecurityYes : rbxSecurityNo)->setChecked(true);

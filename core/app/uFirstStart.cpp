@@ -1,5 +1,6 @@
 #include "uFirstStart.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "Database.h"
 #include "IniFile.h"
@@ -50,18 +51,18 @@ std::unique_ptr<Database> firstStartOpen(const QString &alias, const QString &fo
 
 void firstStartWriteAliases(const SiteFolders &f)
 {
-    IniFile aliases(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini")));
+    IniFile aliasFile(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini")));
     const QList<QPair<QString, QString>> entries = {
-        {QStringLiteral("Vezoza-VU"), f.global},
-        {QStringLiteral("Global-Prod"), f.global}, // the same folder: one database file for both
-        {QStringLiteral("CentralGlobal"), f.central},
-        {QStringLiteral("Tavren-Localdat"), f.local},
-        {QStringLiteral("Tavren-DBlist"), f.dblist},
-        {QStringLiteral("Employee"), f.employee},
+        {aliases::VezozaVU(), f.global},
+        {aliases::GlobalProd(), f.global}, // the same folder: one database file for both
+        {aliases::CentralGlobal(), f.central},
+        {aliases::TavrenLocaldat(), f.local},
+        {aliases::TavrenDBlist(), f.dblist},
+        {aliases::Employee(), f.employee},
     };
     for (const auto &[alias, folder] : entries) {
-        firstStartWriteWhenEmpty(aliases, alias, QStringLiteral("Type"), QStringLiteral("STANDARD"));
-        firstStartWriteWhenEmpty(aliases, alias, QStringLiteral("Path"), folder);
+        firstStartWriteWhenEmpty(aliasFile, alias, QStringLiteral("Type"), QStringLiteral("STANDARD"));
+        firstStartWriteWhenEmpty(aliasFile, alias, QStringLiteral("Path"), folder);
     }
 }
 
@@ -85,20 +86,20 @@ void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
     RegisterSiteSchemas();
 
     // Vezoza-VU and Global-Prod live in one database in the global folder.
-    auto global = firstStartOpen(QStringLiteral("Vezoza-VU"), f.global);
-    createMissingTables(*global, QStringLiteral("Vezoza-VU"));
-    createMissingTables(*global, QStringLiteral("Global-Prod"));
+    auto global = firstStartOpen(aliases::VezozaVU(), f.global);
+    createMissingTables(*global, aliases::VezozaVU());
+    createMissingTables(*global, aliases::GlobalProd());
     // Captions and queryable tables of every employee column, from the first start on.
     SeedDataDictionary(*global);
 
-    auto local = firstStartOpen(QStringLiteral("Tavren-Localdat"), f.local);
-    createMissingTables(*local, QStringLiteral("Local"));
+    auto local = firstStartOpen(aliases::TavrenLocaldat(), f.local);
+    createMissingTables(*local, aliases::Local());
 
-    auto employee = firstStartOpen(QStringLiteral("Employee"), f.employee);
-    createMissingTables(*employee, QStringLiteral("Employee"));
+    auto employee = firstStartOpen(aliases::Employee(), f.employee);
+    createMissingTables(*employee, aliases::Employee());
 
-    auto dblist = firstStartOpen(QStringLiteral("Tavren-DBlist"), f.dblist);
-    createMissingTables(*dblist, QStringLiteral("DBList"));
+    auto dblist = firstStartOpen(aliases::TavrenDBlist(), f.dblist);
+    createMissingTables(*dblist, aliases::DBList());
     const QString name = QString::fromLatin1(FirstEmployeeDatabaseName);
     if (dblist->scalar(QStringLiteral("select count(*) from DBLIST where upper(Name) = upper(:name)"),
                        {{QStringLiteral("name"), name}})
@@ -110,8 +111,8 @@ void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
                          {QStringLiteral("location"), f.employee}});
     }
 
-    auto central = firstStartOpen(QStringLiteral("CentralGlobal"), f.central);
-    createMissingTables(*central, QStringLiteral("CentralGlobal"));
+    auto central = firstStartOpen(aliases::CentralGlobal(), f.central);
+    createMissingTables(*central, aliases::CentralGlobal());
     if (!osUser.isEmpty()
         && central->scalar(QStringLiteral("select count(*) from USERS where upper(ASystem) = upper(:product) "
                                           "and upper(cUserCode) = upper(:user)"),

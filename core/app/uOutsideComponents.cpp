@@ -1,5 +1,6 @@
 #include "uOutsideComponents.h"
 
+#include "Aliases.h"
 #include "ExcelApplication.h"
 
 #include "Database.h"
@@ -18,17 +19,11 @@
 
 namespace {
 
-const QString &outsideCentralAlias()
-{
-    static const QString alias = QStringLiteral("CentralGlobal");
-    return alias;
-}
-
 // The central database for the components: the registered connection, else one of their
 // own, configured by the connection rule when first needed and opened on every use.
 Database *outsideCentralDatabase()
 {
-    if (Database *registered = SystemDatabase(outsideCentralAlias()))
+    if (Database *registered = SystemDatabase(aliases::CentralGlobal()))
         return registered;
     // Owned by the application, so that it closes before the database drivers go.
     static QPointer<Database> own;

@@ -1,5 +1,6 @@
 #include "List.h"
 
+#include "Aliases.h"
 #include "DBDataLink.h"
 #include "DBGrid.h"
 #include "DataSource.h"
@@ -94,7 +95,7 @@ void TfrmGenList::SetLastKey(QChar key)
         if (::Database *db = SystemDatabase(DatabaseName))
             return *db;
     }
-    return RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    return RequireSystemDatabase(aliases::VezozaVU());
 }
 
 void TfrmGenList::showEvent(QShowEvent *event)

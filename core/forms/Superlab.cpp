@@ -1,8 +1,10 @@
 #include "Superlab.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DBDataLink.h"
 #include "DialogService.h"
+#include "RowWriter.h"
 #include "uConnections.h"
 
 #include <QMouseEvent>
@@ -22,7 +24,7 @@ TSuperLabel::TSuperLabel(const QString &text, QWidget *parent)
 Database &SuperLabelSystemDatabase(const QString &iniFile)
 {
     Q_UNUSED(iniFile); // every settings file of this program names the one system database
-    return RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    return RequireSystemDatabase(aliases::VezozaVU());
 }
 
 QVariant LabelFieldKey(const QString &fieldNo)
@@ -44,12 +46,8 @@ void TSuperLabel::Rename()
     Database &db = SuperLabelSystemDatabase(IniFile);
     if (FieldNo.isEmpty())
         return;
-    const QVariantMap values{{QStringLiteral("afield"), LabelFieldKey(FieldNo)}, {QStringLiteral("caption"), answer}};
-    const QVariant found = db.scalar(QStringLiteral("SELECT COUNT(*) FROM LABEL WHERE AFIELD = :afield"), values);
-    if (found.toInt() > 0)
-        db.execute(QStringLiteral("UPDATE LABEL SET CAPTION = :caption WHERE AFIELD = :afield"), values);
-    else
-        db.execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION) VALUES (:afield, :caption)"), values);
+    rows::upsert(db, QStringLiteral("LABEL"), {{QStringLiteral("AFIELD"), LabelFieldKey(FieldNo)}},
+                 {{QStringLiteral("CAPTION"), answer}});
     setText(answer);
 }
 

@@ -1,5 +1,6 @@
 #include "fBaseCmp.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "DBNavigator.h"
 #include "DataSetTypes.h"
@@ -411,7 +412,7 @@ void TfrmBaseCompany::RestorePickListType(TKOPopUpList *button)
 
 QString TfrmBaseCompany::DependentPickListType(const QString &buttonName)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database &db = RequireSystemDatabase(aliases::VezozaVU());
     QString master;
     if (!DependentPickListMaster(db, windowTitle(), buttonName, master))
         return SavedPickListType;

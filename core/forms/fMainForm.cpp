@@ -1,5 +1,6 @@
 #include "fMainForm.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "IniFile.h"
 #include "NavImages.h"
@@ -370,7 +371,7 @@ Database *mainFormGlobalProd()
 {
     if (dmGlobal && dmGlobal->qryBars.database())
         return dmGlobal->qryBars.database();
-    return SystemDatabase(QStringLiteral("Global-Prod"));
+    return SystemDatabase(aliases::GlobalProd());
 }
 
 // Lets the start-up message form repaint.
@@ -706,7 +707,7 @@ void TfrmMainForm::FormCreate()
             }
             for (const char *name : {"mnuHayJobEval", "MnuHEval", "mnuHayPref"})
                 MenuItemByName(QLatin1String(name))->setVisible(hay);
-            if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal"))) {
+            if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;
                 RunSecurityCatalogueCheck(*central, SecurityMenuOf(menuBar()),
@@ -845,7 +846,7 @@ void TfrmMainForm::FormShow()
         // 13
         removeSiteComponents();
         // 14
-        if (SystemDatabase(QStringLiteral("CentralGlobal")))
+        if (SystemDatabase(aliases::CentralGlobal()))
             m_zqSetStates->LoadStates();
         // 15
         if (dmGlobal && dmGlobal->dbsGlobalHR.driverName().toUpper() == QLatin1String("MSSQL")) {
@@ -1155,7 +1156,7 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
 
 bool TfrmMainForm::IsOwnApplicationLock()
 {
-    Database *central = SystemDatabase(QStringLiteral("CentralGlobal"));
+    Database *central = SystemDatabase(aliases::CentralGlobal());
     if (!central)
         return true; // no central database: no application lock to lose
     try {

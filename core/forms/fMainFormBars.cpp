@@ -1,5 +1,6 @@
 // The main window's tool-bar management: the bar manager library drives the editing, the
 // window hands it the product, the user and its navigation icons and waits for its editor.
+#include "Aliases.h"
 #include "fMainForm.h"
 
 #include "Automation.h"
@@ -97,7 +98,7 @@ void TfrmMainForm::ManageToolbars(const QString &userName)
     } catch (const std::exception &e) {
         barsInformation(QString::fromUtf8(e.what()));
     }
-    if (Rights() && SystemDatabase(QStringLiteral("CentralGlobal"))) {
+    if (Rights() && SystemDatabase(aliases::CentralGlobal())) {
         try {
             Rights()->LoadStates();
         } catch (const std::exception &e) {

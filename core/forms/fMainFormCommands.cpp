@@ -1,6 +1,7 @@
 // The main window's start completion, its employee database commands, the commands it hands
 // to outside components and its remaining commands. The rules live in uMainCommands.
 
+#include "Aliases.h"
 #include "fMainForm.h"
 
 #include "Automation.h"
@@ -90,7 +91,7 @@ void freeUpdatingForm()
 
 Database *centralDatabase()
 {
-    return SystemDatabase(QStringLiteral("CentralGlobal"));
+    return SystemDatabase(aliases::CentralGlobal());
 }
 
 } // namespace

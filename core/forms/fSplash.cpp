@@ -1,5 +1,6 @@
 #include "fSplash.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "Paths.h"
 #include "uConnections.h"
@@ -62,7 +63,7 @@ void TfrmSplash::showEvent(QShowEvent *event)
 
 void TfrmSplash::FormShow()
 {
-    if (Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"))) {
+    if (Database *db = SystemDatabase(aliases::VezozaVU())) {
         try {
             const QVariant context = db->scalar(QStringLiteral("select IHelpContext from Thelp where upper(AFormName) = upper(:name)"),
                                                 {{QStringLiteral("name"), objectName()}});

@@ -1,5 +1,6 @@
 #include "fTranslate.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "Query.h"
 #include "uConnections.h"
@@ -273,7 +274,7 @@ void TranslateForm(Database &globalProd, QWidget *form, const QString &language)
 
 void TranslateForm(QWidget *form, const QString &language)
 {
-    TranslateForm(RequireSystemDatabase(QStringLiteral("Global-Prod")), form, language);
+    TranslateForm(RequireSystemDatabase(aliases::GlobalProd()), form, language);
 }
 
 bool TranslateFormOrReport(QWidget *form, const QString &language)

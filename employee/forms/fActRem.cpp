@@ -1,5 +1,6 @@
 #include "fActRem.h"
 
+#include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Query.h"
@@ -171,7 +172,7 @@ void RegisterAnniversaryReminders()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         int count = 0;
         try {
-            count = RunAnniversaryStartCheck(*dmEmpCom->dbsEmp, RequireSystemDatabase(QStringLiteral("Vezoza-VU")),
+            count = RunAnniversaryStartCheck(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()),
                                              *dmEmpCom->zqLogFile, ReadCurrentDatabaseLocation(), CurrentUser,
                                              CurrentEmployeeListStaff(), QDate::currentDate());
         } catch (...) {
@@ -185,7 +186,7 @@ void RegisterAnniversaryReminders()
     TfrmMainForm::RegisterCommand(QStringLiteral("AnniversaryReminders1"), [](TfrmMainForm &) {
         if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
             return;
-        TfrmActRem form(*dmEmpCom->dbsEmp, RequireSystemDatabase(QStringLiteral("Vezoza-VU")), *dmEmpCom->zqLogFile,
+        TfrmActRem form(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()), *dmEmpCom->zqLogFile,
                         CurrentEmployeeListStaff());
         form.showModal();
     });

@@ -1,5 +1,6 @@
 #include "fEmpLst.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "DBGrid.h"
 #include "Database.h"
@@ -29,7 +30,7 @@ TfrmEmpLst::TfrmEmpLst(QWidget *parent, Query *list, Query *mainList)
     setWindowTitle(QStringLiteral("Employee List"));
     if (!list) {
         m_ownList.setObjectName(QStringLiteral("qryEmpLst"));
-        m_ownList.setDatabase(SystemDatabase(QStringLiteral("Employee")));
+        m_ownList.setDatabase(SystemDatabase(aliases::Employee()));
     }
     dsEmpLst.setObjectName(QStringLiteral("dsEmpLst"));
     dsEmpLst.setDataSet(&qryEmpLst);

@@ -3,6 +3,7 @@
 
 #include "DbTestEnv.h"
 #include "IniFile.h"
+#include "SqlDialect.h"
 #include "TestEnv.h"
 
 #include <QMap>
@@ -117,12 +118,12 @@ TEST(EmpDtsRules, ViewValuesAndIdentifiers)
 {
     EXPECT_EQ(ViewRestrictionValues("Sales;"), QStringList{"SALES"});
     EXPECT_EQ(ViewRestrictionValues("a;b"), (QStringList{"A", "B"}));
-    EXPECT_TRUE(IsPlainIdentifier("ALocation"));
-    EXPECT_TRUE(IsPlainIdentifier("_x1"));
-    EXPECT_FALSE(IsPlainIdentifier("1x"));
-    EXPECT_FALSE(IsPlainIdentifier("a b"));
-    EXPECT_FALSE(IsPlainIdentifier("a;drop"));
-    EXPECT_FALSE(IsPlainIdentifier(""));
+    EXPECT_TRUE(SqlDialect::isIdentifier("ALocation"));
+    EXPECT_TRUE(SqlDialect::isIdentifier("_x1"));
+    EXPECT_FALSE(SqlDialect::isIdentifier("1x"));
+    EXPECT_FALSE(SqlDialect::isIdentifier("a b"));
+    EXPECT_FALSE(SqlDialect::isIdentifier("a;drop"));
+    EXPECT_FALSE(SqlDialect::isIdentifier(""));
 }
 
 // --- Pay formulas -------------------------------------------------------------------------------

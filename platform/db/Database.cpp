@@ -119,6 +119,7 @@ struct Database::Private
     QString connectionName = QStringLiteral("kestrum-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db;
     bool inTransaction = false;
+    bool rollbackOnly = false; // a joined unit of the open transaction failed
     int lockTimeout = kDefaultLockTimeoutMs;
 
     // Resolved from the parameters or the alias.
@@ -330,12 +331,17 @@ void Database::startTransaction()
         throw DbError(QStringLiteral("A transaction is already active on %1").arg(d->alias));
     d->dialect->beginTransaction(d->db);
     d->inTransaction = true;
+    d->rollbackOnly = false;
 }
 
 void Database::commit()
 {
     if (!d->inTransaction || !connected())
         throw DbError(QStringLiteral("No transaction is active on %1").arg(d->alias));
+    if (d->rollbackOnly) {
+        rollback();
+        throw DbError(QStringLiteral("The transaction on %1 was rolled back: a part of it failed").arg(d->alias));
+    }
     try {
         d->dialect->commitTransaction(d->db);
     } catch (const DbError &) {
@@ -352,6 +358,7 @@ void Database::commit()
 
 void Database::rollback()
 {
+    d->rollbackOnly = false;
     if (!d->inTransaction || !connected()) {
         d->inTransaction = false;
         return;
@@ -361,6 +368,14 @@ void Database::rollback()
 }
 
 bool Database::inTransaction() const { return d->inTransaction; }
+
+void Database::setRollbackOnly()
+{
+    if (d->inTransaction)
+        d->rollbackOnly = true;
+}
+
+bool Database::isRollbackOnly() const { return d->inTransaction && d->rollbackOnly; }
 
 Database::ParsedSql Database::parseParameters(const QString &sql)
 {
@@ -758,25 +773,36 @@ QString Database::location() const
     return d->location;
 }
 
-TransactionGuard::TransactionGuard(Database &db)
+TransactionGuard::TransactionGuard(Database &db, Mode mode)
     : m_db(db)
 {
+    if (mode == JoinOpen && m_db.inTransaction() && m_db.connected()) {
+        m_joined = true;
+        return;
+    }
     m_db.startTransaction();
 }
 
 TransactionGuard::~TransactionGuard()
 {
-    if (!m_done && m_db.inTransaction()) {
-        try {
-            m_db.rollback();
-        } catch (const DbError &) {
-            // The connection is gone; nothing was committed.
-        }
+    if (m_done || !m_db.inTransaction())
+        return;
+    if (m_joined) {
+        // The caller's transaction must not keep half of this unit.
+        m_db.setRollbackOnly();
+        return;
+    }
+    try {
+        m_db.rollback();
+    } catch (const DbError &) {
+        // The connection is gone; nothing was committed.
     }
 }
 
 void TransactionGuard::commit()
 {
-    m_db.commit();
+    // A joined unit is done; the outer transaction commits it with the rest.
+    if (!m_joined)
+        m_db.commit();
     m_done = true;
 }

@@ -81,9 +81,14 @@ public:
 
     // Transactions; "dirty read" is read committed. Throws DbError.
     void startTransaction();
+    // Commits; a transaction marked for rollback is rolled back instead and DbError raised.
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Marks the open transaction so that it can only be rolled back (a joined part of it
+    // failed); cleared when the transaction ends.
+    void setRollbackOnly();
+    bool isRollbackOnly() const;
 
     // Runs one statement with ":name" parameters bound by name (case-insensitive); throws DbError.
     // Returns the number of rows affected.
@@ -166,17 +171,38 @@ private:
     void resolve();
 };
 
-// Rolls back in its destructor unless committed.
+// One unit of work in a transaction: rolls back in its destructor unless committed.
+//
+// A guard made with JoinOpen on a connection whose transaction is already open joins that
+// transaction instead of refusing: the unit becomes part of the caller's work, and the
+// caller's own guard (or code) decides whether it is kept. A joined guard's commit() leaves
+// the commit to the outer transaction; a joined guard that ends without commit() (an
+// exception, an early return) marks the outer transaction for rollback, so the caller's
+// commit rolls back everything and raises DbError: half of a unit is never kept, even when
+// the caller catches the unit's error. With no transaction open, JoinOpen begins one, as
+// Begin does.
+//
+//   TransactionGuard guard(db, TransactionGuard::JoinOpen);
+//   ... statements ...
+//   guard.commit();
 class TransactionGuard
 {
 public:
-    explicit TransactionGuard(Database &db);
+    enum Mode {
+        Begin,   // start a transaction; DbError when one is already open
+        JoinOpen // join the open transaction, or start one when none is open
+    };
+
+    explicit TransactionGuard(Database &db, Mode mode = Begin);
     ~TransactionGuard();
     void commit();
+    // Whether the guard joined a transaction that was open before it.
+    bool joined() const { return m_joined; }
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
 
 private:
     Database &m_db;
+    bool m_joined = false;
     bool m_done = false;
 };

@@ -1717,14 +1717,9 @@ void Query::writeRow(Row *row, UpdateKind kind)
 
 void Query::writeLive(Row *row, UpdateKind kind)
 {
-    // Outside the caller's transaction the write gets one of its own, so that a statement
-    // that touched more rows than the one (found only afterwards) is undone.
-    Database &db = requireDatabase();
-    if (db.inTransaction()) {
-        writeRow(row, kind);
-        return;
-    }
-    TransactionGuard guard(db);
+    // The write is one unit (of the caller's transaction when one is open), so that a
+    // statement that touched more rows than the one (found only afterwards) is undone.
+    TransactionGuard guard(requireDatabase(), TransactionGuard::JoinOpen);
     writeRow(row, kind);
     guard.commit();
 }

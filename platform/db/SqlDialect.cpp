@@ -9,12 +9,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cstring>
 
-SqlDialect::SqlDialect(Kind kind, TypeNames types, QString concat, QString length)
+SqlDialect::SqlDialect(Kind kind, TypeNames types, QString concat, QString length, IdentifierQuotes quotes)
     : m_kind(kind)
     , m_types(std::move(types))
     , m_concat(std::move(concat))
     , m_length(std::move(length))
+    , m_quotes(quotes)
 {
 }
 
@@ -121,6 +123,25 @@ QString SqlDialect::quoteString(const QString &value) const
     QString escaped = value;
     escaped.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+bool SqlDialect::isIdentifier(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c > 0x7f || c == 0 || !std::strchr(i == 0 ? kIdentifierStart : kIdentifierPart, char(c)))
+            return false;
+    }
+    return true;
+}
+
+QString SqlDialect::quoteIdentifier(const QString &name) const
+{
+    QString text = m_quotes.foldsToUpper ? name.toUpper() : name;
+    text.replace(m_quotes.close, QString(2, m_quotes.close));
+    return m_quotes.open + text + m_quotes.close;
 }
 
 bool SqlDialect::fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const

@@ -57,6 +57,20 @@ public:
     // A string literal with the driver's escaping, for SQL text that a user edits.
     QString quoteString(const QString &value) const;
 
+    // --- Identifiers -----------------------------------------------------------
+    // A table or column name that comes from settings or data (a column named in a settings
+    // file, a user's view field, a dataset's field) goes into SQL text only when it passes
+    // this one check: an ASCII letter or "_", then ASCII letters, digits, "_" or "$" -- the
+    // names every driver takes unquoted (kIdentifierStart / kIdentifierPart).
+    static bool isIdentifier(const QString &name);
+    // The name as this driver's quoted identifier, meaning what the same name means unquoted:
+    // Firebird folds an unquoted name to upper case, SQLite and SQL Server ignore its case.
+    // Quote characters inside are doubled. Used where a checked name goes into SQL text
+    // that must hold even when the name is a reserved word.
+    QString quoteIdentifier(const QString &name) const;
+    static constexpr const char *kIdentifierStart = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+    static constexpr const char *kIdentifierPart = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789$";
+
     // --- Catalogue (throw DbError) --------------------------------------------------
     // Names compared trimmed and without regard to case.
     virtual bool tableExists(QSqlDatabase &db, const QString &table) const = 0;
@@ -98,7 +112,16 @@ public:
     DbError errorFrom(const QSqlError &error) const;
 
 protected:
-    SqlDialect(Kind kind, TypeNames types, QString concat, QString length);
+    // How the driver quotes an identifier: the opening and closing characters, and whether
+    // an unquoted name stands for its upper-case spelling.
+    struct IdentifierQuotes
+    {
+        QChar open = QLatin1Char('"');
+        QChar close = QLatin1Char('"');
+        bool foldsToUpper = false;
+    };
+
+    SqlDialect(Kind kind, TypeNames types, QString concat, QString length, IdentifierQuotes quotes);
     // Run a statement with positional parameters ("?"); throw DbError.
     int run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}) const; // rows affected
     QVariant single(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}) const;
@@ -112,4 +135,5 @@ private:
     TypeNames m_types;
     QString m_concat;
     QString m_length;
+    IdentifierQuotes m_quotes;
 };

@@ -110,7 +110,8 @@ FirebirdDialect::FirebirdDialect()
                  TypeNames{QStringLiteral("VARCHAR(%1)"), QStringLiteral("TIMESTAMP"), QStringLiteral("NUMERIC(15,2)"),
                            QStringLiteral("INTEGER"), QStringLiteral("BLOB SUB_TYPE TEXT"), QStringLiteral("VARCHAR(5)"),
                            QStringLiteral("BLOB SUB_TYPE BINARY"), QStringLiteral("DOUBLE PRECISION")},
-                 QStringLiteral("||"), QStringLiteral("char_length"))
+                 QStringLiteral("||"), QStringLiteral("char_length"),
+                 IdentifierQuotes{QLatin1Char('"'), QLatin1Char('"'), true})
 {
 }
 

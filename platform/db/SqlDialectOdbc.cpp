@@ -11,7 +11,7 @@ OdbcDialect::OdbcDialect()
                  TypeNames{QStringLiteral("NVARCHAR(%1)"), QStringLiteral("DATETIME2"), QStringLiteral("NUMERIC(15,2)"),
                            QStringLiteral("INT"), QStringLiteral("NVARCHAR(MAX)"), QStringLiteral("NVARCHAR(5)"),
                            QStringLiteral("VARBINARY(MAX)"), QStringLiteral("FLOAT")},
-                 QStringLiteral("+"), QStringLiteral("len"))
+                 QStringLiteral("+"), QStringLiteral("len"), IdentifierQuotes{QLatin1Char('['), QLatin1Char(']'), false})
 {
 }
 

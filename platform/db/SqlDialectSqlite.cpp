@@ -27,7 +27,7 @@ SqliteDialect::SqliteDialect()
                  TypeNames{QStringLiteral("VARCHAR(%1)"), QStringLiteral("TIMESTAMP"), QStringLiteral("NUMERIC(15,2)"),
                            QStringLiteral("INTEGER"), QStringLiteral("TEXT"), QStringLiteral("VARCHAR(5)"),
                            QStringLiteral("BLOB"), QStringLiteral("DOUBLE")},
-                 QStringLiteral("||"), QStringLiteral("length"))
+                 QStringLiteral("||"), QStringLiteral("length"), IdentifierQuotes{QLatin1Char('"'), QLatin1Char('"'), false})
 {
 }
 

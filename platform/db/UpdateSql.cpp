@@ -164,21 +164,12 @@ void updateSqlGenerate(UpdateSql::Private &p, Query &q)
         throw DbError(QStringLiteral("The dataset has no column of table %1").arg(p.table));
     p.keyColumns = p.keys.isEmpty() ? columncatalog::primaryKey(*db, p.table) : p.keys;
 
-    QStringList values, sets;
-    for (const QString &c : std::as_const(p.columns)) {
-        values.append(QLatin1Char(':') + c);
-        sets.append(c + QStringLiteral(" = :") + c);
-    }
-    QStringList where;
-    const QStringList &compared = p.keyColumns.isEmpty() ? p.plainColumns : p.keyColumns;
-    for (const QString &k : compared)
-        where.append(k + QStringLiteral(" = :OLD_") + k);
-    p.generatedSql[ukInsert] = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(p.table, p.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-    p.generatedSql[ukModify] = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                   .arg(p.table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
-    p.generatedSql[ukDelete] =
-        QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, where.join(QStringLiteral(" AND ")));
+    QList<UpdateSql::KeyColumn> keys;
+    for (const QString &k : p.keyColumns.isEmpty() ? p.plainColumns : p.keyColumns)
+        keys.append({k});
+    p.generatedSql[ukInsert] = UpdateSql::insertStatement(p.table, p.columns);
+    p.generatedSql[ukModify] = UpdateSql::modifyStatement(p.table, p.columns, keys);
+    p.generatedSql[ukDelete] = UpdateSql::deleteStatement(p.table, keys);
     p.generatedFor = q.fields();
 }
 
@@ -194,24 +185,53 @@ QString updateSqlStatement(UpdateSql::Private &p, UpdateKind kind)
     updateSqlGenerate(p, *q);
     if (kind == ukInsert || !p.keyColumns.isEmpty())
         return p.generatedSql[kind];
-    QStringList where;
+    QList<UpdateSql::KeyColumn> keys;
     for (const QString &c : std::as_const(p.plainColumns)) {
         const Field *f = q->findField(c);
-        if (f && f->oldValue().isNull())
-            where.append(c + QStringLiteral(" IS NULL"));
-        else
-            where.append(c + QStringLiteral(" = :OLD_") + c);
+        keys.append({c, f && f->oldValue().isNull()});
     }
-    const QString condition = where.join(QStringLiteral(" AND "));
     if (kind == ukDelete)
-        return QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, condition);
-    QStringList sets;
-    for (const QString &c : std::as_const(p.columns))
-        sets.append(c + QStringLiteral(" = :") + c);
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(p.table, sets.join(QStringLiteral(", ")), condition);
+        return UpdateSql::deleteStatement(p.table, keys);
+    return UpdateSql::modifyStatement(p.table, p.columns, keys);
 }
 
 } // namespace
+
+QString UpdateSql::insertStatement(const QString &table, const QStringList &columns)
+{
+    QStringList values;
+    for (const QString &c : columns)
+        values.append(QLatin1Char(':') + c);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+QString UpdateSql::modifyStatement(const QString &table, const QStringList &columns, const QList<KeyColumn> &keys)
+{
+    QStringList sets;
+    for (const QString &c : columns)
+        sets.append(c + QStringLiteral(" = :") + c);
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), keyCondition(keys));
+}
+
+QString UpdateSql::deleteStatement(const QString &table, const QList<KeyColumn> &keys)
+{
+    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyCondition(keys));
+}
+
+QString UpdateSql::keyCondition(const QList<KeyColumn> &keys)
+{
+    QStringList where;
+    for (const KeyColumn &k : keys) {
+        if (k.oldIsNull)
+            where.append(k.name + QStringLiteral(" IS NULL"));
+        else if (k.ignoreCase)
+            where.append(QStringLiteral("upper(%1) = upper(:OLD_%1)").arg(k.name));
+        else
+            where.append(k.name + QStringLiteral(" = :OLD_") + k.name);
+    }
+    return where.join(QStringLiteral(" AND "));
+}
 
 QString UpdateSql::sql(UpdateKind kind) const
 {

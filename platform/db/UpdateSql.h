@@ -45,6 +45,22 @@ public:
     QString tableName() const;
     QStringList keyFields() const; // as given to forTable (the primary key when empty)
 
+    // The statement text forTable makes, for given columns: new values as ":column", key
+    // columns compared with their old values as ":OLD_column" ("column IS NULL" where the
+    // old value is null; "upper(column) = upper(:OLD_column)" where case does not count).
+    // The row writers (RowWriter.h) use the same text.
+    struct KeyColumn
+    {
+        QString name;
+        bool oldIsNull = false;
+        bool ignoreCase = false;
+    };
+    static QString insertStatement(const QString &table, const QStringList &columns);
+    static QString modifyStatement(const QString &table, const QStringList &columns, const QList<KeyColumn> &keys);
+    static QString deleteStatement(const QString &table, const QList<KeyColumn> &keys);
+    // The WHERE condition of the modify and delete statements.
+    static QString keyCondition(const QList<KeyColumn> &keys);
+
     // The dataset whose records are written (set by Query::setUpdateObject).
     Query *dataSet() const;
     void setDataSet(Query *dataSet);

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
+#include "SqlDialect.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,12 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QRegularExpression &filterIdentifier()
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    return re;
-}
 
 // Splits at a joining word ("or", "and") standing between blanks, without regard to case.
 QStringList filterSplitWord(const QString &text, const QString &word)
@@ -241,9 +236,10 @@ FilterDialog::Condition FilterDialog::buildCondition() const
         const Field *f = q->findField(it.key());
         if (!f || f->isCalculated() || f->dataType() == ftBlob)
             continue;
-        const QString column = f->fieldName();
-        if (!filterIdentifier().match(column).hasMatch())
+        if (!SqlDialect::isIdentifier(f->fieldName()))
             continue; // not a plain column name: it cannot be put in the WHERE clause
+        const Database *db = q->database();
+        const QString column = db ? db->dialect().quoteIdentifier(f->fieldName()) : f->fieldName();
         QStringList alternatives;
         for (const QString &either : filterSplitWord(it.value(), QStringLiteral("or"))) {
             QStringList all;

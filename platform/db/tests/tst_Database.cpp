@@ -76,6 +76,63 @@ TEST_P(DatabaseTest, SecondTransactionOnOneConnectionIsRefused)
     EXPECT_THROW(TransactionGuard again(*db), DbError);
 }
 
+TEST_P(DatabaseTest, JoinedGuardLeavesTheCommitToTheOuterTransaction)
+{
+    auto other = dbtest::connect(target);
+    TransactionGuard outer(*db);
+    insert(*db, QStringLiteral("1"), QStringLiteral("Outer"));
+    {
+        TransactionGuard inner(*db, TransactionGuard::JoinOpen);
+        EXPECT_TRUE(inner.joined());
+        insert(*db, QStringLiteral("2"), QStringLiteral("Inner"));
+        inner.commit();
+    }
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_FALSE(db->isRollbackOnly());
+    EXPECT_EQ(count(*other), 0); // nothing committed yet
+    outer.commit();
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(*other), 2);
+
+    // With no transaction open, a joining guard is a transaction of its own.
+    {
+        TransactionGuard alone(*db, TransactionGuard::JoinOpen);
+        EXPECT_FALSE(alone.joined());
+        insert(*db, QStringLiteral("3"), QStringLiteral("Alone"));
+        alone.commit();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(*other), 3);
+}
+
+TEST_P(DatabaseTest, ErrorInsideAJoinedGuardRollsBackEverything)
+{
+    TransactionGuard outer(*db);
+    insert(*db, QStringLiteral("1"), QStringLiteral("Outer"));
+    try {
+        TransactionGuard inner(*db, TransactionGuard::JoinOpen);
+        insert(*db, QStringLiteral("2"), QStringLiteral("Inner"));
+        db->execute(QStringLiteral("INSERT INTO NoSuchTable (x) VALUES (1)"));
+        inner.commit();
+        FAIL() << "the statement should fail";
+    } catch (const DbError &) {
+        // The caller goes on as if the error did not matter; its commit must not keep half a unit.
+    }
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_TRUE(db->isRollbackOnly());
+    insert(*db, QStringLiteral("3"), QStringLiteral("After"));
+    EXPECT_THROW(outer.commit(), DbError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_FALSE(db->isRollbackOnly());
+    EXPECT_EQ(count(*dbtest::connect(target)), 0);
+
+    // The next transaction starts clean.
+    TransactionGuard next(*db);
+    insert(*db, QStringLiteral("4"), QStringLiteral("Next"));
+    next.commit();
+    EXPECT_EQ(count(*db), 1);
+}
+
 TEST_P(DatabaseTest, BoundValuesKeepQuotesAndMatchExactly)
 {
     const QStringList names{QStringLiteral("O'Brien \"Jr\""), QStringLiteral("Ó Súilleabháin"),
@@ -133,6 +190,20 @@ TEST_P(DatabaseTest, DoubleQuotedTextIsAnIdentifierNotALiteral)
     insert(*db, QStringLiteral("1"), QStringLiteral("AName"));
     // With double-quoted literals switched off, "AName" names the column on every driver.
     EXPECT_THROW(count(*db, QStringLiteral("AName = \"Somebody\"")), DbError);
+}
+
+TEST_P(DatabaseTest, QuotedIdentifierMeansWhatTheUnquotedNameMeans)
+{
+    insert(*db, QStringLiteral("1"), QStringLiteral("O'Brien"));
+    const SqlDialect &dialect = db->dialect();
+    // Written in any case, as a user or a settings file spells it.
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :n")
+                            .arg(dialect.quoteIdentifier(QStringLiteral("staffno")), dialect.quoteIdentifier(QStringLiteral("people")),
+                                 dialect.quoteIdentifier(QStringLiteral("AName")));
+    EXPECT_EQ(db->scalar(sql, {{QStringLiteral("n"), QStringLiteral("O'Brien")}}).toString(), QStringLiteral("1"));
+    // A quote inside is doubled: it names a column that does not exist, it does not end the name.
+    EXPECT_THROW(db->scalar(QStringLiteral("SELECT %1 FROM People").arg(dialect.quoteIdentifier(QStringLiteral("AName\" FROM People --")))),
+                 DbError);
 }
 
 TEST_P(DatabaseTest, MissingParameterValueIsAnError)
@@ -347,6 +418,33 @@ TEST(DatabaseOdbc, UnreachableServerRaisesTheDriversError)
         EXPECT_FALSE(e.message().isEmpty());
     }
     EXPECT_FALSE(db.connected());
+}
+
+TEST(SqlDialectIdentifiers, OneCheckForNamesFromSettingsOrData)
+{
+    const struct
+    {
+        const char *name;
+        bool plain;
+    } cases[] = {
+        {"ALocation", true}, {"_x1", true},   {"A$B", true},       {"DateOfJoin", true}, {"", false},
+        {"1x", false},       {"$x", false},   {"a b", false},      {"a;drop", false},    {"master.Dept", false},
+        {"\"Dept\"", false}, {"Dépt", false}, {"a-b", false},      {"x'", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SqlDialect::isIdentifier(QString::fromUtf8(c.name)), c.plain) << c.name;
+}
+
+TEST(SqlDialectIdentifiers, QuotingPerDriver)
+{
+    const auto sqlite = SqlDialect::create(SqlDialect::Kind::Sqlite);
+    const auto firebird = SqlDialect::create(SqlDialect::Kind::Firebird);
+    const auto odbc = SqlDialect::create(SqlDialect::Kind::Odbc);
+    EXPECT_EQ(sqlite->quoteIdentifier(QStringLiteral("Dept")), QStringLiteral("\"Dept\""));
+    EXPECT_EQ(firebird->quoteIdentifier(QStringLiteral("Dept")), QStringLiteral("\"DEPT\""));
+    EXPECT_EQ(odbc->quoteIdentifier(QStringLiteral("Dept")), QStringLiteral("[Dept]"));
+    EXPECT_EQ(sqlite->quoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    EXPECT_EQ(odbc->quoteIdentifier(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
 }
 
 TEST(DatabaseParameters, NamesOutsideLiteralsAndCommentsBecomePositional)

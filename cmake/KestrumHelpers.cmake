@@ -136,11 +136,43 @@ function(kestrum_test name)
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
+# kestrum_test_folder(PREFIX [DIR dir] [LIBS ...] [WIDGET_LIBS ...] [WIDGET_TESTS tst_x ...])
+# The tests of one folder in two executables: PREFIX_tests (tst_*.cpp, a QCoreApplication) and
+# PREFIX_wtests (tstw_*.cpp and the WIDGET_TESTS, a QApplication). Their sources are compiled
+# in unity batches, so a folder's tests parse the common headers a few times instead of once
+# a file; every GoogleTest case is still its own CTest test. The executables' names are put in
+# PREFIX_TESTS and PREFIX_WTESTS (empty when the folder has no such tests) for extra settings.
+function(kestrum_test_folder prefix)
+  cmake_parse_arguments(A "" "DIR" "LIBS;WIDGET_LIBS;WIDGET_TESTS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  set(${prefix}_TESTS "" PARENT_SCOPE)
+  set(${prefix}_WTESTS "" PARENT_SCOPE)
+  if(NOT KESTRUM_TESTS)
+    return()
+  endif()
+  file(GLOB plain CONFIGURE_DEPENDS ${A_DIR}/tst_*.cpp)
+  file(GLOB widgets CONFIGURE_DEPENDS ${A_DIR}/tstw_*.cpp)
+  foreach(t ${A_WIDGET_TESTS})
+    list(REMOVE_ITEM plain ${A_DIR}/${t}.cpp)
+    list(APPEND widgets ${A_DIR}/${t}.cpp)
+  endforeach()
+  if(plain)
+    kestrum_test(${prefix}_tests SOURCES ${plain} LIBS ${A_LIBS})
+    set(${prefix}_TESTS ${prefix}_tests PARENT_SCOPE)
+  endif()
+  if(widgets)
+    kestrum_test(${prefix}_wtests WIDGETS SOURCES ${widgets} LIBS ${A_LIBS} ${A_WIDGET_LIBS})
+    set(${prefix}_WTESTS ${prefix}_wtests PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Test-only compile settings shared by every test target (and the precompiled header's own
-# target, whose flags must match): -O1 -g1, no unity, moc only where needed.
+# target, whose flags must match): -O1 -g1, and unity batches of 8 test files.
 function(kestrum_test_flags target)
   target_compile_options(${target} PRIVATE -O1 -g1)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KESTRUM_UNITY} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 function(kestrum_test_target target)
@@ -166,7 +198,8 @@ endfunction()
 # folder), and its tests (tests/tst_*.cpp). The folder's table declarations (<Name>Schema.cpp
 # with schema/*.schema compiled in as ":/kestrum/<name>/schema/*.schema") are a small library
 # of their own, <name>_schema, so that the site's tables can be declared without linking the
-# subsystem. Forms in forms/ become <name>_forms.
+# subsystem. Forms in forms/ become <name>_forms. The tests are <name>_tests and <name>_wtests
+# (kestrum_test_folder).
 function(kestrum_subsystem name)
   cmake_parse_arguments(A "" "" "LIBS;FORM_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -175,7 +208,7 @@ function(kestrum_subsystem name)
   set(schema_lib)
   if(schema_sources)
     list(REMOVE_ITEM sources ${schema_sources})
-    kestrum_library(${name}_schema SOURCES ${schema_sources} LIBS platform_db)
+    kestrum_library(${name}_schema SOURCES ${schema_sources} LIBS platform_db core_aliases)
     if(schema_files)
       kestrum_library_resources(${name}_schema ${name}_resources PREFIX /kestrum/${name} FILES ${schema_files})
     endif()
@@ -199,18 +232,9 @@ function(kestrum_subsystem name)
   else()
     kestrum_interface_library(${name}_forms LIBS ${name} core_forms)
   endif()
-  if(KESTRUM_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/tst_*.cpp)
-    foreach(src ${tests})
-      get_filename_component(test_name ${src} NAME_WE)
-      kestrum_test(${name}_${test_name} SOURCES ${src} LIBS ${name} platform_dbtest)
-    endforeach()
-    file(GLOB widget_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/tstw_*.cpp)
-    foreach(src ${widget_tests})
-      get_filename_component(test_name ${src} NAME_WE)
-      kestrum_test(${name}_${test_name} WIDGETS SOURCES ${src} LIBS ${name}_forms platform_dbtest)
-    endforeach()
-  endif()
+  kestrum_test_folder(${name} LIBS ${name} platform_dbtest WIDGET_LIBS ${name}_forms)
+  set(${name}_TESTS ${${name}_TESTS} PARENT_SCOPE)
+  set(${name}_WTESTS ${${name}_WTESTS} PARENT_SCOPE)
 endfunction()
 
 # The libraries a target links, directly and through other targets (generator expressions

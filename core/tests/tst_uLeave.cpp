@@ -3,11 +3,12 @@
 #include "CalcTestDb.h"
 #include "Field.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "logfile.h"
 
 #include <QDate>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QDate d(int y, int m, int day)
 {
@@ -321,4 +322,4 @@ TEST_P(uLeaveDb, RecalcLeaveRemainingNeedsTheRegisteredMaster)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uLeaveDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -2,11 +2,12 @@
 
 #include "AnnRemTestDb.h"
 #include "IniFile.h"
+#include "UnityId.h"
 #include "logfile.h"
 
 #include <QFile>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // ------------------------------------------------------------------------------------------
 // Plain rules
@@ -156,4 +157,4 @@ TEST_P(AnnRemScan, StartCheckScansTheMissedDaysOncePerDay)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AnnRemScan, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

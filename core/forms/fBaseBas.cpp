@@ -22,6 +22,7 @@
 #include "Superlab.h"
 #include "uConnections.h"
 #include "uMessages.h"
+#include "uBaseBas.h"
 #include "uSettings.h"
 
 #include <QAction>
@@ -32,7 +33,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QHash>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
@@ -421,46 +421,18 @@ void TfrmBaseBasic::ApplyScaling()
     m_appliedScaling = scaling;
 }
 
-QString TfrmBaseBasic::captionColumn() const
-{
-    const QString code = LanguageCode.trimmed().toUpper();
-    static const QRegularExpression languageCode(QStringLiteral("^[A-Z]{2,3}$"));
-    if (code.isEmpty() || code == QLatin1String("EN") || !languageCode.match(code).hasMatch())
-        return QStringLiteral("CAPTION");
-    return QStringLiteral("CAPTION") + code;
-}
-
 void TfrmBaseBasic::LoadFieldCaptions()
 {
     Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
     if (!db)
         return;
-    const QString column = captionColumn();
     for (Query *q : std::as_const(DataSets)) {
         if (q->objectName().isEmpty())
             continue;
-        const QVariantMap values{{QStringLiteral("dataset"), q->objectName().toUpper()}};
-        const QString sql = QStringLiteral("SELECT b.FIELDNAME, b.CAPTION, b.%1 FROM TABLES a, LABEL b "
-                                           "WHERE upper(a.TABLENAME) = upper(b.TABLENAME) AND upper(a.DATASET) = :dataset");
-        ResultSet rs;
-        bool ownColumn = column != QLatin1String("CAPTION");
-        try {
-            rs = db->select(sql.arg(column), values);
-        } catch (const DbError &) {
-            if (!ownColumn)
-                throw;
-            // The language has no caption column: the English captions serve.
-            ownColumn = false;
-            rs = db->select(sql.arg(QStringLiteral("CAPTION")), values);
-        }
-        for (const QVariantList &row : std::as_const(rs.rows)) {
-            Field *f = q->findField(row.value(0).toString().trimmed());
-            if (!f)
-                continue;
-            QString caption = ownColumn ? row.value(2).toString() : QString();
-            if (caption.isEmpty())
-                caption = row.value(1).toString();
-            f->setDisplayLabel(caption);
+        const QList<DictionaryField> rows = DictionaryCaptions(*db, DictionaryRows::ofDataSet(q->objectName()), LanguageCode);
+        for (const DictionaryField &row : rows) {
+            if (Field *f = q->findField(row.fieldName))
+                f->setDisplayLabel(row.caption);
         }
         if (Field *key = q->findField(QStringLiteral("ikey")))
             key->setVisible(false);
@@ -483,41 +455,17 @@ void TfrmBaseBasic::PrepareFormControls()
 {
     const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
     Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
-    // LABEL rows of the labels on the form, by field number as text (upper case).
-    QHash<QString, QPair<QString, QString>> rows; // field number -> (field name, caption)
-    QStringList numbers;
+    // LABEL rows of the labels on the form, by field number.
+    QHash<QString, DictionaryField> rows;
+    QVariantList numbers;
     for (const TSuperLabel *label : labels) {
-        if (!label->FieldNo.isEmpty() && !numbers.contains(label->FieldNo))
-            numbers << label->FieldNo;
+        const QVariant number = LabelFieldKey(label->FieldNo);
+        if (!label->FieldNo.isEmpty() && !numbers.contains(number))
+            numbers << number;
     }
     if (db && !numbers.isEmpty()) {
-        const QString column = captionColumn();
-        for (qsizetype start = 0; start < numbers.size(); start += 100) {
-            QStringList marks;
-            QVariantMap values;
-            for (qsizetype i = start; i < std::min(numbers.size(), start + 100); ++i) {
-                const QString name = QStringLiteral("f%1").arg(i);
-                marks << QLatin1Char(':') + name;
-                values.insert(name, LabelFieldKey(numbers.at(i)));
-            }
-            const QString sql = QStringLiteral("SELECT AFIELD, FIELDNAME, CAPTION, %1 FROM LABEL WHERE AFIELD IN (%2)");
-            ResultSet rs;
-            bool ownColumn = column != QLatin1String("CAPTION");
-            try {
-                rs = db->select(sql.arg(column, marks.join(QStringLiteral(", "))), values);
-            } catch (const DbError &) {
-                if (!ownColumn)
-                    throw;
-                ownColumn = false; // no column for the language: English captions
-                rs = db->select(sql.arg(QStringLiteral("CAPTION"), marks.join(QStringLiteral(", "))), values);
-            }
-            for (const QVariantList &row : std::as_const(rs.rows)) {
-                QString caption = ownColumn ? row.value(3).toString() : QString();
-                if (caption.isEmpty())
-                    caption = row.value(2).toString();
-                rows.insert(row.value(0).toString().trimmed().toUpper(), {row.value(1).toString().trimmed(), caption});
-            }
-        }
+        for (const DictionaryField &row : DictionaryCaptions(*db, DictionaryRows::byFieldNumbers(numbers), LanguageCode))
+            rows.insert(row.fieldNo, row);
     }
     Query *nav = NavigatorDataSet();
     for (TSuperLabel *label : labels) {
@@ -525,13 +473,13 @@ void TfrmBaseBasic::PrepareFormControls()
         label->PreventChange = LabelCaptionsLocked;
         if (label->FieldNo.isEmpty())
             continue;
-        const auto found = rows.constFind(label->FieldNo.trimmed().toUpper());
+        const auto found = rows.constFind(LabelFieldKey(label->FieldNo).toString());
         if (found == rows.constEnd())
             continue;
-        label->setText(found->second);
-        if (!found->first.isEmpty() && nav) {
-            if (Field *f = nav->findField(found->first))
-                f->setDisplayLabel(found->second);
+        label->setText(found->caption);
+        if (!found->fieldName.isEmpty() && nav) {
+            if (Field *f = nav->findField(found->fieldName))
+                f->setDisplayLabel(found->caption);
         }
     }
 

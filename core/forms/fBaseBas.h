@@ -175,8 +175,6 @@ protected:
     // Writes the posted changes of DataSets to the database (through the change log when it
     // is there); runs after a save and after a delete.
     virtual void applyUpdates();
-    // The caption of a field in the user's language (Caption when the language has no column).
-    QString captionColumn() const;
 
 private:
     QToolButton *makeButton(const char *name, const QString &caption, const QString &hint, int tag);

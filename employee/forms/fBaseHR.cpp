@@ -466,11 +466,8 @@ void TfrmBaseHR::FormShow()
         // Components a site removed from this screen.
         try {
             if (Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"))) {
-                const ResultSet rs = vezoza->select(QStringLiteral("SELECT AcomName FROM tcomSet WHERE upper(aformname) = :form"),
-                                                    {{QStringLiteral("form"), objectName().toUpper()}});
-                for (const QVariantList &r : rs.rows) {
-                    const QString name = r.value(0).toString().trimmed();
-                    if (QObject *component = name.isEmpty() ? nullptr : findChild<QObject *>(name))
+                for (const QString &name : RemovedComponentNames(*vezoza, objectName())) {
+                    if (QObject *component = findChild<QObject *>(name))
                         component->deleteLater();
                 }
             }

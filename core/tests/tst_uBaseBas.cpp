@@ -1,0 +1,144 @@
+#include "uBaseBas.h"
+
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Schema.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The dictionary tables, as the system declares them.
+const char *const kBaseBasSchema = R"(
+table TABLES @BaseBas
+  TABLENAME   A 50 key
+  DATASET     A 50
+table LABEL @BaseBas
+  AFIELD      I key
+  CAPTION     A 100
+  CAPTIONGA   A 100
+  TABLENAME   A 50
+  FIELDNAME   A 50
+  LMANDATORY  L
+  AMASK       A 100
+)";
+
+class BaseBasTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        db = dbtest::newDatabase(GetParam());
+        create(kBaseBasSchema);
+    }
+
+    void create(const char *text)
+    {
+        Schema schema;
+        schema.parse(QString::fromLatin1(text), QStringLiteral("basebas"));
+        createMissingTables(*db, QStringLiteral("BaseBas"), schema);
+    }
+
+    void addLabel(int field, const char *table, const char *name, const char *caption, const QVariant &captionGA,
+                  const char *mandatory = "FALSE", const QVariant &mask = QVariant())
+    {
+        db->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, TABLENAME, FIELDNAME, CAPTION, CAPTIONGA, LMANDATORY, AMASK) "
+                                   "VALUES (:f, :t, :n, :c, :g, :m, :k)"),
+                    {{QStringLiteral("f"), field},
+                     {QStringLiteral("t"), QString::fromLatin1(table)},
+                     {QStringLiteral("n"), QString::fromLatin1(name)},
+                     {QStringLiteral("c"), QString::fromLatin1(caption)},
+                     {QStringLiteral("g"), captionGA},
+                     {QStringLiteral("m"), QString::fromLatin1(mandatory)},
+                     {QStringLiteral("k"), mask}});
+    }
+
+    std::unique_ptr<Database> db;
+};
+
+// "field number:field name=caption" of each row.
+QStringList describe(const QList<DictionaryField> &fields)
+{
+    QStringList out;
+    for (const DictionaryField &f : fields)
+        out << f.fieldNo + QLatin1Char(':') + f.fieldName + QLatin1Char('=') + f.caption;
+    return out;
+}
+
+TEST_P(BaseBasTest, DictionaryCaptionsFollowTheSelectionTheLanguageAndTheBlankRule)
+{
+    db->execute(QStringLiteral("INSERT INTO TABLES (TABLENAME, DATASET) VALUES ('Staff', 'qryStaff')"));
+    // Rows out of field order, a table name in another case, a blank and a missing Irish caption.
+    addLabel(9003, "Staff", "IKEY", "Key", QString(), "TRUE");
+    addLabel(9001, "STAFF", " SNAME ", "Surname", QStringLiteral("Sloinne"), "True", QStringLiteral("AA"));
+    addLabel(9002, "Staff", "DEPT", "Department", QVariant(), "FALSE", QStringLiteral("999"));
+    addLabel(9100, "Other", "SNAME", "Other name", QStringLiteral("Ainm eile"));
+
+    QVariantList many;
+    for (int i = 0; i < 150; ++i)
+        many << 20000 + i;
+    many << 9100 << 9002; // past the first hundred: asked in a statement of their own
+    const struct
+    {
+        const char *name;
+        DictionaryRows rows;
+        const char *language;
+        BlankCaption blank;
+        QStringList expected;
+    } cases[] = {
+        {"dataset, English", DictionaryRows::ofDataSet(QStringLiteral("QRYSTAFF")), "EN", BlankCaption::English,
+         {"9001:SNAME=Surname", "9002:DEPT=Department", "9003:IKEY=Key"}},
+        {"dataset, Irish with English for blanks", DictionaryRows::ofDataSet(QStringLiteral("qryStaff")), "ga",
+         BlankCaption::English, {"9001:SNAME=Sloinne", "9002:DEPT=Department", "9003:IKEY=Key"}},
+        {"dataset, Irish with blanks kept", DictionaryRows::ofDataSet(QStringLiteral("qryStaff")), "GA", BlankCaption::Blank,
+         {"9001:SNAME=Sloinne", "9002:DEPT=", "9003:IKEY="}},
+        {"no column for the language", DictionaryRows::ofDataSet(QStringLiteral("qryStaff")), "DE", BlankCaption::Blank,
+         {"9001:SNAME=Surname", "9002:DEPT=Department", "9003:IKEY=Key"}},
+        {"not a language code", DictionaryRows::ofDataSet(QStringLiteral("qryStaff")), "GA FROM LABEL --",
+         BlankCaption::Blank, {"9001:SNAME=Surname", "9002:DEPT=Department", "9003:IKEY=Key"}},
+        {"unknown dataset", DictionaryRows::ofDataSet(QStringLiteral("qryNone")), "EN", BlankCaption::English, {}},
+        {"mandatory", DictionaryRows::mandatoryOf(QStringLiteral("qryStaff")), "GA", BlankCaption::Blank,
+         {"9001:SNAME=Sloinne", "9003:IKEY="}},
+        {"masked", DictionaryRows::maskedOf(QStringLiteral("qryStaff")), "EN", BlankCaption::Blank,
+         {"9001:SNAME=Surname", "9002:DEPT=Department"}},
+        {"by field number", DictionaryRows::byFieldNumbers({9100, 9003, 12345}), "GA", BlankCaption::English,
+         {"9003:IKEY=Key", "9100:SNAME=Ainm eile"}},
+        {"more numbers than one statement asks", DictionaryRows::byFieldNumbers(many), "GA", BlankCaption::English,
+         {"9002:DEPT=Department", "9100:SNAME=Ainm eile"}},
+        {"no numbers", DictionaryRows::byFieldNumbers({}), "EN", BlankCaption::English, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<DictionaryField> fields = DictionaryCaptions(*db, c.rows, QString::fromLatin1(c.language), c.blank);
+        EXPECT_EQ(describe(fields), c.expected);
+    }
+
+    const QList<DictionaryField> masked =
+        DictionaryCaptions(*db, DictionaryRows::maskedOf(QStringLiteral("qryStaff")), QStringLiteral("EN"));
+    ASSERT_EQ(masked.size(), 2);
+    EXPECT_EQ(masked.at(0).mask, QStringLiteral("AA"));
+    EXPECT_EQ(masked.at(0).tableName, QStringLiteral("STAFF"));
+    EXPECT_EQ(masked.at(1).mask, QStringLiteral("999"));
+}
+
+TEST_P(BaseBasTest, RemovedComponentsOfAScreen)
+{
+    create(R"(
+table tcomSet @BaseBas
+  aformname   A 50 key
+  AcomName    A 50 key
+)");
+    for (const char *name : {"cmdPrint", " spnArchive ", "cmdOther"})
+        db->execute(QStringLiteral("INSERT INTO tcomSet (aformname, AcomName) VALUES (:f, :c)"),
+                    {{QStringLiteral("f"), QString::fromLatin1(qstrcmp(name, "cmdOther") == 0 ? "frmOther" : "FRMEMPBNF")},
+                     {QStringLiteral("c"), QString::fromLatin1(name)}});
+    QStringList names = RemovedComponentNames(*db, QStringLiteral("frmEmpBnf"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("cmdPrint"), QStringLiteral("spnArchive")}));
+    EXPECT_TRUE(RemovedComponentNames(*db, QStringLiteral("frmNone")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BaseBasTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "uBaseBas.h"
+
+#include "Database.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------------
+// Data dictionary
+
+QString DictionaryCaptionColumn(const QString &languageCode)
+{
+    const QString code = languageCode.trimmed().toUpper();
+    static const QRegularExpression wellFormed(QStringLiteral("^[A-Z]{2,3}$"));
+    if (code.isEmpty() || code == QLatin1String("EN") || !wellFormed.match(code).hasMatch())
+        return QStringLiteral("caption");
+    return QStringLiteral("caption") + code;
+}
+
+DictionaryRows DictionaryRows::ofDataSet(const QString &dataSetName)
+{
+    DictionaryRows rows;
+    rows.m_dataSetName = dataSetName;
+    return rows;
+}
+
+DictionaryRows DictionaryRows::mandatoryOf(const QString &dataSetName)
+{
+    DictionaryRows rows = ofDataSet(dataSetName);
+    rows.m_condition = QStringLiteral("upper(b.LMandatory) = 'TRUE'");
+    return rows;
+}
+
+DictionaryRows DictionaryRows::maskedOf(const QString &dataSetName)
+{
+    DictionaryRows rows = ofDataSet(dataSetName);
+    rows.m_condition = QStringLiteral("b.AMask is not null");
+    return rows;
+}
+
+DictionaryRows DictionaryRows::byFieldNumbers(const QVariantList &fieldNumbers)
+{
+    DictionaryRows rows;
+    rows.m_kind = Kind::ByFieldNumber;
+    rows.m_fieldNumbers = fieldNumbers;
+    return rows;
+}
+
+namespace {
+
+// The most field numbers one statement asks for.
+constexpr qsizetype kDictionaryBatch = 100;
+
+// Columns 0-4 are AFIELD, FIELDNAME, TABLENAME, AMASK and the English CAPTION; column 5,
+// when asked for, the caption in the language. `%1` in `sql` stands for the column list.
+ResultSet dictionarySelect(Database &vezoza, const QString &sql, const QVariantMap &values, const QString &column,
+                           bool &ownColumn)
+{
+    const QString english = QStringLiteral("b.AFIELD, b.FIELDNAME, b.TABLENAME, b.AMASK, b.CAPTION");
+    ownColumn = column != QLatin1String("caption");
+    if (!ownColumn)
+        return vezoza.select(sql.arg(english), values);
+    try {
+        return vezoza.select(sql.arg(english + QStringLiteral(", b.") + column), values);
+    } catch (const DbError &) {
+        // The language has no caption column: the English captions serve.
+        ownColumn = false;
+        return vezoza.select(sql.arg(english), values);
+    }
+}
+
+void dictionaryRead(const ResultSet &rs, bool ownColumn, BlankCaption blank, QList<DictionaryField> &fields)
+{
+    for (const QVariantList &row : rs.rows) {
+        DictionaryField f;
+        f.fieldNo = row.value(0).toString().trimmed();
+        f.fieldName = row.value(1).toString().trimmed();
+        f.tableName = row.value(2).toString().trimmed();
+        f.mask = row.value(3).toString();
+        f.caption = ownColumn ? row.value(5).toString() : row.value(4).toString();
+        if (ownColumn && blank == BlankCaption::English && f.caption.isEmpty())
+            f.caption = row.value(4).toString();
+        fields << f;
+    }
+}
+
+} // namespace
+
+QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows &rows, const QString &languageCode,
+                                          BlankCaption blank)
+{
+    const QString column = DictionaryCaptionColumn(languageCode);
+    QList<DictionaryField> fields;
+    bool ownColumn = false;
+    if (rows.kind() == DictionaryRows::Kind::DataSet) {
+        QString sql = QStringLiteral("SELECT %1 FROM TABLES a, LABEL b WHERE upper(a.TABLENAME) = upper(b.TABLENAME) "
+                                     "AND upper(a.DATASET) = :dataset");
+        if (!rows.condition().isEmpty())
+            sql += QStringLiteral(" AND ") + rows.condition();
+        sql += QStringLiteral(" ORDER BY b.AFIELD");
+        const QVariantMap values{{QStringLiteral("dataset"), rows.dataSetName().toUpper()}};
+        const ResultSet rs = dictionarySelect(vezoza, sql, values, column, ownColumn);
+        dictionaryRead(rs, ownColumn, blank, fields);
+        return fields;
+    }
+    const QVariantList numbers = rows.fieldNumbers();
+    for (qsizetype start = 0; start < numbers.size(); start += kDictionaryBatch) {
+        QStringList marks;
+        QVariantMap values;
+        for (qsizetype i = start; i < std::min(numbers.size(), start + kDictionaryBatch); ++i) {
+            const QString name = QStringLiteral("f%1").arg(i);
+            marks << QLatin1Char(':') + name;
+            values.insert(name, numbers.at(i));
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM LABEL b WHERE b.AFIELD IN (") + marks.join(QStringLiteral(", "))
+                            + QStringLiteral(") ORDER BY b.AFIELD");
+        const ResultSet rs = dictionarySelect(vezoza, sql, values, column, ownColumn);
+        dictionaryRead(rs, ownColumn, blank, fields);
+    }
+    return fields;
+}
+
+QStringList RemovedComponentNames(Database &vezoza, const QString &formName)
+{
+    const ResultSet rs = vezoza.select(QStringLiteral("SELECT AcomName FROM tcomSet WHERE upper(aformname) = :form"),
+                                       {{QStringLiteral("form"), formName.toUpper()}});
+    QStringList names;
+    for (const QVariantList &row : rs.rows) {
+        const QString name = row.value(0).toString().trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}

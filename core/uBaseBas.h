@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Database;
+
+// Rules of the data-entry base forms that need no window: field captions from the data
+// dictionary (LABEL, with TABLES naming the table of each dataset) and the components a site
+// removed from a screen.
+
+// --- Data dictionary ------------------------------------------------------------------------
+
+// A LABEL row of the data dictionary.
+struct DictionaryField
+{
+    QString caption;   // in the user's language
+    QString fieldName;
+    QString tableName;
+    QString mask;
+    QString fieldNo;   // AFIELD as text
+};
+
+// The caption column of LABEL for a language code: "caption" for "EN" (or an empty or
+// malformed code), else "caption" + code.
+QString DictionaryCaptionColumn(const QString &languageCode);
+
+// Which LABEL rows a look-up reads.
+class DictionaryRows
+{
+public:
+    // Every field of the table that TABLES registers for a dataset name (compared in upper
+    // case), by field number.
+    static DictionaryRows ofDataSet(const QString &dataSetName);
+    // Only its mandatory fields (LMandatory "TRUE").
+    static DictionaryRows mandatoryOf(const QString &dataSetName);
+    // Only its fields with an input mask (AMask not null).
+    static DictionaryRows maskedOf(const QString &dataSetName);
+    // The rows of these field numbers, bound as given (AFIELD values), by field number.
+    static DictionaryRows byFieldNumbers(const QVariantList &fieldNumbers);
+
+    enum class Kind { DataSet, ByFieldNumber };
+    Kind kind() const { return m_kind; }
+    QString dataSetName() const { return m_dataSetName; }
+    QString condition() const { return m_condition; }
+    QVariantList fieldNumbers() const { return m_fieldNumbers; }
+
+private:
+    Kind m_kind = Kind::DataSet;
+    QString m_dataSetName;
+    QString m_condition;
+    QVariantList m_fieldNumbers;
+};
+
+// What a row whose caption in the user's language is blank shows: the English caption, or
+// the blank as it is.
+enum class BlankCaption { English, Blank };
+
+// The captions of the selected LABEL rows in a language. A language without its own caption
+// column gives the English captions. Throws DbError.
+QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows &rows, const QString &languageCode,
+                                          BlankCaption blank = BlankCaption::English);
+
+// The names of the components a site removed from a screen (tcomSet, form name compared in
+// upper case; blank names left out). Throws DbError (a site without the table).
+QStringList RemovedComponentNames(Database &vezoza, const QString &formName);

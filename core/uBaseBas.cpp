@@ -1,6 +1,8 @@
 #include "uBaseBas.h"
 
 #include "Database.h"
+#include "Query.h"
+#include "logfile.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -133,4 +135,28 @@ QStringList RemovedComponentNames(Database &vezoza, const QString &formName)
             names << name;
     }
     return names;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving cached changes
+
+QList<Query *> PendingDataSets(const QList<Query *> &dataSets)
+{
+    QList<Query *> pending;
+    for (Query *q : dataSets) {
+        if (q && q->active() && q->cachedUpdates() && q->updatesPending() && q->database())
+            pending << q;
+    }
+    return pending;
+}
+
+void SavePendingDataSets(TLogFile *changeLog, Database *database, const QList<Query *> &dataSets)
+{
+    const QList<Query *> pending = PendingDataSets(dataSets);
+    if (pending.isEmpty())
+        return;
+    if (!changeLog)
+        throw DbError(QStringLiteral("The changes cannot be saved: the change log is not open, so the save could "
+                                     "not be audited. Nothing was written."));
+    changeLog->ApplyAndLog(database ? *database : *pending.first()->database(), pending);
 }

@@ -6,10 +6,12 @@
 #include <QVariant>
 
 class Database;
+class Query;
+class TLogFile;
 
 // Rules of the data-entry base forms that need no window: field captions from the data
 // dictionary (LABEL, with TABLES naming the table of each dataset) and the components a site
-// removed from a screen.
+// removed from a screen, and the save of the datasets' cached changes.
 
 // --- Data dictionary ------------------------------------------------------------------------
 
@@ -66,3 +68,16 @@ QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows
 // The names of the components a site removed from a screen (tcomSet, form name compared in
 // upper case; blank names left out). Throws DbError (a site without the table).
 QStringList RemovedComponentNames(Database &vezoza, const QString &formName);
+
+// --- Saving cached changes ------------------------------------------------------------------
+
+// The datasets with cached changes waiting to be written (open, cached updates on, changes
+// pending, on a connection), in the given order.
+QList<Query *> PendingDataSets(const QList<Query *> &dataSets);
+
+// Writes the waiting changes of the datasets through the change log (TLogFile::ApplyAndLog
+// on `database`; null: the connection of the first waiting dataset), so that the audit trail
+// never misses a save. Without a change log the save is refused with DbError and nothing is
+// written; the changes stay waiting. Errors of the write are raised as ApplyAndLog raises
+// them. Nothing waiting: nothing happens.
+void SavePendingDataSets(TLogFile *changeLog, Database *database, const QList<Query *> &dataSets);

@@ -12,7 +12,6 @@
 #include "DialogService.h"
 #include "ExitNotifyDBEdit.h"
 #include "d_EmpCom.h"
-#include "logfile.h"
 #include "Field.h"
 #include "FilterDialog.h"
 #include "IniFile.h"
@@ -669,34 +668,9 @@ void TfrmBaseBasic::cmdDeleteClick()
 
 void TfrmBaseBasic::applyUpdates()
 {
-    QList<Query *> pending;
-    for (Query *q : std::as_const(DataSets)) {
-        if (q->active() && q->cachedUpdates() && q->updatesPending() && q->database())
-            pending << q;
-    }
-    if (pending.isEmpty())
-        return;
-    Query *nav = NavigatorDataSet();
-    Database &db = nav && nav->database() ? *nav->database() : *pending.first()->database();
-    if (dmEmpCom && dmEmpCom->zqLogFile) {
-        // Every save goes through the change log, which applies each database in one
-        // transaction and writes the audit lines after the commit.
-        dmEmpCom->zqLogFile->ApplyAndLog(db, pending);
-        return;
-    }
-    // Without the change log (tools and tests without the data modules): each connection's
-    // datasets in one transaction.
-    QList<Database *> databases{&db};
-    QHash<Database *, QList<Query *>> groups;
-    for (Query *q : std::as_const(pending)) {
-        if (!databases.contains(q->database()))
-            databases << q->database();
-        groups[q->database()] << q;
-    }
-    for (Database *each : std::as_const(databases)) {
-        if (groups.contains(each))
-            Query::applyUpdates(*each, groups.value(each));
-    }
+    // The navigator's connection carries the save's transaction.
+    const Query *nav = NavigatorDataSet();
+    SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, nav ? nav->database() : nullptr, DataSets);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -172,8 +172,8 @@ public:
     }
 
 protected:
-    // Writes the posted changes of DataSets to the database (through the change log when it
-    // is there); runs after a save and after a delete.
+    // Writes the posted changes of DataSets through the change log (SavePendingDataSets);
+    // without the change log the save is refused. Runs after a save and after a delete.
     virtual void applyUpdates();
 
 private:

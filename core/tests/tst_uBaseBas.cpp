@@ -2,14 +2,20 @@
 
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "Field.h"
+#include "Query.h"
 #include "Schema.h"
+#include "TestEnv.h"
+#include "logfile.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// The dictionary tables, as the system declares them.
+// The dictionary tables, as the system declares them, and a table of data.
 const char *const kBaseBasSchema = R"(
 table TABLES @BaseBas
   TABLENAME   A 50 key
@@ -22,6 +28,9 @@ table LABEL @BaseBas
   FIELDNAME   A 50
   LMANDATORY  L
   AMASK       A 100
+table Staff @BaseBas
+  IKEY        I key
+  SNAME       A 40
 )";
 
 class BaseBasTest : public ::testing::TestWithParam<QString>
@@ -120,6 +129,59 @@ TEST_P(BaseBasTest, DictionaryCaptionsFollowTheSelectionTheLanguageAndTheBlankRu
     EXPECT_EQ(masked.at(0).mask, QStringLiteral("AA"));
     EXPECT_EQ(masked.at(0).tableName, QStringLiteral("STAFF"));
     EXPECT_EQ(masked.at(1).mask, QStringLiteral("999"));
+}
+
+// A staff dataset with cached updates whose changes the change log records.
+std::unique_ptr<Query> staffDataSet(Database &db, TLogFile &log, QObject &owner)
+{
+    auto q = std::make_unique<Query>(&db, &owner);
+    q->setObjectName(QStringLiteral("qryStaff"));
+    q->setSql(QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"));
+    q->setCachedUpdates(true);
+    q->setUpdateTable(QStringLiteral("Staff"), {QStringLiteral("IKEY")});
+    AttachChangeLog(*q, log);
+    q->open();
+    return q;
+}
+
+TEST_P(BaseBasTest, ASaveGoesThroughTheChangeLogAndIsRefusedWithoutOne)
+{
+    TLogFile log;
+    log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/audit.kol"));
+    QObject owner;
+    owner.setObjectName(QStringLiteral("frmStaff"));
+    db->execute(QStringLiteral("INSERT INTO Staff (IKEY, SNAME) VALUES (1, 'Smith')"));
+    auto staff = staffDataSet(*db, log, owner);
+    Query closed(db.get());
+    closed.setCachedUpdates(true);
+    auto stored = [&] { return db->scalar(QStringLiteral("SELECT SNAME FROM Staff WHERE IKEY = 1")).toString(); };
+
+    // Nothing waiting: nothing to refuse either.
+    EXPECT_NO_THROW(SavePendingDataSets(nullptr, nullptr, {staff.get(), &closed}));
+    EXPECT_TRUE(PendingDataSets({staff.get(), &closed}).isEmpty());
+
+    staff->edit();
+    staff->fieldByName(QStringLiteral("SNAME")).setAsString(QStringLiteral("O'Brien"));
+    staff->post();
+    EXPECT_EQ(PendingDataSets({&closed, staff.get()}), QList<Query *>{staff.get()});
+
+    // Without the change log: refused, nothing written, the change still waiting.
+    EXPECT_THROW(SavePendingDataSets(nullptr, db.get(), {staff.get()}), DbError);
+    EXPECT_EQ(stored(), QStringLiteral("Smith"));
+    EXPECT_TRUE(staff->updatesPending());
+    EXPECT_FALSE(QFile::exists(log.LogFileName()));
+    EXPECT_FALSE(db->inTransaction());
+
+    // With it: written, and its line is in the audit file.
+    SavePendingDataSets(&log, nullptr, {&closed, staff.get()});
+    EXPECT_EQ(stored(), QStringLiteral("O'Brien"));
+    EXPECT_FALSE(staff->updatesPending());
+    const QStringList audit = ReadAuditFile(log.LogFileName());
+    ASSERT_EQ(audit.size(), 1);
+    EXPECT_TRUE(audit.first().startsWith(QStringLiteral("RM,"))) << audit.first().toStdString();
+    EXPECT_TRUE(audit.first().contains(QStringLiteral(",frmStaff,qryStaff,IKEY,1,1,SNAME,Smith,O'Brien")))
+        << audit.first().toStdString();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditPending")).toInt(), 0);
 }
 
 TEST_P(BaseBasTest, RemovedComponentsOfAScreen)

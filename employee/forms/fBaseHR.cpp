@@ -836,18 +836,12 @@ void TfrmBaseHR::applyUpdates()
 {
     m_applyRan = true;
     m_applyFailed = false;
-    QList<Query *> pending;
-    for (Query *q : std::as_const(DataSets)) {
-        if (q->active() && q->cachedUpdates() && q->updatesPending() && q->database())
-            pending << q;
-    }
+    const QList<Query *> pending = PendingDataSets(DataSets);
     if (pending.isEmpty())
         return;
     try {
-        if (dmEmpCom && dmEmpCom->zqLogFile && dmEmpCom->dbsEmp)
-            dmEmpCom->zqLogFile->ApplyAndLog(*dmEmpCom->dbsEmp, pending);
-        else
-            TfrmBasePgc::applyUpdates();
+        // The employee database carries the save's transaction.
+        SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr, pending);
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {

@@ -160,3 +160,81 @@ void SavePendingDataSets(TLogFile *changeLog, Database *database, const QList<Qu
                                      "not be audited. Nothing was written."));
     changeLog->ApplyAndLog(database ? *database : *pending.first()->database(), pending);
 }
+
+// ---------------------------------------------------------------------------------------
+// Pick lists
+
+int PickEntryCount(Database &vezoza, const QString &listName, const QString &entry)
+{
+    return vezoza
+        .scalar(QStringLiteral("SELECT COUNT(AType) FROM LookUp WHERE AType = :list AND AEntry = :entry"),
+                {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), entry}})
+        .toInt();
+}
+
+void AddPickEntry(Database &vezoza, const QString &listName, const QString &entry)
+{
+    vezoza.execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES (:list, :entry)"),
+                   {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), entry}});
+}
+
+bool PickListMaster(Database &vezoza, const QString &buttonName, QString &master)
+{
+    const ResultSet rs = vezoza.select(QStringLiteral("SELECT AMASTER FROM TCmpPick WHERE upper(ASLAVE) = :button"),
+                                       {{QStringLiteral("button"), buttonName.toUpper()}});
+    if (rs.isEmpty())
+        return false;
+    master = rs.value(0, QStringLiteral("AMASTER")).toString().trimmed();
+    return true;
+}
+
+namespace {
+
+bool registerPickButton(Database &db, const QString &formCaption, const QString &formName, const PickButton &button)
+{
+    db.execute(QStringLiteral("DELETE FROM TCmpPick WHERE upper(AFORMNAME) = :form AND upper(ATYPE) = :list "
+                              "AND (ASLAVE = '' OR ASLAVE IS NULL)"),
+               {{QStringLiteral("form"), formCaption.toUpper()}, {QStringLiteral("list"), button.listName.toUpper()}});
+    const QVariantMap key{{QStringLiteral("form"), formCaption.toUpper()},
+                          {QStringLiteral("button"), button.buttonName.toUpper()}};
+    const ResultSet rs = db.select(QStringLiteral("SELECT ADEFAULT, ADELPHIFORM FROM TCmpPick "
+                                                  "WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
+                                   key);
+    if (rs.isEmpty()) {
+        db.execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
+                                  "VALUES (:form, :button, :list, '', :fieldno, :delphiform)"),
+                   {{QStringLiteral("form"), formCaption},
+                    {QStringLiteral("button"), button.buttonName},
+                    {QStringLiteral("list"), button.listName},
+                    {QStringLiteral("fieldno"), button.fieldNo},
+                    {QStringLiteral("delphiform"), formName}});
+        return false;
+    }
+    QVariantMap update = key;
+    if (rs.value(0, QStringLiteral("ADEFAULT")).toString() != button.fieldNo) {
+        update.insert(QStringLiteral("value"), button.fieldNo);
+        db.execute(QStringLiteral("UPDATE TCmpPick SET ADEFAULT = :value WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
+                   update);
+    }
+    if (rs.value(0, QStringLiteral("ADELPHIFORM")).toString() != formName) {
+        update.insert(QStringLiteral("value"), formName);
+        db.execute(QStringLiteral("UPDATE TCmpPick SET ADELPHIFORM = :value WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
+                   update);
+    }
+    return true;
+}
+
+} // namespace
+
+QList<bool> RegisterPickButtons(Database &vezoza, const QString &formCaption, const QString &formName,
+                                const QList<PickButton> &buttons)
+{
+    QList<bool> existed;
+    if (buttons.isEmpty())
+        return existed;
+    TransactionGuard transaction(vezoza);
+    for (const PickButton &button : buttons)
+        existed << registerPickButton(vezoza, formCaption, formName, button);
+    transaction.commit();
+    return existed;
+}

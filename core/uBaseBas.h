@@ -11,7 +11,8 @@ class TLogFile;
 
 // Rules of the data-entry base forms that need no window: field captions from the data
 // dictionary (LABEL, with TABLES naming the table of each dataset) and the components a site
-// removed from a screen, and the save of the datasets' cached changes.
+// removed from a screen, the save of the datasets' cached changes, and the pick-list tables
+// (LookUp entries, TCmpPick buttons).
 
 // --- Data dictionary ------------------------------------------------------------------------
 
@@ -81,3 +82,27 @@ QList<Query *> PendingDataSets(const QList<Query *> &dataSets);
 // written; the changes stay waiting. Errors of the write are raised as ApplyAndLog raises
 // them. Nothing waiting: nothing happens.
 void SavePendingDataSets(TLogFile *changeLog, Database *database, const QList<Query *> &dataSets);
+
+// --- Pick lists -----------------------------------------------------------------------------
+
+// How many LookUp entries of a list have this text.
+int PickEntryCount(Database &vezoza, const QString &listName, const QString &entry);
+// Adds an entry to a list.
+void AddPickEntry(Database &vezoza, const QString &listName, const QString &entry);
+// The master button of a dependent pick-list button (TCmpPick, compared in upper case);
+// false when the button is not dependent.
+bool PickListMaster(Database &vezoza, const QString &buttonName, QString &master);
+
+// A pick-list button of a screen as TCmpPick records it.
+struct PickButton
+{
+    QString buttonName;
+    QString fieldNo;
+    QString listName;
+};
+// Keeps TCmpPick in step with the pick-list buttons of a screen, in order: for each button
+// the rows of its list that are not dependent go, then its row is added, or its field
+// number and form name brought up to date. All in one transaction: a failure part way
+// leaves TCmpPick as it was. Returns, for each button, whether its row existed. Throws DbError.
+QList<bool> RegisterPickButtons(Database &vezoza, const QString &formCaption, const QString &formName,
+                                const QList<PickButton> &buttons);

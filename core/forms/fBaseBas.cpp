@@ -483,10 +483,13 @@ void TfrmBaseBasic::PrepareFormControls()
     }
 
     const QList<TKOPopUpList *> buttons = findChildren<TKOPopUpList *>();
-    const bool registerButtons = !buttons.isEmpty() && CheckFormPopupsEnabled();
+    if (!buttons.isEmpty() && CheckFormPopupsEnabled()) {
+        QList<PickButton> registered;
+        for (const TKOPopUpList *button : buttons)
+            registered << PickButton{button->objectName(), button->FieldNo, button->Table};
+        RegisterPickButtons(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), windowTitle(), objectName(), registered);
+    }
     for (TKOPopUpList *button : buttons) {
-        if (registerButtons)
-            RegisterPickButton(windowTitle(), button->objectName(), objectName(), button->FieldNo, button->Table);
         button->IniFile = QStringLiteral("Reraru.Ini");
         button->PreventChange = PickListsLocked;
         if (baseBasicFind(this, QStringLiteral("edt") + baseBasicSuffix(button->objectName())))
@@ -799,10 +802,7 @@ QWidget *TfrmBaseBasic::partnerEdit(const QString &buttonName) const
 
 int TfrmBaseBasic::countPickEntry(const QString &listName, const QString &value)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
-    return db.scalar(QStringLiteral("SELECT COUNT(AType) FROM LookUp WHERE AType = :list AND AEntry = :entry"),
-                     {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), value}})
-        .toInt();
+    return PickEntryCount(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), listName, value);
 }
 
 void TfrmBaseBasic::RequirePickListEntry(QObject *sender)
@@ -876,9 +876,7 @@ void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, co
         return;
     wait.restore();
     if (AskNumberedQuestion(658)) {
-        RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
-            .execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES (:list, :entry)"),
-                     {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), value}});
+        AddPickEntry(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), listName, value);
     } else {
         PickListCheckFailed = true;
         OpenPickListForEdit(edit->objectName());
@@ -893,13 +891,7 @@ void TfrmBaseBasic::OpenPickListForEdit(const QString &editName)
 
 bool TfrmBaseBasic::FindSlaveMaster(const QString &buttonName, QString &master)
 {
-    const ResultSet rs = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
-                             .select(QStringLiteral("SELECT AMASTER FROM TCmpPick WHERE upper(ASLAVE) = :button"),
-                                     {{QStringLiteral("button"), buttonName.toUpper()}});
-    if (rs.isEmpty())
-        return false;
-    master = rs.value(0, QStringLiteral("AMASTER")).toString().trimmed();
-    return true;
+    return PickListMaster(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), buttonName, master);
 }
 
 void TfrmBaseBasic::CopyPickedValue(TKOPopUpList *sender)
@@ -924,34 +916,7 @@ void TfrmBaseBasic::CopyPickedValue(TKOPopUpList *sender)
 bool TfrmBaseBasic::RegisterPickButton(const QString &formCaption, const QString &buttonName, const QString &formName,
                                        const QString &fieldNo, const QString &listName)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
-    db.execute(QStringLiteral("DELETE FROM TCmpPick WHERE upper(AFORMNAME) = :form AND upper(ATYPE) = :list "
-                              "AND (ASLAVE = '' OR ASLAVE IS NULL)"),
-               {{QStringLiteral("form"), formCaption.toUpper()}, {QStringLiteral("list"), listName.toUpper()}});
-    const QVariantMap key{{QStringLiteral("form"), formCaption.toUpper()}, {QStringLiteral("button"), buttonName.toUpper()}};
-    const ResultSet rs = db.select(QStringLiteral("SELECT ADEFAULT, ADELPHIFORM FROM TCmpPick "
-                                                  "WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
-                                   key);
-    if (rs.isEmpty()) {
-        db.execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
-                                  "VALUES (:form, :button, :list, '', :fieldno, :delphiform)"),
-                   {{QStringLiteral("form"), formCaption},
-                    {QStringLiteral("button"), buttonName},
-                    {QStringLiteral("list"), listName},
-                    {QStringLiteral("fieldno"), fieldNo},
-                    {QStringLiteral("delphiform"), formName}});
-        return false;
-    }
-    QVariantMap update = key;
-    if (rs.value(0, QStringLiteral("ADEFAULT")).toString() != fieldNo) {
-        update.insert(QStringLiteral("value"), fieldNo);
-        db.execute(QStringLiteral("UPDATE TCmpPick SET ADEFAULT = :value WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
-                   update);
-    }
-    if (rs.value(0, QStringLiteral("ADELPHIFORM")).toString() != formName) {
-        update.insert(QStringLiteral("value"), formName);
-        db.execute(QStringLiteral("UPDATE TCmpPick SET ADELPHIFORM = :value WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
-                   update);
-    }
-    return true;
+    return RegisterPickButtons(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), formCaption, formName,
+                               {PickButton{buttonName, fieldNo, listName}})
+        .first();
 }

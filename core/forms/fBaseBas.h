@@ -144,7 +144,8 @@ public:
     bool FindSlaveMaster(const QString &buttonName, QString &master);
     // Click handler of a pick-list button with a partner edit: copies the chosen entry.
     void CopyPickedValue(TKOPopUpList *sender);
-    // Keeps TCmpPick in step with a button on screen; true when rows of it existed.
+    // Keeps TCmpPick in step with a button on screen (RegisterPickButtons); true when rows of
+    // it existed.
     bool RegisterPickButton(const QString &formCaption, const QString &buttonName, const QString &formName,
                             const QString &fieldNo, const QString &listName);
     // Global.ini [General] CheckFormPopups (default false).

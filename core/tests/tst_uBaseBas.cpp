@@ -15,7 +15,7 @@
 
 namespace {
 
-// The dictionary tables, as the system declares them, and a table of data.
+// The dictionary, pick-list and data tables of the base forms, as the system declares them.
 const char *const kBaseBasSchema = R"(
 table TABLES @BaseBas
   TABLENAME   A 50 key
@@ -28,6 +28,16 @@ table LABEL @BaseBas
   FIELDNAME   A 50
   LMANDATORY  L
   AMASK       A 100
+table LookUp @BaseBas
+  AType       A 100
+  AEntry      A 100
+table TCmpPick @BaseBas
+  AFORMNAME   A 100 key
+  AMASTER     A 50 key
+  ATYPE       A 100
+  ASLAVE      A 50
+  ADEFAULT    A 20
+  ADELPHIFORM A 50
 table Staff @BaseBas
   IKEY        I key
   SNAME       A 40
@@ -61,6 +71,20 @@ protected:
                      {QStringLiteral("g"), captionGA},
                      {QStringLiteral("m"), QString::fromLatin1(mandatory)},
                      {QStringLiteral("k"), mask}});
+    }
+
+    QStringList pickRows()
+    {
+        const ResultSet rs = db->select(QStringLiteral("SELECT AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM "
+                                                       "FROM TCmpPick ORDER BY AMASTER"));
+        QStringList rows;
+        for (const QVariantList &row : rs.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << v.toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
     }
 
     std::unique_ptr<Database> db;
@@ -182,6 +206,71 @@ TEST_P(BaseBasTest, ASaveGoesThroughTheChangeLogAndIsRefusedWithoutOne)
     EXPECT_TRUE(audit.first().contains(QStringLiteral(",frmStaff,qryStaff,IKEY,1,1,SNAME,Smith,O'Brien")))
         << audit.first().toStdString();
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditPending")).toInt(), 0);
+}
+
+TEST_P(BaseBasTest, PickListEntriesAndDependentButtons)
+{
+    AddPickEntry(*db, QStringLiteral("Department"), QStringLiteral("O'Hara's"));
+    EXPECT_EQ(PickEntryCount(*db, QStringLiteral("Department"), QStringLiteral("O'Hara's")), 1);
+    EXPECT_EQ(PickEntryCount(*db, QStringLiteral("department"), QStringLiteral("O'Hara's")), 0) << "list names keep their case";
+    EXPECT_EQ(PickEntryCount(*db, QStringLiteral("Department"), QStringLiteral("Sales")), 0);
+
+    db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE) VALUES ('Cars', 'popMake ', 'Make', 'popModel')"));
+    QString master;
+    EXPECT_TRUE(PickListMaster(*db, QStringLiteral("POPMODEL"), master));
+    EXPECT_EQ(master, QStringLiteral("popMake"));
+    EXPECT_FALSE(PickListMaster(*db, QStringLiteral("popMake"), master));
+}
+
+TEST_P(BaseBasTest, RegisteringPickButtonsKeepsTCmpPickInStep)
+{
+    db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
+                               "VALUES ('PICK TEST', 'popMake', 'Make', 'popModel', '1', 'frmOld')"));
+    db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
+                               "VALUES ('Pick Test', 'popGone', 'Department', '', '1', 'frmPickTest')"));
+    const QList<PickButton> buttons{{QStringLiteral("popDept"), QStringLiteral("700"), QStringLiteral("Department")},
+                                    {QStringLiteral("popMake"), QStringLiteral("700"), QStringLiteral("Make")},
+                                    {QStringLiteral("popModel"), QStringLiteral("700"), QStringLiteral("Model")}};
+    EXPECT_EQ(RegisterPickButtons(*db, QStringLiteral("Pick Test"), QStringLiteral("frmPickTest"), buttons),
+              (QList<bool>{false, true, false}));
+    const QStringList registered{QStringLiteral("Pick Test|popDept|Department||700|frmPickTest"),
+                                 QStringLiteral("PICK TEST|popMake|Make|popModel|700|frmPickTest"),
+                                 QStringLiteral("Pick Test|popModel|Model||700|frmPickTest")};
+    EXPECT_EQ(pickRows(), registered);
+    EXPECT_FALSE(db->inTransaction());
+    // Again: a button of its own list is written afresh, a master button kept; the rows stay.
+    EXPECT_EQ(RegisterPickButtons(*db, QStringLiteral("Pick Test"), QStringLiteral("frmPickTest"), buttons),
+              (QList<bool>{false, true, false}));
+    EXPECT_EQ(pickRows(), registered);
+}
+
+TEST_P(BaseBasTest, ARegistrationThatFailsPartWayWritesNothing)
+{
+    // A site whose TCmpPick allows one button per field number and form.
+    db->execute(QStringLiteral("DROP TABLE TCmpPick"));
+    create(R"(
+table TCmpPick @BaseBas
+  AFORMNAME   A 100 key
+  AMASTER     A 50
+  ATYPE       A 100
+  ASLAVE      A 50
+  ADEFAULT    A 20 key
+  ADELPHIFORM A 50
+)");
+    db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
+                               "VALUES ('Pick Test', 'popGone', 'Department', '', '1', 'frmPickTest')"));
+    const QStringList before = pickRows();
+    // The first button deletes popGone and adds its own row; the second cannot be added.
+    const QList<PickButton> buttons{{QStringLiteral("popDept"), QStringLiteral("700"), QStringLiteral("Department")},
+                                    {QStringLiteral("popMake"), QStringLiteral("700"), QStringLiteral("Make")}};
+    EXPECT_THROW(RegisterPickButtons(*db, QStringLiteral("Pick Test"), QStringLiteral("frmPickTest"), buttons), DbError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(pickRows(), before);
+
+    // The first on its own goes through.
+    EXPECT_EQ(RegisterPickButtons(*db, QStringLiteral("Pick Test"), QStringLiteral("frmPickTest"), {buttons.first()}),
+              QList<bool>{false});
+    EXPECT_EQ(pickRows(), QStringList{QStringLiteral("Pick Test|popDept|Department||700|frmPickTest")});
 }
 
 TEST_P(BaseBasTest, RemovedComponentsOfAScreen)

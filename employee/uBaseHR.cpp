@@ -6,8 +6,6 @@
 #include "Query.h"
 #include "uMessages.h"
 
-#include <QRegularExpression>
-
 EmployeeScreenLockIds EmployeeScreenLocks(const QString &formName)
 {
     if (IsEmployeeDetailsForm(formName))
@@ -92,56 +90,14 @@ QString CurrentRowStaffNo(const Query &dataSet)
     }
 }
 
-QString DictionaryCaptionColumn(const QString &languageCode)
-{
-    const QString code = languageCode.trimmed().toUpper();
-    static const QRegularExpression wellFormed(QStringLiteral("^[A-Z]{2,3}$"));
-    if (code.isEmpty() || code == QLatin1String("EN") || !wellFormed.match(code).hasMatch())
-        return QStringLiteral("caption");
-    return QStringLiteral("caption") + code;
-}
-
-namespace {
-
-QList<DictionaryField> dictionaryFields(Database &vezoza, const QString &dataSetName, const QString &languageCode,
-                                        const QString &condition)
-{
-    const QString sql = QStringLiteral("Select b.%1 caption, b.fieldname, b.TableName, b.AMask from tables a, label b "
-                                       "where (Upper(a.TableName) = Upper(b.TableName)) and Upper(a.Dataset) = :dataset "
-                                       "and %2 order by b.afield");
-    const QVariantMap values{{QStringLiteral("dataset"), dataSetName.toUpper()}};
-    const QString column = DictionaryCaptionColumn(languageCode);
-    ResultSet rs;
-    try {
-        rs = vezoza.select(sql.arg(column, condition), values);
-    } catch (const DbError &) {
-        if (column == QLatin1String("caption"))
-            throw;
-        // The language has no caption column: the English captions serve.
-        rs = vezoza.select(sql.arg(QStringLiteral("caption"), condition), values);
-    }
-    QList<DictionaryField> fields;
-    for (int row = 0; row < rs.rows.size(); ++row) {
-        DictionaryField f;
-        f.caption = rs.value(row, QStringLiteral("caption")).toString();
-        f.fieldName = rs.value(row, QStringLiteral("fieldname")).toString().trimmed();
-        f.tableName = rs.value(row, QStringLiteral("TableName")).toString().trimmed();
-        f.mask = rs.value(row, QStringLiteral("AMask")).toString();
-        fields << f;
-    }
-    return fields;
-}
-
-} // namespace
-
 QList<DictionaryField> MandatoryFields(Database &vezoza, const QString &dataSetName, const QString &languageCode)
 {
-    return dictionaryFields(vezoza, dataSetName, languageCode, QStringLiteral("upper(b.LMandatory) = 'TRUE'"));
+    return DictionaryCaptions(vezoza, DictionaryRows::mandatoryOf(dataSetName), languageCode, BlankCaption::Blank);
 }
 
 QList<DictionaryField> MaskedFields(Database &vezoza, const QString &dataSetName, const QString &languageCode)
 {
-    return dictionaryFields(vezoza, dataSetName, languageCode, QStringLiteral("b.AMask is not null"));
+    return DictionaryCaptions(vezoza, DictionaryRows::maskedOf(dataSetName), languageCode, BlankCaption::Blank);
 }
 
 int FirstEmptyField(const Query &dataSet, const QList<DictionaryField> &fields)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uBaseBas.h"
+
 #include <QList>
 #include <QString>
 
@@ -64,20 +66,10 @@ QString DeleteEmailKey(const QString &dataSetName);
 int CurrentRowKey(const Query &dataSet, int fallback = 0);
 QString CurrentRowStaffNo(const Query &dataSet);
 
-// A row of the data dictionary (LABEL joined to TABLES by table name) for a dataset.
-struct DictionaryField
-{
-    QString caption;   // in the user's language
-    QString fieldName;
-    QString tableName;
-    QString mask;
-};
-// The caption column of LABEL for a language code: "caption" for "EN" (or an empty or
-// malformed code), else "caption" + code.
-QString DictionaryCaptionColumn(const QString &languageCode);
 // The mandatory fields (LMandatory "TRUE") of the table registered for the dataset name in
-// TABLES (compared in upper case), in the order the database returns them (by field
-// number). A language without its own caption column gives the English caption.
+// TABLES (compared in upper case), by field number (DictionaryCaptions). A language without
+// its own caption column gives the English caption; a blank caption in the language stays
+// blank.
 QList<DictionaryField> MandatoryFields(Database &vezoza, const QString &dataSetName, const QString &languageCode);
 // The fields with an input mask (AMask not null) of the same table.
 QList<DictionaryField> MaskedFields(Database &vezoza, const QString &dataSetName, const QString &languageCode);

@@ -4,10 +4,12 @@
 #include "Database.h"
 #include "Superlab.h"
 #include "d_EmpCom.h"
+#include "uBaseBas.h"
 #include "uConnections.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -140,31 +142,26 @@ void TfrmBasDialog::LoadLabelCaptions()
 {
     const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
     Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
-    const QString code = LanguageCode.trimmed().toUpper();
+    QVariantList numbers;
     for (TSuperLabel *label : labels) {
         label->IniFile = QStringLiteral("Reraru.Ini");
         label->PreventChange = LabelCaptionsLocked;
-        if (!db || label->FieldNo.isEmpty())
+        const QVariant number = LabelFieldKey(label->FieldNo);
+        if (!label->FieldNo.isEmpty() && !numbers.contains(number))
+            numbers << number;
+    }
+    if (!db || numbers.isEmpty())
+        return;
+    QHash<QString, QString> captions; // field number -> caption
+    for (const DictionaryField &row : DictionaryCaptions(*db, DictionaryRows::byFieldNumbers(numbers), LanguageCode))
+        captions.insert(row.fieldNo, row.caption);
+    for (TSuperLabel *label : labels) {
+        if (label->FieldNo.isEmpty())
             continue;
-        const QVariantMap key{{QStringLiteral("afield"), LabelFieldKey(label->FieldNo)}};
-        ResultSet rs;
-        bool own = !code.isEmpty() && code != QLatin1String("EN") && code.size() <= 3
-            && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
-        if (own) {
-            try {
-                rs = db->select(QStringLiteral("SELECT CAPTION, CAPTION%1 FROM LABEL WHERE AFIELD = :afield").arg(code), key);
-            } catch (const DbError &) {
-                own = false; // no column for the language: the English caption
-            }
-        }
-        if (!own)
-            rs = db->select(QStringLiteral("SELECT CAPTION FROM LABEL WHERE AFIELD = :afield"), key);
-        if (rs.isEmpty())
-            continue; // no row: the design-time text stays
-        QString caption = own ? rs.rows.first().value(1).toString() : QString();
-        if (caption.isEmpty())
-            caption = rs.rows.first().value(0).toString();
-        label->setText(caption);
+        // No row: the design-time text stays.
+        const auto found = captions.constFind(LabelFieldKey(label->FieldNo).toString());
+        if (found != captions.constEnd())
+            label->setText(*found);
     }
 }
 

@@ -12,7 +12,6 @@
 #include "DialogService.h"
 #include "ExitNotifyDBEdit.h"
 #include "d_EmpCom.h"
-#include "logfile.h"
 #include "Field.h"
 #include "FilterDialog.h"
 #include "IniFile.h"
@@ -22,6 +21,7 @@
 #include "Superlab.h"
 #include "uConnections.h"
 #include "uMessages.h"
+#include "uBaseBas.h"
 #include "uSettings.h"
 
 #include <QAction>
@@ -32,7 +32,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QHash>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
@@ -421,46 +420,18 @@ void TfrmBaseBasic::ApplyScaling()
     m_appliedScaling = scaling;
 }
 
-QString TfrmBaseBasic::captionColumn() const
-{
-    const QString code = LanguageCode.trimmed().toUpper();
-    static const QRegularExpression languageCode(QStringLiteral("^[A-Z]{2,3}$"));
-    if (code.isEmpty() || code == QLatin1String("EN") || !languageCode.match(code).hasMatch())
-        return QStringLiteral("CAPTION");
-    return QStringLiteral("CAPTION") + code;
-}
-
 void TfrmBaseBasic::LoadFieldCaptions()
 {
     Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
     if (!db)
         return;
-    const QString column = captionColumn();
     for (Query *q : std::as_const(DataSets)) {
         if (q->objectName().isEmpty())
             continue;
-        const QVariantMap values{{QStringLiteral("dataset"), q->objectName().toUpper()}};
-        const QString sql = QStringLiteral("SELECT b.FIELDNAME, b.CAPTION, b.%1 FROM TABLES a, LABEL b "
-                                           "WHERE upper(a.TABLENAME) = upper(b.TABLENAME) AND upper(a.DATASET) = :dataset");
-        ResultSet rs;
-        bool ownColumn = column != QLatin1String("CAPTION");
-        try {
-            rs = db->select(sql.arg(column), values);
-        } catch (const DbError &) {
-            if (!ownColumn)
-                throw;
-            // The language has no caption column: the English captions serve.
-            ownColumn = false;
-            rs = db->select(sql.arg(QStringLiteral("CAPTION")), values);
-        }
-        for (const QVariantList &row : std::as_const(rs.rows)) {
-            Field *f = q->findField(row.value(0).toString().trimmed());
-            if (!f)
-                continue;
-            QString caption = ownColumn ? row.value(2).toString() : QString();
-            if (caption.isEmpty())
-                caption = row.value(1).toString();
-            f->setDisplayLabel(caption);
+        const QList<DictionaryField> rows = DictionaryCaptions(*db, DictionaryRows::ofDataSet(q->objectName()), LanguageCode);
+        for (const DictionaryField &row : rows) {
+            if (Field *f = q->findField(row.fieldName))
+                f->setDisplayLabel(row.caption);
         }
         if (Field *key = q->findField(QStringLiteral("ikey")))
             key->setVisible(false);
@@ -483,41 +454,17 @@ void TfrmBaseBasic::PrepareFormControls()
 {
     const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
     Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
-    // LABEL rows of the labels on the form, by field number as text (upper case).
-    QHash<QString, QPair<QString, QString>> rows; // field number -> (field name, caption)
-    QStringList numbers;
+    // LABEL rows of the labels on the form, by field number.
+    QHash<QString, DictionaryField> rows;
+    QVariantList numbers;
     for (const TSuperLabel *label : labels) {
-        if (!label->FieldNo.isEmpty() && !numbers.contains(label->FieldNo))
-            numbers << label->FieldNo;
+        const QVariant number = LabelFieldKey(label->FieldNo);
+        if (!label->FieldNo.isEmpty() && !numbers.contains(number))
+            numbers << number;
     }
     if (db && !numbers.isEmpty()) {
-        const QString column = captionColumn();
-        for (qsizetype start = 0; start < numbers.size(); start += 100) {
-            QStringList marks;
-            QVariantMap values;
-            for (qsizetype i = start; i < std::min(numbers.size(), start + 100); ++i) {
-                const QString name = QStringLiteral("f%1").arg(i);
-                marks << QLatin1Char(':') + name;
-                values.insert(name, LabelFieldKey(numbers.at(i)));
-            }
-            const QString sql = QStringLiteral("SELECT AFIELD, FIELDNAME, CAPTION, %1 FROM LABEL WHERE AFIELD IN (%2)");
-            ResultSet rs;
-            bool ownColumn = column != QLatin1String("CAPTION");
-            try {
-                rs = db->select(sql.arg(column, marks.join(QStringLiteral(", "))), values);
-            } catch (const DbError &) {
-                if (!ownColumn)
-                    throw;
-                ownColumn = false; // no column for the language: English captions
-                rs = db->select(sql.arg(QStringLiteral("CAPTION"), marks.join(QStringLiteral(", "))), values);
-            }
-            for (const QVariantList &row : std::as_const(rs.rows)) {
-                QString caption = ownColumn ? row.value(3).toString() : QString();
-                if (caption.isEmpty())
-                    caption = row.value(2).toString();
-                rows.insert(row.value(0).toString().trimmed().toUpper(), {row.value(1).toString().trimmed(), caption});
-            }
-        }
+        for (const DictionaryField &row : DictionaryCaptions(*db, DictionaryRows::byFieldNumbers(numbers), LanguageCode))
+            rows.insert(row.fieldNo, row);
     }
     Query *nav = NavigatorDataSet();
     for (TSuperLabel *label : labels) {
@@ -525,21 +472,24 @@ void TfrmBaseBasic::PrepareFormControls()
         label->PreventChange = LabelCaptionsLocked;
         if (label->FieldNo.isEmpty())
             continue;
-        const auto found = rows.constFind(label->FieldNo.trimmed().toUpper());
+        const auto found = rows.constFind(LabelFieldKey(label->FieldNo).toString());
         if (found == rows.constEnd())
             continue;
-        label->setText(found->second);
-        if (!found->first.isEmpty() && nav) {
-            if (Field *f = nav->findField(found->first))
-                f->setDisplayLabel(found->second);
+        label->setText(found->caption);
+        if (!found->fieldName.isEmpty() && nav) {
+            if (Field *f = nav->findField(found->fieldName))
+                f->setDisplayLabel(found->caption);
         }
     }
 
     const QList<TKOPopUpList *> buttons = findChildren<TKOPopUpList *>();
-    const bool registerButtons = !buttons.isEmpty() && CheckFormPopupsEnabled();
+    if (!buttons.isEmpty() && CheckFormPopupsEnabled()) {
+        QList<PickButton> registered;
+        for (const TKOPopUpList *button : buttons)
+            registered << PickButton{button->objectName(), button->FieldNo, button->Table};
+        RegisterPickButtons(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), windowTitle(), objectName(), registered);
+    }
     for (TKOPopUpList *button : buttons) {
-        if (registerButtons)
-            RegisterPickButton(windowTitle(), button->objectName(), objectName(), button->FieldNo, button->Table);
         button->IniFile = QStringLiteral("Reraru.Ini");
         button->PreventChange = PickListsLocked;
         if (baseBasicFind(this, QStringLiteral("edt") + baseBasicSuffix(button->objectName())))
@@ -721,34 +671,9 @@ void TfrmBaseBasic::cmdDeleteClick()
 
 void TfrmBaseBasic::applyUpdates()
 {
-    QList<Query *> pending;
-    for (Query *q : std::as_const(DataSets)) {
-        if (q->active() && q->cachedUpdates() && q->updatesPending() && q->database())
-            pending << q;
-    }
-    if (pending.isEmpty())
-        return;
-    Query *nav = NavigatorDataSet();
-    Database &db = nav && nav->database() ? *nav->database() : *pending.first()->database();
-    if (dmEmpCom && dmEmpCom->zqLogFile) {
-        // Every save goes through the change log, which applies each database in one
-        // transaction and writes the audit lines after the commit.
-        dmEmpCom->zqLogFile->ApplyAndLog(db, pending);
-        return;
-    }
-    // Without the change log (tools and tests without the data modules): each connection's
-    // datasets in one transaction.
-    QList<Database *> databases{&db};
-    QHash<Database *, QList<Query *>> groups;
-    for (Query *q : std::as_const(pending)) {
-        if (!databases.contains(q->database()))
-            databases << q->database();
-        groups[q->database()] << q;
-    }
-    for (Database *each : std::as_const(databases)) {
-        if (groups.contains(each))
-            Query::applyUpdates(*each, groups.value(each));
-    }
+    // The navigator's connection carries the save's transaction.
+    const Query *nav = NavigatorDataSet();
+    SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, nav ? nav->database() : nullptr, DataSets);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -877,10 +802,7 @@ QWidget *TfrmBaseBasic::partnerEdit(const QString &buttonName) const
 
 int TfrmBaseBasic::countPickEntry(const QString &listName, const QString &value)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
-    return db.scalar(QStringLiteral("SELECT COUNT(AType) FROM LookUp WHERE AType = :list AND AEntry = :entry"),
-                     {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), value}})
-        .toInt();
+    return PickEntryCount(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), listName, value);
 }
 
 void TfrmBaseBasic::RequirePickListEntry(QObject *sender)
@@ -954,9 +876,7 @@ void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, co
         return;
     wait.restore();
     if (AskNumberedQuestion(658)) {
-        RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
-            .execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES (:list, :entry)"),
-                     {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), value}});
+        AddPickEntry(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), listName, value);
     } else {
         PickListCheckFailed = true;
         OpenPickListForEdit(edit->objectName());
@@ -971,13 +891,7 @@ void TfrmBaseBasic::OpenPickListForEdit(const QString &editName)
 
 bool TfrmBaseBasic::FindSlaveMaster(const QString &buttonName, QString &master)
 {
-    const ResultSet rs = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
-                             .select(QStringLiteral("SELECT AMASTER FROM TCmpPick WHERE upper(ASLAVE) = :button"),
-                                     {{QStringLiteral("button"), buttonName.toUpper()}});
-    if (rs.isEmpty())
-        return false;
-    master = rs.value(0, QStringLiteral("AMASTER")).toString().trimmed();
-    return true;
+    return PickListMaster(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), buttonName, master);
 }
 
 void TfrmBaseBasic::CopyPickedValue(TKOPopUpList *sender)
@@ -1002,34 +916,7 @@ void TfrmBaseBasic::CopyPickedValue(TKOPopUpList *sender)
 bool TfrmBaseBasic::RegisterPickButton(const QString &formCaption, const QString &buttonName, const QString &formName,
                                        const QString &fieldNo, const QString &listName)
 {
-    Database &db = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
-    db.execute(QStringLiteral("DELETE FROM TCmpPick WHERE upper(AFORMNAME) = :form AND upper(ATYPE) = :list "
-                              "AND (ASLAVE = '' OR ASLAVE IS NULL)"),
-               {{QStringLiteral("form"), formCaption.toUpper()}, {QStringLiteral("list"), listName.toUpper()}});
-    const QVariantMap key{{QStringLiteral("form"), formCaption.toUpper()}, {QStringLiteral("button"), buttonName.toUpper()}};
-    const ResultSet rs = db.select(QStringLiteral("SELECT ADEFAULT, ADELPHIFORM FROM TCmpPick "
-                                                  "WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
-                                   key);
-    if (rs.isEmpty()) {
-        db.execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
-                                  "VALUES (:form, :button, :list, '', :fieldno, :delphiform)"),
-                   {{QStringLiteral("form"), formCaption},
-                    {QStringLiteral("button"), buttonName},
-                    {QStringLiteral("list"), listName},
-                    {QStringLiteral("fieldno"), fieldNo},
-                    {QStringLiteral("delphiform"), formName}});
-        return false;
-    }
-    QVariantMap update = key;
-    if (rs.value(0, QStringLiteral("ADEFAULT")).toString() != fieldNo) {
-        update.insert(QStringLiteral("value"), fieldNo);
-        db.execute(QStringLiteral("UPDATE TCmpPick SET ADEFAULT = :value WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
-                   update);
-    }
-    if (rs.value(0, QStringLiteral("ADELPHIFORM")).toString() != formName) {
-        update.insert(QStringLiteral("value"), formName);
-        db.execute(QStringLiteral("UPDATE TCmpPick SET ADELPHIFORM = :value WHERE upper(AFORMNAME) = :form AND upper(AMASTER) = :button"),
-                   update);
-    }
-    return true;
+    return RegisterPickButtons(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), formCaption, formName,
+                               {PickButton{buttonName, fieldNo, listName}})
+        .first();
 }

@@ -144,7 +144,8 @@ public:
     bool FindSlaveMaster(const QString &buttonName, QString &master);
     // Click handler of a pick-list button with a partner edit: copies the chosen entry.
     void CopyPickedValue(TKOPopUpList *sender);
-    // Keeps TCmpPick in step with a button on screen; true when rows of it existed.
+    // Keeps TCmpPick in step with a button on screen (RegisterPickButtons); true when rows of
+    // it existed.
     bool RegisterPickButton(const QString &formCaption, const QString &buttonName, const QString &formName,
                             const QString &fieldNo, const QString &listName);
     // Global.ini [General] CheckFormPopups (default false).
@@ -172,11 +173,9 @@ public:
     }
 
 protected:
-    // Writes the posted changes of DataSets to the database (through the change log when it
-    // is there); runs after a save and after a delete.
+    // Writes the posted changes of DataSets through the change log (SavePendingDataSets);
+    // without the change log the save is refused. Runs after a save and after a delete.
     virtual void applyUpdates();
-    // The caption of a field in the user's language (Caption when the language has no column).
-    QString captionColumn() const;
 
 private:
     QToolButton *makeButton(const char *name, const QString &caption, const QString &hint, int tag);

@@ -377,6 +377,24 @@ TEST_P(BaseFormsTest, AFailedSaveKeepsTheScreenEditingAndCancelGivesTheChangeUp)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Staff")), 4);
 }
 
+TEST_P(BaseFormsTest, ASaveWithoutTheChangeLogIsRefusedWithABoxAndWritesNothing)
+{
+    empCom.reset(); // no data modules: no change log
+    TfrmStaffTest &f = open();
+    f.cmdEdit->click();
+    EXPECT_TRUE(f.edtName->enterText(QStringLiteral("Unlogged")));
+    f.cmdSave->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Critical);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("change log"))) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(f.cmdSave->isHidden()) << "the screen stays in its mode";
+    EXPECT_EQ(stored(1, QStringLiteral("SNAME")), QStringLiteral("Smith"));
+    EXPECT_TRUE(f.qryStaff->updatesPending());
+    f.cmdCancel->click();
+    EXPECT_FALSE(f.qryStaff->updatesPending());
+    EXPECT_EQ(f.qryStaff->fieldByName(QStringLiteral("SNAME")).asString(), QStringLiteral("Smith"));
+}
+
 TEST_P(BaseFormsTest, CloseAsksToSaveAPendingEdit)
 {
     const struct

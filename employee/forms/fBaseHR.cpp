@@ -466,11 +466,8 @@ void TfrmBaseHR::FormShow()
         // Components a site removed from this screen.
         try {
             if (Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"))) {
-                const ResultSet rs = vezoza->select(QStringLiteral("SELECT AcomName FROM tcomSet WHERE upper(aformname) = :form"),
-                                                    {{QStringLiteral("form"), objectName().toUpper()}});
-                for (const QVariantList &r : rs.rows) {
-                    const QString name = r.value(0).toString().trimmed();
-                    if (QObject *component = name.isEmpty() ? nullptr : findChild<QObject *>(name))
+                for (const QString &name : RemovedComponentNames(*vezoza, objectName())) {
+                    if (QObject *component = findChild<QObject *>(name))
                         component->deleteLater();
                 }
             }
@@ -839,18 +836,12 @@ void TfrmBaseHR::applyUpdates()
 {
     m_applyRan = true;
     m_applyFailed = false;
-    QList<Query *> pending;
-    for (Query *q : std::as_const(DataSets)) {
-        if (q->active() && q->cachedUpdates() && q->updatesPending() && q->database())
-            pending << q;
-    }
+    const QList<Query *> pending = PendingDataSets(DataSets);
     if (pending.isEmpty())
         return;
     try {
-        if (dmEmpCom && dmEmpCom->zqLogFile && dmEmpCom->dbsEmp)
-            dmEmpCom->zqLogFile->ApplyAndLog(*dmEmpCom->dbsEmp, pending);
-        else
-            TfrmBasePgc::applyUpdates();
+        // The employee database carries the save's transaction.
+        SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr, pending);
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {

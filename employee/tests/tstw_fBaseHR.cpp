@@ -27,6 +27,7 @@
 #include "uSysNo.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -456,6 +458,22 @@ TEST_P(BaseHRTest, AFailedApplyShowsTheSaveErrorAndReleasesTheLock)
     EXPECT_TRUE(locks().isEmpty());
     EXPECT_EQ(rightsState(), 1);
     EXPECT_EQ(notes(QStringLiteral("E1")), (QStringList{QStringLiteral("1=Other"), QStringLiteral("2=Note 1")}));
+}
+
+TEST_P(BaseHRTest, ASaveWithoutTheChangeLogIsRefusedWithTheSaveError)
+{
+    TfrmTstNotes &f = open();
+    f.qryTstNot->first();
+    f.cmdEdit->click();
+    f.edtNote->enterText(QStringLiteral("Unlogged"));
+    TLogFile *changeLog = std::exchange(empCom->zqLogFile, nullptr);
+    f.cmdSave->click();
+    empCom->zqLogFile = changeLog;
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793) + MessageLineBreak())) << lastBox().toStdString();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("change log"))) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")), (QStringList{QStringLiteral("1=Note 1"), QStringLiteral("2=Note 2")}));
+    EXPECT_FALSE(QFile::exists(changeLog->LogFileName()));
+    EXPECT_TRUE(locks().isEmpty());
 }
 
 TEST_P(BaseHRTest, GlobalInsertButtonFollowsGlobUpIniPerUser)

@@ -150,6 +150,7 @@ void fillEmployees(const QString &folder, int count)
 
 QString g_bareProgram;
 QString g_employeeFile;
+QTemporaryDir *g_folder = nullptr; // removed also when a start fails
 
 // Starts a process and answers the milliseconds until it said "ready"; ends the run with
 // the process's output when it fails.
@@ -176,6 +177,8 @@ double timeStart(const QString &program, const QStringList &arguments)
         std::fprintf(stderr, "%s %s did not start (exit code %d)\n%s%s\n", qPrintable(program),
                      qPrintable(arguments.join(QLatin1Char(' '))), process.exitCode(), output.constData(),
                      process.readAllStandardError().constData());
+        if (g_folder)
+            g_folder->remove();
         std::exit(1);
     }
     return ms;
@@ -232,6 +235,7 @@ int main(int argc, char **argv)
 
     // A site of this run only, set up as the first start does; the children inherit it.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
+    g_folder = &folder;
     for (const char *sub : {"win", "site", "home", "run"})
         QDir(folder.path()).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(folder.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner

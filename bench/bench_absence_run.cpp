@@ -3,6 +3,7 @@
 // every table summed. Also the calculations alone on the same absences, so the share of
 // the database read shows. Database: SQLite in a temporary folder.
 
+#include "BenchEnv.h"
 #include "Database.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
@@ -121,6 +122,7 @@ BENCHMARK(BM_CalculationsOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 int main(int argc, char **argv)
 {
+    UseProgramTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;

@@ -6,6 +6,7 @@
 // test server's variables (KESTRUM_TEST_FIREBIRD = host, KESTRUM_TEST_FIREBIRD_USER,
 // KESTRUM_TEST_FIREBIRD_PASSWORD).
 
+#include "BenchEnv.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "Schema.h"
@@ -113,6 +114,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    UseProgramTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QString kind = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_DB") ? QStringLiteral("sqlite")

@@ -8,6 +8,7 @@
 // KESTRUM_BENCH_DB=firebird and the test server's variables (KESTRUM_TEST_FIREBIRD = host,
 // KESTRUM_TEST_FIREBIRD_USER, KESTRUM_TEST_FIREBIRD_PASSWORD).
 
+#include "BenchEnv.h"
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
@@ -280,6 +281,7 @@ void printRatio(const RatioReporter &r, const char *what, const char *measured, 
 
 int main(int argc, char **argv)
 {
+    UseProgramTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QString kind = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_DB") ? QStringLiteral("sqlite")

@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <functional>
 #include <optional>
 
@@ -822,6 +824,22 @@ void empUpgIgnoring(const std::function<void()> &statement)
     }
 }
 
+// Whether a master row meets the condition: a count that an index on the condition's column
+// answers without reading the table, and that finds nothing on a database in order.
+bool empUpgAnyRow(Database &employee, const QString &condition)
+{
+    return employee.scalar(QStringLiteral("SELECT count(*) FROM master WHERE ") + condition).toInt() > 0;
+}
+
+// Whether the catalogue declares the column NOT NULL (false for an unknown table or column).
+bool empUpgNotNull(Database &db, const QString &table, const QString &column)
+{
+    db.open();
+    const QSqlRecord record = db.connection().record(table);
+    const int index = record.indexOf(column);
+    return index >= 0 && record.field(index).requiredStatus() == QSqlField::Required;
+}
+
 // A plain LABEL row, written when its number is not yet present (AFIELD is the table's key,
 // so a second row of one number would be refused anyway).
 void empUpgInsertPlainLabel(Database &dictionary, const EmpUpgPlainLabel &r)
@@ -1098,16 +1116,27 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
         });
     };
 
-    // Step 4: the employee's absence-scheme class, "Current" where none is set.
-    addWhenMissing(dbs.employee, QStringLiteral("master"), QStringLiteral("aBSClass"), QStringLiteral("varchar(50)"));
+    // Step 4: the employee's absence-scheme class, "Current" where none is set. A database
+    // that gets the column here also gets the index a new one is created with (employee.schema).
     empUpgIgnoring([&] {
-        employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass = ''"),
-                         {{QStringLiteral("c"), QStringLiteral("Current")}});
+        if (!dbs.employee.fieldExists(QStringLiteral("master"), QStringLiteral("aBSClass"))
+            && dbs.employee.addField(QStringLiteral("master"), QStringLiteral("aBSClass"), QStringLiteral("varchar(50)")))
+            employee.execute(QStringLiteral("CREATE INDEX idx_master_absclass ON master (aBSClass)"));
     });
-    empUpgIgnoring([&] {
-        employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass IS NULL"),
-                         {{QStringLiteral("c"), QStringLiteral("Current")}});
-    });
+    // The class is set only where the index finds a row without one: opening a database whose
+    // employees all have a class reads none of them and writes nothing.
+    bool classMissing = false;
+    empUpgIgnoring([&] { classMissing = empUpgAnyRow(employee, QStringLiteral("absClass = '' OR absClass IS NULL")); });
+    if (classMissing) {
+        empUpgIgnoring([&] {
+            employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass = ''"),
+                             {{QStringLiteral("c"), QStringLiteral("Current")}});
+        });
+        empUpgIgnoring([&] {
+            employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass IS NULL"),
+                             {{QStringLiteral("c"), QStringLiteral("Current")}});
+        });
+    }
     empUpgIgnoring([&] { empUpgInsertPlainLabel(dictionary, empUpgBsClassLabel()); });
 
     // Step 5: job codes.
@@ -1122,8 +1151,14 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
         addWhenMissing(*dbs.globalProdCatalogue, QStringLiteral("TTplDay"), QStringLiteral("IJobCode"),
                        QStringLiteral("Varchar(55)"));
 
-    // Step 6: a master row without a staff number cannot be reached by any screen.
-    employee.execute(QStringLiteral("DELETE FROM master WHERE staffno IS NULL OR staffno = ''"));
+    // Step 6: a master row without a staff number cannot be reached by any screen. The rows are
+    // looked for through the staff-number key first, so that a database without any reads
+    // none; a key declared NOT NULL holds no nulls (and SQLite would scan the table for them).
+    QString noStaffNo = QStringLiteral("staffno = ''");
+    if (!empUpgNotNull(employee, QStringLiteral("master"), QStringLiteral("staffno")))
+        noStaffNo += QStringLiteral(" OR staffno IS NULL");
+    if (empUpgAnyRow(employee, noStaffNo))
+        employee.execute(QStringLiteral("DELETE FROM master WHERE staffno IS NULL OR staffno = ''"));
 
     // Step 7: once per installation.
     IniFile global(GlobalIniFileName());

@@ -12,9 +12,12 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -367,6 +370,88 @@ TEST_P(uEmpUpgradeTest, RegistrationKeepsTheFirstRowOfANumberAndComparesTableNam
     EXPECT_FALSE(RegisterTable(*dictionary, QStringLiteral("Visitors"), QStringLiteral("Other")));
     EXPECT_TRUE(RegisterTable(*dictionary, QStringLiteral("visitors"), QStringLiteral("Visitor information")));
     EXPECT_EQ(dictionary->scalar(QStringLiteral("SELECT count(*) FROM TABLES")).toInt(), 2);
+}
+
+// Step 4 gives every employee without an absence class "Current" and step 6 removes the rows
+// without a staff number, here on a layout whose staff number may be null (the declared key
+// holds no nulls); the next opening finds nothing to do and changes nothing.
+TEST_P(uEmpUpgradeTest, MissingClassesAreSetAndRowsWithoutStaffNumberRemoved)
+{
+    Schema schema;
+    for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}) {
+        for (TableDef table : Schema::instance().tables(alias)) {
+            if (table.name.compare(QLatin1String("Master"), Qt::CaseInsensitive) == 0)
+                table.primaryKey.clear();
+            schema.add(table);
+        }
+    }
+    createSite(schema);
+    employee->execute(QStringLiteral("INSERT INTO master (StaffNo, aBSClass) VALUES ('0001', 'Part time')"));
+    employee->execute(QStringLiteral("INSERT INTO master (StaffNo, aBSClass) VALUES ('0002', '')"));
+    employee->execute(QStringLiteral("INSERT INTO master (StaffNo) VALUES ('0003')"));
+    employee->execute(QStringLiteral("INSERT INTO master (StaffNo, aBSClass) VALUES ('', 'Current')"));
+    employee->execute(QStringLiteral("INSERT INTO master (Surname, aBSClass) VALUES ('Nobody', 'Current')"));
+    const QStringList expected{QStringLiteral("0001|Part time"), QStringLiteral("0002|Current"), QStringLiteral("0003|Current")};
+
+    openEmployeeDatabase();
+    EXPECT_EQ(rows(*employee, QStringLiteral("SELECT StaffNo, aBSClass FROM master")), expected);
+    openEmployeeDatabase();
+    EXPECT_EQ(rows(*employee, QStringLiteral("SELECT StaffNo, aBSClass FROM master")), expected);
+}
+
+// The statements an opening runs on master find their rows through indexes, on a new
+// database and on an older one that the upgrade brings up to date: opening a site of any
+// size reads none of its employees. The plans are SQLite's; Firebird builds the same indexes
+// from the same declarations.
+TEST_P(uEmpUpgradeTest, OpeningScansNoEmployeeTable)
+{
+    if (GetParam() != QLatin1String("sqlite"))
+        GTEST_SKIP() << "the query plans are read from SQLite";
+    for (const bool oldLayout : {false, true}) {
+        SCOPED_TRACE(oldLayout ? "older layout" : "new database");
+        employee = dbtest::newDatabase(GetParam());
+        dictionary = dbtest::newDatabase(GetParam());
+        createSite(oldLayout ? oldLayoutSchema() : Schema::instance());
+        employee->execute(QStringLiteral("INSERT INTO master (StaffNo, Surname) VALUES ('0001', 'Smith')"));
+
+        // Every statement of two openings, as SQLite prepared it.
+        const QVariant handle = employee->connection().driver()->handle();
+        ASSERT_STREQ(handle.typeName(), "sqlite3*");
+        sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+        QStringList statements;
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *statement, void *) {
+                static_cast<QStringList *>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
+                return 0;
+            },
+            &statements);
+        openEmployeeDatabase();
+        openEmployeeDatabase();
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+
+        const QRegularExpression onMaster(QStringLiteral("^\\s*(SELECT|UPDATE|DELETE)\\b.*\\bmaster\\b"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression scan(QStringLiteral("^SCAN master\\b"), QRegularExpression::CaseInsensitiveOption);
+        int checked = 0;
+        for (const QString &sql : std::as_const(statements)) {
+            if (!onMaster.match(sql).hasMatch())
+                continue;
+            ++checked;
+            // Through SQLite itself: the statement's parameters stay unbound.
+            sqlite3_stmt *plan = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8().constData(), -1, &plan,
+                                         nullptr),
+                      SQLITE_OK)
+                << sql.toStdString();
+            while (sqlite3_step(plan) == SQLITE_ROW) {
+                const QString detail = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
+                EXPECT_FALSE(scan.match(detail).hasMatch()) << sql.toStdString() << ": " << detail.toStdString();
+            }
+            sqlite3_finalize(plan);
+        }
+        EXPECT_GE(checked, 2);
+    }
 }
 
 // The year-end wizard's table: created and registered once; a second call changes nothing.

@@ -1,0 +1,271 @@
+// The program's start up to its main window on a site of 100,000 employees (SQLite), against
+// a bare Qt program (startup_bare_window) that opens the same database file, reads the
+// employee count and shows a window. Each start is a new process, timed from its launch until
+// it says it is ready: the program when its main window has completed its start (the employee
+// database opened and upgraded, the employee count shown), the bare program when its window
+// is shown. The ratio of the median starts is printed at the end; aim: within 2.
+//
+// The program's start runs in a child process of this benchmark ("--program-start"): the same
+// start as Kestrum's main (core/Kestrum.cpp), with the boxes recorded instead of shown (any
+// box fails the run) and the window closed once its start has completed.
+// Environment: a site in a temporary folder (KESTRUM_SITE_DIR, KESTRUM_WINDOWS_DIR), the
+// offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size.
+
+#include "BenchEnv.h"
+#include "Database.h"
+#include "ScriptedDialogService.h"
+#include "forms/AdminScreens.h"
+#include "forms/fActRem.h"
+#include "forms/fDBBrowser.h"
+#include "forms/fDown.h"
+#include "forms/fHelp.h"
+#include "forms/fMainForm.h"
+#include "forms/uPayCompanyScreens.h"
+#include "forms/uSharedForms.h"
+#include "uFirstStart.h"
+#include "uOutsideComponents.h"
+#include "uStartup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kProgramStart[] = "--program-start";
+const char kReady[] = "ready";
+constexpr int kStartTimeoutMs = 120000;
+
+// --- The child: the program's start ------------------------------------------------------------
+
+// Says "ready" on the output once the main window has completed its start, then ends the
+// message loop as a user closing the window would (exit, not quit: quit would ask the closing
+// question).
+class StartWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_watching) {
+            if (auto *window = qobject_cast<TfrmMainForm *>(watched)) {
+                m_watching = true;
+                connect(window, &TfrmMainForm::startCompletion, window, [] {
+                    std::printf("%s\n", kReady);
+                    std::fflush(stdout);
+                    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_watching = false;
+};
+
+int runProgramStart(int argc, char **argv)
+{
+    // As Kestrum's main, in its order.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrum"));
+    QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
+    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
+    InstallDownloadProgressDialog();
+    InstallHelpUi();
+    InstallSharedUi();
+    InstallDatabaseBrowserUi();
+    RegisterOutsideComponents();
+    RegisterPayCompanyScreens();
+    RegisterAdminScreens();
+    RegisterAnniversaryReminders();
+    StartWatch watch;
+    app.installEventFilter(&watch);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeAt(1);
+    const int code = RunStartup(arguments);
+    for (const ScriptedDialogService::Box &box : boxes.boxes())
+        std::fprintf(stderr, "Box during the start: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
+    return boxes.boxes().isEmpty() ? code : 3;
+}
+
+// --- The site ----------------------------------------------------------------------------------
+
+int employeeCount()
+{
+    const int configured = qEnvironmentVariableIntValue("KESTRUM_BENCH_EMPLOYEES");
+    return configured > 0 ? configured : 100000;
+}
+
+// Employees as a site holds them: names, addresses, post, dates, pay and the absence class.
+void fillEmployees(const QString &folder, int count)
+{
+    Database db;
+    db.setDriverName(QStringLiteral("STANDARD"));
+    db.setParams({QStringLiteral("PATH=") + folder});
+    db.open();
+    const QStringList departments{QStringLiteral("Finance"), QStringLiteral("Sales"), QStringLiteral("Production"),
+                                  QStringLiteral("Warehouse"), QStringLiteral("Personnel"), QStringLiteral("Engineering")};
+    TransactionGuard guard(db);
+    for (int i = 1; i <= count; ++i) {
+        const QString department = departments.at(i % departments.size());
+        db.execute(QStringLiteral("INSERT INTO master (StaffNo, Surname, Forenames, KnownAs, Address1, Address2, "
+                                  "Address3, HomeTel, EMail, AStatus, Division, Department, JobTitle, ALocation, "
+                                  "NPay, DOB, DateOfJoin, NINumber, Gender, ABSClass) VALUES (:s, :n, :f, :k, :a1, :a2, "
+                                  ":a3, :t, :e, 'Current', 'Main', :d, :j, 'Head Office', :p, :dob, :doj, :ni, :g, "
+                                  "'Current')"),
+                   {{QStringLiteral("s"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                    {QStringLiteral("n"), QStringLiteral("Surname%1").arg(i)},
+                    {QStringLiteral("f"), QStringLiteral("Forename%1").arg(i % 997)},
+                    {QStringLiteral("k"), QStringLiteral("Known%1").arg(i % 997)},
+                    {QStringLiteral("a1"), QStringLiteral("%1 High Street").arg(i % 300 + 1)},
+                    {QStringLiteral("a2"), QStringLiteral("Town %1").arg(i % 50)},
+                    {QStringLiteral("a3"), QStringLiteral("County %1").arg(i % 20)},
+                    {QStringLiteral("t"), QStringLiteral("01-%1").arg(i, 7, 10, QLatin1Char('0'))},
+                    {QStringLiteral("e"), QStringLiteral("employee%1@example.com").arg(i)},
+                    {QStringLiteral("d"), department},
+                    {QStringLiteral("j"), department + QStringLiteral(" officer")},
+                    {QStringLiteral("p"), 20000.0 + i % 30000},
+                    {QStringLiteral("dob"), QDate(1960, 1, 1).addDays(i % 15000)},
+                    {QStringLiteral("doj"), QDate(1990, 1, 1).addDays(i % 12000)},
+                    {QStringLiteral("ni"), QStringLiteral("AB%1C").arg(i, 6, 10, QLatin1Char('0'))},
+                    {QStringLiteral("g"), i % 2 ? QStringLiteral("Male") : QStringLiteral("Female")}});
+    }
+    guard.commit();
+}
+
+// --- Starting a child --------------------------------------------------------------------------
+
+QString g_bareProgram;
+QString g_employeeFile;
+QTemporaryDir *g_folder = nullptr; // removed also when a start fails
+
+// Starts a process and answers the milliseconds until it said "ready"; ends the run with
+// the process's output when it fails.
+double timeStart(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    QByteArray output;
+    double ms = -1;
+    while (ms < 0 && timer.elapsed() < kStartTimeoutMs) {
+        if (!process.waitForReadyRead(1000) && process.state() == QProcess::NotRunning)
+            break;
+        output += process.readAllStandardOutput();
+        if (output.contains(kReady))
+            ms = double(timer.nsecsElapsed()) / 1e6;
+    }
+    if (ms < 0)
+        process.kill();
+    process.waitForFinished(kStartTimeoutMs);
+    if (ms < 0 || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s did not start (exit code %d)\n%s%s\n", qPrintable(program),
+                     qPrintable(arguments.join(QLatin1Char(' '))), process.exitCode(), output.constData(),
+                     process.readAllStandardError().constData());
+        if (g_folder)
+            g_folder->remove();
+        std::exit(1);
+    }
+    return ms;
+}
+
+double startProgram()
+{
+    return timeStart(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramStart)});
+}
+
+// Every start's time by benchmark: the ratio is taken of the medians, which a start delayed
+// by other work on the machine moves less than the means.
+std::map<std::string, std::vector<double>> g_starts;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_ProgramStart(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double ms = startProgram();
+        g_starts["program"].push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+void BM_BareWindowStart(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double ms = timeStart(g_bareProgram, {g_employeeFile});
+        g_starts["bare"].push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    UseProgramTimeZone();
+    if (argc > 1 && qstrcmp(argv[1], kProgramStart) == 0)
+        return runProgramStart(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    g_bareProgram = QStringLiteral(KESTRUM_BARE_WINDOW_PROGRAM);
+
+    // A site of this run only, set up as the first start does; the children inherit it.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
+    g_folder = &folder;
+    for (const char *sub : {"win", "site", "home", "run"})
+        QDir(folder.path()).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(folder.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                      | QFileDevice::ExeOwner);
+    qputenv("KESTRUM_WINDOWS_DIR", QFile::encodeName(folder.filePath(QStringLiteral("win"))));
+    qputenv("KESTRUM_SITE_DIR", QFile::encodeName(folder.filePath(QStringLiteral("site"))));
+    qputenv("KESTRUM_SYSTEM_DRIVE", QFile::encodeName(folder.filePath(QStringLiteral("home"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.filePath(QStringLiteral("run"))));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    const int employees = employeeCount();
+    EnsureSite();
+    const SiteFolders site = SiteFolders::under(folder.filePath(QStringLiteral("site")));
+    fillEmployees(site.employee, employees);
+    g_employeeFile = QDir(site.employee).filePath(QStringLiteral("kestrum.db"));
+    // The first start after the set-up does the one-shot steps; it is not measured.
+    const double first = startProgram();
+    std::printf("Database: sqlite, %d employees; first start %.0f ms\n", employees, first);
+
+    benchmark::RunSpecifiedBenchmarks();
+
+    const double program = median(g_starts["program"]);
+    const double bare = median(g_starts["bare"]);
+    if (program > 0 && bare > 0) {
+        std::printf("\nStart to the main window / bare Qt window on the same database (medians): %.2f  "
+                    "(%.0f ms / %.0f ms; aim: at most 2)\n",
+                    program / bare, program, bare);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
+#include "WidgetFactory.h"
 #include "fRepProgress.h"
 #include "fChaGrid.h"
 #include "fRepSettings.h"
@@ -36,51 +37,14 @@ const QString kSettingsSection = QStringLiteral("Settings");
 const char *const kMonthBoxes[] = {"spJan", "spFeb", "spMar", "spApr", "spMay", "spJun",
                                    "spJul", "spAug", "spSep", "spOct", "spNov", "spDec"};
 const int kMonthDefaults[] = {22, 20, 22, 21, 22, 22, 22, 22, 22, 22, 22, 22};
+// The settings' spin boxes take any whole number.
+constexpr int kSpinMinimum = -100000;
+constexpr int kSpinMaximum = 100000;
 
 void showBox(const QString &text)
 {
     DialogService::instance().messageBox(QString::fromLatin1(ProductCode), text, DialogService::Information,
                                          DialogService::Ok);
-}
-
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, bool checked = false)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setChecked(checked);
-    return box;
-}
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &caption, const QString &text)
-{
-    auto *edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setProperty("caption", caption);
-    return edit;
-}
-
-QSpinBox *spinBox(QWidget *parent, const char *name, int value)
-{
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(-100000, 100000);
-    spin->setValue(value);
-    return spin;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QTableWidget *grid(const char *name)
-{
-    auto *g = new QTableWidget;
-    g->setObjectName(QString::fromLatin1(name));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return g;
 }
 
 QTableWidgetItem *cell(const QVariant &value)
@@ -186,8 +150,8 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     cboField2->setObjectName(QStringLiteral("cboField2"));
     cboGroups = new QComboBox(tabSettings);
     cboGroups->setObjectName(QStringLiteral("cboGroups"));
-    spWork = spinBox(tabSettings, "spWork", 261);
-    spThres = spinBox(tabSettings, "spThres", 7);
+    spWork = widgets::spinBox(tabSettings, "spWork", kSpinMinimum, kSpinMaximum, 261);
+    spThres = widgets::spinBox(tabSettings, "spThres", kSpinMinimum, kSpinMaximum, 7);
     int row = 0;
     settings->addWidget(new QLabel(QStringLiteral("Start Date")), row, 0);
     settings->addWidget(dtpStart, row, 1);
@@ -203,7 +167,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     settings->addWidget(spThres, row++, 3);
     auto *months = new QHBoxLayout;
     for (int m = 0; m < 12; ++m) {
-        QSpinBox *spin = spinBox(tabSettings, kMonthBoxes[m], kMonthDefaults[m]);
+        QSpinBox *spin = widgets::spinBox(tabSettings, kMonthBoxes[m], kSpinMinimum, kSpinMaximum, kMonthDefaults[m]);
         spin->setToolTip(ShortMonthName(m + 1));
         spMonths << spin;
         months->addWidget(new QLabel(ShortMonthName(m + 1)));
@@ -217,16 +181,13 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
                                 QStringLiteral("Is Less than or equal to"), QStringLiteral("Is not equal to")};
     auto quickFilter = [&](QCheckBox *&on, QComboBox *&field, QComboBox *&op, QComboBox *&value, QCheckBox *&blanks,
                            int n, const char *fieldName, const char *opName, const char *valueName, const char *blankName) {
-        on = checkBox(tabSettings, n == 1 ? "cbx1" : "cbx2", QStringLiteral("Filter %1 On").arg(n));
-        field = new QComboBox(tabSettings);
-        field->setObjectName(QString::fromLatin1(fieldName));
-        op = new QComboBox(tabSettings);
-        op->setObjectName(QString::fromLatin1(opName));
+        on = widgets::checkBox(tabSettings, n == 1 ? "cbx1" : "cbx2", QStringLiteral("Filter %1 On").arg(n));
+        field = widgets::make<QComboBox>(tabSettings, fieldName);
+        op = widgets::make<QComboBox>(tabSettings, opName);
         op->addItems(operators);
-        value = new QComboBox(tabSettings);
-        value->setObjectName(QString::fromLatin1(valueName));
+        value = widgets::make<QComboBox>(tabSettings, valueName);
         value->setEditable(true);
-        blanks = checkBox(tabSettings, blankName, QStringLiteral("Show  Blanks"));
+        blanks = widgets::checkBox(tabSettings, blankName, QStringLiteral("Show  Blanks"));
         settings->addWidget(on, row, 0);
         settings->addWidget(field, row, 1);
         settings->addWidget(op, row, 2);
@@ -248,41 +209,43 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     pnlOptions = new QWidget(tabSettings);
     pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
     pnlOptions->hide();
-    cbxConHours = checkBox(pnlOptions, "cbxConHours", QStringLiteral("Use Contractual Hours"));
-    edtDefaultHours = lineEdit(pnlOptions, "edtDefaultHours", QStringLiteral("Default Hours"), QStringLiteral("37.5"));
-    cbxUsedWTECON = checkBox(pnlOptions, "cbxUsedWTECON", QStringLiteral("WTE Used"));
-    cbxRepHours = checkBox(pnlOptions, "cbxRepHours", QStringLiteral("Report in Hours"));
-    cbxPay = checkBox(pnlOptions, "cbxPay", QStringLiteral("Show Pay"), true);
-    edtCost = lineEdit(pnlOptions, "edtCost", QStringLiteral("Increase Cost by %"), QStringLiteral("10.5"));
-    cbxWTE = checkBox(pnlOptions, "cbxWTE", QStringLiteral("Include WTE"));
-    cbxShowAll = checkBox(pnlOptions, "cbxShowAll", QStringLiteral("Show Employees who have no absences"), true);
-    cbxConvert = checkBox(pnlOptions, "cbxConvert", QStringLiteral("Convert from 5 day to 7 day"));
-    cbxReason = checkBox(pnlOptions, "cbxReason", QStringLiteral("Restrict by Reason"));
-    cbxHours = checkBox(pnlOptions, "cbxHours", QStringLiteral("Report using special field"));
-    edtSpec = lineEdit(pnlOptions, "edtSpec", QStringLiteral("Special Field"), QStringLiteral("NABSHOURS"));
-    cbxOnlyAsDays = checkBox(pnlOptions, "cbxOnlyAsDays", QStringLiteral("Report to Show Only Days"), true);
-    cbxUsedAbsTypes = checkBox(pnlOptions, "cbxUsedAbsTypes", QStringLiteral("Show only used absence types"), true);
-    cbxcALCwd = checkBox(pnlOptions, "cbxcALCwd", QStringLiteral("Allow recalculation of working days/hours"));
-    cbx7to5 = checkBox(pnlOptions, "cbx7to5", QStringLiteral("Convert from 7 day to 5 day"));
-    cbxExecOnReport = checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary based on report fields"));
-    cbxPit = checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in Time"));
+    cbxConHours = widgets::checkBox(pnlOptions, "cbxConHours", QStringLiteral("Use Contractual Hours"));
+    edtDefaultHours = widgets::lineEdit(pnlOptions, "edtDefaultHours", QStringLiteral("37.5"));
+    edtDefaultHours->setProperty("caption", QStringLiteral("Default Hours"));
+    cbxUsedWTECON = widgets::checkBox(pnlOptions, "cbxUsedWTECON", QStringLiteral("WTE Used"));
+    cbxRepHours = widgets::checkBox(pnlOptions, "cbxRepHours", QStringLiteral("Report in Hours"));
+    cbxPay = widgets::checkBox(pnlOptions, "cbxPay", QStringLiteral("Show Pay"), true);
+    edtCost = widgets::lineEdit(pnlOptions, "edtCost", QStringLiteral("10.5"));
+    edtCost->setProperty("caption", QStringLiteral("Increase Cost by %"));
+    cbxWTE = widgets::checkBox(pnlOptions, "cbxWTE", QStringLiteral("Include WTE"));
+    cbxShowAll = widgets::checkBox(pnlOptions, "cbxShowAll", QStringLiteral("Show Employees who have no absences"), true);
+    cbxConvert = widgets::checkBox(pnlOptions, "cbxConvert", QStringLiteral("Convert from 5 day to 7 day"));
+    cbxReason = widgets::checkBox(pnlOptions, "cbxReason", QStringLiteral("Restrict by Reason"));
+    cbxHours = widgets::checkBox(pnlOptions, "cbxHours", QStringLiteral("Report using special field"));
+    edtSpec = widgets::lineEdit(pnlOptions, "edtSpec", QStringLiteral("NABSHOURS"));
+    edtSpec->setProperty("caption", QStringLiteral("Special Field"));
+    cbxOnlyAsDays = widgets::checkBox(pnlOptions, "cbxOnlyAsDays", QStringLiteral("Report to Show Only Days"), true);
+    cbxUsedAbsTypes = widgets::checkBox(pnlOptions, "cbxUsedAbsTypes", QStringLiteral("Show only used absence types"), true);
+    cbxcALCwd = widgets::checkBox(pnlOptions, "cbxcALCwd", QStringLiteral("Allow recalculation of working days/hours"));
+    cbx7to5 = widgets::checkBox(pnlOptions, "cbx7to5", QStringLiteral("Convert from 7 day to 5 day"));
+    cbxExecOnReport = widgets::checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary based on report fields"));
+    cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in Time"));
 
     auto *buttons = new QHBoxLayout;
-    cmdDatabases = button(tabSettings, "cmdDatabases", QStringLiteral("Select Database(s)"));
-    cmdAbsTypes = button(tabSettings, "cmdAbsTypes", QStringLiteral("Select Abs.Type(s)"));
-    cmdReasons = button(tabSettings, "cmdReasons", QStringLiteral("Select Abs.Reason(s)"));
-    cmdFields = button(tabSettings, "cmdFields", QStringLiteral("Select Field(s)"));
-    cmdSettings = button(tabSettings, "cmdSettings", QStringLiteral("Adjust Settings"));
-    cmdFilters = button(tabSettings, "cmdFilters", QStringLiteral("Filters"));
-    cmdAddFields = button(tabSettings, "cmdAddFields", QStringLiteral("Additional Fields"));
-    cmdSaveReport = button(tabSettings, "cmdSaveReport", QStringLiteral("Save Report Settings"));
-    cmdRun = button(tabSettings, "cmdRun", QStringLiteral("Run Reports"));
+    cmdDatabases = widgets::pushButton(tabSettings, "cmdDatabases", QStringLiteral("Select Database(s)"));
+    cmdAbsTypes = widgets::pushButton(tabSettings, "cmdAbsTypes", QStringLiteral("Select Abs.Type(s)"));
+    cmdReasons = widgets::pushButton(tabSettings, "cmdReasons", QStringLiteral("Select Abs.Reason(s)"));
+    cmdFields = widgets::pushButton(tabSettings, "cmdFields", QStringLiteral("Select Field(s)"));
+    cmdSettings = widgets::pushButton(tabSettings, "cmdSettings", QStringLiteral("Adjust Settings"));
+    cmdFilters = widgets::pushButton(tabSettings, "cmdFilters", QStringLiteral("Filters"));
+    cmdAddFields = widgets::pushButton(tabSettings, "cmdAddFields", QStringLiteral("Additional Fields"));
+    cmdSaveReport = widgets::pushButton(tabSettings, "cmdSaveReport", QStringLiteral("Save Report Settings"));
+    cmdRun = widgets::pushButton(tabSettings, "cmdRun", QStringLiteral("Run Reports"));
     for (QPushButton *b : {cmdDatabases, cmdAbsTypes, cmdReasons, cmdFields, cmdSettings, cmdFilters, cmdAddFields,
                            cmdSaveReport, cmdRun})
         buttons->addWidget(b);
     settings->addLayout(buttons, row++, 0, 1, 5);
-    auto *version = new QLabel(QStringLiteral("Version 2.0.0.6"), tabSettings);
-    version->setObjectName(QStringLiteral("lblVersion"));
+    QLabel *version = widgets::label(tabSettings, "lblVersion", QStringLiteral("Version 2.0.0.6"));
     settings->addWidget(version, row++, 0);
     settings->setRowStretch(row, 1);
 
@@ -304,14 +267,14 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     pgcAnalysis = new QTabWidget(tabAnalysis);
     pgcAnalysis->setObjectName(QStringLiteral("pgcAnalysis"));
     analysis->addWidget(pgcAnalysis);
-    grdAbsReport = grid("grdAbsReport");
-    grdEmp = grid("grdEmp");
-    grdGroup = grid("grdGroup");
-    grdCombine = grid("grdCombine");
-    grdEmpPer = grid("grdEmpPer");
-    grdGroupPer = grid("grdGroupPer");
-    grdCombinePer = grid("grdCombinePer");
-    grdThreshold = grid("grdThreshold");
+    grdAbsReport = widgets::readOnlyTable(nullptr, "grdAbsReport");
+    grdEmp = widgets::readOnlyTable(nullptr, "grdEmp");
+    grdGroup = widgets::readOnlyTable(nullptr, "grdGroup");
+    grdCombine = widgets::readOnlyTable(nullptr, "grdCombine");
+    grdEmpPer = widgets::readOnlyTable(nullptr, "grdEmpPer");
+    grdGroupPer = widgets::readOnlyTable(nullptr, "grdGroupPer");
+    grdCombinePer = widgets::readOnlyTable(nullptr, "grdCombinePer");
+    grdThreshold = widgets::readOnlyTable(nullptr, "grdThreshold");
     pgcAnalysis->addTab(grdAbsReport, QStringLiteral("Absence Report"));
     pgcAnalysis->addTab(grdEmp, QStringLiteral("Employee"));
     pgcAnalysis->addTab(grdGroup, QStringLiteral("Group"));

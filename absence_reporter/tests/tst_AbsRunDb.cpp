@@ -1,8 +1,8 @@
 // The absence run end to end over fixture employee databases (SQLite, and Firebird when a
 // server is given): the selection statement, one query per database and the report tables.
-#include "CoreSchema.h"
 #include "DbTestEnv.h"
 #include "Schema.h"
+#include "TestSite.h"
 #include "uAbsRun.h"
 #include "uReporter.h"
 
@@ -11,9 +11,6 @@
 #include <map>
 
 using namespace absrep;
-
-void registerEmployeeSchema();
-void registerAbsenceSchema();
 
 namespace {
 
@@ -24,21 +21,17 @@ QDateTime at(int y, int m, int d)
 
 } // namespace
 
-class AbsRunDb : public ::testing::TestWithParam<QString>
+class AbsRunDb : public testsupport::DriverSiteTest
 {
 protected:
     void SetUp() override
     {
-        registerCoreSchema();
-        registerEmployeeSchema();
-        registerAbsenceSchema();
+        DriverSiteTest::SetUp();
         for (const char *name : {"db1", "db2"}) {
             targets[QString::fromLatin1(name)] = dbtest::newTarget(GetParam());
             auto db = dbtest::connect(targets[QString::fromLatin1(name)], QStringLiteral("Employee"));
-            Schema some;
-            for (const char *table : {"Master", "Absence", "Groups"})
-                some.add(*Schema::instance().find(QStringLiteral("Employee"), QString::fromLatin1(table)));
-            createMissingTables(*db, QStringLiteral("Employee"), some);
+            testsupport::TestSite::createTables(*db, QStringLiteral("Employee"),
+                                                {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups")});
         }
         auto db1 = open("db1");
         employee(*db1, "E1", "Ann", "O'Hara", "Sales", "North", 37.5, 1.0);

@@ -1,13 +1,12 @@
 // The analysis window offscreen over a small STANDARD site: its lists filled from the
 // database list and the data dictionary, the selection dialog, and a run to the tables.
-#include "CoreSchema.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
 #include "Paths.h"
-#include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "forms/fAbsAnl.h"
 #include "forms/fChaGrid.h"
 #include "uReporter.h"
@@ -18,9 +17,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
-
-void registerEmployeeSchema();
-void registerAbsenceSchema();
 
 using namespace absrep;
 
@@ -35,37 +31,22 @@ std::unique_ptr<Database> folderDatabase(const QString &folder)
     return db;
 }
 
-void createTables(Database &db, const QString &alias, const QStringList &names)
-{
-    Schema some;
-    for (const QString &name : names)
-        some.add(*Schema::instance().find(alias, name));
-    createMissingTables(db, alias, some);
-}
-
 } // namespace
 
-class AbsAnlWindow : public ::testing::Test
+class AbsAnlWindow : public testsupport::SiteTest
 {
 protected:
     void SetUp() override
     {
-        registerCoreSchema();
-        registerEmployeeSchema();
-        registerAbsenceSchema();
-        dialogs = &ScriptedDialogService::installNew();
-        const QString site = testenv::newDir(QStringLiteral("site"));
-        global = paths::join(site, QStringLiteral("global/"));
-        employees = paths::join(site, QStringLiteral("emp/"));
-        paths::setProgramDir(paths::join(site, QStringLiteral("bin")));
-        QDir().mkpath(paths::join(site, QStringLiteral("bin")));
-        IniFile reraru(QStringLiteral("Reraru.Ini"));
-        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
-        reraru.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
+        SiteTest::SetUp();
+        global = site->globalFolder();
+        employees = testenv::newDir(QStringLiteral("emp")) + QLatin1Char('/');
+        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
+        testsupport::TestSite::reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
         Globals() = ReporterGlobals();
 
         auto dict = folderDatabase(global);
-        createTables(*dict, QStringLiteral("Vezoza-VU"), {QStringLiteral("LABEL"), QStringLiteral("LookUp")});
+        testsupport::TestSite::createTables(*dict, QStringLiteral("Vezoza-VU"), {QStringLiteral("LABEL"), QStringLiteral("LookUp")});
         if (withDictionary) {
             dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) VALUES "
                                          "(1, 'Department', 'Master', 'Department', 'A')"));
@@ -76,12 +57,13 @@ protected:
         dict->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES ('Absence Category', 'Holiday')"));
 
         auto list = folderDatabase(global + QStringLiteral("dblist/"));
-        createTables(*list, QStringLiteral("DBList"), {QStringLiteral("DBLIST")});
+        testsupport::TestSite::createTables(*list, QStringLiteral("DBList"), {QStringLiteral("DBLIST")});
         list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Description, Location) VALUES ('Default', 'Default company', :l)"),
                       {{QStringLiteral("l"), employees}});
 
         auto emp = folderDatabase(employees);
-        createTables(*emp, QStringLiteral("Employee"), {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups")});
+        testsupport::TestSite::createTables(*emp, QStringLiteral("Employee"),
+                                            {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups")});
         emp->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE) VALUES "
                                     "('E1', 'Ann', 'O''Hara', 'Sales', 'North', 1)"));
         emp->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE) VALUES "
@@ -101,9 +83,12 @@ protected:
         ReadReporterSettings(Globals());
     }
 
-    void TearDown() override { paths::setProgramDir(QString()); }
+    void TearDown() override
+    {
+        paths::setProgramDir(QString());
+        SiteTest::TearDown();
+    }
 
-    ScriptedDialogService *dialogs = nullptr;
     QString global;
     QString employees;
     bool withDictionary = true;

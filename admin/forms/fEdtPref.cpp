@@ -1,6 +1,7 @@
 #include "fEdtPref.h"
 
 #include "Common.h"
+#include "WidgetFactory.h"
 #include "fDirectoryDialog.h"
 #include "forms/fHelp.h"
 #include "forms/fTranslate.h"
@@ -52,8 +53,7 @@ TfrmEdtPref::TfrmEdtPref(QWidget *parent)
     tbsGeneral = new QWidget;
     tbsGeneral->setObjectName(QStringLiteral("tbsGeneral"));
     auto *general = new QVBoxLayout(tbsGeneral);
-    rdgResolution = new QGroupBox(QStringLiteral(" Default Screen Size "), tbsGeneral);
-    rdgResolution->setObjectName(QStringLiteral("rdgResolution"));
+    rdgResolution = widgets::make<QGroupBox>(tbsGeneral, "rdgResolution", QStringLiteral(" Default Screen Size "));
     auto *sizes = new QVBoxLayout(rdgResolution);
     const QString captions[4] = {QStringLiteral("800 x 600"), QStringLiteral("1024 x 768"), QStringLiteral("1153 x 864"), QStringLiteral("1280 x 1024")};
     for (int i = 0; i < 4; ++i) {
@@ -62,13 +62,10 @@ TfrmEdtPref::TfrmEdtPref(QWidget *parent)
         sizes->addWidget(rbResolution[i]);
     }
     general->addWidget(rdgResolution);
-    chkTrainingOverdue = new QCheckBox(QStringLiteral("Show Overdue Training on Startup"), tbsGeneral);
-    chkTrainingOverdue->setObjectName(QStringLiteral("chkTrainingOverdue"));
-    chkDefaultOBPos = new QCheckBox(QStringLiteral("Use Default Toolbar Button Positions"), tbsGeneral);
-    chkDefaultOBPos->setObjectName(QStringLiteral("chkDefaultOBPos"));
+    chkTrainingOverdue = widgets::checkBox(tbsGeneral, "chkTrainingOverdue", QStringLiteral("Show Overdue Training on Startup"));
+    chkDefaultOBPos = widgets::checkBox(tbsGeneral, "chkDefaultOBPos", QStringLiteral("Use Default Toolbar Button Positions"));
     chkDefaultOBPos->hide();
-    chkAnnRem = new QCheckBox(QStringLiteral("Show New Anniversary Reminders on Startup"), tbsGeneral);
-    chkAnnRem->setObjectName(QStringLiteral("chkAnnRem"));
+    chkAnnRem = widgets::checkBox(tbsGeneral, "chkAnnRem", QStringLiteral("Show New Anniversary Reminders on Startup"));
     general->addWidget(chkTrainingOverdue);
     general->addWidget(chkDefaultOBPos);
     general->addWidget(chkAnnRem);
@@ -78,28 +75,21 @@ TfrmEdtPref::TfrmEdtPref(QWidget *parent)
     tbsLocations = new QWidget;
     tbsLocations->setObjectName(QStringLiteral("tbsLocations"));
     auto *locations = new QFormLayout(tbsLocations);
-    auto folderRow = [&](const char *editName, const char *buttonName, const QString &caption, QLineEdit *&edit, QPushButton *&button) {
-        edit = new QLineEdit(tbsLocations);
-        edit->setObjectName(QString::fromLatin1(editName));
-        button = new QPushButton(QStringLiteral("..."), tbsLocations);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setFixedWidth(30);
-        auto *row = new QHBoxLayout;
-        row->addWidget(edit, 1);
-        row->addWidget(button);
-        locations->addRow(caption, row);
-    };
-    folderRow("txtGlobal", "cmdGlobal", QStringLiteral("Global Data Directory:"), txtGlobal, cmdGlobal);
-    folderRow("txtLocal", "cmdLocal", QStringLiteral("Local Data Directory:"), txtLocal, cmdLocal);
+    txtGlobal = widgets::lineEdit(tbsLocations, "txtGlobal");
+    cmdGlobal = widgets::pushButton(tbsLocations, "cmdGlobal", QStringLiteral("..."));
+    locations->addRow(QStringLiteral("Global Data Directory:"), widgets::editRow(txtGlobal, cmdGlobal));
+    txtLocal = widgets::lineEdit(tbsLocations, "txtLocal");
+    cmdLocal = widgets::pushButton(tbsLocations, "cmdLocal", QStringLiteral("..."));
+    locations->addRow(QStringLiteral("Local Data Directory:"), widgets::editRow(txtLocal, cmdLocal));
+    for (QPushButton *browse : {cmdGlobal, cmdLocal})
+        browse->setFixedWidth(30);
     pgcPref->addTab(tbsLocations, QStringLiteral("File Locations"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = widgets::pushButton(this, "cmdOK", QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     outer->addLayout(buttons);

@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "WidgetFactory.h"
 #include "forms/Progress.h"
 #include "uConnections.h"
 #include "uEmailQueue.h"
@@ -58,20 +59,6 @@ struct BusyCursor
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    return edit;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 void TfrmEmail::SetPauseWaiter(PauseWaiter waiter)
@@ -103,23 +90,19 @@ TfrmEmail::TfrmEmail(QWidget *parent)
     intro->setWordWrap(true);
     settings->addWidget(intro);
     auto *form = new QFormLayout;
-    edtServer = lineEdit(tbsSettings, "edtServer");
-    edtUser = lineEdit(tbsSettings, "edtUser");
-    edtPassword = lineEdit(tbsSettings, "edtPassword");
+    edtServer = widgets::lineEdit(tbsSettings, "edtServer");
+    edtUser = widgets::lineEdit(tbsSettings, "edtUser");
+    edtPassword = widgets::lineEdit(tbsSettings, "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
-    edtFrom = lineEdit(tbsSettings, "edtFrom");
-    spPort = new QSpinBox(tbsSettings);
-    spPort->setObjectName(QStringLiteral("spPort"));
-    spPort->setRange(0, 65535);
-    spPort->setValue(25);
+    edtFrom = widgets::lineEdit(tbsSettings, "edtFrom");
+    spPort = widgets::spinBox(tbsSettings, "spPort", 0, 65535, 25);
     form->addRow(QStringLiteral("Server"), edtServer);
     form->addRow(QStringLiteral("Username"), edtUser);
     form->addRow(QStringLiteral("Password"), edtPassword);
     form->addRow(QStringLiteral("From"), edtFrom);
     form->addRow(QStringLiteral("Port"), spPort);
     settings->addLayout(form);
-    cbxTLS = new QCheckBox(QStringLiteral("Use TLS"), tbsSettings);
-    cbxTLS->setObjectName(QStringLiteral("cbxTLS"));
+    cbxTLS = widgets::checkBox(tbsSettings, "cbxTLS", QStringLiteral("Use TLS"));
     settings->addWidget(cbxTLS);
     auto *routes = new QHBoxLayout;
     rbSMTP = new QRadioButton(QStringLiteral("Use SMTP"), tbsSettings);
@@ -135,15 +118,12 @@ TfrmEmail::TfrmEmail(QWidget *parent)
     routes->addStretch();
     settings->addLayout(routes);
     settings->addWidget(new QLabel(QStringLiteral("Enter a test Email address to send to"), tbsSettings));
-    auto *test = new QHBoxLayout;
-    edtEmail = lineEdit(tbsSettings, "edtEmail");
-    cmdTest = button(tbsSettings, "cmdTest", QStringLiteral("Test"));
-    test->addWidget(edtEmail, 1);
-    test->addWidget(cmdTest);
-    settings->addLayout(test);
+    edtEmail = widgets::lineEdit(tbsSettings, "edtEmail");
+    cmdTest = widgets::pushButton(tbsSettings, "cmdTest", QStringLiteral("Test"));
+    settings->addLayout(widgets::editRow(edtEmail, cmdTest));
     auto *delays = new QHBoxLayout;
-    edtDelayAfter = lineEdit(tbsSettings, "edtDelayAfter");
-    edtDelay = lineEdit(tbsSettings, "edtDelay");
+    edtDelayAfter = widgets::lineEdit(tbsSettings, "edtDelayAfter");
+    edtDelay = widgets::lineEdit(tbsSettings, "edtDelay");
     edtDelayAfter->setMaximumWidth(50);
     edtDelay->setMaximumWidth(50);
     delays->addWidget(new QLabel(QStringLiteral("Delay after"), tbsSettings));
@@ -170,27 +150,27 @@ TfrmEmail::TfrmEmail(QWidget *parent)
     tbsEmail->setObjectName(QStringLiteral("tbsEmail"));
     auto *mail = new QVBoxLayout(tbsEmail);
     auto *head = new QFormLayout;
-    edtTo = lineEdit(tbsEmail, "edtTo");
+    edtTo = widgets::lineEdit(tbsEmail, "edtTo");
     head->addRow(QStringLiteral("To:"), edtTo);
     head->addRow(QString(), new QLabel(QStringLiteral("Please separate email addresses with a ;"), tbsEmail));
-    edtSubject = lineEdit(tbsEmail, "edtSubject");
+    edtSubject = widgets::lineEdit(tbsEmail, "edtSubject");
     head->addRow(QStringLiteral("Subject:"), edtSubject);
     mail->addLayout(head);
     memEmail = new QPlainTextEdit(tbsEmail);
     memEmail->setObjectName(QStringLiteral("memEmail"));
     mail->addWidget(memEmail, 1);
     auto *attach = new QHBoxLayout;
-    edtAttachment = lineEdit(tbsEmail, "edtAttachment");
-    cmdAttach = button(tbsEmail, "cmdAttach", QStringLiteral("..."));
+    edtAttachment = widgets::lineEdit(tbsEmail, "edtAttachment");
+    cmdAttach = widgets::pushButton(tbsEmail, "cmdAttach", QStringLiteral("..."));
     attach->addWidget(new QLabel(QStringLiteral("Attachment"), tbsEmail));
     attach->addWidget(edtAttachment, 1);
     attach->addWidget(cmdAttach);
     mail->addLayout(attach);
     auto *actions = new QHBoxLayout;
-    cmdSelect = button(tbsEmail, "cmdSelect", QStringLiteral("Select"));
-    cmdSave = button(tbsEmail, "cmdSave", QStringLiteral("Save"));
+    cmdSelect = widgets::pushButton(tbsEmail, "cmdSelect", QStringLiteral("Select"));
+    cmdSave = widgets::pushButton(tbsEmail, "cmdSave", QStringLiteral("Save"));
     cmdSave->hide();
-    cmdSend = button(tbsEmail, "cmdSend", QStringLiteral("Send Message"));
+    cmdSend = widgets::pushButton(tbsEmail, "cmdSend", QStringLiteral("Send Message"));
     actions->addWidget(cmdSelect);
     actions->addWidget(cmdSave);
     actions->addStretch();

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
+#include "WidgetFactory.h"
 #include "forms/fHelp.h"
 #include "forms/fTranslate.h"
 #include "Common.h"
@@ -30,24 +31,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QCheckBox *check(QWidget *page, QVBoxLayout *layout, const char *name, const QString &caption)
-{
-    auto *box = named(new QCheckBox(caption, page), name);
-    layout->addWidget(box);
-    return box;
-}
-
-} // namespace
-
 TfrmPreferences::TfrmPreferences(QWidget *parent)
     : TfrmBaseBlank(parent)
 {
@@ -55,31 +38,27 @@ TfrmPreferences::TfrmPreferences(QWidget *parent)
     setWindowTitle(QStringLiteral("Preferences"));
     resize(560, 460);
     auto *outer = new QVBoxLayout(this);
-    pgcPreferences = named(new QTabWidget(this), "pgcPreferences");
+    pgcPreferences = widgets::make<QTabWidget>(this, "pgcPreferences");
     outer->addWidget(pgcPreferences);
-    auto page = [this](const char *name, const QString &caption) {
-        auto *w = named(new QWidget, name);
-        pgcPreferences->addTab(w, caption);
-        return w;
-    };
 
-    tbsSystemNumbers = page("tbsSystemNumbers", QStringLiteral("System Numbers"));
+    tbsSystemNumbers = widgets::tabPage(pgcPreferences, "tbsSystemNumbers", QStringLiteral("System Numbers"));
     {
         auto *l = new QVBoxLayout(tbsSystemNumbers);
-        chkAppSys = check(tbsSystemNumbers, l, "chkAppSys", QStringLiteral("Use System Number"));
+        chkAppSys = widgets::checkBox(tbsSystemNumbers, "chkAppSys", QStringLiteral("Use System Number"));
+        l->addWidget(chkAppSys);
         l->addWidget(new QLabel(QStringLiteral("Pad Number with Leading Zeros"), tbsSystemNumbers));
-        trkAppPad = named(new QSlider(Qt::Horizontal, tbsSystemNumbers), "trkAppPad");
+        trkAppPad = widgets::make<QSlider>(tbsSystemNumbers, "trkAppPad", Qt::Horizontal);
         trkAppPad->setRange(0, 10);
         trkAppPad->setTickPosition(QSlider::TicksBelow);
         l->addWidget(trkAppPad);
-        lblAppEx = named(new QLabel(tbsSystemNumbers), "lblAppEx");
+        lblAppEx = widgets::make<QLabel>(tbsSystemNumbers, "lblAppEx");
         l->addWidget(lblAppEx);
         auto *f = new QFormLayout;
-        edtPrefix = named(new QLineEdit(tbsSystemNumbers), "edtPrefix");
+        edtPrefix = widgets::lineEdit(tbsSystemNumbers, "edtPrefix");
         edtPrefix->setMaxLength(10);
-        edtSuffix = named(new QLineEdit(tbsSystemNumbers), "edtSuffix");
+        edtSuffix = widgets::lineEdit(tbsSystemNumbers, "edtSuffix");
         edtSuffix->setMaxLength(10);
-        spScale = named(new QSpinBox(tbsSystemNumbers), "spScale");
+        spScale = widgets::make<QSpinBox>(tbsSystemNumbers, "spScale");
         spScale->setRange(0, 1000);
         f->addRow(QStringLiteral("Prefix"), edtPrefix);
         f->addRow(QStringLiteral("Suffix"), edtSuffix);
@@ -89,65 +68,68 @@ TfrmPreferences::TfrmPreferences(QWidget *parent)
         connect(trkAppPad, &QSlider::valueChanged, this, [this] { trkAppPadChange(); });
     }
 
-    tbsOther = page("tbsOther", QStringLiteral("Other"));
+    tbsOther = widgets::tabPage(pgcPreferences, "tbsOther", QStringLiteral("Other"));
     {
         auto *l = new QVBoxLayout(tbsOther);
-        chkUsePayGrades = check(tbsOther, l, "chkUsePayGrades", QStringLiteral("Use Pay Grades"));
-        chkCheckMask = check(tbsOther, l, "chkCheckMask", QStringLiteral("Check Fields Mask"));
-        chkAutoAddJobTitles = check(tbsOther, l, "chkAutoAddJobTitles", QStringLiteral("Enable Auto Add of Job Titles to Training Courses"));
-        chkPartDayOn = check(tbsOther, l, "chkPartDayOn", QStringLiteral("Enable Absence Part Day Checking"));
-        chkCheckFrmPopups = check(tbsOther, l, "chkCheckFrmPopups", QStringLiteral("Check Popup Lists on Form Creation (may slow form creation)"));
-        chkCalcTrnCost = check(tbsOther, l, "chkCalcTrnCost", QStringLiteral("Calculate Training Cost"));
-        cbxLocation = check(tbsOther, l, "cbxLocation", QStringLiteral("Use Location with Company Holiday Exceptions."));
-        cbxIgnorePPSCheck = check(tbsOther, l, "cbxIgnorePPSCheck", QStringLiteral("Ignore PPS / NI Number Check (No checking performed when on)"));
-        chkPayHistWorkHours = check(tbsOther, l, "chkPayHistWorkHours", QStringLiteral("Use Pay History to record Daily Work Hours"));
-        cbxHol = check(tbsOther, l, "cbxHol", QStringLiteral("View only on Holiday/absence screen"));
-        cbxArchive = check(tbsOther, l, "cbxArchive", QStringLiteral("Archive ex-employees on startup"));
-        cbxOverlap = check(tbsOther, l, "cbxOverlap", QStringLiteral("Prevent overlapping Absences"));
+        chkUsePayGrades = widgets::checkBox(tbsOther, "chkUsePayGrades", QStringLiteral("Use Pay Grades"));
+        chkCheckMask = widgets::checkBox(tbsOther, "chkCheckMask", QStringLiteral("Check Fields Mask"));
+        chkAutoAddJobTitles = widgets::checkBox(tbsOther, "chkAutoAddJobTitles", QStringLiteral("Enable Auto Add of Job Titles to Training Courses"));
+        chkPartDayOn = widgets::checkBox(tbsOther, "chkPartDayOn", QStringLiteral("Enable Absence Part Day Checking"));
+        chkCheckFrmPopups = widgets::checkBox(tbsOther, "chkCheckFrmPopups", QStringLiteral("Check Popup Lists on Form Creation (may slow form creation)"));
+        chkCalcTrnCost = widgets::checkBox(tbsOther, "chkCalcTrnCost", QStringLiteral("Calculate Training Cost"));
+        cbxLocation = widgets::checkBox(tbsOther, "cbxLocation", QStringLiteral("Use Location with Company Holiday Exceptions."));
+        cbxIgnorePPSCheck = widgets::checkBox(tbsOther, "cbxIgnorePPSCheck", QStringLiteral("Ignore PPS / NI Number Check (No checking performed when on)"));
+        chkPayHistWorkHours = widgets::checkBox(tbsOther, "chkPayHistWorkHours", QStringLiteral("Use Pay History to record Daily Work Hours"));
+        cbxHol = widgets::checkBox(tbsOther, "cbxHol", QStringLiteral("View only on Holiday/absence screen"));
+        cbxArchive = widgets::checkBox(tbsOther, "cbxArchive", QStringLiteral("Archive ex-employees on startup"));
+        cbxOverlap = widgets::checkBox(tbsOther, "cbxOverlap", QStringLiteral("Prevent overlapping Absences"));
+        for (QCheckBox *box : {chkUsePayGrades, chkCheckMask, chkAutoAddJobTitles, chkPartDayOn, chkCheckFrmPopups,
+                               chkCalcTrnCost, cbxLocation, cbxIgnorePPSCheck, chkPayHistWorkHours, cbxHol,
+                               cbxArchive, cbxOverlap})
+            l->addWidget(box);
         l->addStretch();
     }
 
-    tbsDiary = page("tbsDiary", QStringLiteral("Diary"));
+    tbsDiary = widgets::tabPage(pgcPreferences, "tbsDiary", QStringLiteral("Diary"));
     {
         auto *l = new QVBoxLayout(tbsDiary);
-        auto *group = named(new QGroupBox(tbsDiary), "rbxDiary");
-        auto *gl = new QHBoxLayout(group);
-        rbxDiaryOwn = named(new QRadioButton(QStringLiteral("Pelmora Diary"), group), "rbxDiaryOwn");
-        rbxDiaryOutlook = named(new QRadioButton(QStringLiteral("Outlook"), group), "rbxDiaryOutlook");
+        auto [group, gl] = widgets::groupBox<QHBoxLayout>(tbsDiary, "rbxDiary");
+        rbxDiaryOwn = widgets::make<QRadioButton>(group, "rbxDiaryOwn", QStringLiteral("Pelmora Diary"));
+        rbxDiaryOutlook = widgets::make<QRadioButton>(group, "rbxDiaryOutlook", QStringLiteral("Outlook"));
         gl->addWidget(rbxDiaryOwn);
         gl->addWidget(rbxDiaryOutlook);
         l->addWidget(group);
-        lblEmails = named(new QLabel(QStringLiteral("Please set the Email Addresses for each User"), tbsDiary), "lblEmails");
-        lblEmailHint = named(new QLabel(QStringLiteral("Hint : Double Click a User to Edit..."), tbsDiary), "lblEmailHint");
-        lvwEmails = named(new QTreeWidget(tbsDiary), "lvwEmails");
+        lblEmails = widgets::label(tbsDiary, "lblEmails", QStringLiteral("Please set the Email Addresses for each User"));
+        lblEmailHint = widgets::label(tbsDiary, "lblEmailHint", QStringLiteral("Hint : Double Click a User to Edit..."));
+        lvwEmails = widgets::make<QTreeWidget>(tbsDiary, "lvwEmails");
         lvwEmails->setHeaderLabels({QStringLiteral("User"), QStringLiteral("Email Address")});
         lvwEmails->setRootIsDecorated(false);
         l->addWidget(lblEmails);
         l->addWidget(lvwEmails, 1);
         l->addWidget(lblEmailHint);
-        cbx2007 = check(tbsDiary, l, "cbx2007", QStringLiteral("Outlook 2007+"));
+        cbx2007 = widgets::checkBox(tbsDiary, "cbx2007", QStringLiteral("Outlook 2007+"));
+        l->addWidget(cbx2007);
         connect(rbxDiaryOwn, &QRadioButton::toggled, this, [this] { showDiaryEmails(); });
         connect(lvwEmails, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand([this] { lvwEmailsDblClick(); }); });
     }
 
-    tbsSecurity = page("tbsSecurity", QStringLiteral("Security"));
+    tbsSecurity = widgets::tabPage(pgcPreferences, "tbsSecurity", QStringLiteral("Security"));
     {
         auto *l = new QVBoxLayout(tbsSecurity);
-        auto *group = named(new QGroupBox(QStringLiteral("Do you wish to restrict users from seeing new employees?"), tbsSecurity), "rbxSecurity");
-        auto *gl = new QHBoxLayout(group);
-        rbxSecurityYes = named(new QRadioButton(QStringLiteral("Yes"), group), "rbxSecurityYes");
-        rbxSecurityNo = named(new QRadioButton(QStringLiteral("No"), group), "rbxSecurityNo");
+        auto [group, gl] = widgets::groupBox<QHBoxLayout>(
+            tbsSecurity, "rbxSecurity", QStringLiteral("Do you wish to restrict users from seeing new employees?"));
+        rbxSecurityYes = widgets::make<QRadioButton>(group, "rbxSecurityYes", QStringLiteral("Yes"));
+        rbxSecurityNo = widgets::make<QRadioButton>(group, "rbxSecurityNo", QStringLiteral("No"));
         gl->addWidget(rbxSecurityYes);
         gl->addWidget(rbxSecurityNo);
         l->addWidget(group);
         l->addStretch();
     }
 
-    tbsDateFormat = page("tbsDateFormat", QStringLiteral("Date Format"));
+    tbsDateFormat = widgets::tabPage(pgcPreferences, "tbsDateFormat", QStringLiteral("Date Format"));
     {
         auto *l = new QVBoxLayout(tbsDateFormat);
-        auto *group = named(new QGroupBox(tbsDateFormat), "rdgDateFormat");
-        auto *gl = new QVBoxLayout(group);
+        auto [group, gl] = widgets::groupBox<QVBoxLayout>(tbsDateFormat, "rdgDateFormat");
         const QString captions[3] = {QStringLiteral("  DD/MM/YYYY - Day/Month/Year"), QStringLiteral("  MM/YYYY        - Month/Year   "),
                                      QStringLiteral("  YYYY                - Year")};
         for (int i = 0; i < 3; ++i) {
@@ -159,57 +141,57 @@ TfrmPreferences::TfrmPreferences(QWidget *parent)
         l->addStretch();
     }
 
-    tbsService = page("tbsService", QStringLiteral("Service"));
+    tbsService = widgets::tabPage(pgcPreferences, "tbsService", QStringLiteral("Service"));
     {
         auto *l = new QVBoxLayout(tbsService);
         auto *f = new QFormLayout;
-        cboDateFields = named(new QComboBox(tbsService), "cboDateFields");
+        cboDateFields = widgets::make<QComboBox>(tbsService, "cboDateFields");
         f->addRow(QStringLiteral("Date Field"), cboDateFields);
         l->addLayout(f);
-        chkServDysCurrent = check(tbsService, l, "chkServDysCurrent", QStringLiteral("Keep Service Days Current"));
+        chkServDysCurrent = widgets::checkBox(tbsService, "chkServDysCurrent", QStringLiteral("Keep Service Days Current"));
+        l->addWidget(chkServDysCurrent);
         l->addStretch();
     }
 
-    tbsBio = page("tbsBio", QStringLiteral("Biometric Units"));
+    tbsBio = widgets::tabPage(pgcPreferences, "tbsBio", QStringLiteral("Biometric Units"));
     {
         auto *l = new QVBoxLayout(tbsBio);
-        auto *group = named(new QGroupBox(tbsBio), "rdgBioUnit");
-        auto *gl = new QVBoxLayout(group);
-        rdgBioT50 = named(new QRadioButton(QStringLiteral("T50 Unit"), group), "rdgBioT50");
-        rdgBioA12 = named(new QRadioButton(QStringLiteral("A12 Unit"), group), "rdgBioA12");
+        auto [group, gl] = widgets::groupBox<QVBoxLayout>(tbsBio, "rdgBioUnit");
+        rdgBioT50 = widgets::make<QRadioButton>(group, "rdgBioT50", QStringLiteral("T50 Unit"));
+        rdgBioA12 = widgets::make<QRadioButton>(group, "rdgBioA12", QStringLiteral("A12 Unit"));
         gl->addWidget(rdgBioT50);
         gl->addWidget(rdgBioA12);
         l->addWidget(group);
         l->addStretch();
     }
 
-    tbsWordProc = page("tbsWordProc", QStringLiteral("Word Processor"));
+    tbsWordProc = widgets::tabPage(pgcPreferences, "tbsWordProc", QStringLiteral("Word Processor"));
     {
         auto *l = new QVBoxLayout(tbsWordProc);
-        grpWordProc = named(new QGroupBox(tbsWordProc), "grpWordProc");
+        grpWordProc = widgets::make<QGroupBox>(tbsWordProc, "grpWordProc");
         grpWordProc->setMinimumHeight(120);
         l->addWidget(grpWordProc);
         l->addStretch();
     }
 
-    tbsExtra = page("tbsExtra", QStringLiteral("Extra"));
+    tbsExtra = widgets::tabPage(pgcPreferences, "tbsExtra", QStringLiteral("Extra"));
     {
         auto *l = new QHBoxLayout(tbsExtra);
-        lstExtra = named(new QListWidget(tbsExtra), "lstExtra");
+        lstExtra = widgets::make<QListWidget>(tbsExtra, "lstExtra");
         lstExtra->setMaximumWidth(180);
         l->addWidget(lstExtra);
         auto *r = new QVBoxLayout;
-        lblQuestion = named(new QLabel(tbsExtra), "lblQuestion");
+        lblQuestion = widgets::make<QLabel>(tbsExtra, "lblQuestion");
         lblQuestion->setWordWrap(true);
-        lblHeader = named(new QLabel(tbsExtra), "lblHeader");
-        edtExtra = named(new QLineEdit(tbsExtra), "edtExtra");
-        rgExtraBool = named(new QGroupBox(tbsExtra), "rgExtraBool");
+        lblHeader = widgets::make<QLabel>(tbsExtra, "lblHeader");
+        edtExtra = widgets::lineEdit(tbsExtra, "edtExtra");
+        rgExtraBool = widgets::make<QGroupBox>(tbsExtra, "rgExtraBool");
         auto *bl = new QHBoxLayout(rgExtraBool);
-        rbExtraYes = named(new QRadioButton(QStringLiteral("Yes"), rgExtraBool), "rbExtraYes");
-        rbExtraNo = named(new QRadioButton(QStringLiteral("No"), rgExtraBool), "rbExtraNo");
+        rbExtraYes = widgets::make<QRadioButton>(rgExtraBool, "rbExtraYes", QStringLiteral("Yes"));
+        rbExtraNo = widgets::make<QRadioButton>(rgExtraBool, "rbExtraNo", QStringLiteral("No"));
         bl->addWidget(rbExtraYes);
         bl->addWidget(rbExtraNo);
-        cboExtra = named(new QComboBox(tbsExtra), "cboExtra");
+        cboExtra = widgets::make<QComboBox>(tbsExtra, "cboExtra");
         cboExtra->setEditable(true);
         for (QWidget *w : {static_cast<QWidget *>(lblQuestion), static_cast<QWidget *>(lblHeader), static_cast<QWidget *>(edtExtra),
                            static_cast<QWidget *>(rgExtraBool), static_cast<QWidget *>(cboExtra)})
@@ -229,11 +211,11 @@ TfrmPreferences::TfrmPreferences(QWidget *parent)
     }
 
     auto *buttons = new QHBoxLayout;
-    cmdHelp = named(new QPushButton(QStringLiteral("Help"), this), "cmdHelp");
+    cmdHelp = widgets::pushButton(this, "cmdHelp", QStringLiteral("Help"));
     cmdHelp->hide();
-    cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
+    cmdOK = widgets::pushButton(this, "cmdOK", QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
+    cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
     buttons->addWidget(cmdHelp);
     buttons->addStretch();
     buttons->addWidget(cmdOK);

@@ -6,8 +6,8 @@
 #include "IniFile.h"
 #include "LocalSmtpServer.h"
 #include "Schema.h"
-#include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,15 +15,9 @@
 
 namespace {
 
-void useNewGlobalFolder()
-{
-    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), testenv::newDir(QStringLiteral("global")));
-}
-
 TEST(EmailSettings, DefaultsWithoutAFileAndSavingKeepsHandMadeKeys)
 {
-    useNewGlobalFolder();
+    const testsupport::TestSite site(QStringLiteral("sqlite"));
     EmailSettings s = LoadEmailSettings();
     EXPECT_FALSE(s.useSmtp);
     EXPECT_EQ(s.port, 25);
@@ -126,14 +120,14 @@ TEST(EmailSettings, AnErrorEndsTheRunAtThatAddress)
 }
 
 // The queue on SQLite and Firebird, sent to a local SMTP server.
-class EmailQueue : public ::testing::TestWithParam<QString>
+class EmailQueue : public testsupport::DriverSiteTest
 {
 protected:
     void SetUp() override
     {
-        RegisterSiteSchemas();
+        DriverSiteTest::SetUp();
         central = dbtest::newDatabase(GetParam());
-        createMissingTables(*central, QStringLiteral("CentralGlobal"));
+        testsupport::TestSite::createTables(*central, QStringLiteral("CentralGlobal"));
         server = std::make_unique<mailtest::LocalSmtpServer>(testenv::newDir(QStringLiteral("mail")));
         ASSERT_TRUE(server->start()) << server->error().toStdString();
         account.host = QStringLiteral("127.0.0.1");

@@ -4,13 +4,15 @@
 #include "forms/AdminScreens.h"
 #include "forms/fMainForm.h"
 
-#include "AdminSite.h"
 #include "Common.h"
 #include "DBEdit.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
+#include "ScriptedDialogService.h"
 #include "Table.h"
+#include "TestSite.h"
+#include "d_GblHR.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -28,13 +30,15 @@
 
 namespace {
 
-class UserPrefs : public AdminSite
+class UserPrefs : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
+
     void TearDown() override
     {
         CurrentUser.clear();
-        AdminSite::TearDown();
+        DriverSiteTest::TearDown();
     }
     static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
     int staffNo() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")).scalar(QStringLiteral("select StaffNo from SYSNO")).toInt(); }
@@ -91,7 +95,7 @@ TEST_P(UserPrefs, AnniversarySwitchFollowsTheCurrentUserAndTheNewGlobalFolder)
     reraru().writeBool(QStringLiteral("General"), QStringLiteral("ShowPrefLocations"), true);
     const QString newGlobal = testenv::newDir(QStringLiteral("global2")) + QLatin1Char('/');
     TfrmEdtPref::SetFolderChooser([&](QString &folder) {
-        EXPECT_EQ(QDir(folder), QDir(global()));
+        EXPECT_EQ(QDir(folder), QDir(globalFolder()));
         folder = newGlobal;
         return true;
     });
@@ -124,8 +128,8 @@ TEST_P(UserPrefs, FolderBrowserMovesToTheFolderAndReportsAMissingOne)
     TfrmDirectoryDialog missing;
     missing.Directory = root + QStringLiteral("/nowhere");
     missing.show();
-    ASSERT_EQ(boxes->boxes().size(), 1);
-    EXPECT_EQ(boxes->boxes()[0].caption, QStringLiteral("Kestrum"));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].caption, QStringLiteral("Kestrum"));
     EXPECT_FALSE(missing.lblDirectory->text().isEmpty());
 }
 
@@ -133,37 +137,37 @@ TEST_P(UserPrefs, SystemNumberIsSavedOnYesOnly)
 {
     ASSERT_EQ(staffNo(), 0);
     // Yes to message 211: the typed number is saved once.
-    boxes->enqueue(DialogService::Yes);
+    dialogs->enqueue(DialogService::Yes);
     testsupport::whenModal([](QWidget *w) {
         auto *dialog = qobject_cast<TfrmSystemNumbers *>(w);
         ASSERT_NE(dialog, nullptr);
         dialog->edtStaffSysNumber->setText(QStringLiteral("1500"));
         dialog->cmdOKClick();
     });
-    ShowSystemNumbers(dm->tblSysNo);
+    ShowSystemNumbers(site->globalModule().tblSysNo);
     EXPECT_EQ(staffNo(), 1500);
-    ASSERT_EQ(boxes->boxes().size(), 1);
-    EXPECT_EQ(boxes->boxes()[0].text, MessageText(211));
-    EXPECT_FALSE(dm->tblSysNo.active());
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, MessageText(211));
+    EXPECT_FALSE(site->globalModule().tblSysNo.active());
 
     // No: nothing changes.
-    boxes->clear();
-    boxes->enqueue(DialogService::No);
+    dialogs->clear();
+    dialogs->enqueue(DialogService::No);
     testsupport::whenModal([](QWidget *w) {
         auto *dialog = qobject_cast<TfrmSystemNumbers *>(w);
         dialog->edtStaffSysNumber->setText(QStringLiteral("9"));
         dialog->cmdOKClick();
     });
-    ShowSystemNumbers(dm->tblSysNo);
+    ShowSystemNumbers(site->globalModule().tblSysNo);
     EXPECT_EQ(staffNo(), 1500);
-    EXPECT_EQ(boxes->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().size(), 1);
 
     // Cancel: nothing asked, nothing saved.
-    boxes->clear();
+    dialogs->clear();
     testsupport::whenModal([](QWidget *w) { qobject_cast<TfrmSystemNumbers *>(w)->cmdCancelClick(); });
-    ShowSystemNumbers(dm->tblSysNo);
+    ShowSystemNumbers(site->globalModule().tblSysNo);
     EXPECT_EQ(staffNo(), 1500);
-    EXPECT_TRUE(boxes->boxes().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 TEST(AdminScreens, TheMainWindowsCommandsAreRegistered)

@@ -1,9 +1,10 @@
 #include "forms/fEmail.h"
 
-#include "AdminSite.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "LocalSmtpServer.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
 #include "uConnections.h"
 #include "uEmailQueue.h"
 
@@ -18,12 +19,14 @@
 
 namespace {
 
-class EmailDialog : public AdminSite
+class EmailDialog : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
+
     void SetUp() override
     {
-        AdminSite::SetUp();
+        DriverSiteTest::SetUp();
         TfrmEmail::SetPauseWaiter([this] { ++pausedSeconds; });
         TfrmEmail::SetSendWait(51, 100);
         SetDesktopMailStarter([this](const QString &, const QStringList &arguments) {
@@ -85,8 +88,8 @@ TEST_P(EmailDialog, SendMessageMailsEveryAddressAndKeepsFailuresQueued)
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].envelopeTo, QStringList{QStringLiteral("ann@example.org")});
     EXPECT_EQ(mails[0].header(QStringLiteral("Subject")), QStringLiteral("Absence scheme"));
-    ASSERT_EQ(boxes->boxes().size(), 1);
-    EXPECT_EQ(boxes->boxes()[0].text, QStringLiteral("Send Email failed"));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Send Email failed"));
     EXPECT_EQ(form.modalResult(), int(TfrmBasDialog::mrOk));
 
     const auto rows = queue();
@@ -106,9 +109,9 @@ TEST_P(EmailDialog, TestMailGoesToTheTestAddressAndShowsTheDetails)
 {
     TfrmEmail form;
     form.cmdTestClick();
-    ASSERT_EQ(boxes->boxes().size(), 1);
-    EXPECT_EQ(boxes->boxes()[0].text, QStringLiteral("Please enter a valid email address"));
-    EXPECT_TRUE(boxes->boxes()[0].caption.isEmpty());
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Please enter a valid email address"));
+    EXPECT_TRUE(dialogs->boxes()[0].caption.isEmpty());
 
     useSmtpServer(form);
     form.edtEmail->setText(QStringLiteral("test@example.org"));

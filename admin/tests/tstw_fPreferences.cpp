@@ -1,8 +1,9 @@
 #include "forms/fPreferences.h"
 
-#include "AdminSite.h"
 #include "Database.h"
 #include "IniFile.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -22,12 +23,14 @@
 
 namespace {
 
-class Preferences : public AdminSite
+class Preferences : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
+
     void SetUp() override
     {
-        AdminSite::SetUp();
+        DriverSiteTest::SetUp();
         Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
         for (const auto &[system, user] : {std::pair{"Kestrum", "ANN"}, std::pair{"KESTRUM", "BOB"}, std::pair{"Dravolt", "CAROL"}})
             central.execute(QStringLiteral("insert into USERS (ASYSTEM, CUSERCODE) values (:s, :u)"),
@@ -148,9 +151,9 @@ TEST_P(Preferences, DiaryAddressesAreKeptPerUserWhenOutlookIsChosen)
     QTest::mouseClick(form.rbxDiaryOutlook, Qt::LeftButton);
     EXPECT_TRUE(form.lvwEmails->isVisibleTo(form.tbsDiary));
     form.lvwEmails->setCurrentItem(form.lvwEmails->topLevelItem(1));
-    boxes->enqueue(QStringLiteral("bob@example.org"));
+    dialogs->enqueue(QStringLiteral("bob@example.org"));
     form.lvwEmailsDblClick();
-    EXPECT_EQ(boxes->boxes().last().text, QStringLiteral("Please Enter the Email Address for User : BOB"));
+    EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Please Enter the Email Address for User : BOB"));
     form.cmdOKClick();
     IniFile centglb(GetCentralSystemDirectory() + QStringLiteral("centglb.ini"));
     EXPECT_EQ(centglb.readString(QStringLiteral("Reminders"), QStringLiteral("TYPE")), QStringLiteral("1"));
@@ -189,7 +192,7 @@ TEST_P(Preferences, ExtraValuesAreWrittenAtOnceAndSurviveCancel)
     form.lstExtra->setCurrentRow(1);
     form.edtExtra->setText(QStringLiteral("31/02/2024"));
     EXPECT_FALSE(form.SaveExtraPreference());
-    EXPECT_FALSE(boxes->boxes().isEmpty());
+    EXPECT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_FALSE(IniFile(QStringLiteral("site.ini")).valueExists(QStringLiteral("Site"), QStringLiteral("Started")));
     form.edtExtra->setText(QStringLiteral("01/03/2024"));
     EXPECT_TRUE(form.SaveExtraPreference());

@@ -6,6 +6,7 @@
 #include "d_Global.h"
 #include "DialogService.h"
 #include "Field.h"
+#include "WidgetFactory.h"
 #include "forms/fTranslate.h"
 
 #include <QAction>
@@ -38,15 +39,6 @@ public:
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
-
-QPushButton *manageButton(QWidget *parent, const char *name, const QString &caption, bool enabled = true)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setEnabled(enabled);
-    button->setAutoDefault(false);
-    return button;
-}
 
 constexpr int IconRole = Qt::UserRole;
 
@@ -87,19 +79,22 @@ TfrmManage::TfrmManage(crandor::TdmGlobal &dm, QWidget *parent)
     connect(lstComponents, &QTreeWidget::itemSelectionChanged, this, &TfrmManage::lstComponentsSelectItem);
     connect(lstComponents, &QTreeWidget::currentItemChanged, this, &TfrmManage::lstComponentsSelectItem);
 
-    cmdRestore = manageButton(this, "cmdRestore", QStringLiteral("&Restore"));
-    btnMoveUp = manageButton(this, "btnMoveUp", QStringLiteral("Move &Up"), false);
-    btnMoveDown = manageButton(this, "btnMoveDown", QStringLiteral("Move &Down"), false);
-    btnVisible = manageButton(this, "btnVisible", QStringLiteral("&Visible"), false);
-    btnChangeToolbar = manageButton(this, "btnChangeToolbar", QStringLiteral("C&hange Toolbar"), false);
-    btnAddToolbar = manageButton(this, "btnAddToolbar", QStringLiteral("&Add Toolbar"));
-    btnDeleteToolbar = manageButton(this, "btnDeleteToolbar", QStringLiteral("D&eleteToolbar"), false);
-    btnUndo = manageButton(this, "btnUndo", QStringLiteral("&Select Images"), false);
-    cmdDelete = manageButton(this, "cmdDelete", QStringLiteral("D&elete Button"));
-    cbxCheckAll = manageButton(this, "cbxCheckAll", QStringLiteral("&Check All"));
-    cmdUncheck = manageButton(this, "cmdUncheck", QStringLiteral("&Uncheck All"));
-    cmdHelp = manageButton(this, "cmdHelp", QStringLiteral("&Help"));
-    btnClose = manageButton(this, "btnClose", QStringLiteral("&Close"));
+    cmdRestore = widgets::commandButton(this, "cmdRestore", QStringLiteral("&Restore"));
+    btnMoveUp = widgets::commandButton(this, "btnMoveUp", QStringLiteral("Move &Up"));
+    btnMoveDown = widgets::commandButton(this, "btnMoveDown", QStringLiteral("Move &Down"));
+    btnVisible = widgets::commandButton(this, "btnVisible", QStringLiteral("&Visible"));
+    btnChangeToolbar = widgets::commandButton(this, "btnChangeToolbar", QStringLiteral("C&hange Toolbar"));
+    btnAddToolbar = widgets::commandButton(this, "btnAddToolbar", QStringLiteral("&Add Toolbar"));
+    btnDeleteToolbar = widgets::commandButton(this, "btnDeleteToolbar", QStringLiteral("D&eleteToolbar"));
+    btnUndo = widgets::commandButton(this, "btnUndo", QStringLiteral("&Select Images"));
+    cmdDelete = widgets::commandButton(this, "cmdDelete", QStringLiteral("D&elete Button"));
+    cbxCheckAll = widgets::commandButton(this, "cbxCheckAll", QStringLiteral("&Check All"));
+    cmdUncheck = widgets::commandButton(this, "cmdUncheck", QStringLiteral("&Uncheck All"));
+    cmdHelp = widgets::commandButton(this, "cmdHelp", QStringLiteral("&Help"));
+    btnClose = widgets::commandButton(this, "btnClose", QStringLiteral("&Close"));
+    // The commands on a selected button or bar wait for the selection.
+    for (QPushButton *b : {btnMoveUp, btnMoveDown, btnVisible, btnChangeToolbar, btnDeleteToolbar, btnUndo})
+        b->setEnabled(false);
     lblHint = new QLabel(QStringLiteral("Hint: If an item is restricted, then the user will see the button as being greyed "
                                         "out and be unable to access that screen"),
                          this);

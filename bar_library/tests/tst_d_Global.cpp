@@ -1,6 +1,6 @@
 #include "d_Global.h"
 
-#include "BarTestSite.h"
+#include "BarRows.h"
 
 #include <gtest/gtest.h>
 
@@ -25,42 +25,42 @@ TEST(d_Global, ConnectionParametersFollowTheDatabaseType)
     ini.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), QStringLiteral("/srv/global/"));
     ini.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), QStringLiteral("dbhost - hrglobal"));
 
-    auto s = TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
+    auto s = crandor::TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
     EXPECT_EQ(s.driver, QStringLiteral("STANDARD"));
     EXPECT_EQ(s.params, (QStringList{QStringLiteral("PATH=/srv/global/"), QStringLiteral("DEFAULT DRIVER=PARADOX"),
                                      QStringLiteral("ENABLE BCD=FALSE")}));
 
     ini.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("mssql"));
-    s = TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
+    s = crandor::TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
     EXPECT_EQ(s.driver, QStringLiteral("MSSQL"));
     ASSERT_GE(s.params.size(), 2);
     EXPECT_EQ(s.params.at(0), QStringLiteral("Server Name=dbhost"));
     EXPECT_EQ(s.params.at(1), QStringLiteral("Database Name=hrglobal"));
 
     ini.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("INTRBASE"));
-    s = TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
+    s = crandor::TdmGlobal::ConnectionSettingsOf(QStringLiteral("product.ini"));
     EXPECT_EQ(s.driver, QStringLiteral("INTRBASE"));
     EXPECT_EQ(s.params, (QStringList{QStringLiteral("Server Name=dbhost - hrglobal"), QStringLiteral("User Name=quivren"),
                                      QStringLiteral("PASSWORD=pomtalk")}));
 
     // An unknown product reads no file at all.
-    s = TdmGlobal::ConnectionSettingsOf(QString());
+    s = crandor::TdmGlobal::ConnectionSettingsOf(QString());
     EXPECT_EQ(s.driver, QStringLiteral("STANDARD"));
     EXPECT_EQ(s.params.first(), QStringLiteral("PATH="));
 }
 
-class GlobalModule : public ::testing::TestWithParam<QString>
+class GlobalModule : public testsupport::DriverSiteTest
 {
 protected:
-    void SetUp() override { site = std::make_unique<bartest::Site>(GetParam()); }
-    std::unique_ptr<bartest::Site> site;
+    testsupport::SiteOptions siteOptions() const override { return bartest::siteOptions(); }
+    bartest::Rows barTables() { return bartest::Rows(*site); }
 };
 
 TEST_P(GlobalModule, ConnectsBothDatabasesAndReadsNumberedMessages)
 {
-    site->global->execute(QStringLiteral("delete from messages where ikey = 659"));
-    site->global->execute(QStringLiteral("insert into messages (ikey, messageEN, messageGA) values (659, 'Delete?', 'Scrios?')"));
-    TdmGlobal dm;
+    site->globalDatabase().execute(QStringLiteral("delete from messages where ikey = 659"));
+    site->globalDatabase().execute(QStringLiteral("insert into messages (ikey, messageEN, messageGA) values (659, 'Delete?', 'Scrios?')"));
+    crandor::TdmGlobal dm;
     dm.ProductCode = QStringLiteral("KESTRUM");
     dm.ConnectDatabases(ProductIniName(QStringLiteral("Kestrum")));
     EXPECT_TRUE(dm.dbData.connected());
@@ -75,7 +75,7 @@ TEST_P(GlobalModule, ConnectsBothDatabasesAndReadsNumberedMessages)
     EXPECT_EQ(dm.MessageText(659), QStringLiteral("Delete?"));
 
     // The product's users, the product code bound as a value.
-    site->addUser(QStringLiteral("mary"), QStringLiteral("SEC1"));
+    barTables().addUser(QStringLiteral("mary"), QStringLiteral("SEC1"));
     dm.qryUsers.open();
     EXPECT_EQ(dm.qryUsers.recordCount(), 1);
 }
@@ -84,7 +84,7 @@ TEST_P(GlobalModule, AFailedConnectionRaises)
 {
     IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), QString());
     IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
-    TdmGlobal dm;
+    crandor::TdmGlobal dm;
     EXPECT_THROW(dm.ConnectDatabases(QStringLiteral("Reraru.Ini")), std::exception);
     EXPECT_FALSE(dm.dbData.connected());
 }

@@ -1,6 +1,6 @@
 #include "uBarTables.h"
 
-#include "BarTestSite.h"
+#include "BarRows.h"
 
 #include <gtest/gtest.h>
 
@@ -21,109 +21,109 @@ TEST(uBarTables, BarNamesAndVisibilityTexts)
         EXPECT_EQ(IsVisibleText(text), visible) << text.toStdString();
 }
 
-class BarTables : public ::testing::TestWithParam<QString>
+class BarTables : public testsupport::DriverSiteTest
 {
 protected:
-    void SetUp() override { site = std::make_unique<bartest::Site>(GetParam()); }
-    Database &db() { return *site->global; }
-    std::unique_ptr<bartest::Site> site;
+    testsupport::SiteOptions siteOptions() const override { return bartest::siteOptions(); }
+    Database &db() { return site->globalDatabase(); }
+    bartest::Rows barTables() { return bartest::Rows(*site); }
 };
 
 TEST_P(BarTables, RestoreCopiesTheTemplateForTheUserInUpperCaseAndLeavesOthersAlone)
 {
-    site->addBar(QStringLiteral("MARY"), 1, QStringLiteral("olbbtnlstOld"));
-    site->addButton(QStringLiteral("MARY"), 1, QStringLiteral("Old"), 0);
-    site->addBar(QStringLiteral("JOHN"), 1, QStringLiteral("olbbtnlstJohn"));
+    barTables().addBar(QStringLiteral("MARY"), 1, QStringLiteral("olbbtnlstOld"));
+    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("Old"), 0);
+    barTables().addBar(QStringLiteral("JOHN"), 1, QStringLiteral("olbbtnlstJohn"));
 
     RestoreTemplateLayout(db(), QStringLiteral("mary"));
 
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")), site->bars(QStringLiteral("DEFAUL")));
-    EXPECT_GT(site->bars(QStringLiteral("MARY")).size(), 0);
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")), barTables().bars(QStringLiteral("DEFAUL")));
+    EXPECT_GT(barTables().bars(QStringLiteral("MARY")).size(), 0);
     for (int bar = 1; bar <= 6; ++bar)
-        EXPECT_EQ(site->buttons(QStringLiteral("MARY"), bar), site->buttons(QStringLiteral("DEFAUL"), bar)) << bar;
+        EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), bar), barTables().buttons(QStringLiteral("DEFAUL"), bar)) << bar;
     // Every column but the user is copied.
     const QString copied = QStringLiteral("select count(*) from TButtons m join TButtons d on d.AUser = 'DEFAUL' "
                                           "and d.IBarNo = m.IBarNo and d.AText = m.AText and d.ITag = m.ITag "
                                           "and d.IImageIndex = m.IImageIndex and d.IOriginalBar = m.IOriginalBar "
                                           "and d.IOriginalImage = m.IOriginalImage and d.IOriginalPosition = m.IOriginalPosition "
                                           "and d.LVisible = m.LVisible where m.AUser = 'MARY'");
-    EXPECT_EQ(site->count(copied), site->count(QStringLiteral("select count(*) from TButtons where AUser = 'DEFAUL'")));
-    EXPECT_EQ(site->count(QStringLiteral("select count(*) from TButtons where AText = 'Old'")), 0);
-    EXPECT_EQ(site->bars(QStringLiteral("JOHN")), QStringList{QStringLiteral("1:olbbtnlstJohn")});
+    EXPECT_EQ(barTables().count(copied), barTables().count(QStringLiteral("select count(*) from TButtons where AUser = 'DEFAUL'")));
+    EXPECT_EQ(barTables().count(QStringLiteral("select count(*) from TButtons where AText = 'Old'")), 0);
+    EXPECT_EQ(barTables().bars(QStringLiteral("JOHN")), QStringList{QStringLiteral("1:olbbtnlstJohn")});
 
     // The template user's own layout is never emptied.
-    const QStringList templateBars = site->bars(QStringLiteral("DEFAUL"));
+    const QStringList templateBars = barTables().bars(QStringLiteral("DEFAUL"));
     RestoreTemplateLayout(db(), QStringLiteral("defaul"));
-    EXPECT_EQ(site->bars(QStringLiteral("DEFAUL")), templateBars);
+    EXPECT_EQ(barTables().bars(QStringLiteral("DEFAUL")), templateBars);
 }
 
 TEST_P(BarTables, DeletingBarEightOfNineRenumbersTheUsersBarsAndButtonsOnly)
 {
     for (const QString &user : {QStringLiteral("MARY"), QStringLiteral("JOHN")}) {
         for (int bar = 1; bar <= 9; ++bar)
-            site->addBar(user, bar, QStringLiteral("olbbtnlstBar%1").arg(bar));
-        site->addButton(user, 9, QStringLiteral("Nine"), 0);
-        site->addButton(user, 7, QStringLiteral("Seven"), 0);
+            barTables().addBar(user, bar, QStringLiteral("olbbtnlstBar%1").arg(bar));
+        barTables().addButton(user, 9, QStringLiteral("Nine"), 0);
+        barTables().addButton(user, 7, QStringLiteral("Seven"), 0);
     }
     EXPECT_TRUE(DeleteBar(db(), QStringLiteral("Mary"), 8));
 
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")).size(), 8);
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")).last(), QStringLiteral("8:olbbtnlstBar9"));
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 8), QStringList{QStringLiteral("Nine:0")});
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 7), QStringList{QStringLiteral("Seven:0")});
-    EXPECT_EQ(site->bars(QStringLiteral("JOHN")).size(), 9);
-    EXPECT_EQ(site->buttons(QStringLiteral("JOHN"), 9), QStringList{QStringLiteral("Nine:0")});
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 8);
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).last(), QStringLiteral("8:olbbtnlstBar9"));
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 8), QStringList{QStringLiteral("Nine:0")});
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 7), QStringList{QStringLiteral("Seven:0")});
+    EXPECT_EQ(barTables().bars(QStringLiteral("JOHN")).size(), 9);
+    EXPECT_EQ(barTables().buttons(QStringLiteral("JOHN"), 9), QStringList{QStringLiteral("Nine:0")});
 }
 
 TEST_P(BarTables, ABarThatStillHoldsButtonsIsNotDeleted)
 {
-    site->addBar(QStringLiteral("MARY"), 1, QStringLiteral("olbbtnlstOne"));
-    site->addBar(QStringLiteral("MARY"), 2, QStringLiteral("olbbtnlstTwo"));
-    site->addButton(QStringLiteral("MARY"), 1, QStringLiteral("Kept"), 0);
+    barTables().addBar(QStringLiteral("MARY"), 1, QStringLiteral("olbbtnlstOne"));
+    barTables().addBar(QStringLiteral("MARY"), 2, QStringLiteral("olbbtnlstTwo"));
+    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("Kept"), 0);
     EXPECT_FALSE(DeleteBar(db(), QStringLiteral("MARY"), 1));
     EXPECT_FALSE(DeleteBar(db(), QStringLiteral("MARY"), 5));
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")).size(), 2);
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 2);
 }
 
 TEST_P(BarTables, ButtonsMovedTogetherFollowTheTargetsLastPosition)
 {
-    site->addButton(QStringLiteral("MARY"), 2, QStringLiteral("Last"), 5);
-    site->addButton(QStringLiteral("MARY"), 1, QStringLiteral("First"), 0);
-    site->addButton(QStringLiteral("MARY"), 1, QStringLiteral("Second"), 1);
+    barTables().addButton(QStringLiteral("MARY"), 2, QStringLiteral("Last"), 5);
+    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("First"), 0);
+    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("Second"), 1);
     EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("mary"), 1, 2, QStringLiteral("first")));
     EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("mary"), 1, 2, QStringLiteral("Second")));
     EXPECT_FALSE(MoveBarButton(db(), QStringLiteral("mary"), 1, 2, QStringLiteral("Missing")));
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 2),
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 2),
               (QStringList{QStringLiteral("Last:5"), QStringLiteral("First:6"), QStringLiteral("Second:7")}));
     // An empty target starts at 1.
     EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("MARY"), 2, 3, QStringLiteral("Last")));
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 3), QStringList{QStringLiteral("Last:1")});
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 3), QStringList{QStringLiteral("Last:1")});
 }
 
 TEST_P(BarTables, SavingWritesListOrderVisibilityAndIconsAndSkipsUnknownCaptions)
 {
-    site->addButton(QStringLiteral("MARY"), 1, QStringLiteral("A"), 0, 2);
-    site->addButton(QStringLiteral("MARY"), 1, QStringLiteral("B"), 1, 4);
-    site->addButton(QStringLiteral("JOHN"), 1, QStringLiteral("A"), 0, 2);
+    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("A"), 0, 2);
+    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("B"), 1, 4);
+    barTables().addButton(QStringLiteral("JOHN"), 1, QStringLiteral("A"), 0, 2);
     SaveBarButtons(db(), QStringLiteral("Mary"), 1,
                    {{QStringLiteral("b"), 8, false}, {QStringLiteral("Gone"), 0, true}, {QStringLiteral("A"), 2, true}});
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 1), (QStringList{QStringLiteral("B:0"), QStringLiteral("A:2")}));
-    EXPECT_EQ(site->buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("B"), QStringLiteral("LVisible")), QStringLiteral("FALSE"));
-    EXPECT_EQ(site->buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("B"), QStringLiteral("IImageIndex")), QStringLiteral("8"));
-    EXPECT_EQ(site->buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("A"), QStringLiteral("LVisible")), QStringLiteral("TRUE"));
-    EXPECT_EQ(site->buttons(QStringLiteral("JOHN"), 1), QStringList{QStringLiteral("A:0")});
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 1), (QStringList{QStringLiteral("B:0"), QStringLiteral("A:2")}));
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("B"), QStringLiteral("LVisible")), QStringLiteral("FALSE"));
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("B"), QStringLiteral("IImageIndex")), QStringLiteral("8"));
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("A"), QStringLiteral("LVisible")), QStringLiteral("TRUE"));
+    EXPECT_EQ(barTables().buttons(QStringLiteral("JOHN"), 1), QStringList{QStringLiteral("A:0")});
 }
 
 TEST_P(BarTables, BarsAreAddedAfterTheLastAndButtonsDeletedByCaption)
 {
     EXPECT_EQ(AddBar(db(), QStringLiteral("mary"), QStringLiteral("First")), 1);
     EXPECT_EQ(AddBar(db(), QStringLiteral("MARY"), QStringLiteral("O'Brien's")), 2);
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")),
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")),
               (QStringList{QStringLiteral("1:olbbtnlstFirst"), QStringLiteral("2:olbbtnlstO'Brien's")}));
-    site->addButton(QStringLiteral("MARY"), 2, QStringLiteral("Gone"), 0);
+    barTables().addButton(QStringLiteral("MARY"), 2, QStringLiteral("Gone"), 0);
     EXPECT_FALSE(DeleteBarButton(db(), QStringLiteral("MARY"), 1, QStringLiteral("gone")));
     EXPECT_TRUE(DeleteBarButton(db(), QStringLiteral("MARY"), 2, QStringLiteral("gone")));
-    EXPECT_TRUE(site->buttons(QStringLiteral("MARY"), 2).isEmpty());
+    EXPECT_TRUE(barTables().buttons(QStringLiteral("MARY"), 2).isEmpty());
     const QList<BarRow> bars = ReadBars(db(), QStringLiteral("Mary"));
     ASSERT_EQ(bars.size(), 2);
     EXPECT_EQ(bars.at(1).barNo, 2);

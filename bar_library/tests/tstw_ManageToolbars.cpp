@@ -2,10 +2,9 @@
 #include "forms/NavImages.h"
 
 #include "Automation.h"
-#include "BarTestSite.h"
+#include "BarRows.h"
 #include "Common.h"
 #include "ScriptedDialogService.h"
-#include "SiteSchemas.h"
 #include "d_GblHR.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -64,14 +63,15 @@ private:
     QPointer<QWidget> m_editor;
 };
 
-class ManageToolbars : public ::testing::Test
+class ManageToolbars : public testsupport::SiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+    bartest::Rows barTables() { return bartest::Rows(*site); }
+
     void SetUp() override
     {
-        site = std::make_unique<bartest::Site>(QStringLiteral("sqlite"));
-        RegisterSiteSchemas();
-        dialogs = &ScriptedDialogService::installNew();
+        SiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("tester"));
         LanguageCode = QStringLiteral("EN");
         TfrmMainForm::ClearRegistrations();
@@ -85,6 +85,7 @@ protected:
         form.reset();
         dm.reset();
         TfrmMainForm::ClearRegistrations();
+        SiteTest::TearDown();
     }
     QStringList texts() const
     {
@@ -97,7 +98,7 @@ protected:
     {
         QImage logo(20, 10, QImage::Format_RGB32);
         logo.fill(Qt::blue);
-        ASSERT_TRUE(logo.save(site->globalFolder + QStringLiteral("LOGO.BMP"), "BMP"));
+        ASSERT_TRUE(logo.save(site->globalFolder() + QStringLiteral("LOGO.BMP"), "BMP"));
     }
     QStringList expectedCalls(bool logo) const
     {
@@ -110,8 +111,6 @@ protected:
         return calls;
     }
 
-    std::unique_ptr<bartest::Site> site;
-    ScriptedDialogService *dialogs = nullptr;
     std::unique_ptr<TdmGlobal> dm;
     std::unique_ptr<TfrmMainForm> form;
 };
@@ -143,7 +142,7 @@ TEST_F(ManageToolbars, AMissingLogoIsReportedAndTheUserIsStillHandedOver)
     EXPECT_EQ(log, expected);
     // Another user's bars: no restart message.
     ASSERT_EQ(texts().size(), 1);
-    EXPECT_TRUE(texts().first().startsWith(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + site->globalFolder));
+    EXPECT_TRUE(texts().first().startsWith(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + site->globalFolder()));
 }
 
 TEST_F(ManageToolbars, AnUnregisteredLibraryShowsTheCreationError)
@@ -173,7 +172,7 @@ TEST_F(ManageToolbars, TheRegisteredLibraryEditsTheCurrentUsersBars)
     form->mnuToolBarManagementClick();
     closer.stop();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Please restart for changes to take effect.")});
-    EXPECT_EQ(site->bars(QStringLiteral("TESTER")), site->bars(QStringLiteral("DEFAUL")));
+    EXPECT_EQ(barTables().bars(QStringLiteral("TESTER")), barTables().bars(QStringLiteral("DEFAUL")));
     automation::freeUnusedLibraries();
     automation::unregisterServer(library);
 }

@@ -2,7 +2,7 @@
 #include "forms/fManage.h"
 #include "forms/fpicture.h"
 
-#include "BarTestSite.h"
+#include "BarRows.h"
 #include "ScriptedDialogService.h"
 #include "d_Global.h"
 
@@ -18,14 +18,16 @@ namespace {
 
 // The manager form over a site of its own, editing user "mary" (security code SEC1, denied
 // function 570, "Education Details"), with ten icons.
-class ManageForm : public ::testing::TestWithParam<QString>
+class ManageForm : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return bartest::siteOptions(); }
+    bartest::Rows barTables() { return bartest::Rows(*site); }
+
     void SetUp() override
     {
-        site = std::make_unique<bartest::Site>(GetParam());
-        boxes = &ScriptedDialogService::installNew();
-        site->addUser(QStringLiteral("mary"), QStringLiteral("SEC1"), {570});
+        DriverSiteTest::SetUp();
+        barTables().addUser(QStringLiteral("mary"), QStringLiteral("SEC1"), {570});
         dm = std::make_unique<crandor::TdmGlobal>();
         dm->ProductCode = QStringLiteral("KESTRUM");
         dm->ConnectDatabases(crandor::ProductIniName(dm->ProductCode));
@@ -35,6 +37,7 @@ protected:
     {
         delete form.data();
         dm.reset();
+        DriverSiteTest::TearDown();
     }
 
     TfrmManage &shown(const QString &user = QStringLiteral("mary"))
@@ -73,13 +76,11 @@ protected:
     QStringList boxTexts() const
     {
         QStringList texts;
-        for (const auto &box : boxes->boxes())
+        for (const auto &box : dialogs->boxes())
             texts << box.text;
         return texts;
     }
 
-    std::unique_ptr<bartest::Site> site;
-    ScriptedDialogService *boxes = nullptr;
     std::unique_ptr<crandor::TdmGlobal> dm;
     QPointer<TfrmManage> form;
 };
@@ -90,8 +91,8 @@ TEST_P(ManageForm, ANewUserGetsTheTemplateAtOnceWithRestrictedButtonsMarked)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("KESTRUM - Outlook Bar Manager"));
     EXPECT_EQ(barNames(), (QStringList{QStringLiteral("Employee"), QStringLiteral("History"), QStringLiteral("Tracking"),
                                        QStringLiteral("Recruitment"), QStringLiteral("Company"), QStringLiteral("Custom")}));
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")), site->bars(QStringLiteral("DEFAUL")));
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 2), site->buttons(QStringLiteral("DEFAUL"), 2));
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")), barTables().bars(QStringLiteral("DEFAUL")));
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 2), barTables().buttons(QStringLiteral("DEFAUL"), 2));
     ASSERT_EQ(f.lstComponents->topLevelItemCount(), 11);
     EXPECT_EQ(f.lstComponents->topLevelItem(0)->text(0), QStringLiteral("Bank Details"));
     EXPECT_EQ(f.lstComponents->topLevelItem(0)->text(1), QStringLiteral("False"));
@@ -100,7 +101,7 @@ TEST_P(ManageForm, ANewUserGetsTheTemplateAtOnceWithRestrictedButtonsMarked)
     EXPECT_FALSE(f.btnDeleteToolbar->isEnabled());
     EXPECT_TRUE(f.cmdDelete->isEnabled());
     EXPECT_FALSE(f.btnMoveUp->isEnabled());
-    EXPECT_TRUE(boxes->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(ManageForm, OrderAndVisibilityReachTheTableWhenTheUserLeavesTheBar)
@@ -117,30 +118,30 @@ TEST_P(ManageForm, OrderAndVisibilityReachTheTableWhenTheUserLeavesTheBar)
     f.btnMoveUp->click(); // the first row stays first
     EXPECT_EQ(rows().first(), QStringLiteral("Education Details"));
     // Nothing is stored yet.
-    EXPECT_EQ(site->buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("Education Details"), QStringLiteral("IPosition")),
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("Education Details"), QStringLiteral("IPosition")),
               QStringLiteral("1"));
 
     // Choosing the next bar with the keys leaves the first one.
     QTest::keyClick(f.lstToolBars, Qt::Key_Down);
     EXPECT_EQ(f.CurrentBarNo, 2);
     EXPECT_EQ(rows().first(), QStringLiteral("Accident"));
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 1).mid(0, 2),
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 1).mid(0, 2),
               (QStringList{QStringLiteral("Education Details:0"), QStringLiteral("Bank Details:1")}));
-    EXPECT_EQ(site->buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("Education Details"), QStringLiteral("LVisible")),
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("Education Details"), QStringLiteral("LVisible")),
               QStringLiteral("FALSE"));
 
     // Uncheck All, then Close, stores the second bar hidden.
     f.cmdUncheck->click();
     f.btnClose->click();
-    EXPECT_EQ(site->count(QStringLiteral("select count(*) from TButtons where AUser = 'MARY' and IBarNo = 2 and LVisible = 'TRUE'")), 0);
+    EXPECT_EQ(barTables().count(QStringLiteral("select count(*) from TButtons where AUser = 'MARY' and IBarNo = 2 and LVisible = 'TRUE'")), 0);
 }
 
 TEST_P(ManageForm, AddedBarsAreDeletedWhenEmptyAndFixedBarsNever)
 {
     TfrmManage &f = shown();
-    boxes->enqueue(QStringLiteral("Extra"));
+    dialogs->enqueue(QStringLiteral("Extra"));
     f.btnAddToolbar->click();
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")).last(), QStringLiteral("7:olbbtnlstExtra"));
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).last(), QStringLiteral("7:olbbtnlstExtra"));
     EXPECT_EQ(barNames().last(), QStringLiteral("Extra"));
     EXPECT_EQ(f.CurrentBarNo, 1);
 
@@ -149,16 +150,16 @@ TEST_P(ManageForm, AddedBarsAreDeletedWhenEmptyAndFixedBarsNever)
     f.lstToolBarsClick(5);
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(f.btnDeleteToolbar->isEnabled());
-    boxes->clear();
-    boxes->enqueue(DialogService::Yes);
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes);
     f.btnDeleteToolbarClick();
     EXPECT_EQ(boxTexts(), (QStringList{dm->MessageText(659), QStringLiteral("Unable to delete fixed bars.")}));
 
     // A bar with buttons: message 852.
     f.lstToolBars->setCurrentRow(0);
     f.lstToolBarsClick(0);
-    boxes->clear();
-    boxes->enqueue(DialogService::Yes);
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes);
     f.btnDeleteToolbarClick();
     EXPECT_EQ(boxTexts(), (QStringList{dm->MessageText(659), dm->MessageText(852)}));
 
@@ -166,13 +167,13 @@ TEST_P(ManageForm, AddedBarsAreDeletedWhenEmptyAndFixedBarsNever)
     f.lstToolBars->setCurrentRow(6);
     f.lstToolBarsClick(6);
     EXPECT_TRUE(f.btnDeleteToolbar->isEnabled());
-    boxes->clear();
-    boxes->enqueue(DialogService::No);
+    dialogs->clear();
+    dialogs->enqueue(DialogService::No);
     f.btnDeleteToolbar->click();
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")).size(), 7);
-    boxes->enqueue(DialogService::Yes);
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 7);
+    dialogs->enqueue(DialogService::Yes);
     f.btnDeleteToolbar->click();
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")).size(), 6);
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 6);
     EXPECT_EQ(barNames().size(), 6);
     EXPECT_EQ(f.CurrentBarNo, 6);
     EXPECT_EQ(f.lstToolBars->currentRow(), 5);
@@ -188,7 +189,7 @@ TEST_P(ManageForm, SelectedButtonsMoveTogetherToTheChosenBar)
         return int(QDialog::Accepted);
     };
     f.btnChangeToolbar->click();
-    const QStringList history = site->buttons(QStringLiteral("MARY"), 2);
+    const QStringList history = barTables().buttons(QStringLiteral("MARY"), 2);
     ASSERT_EQ(history.size(), 17);
     EXPECT_EQ(history.mid(15), (QStringList{QStringLiteral("Bank Details:15"), QStringLiteral("Emergency Contacts:16")}));
     EXPECT_EQ(rows().size(), 9);
@@ -200,21 +201,21 @@ TEST_P(ManageForm, SelectedButtonsMoveTogetherToTheChosenBar)
     selectRows({0});
     f.btnChangeToolbar->click();
     EXPECT_EQ(f.lstComponents->topLevelItem(0)->checkState(0), Qt::Checked);
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 1).size(), 9);
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 1).size(), 9);
 }
 
 TEST_P(ManageForm, DeletedButtonsGoAtOnceAfterTheQuestion)
 {
     TfrmManage &f = shown();
     selectRows({2});
-    boxes->enqueue(DialogService::No);
+    dialogs->enqueue(DialogService::No);
     f.cmdDelete->click();
     EXPECT_EQ(rows().size(), 11);
-    boxes->enqueue(DialogService::Yes);
+    dialogs->enqueue(DialogService::Yes);
     f.cmdDelete->click();
     EXPECT_EQ(rows().size(), 10);
     EXPECT_FALSE(rows().contains(QStringLiteral("Emergency Contacts")));
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 1).size(), 10);
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 1).size(), 10);
     EXPECT_EQ(f.CurrentButtonIndex, 0);
 }
 
@@ -236,17 +237,17 @@ TEST_P(ManageForm, ThePickerOffersEvenIconsAndTheChoiceIsSavedWithTheBar)
     f.ExecPicture = [](TfrmPicture &) { return int(QDialog::Accepted); };
     f.btnUndo->click();
     f.btnClose->click();
-    EXPECT_EQ(site->buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("Education Details"), QStringLiteral("IImageIndex")),
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("Education Details"), QStringLiteral("IImageIndex")),
               QStringLiteral("4"));
 }
 
 TEST_P(ManageForm, RestoreBringsBackTheTemplateAndOnlyCloseLeavesTheForm)
 {
     TfrmManage &f = shown(QStringLiteral("Mary"));
-    boxes->enqueue(DialogService::Yes);
+    dialogs->enqueue(DialogService::Yes);
     f.cmdDelete->click();
     f.cmdRestore->click();
-    EXPECT_EQ(site->buttons(QStringLiteral("MARY"), 1), site->buttons(QStringLiteral("DEFAUL"), 1));
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 1), barTables().buttons(QStringLiteral("DEFAUL"), 1));
     EXPECT_EQ(rows().size(), 11);
 
     QTest::keyClick(&f, Qt::Key_Escape);
@@ -263,16 +264,16 @@ TEST_P(ManageForm, RestoreBringsBackTheTemplateAndOnlyCloseLeavesTheForm)
 TEST_P(ManageForm, ABarWithButtonsThatAnotherEditorAddedIsNotDeleted)
 {
     TfrmManage &f = shown();
-    boxes->enqueue(QStringLiteral("Extra"));
+    dialogs->enqueue(QStringLiteral("Extra"));
     f.btnAddToolbar->click();
     f.lstToolBars->setCurrentRow(6);
     f.lstToolBarsClick(6);
-    site->addButton(QStringLiteral("MARY"), 7, QStringLiteral("Elsewhere"), 0);
-    boxes->clear();
-    boxes->enqueue(DialogService::Yes);
+    barTables().addButton(QStringLiteral("MARY"), 7, QStringLiteral("Elsewhere"), 0);
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes);
     f.btnDeleteToolbar->click();
     EXPECT_EQ(boxTexts(), (QStringList{dm->MessageText(659), dm->MessageText(852)}));
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")).size(), 7);
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ManageForm, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -2,7 +2,7 @@
 #include "forms/uCrandor.h"
 
 #include "Automation.h"
-#include "BarTestSite.h"
+#include "BarRows.h"
 #include "ScriptedDialogService.h"
 #include "d_Global.h"
 
@@ -23,14 +23,16 @@ QImage filled(const QColor &colour)
     return image;
 }
 
-class OutlookBar : public ::testing::TestWithParam<QString>
+class OutlookBar : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return bartest::siteOptions(); }
+    bartest::Rows barTables() { return bartest::Rows(*site); }
+
     void SetUp() override
     {
-        site = std::make_unique<bartest::Site>(GetParam());
-        boxes = &ScriptedDialogService::installNew();
-        site->addUser(QStringLiteral("Mary"), QStringLiteral("SEC1"), {560});
+        DriverSiteTest::SetUp();
+        barTables().addUser(QStringLiteral("Mary"), QStringLiteral("SEC1"), {560});
     }
     void TearDown() override
     {
@@ -38,9 +40,8 @@ protected:
             delete TOutlookBar::ManagerForm();
             bar->FreeLib();
         }
+        DriverSiteTest::TearDown();
     }
-    std::unique_ptr<bartest::Site> site;
-    ScriptedDialogService *boxes = nullptr;
     std::unique_ptr<TOutlookBar> bar;
 };
 
@@ -77,7 +78,7 @@ TEST_P(OutlookBar, TheCallersOrderShowsTheManagerForTheUserWithTheCallersIcons)
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isVisible());
     // Every comparison uses the upper-cased name: the user's rows are MARY's.
-    EXPECT_EQ(site->bars(QStringLiteral("MARY")).size(), 6);
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 6);
     EXPECT_EQ(form->lstComponents->topLevelItem(0)->text(1), QStringLiteral("True"));
     form->btnClose->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -111,7 +112,7 @@ TEST_P(OutlookBar, MembersReportTheirFailuresWithTheErrorsText)
 
 TEST_P(OutlookBar, AUserTheProductDoesNotKnowSeesNoButtonRestricted)
 {
-    site->addUser(QStringLiteral("first"), QStringLiteral("SEC2"), {560, 570, 580});
+    barTables().addUser(QStringLiteral("first"), QStringLiteral("SEC2"), {560, 570, 580});
     bar = std::make_unique<TOutlookBar>();
     bar->CreateLib();
     bar->SetProduct(QStringLiteral("Kestrum"));
@@ -130,8 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, OutlookBar, ::testing::ValuesIn(dbtest::kindVe
 // ProgID, its editor window found by class name and closed by the user.
 TEST(CrandorLibrary, TheRegisteredLibraryEditsTheUsersBarsUntilItsWindowCloses)
 {
-    bartest::Site site(QStringLiteral("sqlite"));
-    site.addUser(QStringLiteral("mary"), QStringLiteral("SEC1"));
+    testsupport::TestSite site(QStringLiteral("sqlite"), bartest::siteOptions());
+    bartest::Rows rows(site);
+    rows.addUser(QStringLiteral("mary"), QStringLiteral("SEC1"));
     const QString library = QFileInfo(QStringLiteral(KESTRUM_CRANDOR_LIBRARY)).canonicalFilePath();
     automation::registerServer(library);
     EXPECT_EQ(automation::registeredLibrary(QStringLiteral("crandor.outlookbar")), library);
@@ -151,7 +153,7 @@ TEST(CrandorLibrary, TheRegisteredLibraryEditsTheUsersBarsUntilItsWindowCloses)
         }
         ASSERT_TRUE(editor);
         EXPECT_EQ(editor->windowTitle(), QStringLiteral("KESTRUM - Outlook Bar Manager"));
-        EXPECT_EQ(site.bars(QStringLiteral("MARY")).size(), 6);
+        EXPECT_EQ(rows.bars(QStringLiteral("MARY")).size(), 6);
         auto *close = editor->findChild<QPushButton *>(QStringLiteral("btnClose"));
         ASSERT_TRUE(close);
         close->click();

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Query.h"
+#include "WidgetFactory.h"
 #include "fBaseBlk.h"
 #include "uConnections.h"
 
@@ -47,19 +48,14 @@ TfrmGenList::TfrmGenList(QWidget *parent)
     layout->addWidget(grdList, 1);
 
     auto *buttons = new QVBoxLayout;
-    auto makeButton = [&](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    cmdOK = makeButton("cmdOK", QStringLiteral("OK"));
+    cmdOK = widgets::commandButton(this, "cmdOK", QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    BitBtn5 = makeButton("BitBtn5", QStringLiteral("Cancel"));
-    bbnAdd = makeButton("bbnAdd", QStringLiteral("Add"));
-    bbnDelete = makeButton("bbnDelete", QStringLiteral("Delete"));
-    cmdHelp = makeButton("cmdHelp", QStringLiteral("Help"));
+    BitBtn5 = widgets::commandButton(this, "BitBtn5", QStringLiteral("Cancel"));
+    bbnAdd = widgets::commandButton(this, "bbnAdd", QStringLiteral("Add"));
+    bbnDelete = widgets::commandButton(this, "bbnDelete", QStringLiteral("Delete"));
+    cmdHelp = widgets::commandButton(this, "cmdHelp", QStringLiteral("Help"));
+    for (QPushButton *b : {cmdOK, BitBtn5, bbnAdd, bbnDelete, cmdHelp})
+        buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
 

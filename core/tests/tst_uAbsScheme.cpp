@@ -1,6 +1,8 @@
 #include "uAbsScheme.h"
 
-#include "CalcTestDb.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 
 #include <cmath>
 
@@ -289,20 +291,20 @@ TEST_F(SchemeAllowance, MissingBandGivesZeroAndStillTraces)
 // ------------------------------------------------------------------------------------------
 // Against a database
 
-class uAbsSchemeDb : public CalcTestDb
+class uAbsSchemeDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Vezoza-VU"),
-                 {QStringLiteral("Params"), QStringLiteral("tCmpASch"), QStringLiteral("tCmpAAll"), QStringLiteral("tCmpAValues")}},
-                {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                {QStringLiteral("Employee"), {QStringLiteral("Absence"), QStringLiteral("AbsSchemes")}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"),
+                                {QStringLiteral("Params"), QStringLiteral("tCmpASch"), QStringLiteral("tCmpAAll"), QStringLiteral("tCmpAValues")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
+                               {QStringLiteral("Employee"), {QStringLiteral("Absence"), QStringLiteral("AbsSchemes")}}}};
     }
     void TearDown() override
     {
         SetSchemeAllowanceRecalculator({});
-        CalcTestDb::TearDown();
+        DriverSiteTest::TearDown();
     }
     void addScheme(int id, const QString &name, const QString &rolling = QStringLiteral("FALSE"))
     {

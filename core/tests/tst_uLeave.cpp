@@ -1,6 +1,8 @@
 #include "uLeave.h"
 
-#include "CalcTestDb.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 #include "Field.h"
 #include "Query.h"
 #include "UnityId.h"
@@ -98,19 +100,20 @@ TEST(LeaveRemainingOf, AllowancePlusExtraMinusTakenPlusCarriedForward)
 // ------------------------------------------------------------------------------------------
 // Against a database
 
-class uLeaveDb : public CalcTestDb
+class uLeaveDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Vezoza-VU"), {QStringLiteral("Params"), QStringLiteral("tCmpHSch"), QStringLiteral("tCmpHExp")}},
-                {QStringLiteral("Employee"),
-                 {QStringLiteral("Master"), QStringLiteral("PayHist"), QStringLiteral("Absence"), QStringLiteral("ExtraDays")}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"),
+                                {QStringLiteral("Params"), QStringLiteral("tCmpHSch"), QStringLiteral("tCmpHExp")}},
+                               {QStringLiteral("Employee"),
+                                {QStringLiteral("Master"), QStringLiteral("PayHist"), QStringLiteral("Absence"), QStringLiteral("ExtraDays")}}}};
     }
     void TearDown() override
     {
         SetCurrentEmployeeMaster(nullptr);
-        CalcTestDb::TearDown();
+        DriverSiteTest::TearDown();
     }
 
     void addException(int id, const QDate &day, const QString &location = {})

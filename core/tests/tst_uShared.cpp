@@ -1,6 +1,8 @@
 #include "uShared.h"
 
-#include "CalcTestDb.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
@@ -49,18 +51,18 @@ TEST(CardNumberFor, SiteCodeBeforeTheIdInHex)
 // ------------------------------------------------------------------------------------------
 // Against a database and the settings files
 
-class uSharedDb : public CalcTestDb
+class uSharedDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk"), QStringLiteral("LookUp"), QStringLiteral("LABEL")}},
-                {QStringLiteral("Global-Prod"), {QStringLiteral("messages"), QStringLiteral("fingerPrint")}},
-                {QStringLiteral("DBList"), {QStringLiteral("DBLIST")}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk"), QStringLiteral("LookUp"), QStringLiteral("LABEL")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages"), QStringLiteral("fingerPrint")}},
+                               {QStringLiteral("DBList"), {QStringLiteral("DBLIST")}}}};
     }
     void SetUp() override
     {
-        CalcTestDb::SetUp();
+        DriverSiteTest::SetUp();
         ReloadMessages();
         SetProgramStarter([this](const QString &program) {
             started << program;
@@ -71,7 +73,7 @@ protected:
     {
         SetProgramStarter({});
         SetBusyCursorHook({});
-        CalcTestDb::TearDown();
+        DriverSiteTest::TearDown();
     }
     Database &globalProd() { return db(QStringLiteral("Global-Prod")); }
     ResultSet hrLinks() { return vezoza().select(QStringLiteral("SELECT STAFFNO, AName, aDatabase, aSurname, DDOB FROM t_HRLnk ORDER BY STAFFNO")); }
@@ -181,7 +183,7 @@ TEST_P(uSharedDb, AttachmentNamesAndCopies)
 {
     const QString source = testenv::newDir(QStringLiteral("src")) + QStringLiteral("/report.doc");
     testenv::writeFile(source, "first");
-    const QString attach = globalDir + QStringLiteral("Attach/");
+    const QString attach = globalFolder() + QStringLiteral("Attach/");
     EXPECT_EQ(UniqueAttachmentPath(source), attach + QStringLiteral("report.doc"));
     EXPECT_TRUE(QFileInfo(attach).isDir());
     CopyFileContents(source, UniqueAttachmentPath(source));
@@ -203,7 +205,7 @@ TEST_P(uSharedDb, AttachmentNamesAndCopies)
 
 TEST_P(uSharedDb, CategoryColours)
 {
-    IniFile colours(globalDir + QStringLiteral("holcolor.ini"));
+    IniFile colours(globalFolder() + QStringLiteral("holcolor.ini"));
     colours.writeString(QStringLiteral("Category"), QStringLiteral("Sick"), QStringLiteral("clRed"));
     colours.writeString(QStringLiteral("Category"), QStringLiteral("%BLANK%"), QStringLiteral("clYellow"));
     EXPECT_EQ(CategoryColourName(QStringLiteral("sick")), QStringLiteral("clRed"));
@@ -230,7 +232,7 @@ TEST_P(uSharedDb, OutsidePrograms)
     globalIni().writeBool(QStringLiteral("General"), QStringLiteral("UseExternalGlobalUp"), true);
     globalIni().writeString(QStringLiteral("General"), QStringLiteral("GlobalUpProgram"), QStringLiteral("globup"));
     EXPECT_FALSE(RunExternalGlobalUpdate());
-    EXPECT_EQ(started, QStringList{globalDir + QStringLiteral("globup")});
+    EXPECT_EQ(started, QStringList{globalFolder() + QStringLiteral("globup")});
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(813) + MessageText(813));
     startResult = 42;

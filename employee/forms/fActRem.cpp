@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Query.h"
+#include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "Common.h"
@@ -20,19 +21,6 @@
 
 namespace {
 
-QTableWidget *newGrid(QWidget *parent, const char *name, const QStringList &columns)
-{
-    auto *grid = new QTableWidget(0, int(columns.size()), parent);
-    grid->setObjectName(QLatin1String(name));
-    grid->setHorizontalHeaderLabels(columns);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->setColumnHidden(int(columns.size()) - 1, true);
-    return grid;
-}
-
 void setCell(QTableWidget *grid, int row, int column, const QString &text)
 {
     grid->setItem(row, column, new QTableWidgetItem(text));
@@ -46,14 +34,20 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
 {
     setObjectName(QStringLiteral("frmActRem"));
     setWindowTitle(QStringLiteral("Anniversary Reminders"));
-    grdRem = newGrid(this, "grdRem", {QStringLiteral("Reminder"), QStringLiteral("New"), QStringLiteral("Ikey")});
-    grdDetail = newGrid(this, "grdDetail",
-                        {QStringLiteral("Emp. Num"), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Date"),
-                         QStringLiteral("Status"), QStringLiteral("Details"), QStringLiteral("ikey")});
-    btnCheck = new QPushButton(QStringLiteral("Check Reminders"), this);
-    btnCheck->setObjectName(QStringLiteral("btnCheck"));
-    btnExit = new QPushButton(QStringLiteral("Exit"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
+    grdRem = widgets::readOnlyTable(this, "grdRem", {QStringLiteral("Reminder"), QStringLiteral("New"), QStringLiteral("Ikey")});
+    grdDetail = widgets::readOnlyTable(this, "grdDetail",
+                                       {QStringLiteral("Emp. Num"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                                        QStringLiteral("Date"), QStringLiteral("Status"), QStringLiteral("Details"),
+                                        QStringLiteral("ikey")});
+    // Whole rows are chosen one at a time; the last column holds the key.
+    for (QTableWidget *grid : {grdRem, grdDetail}) {
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->verticalHeader()->hide();
+        grid->setColumnHidden(grid->columnCount() - 1, true);
+    }
+    btnCheck = widgets::pushButton(this, "btnCheck", QStringLiteral("Check Reminders"));
+    btnExit = widgets::pushButton(this, "btnExit", QStringLiteral("Exit"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnCheck);

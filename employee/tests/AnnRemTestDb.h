@@ -3,23 +3,25 @@
 // A small site for the anniversary-reminder tests: Master, AnnRem, the definitions and the
 // system numbers, the employee-common module with its change log, and a few employees.
 
-#include "CalcTestDb.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 #include "d_EmpCom.h"
 #include "uAnnRem.h"
 #include "uSettings.h"
 
-class AnnRemDb : public CalcTestDb
+class AnnRemDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("AnnReminders")}},
-                {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                {QStringLiteral("Employee"), {QStringLiteral("Master"), QStringLiteral("AnnRem")}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("AnnReminders")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
+                               {QStringLiteral("Employee"), {QStringLiteral("Master"), QStringLiteral("AnnRem")}}}};
     }
     void SetUp() override
     {
-        CalcTestDb::SetUp();
+        DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("jsmith"));
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
         common = std::make_unique<TdmEmpCom>();
@@ -33,7 +35,7 @@ protected:
     void TearDown() override
     {
         common.reset();
-        CalcTestDb::TearDown();
+        DriverSiteTest::TearDown();
     }
     void addEmployee(const QString &staffNo, const QString &forenames, const QString &surname, const QDate &dob,
                      const QDate &joined)

@@ -1,17 +1,21 @@
 #include "dCensus.h"
 
-#include "CalcTestDb.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 #include "uEmpSelect.h"
 #include "uMessages.h"
 
 namespace {
 
-class CensusDb : public CalcTestDb
+class CensusDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk")}}, {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}}};
     }
     void setSiteType(const QString &type)
     {
@@ -23,11 +27,7 @@ protected:
     {
         const dbtest::Target target = dbtest::newTarget(GetParam());
         setSiteType(target.driver);
-        QString location;
-        for (const QString &p : target.params) {
-            if (p.startsWith(QLatin1String("PATH=")) || p.startsWith(QLatin1String("Server Name=")))
-                location = p.mid(p.indexOf(QLatin1Char('=')) + 1);
-        }
+        const QString location = testsupport::TestSite::location(target);
         auto db = dbtest::connect(target, alias);
         createMissingTables(*db, alias);
         if (opened)

@@ -7,8 +7,8 @@
 #include "IniFile.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
-#include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -24,29 +24,31 @@ namespace {
 // The employee master data module over a small site: Vezoza-VU (system numbers, holiday
 // schemes), CentralGlobal (users, hidden employees) and an employee database opened by the
 // employee-common module, each a fresh database of the driver under test.
-class EmpDtsTest : public ::testing::TestWithParam<QString>
+class EmpDtsTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch")}},
+                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
+    }
+
     void SetUp() override
     {
-        RegisterSiteSchemas();
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        globalDir = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalDir);
+        DriverSiteTest::SetUp();
         reraru().writeString(QStringLiteral("Program"), QStringLiteral("CurrentClient"), QStringLiteral("Dublin"));
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
         SaveCurrentUserName(QStringLiteral("ann"));
-        dialogs = &ScriptedDialogService::installNew();
-        system(QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch")});
-        system(QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")});
 
         empCom = std::make_unique<TdmEmpCom>();
         const dbtest::Target target = dbtest::newTarget(GetParam());
         empCom->dbsEmp->setDriverName(target.driver);
         empCom->dbsEmp->params() = target.params;
         empCom->dbsEmp->open();
-        createSubset(*empCom->dbsEmp, QStringLiteral("Employee"),
-                     {"Master", "masterA", "Bank", "Groups", "edestab", "Quals", "Files", "tempWork"});
+        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
+                                            {QStringLiteral("Master"), QStringLiteral("masterA"), QStringLiteral("Bank"),
+                                             QStringLiteral("Groups"), QStringLiteral("edestab"), QStringLiteral("Quals"),
+                                             QStringLiteral("Files"), QStringLiteral("tempWork")});
         CurrentGroup.clear();
         dm = std::make_unique<TdmEmpDts>();
     }
@@ -56,35 +58,13 @@ protected:
         dm.reset();
         empCom.reset();
         CurrentGroup.clear();
-        for (const auto &entry : systems)
-            SetSystemDatabase(entry.first, nullptr);
+        DriverSiteTest::TearDown();
     }
 
-    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
-
-    static void createSubset(Database &db, const QString &alias, const QStringList &tables)
-    {
-        Schema subset;
-        for (const QString &table : tables) {
-            const TableDef *def = Schema::instance().find(alias, table);
-            if (!def)
-                throw DbError(QStringLiteral("No table %1 in %2").arg(table, alias));
-            subset.add(*def);
-        }
-        createMissingTables(db, alias, subset);
-    }
-
-    void system(const QString &alias, const QStringList &tables)
-    {
-        auto db = dbtest::newDatabase(GetParam());
-        createSubset(*db, alias, tables);
-        SetSystemDatabase(alias, db.get());
-        systems[alias] = std::move(db);
-    }
+    static IniFile reraru() { return testsupport::TestSite::reraru(); }
 
     Database &emp() { return *empCom->dbsEmp; }
-    Database &central() { return *systems.at(QStringLiteral("CentralGlobal")); }
-    Database &vezoza() { return *systems.at(QStringLiteral("Vezoza-VU")); }
+    Database &central() { return db(QStringLiteral("CentralGlobal")); }
 
     void addEmployee(const QString &staffNo, const QString &division)
     {
@@ -104,9 +84,6 @@ protected:
 
     QStringList auditLines() { return ReadAuditFile(empCom->zqLogFile->LogFileName()); }
 
-    QString globalDir;
-    ScriptedDialogService *dialogs = nullptr;
-    std::map<QString, std::unique_ptr<Database>> systems;
     std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpDts> dm;
 };
@@ -116,7 +93,7 @@ TEST_P(EmpDtsTest, RegistersTheEmployeeListAsTheCurrentEmployee)
     EXPECT_EQ(dmEmpDts, dm.get());
     EXPECT_EQ(CurrentEmployeeMaster(), &dm->qryEmpDts);
     // AdjPay.ini got its default sections at creation.
-    EXPECT_EQ(IniFile(globalDir + QStringLiteral("AdjPay.ini")).readString(QStringLiteral("Salary"), QStringLiteral("Annual")),
+    EXPECT_EQ(IniFile(globalFolder() + QStringLiteral("AdjPay.ini")).readString(QStringLiteral("Salary"), QStringLiteral("Annual")),
               QStringLiteral("CALC"));
     dm.reset();
     EXPECT_EQ(CurrentEmployeeMaster(), nullptr);

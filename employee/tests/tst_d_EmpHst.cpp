@@ -1,6 +1,8 @@
 #include "d_EmpHst.h"
 
-#include "CalcTestDb.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uMessages.h"
@@ -72,21 +74,21 @@ TEST(CalcSickPay, LeavesTheFiguresWhenThereIsNothingToGoBy)
 // ------------------------------------------------------------------------------------------
 // The module on a database
 
-class EmpHstDb : public CalcTestDb
+class EmpHstDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Vezoza-VU"),
-                 {QStringLiteral("SYSNO"), QStringLiteral("TCmpHRu"), QStringLiteral("tCmpHRes"), QStringLiteral("tCmpHSch")}},
-                {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                {QStringLiteral("Employee"),
-                 {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups"), QStringLiteral("GrpNames"),
-                  QStringLiteral("Equip"), QStringLiteral("EquipEmp"), QStringLiteral("eqReturn")}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"),
+                                {QStringLiteral("SYSNO"), QStringLiteral("TCmpHRu"), QStringLiteral("tCmpHRes"), QStringLiteral("tCmpHSch")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
+                               {QStringLiteral("Employee"),
+                                {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups"), QStringLiteral("GrpNames"),
+                                 QStringLiteral("Equip"), QStringLiteral("EquipEmp"), QStringLiteral("eqReturn")}}}};
     }
     void SetUp() override
     {
-        CalcTestDb::SetUp();
+        DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("jsmith"));
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
         common = std::make_unique<TdmEmpCom>();
@@ -100,7 +102,7 @@ protected:
     {
         module.reset();
         common.reset();
-        CalcTestDb::TearDown();
+        DriverSiteTest::TearDown();
     }
     void addEmployee(const QString &staffNo, const QString &surname, const QVariant &scheme = 1)
     {

@@ -1,6 +1,8 @@
 #include "d_EmpTrk.h"
 
-#include "CalcTestDb.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 #include "Common.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
@@ -30,22 +32,22 @@ TEST(SchemeFigures, ValueColumnAndRemaining)
     EXPECT_DOUBLE_EQ(SchemeRemaining(0, 0, 0, 3), -3);
 }
 
-class EmpTrkDb : public CalcTestDb
+class EmpTrkDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Vezoza-VU"),
-                 {QStringLiteral("SYSNO"), QStringLiteral("Params"), QStringLiteral("tCmpASch"), QStringLiteral("tCmpAAll"),
-                  QStringLiteral("tCmpAValues"), QStringLiteral("haypoint")}},
-                {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                {QStringLiteral("Employee"),
-                 {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("AbsSchemes"), QStringLiteral("ImportPay"),
-                  QStringLiteral("ImportPayChanges"), QStringLiteral("HayEval")}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"),
+                                {QStringLiteral("SYSNO"), QStringLiteral("Params"), QStringLiteral("tCmpASch"), QStringLiteral("tCmpAAll"),
+                                 QStringLiteral("tCmpAValues"), QStringLiteral("haypoint")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
+                               {QStringLiteral("Employee"),
+                                {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("AbsSchemes"), QStringLiteral("ImportPay"),
+                                 QStringLiteral("ImportPayChanges"), QStringLiteral("HayEval")}}}};
     }
     void SetUp() override
     {
-        CalcTestDb::SetUp();
+        DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("jsmith"));
         CurrentUser = QStringLiteral("JSMITH");
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
@@ -57,7 +59,7 @@ protected:
     {
         module.reset();
         common.reset();
-        CalcTestDb::TearDown();
+        DriverSiteTest::TearDown();
     }
     void addScheme(int id, const QString &name, const QString &unit, const QString &rolling = QStringLiteral("FALSE"))
     {

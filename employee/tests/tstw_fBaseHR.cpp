@@ -16,8 +16,8 @@
 #include "Query.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
-#include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "logfile.h"
@@ -103,20 +103,22 @@ struct FakeMainWindow
     QLabel *mainCount;
 };
 
-class BaseHRTest : public ::testing::TestWithParam<QString>
+class BaseHRTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.registered = {{QStringLiteral("Vezoza-VU"),
+                                {QStringLiteral("SYSNO"), QStringLiteral("TABLES"), QStringLiteral("LABEL"), QStringLiteral("Thelp"),
+                                 QStringLiteral("TLock")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
+                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
+    }
+
     void SetUp() override
     {
-        RegisterSiteSchemas();
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        globalDir = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalDir);
+        DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("ANN"));
-        dialogs = &ScriptedDialogService::installNew();
-        system(QStringLiteral("Vezoza-VU"), {"SYSNO", "TABLES", "LABEL", "Thelp", "TLock"});
-        system(QStringLiteral("Global-Prod"), {"messages"});
-        system(QStringLiteral("CentralGlobal"), {"USERS", "TsecRec", "tSecTbl"});
         // New notes take keys far from the fixture's.
         vezoza().execute(QStringLiteral("update SYSNO set iUnique = 100"));
         ReloadMessages();
@@ -130,7 +132,8 @@ protected:
         empCom->dbsEmp->params() = target.params;
         empCom->dbsEmp->open();
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        createSubset(*empCom->dbsEmp, QStringLiteral("Employee"), {"Master", "TLock", "Files", "Groups"});
+        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
+                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"), QStringLiteral("Groups")});
         Schema fixture;
         fixture.parse(QStringLiteral("table TstNotes @Employee\n  StaffNo A 20 key\n  IKey I key\n  ANote A 60\n  AKind A 20\n"));
         createMissingTables(*empCom->dbsEmp, QStringLiteral("Employee"), fixture);
@@ -153,33 +156,12 @@ protected:
         dmDts.reset();
         SetSystemDatabase(QStringLiteral("Employee"), nullptr);
         empCom.reset();
-        for (const auto &entry : systems)
-            SetSystemDatabase(entry.first, nullptr);
         PluginLibraryHandle = 0;
         LanguageCode = QStringLiteral("EN");
-    }
-
-    static void createSubset(Database &db, const QString &alias, std::initializer_list<const char *> tables)
-    {
-        Schema subset;
-        for (const char *table : tables) {
-            const TableDef *def = Schema::instance().find(alias, QString::fromLatin1(table));
-            ASSERT_NE(def, nullptr) << table;
-            subset.add(*def);
-        }
-        createMissingTables(db, alias, subset);
-    }
-
-    void system(const QString &alias, std::initializer_list<const char *> tables)
-    {
-        auto db = dbtest::newDatabase(GetParam());
-        createSubset(*db, alias, tables);
-        SetSystemDatabase(alias, db.get());
-        systems[alias] = std::move(db);
+        DriverSiteTest::TearDown();
     }
 
     Database &emp() { return *empCom->dbsEmp; }
-    Database &vezoza() { return *systems.at(QStringLiteral("Vezoza-VU")); }
 
     void addNote(const QString &staff, int key, const QString &text)
     {
@@ -220,9 +202,6 @@ protected:
     }
     int rightsState() const { return main->rights->CurrentState(); }
 
-    QString globalDir;
-    ScriptedDialogService *dialogs = nullptr;
-    std::map<QString, std::unique_ptr<Database>> systems;
     std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpDts> dmDts;
     std::unique_ptr<FakeMainWindow> main;
@@ -486,7 +465,7 @@ TEST_P(BaseHRTest, GlobalInsertButtonFollowsGlobUpIniPerUser)
     } cases[] = {{"no entry", nullptr, true}, {"switched off", "0", false}, {"switched on", "1", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        IniFile globUp(globalDir + QStringLiteral("GlobUp.ini"));
+        IniFile globUp(globalFolder() + QStringLiteral("GlobUp.ini"));
         globUp.eraseSection(QStringLiteral("frmTstNotes"));
         if (c.value)
             globUp.writeString(QStringLiteral("frmTstNotes"), QStringLiteral("ANN"), QString::fromLatin1(c.value));

@@ -1,6 +1,8 @@
 #include "forms/fEmpLst.h"
 
-#include "CalcTestDb.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,16 +11,17 @@
 
 namespace {
 
-class EmpLstDb : public CalcTestDb
+class EmpLstDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}, {QStringLiteral("Employee"), {QStringLiteral("Master")}}};
+        return {.registered = {{QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
+                               {QStringLiteral("Employee"), {QStringLiteral("Master")}}}};
     }
     void SetUp() override
     {
-        CalcTestDb::SetUp();
+        DriverSiteTest::SetUp();
         const struct
         {
             const char *staffNo, *surname, *forenames;
@@ -34,7 +37,7 @@ protected:
     {
         SetHiddenStaffProvider({});
         mainWindow.reset();
-        CalcTestDb::TearDown();
+        DriverSiteTest::TearDown();
     }
     // The main window's list, filtered to some employees when `filterLabel` shows.
     void openMainList(const QString &where, bool filterLabel)

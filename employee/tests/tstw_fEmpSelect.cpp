@@ -1,17 +1,21 @@
 #include "forms/fEmpSelect.h"
 
-#include "CalcTestDb.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "uConnections.h"
 
 #include <QTableWidget>
 
 namespace {
 
-class EmpSelectDb : public CalcTestDb
+class EmpSelectDb : public testsupport::DriverSiteTest
 {
 protected:
-    std::map<QString, QStringList> tablesNeeded() const override
+    testsupport::SiteOptions siteOptions() const override
     {
-        return {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk")}}, {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}}};
     }
 };
 
@@ -19,7 +23,7 @@ TEST_P(EmpSelectDb, OkOpensTheSelectedEmployeeAndCancelDoesNot)
 {
     const dbtest::Target target = dbtest::newTarget(GetParam());
     IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), target.driver);
-    const QString location = target.params.first().mid(target.params.first().indexOf(QLatin1Char('=')) + 1);
+    const QString location = testsupport::TestSite::location(target);
     auto other = dbtest::connect(target, QStringLiteral("Employee"));
     createMissingTables(*other, QStringLiteral("Employee"));
     other->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, Department) VALUES ('N1', 'North', 'Sales')"));

@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "QtDialogService.h"
+#include "WidgetFactory.h"
 #include "d_HolAbs.h"
 #include "uHolLib.h"
 
@@ -38,18 +39,6 @@ TfrmProgress::TfrmProgress(QWidget *parent)
     layout->addWidget(Meter);
 }
 
-namespace {
-
-QLineEdit *readOnlyEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(true);
-    return edit;
-}
-
-} // namespace
-
 TfrmAbsConf::TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::EarlierAbsence> &earlier, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
@@ -58,18 +47,16 @@ TfrmAbsConf::TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::Earli
     setWindowTitle(QStringLiteral("Pay Details Confirmation"));
     auto *layout = new QVBoxLayout(this);
 
-    auto *current = new QGroupBox(QStringLiteral("Current Settings"), this);
-    auto *currentForm = new QFormLayout(current);
-    edtRule = readOnlyEdit(current, "edtRule");
-    edtDailyPay = readOnlyEdit(current, "edtDailyPay");
+    auto [current, currentForm] = widgets::groupBox<QFormLayout>(this, nullptr, QStringLiteral("Current Settings"));
+    edtRule = widgets::readOnlyEdit(current, "edtRule");
+    edtDailyPay = widgets::readOnlyEdit(current, "edtDailyPay");
     currentForm->addRow(QStringLiteral("Pay Scheme"), edtRule);
     currentForm->addRow(MessageText(745).isEmpty() ? MessageText(744) : MessageText(748), edtDailyPay);
     layout->addWidget(current);
 
-    auto *calc = new QGroupBox(QStringLiteral("Pay Calculations"), this);
-    auto *calcForm = new QFormLayout(calc);
-    edtDuration = readOnlyEdit(calc, "edtDuration");
-    edtDaysToPay = readOnlyEdit(calc, "edtDaysToPay");
+    auto [calc, calcForm] = widgets::groupBox<QFormLayout>(this, nullptr, QStringLiteral("Pay Calculations"));
+    edtDuration = widgets::readOnlyEdit(calc, "edtDuration");
+    edtDaysToPay = widgets::readOnlyEdit(calc, "edtDaysToPay");
     auto *up = new QToolButton(calc);
     up->setObjectName(QStringLiteral("udDaysUp"));
     up->setArrowType(Qt::UpArrow);
@@ -80,20 +67,18 @@ TfrmAbsConf::TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::Earli
     daysRow->addWidget(edtDaysToPay);
     daysRow->addWidget(up);
     daysRow->addWidget(down);
-    edtPay = readOnlyEdit(calc, "edtPay");
-    edtPayDed = readOnlyEdit(calc, "edtPayDed");
+    edtPay = widgets::readOnlyEdit(calc, "edtPay");
+    edtPayDed = widgets::readOnlyEdit(calc, "edtPayDed");
     calcForm->addRow(MessageText(2) + QLatin1Char(' ') + MessageText(746), edtDuration);
     calcForm->addRow(MessageText(2) + QLatin1Char(' ') + MessageText(732), daysRow);
     calcForm->addRow(QStringLiteral("Pay"), edtPay);
     calcForm->addRow(QStringLiteral("Pay Deducted"), edtPayDed);
     layout->addWidget(calc);
 
-    auto *toDate = new QGroupBox(MessageText(747), this);
-    auto *toDateLayout = new QVBoxLayout(toDate);
-    grdDays = new QTableWidget(int(earlier.size()), 3, toDate);
-    grdDays->setObjectName(QStringLiteral("grdDays"));
-    grdDays->setHorizontalHeaderLabels({QStringLiteral("Start Date"), QStringLiteral("Duration"), QStringLiteral("Days Paid")});
-    grdDays->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto [toDate, toDateLayout] = widgets::groupBox<QVBoxLayout>(this, nullptr, MessageText(747));
+    grdDays = widgets::readOnlyTable(toDate, "grdDays",
+                                     {QStringLiteral("Start Date"), QStringLiteral("Duration"), QStringLiteral("Days Paid")});
+    grdDays->setRowCount(int(earlier.size()));
     for (int row = 0; row < earlier.size(); ++row) {
         grdDays->setItem(row, 0, new QTableWidgetItem(QLocale().toString(earlier[row].startDate, QLocale::ShortFormat)));
         grdDays->setItem(row, 1, new QTableWidgetItem(QString::number(earlier[row].daysLost)));

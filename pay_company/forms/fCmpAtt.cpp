@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "forms/Popuplist.h"
 #include "Query.h"
+#include "WidgetFactory.h"
 #include "forms/Superlab.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -25,24 +26,20 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     DataSource *ds = &dmGlobal->dsCmpAtt;
     auto *grid = new QGridLayout(tbsEdit);
     const auto label = [this](const char *name, const QString &text, const QString &fieldNo = {}) {
-        auto *l = new TSuperLabel(text, tbsEdit);
-        l->setObjectName(QString::fromLatin1(name));
+        auto *l = widgets::make<TSuperLabel>(tbsEdit, name, text);
         l->FieldNo = fieldNo;
         l->IniFile = QStringLiteral("Reraru.Ini");
         return l;
     };
     edtFileName = makeDataControl<DBEdit>(tbsEdit, "edtFileName", ds, "FileName", 12);
-    cmdBrowse = new QToolButton(tbsEdit);
-    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
-    cmdBrowse->setText(QStringLiteral("..."));
+    cmdBrowse = widgets::toolButton(tbsEdit, "cmdBrowse", QStringLiteral("..."));
     SetTag(cmdBrowse, 12);
     connect(cmdBrowse, &QToolButton::clicked, this, [this] { runCommand([this] { cmdBrowseClick(); }); });
     grid->addWidget(label("lblFileName", QStringLiteral("File Name")), 0, 0);
     grid->addWidget(edtFileName, 0, 1);
     grid->addWidget(cmdBrowse, 0, 2);
     edtFileType = makeDataControl<DBEdit>(tbsEdit, "edtFileType", ds, "FileType", 12);
-    popFileType = new TKOPopUpList(tbsEdit);
-    popFileType->setObjectName(QStringLiteral("popFileType"));
+    popFileType = widgets::make<TKOPopUpList>(tbsEdit, "popFileType");
     popFileType->Table = QStringLiteral("File Type");
     popFileType->FieldNo = QStringLiteral("4102");
     popFileType->IniFile = QStringLiteral("Reraru.Ini");
@@ -58,9 +55,7 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
 
-    cmdOpen = new QToolButton(this);
-    cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
-    cmdOpen->setText(QStringLiteral("Open"));
+    cmdOpen = widgets::toolButton(this, "cmdOpen", QStringLiteral("Open"));
     cmdOpen->setToolTip(QStringLiteral("Open Attached File"));
     SetTag(cmdOpen, 2 | 16 | 32);
     connect(cmdOpen, &QToolButton::clicked, this, [this] { runCommand([this] { cmdOpenClick(); }); });

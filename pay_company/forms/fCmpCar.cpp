@@ -13,6 +13,7 @@
 #include "Paths.h"
 #include "forms/Popuplist.h"
 #include "Query.h"
+#include "WidgetFactory.h"
 #include "forms/Superlab.h"
 #include "d_GblHR.h"
 #include "forms/fexcel.h"
@@ -90,16 +91,8 @@ TfrmCmpCar::TfrmCmpCar(QWidget *parent)
     DataSource *ds = &dmGlobal->dsCmpCar;
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
-    const auto add = [&](TSuperLabel *label, QWidget *control, QWidget *button = nullptr) {
-        grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
-        if (button)
-            grid->addWidget(button, row, 2);
-        ++row;
-    };
     const auto pick = [this](const char *name, const QString &list, const QString &fieldNo) {
-        auto *button = new TKOPopUpList(tbsEdit);
-        button->setObjectName(QString::fromLatin1(name));
+        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
         button->Table = list;
         button->FieldNo = fieldNo;
         button->IniFile = QStringLiteral("Reraru.Ini");
@@ -108,46 +101,51 @@ TfrmCmpCar::TfrmCmpCar(QWidget *parent)
         return button;
     };
     edtReg = makeDataControl<DBEdit>(tbsEdit, "edtReg", ds, "AREG", 12);
-    add(caption("lblReg", QStringLiteral("Registration Number"), QStringLiteral("600")), edtReg);
+    widgets::addGridRow(grid, row, caption("lblReg", QStringLiteral("Registration Number"), QStringLiteral("600")), edtReg);
     edtMake = makeDataControl<DBEdit>(tbsEdit, "edtMake", ds, "AMAKE", 12);
     popMake = pick("popMake", QStringLiteral("CarMake"), QStringLiteral("601"));
-    add(caption("lblMake", QStringLiteral("Make"), QStringLiteral("601")), edtMake, popMake);
+    widgets::addGridRow(grid, row, caption("lblMake", QStringLiteral("Make"), QStringLiteral("601")), edtMake, popMake);
     edtModel = makeDataControl<DBEdit>(tbsEdit, "edtModel", ds, "AMODEL", 12);
     popModel = pick("popModel", QStringLiteral("CarModel"), QStringLiteral("603"));
-    add(caption("lblModel", QStringLiteral("Model"), QStringLiteral("603")), edtModel, popModel);
+    widgets::addGridRow(grid, row, caption("lblModel", QStringLiteral("Model"), QStringLiteral("603")), edtModel, popModel);
     edtCC = makeDataControl<DBEdit>(tbsEdit, "edtCC", ds, "CC", 12);
-    add(caption("lblCC", QStringLiteral("Engine CC"), QStringLiteral("602")), edtCC);
+    widgets::addGridRow(grid, row, caption("lblCC", QStringLiteral("Engine CC"), QStringLiteral("602")), edtCC);
     edtP11D = makeDataControl<DBEdit>(tbsEdit, "edtP11D", ds, "P11D", 12);
-    add(caption("lblP11D", QStringLiteral("P11D Value"), QStringLiteral("611")), edtP11D);
+    widgets::addGridRow(grid, row, caption("lblP11D", QStringLiteral("P11D Value"), QStringLiteral("611")), edtP11D);
     edtPersonal = makeDataControl<DBEdit>(tbsEdit, "edtPersonal", ds, "NPERSONAL", 12);
-    add(caption("lblPersonal", QStringLiteral("Personal Mthly Deduction"), QStringLiteral("620")), edtPersonal);
+    widgets::addGridRow(grid, row, caption("lblPersonal", QStringLiteral("Personal Mthly Deduction"), QStringLiteral("620")),
+                        edtPersonal);
     cboCurrency = makeDataControl<DBLookupCombo>(tbsEdit, "cboCurrency", ds, "ACURRENCY", 12);
     cboCurrency->setLookup(&dmGlobal->qryCmpCur, QStringLiteral("ACurrency"), QStringLiteral("ADescription"));
-    add(caption("lblCurrency", QStringLiteral("Currency"), QStringLiteral("614")), cboCurrency);
+    widgets::addGridRow(grid, row, caption("lblCurrency", QStringLiteral("Currency"), QStringLiteral("614")), cboCurrency);
     edtLeaseCompany = makeDataControl<DBEdit>(tbsEdit, "edtLeaseCompany", ds, "LEASECOMPANY", 12);
     popLeaseCompany = pick("popLeaseCompany", QStringLiteral("LeaseCompany"), QStringLiteral("609"));
-    add(caption("lblLeaseCompany", QStringLiteral("Lease Company"), QStringLiteral("609")), edtLeaseCompany, popLeaseCompany);
+    widgets::addGridRow(grid, row, caption("lblLeaseCompany", QStringLiteral("Lease Company"), QStringLiteral("609")),
+                        edtLeaseCompany, popLeaseCompany);
     edtLeasePerMonth = makeDataControl<DBEdit>(tbsEdit, "edtLeasePerMonth", ds, "LEASEPERMONTH", 12);
-    add(caption("lblLeasePerMonth", QStringLiteral("Lease per Month"), QStringLiteral("610")), edtLeasePerMonth);
+    widgets::addGridRow(grid, row, caption("lblLeasePerMonth", QStringLiteral("Lease per Month"), QStringLiteral("610")),
+                        edtLeasePerMonth);
     dtpLeaseCommenced = makeDataControl<DBDateEdit>(tbsEdit, "dtpLeaseCommenced", ds, "LEASECOMMENCED", 12);
-    add(caption("lblLeaseCommenced", QStringLiteral("Date Lease Commenced"), QStringLiteral("612")), dtpLeaseCommenced);
+    widgets::addGridRow(grid, row, caption("lblLeaseCommenced", QStringLiteral("Date Lease Commenced"), QStringLiteral("612")),
+                        dtpLeaseCommenced);
     dtpLeaseEnd = makeDataControl<DBDateEdit>(tbsEdit, "dtpLeaseEnd", ds, "DEND", 12);
-    add(caption("lblLeaseEnd", QStringLiteral("Lease End Date"), QStringLiteral("622")), dtpLeaseEnd);
+    widgets::addGridRow(grid, row, caption("lblLeaseEnd", QStringLiteral("Lease End Date"), QStringLiteral("622")), dtpLeaseEnd);
     edtPeriod = makeDataControl<DBEdit>(tbsEdit, "edtPeriod", ds, "APERIOD", 12);
     popPeriod = pick("popPeriod", QStringLiteral("cmpCarPeriod"), QStringLiteral("621"));
-    add(caption("lblPeriod", QStringLiteral("Period of Lease"), QStringLiteral("621")), edtPeriod, popPeriod);
+    widgets::addGridRow(grid, row, caption("lblPeriod", QStringLiteral("Period of Lease"), QStringLiteral("621")),
+                        edtPeriod, popPeriod);
     edtContracted = makeDataControl<DBEdit>(tbsEdit, "edtContracted", ds, "CONTRACTEDMILEAGE", 12);
-    add(caption("lblContracted", QStringLiteral("Contracted Lease Mileage"), QStringLiteral("613")), edtContracted);
+    widgets::addGridRow(grid, row, caption("lblContracted", QStringLiteral("Contracted Lease Mileage"), QStringLiteral("613")),
+                        edtContracted);
     memComments = makeDataControl<DBMemo>(tbsEdit, "memComments", ds, "MCOMMENTS", 12);
-    add(caption("lblComments", QStringLiteral("Notes"), QStringLiteral("623")), memComments);
+    widgets::addGridRow(grid, row, caption("lblComments", QStringLiteral("Notes"), QStringLiteral("623")), memComments);
     edtTotal = makeDataControl<DBEdit>(tbsEdit, "edtTotal", &dmGlobal->dsCmpSTM, "amiles", 0);
     edtTotal->setReadOnly(true);
     lblTotal = caption("lblTotal", QStringLiteral("Total Miles"), QStringLiteral("606"));
-    add(lblTotal, edtTotal);
+    widgets::addGridRow(grid, row, lblTotal, edtTotal);
     lblLog = caption("lblLog", QStringLiteral("Mileage Log"), QStringLiteral("616"));
     grid->addWidget(lblLog, row++, 0, 1, 3);
-    grdLog = new DBGrid(tbsEdit);
-    grdLog->setObjectName(QStringLiteral("grdLog"));
+    grdLog = widgets::make<DBGrid>(tbsEdit, "grdLog");
     grdLog->setDataSource(&dmGlobal->dsEmpPrv);
     grdLog->setReadOnly(true);
     grid->addWidget(grdLog, row++, 0, 1, 3);
@@ -168,8 +166,7 @@ TfrmCmpCar::TfrmCmpCar(QWidget *parent)
     auto *reportLayout = new QVBoxLayout(tbsReport);
     auto *buttons = new QHBoxLayout;
     const auto reportButton = [&](const char *name, const QString &text, void (TfrmCmpCar::*handler)()) {
-        auto *button = new QPushButton(text, tbsReport);
-        button->setObjectName(QString::fromLatin1(name));
+        QPushButton *button = widgets::pushButton(tbsReport, name, text);
         SetTag(button, 50);
         connect(button, &QPushButton::clicked, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
         buttons->addWidget(button);
@@ -181,9 +178,8 @@ TfrmCmpCar::TfrmCmpCar(QWidget *parent)
     cmdRepPrint = reportButton("cmdRepPrint", QStringLiteral("Print"), &TfrmCmpCar::cmdRepPrintClick);
     buttons->addStretch(1);
     reportLayout->addLayout(buttons);
-    grdRep = new QTableWidget(0, 3, tbsReport);
-    grdRep->setObjectName(QStringLiteral("grdRep"));
-    grdRep->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdRep = widgets::readOnlyTable(tbsReport, "grdRep");
+    grdRep->setColumnCount(3);
     grdRep->horizontalHeader()->hide();
     grdRep->verticalHeader()->hide();
     reportLayout->addWidget(grdRep, 1);
@@ -202,8 +198,7 @@ TfrmCmpCar::TfrmCmpCar(QWidget *parent)
 
 TSuperLabel *TfrmCmpCar::caption(const char *name, const QString &text, const QString &fieldNo)
 {
-    auto *label = new TSuperLabel(text, tbsEdit);
-    label->setObjectName(QString::fromLatin1(name));
+    auto *label = widgets::make<TSuperLabel>(tbsEdit, name, text);
     label->FieldNo = fieldNo;
     label->IniFile = QStringLiteral("Reraru.Ini");
     m_labels << label;

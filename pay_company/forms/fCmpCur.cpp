@@ -5,6 +5,7 @@
 #include "DBEdit.h"
 #include "Field.h"
 #include "Query.h"
+#include "WidgetFactory.h"
 #include "forms/Superlab.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -31,13 +32,10 @@ TfrmCmpCur::TfrmCmpCur(QWidget *parent)
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
     const auto line = [&](const char *name, const QString &text, const QString &fieldNo, QWidget *control) {
-        auto *label = new TSuperLabel(text, tbsEdit);
-        label->setObjectName(QString::fromLatin1(name));
+        auto *label = widgets::make<TSuperLabel>(tbsEdit, name, text);
         label->FieldNo = fieldNo;
         label->IniFile = QStringLiteral("Reraru.Ini");
-        grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
-        ++row;
+        widgets::addGridRow(grid, row, label, control);
     };
     edtCurrency = makeDataControl<DBEdit>(tbsEdit, "edtCurrency", ds, "ACurrency", 12);
     line("lblCurrency", QStringLiteral("Currency"), QStringLiteral("5400"), edtCurrency);

@@ -5,6 +5,7 @@
 #include "DataSetTypes.h"
 #include "Database.h"
 #include "Query.h"
+#include "WidgetFactory.h"
 #include "forms/Superlab.h"
 #include "dHelp.h"
 #include "d_EmpCom.h"
@@ -42,13 +43,10 @@ TfrmCmpInf::TfrmCmpInf(QWidget *parent)
     auto *grid = new QGridLayout(ClientArea);
     int row = 0;
     const auto line = [&](const char *labelName, const QString &caption, DBEdit *edit) {
-        auto *label = new TSuperLabel(caption, ClientArea);
-        label->setObjectName(QString::fromLatin1(labelName));
+        auto *label = widgets::make<TSuperLabel>(ClientArea, labelName, caption);
         label->IniFile = QStringLiteral("Reraru.Ini");
         Labels << label;
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-        ++row;
+        widgets::addGridRow(grid, row, label, edit);
     };
     edtName = makeDataControl<DBEdit>(ClientArea, "edtName", ds, "AName", 12);
     line("lblName", QStringLiteral("Name"), edtName);

@@ -18,9 +18,8 @@
 #include "Query.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
-#include "SiteSchemas.h"
-#include "SystemSiteFixture.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
@@ -67,23 +66,22 @@ struct FakeMainWindow
     TzqSetStatesUi *rights;
 };
 
-class CompanyScreens : public ::testing::TestWithParam<QString>
+class CompanyScreens : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        RegisterSiteSchemas();
-        dialogs = &ScriptedDialogService::installNew();
-        site = SystemSiteFixture::create(GetParam());
-        site.createTables();
+        DriverSiteTest::SetUp();
         global = GetGlobalSystemDirectory();
-        employee = dbtest::newDatabase(GetParam());
-        createMissingTables(*employee, QStringLiteral("Employee"));
-        SetSystemDatabase(QStringLiteral("Employee"), employee.get());
         dm = std::make_unique<TdmGlobal>();
         empCom = std::make_unique<TdmEmpCom>();
-        SetSystemDatabase(QStringLiteral("Employee"), employee.get());
+        // The employee-common module registers a connection of its own; keep the test's.
+        SetSystemDatabase(QStringLiteral("Employee"), &employee());
         SaveCurrentUserName(QStringLiteral("ANNE"));
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
@@ -104,7 +102,7 @@ protected:
         main.reset();
         empCom.reset();
         dm.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        DriverSiteTest::TearDown();
     }
 
     template <class Screen>
@@ -145,13 +143,10 @@ protected:
         return texts;
     }
 
-    SystemSiteFixture site;
     QString global;
-    std::unique_ptr<Database> employee;
     std::unique_ptr<TdmGlobal> dm;
     std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<FakeMainWindow> main;
-    ScriptedDialogService *dialogs = nullptr;
     QStringList opened;
     QList<QPointer<QWidget>> screens;
 };
@@ -246,8 +241,8 @@ TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
 
 TEST_P(CompanyScreens, CarsRefuseAMissingRegistrationAndSaveLockAndReport)
 {
-    employee->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname) VALUES ('7', 'Ann', 'Byrne')"));
-    employee->execute(QStringLiteral("INSERT INTO PersCar (StaffNo, IKey, AReg, DDate, Miles, AType) "
+    employee().execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname) VALUES ('7', 'Ann', 'Byrne')"));
+    employee().execute(QStringLiteral("INSERT INTO PersCar (StaffNo, IKey, AReg, DDate, Miles, AType) "
                                      "VALUES ('7', 1, '05-D-1', :d, 4500, 'Business')"),
                       {{QStringLiteral("d"), QDateTime(QDate(2024, 2, 3), QTime(0, 0))}});
     auto &f = open<TfrmCmpCar>();

@@ -1,7 +1,5 @@
 #include "d_GblHR.h"
 
-#include "SystemSiteFixture.h"
-
 #include "d_EmpCom.h"
 
 #include "Common.h"
@@ -11,8 +9,8 @@
 #include "QueryTableModel.h"
 #include "ScriptedDialogService.h"
 #include "Schema.h"
-#include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -24,36 +22,26 @@ namespace {
 
 // A site of its own for every test: Reraru.Ini, Zelquor.INI and aliases.ini in a private
 // Windows folder pointing at new databases (SQLite folders, or Firebird databases), plus a
-// registered employee database.
-class GlobalModule : public ::testing::TestWithParam<QString>
+// registered employee database. The system tables are created by each test.
+class GlobalModule : public testsupport::DriverSiteTest
 {
 protected:
-    void SetUp() override
+    testsupport::SiteOptions siteOptions() const override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        RegisterSiteSchemas();
-        boxes = &ScriptedDialogService::installNew();
-        site = SystemSiteFixture::create(GetParam());
-        globalFolder = site.globalFolder;
-        globalTarget = site.globalTarget;
-        centralTarget = site.centralTarget;
-        employee = dbtest::newDatabase(GetParam());
-        createMissingTables(*employee, QStringLiteral("Employee"));
-        SetSystemDatabase(QStringLiteral("Employee"), employee.get());
+        return {.systemDatabases = true, .systemTables = false, .registered = {{QStringLiteral("Employee"), {}}}};
     }
 
     void TearDown() override
     {
         module.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        DriverSiteTest::TearDown();
     }
 
-    static QString serverName(const dbtest::Target &target) { return SystemSiteFixture::serverName(target); }
-    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
-    static IniFile zelquor() { return IniFile(QStringLiteral("Zelquor.INI")); }
+    static IniFile reraru() { return testsupport::TestSite::reraru(); }
+    static IniFile zelquor() { return testsupport::TestSite::zelquor(); }
 
     // What the first-start set-up does: the system databases get every declared table.
-    void prepareSite() { site.createTables(); }
+    void prepareSite() { site->createSystemTables(); }
 
     TdmGlobal &create()
     {
@@ -61,12 +49,6 @@ protected:
         return *module;
     }
 
-    ScriptedDialogService *boxes = nullptr;
-    SystemSiteFixture site;
-    QString globalFolder;
-    dbtest::Target globalTarget;
-    dbtest::Target centralTarget;
-    std::unique_ptr<Database> employee;
     std::unique_ptr<TdmGlobal> module;
 };
 
@@ -79,7 +61,7 @@ TEST_P(GlobalModule, CreationConnectsRegistersAndOpensTheMessages)
 {
     prepareSite();
     TdmGlobal &dm = create();
-    EXPECT_TRUE(boxes->boxes().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dmGlobal, &dm);
     EXPECT_TRUE(dm.dbsCentralGlobal.connected());
     EXPECT_TRUE(dm.dbsGlobalProd.connected());
@@ -100,7 +82,7 @@ TEST_P(GlobalModule, CreationBringsTheSystemSchemaUpToDate)
 {
     prepareSite();
     TdmGlobal &dm = create();
-    EXPECT_TRUE(boxes->boxes().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
     // The attendance functions are seeded, the upgrade's columns added and its one-shot
     // steps switched off.
     EXPECT_EQ(dm.dbsCentralGlobal
@@ -113,7 +95,7 @@ TEST_P(GlobalModule, CreationBringsTheSystemSchemaUpToDate)
     // The next start finds everything in place.
     module.reset();
     TdmGlobal &again = create();
-    EXPECT_TRUE(boxes->boxes().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
     EXPECT_TRUE(again.qryMessages.active());
 }
 
@@ -135,13 +117,13 @@ TEST_P(GlobalModule, ConnectionFailureShowsTheErrorAndCreationGoesOn)
         zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), file);
     } else {
         zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"),
-                              serverName(centralTarget) + QStringLiteral(".missing"));
+                              testsupport::TestSite::location(site->centralTarget()) + QStringLiteral(".missing"));
     }
     prepareSite();
     TdmGlobal &dm = create();
-    ASSERT_GE(boxes->boxes().size(), 1);
-    EXPECT_EQ(boxes->boxes().at(0).caption, QStringLiteral("Kestrum"));
-    EXPECT_EQ(boxes->boxes().at(0).icon, DialogService::Information);
+    ASSERT_GE(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().at(0).caption, QStringLiteral("Kestrum"));
+    EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Information);
     EXPECT_FALSE(dm.dbsCentralGlobal.connected());
     // The remaining connection steps were skipped; the module is there all the same.
     EXPECT_FALSE(dm.qryMessages.active());
@@ -214,9 +196,9 @@ TEST_P(GlobalModule, CompanyCarUsersAreLabelledInMilesOrKilometres)
     prepareSite();
     TdmGlobal &dm = create();
     dm.dbsGlobalHR.execute(QStringLiteral("insert into CompCar (AREG) values ('01-D-1')"));
-    employee->execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname) values ('E1', 'Ann', 'Lee')"));
-    employee->execute(QStringLiteral("insert into PersCar (StaffNo, IKey, AReg, Miles) values ('E1', 1, '01-D-1', 40)"));
-    employee->execute(QStringLiteral("insert into PersCar (StaffNo, IKey, AReg, Miles) values ('E1', 2, '01-D-1', 2.5)"));
+    employee().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname) values ('E1', 'Ann', 'Lee')"));
+    employee().execute(QStringLiteral("insert into PersCar (StaffNo, IKey, AReg, Miles) values ('E1', 1, '01-D-1', 40)"));
+    employee().execute(QStringLiteral("insert into PersCar (StaffNo, IKey, AReg, Miles) values ('E1', 2, '01-D-1', 2.5)"));
     for (const bool km : {false, true}) {
         CompanyCarKilometres = km;
         dm.qryCmpCar.close();

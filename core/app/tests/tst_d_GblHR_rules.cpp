@@ -1,7 +1,5 @@
 #include "d_GblHR.h"
 
-#include "SystemSiteFixture.h"
-
 #include "d_EmpCom.h"
 #include "logfile.h"
 
@@ -11,8 +9,8 @@
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
 #include "Schema.h"
-#include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -27,31 +25,28 @@ namespace {
 
 // A site of its own for every test: Reraru.Ini, Zelquor.INI and aliases.ini in a private
 // Windows folder pointing at new system databases that hold every declared table, plus a
-// registered employee database.
-class GlobalRules : public ::testing::TestWithParam<QString>
+// registered employee database, and the global data module over them.
+class GlobalRules : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}, .globalModule = true};
+    }
+
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        RegisterSiteSchemas();
-        boxes = &ScriptedDialogService::installNew();
-        SystemSiteFixture::create(GetParam()).createTables();
-        employee = dbtest::newDatabase(GetParam());
-        createMissingTables(*employee, QStringLiteral("Employee"));
-        SetSystemDatabase(QStringLiteral("Employee"), employee.get());
-        module = std::make_unique<TdmGlobal>();
-        ASSERT_TRUE(boxes->boxes().isEmpty());
+        DriverSiteTest::SetUp();
+        ASSERT_TRUE(dialogs->boxes().isEmpty());
     }
 
     void TearDown() override
     {
         empCom.reset();
-        module.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        DriverSiteTest::TearDown();
     }
 
-    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
+    static IniFile reraru() { return testsupport::TestSite::reraru(); }
 
     // The employee-common module, which owns the change log.
     TLogFile &changeLog()
@@ -59,14 +54,11 @@ protected:
         if (!empCom) {
             empCom = std::make_unique<TdmEmpCom>();
             // It registers its own (unconnected) employee connection; keep the test's.
-            SetSystemDatabase(QStringLiteral("Employee"), employee.get());
+            SetSystemDatabase(QStringLiteral("Employee"), &employee());
         }
         return *empCom->zqLogFile;
     }
 
-    ScriptedDialogService *boxes = nullptr;
-    std::unique_ptr<Database> employee;
-    std::unique_ptr<TdmGlobal> module;
     std::unique_ptr<TdmEmpCom> empCom;
 };
 
@@ -76,7 +68,7 @@ class GlobalRulesOnSqlite : public GlobalRules
 
 TEST_P(GlobalRules, NewRowsGetKeysAndDefaults)
 {
-    TdmGlobal &dm = *module;
+    TdmGlobal &dm = site->globalModule();
     Database &hr = dm.dbsGlobalHR;
     Database &gp = dm.dbsGlobalProd;
     hr.execute(QStringLiteral("insert into tCmpHSch (ISCHEMEID, ASCHEME) values (1, 'Standard')"));
@@ -159,7 +151,7 @@ TEST_P(GlobalRules, NewRowsGetKeysAndDefaults)
 
 TEST_P(GlobalRules, LoggedApplyWritesOneAuditLinePerChange)
 {
-    TdmGlobal &dm = *module;
+    TdmGlobal &dm = site->globalModule();
     SaveCurrentUserName(QStringLiteral("clerk"));
     dm.qryCmpHSch.open();
 
@@ -215,7 +207,7 @@ TEST_P(GlobalRules, LoggedApplyWritesOneAuditLinePerChange)
 // in the numbered box; one of a company car reaches the caller.
 TEST_P(GlobalRules, FailedUpdatesFollowTheirDatasetsRule)
 {
-    TdmGlobal &dm = *module;
+    TdmGlobal &dm = site->globalModule();
     Database &hr = dm.dbsGlobalHR;
     TLogFile &log = changeLog();
     enum class Outcome { Silent, Box, Raised };
@@ -245,7 +237,7 @@ TEST_P(GlobalRules, FailedUpdatesFollowTheirDatasetsRule)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dataSet->objectName().toStdString() + " " + c.keyValue.toStdString());
-        boxes->clear();
+        dialogs->clear();
         const QString stored = QStringLiteral("insert into %1 (%2) values (:key)").arg(c.table, c.keyField);
         const QVariant key = c.keyField == QStringLiteral("IEXCEPTIONID") ? QVariant(c.keyValue.toInt()) : QVariant(c.keyValue);
         hr.execute(stored, {{QStringLiteral("key"), key}});
@@ -272,19 +264,19 @@ TEST_P(GlobalRules, FailedUpdatesFollowTheirDatasetsRule)
         switch (c.outcome) {
         case Outcome::Silent:
             EXPECT_THROW(log.ApplyAndLog(hr, {c.dataSet}), AbortError);
-            EXPECT_TRUE(boxes->boxes().isEmpty());
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
             break;
         case Outcome::Box:
             EXPECT_THROW(log.ApplyAndLog(hr, {c.dataSet}), AbortError);
-            ASSERT_EQ(boxes->boxes().size(), 1);
-            EXPECT_EQ(boxes->boxes().at(0).caption, QStringLiteral("Kestrum"));
-            EXPECT_EQ(boxes->boxes().at(0).icon, DialogService::Information);
-            EXPECT_TRUE(boxes->boxes().at(0).text.startsWith(MessageHeading(c.message) + MessageText(c.message)))
-                << boxes->boxes().at(0).text.toStdString();
+            ASSERT_EQ(dialogs->boxes().size(), 1);
+            EXPECT_EQ(dialogs->boxes().at(0).caption, QStringLiteral("Kestrum"));
+            EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Information);
+            EXPECT_TRUE(dialogs->boxes().at(0).text.startsWith(MessageHeading(c.message) + MessageText(c.message)))
+                << dialogs->boxes().at(0).text.toStdString();
             break;
         case Outcome::Raised:
             EXPECT_THROW(log.ApplyAndLog(hr, {c.dataSet}), DbError);
-            EXPECT_TRUE(boxes->boxes().isEmpty());
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
             break;
         }
         EXPECT_TRUE(log.Lines().isEmpty());
@@ -297,7 +289,7 @@ TEST_P(GlobalRules, FailedUpdatesFollowTheirDatasetsRule)
 // them overlap is refused: a new band goes, an edited band gets its values back.
 TEST_P(GlobalRulesOnSqlite, OverlappingAllowanceBandsAreRefused)
 {
-    TdmGlobal &dm = *module;
+    TdmGlobal &dm = site->globalModule();
     Database &hr = dm.dbsGlobalHR;
     hr.execute(QStringLiteral("insert into tCmpHSch (ISCHEMEID, ASCHEME) values (1, 'Standard')"));
     hr.execute(QStringLiteral("insert into tCmpHSch (ISCHEMEID, ASCHEME) values (2, 'Zed')"));
@@ -323,7 +315,7 @@ TEST_P(GlobalRulesOnSqlite, OverlappingAllowanceBandsAreRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        boxes->clear();
+        dialogs->clear();
         dm.qryCmpHSch.close();
         hr.execute(QStringLiteral("delete from tCmpHall"));
         int id = 100;
@@ -347,15 +339,15 @@ TEST_P(GlobalRulesOnSqlite, OverlappingAllowanceBandsAreRefused)
         QList<Band> expected = c.stored;
         if (c.accepted) {
             EXPECT_NO_THROW(bands.post());
-            EXPECT_TRUE(boxes->boxes().isEmpty());
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
             if (c.edited >= 0)
                 expected[c.edited] = c.posted;
             else
                 expected.append(c.posted);
         } else {
             EXPECT_THROW(bands.post(), AbortError);
-            ASSERT_EQ(boxes->boxes().size(), 1);
-            EXPECT_EQ(boxes->boxes().at(0).text, QStringLiteral("Overlapping Allowance"));
+            ASSERT_EQ(dialogs->boxes().size(), 1);
+            EXPECT_EQ(dialogs->boxes().at(0).text, QStringLiteral("Overlapping Allowance"));
             EXPECT_FALSE(bands.updatesPending());
         }
         EXPECT_EQ(bands.state(), dsBrowse);
@@ -372,7 +364,7 @@ TEST_P(GlobalRulesOnSqlite, OverlappingAllowanceBandsAreRefused)
 
 TEST_P(GlobalRulesOnSqlite, TemplateTimesAreCopiedToTheirTexts)
 {
-    TdmGlobal &dm = *module;
+    TdmGlobal &dm = site->globalModule();
     dm.qryCmpWeek.paramByName(QStringLiteral("ATemplate")).setValue(QStringLiteral("W1"));
     dm.qryCmpDay.paramByName(QStringLiteral("ATemplate")).setValue(QStringLiteral("D1"));
     dm.qryCmpDay.paramByName(QStringLiteral("ADayOfWeek")).setValue(QStringLiteral("Monday"));
@@ -397,7 +389,7 @@ TEST_P(GlobalRulesOnSqlite, TemplateTimesAreCopiedToTheirTexts)
 
 TEST_P(GlobalRulesOnSqlite, CourseDetailsAreReadUnderTheHourglass)
 {
-    TdmGlobal &dm = *module;
+    TdmGlobal &dm = site->globalModule();
     dm.dbsGlobalHR.execute(QStringLiteral("insert into tCmpTCrs (ICourseID, ACourse) values (5, 'First Aid')"));
     dm.dbsGlobalHR.execute(QStringLiteral("insert into tCmpTSub (ICourseID, ASubject) values (5, 'Burns')"));
     QList<bool> cursor;

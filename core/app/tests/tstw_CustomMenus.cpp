@@ -5,9 +5,8 @@
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
-#include "SiteSchemas.h"
-#include "SystemSiteFixture.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "Table.h"
 #include "d_DBList.h"
 #include "d_GblHR.h"
@@ -31,17 +30,15 @@ namespace {
 // A site of its own (the site's Menu table on the driver under test, the machine's in the
 // local database), the main window with the entries of both tables, a recording program
 // starter and the test plug-in library's call log.
-class CustomMenus : public ::testing::TestWithParam<QString>
+class CustomMenus : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        RegisterSiteSchemas();
-        dialogs = &ScriptedDialogService::installNew();
-        site = SystemSiteFixture::create(GetParam());
-        site.createTables();
-        IniFile(QStringLiteral("Reraru.Ini"))
+        DriverSiteTest::SetUp();
+        testsupport::TestSite::reraru()
             .writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), testenv::newDir(QStringLiteral("local")));
         SaveCurrentUserName(QStringLiteral("tester"));
         LanguageCode = QStringLiteral("EN");
@@ -67,6 +64,7 @@ protected:
         CurrentGroup.clear();
         local.reset();
         dm.reset();
+        DriverSiteTest::TearDown();
     }
 
     Database &siteTable() { return *dm->tblMenu.database(); }
@@ -151,8 +149,6 @@ protected:
         return names;
     }
 
-    ScriptedDialogService *dialogs = nullptr;
-    SystemSiteFixture site;
     std::unique_ptr<TdmGlobal> dm;
     std::unique_ptr<TdmLocalDat> local;
     std::unique_ptr<TfrmMainForm> form;

@@ -7,8 +7,8 @@
 #include "forms/NavImages.h"
 #include "ScriptedDialogService.h"
 #include "Schema.h"
-#include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -36,26 +36,14 @@
 namespace {
 
 // A STANDARD site of its own, as the first start leaves it, with the user "tester".
-class MainForm : public ::testing::Test
+class MainForm : public testsupport::SiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        RegisterSiteSchemas();
-        dialogs = &ScriptedDialogService::installNew();
-        global = testenv::newDir(QStringLiteral("global"));
-        const QString central = testenv::newDir(QStringLiteral("central"));
-        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
-        IniFile(QStringLiteral("Zelquor.INI")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), central);
-        IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), global);
-        {
-            auto g = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + global}});
-            createMissingTables(*g, QStringLiteral("Vezoza-VU"));
-            createMissingTables(*g, QStringLiteral("Global-Prod"));
-            auto c = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + central}});
-            createMissingTables(*c, QStringLiteral("CentralGlobal"));
-        }
+        SiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("tester"));
         LanguageCode = QStringLiteral("EN");
         TfrmMainForm::ClearRegistrations();
@@ -67,10 +55,10 @@ protected:
         form.reset();
         TfrmMainForm::ClearRegistrations();
         dm.reset();
+        SiteTest::TearDown();
     }
 
-    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
-    IniFile globalIni() const { return IniFile(QDir(global).filePath(QStringLiteral("Global.ini"))); }
+    static IniFile reraru() { return testsupport::TestSite::reraru(); }
     Database &globalProd() { return *dm->qryBars.database(); }
     Database &central() { return *SystemDatabase(QStringLiteral("CentralGlobal")); }
 
@@ -119,8 +107,6 @@ protected:
                               {QStringLiteral("v"), visible ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
     }
 
-    ScriptedDialogService *dialogs = nullptr;
-    QString global;
     std::unique_ptr<TdmGlobal> dm;
     std::unique_ptr<TfrmMainForm> form;
 };

@@ -6,8 +6,8 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "Schema.h"
-#include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "TestSite.h"
 #include "d_GblHR.h"
 
 #include <QAbstractItemModel>
@@ -28,34 +28,28 @@
 namespace {
 
 // A STANDARD site of its own with a few cost codes and cost centres.
-class CodeList : public ::testing::Test
+class CodeList : public testsupport::SiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        RegisterSiteSchemas();
-        ScriptedDialogService::installNew();
-        const QString global = testenv::newDir(QStringLiteral("global"));
-        const QString central = testenv::newDir(QStringLiteral("central"));
-        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
-        IniFile(QStringLiteral("Zelquor.INI")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), central);
-        IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), global);
-        {
-            auto g = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + global}});
-            createMissingTables(*g, QStringLiteral("Vezoza-VU"));
-            createMissingTables(*g, QStringLiteral("Global-Prod"));
-            auto c = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + central}});
-            createMissingTables(*c, QStringLiteral("CentralGlobal"));
-            for (const char *row : {"('100', 'Main Office ')", "('AB7', 'Canteen')", "('ab2', 'Yard')", "('200', 'Annex')"})
-                g->execute(QStringLiteral("insert into tCostCode (ACOSTCODE, ADESC) values ") + QLatin1String(row));
-            for (const char *row : {"(7, 'Night Shift')", "(12, 'Day Shift')"})
-                g->execute(QStringLiteral("insert into tArea (IAREA, ADESC) values ") + QLatin1String(row));
-        }
+        SiteTest::SetUp();
+        Database &g = site->globalDatabase();
+        for (const char *row : {"('100', 'Main Office ')", "('AB7', 'Canteen')", "('ab2', 'Yard')", "('200', 'Annex')"})
+            g.execute(QStringLiteral("insert into tCostCode (ACOSTCODE, ADESC) values ") + QLatin1String(row));
+        for (const char *row : {"(7, 'Night Shift')", "(12, 'Day Shift')"})
+            g.execute(QStringLiteral("insert into tArea (IAREA, ADESC) values ") + QLatin1String(row));
         dm = std::make_unique<TdmGlobal>();
     }
+    void TearDown() override
+    {
+        dm.reset();
+        SiteTest::TearDown();
+    }
 
-    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
+    static IniFile reraru() { return testsupport::TestSite::reraru(); }
 
     // Runs `drive` on the modal picker once it shows.
     static void whenShown(std::function<void(TfrmCodeLst &)> drive)

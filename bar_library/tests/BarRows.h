@@ -1,69 +1,30 @@
 #pragma once
 
-// A site of its own for every bar manager test: the Windows folder with Reraru.Ini and
-// Zelquor.INI pointing at a new global and central database (SQLite folders, or Firebird
-// databases through the test server), the tables the first start creates, and helpers to
-// read and write the tool bar tables.
-#include "CoreSchema.h"
+// The tool bar tables of a test site's global database and the product users of its central
+// database, read and written through the site's own connections. The bar manager tests run on
+// a site with the system databases and the core's tables.
 #include "Database.h"
-#include "DbTestEnv.h"
-#include "IniFile.h"
-#include "Schema.h"
-#include "TestEnv.h"
+#include "TestSite.h"
 
-#include <QDir>
-#include <memory>
+#include <QList>
+#include <QStringList>
 
 namespace bartest {
 
-inline QString serverName(const dbtest::Target &target)
+inline testsupport::SiteOptions siteOptions()
 {
-    for (const QString &line : target.params) {
-        if (line.startsWith(QStringLiteral("Server Name="), Qt::CaseInsensitive))
-            return line.mid(12);
-    }
-    return {};
+    return {.schemas = testsupport::SiteOptions::Schemas::Core, .systemDatabases = true};
 }
 
-struct Site
+struct Rows
 {
-    QString kind;
-    QString globalFolder;
-    dbtest::Target globalTarget;
-    dbtest::Target centralTarget;
-    std::unique_ptr<Database> global;
-    std::unique_ptr<Database> central;
+    Database *global;
+    Database *central;
 
-    explicit Site(const QString &driverKind)
-        : kind(driverKind)
+    explicit Rows(testsupport::TestSite &site)
+        : global(&site.globalDatabase())
+        , central(&site.centralDatabase())
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        registerCoreSchema();
-        IniFile reraru(QStringLiteral("Reraru.Ini"));
-        IniFile zelquor(QStringLiteral("Zelquor.INI"));
-        if (kind == QLatin1String("sqlite")) {
-            globalFolder = QDir(testenv::newDir(QStringLiteral("global"))).absolutePath() + QLatin1Char('/');
-            const QString centralFolder = QDir(testenv::newDir(QStringLiteral("central"))).absolutePath() + QLatin1Char('/');
-            reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
-            zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), centralFolder);
-            IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), globalFolder);
-            globalTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + globalFolder}};
-            centralTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + centralFolder}};
-        } else {
-            globalFolder = QDir(testenv::newDir(QStringLiteral("global"))).absolutePath() + QLatin1Char('/');
-            reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
-            globalTarget = dbtest::newTarget(kind);
-            centralTarget = dbtest::newTarget(kind);
-            reraru.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("INTRBASE"));
-            reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), serverName(globalTarget));
-            zelquor.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("INTRBASE"));
-            zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), serverName(centralTarget));
-        }
-        global = dbtest::connect(globalTarget, QStringLiteral("Global-Prod"));
-        createMissingTables(*global, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*global, QStringLiteral("Global-Prod"));
-        central = dbtest::connect(centralTarget, QStringLiteral("CentralGlobal"));
-        createMissingTables(*central, QStringLiteral("CentralGlobal"));
     }
 
     int count(const QString &sql, const QVariantMap &params = {}) { return global->scalar(sql, params).toInt(); }

@@ -1,0 +1,99 @@
+#include "WidgetFactory.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace widgets {
+
+QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption)
+{
+    return make<QPushButton>(parent, name, caption);
+}
+
+QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption)
+{
+    QPushButton *button = pushButton(parent, name, caption);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption)
+{
+    QToolButton *button = make<QToolButton>(parent, name);
+    button->setText(caption);
+    return button;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption)
+{
+    return make<QLabel>(parent, name, caption);
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, bool checked)
+{
+    QCheckBox *box = make<QCheckBox>(parent, name, caption);
+    box->setChecked(checked);
+    return box;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text)
+{
+    return make<QLineEdit>(parent, name, text);
+}
+
+QLineEdit *readOnlyEdit(QWidget *parent, const char *name)
+{
+    QLineEdit *edit = lineEdit(parent, name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QSpinBox *spinBox(QWidget *parent, const char *name, int minimum, int maximum, int value)
+{
+    QSpinBox *spin = make<QSpinBox>(parent, name);
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    return spin;
+}
+
+QTableWidget *readOnlyTable(QWidget *parent, const char *name, const QStringList &headers)
+{
+    QTableWidget *table = make<QTableWidget>(parent, name, 0, int(headers.size()));
+    if (!headers.isEmpty())
+        table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
+}
+
+QWidget *tabPage(QTabWidget *tabs, const char *name, const QString &caption)
+{
+    QWidget *page = make<QWidget>(nullptr, name);
+    tabs->addTab(page, caption);
+    return page;
+}
+
+QHBoxLayout *editRow(QWidget *edit, QWidget *button)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    return row;
+}
+
+void addGridRow(QGridLayout *grid, int &row, QWidget *label, QWidget *control, QWidget *button)
+{
+    grid->addWidget(label, row, 0);
+    grid->addWidget(control, row, 1);
+    if (button)
+        grid->addWidget(button, row, 2);
+    ++row;
+}
+
+} // namespace widgets

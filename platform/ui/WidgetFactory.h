@@ -1,0 +1,76 @@
+#pragma once
+
+// Small factories for the widgets that forms build in code. Each one names the widget (its
+// objectName, by which translation, rights, customisation and tests find it) and sets the
+// caption, text or value the form gives; nothing else changes, so a form built through them
+// looks and behaves as one built by hand. Widgets are created in the order of the calls, which
+// is the order of the Tab key.
+
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+namespace widgets {
+
+// Gives the widget its objectName (none when `name` is null) and returns it.
+template <class W>
+W *named(W *widget, const char *name)
+{
+    if (name)
+        widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A new W(args..., parent) named `name`: make<QRadioButton>(group, "rbYes", tr("Yes")).
+template <class W, class... Args>
+W *make(QWidget *parent, const char *name, Args &&...args)
+{
+    return named(new W(std::forward<Args>(args)..., parent), name);
+}
+
+QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption);
+// A push button that Enter presses only when it is made the default (autoDefault off): for
+// dialogs with many commands, where Enter belongs to one of them.
+QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption);
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption);
+QLabel *label(QWidget *parent, const char *name, const QString &caption);
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, bool checked = false);
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text = {});
+// An edit that shows a value the user cannot change.
+QLineEdit *readOnlyEdit(QWidget *parent, const char *name);
+QSpinBox *spinBox(QWidget *parent, const char *name, int minimum, int maximum, int value);
+// A table the user reads but does not edit, with a column per header.
+QTableWidget *readOnlyTable(QWidget *parent, const char *name, const QStringList &headers = {});
+
+// A group box with its title, laid out by a new Layout: auto [box, layout] = groupBox<QHBoxLayout>(...).
+template <class Layout = QVBoxLayout>
+std::pair<QGroupBox *, Layout *> groupBox(QWidget *parent, const char *name, const QString &title = {})
+{
+    auto *box = make<QGroupBox>(parent, name, title);
+    return {box, new Layout(box)};
+}
+
+// A new page of a tab widget, added at once with its caption.
+QWidget *tabPage(QTabWidget *tabs, const char *name, const QString &caption);
+
+// An edit that takes the width of its row, with a button (a browse "...", a "Test") after it.
+QHBoxLayout *editRow(QWidget *edit, QWidget *button);
+
+// The next row of a grid of labelled fields: the label, the control and an optional button
+// after it, in columns 0, 1 and 2; `row` moves on.
+void addGridRow(QGridLayout *grid, int &row, QWidget *label, QWidget *control, QWidget *button = nullptr);
+
+} // namespace widgets

@@ -1,0 +1,174 @@
+#include "WidgetFactory.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a user sees of a made widget: its name, its caption or value, and its state.
+TEST(WidgetFactory, EachWidgetGetsItsNameCaptionAndState)
+{
+    QDialog dialog;
+    struct Case
+    {
+        const char *name;
+        QWidget *widget;
+        QString shown; // caption, text or value
+        bool readOnly;
+    };
+    QSpinBox *spin = widgets::spinBox(&dialog, "spPort", 0, 65535, 25);
+    QCheckBox *ticked = widgets::checkBox(&dialog, "cbxPay", QStringLiteral("Show &Pay"), true);
+    QCheckBox *plain = widgets::checkBox(&dialog, "cbxTLS", QStringLiteral("Use TLS"));
+    QLineEdit *edit = widgets::lineEdit(&dialog, "edtCost", QStringLiteral("10.5"));
+    QLineEdit *shown = widgets::readOnlyEdit(&dialog, "edtRule");
+    QLabel *label = widgets::label(&dialog, "lblHint", QStringLiteral("Hint"));
+    QToolButton *tool = widgets::toolButton(&dialog, "cmdBrowse", QStringLiteral("..."));
+    auto *radio = widgets::make<QRadioButton>(&dialog, "rbYes", QStringLiteral("&Yes"));
+    const QList<Case> cases{
+        {"spPort", spin, QStringLiteral("25"), false},
+        {"cbxPay", ticked, QStringLiteral("Show &Pay"), false},
+        {"cbxTLS", plain, QStringLiteral("Use TLS"), false},
+        {"edtCost", edit, QStringLiteral("10.5"), false},
+        {"edtRule", shown, QString(), true},
+        {"lblHint", label, QStringLiteral("Hint"), false},
+        {"cmdBrowse", tool, QStringLiteral("..."), false},
+        {"rbYes", radio, QStringLiteral("&Yes"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.widget->objectName(), QLatin1String(c.name));
+        EXPECT_EQ(c.widget->parentWidget(), &dialog);
+        EXPECT_EQ(dialog.findChild<QWidget *>(QLatin1String(c.name)), c.widget);
+        QString text;
+        if (auto *s = qobject_cast<QSpinBox *>(c.widget))
+            text = QString::number(s->value());
+        else if (auto *b = qobject_cast<QAbstractButton *>(c.widget))
+            text = b->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(c.widget))
+            text = e->text();
+        else if (auto *l = qobject_cast<QLabel *>(c.widget))
+            text = l->text();
+        EXPECT_EQ(text, c.shown);
+        if (auto *e = qobject_cast<QLineEdit *>(c.widget)) {
+            EXPECT_EQ(e->isReadOnly(), c.readOnly);
+        }
+    }
+    EXPECT_EQ(spin->minimum(), 0);
+    EXPECT_EQ(spin->maximum(), 65535);
+    EXPECT_TRUE(ticked->isChecked());
+    EXPECT_FALSE(plain->isChecked());
+    // Without a name the widget keeps none.
+    EXPECT_TRUE(widgets::make<QLabel>(&dialog, nullptr)->objectName().isEmpty());
+}
+
+TEST(WidgetFactory, CommandButtonsLeaveEnterToTheDefaultButton)
+{
+    QDialog dialog;
+    QPushButton *plain = widgets::pushButton(&dialog, "cmdOK", QStringLiteral("OK"));
+    QPushButton *command = widgets::commandButton(&dialog, "cmdDelete", QStringLiteral("D&elete"));
+    EXPECT_EQ(plain->text(), QStringLiteral("OK"));
+    EXPECT_EQ(command->text(), QStringLiteral("D&elete"));
+    EXPECT_EQ(command->objectName(), QStringLiteral("cmdDelete"));
+    EXPECT_TRUE(plain->autoDefault()) << "a dialog's own buttons keep Qt's choice";
+    EXPECT_FALSE(command->autoDefault());
+    // Outside a dialog a push button is never pressed by Enter.
+    QWidget window;
+    EXPECT_FALSE(widgets::pushButton(&window, "cmdTest", QStringLiteral("Test"))->autoDefault());
+}
+
+TEST(WidgetFactory, TablesAreReadOnlyWithTheirHeaders)
+{
+    QWidget window;
+    QTableWidget *table = widgets::readOnlyTable(&window, "grdRem", {QStringLiteral("Reminder"), QStringLiteral("New")});
+    EXPECT_EQ(table->objectName(), QStringLiteral("grdRem"));
+    EXPECT_EQ(table->rowCount(), 0);
+    ASSERT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("New"));
+    EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QTableWidget *bare = widgets::readOnlyTable(nullptr, "grdEmp");
+    EXPECT_EQ(bare->columnCount(), 0);
+    EXPECT_EQ(bare->horizontalHeaderItem(0), nullptr);
+    delete bare;
+}
+
+TEST(WidgetFactory, LayoutsPlaceTheWidgetsWhereTheFormSays)
+{
+    QWidget window;
+    auto [box, boxLayout] = widgets::groupBox<QFormLayout>(&window, "rdgSort", QStringLiteral("Sort by"));
+    EXPECT_EQ(box->objectName(), QStringLiteral("rdgSort"));
+    EXPECT_EQ(box->title(), QStringLiteral("Sort by"));
+    EXPECT_EQ(box->layout(), boxLayout);
+
+    QLineEdit *edit = widgets::lineEdit(box, "txtGlobal");
+    QPushButton *browse = widgets::pushButton(box, "cmdGlobal", QStringLiteral("..."));
+    QHBoxLayout *row = widgets::editRow(edit, browse);
+    boxLayout->addRow(QStringLiteral("Global Data Directory:"), row);
+    ASSERT_EQ(row->count(), 2);
+    EXPECT_EQ(row->itemAt(0)->widget(), edit);
+    EXPECT_EQ(row->stretch(0), 1);
+    EXPECT_EQ(row->itemAt(1)->widget(), browse);
+    EXPECT_EQ(row->stretch(1), 0);
+
+    auto *grid = new QGridLayout(&window);
+    int next = 3;
+    QLabel *caption = widgets::label(&window, "lblMake", QStringLiteral("Make"));
+    QLineEdit *make = widgets::lineEdit(&window, "edtMake");
+    QToolButton *pick = widgets::toolButton(&window, "popMake", QStringLiteral("..."));
+    widgets::addGridRow(grid, next, caption, make, pick);
+    widgets::addGridRow(grid, next, widgets::label(&window, "lblCC", QStringLiteral("Engine CC")),
+                        widgets::lineEdit(&window, "edtCC"));
+    EXPECT_EQ(next, 5);
+    const std::function<QString(int, int)> at = [grid](int r, int c) {
+        QLayoutItem *item = grid->itemAtPosition(r, c);
+        return item && item->widget() ? item->widget()->objectName() : QString();
+    };
+    EXPECT_EQ(QStringList({at(3, 0), at(3, 1), at(3, 2), at(4, 0), at(4, 1), at(4, 2)}),
+              QStringList({QStringLiteral("lblMake"), QStringLiteral("edtMake"), QStringLiteral("popMake"),
+                           QStringLiteral("lblCC"), QStringLiteral("edtCC"), QString()}));
+
+    QTabWidget tabs;
+    QWidget *page = widgets::tabPage(&tabs, "tbsOther", QStringLiteral("Other"));
+    ASSERT_EQ(tabs.count(), 1);
+    EXPECT_EQ(tabs.widget(0), page);
+    EXPECT_EQ(page->objectName(), QStringLiteral("tbsOther"));
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("Other"));
+}
+
+TEST(WidgetFactory, TabOrderFollowsTheOrderOfTheCalls)
+{
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    const QList<QWidget *> made{widgets::lineEdit(&dialog, "edtFirst"),
+                                widgets::checkBox(&dialog, "cbxSecond", QStringLiteral("Second")),
+                                widgets::spinBox(&dialog, "spThird", 0, 9, 1),
+                                widgets::pushButton(&dialog, "cmdFourth", QStringLiteral("Fourth"))};
+    // Laid out in another order: the Tab key still follows creation.
+    for (int i = int(made.size()) - 1; i >= 0; --i)
+        layout->addWidget(made.at(i));
+    // The chain also holds the widgets' own children (a spin box's edit): keep the made ones.
+    QStringList visited;
+    QWidget *w = made.first();
+    do {
+        if (made.contains(w))
+            visited << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != made.first());
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("edtFirst"), QStringLiteral("cbxSecond"), QStringLiteral("spThird"),
+                                    QStringLiteral("cmdFourth")}));
+}
+
+} // namespace

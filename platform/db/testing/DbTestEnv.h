@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "Schema.h"
 
 #include <QStringList>
 #include <memory>
@@ -17,12 +18,17 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 #endif
 
-// Databases for tests: every test gets fresh, empty databases of its own, on SQLite
-// always and on Firebird when $KESTRUM_TEST_FIREBIRD names a server ("127.0.0.1").
+// Databases for tests: every test gets fresh databases of its own, on SQLite always and on
+// Firebird when $KESTRUM_TEST_FIREBIRD names a server ("127.0.0.1").
 // $KESTRUM_TEST_FIREBIRD_USER / _PASSWORD give the server's user (default: the system's
 // database user), $KESTRUM_TEST_FIREBIRD_DIR the folder on the server for the database
 // files (default: the temporary folder). Firebird databases are dropped when the test
 // process ends.
+//
+// A database is a copy of a template built once per test run (see DbTemplates.h): the
+// empty database, or one holding the declared tables a test asks for. On a server of this
+// machine the copies are file copies; elsewhere (or with $KESTRUM_TEST_DB_TEMPLATES=0) every
+// database is built from scratch. Test databases on Firebird run with forced writes off.
 namespace dbtest {
 
 // "sqlite", plus "firebird" when a server is given.
@@ -54,5 +60,16 @@ Target newTarget(const QString &kind);
 
 // A new connection to a target (opened), with the given alias as its database name.
 std::unique_ptr<Database> connect(const Target &target, const QString &alias = QStringLiteral("Test"));
+
+// A fresh database of the given kind holding what createMissingTables(db, alias, schema)
+// makes for each alias in order, as a target or opened.
+Target newTarget(const QString &kind, const QStringList &aliases, const Schema &schema = Schema::instance());
+std::unique_ptr<Database> newDatabase(const QString &kind, const QStringList &aliases,
+                                      const Schema &schema = Schema::instance());
+
+// createMissingTables(db, alias, schema) for each alias in order on the target's database:
+// a database still as newTarget(kind) made it (or a SQLite folder without a database yet)
+// becomes a copy of the template instead.
+void createTables(const Target &target, const QStringList &aliases, const Schema &schema = Schema::instance());
 
 } // namespace dbtest

@@ -167,11 +167,16 @@ QString runFolder(const QString &kind, const QString &base)
     FileLock lock(QDir(base).filePath(prefix + QStringLiteral("lock")), true);
     removeEndedRuns(base, prefix, folder);
     if (::mkdir(native(folder).constData(), 0700) == 0) {
-        // The server runs as its own user and must create files here.
-        ::chmod(native(folder).constData(), 01777);
+        // The Firebird server runs as its own user and must create files here.
+        if (kind == QLatin1String("firebird"))
+            ::chmod(native(folder).constData(), 01777);
     } else if (errno != EEXIST) {
         throw DbError(systemError(QStringLiteral("Cannot create the template folder"), folder));
     }
+    // Templates are only ever taken from a folder of this user's own.
+    struct stat info;
+    if (::lstat(native(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        throw DbError(QStringLiteral("The template folder %1 is not a folder of this user").arg(folder));
     folders.insert(id, folder);
     return folder;
 }
@@ -200,7 +205,7 @@ QString key(const QString &kind, const QString &where, const QStringList &aliase
 
 FileLock::FileLock(const QString &path, bool exclusive)
 {
-    m_fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0)
         throw DbError(systemError(QStringLiteral("Cannot open the lock file"), path));
     while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
@@ -235,6 +240,15 @@ bool lockWithin(int fd, int timeoutMs)
 }
 
 } // namespace
+
+bool canRead(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 bool isClosed(const QString &path, int timeoutMs)
 {

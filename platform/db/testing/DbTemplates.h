@@ -18,8 +18,8 @@ namespace dbtest::templates {
 bool enabled();
 
 // The folder of this run's templates for a kind of database ("firebird", "sqlite") under
-// base, created on first use (with the sticky bit and open to all, as the Firebird server
-// writes its files there). Folders of runs that have ended are removed first.
+// base, created on first use (for Firebird with the sticky bit and open to all, as the
+// server writes its files there). Folders of runs that have ended are removed first.
 QString runFolder(const QString &kind, const QString &base);
 
 // Names what createMissingTables(db, alias, schema) makes on a new database of the kind, for
@@ -39,6 +39,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+// True when this process may read the file.
+bool canRead(const QString &path);
 
 // The Firebird server holds a lock on a database file while it has the database open. True
 // once nobody holds a lock on the file (or it is gone), waiting at most timeoutMs.

@@ -131,9 +131,9 @@ public:
     Target newTarget(const QStringList &aliases, const Schema &schema)
     {
         QMutexLocker lock(&m_mutex);
+        const QString source = templateFile(aliases, schema);
         const QString path = newPath();
         const QString location = locationOf(path);
-        const QString source = templateFile(aliases, schema);
         if (!source.isEmpty()) {
             if (templates::copyClosedFile(source, path) == templates::Copy::Done) {
                 m_locations << location;
@@ -175,12 +175,6 @@ public:
             return true;
         templates::removeClosedFile(replacement);
         return false;
-    }
-
-    bool knows(const QString &location)
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_locations.contains(location);
     }
 
 private:
@@ -232,6 +226,12 @@ private:
             QStringLiteral("%1-%2-%3.fdb").arg(key).arg(::getpid()).arg(QRandomGenerator::global()->generate(), 0, 16));
         if (aliases.isEmpty()) {
             templates::createFirebirdDatabase(locationOf(file), m_user, m_password);
+            if (!templates::canRead(file)) {
+                // The server's files are not this process's to copy: no templates here.
+                Database::dropFirebirdDatabase(locationOf(file), m_user, m_password);
+                m_useTemplates = false;
+                return {};
+            }
         } else {
             const QString empty = templateFile({}, schema);
             if (empty.isEmpty())
@@ -340,7 +340,7 @@ void createTables(const Target &target, const QStringList &aliases, const Schema
             return;
     } else if (!firebirdHost().isEmpty()) {
         const QString location = paramOf(target, QStringLiteral("Server Name"));
-        if (firebirdDatabases().knows(location) && firebirdDatabases().replaceWithTemplate(location, aliases, schema))
+        if (firebirdDatabases().replaceWithTemplate(location, aliases, schema))
             return;
     }
     createMissing(target, aliases, schema);

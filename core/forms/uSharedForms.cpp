@@ -1,5 +1,6 @@
 #include "uSharedForms.h"
 
+#include "AutomationError.h"
 #include "DBControl.h"
 #include "DialogService.h"
 #include "fexcel.h"

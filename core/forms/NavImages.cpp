@@ -12,11 +12,15 @@ TImageList::TImageList(const QString &name, QSize size, QObject *parent)
     setObjectName(name);
 }
 
+QPixmap TImageList::scaled(const QPixmap &image) const
+{
+    return image.isNull() || image.size() == m_size ? image
+                                                    : image.scaled(m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 int TImageList::add(const QPixmap &image)
 {
-    m_images.append(image.isNull() || image.size() == m_size
-                        ? image
-                        : image.scaled(m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_images.append(scaled(image));
     return int(m_images.size()) - 1;
 }
 
@@ -26,14 +30,30 @@ void TImageList::set(int index, const QPixmap &image)
         return;
     while (m_images.size() <= index)
         m_images.append(QPixmap());
-    m_images[index] = image.isNull() || image.size() == m_size
-                          ? image
-                          : image.scaled(m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_sources.remove(index);
+    m_images[index] = scaled(image);
+}
+
+void TImageList::setSource(int index, std::function<QPixmap()> make)
+{
+    if (index < 0)
+        return;
+    while (m_images.size() <= index)
+        m_images.append(QPixmap());
+    m_images[index] = QPixmap();
+    m_sources.insert(index, std::move(make));
 }
 
 QPixmap TImageList::image(int index) const
 {
-    return index >= 0 && index < m_images.size() ? m_images.at(index) : QPixmap();
+    if (index < 0 || index >= m_images.size())
+        return QPixmap();
+    if (const auto source = m_sources.find(index); source != m_sources.end()) {
+        const std::function<QPixmap()> make = std::move(source.value());
+        m_sources.erase(source);
+        m_images[index] = scaled(make());
+    }
+    return m_images.at(index);
 }
 
 QIcon TImageList::icon(int index) const
@@ -200,10 +220,12 @@ QPixmap navImagesTile(const QString &glyphPath, const QColor &colour)
 void FillLargeImageList(TImageList &list)
 {
     for (const NavImagesLargeIcon &icon : navImagesLarge) {
-        const QPixmap normal = navImagesTile(QStringLiteral(":/kestrum/icons/nav/%1.png").arg(QLatin1String(icon.glyph)),
-                                             QColor(QLatin1String(icon.colour)));
-        list.set(icon.pair * 2, normal);
-        list.set(icon.pair * 2 + 1, GreyedPixmap(normal));
+        const int normal = icon.pair * 2;
+        list.setSource(normal, [glyph = icon.glyph, colour = icon.colour] {
+            return navImagesTile(QStringLiteral(":/kestrum/icons/nav/%1.png").arg(QLatin1String(glyph)),
+                                 QColor(QLatin1String(colour)));
+        });
+        list.setSource(normal + 1, [&list, normal] { return GreyedPixmap(list.image(normal)); });
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QSize>
+
+#include <functional>
 
 // An image list of the main window: images of one size by index (an index without an
 // image holds a null pixmap). Named like the window's other components.
@@ -20,12 +23,18 @@ public:
     int add(const QPixmap &image);
     // Puts an image at an index, growing the list with null images as needed.
     void set(int index, const QPixmap &image);
+    // Puts an image that is made at its first use at an index: a window shows few of its
+    // images at the start, and drawing them all would delay it.
+    void setSource(int index, std::function<QPixmap()> make);
     QPixmap image(int index) const;
     QIcon icon(int index) const;
 
 private:
+    QPixmap scaled(const QPixmap &image) const;
+
     QSize m_size;
-    QList<QPixmap> m_images;
+    mutable QList<QPixmap> m_images;
+    mutable QHash<int, std::function<QPixmap()>> m_sources; // images not made yet, by index
 };
 
 // A greyed copy of an image: grey levels, lighter, half transparent.

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QUuid>
 
-#include <curl/curl.h>
+#include "../net/LazyCurl.h"
 #include <mutex>
 
 MailError::MailError(const QString &message)
@@ -101,7 +101,7 @@ int debugLines(CURL *, curl_infotype type, char *data, size_t size, void *user)
 void ensureCurl()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { lazycurl::api().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 DesktopMailStarter &desktopStarter()
@@ -165,7 +165,7 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
     ensureCurl();
     const MailStatus report = status ? status : MailStatus([](const QString &) {});
     ReadState payload{BuildMimeMessage(message), 0};
-    CURL *curl = curl_easy_init();
+    CURL *curl = lazycurl::api().easy_init();
     if (!curl)
         throw MailError(QStringLiteral("The mail library could not start"));
     curl_slist *recipients = nullptr;
@@ -175,7 +175,7 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
     QList<QByteArray> keep; // the strings libcurl refers to while it runs
     for (const QString &address : message.to) {
         keep << ("<" + MailAddressOf(address).toUtf8() + ">");
-        recipients = curl_slist_append(recipients, keep.last().constData());
+        recipients = lazycurl::api().slist_append(recipients, keep.last().constData());
     }
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
@@ -184,51 +184,51 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
     const QByteArray proxy = account.proxy.toUtf8();
     const QByteArray proxyUser = account.proxyUser.toUtf8();
     const QByteArray proxyPassword = account.proxyPassword.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &payload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(account.connectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(account.timeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugLines);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &report);
+    lazycurl::api().easy_setopt(curl, CURLOPT_URL, url.constData());
+    lazycurl::api().easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    lazycurl::api().easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    lazycurl::api().easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
+    lazycurl::api().easy_setopt(curl, CURLOPT_READDATA, &payload);
+    lazycurl::api().easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    lazycurl::api().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    lazycurl::api().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lazycurl::api().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(account.connectTimeoutSeconds));
+    lazycurl::api().easy_setopt(curl, CURLOPT_TIMEOUT, long(account.timeoutSeconds));
+    lazycurl::api().easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    lazycurl::api().easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugLines);
+    lazycurl::api().easy_setopt(curl, CURLOPT_DEBUGDATA, &report);
     if (account.useTls) {
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        lazycurl::api().easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        lazycurl::api().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        lazycurl::api().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!caFile.isEmpty())
-            curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+            lazycurl::api().easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     }
     if (!user.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        lazycurl::api().easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        lazycurl::api().easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
     if (!local.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_INTERFACE, local.constData());
+        lazycurl::api().easy_setopt(curl, CURLOPT_INTERFACE, local.constData());
     if (!proxy.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+        lazycurl::api().easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
         if (!proxyUser.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+            lazycurl::api().easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            lazycurl::api().easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
         }
     }
-    curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, account.noDelay ? 1L : 0L);
+    lazycurl::api().easy_setopt(curl, CURLOPT_TCP_NODELAY, account.noDelay ? 1L : 0L);
     if (account.uploadBufferSize > 0)
-        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, account.uploadBufferSize);
+        lazycurl::api().easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, account.uploadBufferSize);
 
     report(QStringLiteral("Connecting to %1.").arg(account.host.trimmed()));
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+    const CURLcode result = lazycurl::api().easy_perform(curl);
+    lazycurl::api().slist_free_all(recipients);
+    lazycurl::api().easy_cleanup(curl);
     report(QStringLiteral("Disconnected."));
     if (result != CURLE_OK) {
         const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-        throw MailError(detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : detail);
+        throw MailError(detail.isEmpty() ? QString::fromUtf8(lazycurl::api().easy_strerror(result)) : detail);
     }
 }
 

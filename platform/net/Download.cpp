@@ -1,6 +1,6 @@
 #include "Download.h"
 
-#include <curl/curl.h>
+#include "LazyCurl.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@ namespace {
 void netGlobalInit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { lazycurl::api().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct NetTransfer
@@ -49,11 +49,11 @@ int netProgress(void *user, curl_off_t total, curl_off_t received, curl_off_t, c
 
 struct NetEasyHandle
 {
-    CURL *handle = curl_easy_init();
+    CURL *handle = lazycurl::api().easy_init();
     ~NetEasyHandle()
     {
         if (handle)
-            curl_easy_cleanup(handle);
+            lazycurl::api().easy_cleanup(handle);
     }
 };
 
@@ -92,32 +92,32 @@ DownloadResult downloadToFile(const QString &url, const QString &targetFile, con
     const QByteArray urlBytes = url.trimmed().toUtf8();
     const QByteArray agent = options.userAgent.toUtf8();
 
-    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, netWriteData);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, netProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
+    lazycurl::api().easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    lazycurl::api().easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    lazycurl::api().easy_setopt(h, CURLOPT_WRITEFUNCTION, netWriteData);
+    lazycurl::api().easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    lazycurl::api().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    lazycurl::api().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, netProgress);
+    lazycurl::api().easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    lazycurl::api().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    lazycurl::api().easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    lazycurl::api().easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    lazycurl::api().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lazycurl::api().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
+    lazycurl::api().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
     if (!agent.isEmpty())
-        curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
+        lazycurl::api().easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
     if (!options.passiveFtp)
-        curl_easy_setopt(h, CURLOPT_FTPPORT, "-"); // active mode on the control connection's address
+        lazycurl::api().easy_setopt(h, CURLOPT_FTPPORT, "-"); // active mode on the control connection's address
     if (options.connectTimeoutSecs > 0)
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSecs));
+        lazycurl::api().easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSecs));
     if (options.lowSpeedSecs > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.lowSpeedSecs));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(options.lowSpeedBytes));
+        lazycurl::api().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.lowSpeedSecs));
+        lazycurl::api().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(options.lowSpeedBytes));
     }
 
-    const CURLcode code = curl_easy_perform(h);
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.responseCode);
+    const CURLcode code = lazycurl::api().easy_perform(h);
+    lazycurl::api().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.responseCode);
     result.bytes = transfer.written;
     result.cancelled = transfer.cancelled || code == CURLE_ABORTED_BY_CALLBACK;
 
@@ -128,7 +128,7 @@ DownloadResult downloadToFile(const QString &url, const QString &targetFile, con
         else if (errorBuffer[0])
             result.error = QString::fromLocal8Bit(errorBuffer).trimmed();
         else
-            result.error = QString::fromUtf8(curl_easy_strerror(code));
+            result.error = QString::fromUtf8(lazycurl::api().easy_strerror(code));
         return result;
     }
     if (!file.commit()) {

@@ -1,5 +1,6 @@
 #include "fBasDialog.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "Database.h"
 #include "Superlab.h"
@@ -141,7 +142,7 @@ void TfrmBasDialog::RemoveCaptionBar()
 void TfrmBasDialog::LoadLabelCaptions()
 {
     const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
-    Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database *db = SystemDatabase(aliases::VezozaVU());
     QVariantList numbers;
     for (TSuperLabel *label : labels) {
         label->IniFile = QStringLiteral("Reraru.Ini");

@@ -1,5 +1,6 @@
 #include "fBaseBas.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBControl.h"
@@ -422,7 +423,7 @@ void TfrmBaseBasic::ApplyScaling()
 
 void TfrmBaseBasic::LoadFieldCaptions()
 {
-    Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database *db = SystemDatabase(aliases::VezozaVU());
     if (!db)
         return;
     for (Query *q : std::as_const(DataSets)) {
@@ -453,7 +454,7 @@ void TfrmBaseBasic::FillFilterFields()
 void TfrmBaseBasic::PrepareFormControls()
 {
     const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
-    Database *db = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database *db = SystemDatabase(aliases::VezozaVU());
     // LABEL rows of the labels on the form, by field number.
     QHash<QString, DictionaryField> rows;
     QVariantList numbers;
@@ -487,7 +488,7 @@ void TfrmBaseBasic::PrepareFormControls()
         QList<PickButton> registered;
         for (const TKOPopUpList *button : buttons)
             registered << PickButton{button->objectName(), button->FieldNo, button->Table};
-        RegisterPickButtons(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), windowTitle(), objectName(), registered);
+        RegisterPickButtons(RequireSystemDatabase(aliases::VezozaVU()), windowTitle(), objectName(), registered);
     }
     for (TKOPopUpList *button : buttons) {
         button->IniFile = QStringLiteral("Reraru.Ini");
@@ -802,7 +803,7 @@ QWidget *TfrmBaseBasic::partnerEdit(const QString &buttonName) const
 
 int TfrmBaseBasic::countPickEntry(const QString &listName, const QString &value)
 {
-    return PickEntryCount(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), listName, value);
+    return PickEntryCount(RequireSystemDatabase(aliases::VezozaVU()), listName, value);
 }
 
 void TfrmBaseBasic::RequirePickListEntry(QObject *sender)
@@ -876,7 +877,7 @@ void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, co
         return;
     wait.restore();
     if (AskNumberedQuestion(658)) {
-        AddPickEntry(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), listName, value);
+        AddPickEntry(RequireSystemDatabase(aliases::VezozaVU()), listName, value);
     } else {
         PickListCheckFailed = true;
         OpenPickListForEdit(edit->objectName());
@@ -891,7 +892,7 @@ void TfrmBaseBasic::OpenPickListForEdit(const QString &editName)
 
 bool TfrmBaseBasic::FindSlaveMaster(const QString &buttonName, QString &master)
 {
-    return PickListMaster(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), buttonName, master);
+    return PickListMaster(RequireSystemDatabase(aliases::VezozaVU()), buttonName, master);
 }
 
 void TfrmBaseBasic::CopyPickedValue(TKOPopUpList *sender)
@@ -916,7 +917,7 @@ void TfrmBaseBasic::CopyPickedValue(TKOPopUpList *sender)
 bool TfrmBaseBasic::RegisterPickButton(const QString &formCaption, const QString &buttonName, const QString &formName,
                                        const QString &fieldNo, const QString &listName)
 {
-    return RegisterPickButtons(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), formCaption, formName,
+    return RegisterPickButtons(RequireSystemDatabase(aliases::VezozaVU()), formCaption, formName,
                                {PickButton{buttonName, fieldNo, listName}})
         .first();
 }

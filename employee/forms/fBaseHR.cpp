@@ -1,4 +1,5 @@
 #include "forms/fBaseHR.h"
+#include "Aliases.h"
 #include "forms/fEmpLst.h"
 
 #include "Automation.h"
@@ -382,7 +383,7 @@ void TfrmBaseHR::FormCreate()
     // Attachment rights: the user's rights on table FILES.
     QString rights;
     try {
-        if (Database *central = SystemDatabase(QStringLiteral("CentralGlobal")))
+        if (Database *central = SystemDatabase(aliases::CentralGlobal()))
             ReadTableRights(*central, GetUserSecurityCode(), QStringLiteral("FILES"), rights);
     } catch (const DbError &) {
         // Rights that cannot be read leave the buttons as designed.
@@ -465,7 +466,7 @@ void TfrmBaseHR::FormShow()
         pgcDetails->setCurrentWidget(tbsEdit);
         // Components a site removed from this screen.
         try {
-            if (Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"))) {
+            if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
                 for (const QString &name : RemovedComponentNames(*vezoza, objectName())) {
                     if (QObject *component = findChild<QObject *>(name))
                         component->deleteLater();
@@ -968,7 +969,7 @@ void TfrmBaseHR::cmdExitClick()
 QString TfrmBaseHR::CheckMandatoryFields()
 {
     Query *main = MainDataSet();
-    Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
     if (!main || !vezoza)
         return QString();
     const QList<DictionaryField> fields = MandatoryFields(*vezoza, main->objectName(), LanguageCode);
@@ -988,7 +989,7 @@ bool TfrmBaseHR::InputMasksEnabled()
 QString TfrmBaseHR::CheckInputMasks()
 {
     Query *main = MainDataSet();
-    Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
     if (!main || !vezoza)
         return QString();
     const QList<DictionaryField> fields = MaskedFields(*vezoza, main->objectName(), LanguageCode);

@@ -20,6 +20,19 @@ QString newFolder(const QString &hint)
     return QDir(testenv::newDir(hint)).absolutePath() + QLatin1Char('/');
 }
 
+// The tables listed of those declared for an alias; an unknown table raises DbError.
+Schema tableSubset(const QString &alias, const QStringList &tables)
+{
+    Schema subset;
+    for (const QString &table : tables) {
+        const TableDef *def = Schema::instance().find(alias, table);
+        if (!def)
+            throw DbError(QStringLiteral("No table %1 in %2").arg(table, alias));
+        subset.add(*def);
+    }
+    return subset;
+}
+
 } // namespace
 
 TestSite::TestSite(const QString &kind, const SiteOptions &options)
@@ -43,6 +56,8 @@ TestSite::TestSite(const QString &kind, const SiteOptions &options)
         }
         for (const auto &[alias, tables] : m_options.registered)
             registerDatabase(alias, tables);
+        for (const QStringList &aliases : m_options.shared)
+            registerShared(aliases);
         if (m_options.globalModule)
             startGlobalModule();
     } catch (...) {
@@ -62,6 +77,7 @@ void TestSite::release()
     for (const auto &entry : m_registered)
         SetSystemDatabase(entry.first, nullptr);
     m_registered.clear();
+    m_databases.clear();
 }
 
 IniFile TestSite::reraru()
@@ -102,14 +118,20 @@ void TestSite::createSystemDatabases()
 
 void TestSite::createSystemTables()
 {
-    // Through the test's connections when it holds them, else through connections closed again
-    // at once, as the first start leaves no connection behind.
-    std::unique_ptr<Database> global = m_globalDatabase ? nullptr : dbtest::connect(m_globalTarget);
-    std::unique_ptr<Database> central = m_centralDatabase ? nullptr : dbtest::connect(m_centralTarget);
-    Database &g = global ? *global : *m_globalDatabase;
-    createMissingTables(g, QStringLiteral("Vezoza-VU"));
-    createMissingTables(g, QStringLiteral("Global-Prod"));
-    createMissingTables(central ? *central : *m_centralDatabase, QStringLiteral("CentralGlobal"));
+    // Through the test's connections when it holds them, else as copies of the templates (a
+    // database not yet used), as the first start leaves no connection behind.
+    const QStringList global{QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")};
+    const QStringList central{QStringLiteral("CentralGlobal")};
+    if (m_globalDatabase) {
+        for (const QString &alias : global)
+            createMissingTables(*m_globalDatabase, alias);
+    } else {
+        dbtest::createTables(m_globalTarget, global);
+    }
+    if (m_centralDatabase)
+        createMissingTables(*m_centralDatabase, central.first());
+    else
+        dbtest::createTables(m_centralTarget, central);
 }
 
 Database &TestSite::globalDatabase()
@@ -128,12 +150,34 @@ Database &TestSite::centralDatabase()
 
 Database &TestSite::registerDatabase(const QString &alias, const QStringList &tables)
 {
-    auto db = dbtest::newDatabase(m_kind);
-    createTables(*db, alias, tables);
-    SetSystemDatabase(alias, db.get());
-    Database &result = *db;
-    m_registered[alias] = std::move(db);
-    return result;
+    Database &db = tables.isEmpty() ? newDatabase({alias}) : newDatabase({alias}, tableSubset(alias, tables));
+    registerAs(alias, db);
+    return db;
+}
+
+Database &TestSite::registerShared(const QStringList &aliases)
+{
+    Database &db = newDatabase(aliases);
+    for (const QString &alias : aliases)
+        registerAs(alias, db);
+    return db;
+}
+
+Database &TestSite::newDatabase(const QStringList &aliases)
+{
+    return newDatabase(aliases, Schema::instance());
+}
+
+Database &TestSite::newDatabase(const QStringList &aliases, const Schema &schema)
+{
+    m_databases.push_back(dbtest::newDatabase(m_kind, aliases, schema));
+    return *m_databases.back();
+}
+
+void TestSite::registerAs(const QString &alias, Database &db)
+{
+    SetSystemDatabase(alias, &db);
+    m_registered[alias] = &db;
 }
 
 Database &TestSite::db(const QString &alias) const
@@ -159,18 +203,28 @@ TdmGlobal &TestSite::globalModule() const
 
 void TestSite::createTables(Database &db, const QString &alias, const QStringList &tables)
 {
-    if (tables.isEmpty()) {
+    if (tables.isEmpty())
         createMissingTables(db, alias);
-        return;
+    else
+        createMissingTables(db, alias, tableSubset(alias, tables));
+}
+
+void TestSite::insertRow(Database &db, const QString &table, const QVariantMap &values)
+{
+    QStringList columns, params;
+    QVariantMap bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns << it.key();
+        params << QStringLiteral(":p%1").arg(bound.size());
+        bound.insert(QStringLiteral("p%1").arg(bound.size()), it.value());
     }
-    Schema subset;
-    for (const QString &table : tables) {
-        const TableDef *def = Schema::instance().find(alias, table);
-        if (!def)
-            throw DbError(QStringLiteral("No table %1 in %2").arg(table, alias));
-        subset.add(*def);
-    }
-    createMissingTables(db, alias, subset);
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+               bound);
+}
+
+dbtest::Target TestSite::target(Database &db)
+{
+    return {db.driverName(), db.params()};
 }
 
 QString TestSite::location(const dbtest::Target &target)

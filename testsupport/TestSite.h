@@ -12,11 +12,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <vector>
 
 class Database;
+class Schema;
 class ScriptedDialogService;
 class TdmGlobal;
 
@@ -36,7 +39,10 @@ struct SiteOptions
 
     // New databases registered as the system databases of their alias (SetSystemDatabase),
     // each with the tables listed (an empty list: every table declared for the alias).
-    std::map<QString, QStringList> registered;
+    std::map<QString, QStringList> registered = {};
+    // New databases each registered under several aliases, holding every table declared for
+    // them (one database serving Vezoza-VU and Global-Prod, as the server modes keep them).
+    std::vector<QStringList> shared = {};
 
     // The global data module, created last (it connects to the system databases).
     bool globalModule = false;
@@ -75,7 +81,15 @@ public:
 
     // A new database registered under `alias` with the tables listed (empty: all of them).
     Database &registerDatabase(const QString &alias, const QStringList &tables = {});
-    // A database registerDatabase() made.
+    // A new database registered under every alias listed, with every table declared for each.
+    Database &registerShared(const QStringList &aliases);
+    // A new database of the site's kind, kept until the site ends and registered under no
+    // alias, holding what `schema` declares for each alias listed (a test's own tables).
+    Database &newDatabase(const QStringList &aliases = {});
+    Database &newDatabase(const QStringList &aliases, const Schema &schema);
+    // Registers a database as the system database of one more alias, until the site ends.
+    void registerAs(const QString &alias, Database &db);
+    // The database registered under an alias.
     Database &db(const QString &alias) const;
 
     // The global data module over the system databases.
@@ -86,6 +100,10 @@ public:
     // Creates the tables listed (empty: every table declared for the alias); an unknown table
     // raises DbError.
     static void createTables(Database &db, const QString &alias, const QStringList &tables = {});
+    // Inserts one row, its values bound by column name (a null QVariant of a type for NULL).
+    static void insertRow(Database &db, const QString &table, const QVariantMap &values);
+    // The driver and parameters of a database, for more connections to it (dbtest::connect).
+    static dbtest::Target target(Database &db);
     // The location of a database as the settings and the database list give it: the folder of a
     // STANDARD database, the "host:path" of a server database.
     static QString location(const dbtest::Target &target);
@@ -104,7 +122,8 @@ private:
     dbtest::Target m_centralTarget;
     std::unique_ptr<Database> m_globalDatabase;
     std::unique_ptr<Database> m_centralDatabase;
-    std::map<QString, std::unique_ptr<Database>> m_registered;
+    std::vector<std::unique_ptr<Database>> m_databases;
+    std::map<QString, Database *> m_registered;
     std::unique_ptr<TdmGlobal> m_globalModule;
 };
 
@@ -123,6 +142,8 @@ protected:
     Database &db(const QString &alias) const { return site->db(alias); }
     Database &vezoza() const { return db(QStringLiteral("Vezoza-VU")); }
     Database &employee() const { return db(QStringLiteral("Employee")); }
+    Database &globalProd() const { return db(QStringLiteral("Global-Prod")); }
+    Database &centralGlobal() const { return db(QStringLiteral("CentralGlobal")); }
     IniFile globalIni() const { return site->globalIni(); }
     QString globalFolder() const { return site->globalFolder(); }
 

@@ -1,12 +1,13 @@
 #include "Dbmanage.h"
 
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
 #include "Schema.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -18,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const char *const kDbmanageSchema = R"(
 table Master @DbmTest
@@ -60,20 +61,18 @@ QString dbmAfterStamp(const QString &line)
     return m.hasMatch() ? m.captured(1) + QLatin1Char('|') + line.mid(m.capturedLength()) : QStringLiteral("<no stamp> ") + line;
 }
 
-class DbmanageTest : public ::testing::TestWithParam<QString>
+class DbmanageTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.schemas = testsupport::SiteOptions::Schemas::Core}; }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        IniFile(QStringLiteral("Reraru.Ini"))
-            .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), testenv::newDir(QStringLiteral("global")));
+        DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("jsmith"));
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
         module = std::make_unique<TdmEmpCom>();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("DbmTest"), dbmanageSchema());
-        SetSystemDatabase(QStringLiteral("Employee"), db.get());
+        db = &site->newDatabase({QStringLiteral("DbmTest")}, dbmanageSchema());
+        site->registerAs(QStringLiteral("Employee"), *db);
         for (const QString &staffNo : {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("O'Brien")})
             db->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname) VALUES (:s, 'x')"), {{QStringLiteral("s"), staffNo}});
         int key = 0;
@@ -92,6 +91,7 @@ protected:
     {
         SetSystemDatabase(QStringLiteral("Employee"), nullptr);
         module.reset();
+        DriverSiteTest::TearDown();
     }
 
     int count(const QString &table, const QString &staffNo)
@@ -106,7 +106,7 @@ protected:
     }
 
     std::unique_ptr<TdmEmpCom> module;
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
 };
 
 TEST_P(DbmanageTest, StaffNoIsFreeWhenNoMasterRowHasIt)
@@ -168,7 +168,7 @@ TEST_P(DbmanageTest, RenumberInsideTheCallersTransactionLeavesCommitAndFlushToIt
 
 TEST_P(DbmanageTest, LogQueryRowWritesAtOnceWithLabelsAndTwoEmptyFields)
 {
-    Query q(db.get());
+    Query q(db);
     q.setSql(QStringLiteral("SELECT StaffNo, Surname FROM Master WHERE StaffNo = 'E001'"));
     q.open();
     q.fieldByName(QStringLiteral("Surname")).setDisplayLabel(QStringLiteral("Surname, family name"));
@@ -183,4 +183,4 @@ TEST_P(DbmanageTest, LogQueryRowWritesAtOnceWithLabelsAndTwoEmptyFields)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DbmanageTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,22 +1,26 @@
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "Halvric.h"
-#include "Schema.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uUserPassword.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace { namespace KESTRUM_UNITY_ID {
+
 // Administrators set log-in passwords; the log-in component then accepts exactly them.
-class SetUserPasswordTest : public ::testing::TestWithParam<QString>
+class SetUserPasswordTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core, .registered = {{QStringLiteral("CentralGlobal"), {}}}};
+    }
     void SetUp() override
     {
-        registerCoreSchema();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("CentralGlobal"));
+        DriverSiteTest::SetUp();
+        db = &centralGlobal();
     }
 
     int rowCount(const QString &user)
@@ -25,7 +29,7 @@ protected:
             .toInt();
     }
 
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
 };
 
 TEST_P(SetUserPasswordTest, AMissingUserBecomesAnAdministratorWhoCanLogIn)
@@ -79,3 +83,5 @@ TEST(SetUserPasswordOldTable, AddsThePasswordColumnToAnOlderUsersTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SetUserPasswordTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

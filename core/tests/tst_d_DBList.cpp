@@ -1,12 +1,13 @@
 #include "d_DBList.h"
 
-#include "CoreSchema.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Schema.h"
 #include "Table.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -15,20 +16,17 @@
 
 // The local data and the database list are STANDARD (SQLite) databases whatever the driver
 // of the employee databases, so these tests run on SQLite only.
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-class LocalDatTest : public ::testing::Test
+class LocalDatTest : public testsupport::SiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.schemas = testsupport::SiteOptions::Schemas::Core}; }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        SiteTest::SetUp();
         localFolder = testenv::newDir(QStringLiteral("local")) + QLatin1Char('/');
-        globalFolder = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile reraru(QStringLiteral("Reraru.Ini"));
-        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
-        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
-        registerCoreSchema();
+        testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
     }
 
     static std::unique_ptr<Database> open(const QString &folder)
@@ -53,7 +51,6 @@ protected:
     }
 
     QString localFolder;
-    QString globalFolder;
 };
 
 TEST_F(LocalDatTest, FirstStartMovesTheLocalListToTheSharedFolder)
@@ -65,7 +62,7 @@ TEST_F(LocalDatTest, FirstStartMovesTheLocalListToTheSharedFolder)
     EXPECT_TRUE(module.dbsLocaldat->connected());
     EXPECT_EQ(module.dbsDbList->databaseName(), QStringLiteral("Tavren-DBlist"));
     EXPECT_EQ(module.dbsLocaldat->databaseName(), QStringLiteral("Tavren-Localdat"));
-    EXPECT_TRUE(QFileInfo::exists(globalFolder + QStringLiteral("dblist/kestrum.db")));
+    EXPECT_TRUE(QFileInfo::exists(globalFolder() + QStringLiteral("dblist/kestrum.db")));
 
     module.tblDBList->open();
     EXPECT_EQ(module.tblDBList->recordCount(), 2);
@@ -91,7 +88,7 @@ TEST_F(LocalDatTest, WithoutAnyListTheSharedListStartsEmpty)
 
 TEST_F(LocalDatTest, AnExistingSharedListIsNeverReplaced)
 {
-    addList(*open(globalFolder + QStringLiteral("dblist/")), {QStringLiteral("Shared")});
+    addList(*open(globalFolder() + QStringLiteral("dblist/")), {QStringLiteral("Shared")});
     addList(*open(localFolder), {QStringLiteral("Mine")});
     {
         TdmLocalDat module;
@@ -101,4 +98,4 @@ TEST_F(LocalDatTest, AnExistingSharedListIsNeverReplaced)
     EXPECT_EQ(dmLocalDat, nullptr);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,13 +1,13 @@
 #include "d_EmpCom.h"
 
 #include "Automation.h"
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "Vontrel.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Records what the program asks of the file-synchronisation component.
 class RecordingSync : public AutomationObject
@@ -58,47 +58,35 @@ const Schema &empComEmployeeSchema()
     return schema;
 }
 
-class EmpComTest : public ::testing::TestWithParam<QString>
+class EmpComTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core,
+                .registered = {{QStringLiteral("Global-Prod"), {}}, {QStringLiteral("Vezoza-VU"), {}}}};
+    }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        globalFolder = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
-        registerCoreSchema();
-        messages = dbtest::newDatabase(QStringLiteral("sqlite"));
-        createMissingTables(*messages, QStringLiteral("Global-Prod"));
-        SetSystemDatabase(QStringLiteral("Global-Prod"), messages.get());
+        DriverSiteTest::SetUp();
         ReloadMessages();
-        dictionary = dbtest::newDatabase(GetParam());
-        createMissingTables(*dictionary, QStringLiteral("Vezoza-VU"));
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), dictionary.get());
-        dialogs = &ScriptedDialogService::installNew();
         module = std::make_unique<TdmEmpCom>();
     }
     void TearDown() override
     {
         module.reset();
-        SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
+        DriverSiteTest::TearDown();
         ReloadMessages();
     }
 
-    static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
-    IniFile global() const { return IniFile(globalFolder + QStringLiteral("Global.ini")); }
+    static IniFile reraru() { return testsupport::TestSite::reraru(); }
+    IniFile global() const { return globalIni(); }
 
     // Points Reraru.Ini at a fresh database of the test's driver.
     void useNewDatabase()
     {
         const dbtest::Target target = dbtest::newTarget(GetParam());
-        QString location;
-        for (const QString &p : target.params) {
-            if (p.startsWith(QLatin1String("PATH="), Qt::CaseInsensitive))
-                location = p.mid(5);
-            else if (p.startsWith(QLatin1String("Server Name="), Qt::CaseInsensitive))
-                location = p.mid(12);
-        }
+        const QString location = testsupport::TestSite::location(target);
         // An employee database as the site creates it, reduced to the tables the upgrade
         // reads without creating them.
         createMissingTables(*dbtest::connect(target), QStringLiteral("EmpComTest"), empComEmployeeSchema());
@@ -118,10 +106,6 @@ protected:
         global().writeDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee"), QDate::currentDate().addDays(-1));
     }
 
-    QString globalFolder;
-    std::unique_ptr<Database> messages;
-    std::unique_ptr<Database> dictionary;
-    ScriptedDialogService *dialogs = nullptr;
     std::unique_ptr<TdmEmpCom> module;
 };
 
@@ -131,9 +115,9 @@ TEST_P(EmpComTest, CreationRegistersTheConnectionAndFixesTheAuditFile)
     EXPECT_EQ(SystemDatabase(QStringLiteral("Employee")), module->dbsEmp);
     EXPECT_EQ(module->dbsEmp->databaseName(), QStringLiteral("Employee"));
     EXPECT_TRUE(module->dbsEmp->params().isEmpty());
-    EXPECT_TRUE(QFileInfo(globalFolder + QStringLiteral("audit")).isDir());
+    EXPECT_TRUE(QFileInfo(globalFolder() + QStringLiteral("audit")).isDir());
     EXPECT_EQ(module->zqLogFile->LogFileName(),
-              globalFolder + QStringLiteral("audit/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+              globalFolder() + QStringLiteral("audit/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
                   + QStringLiteral(".kol"));
     module.reset();
     EXPECT_EQ(dmEmpCom, nullptr);
@@ -317,4 +301,4 @@ TEST(EmpComBackground, PictureOfTheGlobalFolderWhenThere)
     EXPECT_EQ(TdmEmpCom::BackgroundPicturePath(), folder + QStringLiteral("background.BMP"));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

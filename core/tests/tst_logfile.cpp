@@ -6,6 +6,8 @@
 #include "Query.h"
 #include "Schema.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The part of a line after kind, date and time (which change with the clock).
 QString afterStamp(const QString &line)
@@ -290,16 +292,16 @@ Schema &logTestSchema()
     return schema;
 }
 
-class LogFileSaveTest : public ::testing::TestWithParam<QString>
+class LogFileSaveTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.schemas = testsupport::SiteOptions::Schemas::Core}; }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("jsmith"));
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("LogTest"), logTestSchema());
+        db = &site->newDatabase({QStringLiteral("LogTest")}, logTestSchema());
         owner.setObjectName(QStringLiteral("dmTest"));
         log.setLogFileName(auditPath());
         db->execute(QStringLiteral("INSERT INTO People (StaffNo, Name, Notes, Salary, Started) "
@@ -310,7 +312,7 @@ protected:
     std::unique_ptr<Query> dataSet(const QString &name, const QString &sql, const QString &table, const QString &key,
                                    Database *on = nullptr)
     {
-        auto q = std::make_unique<Query>(on ? on : db.get(), &owner);
+        auto q = std::make_unique<Query>(on ? on : db, &owner);
         q->setObjectName(name);
         q->setSql(sql);
         q->setCachedUpdates(true);
@@ -325,7 +327,7 @@ protected:
         return QFile::exists(log.LogFileName()) ? ReadAuditFile(log.LogFileName()) : QStringList();
     }
 
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
     QObject owner;
     TLogFile log;
 };
@@ -448,10 +450,9 @@ TEST_P(LogFileSaveTest, FailureWhileCommittingKeepsEveryDatasetsChanges)
 
 TEST_P(LogFileSaveTest, DatasetOfAnotherDatabaseSavedBeforeAFailureStaysSavedAndLogged)
 {
-    auto other = dbtest::newDatabase(GetParam());
-    createMissingTables(*other, QStringLiteral("LogTest"), logTestSchema());
+    Database *other = &site->newDatabase({QStringLiteral("LogTest")}, logTestSchema());
     auto otherHist = dataSet(QStringLiteral("qryOtherHist"), QStringLiteral("SELECT * FROM Hist"),
-                             QStringLiteral("Hist"), QStringLiteral("IKey"), other.get());
+                             QStringLiteral("Hist"), QStringLiteral("IKey"), other);
     db->execute(QStringLiteral("INSERT INTO Hist (StaffNo, IKey, SaveNo) VALUES ('001', 1, 0)"));
     auto hist = dataSet(QStringLiteral("qryHist"), QStringLiteral("SELECT * FROM Hist"), QStringLiteral("Hist"),
                         QStringLiteral("IKey"));
@@ -642,4 +643,4 @@ TEST_P(LogFileSaveTest, KilledWhileSavingLeavesWholeSavesWithTheirLines)
     EXPECT_GE(reported.size(), 20);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

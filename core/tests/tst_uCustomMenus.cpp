@@ -1,12 +1,11 @@
 #include "uCustomMenus.h"
 
 #include "Automation.h"
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
-#include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uChildApi.h"
 #include "uShared.h"
 
@@ -15,19 +14,22 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The rows of a site's Menu table, on every driver.
-class CustomMenuRows : public ::testing::TestWithParam<QString>
+class CustomMenuRows : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core, .registered = {{QStringLiteral("Global-Prod"), {}}}};
+    }
     void SetUp() override
     {
-        registerCoreSchema();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("Global-Prod"));
+        DriverSiteTest::SetUp();
+        db = &globalProd();
     }
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
 };
 
 TEST_P(CustomMenuRows, AreReadInTableOrderWithEveryColumn)
@@ -212,4 +214,4 @@ TEST_F(CustomMenuActions, AMissingLibraryIsAnErrorNamingIt)
     EXPECT_FALSE(library.IsLoaded());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

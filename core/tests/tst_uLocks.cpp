@@ -1,12 +1,11 @@
 #include "uLocks.h"
 
 #include "Common.h"
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
-#include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -14,37 +13,33 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Employee, Vezoza-VU, CentralGlobal and Global-Prod (messages) as four databases.
-class uLocksTest : public ::testing::TestWithParam<QString>
+class uLocksTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core,
+                .registered = {{QStringLiteral("Employee"), {}},
+                               {QStringLiteral("Vezoza-VU"), {}},
+                               {QStringLiteral("CentralGlobal"), {}},
+                               {QStringLiteral("Global-Prod"), {}}}};
+    }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        registerCoreSchema();
-        for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU"), QStringLiteral("CentralGlobal"),
-                                     QStringLiteral("Global-Prod")}) {
-            auto db = dbtest::newDatabase(GetParam());
-            createMissingTables(*db, alias);
-            SetSystemDatabase(alias, db.get());
-            dbs.insert(alias, std::shared_ptr<Database>(std::move(db)));
-        }
+        DriverSiteTest::SetUp();
         ReloadMessages();
         LanguageCode = QStringLiteral("EN");
         SaveCurrentUserName(QStringLiteral("jsmith"));
         SetCurrentDatabase(QStringLiteral("Company"), testenv::newDir(QStringLiteral("company")));
-        dialogs = &ScriptedDialogService::installNew();
     }
     void TearDown() override
     {
-        for (const QString &alias : dbs.keys())
-            SetSystemDatabase(alias, nullptr);
+        DriverSiteTest::TearDown();
         LanguageCode.clear();
     }
-
-    Database &db(const QString &alias) { return *dbs.value(alias); }
 
     void addRow(const QString &alias, const QString &id, const QString &record, const QString &user)
     {
@@ -61,9 +56,6 @@ protected:
             result << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString() + QLatin1Char('|') + row.at(2).toString();
         return result;
     }
-
-    QMap<QString, std::shared_ptr<Database>> dbs;
-    ScriptedDialogService *dialogs = nullptr;
 };
 
 TEST_P(uLocksTest, LockTestFindsScreenAllAndAnyRow)
@@ -225,4 +217,4 @@ TEST_P(uLocksTest, UserSecurityCodeOfTheProductsRow)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uLocksTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,13 +1,13 @@
 #include "uMainCommands.h"
 
 #include "Automation.h"
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -17,7 +17,7 @@
 #include <memory>
 #include <tuple>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const Schema &mainCommandsEmployeeSchema()
 {
@@ -44,34 +44,29 @@ const Schema &mainCommandsEmployeeSchema()
     return schema;
 }
 
-class MainCommands : public ::testing::TestWithParam<QString>
+class MainCommands : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core, .registered = {{QStringLiteral("Global-Prod"), {}}}};
+    }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        global = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
-        registerCoreSchema();
-        messages = dbtest::newDatabase(QStringLiteral("sqlite"));
-        createMissingTables(*messages, QStringLiteral("Global-Prod"));
-        SetSystemDatabase(QStringLiteral("Global-Prod"), messages.get());
+        DriverSiteTest::SetUp();
+        global = globalFolder();
         ReloadMessages();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("CentralGlobal"));
+        db = &site->newDatabase({QStringLiteral("CentralGlobal")});
         createMissingTables(*db, QStringLiteral("MainCommandsTest"), mainCommandsEmployeeSchema());
-        dialogs = &ScriptedDialogService::installNew();
     }
     void TearDown() override
     {
-        SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
+        DriverSiteTest::TearDown();
         ReloadMessages();
     }
 
     QString global;
-    std::unique_ptr<Database> messages;
-    std::unique_ptr<Database> db;
-    ScriptedDialogService *dialogs = nullptr;
+    Database *db = nullptr;
 };
 
 TEST_P(MainCommands, OverdueTrainingIsEarlierThanTodayForExistingEmployees)
@@ -135,9 +130,7 @@ TEST(MainCommandRules, UpdateDatesCompareByDay)
 
 TEST(MainCommandRules, MissingUpdateFileGivesTheDefaultDate)
 {
-    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"),
-                                                     testenv::newDir(QStringLiteral("g")));
+    const testsupport::TestSite site(QStringLiteral("sqlite"), {.schemas = testsupport::SiteOptions::Schemas::Core});
     EXPECT_EQ(ReadSharedUpdateDate(), QDate(2000, 1, 1));
     EXPECT_EQ(ReadLastUpdateDate(), QDate(2000, 1, 1));
 }
@@ -271,4 +264,4 @@ TEST_P(MainCommands, CustomMenuEntriesKeepTheNavigationColumnsOnlyForItems)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MainCommands, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

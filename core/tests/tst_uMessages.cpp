@@ -3,33 +3,34 @@
 #include "Common.h"
 #include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
-#include "Schema.h"
 #include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kLf = QStringLiteral("\n\r");
 
-class uMessagesTest : public ::testing::TestWithParam<QString>
+class uMessagesTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core, .registered = {{QStringLiteral("Global-Prod"), {}}}};
+    }
     void SetUp() override
     {
-        registerCoreSchema();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("Global-Prod"));
-        SetSystemDatabase(QStringLiteral("Global-Prod"), db.get());
+        DriverSiteTest::SetUp();
+        db = &globalProd();
         ReloadMessages();
         LanguageCode = QStringLiteral("EN");
-        dialogs = &ScriptedDialogService::installNew();
     }
     void TearDown() override
     {
-        SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
+        DriverSiteTest::TearDown();
         LanguageCode.clear();
     }
 
@@ -49,8 +50,7 @@ protected:
         ReloadMessages();
     }
 
-    std::unique_ptr<Database> db;
-    ScriptedDialogService *dialogs = nullptr;
+    Database *db = nullptr;
 };
 
 TEST_P(uMessagesTest, NewDatabaseHoldsTheEnglishTexts)
@@ -162,4 +162,4 @@ TEST(EnglishMessageTexts, CoverTheNumbersOfTheCommonFunctions)
         EXPECT_FALSE(texts.value(n).trimmed().isEmpty()) << "message " << n;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

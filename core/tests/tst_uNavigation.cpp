@@ -1,22 +1,24 @@
 #include "uNavigation.h"
 
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
-#include "Schema.h"
+#include "TestSite.h"
+#include "UnityId.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-class uNavigationDb : public ::testing::TestWithParam<QString>
+class uNavigationDb : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core, .registered = {{QStringLiteral("Global-Prod"), {}}}};
+    }
     void SetUp() override
     {
-        registerCoreSchema();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("Global-Prod"));
+        DriverSiteTest::SetUp();
+        db = &globalProd();
     }
 
     int count(const QString &sql, const QVariantMap &params = {}) { return db->scalar(sql, params).toInt(); }
@@ -37,7 +39,7 @@ protected:
                      {QStringLiteral("v"), visible ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
     }
 
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
 };
 
 TEST_P(uNavigationDb, NewSiteHasTheTemplateRowsOfEveryDesignItem)
@@ -175,4 +177,4 @@ TEST(uNavigation, EmptyFirstGroupStaysVisible)
     EXPECT_FALSE(plan.groups.at(3).visible);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

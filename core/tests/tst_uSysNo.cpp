@@ -1,11 +1,10 @@
 #include "uSysNo.h"
 
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
-#include "Schema.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 
 #include <QCoreApplication>
@@ -15,23 +14,25 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-class uSysNoTest : public ::testing::TestWithParam<QString>
+class uSysNoTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core, .registered = {{QStringLiteral("Vezoza-VU"), {}}}};
+    }
     void SetUp() override
     {
-        registerCoreSchema();
-        target = dbtest::newTarget(GetParam());
-        db = dbtest::connect(target, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*db, QStringLiteral("Vezoza-VU"));
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), db.get());
+        DriverSiteTest::SetUp();
+        db = &vezoza();
+        target = testsupport::TestSite::target(*db);
         SetSystemNumberRetryPolicy(SystemNumberRetry());
     }
     void TearDown() override
     {
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
+        DriverSiteTest::TearDown();
         SetSystemNumberRetryPolicy(SystemNumberRetry());
     }
 
@@ -39,10 +40,7 @@ protected:
 
     void staffNoSettings(bool on, int padding, const QString &prefix, const QString &suffix)
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        const QString global = testenv::newDir(QStringLiteral("global"));
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
-        IniFile ini(QDir(global).filePath(QStringLiteral("Global.ini")));
+        IniFile ini = globalIni();
         ini.writeBool(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo"), on);
         ini.writeInteger(QStringLiteral("StaffNo"), QStringLiteral("StaffNoPadding"), padding);
         ini.writeString(QStringLiteral("StaffNo"), QStringLiteral("Prefix"), prefix);
@@ -50,7 +48,7 @@ protected:
     }
 
     dbtest::Target target;
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
 };
 
 TEST_P(uSysNoTest, SuccessiveCallsAreConsecutiveAndStored)
@@ -181,4 +179,4 @@ TEST(SysNoChild, DISABLED_DrawNumbers)
     testenv::writeFile(out, numbers);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,13 +1,13 @@
 #include "zqSetStates.h"
 
 #include "Common.h"
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Query.h"
 #include "Schema.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -15,29 +15,24 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // CentralGlobal and Vezoza-VU as two fresh databases of the driver under test.
-class zqSetStatesTest : public ::testing::TestWithParam<QString>
+class zqSetStatesTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core, .registered = {{QStringLiteral("CentralGlobal"), {}}}};
+    }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        registerCoreSchema();
-        central = dbtest::newDatabase(GetParam());
-        createMissingTables(*central, QStringLiteral("CentralGlobal"));
-        SetSystemDatabase(QStringLiteral("CentralGlobal"), central.get());
-        globalHR = dbtest::newDatabase(GetParam());
+        DriverSiteTest::SetUp();
+        central = &centralGlobal();
         Schema currencies;
         currencies.parse(QStringLiteral("table TCurrncy @Vezoza-VU\n  ACurrency A 10 key\n  ADescription A 50\n  LDefault L\n"));
-        createMissingTables(*globalHR, QStringLiteral("Vezoza-VU"), currencies);
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), globalHR.get());
-    }
-    void TearDown() override
-    {
-        SetSystemDatabase(QStringLiteral("CentralGlobal"), nullptr);
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
+        globalHR = &site->newDatabase({QStringLiteral("Vezoza-VU")}, currencies);
+        site->registerAs(QStringLiteral("Vezoza-VU"), *globalHR);
     }
 
     void addFunction(const QString &system, int id, const QVariant &stateCode, const QString &section = QStringLiteral("S"),
@@ -69,8 +64,8 @@ protected:
                (r.at(2).isNull() ? QStringLiteral("null") : r.at(2).toString()) + QLatin1Char('|') + r.at(3).toString();
     }
 
-    std::unique_ptr<Database> central;
-    std::unique_ptr<Database> globalHR;
+    Database *central = nullptr;
+    Database *globalHR = nullptr;
 };
 
 TEST_P(zqSetStatesTest, IsAllowedFollowsStateCodesDenialsAndCatalogue)
@@ -220,8 +215,6 @@ TEST_P(zqSetStatesTest, GeneralFunctionsAreAddedOnce)
 
 TEST_P(zqSetStatesTest, CatalogueCheckRunsOnceWhenAsked)
 {
-    const QString global = testenv::newDir(QStringLiteral("global"));
-    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
     EXPECT_TRUE(RunSecurityCatalogueCheck(*central, sampleMainMenu()));
     IniFile ini(GlobalIniFileName());
     EXPECT_FALSE(ini.readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true));
@@ -242,9 +235,9 @@ TEST_P(zqSetStatesTest, LoadUserRightsReadsDenialsCurrencyAndRightsParameters)
     LabelCaptionsLocked = true;
     DefaultCurrency = QStringLiteral("old");
 
-    Query qrySecTbl(central.get());
+    Query qrySecTbl(central);
     qrySecTbl.setSql(QStringLiteral("SELECT * FROM tSecTbl WHERE aUserCode = :tsSecurityCode"));
-    Query qrySecFld(central.get());
+    Query qrySecFld(central);
     qrySecFld.setSql(QStringLiteral("SELECT * FROM tSecFld WHERE aUserCode = :tsSecurityCode"));
     TzqSetStates rights;
     EXPECT_EQ(LoadUserRights(rights, &qrySecTbl, &qrySecFld), QStringLiteral("Sec'1"));
@@ -268,8 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, zqSetStatesTest, ::testing::ValuesIn(dbtest::k
 // keeping the folder's case as written.
 TEST(zqSetStatesPrivateConnection, ConnectsToTheCentralFolderOfTheSettings)
 {
-    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-    registerCoreSchema();
+    const testsupport::TestSite site(QStringLiteral("sqlite"), {.schemas = testsupport::SiteOptions::Schemas::Core});
     const QString folder = testenv::newDir(QStringLiteral("CentralMixedCase"));
     {
         Database db;
@@ -279,7 +271,7 @@ TEST(zqSetStatesPrivateConnection, ConnectsToTheCentralFolderOfTheSettings)
         createMissingTables(db, QStringLiteral("CentralGlobal"));
         db.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, IID, ISTATECODE) VALUES ('Kestrum', 7, 2)"));
     }
-    IniFile(QStringLiteral("Zelquor.INI")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder);
+    testsupport::TestSite::zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder);
     ASSERT_EQ(SystemDatabase(QStringLiteral("CentralGlobal")), nullptr);
     TzqSetStates rights;
     rights.SetSystem(QStringLiteral("Kestrum"));
@@ -289,4 +281,4 @@ TEST(zqSetStatesPrivateConnection, ConnectsToTheCentralFolderOfTheSettings)
     EXPECT_FALSE(QDir(folder.toUpper()).exists());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -4,17 +4,17 @@
 #include "forms/zqSetStatesUi.h"
 
 #include "Common.h"
-#include "CoreSchema.h"
 #include "DBEdit.h"
 #include "DataSource.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Query.h"
 #include "Schema.h"
 #include <QMenuBar>
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uBaseCmp.h"
@@ -38,7 +38,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A company set-up screen in miniature: currencies (keyed by IKEY) or cost codes (keyed
 // by their first field, a code) on TfrmBaseCompany.
@@ -109,19 +109,15 @@ struct FakeMainWindow
     QLabel *panel;
 };
 
-class BaseCompanyTest : public ::testing::TestWithParam<QString>
+class BaseCompanyTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.schemas = testsupport::SiteOptions::Schemas::Core}; }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        const QString globalDir = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalDir);
+        DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("ANNE"));
-        registerCoreSchema();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*db, QStringLiteral("Global-Prod"));
+        db = &site->newDatabase({QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")});
         Schema schema;
         schema.parse(QStringLiteral("table CmpCur @Test\n  IKEY I key\n  CURCODE A 10\n  CURNAME A 40\n"
                                     "table CmpCode @Test\n  ACODE A 30 key\n  ADESC A 40\n"
@@ -131,11 +127,10 @@ protected:
         createMissingTables(*db, QStringLiteral("Test"), schema);
         empCom = std::make_unique<TdmEmpCom>();
         for (const QString &alias : {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod"), QStringLiteral("Employee")})
-            SetSystemDatabase(alias, db.get());
+            site->registerAs(alias, *db);
         ReloadMessages();
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
-        dialogs = &ScriptedDialogService::installNew();
         for (int i = 1; i <= 3; ++i)
             db->execute(QStringLiteral("INSERT INTO CmpCur (IKEY, CURCODE, CURNAME) VALUES (:k, :c, :n)"),
                         {{QStringLiteral("k"), i * 10}, {QStringLiteral("c"), QStringLiteral("C%1").arg(i)}, {QStringLiteral("n"), QStringLiteral("Name %1").arg(i)}});
@@ -149,8 +144,7 @@ protected:
         delete form.data();
         main.reset();
         empCom.reset();
-        for (const QString &alias : {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod"), QStringLiteral("Employee")})
-            SetSystemDatabase(alias, nullptr);
+        DriverSiteTest::TearDown();
     }
 
     TfrmCmpTest &open(const QString &table = QStringLiteral("CmpCur"))
@@ -177,11 +171,10 @@ protected:
         return db->scalar(QStringLiteral("SELECT CURNAME FROM CmpCur WHERE IKEY = :k"), {{QStringLiteral("k"), key}}).toString();
     }
 
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
     std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<FakeMainWindow> main;
     QPointer<TfrmCmpTest> form;
-    ScriptedDialogService *dialogs = nullptr;
 };
 
 TEST_P(BaseCompanyTest, EditLocksTheRecordAndSaveWritesUnlocksAndRestoresTheMainWindowState)
@@ -433,4 +426,4 @@ TEST_P(BaseCompanyTest, ALockTableThatCannotBeReachedRefusesEditAndDelete)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseCompanyTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

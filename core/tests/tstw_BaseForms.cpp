@@ -5,7 +5,6 @@
 #include "forms/fBasePgc.h"
 
 #include "Common.h"
-#include "CoreSchema.h"
 #include "DBCheckBox.h"
 #include "DBControl.h"
 #include "DBDateEdit.h"
@@ -13,7 +12,6 @@
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "FilterDialog.h"
 #include "IniFile.h"
 #include "LocateDialog.h"
@@ -22,6 +20,8 @@
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -48,7 +48,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A record screen of the system in miniature: the staff table on a TfrmBasePgc.
 class TfrmStaffTest : public TfrmBasePgc
@@ -134,28 +134,24 @@ void createStaffTables(Database &db)
     createMissingTables(db, QStringLiteral("Test"), schema);
 }
 
-class BaseFormsTest : public ::testing::TestWithParam<QString>
+class BaseFormsTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.schemas = testsupport::SiteOptions::Schemas::Core}; }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        globalDir = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalDir);
-        registerCoreSchema();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*db, QStringLiteral("Global-Prod"));
+        DriverSiteTest::SetUp();
+        globalDir = globalFolder();
+        db = &site->newDatabase({QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")});
         createStaffTables(*db);
         empCom = std::make_unique<TdmEmpCom>();
         for (const QString &alias : {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod"), QStringLiteral("Employee")})
-            SetSystemDatabase(alias, db.get());
+            site->registerAs(alias, *db);
         ReloadMessages();
         LanguageCode = QStringLiteral("EN");
         PickListsLocked = false;
         LabelCaptionsLocked = false;
         PickListCheckFailed = false;
-        dialogs = &ScriptedDialogService::installNew();
         const char *names[] = {"Smith", "Jones", "O'Brien", "Smythe"};
         for (int i = 0; i < 4; ++i)
             addStaff(i + 1, QString::fromUtf8(names[i]), i % 2 ? QStringLiteral("IT") : QStringLiteral("HR"));
@@ -177,8 +173,7 @@ protected:
     {
         form.reset();
         empCom.reset();
-        for (const QString &alias : {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod"), QStringLiteral("Employee")})
-            SetSystemDatabase(alias, nullptr);
+        DriverSiteTest::TearDown();
         LanguageCode.clear();
         PickListsLocked = false;
     }
@@ -211,10 +206,9 @@ protected:
     }
 
     QString globalDir;
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
     std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TfrmStaffTest> form;
-    ScriptedDialogService *dialogs = nullptr;
 };
 
 TEST_P(BaseFormsTest, StateMaskEnablesButtonsMenuItemsAndDataControlsInEveryState)
@@ -616,9 +610,8 @@ TEST(BaseFormsPerformance, FirstPageOfAHundredThousandRows)
             return QStyledItemDelegate::sizeHint(o, i);
         }
     };
-    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-    ScriptedDialogService::installNew();
-    auto db = dbtest::newDatabase(QStringLiteral("sqlite"));
+    testsupport::TestSite site(QStringLiteral("sqlite"), {.schemas = testsupport::SiteOptions::Schemas::Core});
+    Database *db = &site.newDatabase();
     createStaffTables(*db);
     db->execute(QStringLiteral("INSERT INTO Staff (IKEY, SNAME, DEPT, ACTIVE, SALARY) "
                                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
@@ -627,7 +620,7 @@ TEST(BaseFormsPerformance, FirstPageOfAHundredThousandRows)
 
     {
         // Warm the file cache so that no measurement pays for the first read from disk.
-        Query warm(db.get());
+        Query warm(db);
         warm.setSql(sql);
         warm.open();
     }
@@ -645,7 +638,7 @@ TEST(BaseFormsPerformance, FirstPageOfAHundredThousandRows)
     // The dataset alone: it reads the whole result into its row buffer when it opens.
     clock.restart();
     {
-        Query alone(db.get());
+        Query alone(db);
         alone.setSql(sql);
         alone.open();
     }
@@ -672,4 +665,4 @@ TEST(BaseFormsPerformance, FirstPageOfAHundredThousandRows)
     EXPECT_LT(formNs / 1000000, 30000);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,12 +1,11 @@
 #include "forms/fHelp.h"
 
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
-#include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -20,17 +19,17 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A global folder with hHelp documents and kHelp.ini; documents are "opened" into a list.
-class HelpTest : public ::testing::Test
+class HelpTest : public testsupport::SiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.schemas = testsupport::SiteOptions::Schemas::Core}; }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        global = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
+        SiteTest::SetUp();
+        global = globalFolder();
         help = global + QStringLiteral("hHelp/");
         for (const char *name : {"cars.htm", "cur.htm", "general.htm", "fallback.htm"})
             testenv::writeFile(help + QLatin1String(name), "<html></html>");
@@ -48,12 +47,12 @@ protected:
             opened << path;
             return !failing.contains(path);
         });
-        dialogs = &ScriptedDialogService::installNew();
     }
     void TearDown() override
     {
         SetHelpChooser({});
         SetHelpDocumentOpener({});
+        SiteTest::TearDown();
     }
 
     QString stored(const QString &section, const QString &key)
@@ -82,7 +81,6 @@ protected:
     QString global, help, outside;
     QStringList opened;
     QStringList failing;
-    ScriptedDialogService *dialogs = nullptr;
 };
 
 TEST_F(HelpTest, FindsTheDocumentOfFormAndContext)
@@ -163,7 +161,7 @@ TEST_F(HelpTest, ChooserCancelOpensAndStoresNothing)
 TEST_F(HelpTest, TheHelpFolderIsCreatedWhenMissing)
 {
     const QString other = testenv::newDir(QStringLiteral("global2")) + QLatin1Char('/');
-    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), other);
+    testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), other);
     ShowFormHelp(1, QStringLiteral("frmX"));
     EXPECT_TRUE(QFileInfo(other + QStringLiteral("hHelp")).isDir());
     EXPECT_EQ(opened, QStringList{other + QStringLiteral("hHelp/")}); // no kHelp.ini: nothing named
@@ -171,18 +169,15 @@ TEST_F(HelpTest, TheHelpFolderIsCreatedWhenMissing)
 
 TEST(HelpContext, ReadFromThelpIgnoringCase)
 {
-    registerCoreSchema();
-    auto db = dbtest::newDatabase(QStringLiteral("sqlite"));
-    createMissingTables(*db, QStringLiteral("Vezoza-VU"));
-    db->execute(QStringLiteral("INSERT INTO Thelp (AFormName, IHelpContext) VALUES ('frmCmpCur', 398)"));
-    SetSystemDatabase(QStringLiteral("Vezoza-VU"), db.get());
+    testsupport::TestSite site(QStringLiteral("sqlite"), {.schemas = testsupport::SiteOptions::Schemas::Core,
+                                                          .registered = {{QStringLiteral("Vezoza-VU"), {}}}});
+    site.db(QStringLiteral("Vezoza-VU")).execute(QStringLiteral("INSERT INTO Thelp (AFormName, IHelpContext) VALUES ('frmCmpCur', 398)"));
     EXPECT_EQ(FormHelpContext(QStringLiteral("FRMCMPCUR")), 398);
     EXPECT_EQ(FormHelpContext(QStringLiteral("frmOther")), 0);
     QWidget form;
     form.setObjectName(QStringLiteral("frmCmpCur"));
     AssignFormHelpContext(&form);
     EXPECT_EQ(form.property("HelpContext").toInt(), 398);
-    SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

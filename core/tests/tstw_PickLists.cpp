@@ -6,16 +6,16 @@
 #include "forms/fBaseBas.h"
 
 #include "Common.h"
-#include "CoreSchema.h"
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Query.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uMessages.h"
 
@@ -30,7 +30,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A screen with three pick-list fields: department, and make with its dependent model.
 class TfrmPickTest : public TfrmBaseBasic
@@ -88,32 +88,30 @@ void answerList(const QString &entry, QString *caption = nullptr)
     });
 }
 
-class PickListsTest : public ::testing::TestWithParam<QString>
+class PickListsTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core,
+                .shared = {{QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}}};
+    }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        globalDir = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalDir);
-        registerCoreSchema();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*db, QStringLiteral("Global-Prod"));
+        DriverSiteTest::SetUp();
+        globalDir = globalFolder();
+        db = &vezoza();
         Schema schema;
         schema.parse(QStringLiteral("table Cars @Test\n  IKEY I key\n  DEPT A 30\n  AMAKE A 30\n  AMODEL A 30\n"
                                     "table TCmpPick @Test\n  AFORMNAME A 100 key\n  AMASTER A 50 key\n  ATYPE A 100\n"
                                     "  ASLAVE A 50\n  ADEFAULT A 20\n  ADELPHIFORM A 50\n"));
         createMissingTables(*db, QStringLiteral("Test"), schema);
-        for (const QString &alias : {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")})
-            SetSystemDatabase(alias, db.get());
         ReloadMessages();
         LanguageCode = QStringLiteral("EN");
         PickListsLocked = false;
         LabelCaptionsLocked = false;
         PickListCheckFailed = false;
         TfrmGenList::SetLastKey(QChar());
-        dialogs = &ScriptedDialogService::installNew();
         db->execute(QStringLiteral("INSERT INTO Cars (IKEY, DEPT, AMAKE, AMODEL) VALUES (1, 'Sales', 'Ford', 'Focus')"));
         for (const auto &[type, entry] : {std::pair{"Department", "Sales"}, {"Department", "Sick"}, {"Department", "Study"},
                                           {"Department", "Training"}, {"Make", "Ford"}, {"popModel_Ford", "Focus"}})
@@ -124,8 +122,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        for (const QString &alias : {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")})
-            SetSystemDatabase(alias, nullptr);
+        DriverSiteTest::TearDown();
         PickListsLocked = false;
         LanguageCode.clear();
     }
@@ -158,9 +155,8 @@ protected:
     }
 
     QString globalDir;
-    std::unique_ptr<Database> db;
+    Database *db = nullptr;
     std::unique_ptr<TfrmPickTest> form;
-    ScriptedDialogService *dialogs = nullptr;
 };
 
 TEST_P(PickListsTest, ALockedListRefusesAValueNotInItAndOpensTheList)
@@ -405,4 +401,4 @@ TEST_P(PickListsTest, RenamingALabelStoresItsCaption)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PickListsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

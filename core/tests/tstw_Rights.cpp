@@ -1,9 +1,8 @@
 #include "forms/zqSetStatesUi.h"
 
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
-#include "Schema.h"
+#include "TestSite.h"
+#include "UnityId.h"
 
 #include <QAction>
 #include <QDialog>
@@ -17,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A navigation list as the navigation bar will offer it: tags and image indexes.
 class FakeNavigationList : public QWidget, public NavigationItemList
@@ -63,14 +62,14 @@ QAction *taggedAction(QMenu *menu, const QString &text, int tag, int stateCode =
 
 // The main window "frmMainForm" with a menu, a tool bar, group buttons and a navigation list,
 // and a central database holding the catalogue.
-class RightsTest : public ::testing::Test
+class RightsTest : public testsupport::SiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override { return {.schemas = testsupport::SiteOptions::Schemas::Core}; }
     void SetUp() override
     {
-        registerCoreSchema();
-        central = dbtest::newDatabase(QStringLiteral("sqlite"));
-        createMissingTables(*central, QStringLiteral("CentralGlobal"));
+        SiteTest::SetUp();
+        central = &site->newDatabase({QStringLiteral("CentralGlobal")});
 
         window = std::make_unique<QMainWindow>();
         window->setObjectName(QStringLiteral("frmMainForm"));
@@ -117,7 +116,7 @@ protected:
                          {{QStringLiteral("id"), id}, {QStringLiteral("code"), code}});
     }
 
-    std::unique_ptr<Database> central;
+    Database *central = nullptr;
     std::unique_ptr<QMainWindow> window;
     TzqSetStatesUi *rights = nullptr;
     QMenu *fileMenu = nullptr;
@@ -229,4 +228,4 @@ TEST_F(RightsTest, RebuildFromTheMenuKeepsOpenDatabaseUsableWithoutDatabase)
     EXPECT_TRUE(actExit->isEnabled());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -5,13 +5,12 @@
 #include "forms/fSelDropDown.h"
 
 #include "Common.h"
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
-#include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uMessages.h"
 
@@ -29,7 +28,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Runs `act` on the dialog once its modal loop runs.
 void whenShown(QWidget *dialog, const std::function<void()> &act)
@@ -68,32 +67,29 @@ public:
     QLineEdit *edtName;
 };
 
-class SmallDialogsTest : public ::testing::TestWithParam<QString>
+class SmallDialogsTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core,
+                .shared = {{QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}}};
+    }
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        registerCoreSchema();
-        db = dbtest::newDatabase(GetParam());
-        createMissingTables(*db, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*db, QStringLiteral("Global-Prod"));
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), db.get());
-        SetSystemDatabase(QStringLiteral("Global-Prod"), db.get());
+        DriverSiteTest::SetUp();
+        db = &vezoza();
         ReloadMessages();
-        dialogs = &ScriptedDialogService::installNew();
         db->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, CAPTIONGA) VALUES (9301, 'Surname', 'Sloinne')"));
         LabelCaptionsLocked = true;
     }
     void TearDown() override
     {
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
-        SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
+        DriverSiteTest::TearDown();
         LanguageCode = QStringLiteral("EN");
         LabelCaptionsLocked = false;
     }
-    std::unique_ptr<Database> db;
-    ScriptedDialogService *dialogs = nullptr;
+    Database *db = nullptr;
 };
 
 TEST_P(SmallDialogsTest, BaseDialogShowsItsCaptionLabelsAndTitleButtons)
@@ -224,4 +220,4 @@ TEST_P(SmallDialogsTest, SelectionDialogProgressWindowAndTextWindow)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SmallDialogsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -4,12 +4,11 @@
 #include "DBMemo.h"
 #include "forms/zqSetStatesUi.h"
 
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "Query.h"
-#include "Schema.h"
 #include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uTranslate.h"
 
@@ -26,7 +25,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TEST(LangEntries, ExactKeyFirstThenPrefixWithoutRunningOn)
 {
@@ -79,15 +78,16 @@ public:
 };
 
 // A form "frmX" with one control of each kind, and lang in Global-Prod.
-class TranslateTest : public ::testing::TestWithParam<QString>
+class TranslateTest : public testsupport::DriverSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.schemas = testsupport::SiteOptions::Schemas::Core, .registered = {{QStringLiteral("Global-Prod"), {}}}};
+    }
     void SetUp() override
     {
-        registerCoreSchema();
-        globalProd = dbtest::newDatabase(GetParam());
-        createMissingTables(*globalProd, QStringLiteral("Global-Prod"));
-        SetSystemDatabase(QStringLiteral("Global-Prod"), globalProd.get());
+        DriverSiteTest::SetUp();
 
         form = std::make_unique<QDialog>();
         form->setObjectName(QStringLiteral("frmX"));
@@ -124,7 +124,6 @@ protected:
         actSave = new QAction(QStringLiteral("&Save"), form.get());
         actSave->setObjectName(QStringLiteral("actSave"));
     }
-    void TearDown() override { SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr); }
 
     template <class W>
     W *add(QVBoxLayout *layout, const char *name)
@@ -137,7 +136,7 @@ protected:
 
     void addText(const QString &key, const QString &irish, const QString &english = QStringLiteral("english"))
     {
-        globalProd->execute(QStringLiteral("INSERT INTO lang (Form, Objeto, EN, GA) VALUES ('frmX', :k, :en, :ga)"),
+        globalProd().execute(QStringLiteral("INSERT INTO lang (Form, Objeto, EN, GA) VALUES ('frmX', :k, :en, :ga)"),
                             {{QStringLiteral("k"), key}, {QStringLiteral("en"), english}, {QStringLiteral("ga"), irish}});
     }
 
@@ -162,10 +161,9 @@ protected:
         addText(QStringLiteral("frmX.memNotes.0"), QStringLiteral("nótaí"));
         addText(QStringLiteral("frmX.olMain.1"), QStringLiteral("Neamhláithreachtaí"));
         addText(QStringLiteral("frmX.qryEmpSurname.DisplayLabel"), QStringLiteral("Sloinne"));
-        globalProd->execute(QStringLiteral("INSERT INTO lang (Form, Objeto, GA) VALUES ('frmY', 'frmY.lblName.Caption', 'Eile')"));
+        globalProd().execute(QStringLiteral("INSERT INTO lang (Form, Objeto, GA) VALUES ('frmY', 'frmY.lblName.Caption', 'Eile')"));
     }
 
-    std::unique_ptr<Database> globalProd;
     std::unique_ptr<QDialog> form;
     QLabel *lblName = nullptr, *chart = nullptr;
     QPushButton *cmdOK = nullptr;
@@ -190,8 +188,8 @@ QStringList comboItems(const QComboBox *combo)
 TEST_P(TranslateTest, IrishTextsReplaceDesignTextsAndMissingOnesStay)
 {
     addIrishTexts();
-    globalProd->execute(QStringLiteral("CREATE TABLE emp (Surname varchar(20), Forenames varchar(20))"));
-    Query qryEmp(globalProd.get(), form.get());
+    globalProd().execute(QStringLiteral("CREATE TABLE emp (Surname varchar(20), Forenames varchar(20))"));
+    Query qryEmp(&globalProd(), form.get());
     qryEmp.setObjectName(QStringLiteral("qryEmp"));
     qryEmp.setSql(QStringLiteral("SELECT Surname, Forenames FROM emp"));
     qryEmp.open();
@@ -241,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, TranslateTest, ::testing::ValuesIn(dbtest::kin
 
 TEST(TranslateFormOrReport, AMissingTableShowsMessage10)
 {
-    auto &dialogs = ScriptedDialogService::installNew();
-    auto db = dbtest::newDatabase(QStringLiteral("sqlite")); // no lang table
-    SetSystemDatabase(QStringLiteral("Global-Prod"), db.get());
+    testsupport::TestSite site(QStringLiteral("sqlite"), {.schemas = testsupport::SiteOptions::Schemas::Core});
+    site.registerAs(QStringLiteral("Global-Prod"), site.newDatabase()); // no lang table
+    ScriptedDialogService &dialogs = site.dialogs();
     QDialog form;
     form.setObjectName(QStringLiteral("frmX"));
     form.setWindowTitle(QStringLiteral("Staff"));
@@ -251,7 +249,6 @@ TEST(TranslateFormOrReport, AMissingTableShowsMessage10)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_TRUE(dialogs.boxes().first().text.contains(QLatin1String("10"))) << dialogs.boxes().first().text.toStdString();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Staff"));
-    SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

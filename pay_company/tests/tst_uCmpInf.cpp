@@ -1,17 +1,15 @@
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "IniFile.h"
-#include "PayCompanySchema.h"
-#include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uCmpInf.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QVariantMap companyRow()
 {
@@ -22,18 +20,9 @@ QVariantMap companyRow()
             {QStringLiteral("RetireAge"), QVariant()}};
 }
 
-class CompanyInformation : public ::testing::TestWithParam<QString>
+class CompanyInformation : public testsupport::DriverSiteTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        global = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
-        registerCoreSchema();
-        registerPayCompanySchema();
-        dialogs = &ScriptedDialogService::installNew();
-    }
 
     // A sibling product installed in a folder of its own, with its CompInfo table.
     QString installSibling(const QString &iniFile, bool withTable = true)
@@ -53,14 +42,11 @@ protected:
         return db->select(QStringLiteral("SELECT AName, Address1, HoursPerWeek, RetireAge FROM CompInfo"));
     }
 
-    QString global;
-    ScriptedDialogService *dialogs = nullptr;
 };
 
 TEST_P(CompanyInformation, CopyFillsAnEmptySiblingTableAndThenUpdatesItsOneRow)
 {
-    auto db = dbtest::newDatabase(GetParam());
-    createMissingTables(*db, QStringLiteral("Vezoza-VU"));
+    Database *db = &site->newDatabase({QStringLiteral("Vezoza-VU")});
     CopyCompanyRowToSibling(*db, companyRow());
     QVariantMap second = companyRow();
     second[QStringLiteral("AName")] = QStringLiteral("Renamed Ltd");
@@ -75,7 +61,7 @@ TEST_P(CompanyInformation, CopyFillsAnEmptySiblingTableAndThenUpdatesItsOneRow)
 
 TEST_P(CompanyInformation, ASiblingTableWithoutAColumnIsRefusedAndLeftAlone)
 {
-    auto db = dbtest::newDatabase(GetParam());
+    Database *db = &site->newDatabase();
     db->execute(QStringLiteral("CREATE TABLE CompInfo (AName varchar(100))"));
     db->execute(QStringLiteral("INSERT INTO CompInfo (AName) VALUES ('Old')"));
     EXPECT_THROW(CopyCompanyRowToSibling(*db, companyRow()), DbError);
@@ -84,7 +70,7 @@ TEST_P(CompanyInformation, ASiblingTableWithoutAColumnIsRefusedAndLeftAlone)
 
 TEST_P(CompanyInformation, WideningLeavesTheTableUsable)
 {
-    auto db = dbtest::newDatabase(GetParam());
+    Database *db = &site->newDatabase();
     db->execute(QStringLiteral("CREATE TABLE CompInfo (AName varchar(20), Address1 varchar(20), Address2 varchar(20), "
                                "Address3 varchar(20), Address4 varchar(20), Address5 varchar(20), ATelephone varchar(20), "
                                "AFax varchar(20), AEmail varchar(20), BBS varchar(20))"));
@@ -97,22 +83,25 @@ TEST_P(CompanyInformation, WideningLeavesTheTableUsable)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CompanyInformation, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
+// Sibling products on SQLite folders, whatever the driver under test.
 class CompanySiblings : public CompanyInformation
 {
+protected:
+    QString kind() const override { return QStringLiteral("sqlite"); }
 };
 
 TEST_F(CompanySiblings, OnlyASiblingWhoseFolderExistsIsUpdated)
 {
     const QString dravolt = installSibling(QStringLiteral("Dravolt.ini"));
     IniFile(QStringLiteral("Brannic.ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"),
-                                                       global + QStringLiteral("missing"));
+                                                       globalFolder() + QStringLiteral("missing"));
     EXPECT_EQ(SiblingGlobalFolder(QStringLiteral("Brannic.ini")), QString());
     EXPECT_EQ(CopyCompanyRowToSiblings(companyRow()), QStringList{QStringLiteral("Dravolt.ini")});
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     const ResultSet rows = siblingRows(dravolt);
     ASSERT_EQ(rows.rows.size(), 1);
     EXPECT_EQ(rows.value(0, QStringLiteral("AName")).toString(), QStringLiteral("O'Hara Engineering"));
-    EXPECT_FALSE(QFile::exists(global + QStringLiteral("missing")));
+    EXPECT_FALSE(QFile::exists(globalFolder() + QStringLiteral("missing")));
 }
 
 TEST_F(CompanySiblings, ASiblingThatCannotTakeTheRowIsReportedAndTheNextOneStillUpdated)
@@ -145,7 +134,7 @@ TEST_F(CompanySiblings, ConnectionParametersFollowTheSiblingsDriverType)
     EXPECT_EQ(c.params.at(1), QStringLiteral("Database Name=hrdb"));
     EXPECT_EQ(c.params.at(4), QStringLiteral("ENABLE BCD=FALSE"));
 
-    const QString ownFile = global + QStringLiteral("dravolt.fdb");
+    const QString ownFile = globalFolder() + QStringLiteral("dravolt.fdb");
     testenv::writeFile(ownFile, "x");
     dravolt.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), ownFile);
     dravolt.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("INTRBASE"));
@@ -155,4 +144,4 @@ TEST_F(CompanySiblings, ConnectionParametersFollowTheSiblingsDriverType)
                                      QStringLiteral("PASSWORD=pomtalk"), QStringLiteral("ENABLE BCD=TRUE")}));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,27 +1,24 @@
-#include "CoreSchema.h"
 #include "Database.h"
-#include "DbTestEnv.h"
 #include "Field.h"
 #include "IniFile.h"
-#include "PayCompanySchema.h"
 #include "Query.h"
-#include "Schema.h"
 #include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
 #include "uHolLibCalls.h"
 #include "uPayTypes.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-class PaySettings : public ::testing::Test
+class PaySettings : public testsupport::SiteTest
 {
 protected:
     void SetUp() override
     {
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        global = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
+        SiteTest::SetUp();
+        global = globalFolder();
     }
     void write(const char *file, const QByteArray &text) { testenv::writeFile(global + QLatin1String(file), text); }
 
@@ -111,20 +108,16 @@ TEST_F(PaySettings, ACalcTypeReadsColumnsAndTheOrderDecidesWhatTheSecondChainSee
     EXPECT_DOUBLE_EQ(f.doubleTime, 0);
 }
 
-class Currencies : public ::testing::TestWithParam<QString>
+class Currencies : public testsupport::DriverSiteTest
 {
 };
 
 TEST_P(Currencies, MarkingADefaultLeavesExactlyOneAndKeepsTheRowCurrent)
 {
-    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-    registerCoreSchema();
-    registerPayCompanySchema();
-    auto db = dbtest::newDatabase(GetParam());
-    createMissingTables(*db, QStringLiteral("Vezoza-VU"));
+    Database *db = &site->newDatabase({QStringLiteral("Vezoza-VU")});
     for (const char *row : {"('EUR', 'True')", "('GBP', 'false')", "('USD', 'FALSE')"})
         db->execute(QStringLiteral("INSERT INTO TCurrncy (ACurrency, LDefault) VALUES ") + QLatin1String(row));
-    Query q(db.get());
+    Query q(db);
     q.setSql(QStringLiteral("Select * from TCurrncy order by ACurrency"));
     q.setCachedUpdates(true);
     q.setUpdateTable(QStringLiteral("TCurrncy"), {QStringLiteral("ACurrency")});
@@ -144,4 +137,4 @@ TEST_P(Currencies, MarkingADefaultLeavesExactlyOneAndKeepsTheRowCurrent)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Currencies, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

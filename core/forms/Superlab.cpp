@@ -5,6 +5,7 @@
 #include "DBDataLink.h"
 #include "DialogService.h"
 #include "RowWriter.h"
+#include "WidgetFactory.h"
 #include "uConnections.h"
 
 #include <QMouseEvent>
@@ -19,6 +20,14 @@ TSuperLabel::TSuperLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setCursor(Qt::IBeamCursor);
+}
+
+TSuperLabel *NewFieldCaption(QWidget *parent, const char *name, const QString &text, const QString &fieldNo)
+{
+    auto *label = widgets::make<TSuperLabel>(parent, name, text);
+    label->FieldNo = fieldNo;
+    label->IniFile = QStringLiteral("Reraru.Ini");
+    return label;
 }
 
 Database &SuperLabelSystemDatabase(const QString &iniFile)

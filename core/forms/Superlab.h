@@ -31,5 +31,9 @@ protected:
 // this program: the registered "Vezoza-VU" connection); throws DbError when it is not
 // connected.
 Database &SuperLabelSystemDatabase(const QString &iniFile);
+
+// The caption label of a field, named `name`: it shows `text` until the base form finds the
+// caption of field `fieldNo` (none: the text stays) in the data dictionary of Reraru.Ini.
+TSuperLabel *NewFieldCaption(QWidget *parent, const char *name, const QString &text, const QString &fieldNo = {});
 // A LABEL field number as the key column holds it (an integer when it is one).
 QVariant LabelFieldKey(const QString &fieldNo);

@@ -7,6 +7,7 @@
 #include "d_EmpCom.h"
 #include "uBaseBas.h"
 #include "uConnections.h"
+#include "WidgetFactory.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -27,8 +28,7 @@ TfrmBasDialog::TfrmBasDialog(QWidget *parent)
     // A dialog without the system's frame: the title bar is our own.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 
-    ImgBack = new QLabel(this);
-    ImgBack->setObjectName(QStringLiteral("ImgBack"));
+    ImgBack = widgets::label(this, "ImgBack", {});
     ImgBack->setScaledContents(true);
     ImgBack->lower();
 
@@ -42,18 +42,14 @@ TfrmBasDialog::TfrmBasDialog(QWidget *parent)
     Shader1->setAttribute(Qt::WA_StyledBackground);
     Shader1->setStyleSheet(QStringLiteral("#Shader1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #00007f, stop:1 #a6caf0); }"));
     Shader1->installEventFilter(this);
-    lblCaptionTop = new QLabel(Shader1);
-    lblCaptionTop->setObjectName(QStringLiteral("lblCaptionTop"));
+    lblCaptionTop = widgets::label(Shader1, "lblCaptionTop", {});
     lblCaptionTop->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     lblCaptionTop->move(6, 4);
     lblCaptionTop->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto titleButton = [this](const char *name, const QString &text, const QString &hint) {
-        auto *button = new QToolButton(Shader1);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
+        QToolButton *button = widgets::flatButton(Shader1, name, text);
         button->setToolTip(hint);
         button->setFixedSize(25, 25);
-        button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         return button;
     };
@@ -71,11 +67,9 @@ TfrmBasDialog::TfrmBasDialog(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 4, 8, 8);
     buttons->addStretch();
-    cmdok = new QPushButton(QStringLiteral("OK"), this);
-    cmdok->setObjectName(QStringLiteral("cmdok"));
+    cmdok = widgets::pushButton(this, "cmdok", QStringLiteral("OK"));
     cmdok->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
     buttons->addWidget(cmdok);
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons);

@@ -24,6 +24,7 @@
 #include "uMessages.h"
 #include "uBaseBas.h"
 #include "uSettings.h"
+#include "WidgetFactory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,8 +149,7 @@ TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
     cmdSave->hide();
     cmdCancel->hide();
 
-    lblFilter = new QLabel(QStringLiteral("Filter On"), bar);
-    lblFilter->setObjectName(QStringLiteral("lblFilter"));
+    lblFilter = widgets::label(bar, "lblFilter", QStringLiteral("Filter On"));
     SetTag(lblFilter, 0);
     QFont bold = lblFilter->font();
     bold.setBold(true);
@@ -251,15 +251,9 @@ TfrmBaseBasic::~TfrmBaseBasic() = default;
 
 QToolButton *TfrmBaseBasic::makeButton(const char *name, const QString &caption, const QString &hint, int tag)
 {
-    auto *button = new QToolButton(this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    // A hint "short|long" gives the tool tip and the status-bar text.
-    const int bar = hint.indexOf(QLatin1Char('|'));
-    button->setToolTip(bar < 0 ? hint : hint.left(bar));
-    button->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    QToolButton *button = widgets::flatButton(this, name, caption);
+    widgets::setHint(button, hint);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
     SetTag(button, tag);
     return button;

@@ -37,6 +37,13 @@ public:
 
     static int Tag(const QObject *component);
     static void SetTag(QObject *component, int tag);
+    // The component with its Tag set, for building controls in one expression.
+    template <class C>
+    static C *Tagged(C *component, int tag)
+    {
+        SetTag(component, tag);
+        return component;
+    }
 
     // Event handlers; a descendant's handler calls the base handler inside it.
     virtual void FormCreate() {}

@@ -16,6 +16,7 @@
 #include "IniFile.h"
 #include "LocateDialog.h"
 #include "forms/Popuplist.h"
+#include "WidgetFactory.h"
 #include "Query.h"
 #include "dHelp.h"
 #include "d_EmpCom.h"
@@ -108,16 +109,6 @@ QString employeeListValue(const QString &field)
     return f ? f->asString() : QString();
 }
 
-QToolButton *baseHRButton(QWidget *parent, const char *name, const QString &caption, int tag)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setAutoRaise(true);
-    TfrmBaseBlank::SetTag(button, tag);
-    return button;
-}
-
 } // namespace
 
 TfrmBaseHR::TfrmBaseHR(QWidget *parent)
@@ -126,8 +117,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     setObjectName(QStringLiteral("frmBaseHR"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    imgBack1 = new QLabel(this);
-    imgBack1->setObjectName(QStringLiteral("imgBack1"));
+    imgBack1 = widgets::label(this, "imgBack1", {});
     imgBack1->setScaledContents(true);
     imgBack1->lower();
     imgBack1->hide();
@@ -140,25 +130,21 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     header->setObjectName(QStringLiteral("pnlEmployee"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(4, 2, 4, 2);
-    Image1 = new QLabel(header);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = widgets::label(header, "Image1", {});
     Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(24, 24));
-    Label2 = new QLabel(QStringLiteral("Employee"), header);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = widgets::label(header, "Label2", QStringLiteral("Employee"));
     QFont big = Label2->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.4);
     Label2->setFont(big);
-    Label3 = new QLabel(QStringLiteral("Name"), header);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    edtPostName = new QLineEdit(header);
-    edtPostName->setObjectName(QStringLiteral("edtPostName"));
+    Label3 = widgets::label(header, "Label3", QStringLiteral("Name"));
+    edtPostName = widgets::lineEdit(header, "edtPostName");
     edtPostName->setReadOnly(true);
     edtPostName->setStyleSheet(QStringLiteral("background-color: yellow;"));
     edtPostName->setMinimumWidth(220);
-    sbnPostName = baseHRButton(header, "sbnPostName", QStringLiteral("..."), 51);
+    sbnPostName = Tagged(widgets::flatButton(header, "sbnPostName", QStringLiteral("...")), 51);
     sbnPostName->setToolTip(QStringLiteral("Employee List"));
-    sbnQuickFind = baseHRButton(header, "sbnQuickFind", QStringLiteral("Find"), 51);
+    sbnQuickFind = Tagged(widgets::flatButton(header, "sbnQuickFind", QStringLiteral("Find")), 51);
     sbnQuickFind->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     navEmpDetails = new ::DBNavigator(header);
     navEmpDetails->setObjectName(QStringLiteral("navEmpDetails"));
@@ -167,25 +153,21 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
         const auto button = static_cast<::DBNavigator::Button>(b);
         navEmpDetails->setButtonVisible(button, button == ::DBNavigator::nbPrior || button == ::DBNavigator::nbNext);
     }
-    cmdGlobalUp = baseHRButton(header, "cmdGlobalUp", QStringLiteral("&GlobalUp"), 51);
+    cmdGlobalUp = Tagged(widgets::flatButton(header, "cmdGlobalUp", QStringLiteral("&GlobalUp")), 51);
     cmdGlobalUp->setToolTip(QStringLiteral("Globally Insert Records"));
     cmdGlobalUp->hide(); // a descendant that offers the global insert shows it
-    spnArchive = baseHRButton(header, "spnArchive", QStringLiteral("A&rchive"), 51);
+    spnArchive = Tagged(widgets::flatButton(header, "spnArchive", QStringLiteral("A&rchive")), 51);
     spnArchive->hide();
-    cmdBatchEntry = new QPushButton(QStringLiteral("Batch Entry"), header);
-    cmdBatchEntry->setObjectName(QStringLiteral("cmdBatchEntry"));
+    cmdBatchEntry = widgets::pushButton(header, "cmdBatchEntry", QStringLiteral("Batch Entry"));
     cmdBatchEntry->hide();
-    lblselected = new QLabel(QStringLiteral("Staff Number:"), header);
-    lblselected->setObjectName(QStringLiteral("lblselected"));
+    lblselected = widgets::label(header, "lblselected", QStringLiteral("Staff Number:"));
     lblselected->hide();
-    edtCurSel = new QLineEdit(header);
-    edtCurSel->setObjectName(QStringLiteral("edtCurSel"));
+    edtCurSel = widgets::lineEdit(header, "edtCurSel");
     edtCurSel->hide();
-    edtCurPostName = new QLineEdit(header);
-    edtCurPostName->setObjectName(QStringLiteral("edtCurPostName"));
+    edtCurPostName = widgets::lineEdit(header, "edtCurPostName");
     edtCurPostName->setReadOnly(true);
     edtCurPostName->hide();
-    spdSelect = baseHRButton(header, "spdSelect", QStringLiteral("..."), 0);
+    spdSelect = Tagged(widgets::flatButton(header, "spdSelect", QStringLiteral("...")), 0);
     spdSelect->hide();
     row->addWidget(Image1);
     row->addWidget(Label2);
@@ -213,8 +195,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     Bevel2->setFrameShape(QFrame::Box);
     Bevel2->hide();
 
-    imgBack2 = new QLabel(tbsEdit);
-    imgBack2->setObjectName(QStringLiteral("imgBack2"));
+    imgBack2 = widgets::label(tbsEdit, "imgBack2", {});
     imgBack2->setScaledContents(true);
     imgBack2->lower();
     imgBack2->hide();
@@ -225,18 +206,17 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     pgcDetails->addTab(tbsAttach, QStringLiteral("Attachments"));
     auto *attachLayout = new QVBoxLayout(tbsAttach);
     auto *attachButtons = new QHBoxLayout;
-    cmdAddatt = baseHRButton(tbsAttach, "cmdAddatt", QStringLiteral("Add"), 51);
-    cmdEditatt = baseHRButton(tbsAttach, "cmdEditatt", QStringLiteral("Edit"), 50);
-    cmdDeleteatt = baseHRButton(tbsAttach, "cmdDeleteatt", QStringLiteral("Delete"), 50);
-    cmdAttOpen = baseHRButton(tbsAttach, "cmdAttOpen", QStringLiteral("Open"), 50);
-    spnScan = baseHRButton(tbsAttach, "spnScan", QStringLiteral("Scan"), 51);
-    cmdEmail = baseHRButton(tbsAttach, "cmdEmail", QStringLiteral("Email"), 50);
+    cmdAddatt = Tagged(widgets::flatButton(tbsAttach, "cmdAddatt", QStringLiteral("Add")), 51);
+    cmdEditatt = Tagged(widgets::flatButton(tbsAttach, "cmdEditatt", QStringLiteral("Edit")), 50);
+    cmdDeleteatt = Tagged(widgets::flatButton(tbsAttach, "cmdDeleteatt", QStringLiteral("Delete")), 50);
+    cmdAttOpen = Tagged(widgets::flatButton(tbsAttach, "cmdAttOpen", QStringLiteral("Open")), 50);
+    spnScan = Tagged(widgets::flatButton(tbsAttach, "spnScan", QStringLiteral("Scan")), 51);
+    cmdEmail = Tagged(widgets::flatButton(tbsAttach, "cmdEmail", QStringLiteral("Email")), 50);
     for (QToolButton *b : {cmdAddatt, cmdEditatt, cmdDeleteatt, cmdAttOpen, spnScan, cmdEmail})
         attachButtons->addWidget(b);
     attachButtons->addStretch();
     attachLayout->addLayout(attachButtons);
-    imgBack3 = new QLabel(tbsAttach);
-    imgBack3->setObjectName(QStringLiteral("imgBack3"));
+    imgBack3 = widgets::label(tbsAttach, "imgBack3", {});
     imgBack3->setScaledContents(true);
     imgBack3->lower();
     imgBack3->hide();

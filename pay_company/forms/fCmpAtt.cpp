@@ -25,17 +25,11 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     setWindowTitle(QStringLiteral("Company Attached Documents"));
     DataSource *ds = &dmGlobal->dsCmpAtt;
     auto *grid = new QGridLayout(tbsEdit);
-    const auto label = [this](const char *name, const QString &text, const QString &fieldNo = {}) {
-        auto *l = widgets::make<TSuperLabel>(tbsEdit, name, text);
-        l->FieldNo = fieldNo;
-        l->IniFile = QStringLiteral("Reraru.Ini");
-        return l;
-    };
     edtFileName = makeDataControl<DBEdit>(tbsEdit, "edtFileName", ds, "FileName", 12);
     cmdBrowse = widgets::toolButton(tbsEdit, "cmdBrowse", QStringLiteral("..."));
     SetTag(cmdBrowse, 12);
     connect(cmdBrowse, &QToolButton::clicked, this, [this] { runCommand([this] { cmdBrowseClick(); }); });
-    grid->addWidget(label("lblFileName", QStringLiteral("File Name")), 0, 0);
+    grid->addWidget(NewFieldCaption(tbsEdit, "lblFileName", QStringLiteral("File Name")), 0, 0);
     grid->addWidget(edtFileName, 0, 1);
     grid->addWidget(cmdBrowse, 0, 2);
     edtFileType = makeDataControl<DBEdit>(tbsEdit, "edtFileType", ds, "FileType", 12);
@@ -46,11 +40,11 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     popFileType->PreventChange = PickListsLocked;
     popFileType->OnClick = [this](TKOPopUpList *sender) { popFileTypeClick(sender); };
     SetTag(popFileType, 12);
-    grid->addWidget(label("lblFileType", QStringLiteral("File Type"), QStringLiteral("4102")), 1, 0);
+    grid->addWidget(NewFieldCaption(tbsEdit, "lblFileType", QStringLiteral("File Type"), QStringLiteral("4102")), 1, 0);
     grid->addWidget(edtFileType, 1, 1);
     grid->addWidget(popFileType, 1, 2);
     edtComment = makeDataControl<DBEdit>(tbsEdit, "edtComment", ds, "AComment", 12);
-    grid->addWidget(label("lblComment", QStringLiteral("Comment")), 2, 0);
+    grid->addWidget(NewFieldCaption(tbsEdit, "lblComment", QStringLiteral("Comment")), 2, 0);
     grid->addWidget(edtComment, 2, 1);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);

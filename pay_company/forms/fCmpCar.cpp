@@ -198,9 +198,7 @@ TfrmCmpCar::TfrmCmpCar(QWidget *parent)
 
 TSuperLabel *TfrmCmpCar::caption(const char *name, const QString &text, const QString &fieldNo)
 {
-    auto *label = widgets::make<TSuperLabel>(tbsEdit, name, text);
-    label->FieldNo = fieldNo;
-    label->IniFile = QStringLiteral("Reraru.Ini");
+    TSuperLabel *label = NewFieldCaption(tbsEdit, name, text, fieldNo);
     m_labels << label;
     return label;
 }

@@ -32,10 +32,7 @@ TfrmCmpCur::TfrmCmpCur(QWidget *parent)
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
     const auto line = [&](const char *name, const QString &text, const QString &fieldNo, QWidget *control) {
-        auto *label = widgets::make<TSuperLabel>(tbsEdit, name, text);
-        label->FieldNo = fieldNo;
-        label->IniFile = QStringLiteral("Reraru.Ini");
-        widgets::addGridRow(grid, row, label, control);
+        widgets::addGridRow(grid, row, NewFieldCaption(tbsEdit, name, text, fieldNo), control);
     };
     edtCurrency = makeDataControl<DBEdit>(tbsEdit, "edtCurrency", ds, "ACurrency", 12);
     line("lblCurrency", QStringLiteral("Currency"), QStringLiteral("5400"), edtCurrency);

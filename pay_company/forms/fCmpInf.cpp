@@ -43,8 +43,7 @@ TfrmCmpInf::TfrmCmpInf(QWidget *parent)
     auto *grid = new QGridLayout(ClientArea);
     int row = 0;
     const auto line = [&](const char *labelName, const QString &caption, DBEdit *edit) {
-        auto *label = widgets::make<TSuperLabel>(ClientArea, labelName, caption);
-        label->IniFile = QStringLiteral("Reraru.Ini");
+        TSuperLabel *label = NewFieldCaption(ClientArea, labelName, caption);
         Labels << label;
         widgets::addGridRow(grid, row, label, edit);
     };

@@ -31,6 +31,20 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
+QToolButton *flatButton(QWidget *parent, const char *name, const QString &caption)
+{
+    QToolButton *button = toolButton(parent, name, caption);
+    button->setAutoRaise(true);
+    return button;
+}
+
+void setHint(QWidget *widget, const QString &hint)
+{
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    widget->setToolTip(bar < 0 ? hint : hint.left(bar));
+    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
 QLabel *label(QWidget *parent, const char *name, const QString &caption)
 {
     return make<QLabel>(parent, name, caption);

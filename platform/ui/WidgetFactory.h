@@ -46,6 +46,10 @@ QPushButton *pushButton(QWidget *parent, const char *name, const QString &captio
 // dialogs with many commands, where Enter belongs to one of them.
 QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption);
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption);
+// A tool button drawn flat until the mouse is over it, as in the screens' button bars.
+QToolButton *flatButton(QWidget *parent, const char *name, const QString &caption);
+// The tool tip and the status-bar text of a hint "short|long"; a hint without "|" gives both.
+void setHint(QWidget *widget, const QString &hint);
 QLabel *label(QWidget *parent, const char *name, const QString &caption);
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, bool checked = false);
 QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text = {});

@@ -90,6 +90,25 @@ TEST(WidgetFactory, CommandButtonsLeaveEnterToTheDefaultButton)
     EXPECT_FALSE(widgets::pushButton(&window, "cmdTest", QStringLiteral("Test"))->autoDefault());
 }
 
+TEST(WidgetFactory, FlatButtonsAndHints)
+{
+    QWidget window;
+    QToolButton *flat = widgets::flatButton(&window, "cmdSave", QStringLiteral("&Save"));
+    EXPECT_EQ(flat->objectName(), QStringLiteral("cmdSave"));
+    EXPECT_EQ(flat->text(), QStringLiteral("&Save"));
+    EXPECT_TRUE(flat->autoRaise());
+    EXPECT_FALSE(widgets::toolButton(&window, "cmdBrowse", QStringLiteral("..."))->autoRaise());
+    const struct
+    {
+        const char *hint, *toolTip, *statusTip;
+    } cases[] = {{"Save|Save the record", "Save", "Save the record"}, {"Save", "Save", "Save"}, {"|Only long", "", "Only long"}, {"", "", ""}};
+    for (const auto &c : cases) {
+        widgets::setHint(flat, QString::fromLatin1(c.hint));
+        EXPECT_EQ(flat->toolTip(), QString::fromLatin1(c.toolTip)) << c.hint;
+        EXPECT_EQ(flat->statusTip(), QString::fromLatin1(c.statusTip)) << c.hint;
+    }
+}
+
 TEST(WidgetFactory, TablesAreReadOnlyWithTheirHeaders)
 {
     QWidget window;

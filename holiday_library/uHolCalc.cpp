@@ -21,8 +21,6 @@ int ServiceYearAt(const QDate &start, const QDate &at)
 {
     if (!start.isValid() || !at.isValid() || at < start)
         return 0;
-    if (start.month() == 2 && start.day() == 29)
-        throw CalcError(QStringLiteral("Invalid argument to date encode"));
     return ::ServiceYearAt(start, at);
 }
 

@@ -138,15 +138,18 @@ TEST_P(KoAutomationTest, AllowanceAndCostThroughTheAbsenceObject)
 
 TEST_P(KoAutomationTest, ServiceDaysLeaveOutAbsencesThatDoNotCount)
 {
+    // Flags as the absence screen writes them ("True") and as absence detail entry does
+    // ("TRUE") both count; inactive absences and those that keep service do not.
     addAbsence(11, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("True"), 3);
-    addAbsence(12, QStringLiteral("E1"), QStringLiteral("TRUE"), QStringLiteral("True"), 5); // compared exactly: not deducted
+    addAbsence(12, QStringLiteral("E1"), QStringLiteral("TRUE"), QStringLiteral("TRUE"), 5);
     addAbsence(13, QStringLiteral("E1"), QStringLiteral("False"), QStringLiteral("True"), 7);
+    addAbsence(14, QStringLiteral("E1"), QStringLiteral("TRUE"), QStringLiteral("FALSE"), 11);
     employee->execute(QStringLiteral("update Master set DateOfLeaving = :l where StaffNo = 'E1'"), {{QStringLiteral("l"), at(2020, 12, 31)}});
     AutomationHandle service = openObject(QStringLiteral("Vasselin.koService"));
     service->setProperty(QStringLiteral("StaffNo"), QStringLiteral("E1"));
     service->call(QStringLiteral("OpenDatabase"));
-    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDaysToDeduct")).toDouble(), 3.0);
-    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDays")).toDouble(), 366.0 - 3.0); // 2020 is a leap year
+    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDaysToDeduct")).toDouble(), 3.0 + 5.0);
+    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDays")).toDouble(), 366.0 - 8.0); // 2020 is a leap year
     service->call(QStringLiteral("CloseDatabase"));
 }
 

@@ -70,8 +70,18 @@ public:
 void SetGlobalUpdateUi(GlobalUpdateUi *ui);
 GlobalUpdateUi *CurrentGlobalUpdateUi();
 
-// Books the absence keyed templateKey for every key (needs OpenDatabase).
-void GlobalUpdate(const QStringList &keys, int templateKey, bool futureAbsence);
+// What a global entry did.
+struct GlobalUpdateResult
+{
+    bool templateRead = false; // false: the template could not be read and nothing was booked
+    QStringList booked;        // keys booked, in list order
+    QStringList locked;        // keys passed over because their record is locked
+};
+
+// Books the absence keyed templateKey for every key (needs OpenDatabase). A template that
+// cannot be read stops the entry before anything is booked, with a message; the employees
+// passed over because their record is locked are named in one message at the end.
+GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool futureAbsence);
 
 // Writes the day rows of one absence (days as unit, no confirmation).
 void BuildAbsenceDays(const QString &staffNo, int absenceKey, const QDate &start, const QDate &end, const QString &daysLostText);

@@ -207,6 +207,14 @@ QStringList SplitEmployeeKeys(const QString &text, int count)
     return keys;
 }
 
+QString JoinEmployeeKeys(const QStringList &keys)
+{
+    QString text;
+    for (const QString &key : keys)
+        text += key + QStringLiteral("||");
+    return text;
+}
+
 double CalcTotalCost(double cost, double additionalCost, double onCostPercent, double payDeducted)
 {
     return cost + additionalCost + onCostPercent / 100.0 * cost - payDeducted;

@@ -164,6 +164,8 @@ double DayNumber(const QDateTime &moment);
 
 // The key list of koGlobalUp.Employees: count times, the text up to the next "||".
 QStringList SplitEmployeeKeys(const QString &text, int count);
+// The same form from a key list: each key followed by "||".
+QString JoinEmployeeKeys(const QStringList &keys);
 
 // TotalCost = NCost + AdditionalCost + XOnCost / 100 x NCost - NPayDed.
 double CalcTotalCost(double cost, double additionalCost, double onCostPercent, double payDeducted);

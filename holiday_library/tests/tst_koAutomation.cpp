@@ -4,8 +4,10 @@
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Schema.h"
+#include "ScriptedDialogService.h"
 #include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "koObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,7 @@ protected:
 
         ASSERT_FALSE(vasselinLibrary().isEmpty());
         automation::registerServer(vasselinLibrary());
+        dialogs = &ScriptedDialogService::installNew();
     }
 
     void TearDown() override
@@ -107,8 +110,38 @@ protected:
         return obj;
     }
 
+    // A global entry of the template keyed templateKey for the keys, in this process (the
+    // server keeps its own copy of the dialog service, out of the test's reach), with the
+    // calls the absence screen makes through automation.
+    vasselin::TkoGlobalUp &runGlobalUpdate(const QStringList &keys, int templateKey)
+    {
+        inProcess = std::make_unique<vasselin::TkoGlobalUp>();
+        vasselin::TkoGlobalUp &up = *inProcess;
+        up.setIniFile(QStringLiteral("Reraru.Ini"));
+        up.setProduct(QStringLiteral("Kestrum"));
+        up.setDatabase(QStringLiteral("Employee"));
+        up.setEmployeeCount(int(keys.size()));
+        up.setFutureAbsence(true);
+        up.setEmployees(keys.join(QStringLiteral("||")) + QStringLiteral("||"));
+        up.setKeyField(templateKey);
+        up.openDatabase();
+        up.globalUpdate();
+        up.closeDatabase();
+        return up;
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const ScriptedDialogService::Box &box : dialogs->boxes())
+            texts << box.text;
+        return texts;
+    }
+
     std::unique_ptr<Database> global;
     std::unique_ptr<Database> employee;
+    ScriptedDialogService *dialogs = nullptr;
+    std::unique_ptr<vasselin::TkoGlobalUp> inProcess;
 };
 
 TEST_P(KoAutomationTest, AllowanceAndCostThroughTheAbsenceObject)
@@ -166,6 +199,8 @@ TEST_P(KoAutomationTest, GlobalUpdateBooksTheTemplateForTheOtherEmployees)
     up->call(QStringLiteral("OpenDatabase"));
     up->call(QStringLiteral("GlobalUpdate"));
     up->call(QStringLiteral("CloseDatabase"));
+    EXPECT_EQ(up->property(QStringLiteral("BookedEmployees")).toString(), QStringLiteral("E2||"));
+    EXPECT_EQ(up->property(QStringLiteral("LockedEmployees")).toString(), QString());
 
     EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E1'")).toInt(), 1); // not booked twice
     const ResultSet copy = employee->select(QStringLiteral("select * from Absence where StaffNo = 'E2'"));
@@ -180,6 +215,42 @@ TEST_P(KoAutomationTest, GlobalUpdateBooksTheTemplateForTheOtherEmployees)
     EXPECT_GT(master.value(0, QStringLiteral("NServiceDays")).toDouble(), 2000.0);
     // No lock is left behind.
     EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}
+
+TEST_P(KoAutomationTest, GlobalUpdateWithoutItsTemplateBooksNothing)
+{
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
+    const vasselin::TkoGlobalUp &up = runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2")}, 999);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence")).toInt(), 1);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    EXPECT_TRUE(up.bookedEmployees().isEmpty());
+    ASSERT_EQ(dialogs->boxes().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QLatin1String("(key 999) could not be read, so no absence was booked")))
+        << dialogs->boxes().first().text.toStdString();
+}
+
+TEST_P(KoAutomationTest, GlobalUpdateNamesTheEmployeesItPassedOverAsLocked)
+{
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
+    employee->execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, DateOfJoin, ISchemeId) "
+                                     "values ('E3', 'Carla', 'Clark', :join, 1)"),
+                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    employee->execute(QStringLiteral("update Master set Forenames = 'Bill', Surname = 'Brown' where StaffNo = 'E2'"));
+    // Another user edits E2.
+    employee->execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('EMPHST ', 'E2', 'BOB')"));
+
+    const vasselin::TkoGlobalUp &up = runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, 500);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E2'")).toInt(), 0);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E3'")).toInt(), 1);
+    EXPECT_EQ(up.bookedEmployees(), QStringList{QStringLiteral("E3")});
+    EXPECT_EQ(up.lockedEmployees(), QStringList{QStringLiteral("E2")});
+    ASSERT_EQ(dialogs->boxes().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs->boxes().first().text,
+              QStringLiteral("The absence was not booked for these employees, whose records are locked:\nE2 Bill Brown (locked by BOB)"));
+    // The other user's lock stays; the entry's own are gone.
+    const ResultSet locks = employee->select(QStringLiteral("select ALockRecord, ALockUser from TLock"));
+    ASSERT_EQ(locks.rows.size(), 1);
+    EXPECT_EQ(locks.value(0, QStringLiteral("ALockUser")).toString(), QStringLiteral("BOB"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, KoAutomationTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -14,25 +14,32 @@ namespace vasselin {
 
 // --- Pay confirmation figures --------------------------------------------------------------
 
-TAbsConfModel::TAbsConfModel(QString ruleName, double cost, QString durationText, double daysToPay, QList<PayBand> bands,
-                             double paidBefore)
+TAbsConfModel::TAbsConfModel(QString ruleName, double cost, QString durationText, double daysToPay, double pay,
+                             double payDeducted, QList<PayBand> bands, double paidBefore, std::function<void()> refused)
     : m_ruleName(std::move(ruleName))
     , m_cost(cost)
     , m_durationText(std::move(durationText))
     , m_duration(NumberFromText(m_durationText))
+    , m_daysToPay(daysToPay)
+    , m_pay(pay)
+    , m_payDeducted(payDeducted)
     , m_bands(std::move(bands))
     , m_paidBefore(paidBefore)
+    , m_refused(std::move(refused))
 {
     m_dailyPay = m_duration != 0.0 ? m_cost / m_duration : 0.0;
-    m_daysToPay = daysToPay;
-    if (!setDaysToPay(daysToPay))
-        m_daysToPay = daysToPay;
+    setDaysToPay(daysToPay);
 }
 
 bool TAbsConfModel::setDaysToPay(double days)
 {
-    if (days > m_duration)
+    if (days > m_duration) {
+        // The days show as set; the pay figures stay as they were.
+        m_daysToPay = days;
+        if (m_refused)
+            m_refused();
         return false;
+    }
     double pay = 0.0;
     m_daysToPay = SplitIntoPayBands(m_bands, pay, m_dailyPay, days, m_paidBefore);
     m_pay = pay;
@@ -115,7 +122,9 @@ void applyPaidLeaveRule(Query &absence, int schemeId)
     const double paid = daysPaidInRollingPeriod(absence, bands.isEmpty() ? 0 : bands.first().rollingPeriod);
     TAbsConfModel model(ruleName, absence.fieldByName(QStringLiteral("NCost")).asFloat(),
                         absence.fieldByName(QStringLiteral("DaysLost")).asString(),
-                        absence.fieldByName(QStringLiteral("NoDaysPay")).asFloat(), bands, paid);
+                        absence.fieldByName(QStringLiteral("NoDaysPay")).asFloat(),
+                        absence.fieldByName(QStringLiteral("NPay")).asFloat(), absence.fieldByName(QStringLiteral("NPayDed")).asFloat(),
+                        bands, paid, [] { ShowLibraryBox(MessageHeading(743), MessageText(743)); });
     QList<GlobalUpdateUi::EarlierAbsence> earlier;
     const ResultSet rows = dm.dbsEmployee.select(
         QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where upper(StaffNo) = :EMPNO and upper(ACategory) = :tsRul"),

@@ -8,6 +8,7 @@
 #include "SiteSchemas.h"
 #include "TestEnv.h"
 #include "koObjects.h"
+#include "uGlobalUp.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,23 @@ QString locationOf(const dbtest::Target &t)
 QDateTime at(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
 } // namespace
+
+// The global entry's windows answered as a user would: the pay confirmation with OK.
+class ConfirmingGlobalUpdateUi : public vasselin::GlobalUpdateUi
+{
+public:
+    ConfirmingGlobalUpdateUi() { vasselin::SetGlobalUpdateUi(this); }
+    ~ConfirmingGlobalUpdateUi() override { vasselin::SetGlobalUpdateUi(nullptr); }
+    void beginProgress(const QString &, const QString &, int) override {}
+    void stepProgress(const QString &) override {}
+    void endProgress() override {}
+    bool confirmPay(vasselin::TAbsConfModel &, const QList<EarlierAbsence> &) override
+    {
+        ++confirmations;
+        return true;
+    }
+    int confirmations = 0;
+};
 
 class KoAutomationTest : public ::testing::TestWithParam<QString>
 {
@@ -251,6 +269,45 @@ TEST_P(KoAutomationTest, GlobalUpdateNamesTheEmployeesItPassedOverAsLocked)
     const ResultSet locks = employee->select(QStringLiteral("select ALockRecord, ALockUser from TLock"));
     ASSERT_EQ(locks.rows.size(), 1);
     EXPECT_EQ(locks.value(0, QStringLiteral("ALockUser")).toString(), QStringLiteral("BOB"));
+}
+
+TEST_P(KoAutomationTest, PayConfirmationRefusesDaysToPayAboveTheDurationAndKeepsTheFigures)
+{
+    global->execute(QStringLiteral("insert into TCmpHRu (ISchemeId, IRulId, ARulName) values (1, 7, 'Sick')"));
+    ConfirmingGlobalUpdateUi ui;
+    struct Case
+    {
+        const char *name;
+        double daysToPay;
+        bool refused;
+        double pay, payDeducted, totalCost;
+    };
+    // E2 is paid 50 a day: 2 days cost 100. The template holds pay 40 and pay deducted 5.
+    const Case cases[] = {
+        {"above the duration", 3, true, 40, 5, 100 + 10 - 5},
+        {"within the duration", 1, false, 50, 50, 100 + 10 - 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        employee->execute(QStringLiteral("delete from Absence"));
+        employee->execute(QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, "
+                                         "NCost, AdditionalCost, XOnCost, NoDaysPay, NPay, NPayDed) "
+                                         "values ('E1', 500, 'Sick', :start, :end, 2, 'True', 80, 10, 0, :days, 40, 5)"),
+                          {{QStringLiteral("start"), at(2026, 3, 2)}, {QStringLiteral("end"), at(2026, 3, 3)},
+                           {QStringLiteral("days"), c.daysToPay}});
+        dialogs->clear();
+        ui.confirmations = 0;
+        runGlobalUpdate({QStringLiteral("E2")}, 500);
+        EXPECT_EQ(ui.confirmations, 1);
+        EXPECT_EQ(boxTexts(), c.refused ? QStringList{QStringLiteral("Error 743\n\rThe days to pay cannot be more than the duration.")} : QStringList());
+        const ResultSet copy = employee->select(QStringLiteral("select * from Absence where StaffNo = 'E2'"));
+        ASSERT_EQ(copy.rows.size(), 1);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NCost")).toDouble(), 100, 1e-6);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NPay")).toDouble(), c.pay, 1e-6);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NPayDed")).toDouble(), c.payDeducted, 1e-6);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NoDaysPay")).toDouble(), c.daysToPay, 1e-6);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("TotalCost")).toDouble(), c.totalCost, 1e-6);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, KoAutomationTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -1,3 +1,4 @@
+#include "uGlobalUp.h"
 #include "uHolCalc.h"
 
 #include <gtest/gtest.h>
@@ -299,4 +300,41 @@ TEST(PayConfirmation, QuarterDaySteps)
     EXPECT_DOUBLE_EQ(StepDaysToPayDown(0.25), 0);
     EXPECT_DOUBLE_EQ(StepDaysToPayDown(0.1), 0.1);
     EXPECT_DOUBLE_EQ(CalcTotalCost(100, 10, 20, 5), 125);
+}
+
+TEST(PayConfirmation, DaysToPayAboveTheDurationAreRefusedAndKeepTheFigures)
+{
+    struct Case
+    {
+        const char *name;
+        double daysToPay;
+        int refusals;
+        double pay, payDeducted, days;
+    };
+    // Cost 100 over 2 days (50 a day); the absence holds pay 40 and pay deducted 5.
+    const Case cases[] = {
+        {"within the duration", 1, 0, 50, 50, 1},
+        {"the whole duration", 2, 0, 100, 0, 2},
+        {"above the duration", 3, 1, 40, 5, 3},
+    };
+    for (const Case &c : cases) {
+        int refusals = 0;
+        TAbsConfModel model(QStringLiteral("Sick"), 100, QStringLiteral("2"), c.daysToPay, 40, 5, {}, 0, [&refusals] { ++refusals; });
+        EXPECT_EQ(refusals, c.refusals) << c.name;
+        EXPECT_DOUBLE_EQ(model.pay(), c.pay) << c.name;
+        EXPECT_DOUBLE_EQ(model.payDeducted(), c.payDeducted) << c.name;
+        EXPECT_DOUBLE_EQ(model.daysToPay(), c.days) << c.name;
+    }
+    // Stepping down from above the duration is refused until it is within it.
+    int refusals = 0;
+    TAbsConfModel model(QStringLiteral("Sick"), 100, QStringLiteral("2"), 2.5, 40, 5, {}, 0, [&refusals] { ++refusals; });
+    model.stepDown();
+    EXPECT_EQ(refusals, 2);
+    EXPECT_DOUBLE_EQ(model.daysToPay(), 2.25);
+    EXPECT_DOUBLE_EQ(model.pay(), 40);
+    model.stepDown();
+    EXPECT_EQ(refusals, 2);
+    EXPECT_DOUBLE_EQ(model.daysToPay(), 2);
+    EXPECT_DOUBLE_EQ(model.pay(), 100);
+    EXPECT_DOUBLE_EQ(model.payDeducted(), 0);
 }

@@ -9,9 +9,12 @@
 #include "TestEnv.h"
 #include "koObjects.h"
 #include "uGlobalUp.h"
+#include "uHolLib.h"
+#include "uSysNo.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -308,6 +311,29 @@ TEST_P(KoAutomationTest, PayConfirmationRefusesDaysToPayAboveTheDurationAndKeeps
         EXPECT_NEAR(copy.value(0, QStringLiteral("NoDaysPay")).toDouble(), c.daysToPay, 1e-6);
         EXPECT_NEAR(copy.value(0, QStringLiteral("TotalCost")).toDouble(), c.totalCost, 1e-6);
     }
+}
+
+// A counter another user holds fails the library's key after about the program's whole wait
+// for system numbers, however long each attempt may wait.
+TEST_P(KoAutomationTest, HeldKeyCounterFailsAfterTheWholeWait)
+{
+    SetSystemNumberRetryPolicy({51, 100, 1000, 1500});
+    vasselin::TkoGlobalUp library;
+    library.setIniFile(QStringLiteral("Reraru.Ini"));
+    library.setDatabase(QStringLiteral("Employee"));
+    library.openDatabase();
+    global->startTransaction();
+    global->execute(QStringLiteral("update SysNo set iUnique = 700"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(vasselin::NextUniqueKey(QStringLiteral("iUnique")), DbError);
+    const qint64 elapsed = clock.elapsed();
+    global->commit();
+    SetSystemNumberRetryPolicy(SystemNumberRetry());
+    EXPECT_GE(elapsed, 1400);
+    EXPECT_LE(elapsed, 3000); // Firebird waits for a lock in whole seconds
+    EXPECT_EQ(vasselin::NextUniqueKey(QStringLiteral("iUnique")), 701);
+    library.closeDatabase();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, KoAutomationTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -8,6 +8,7 @@
 #include "Schema.h"
 #include "SiteSchemas.h"
 #include "uEmpUpgrade.h"
+#include "uSysUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,8 @@ void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
     auto global = firstStartOpen(aliases::VezozaVU(), f.global);
     createMissingTables(*global, aliases::VezozaVU());
     createMissingTables(*global, aliases::GlobalProd());
-    // Captions and queryable tables of every employee column, from the first start on.
+    // Captions and queryable tables of every column the upgrades register, from the first start on.
+    SeedSystemDictionary(*global);
     SeedDataDictionary(*global);
 
     auto local = firstStartOpen(aliases::TavrenLocaldat(), f.local);

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
+#include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
 #include "uSysUpgrade.h"
 
@@ -106,11 +107,7 @@ void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
     if (dblist->scalar(QStringLiteral("select count(*) from DBLIST where upper(Name) = upper(:name)"),
                        {{QStringLiteral("name"), name}})
             .toInt() == 0) {
-        dblist->execute(QStringLiteral("insert into DBLIST (Name, Description, Location, AllowDelete, Display) "
-                                       "values (:name, :description, :location, 'TRUE', 'TRUE')"),
-                        {{QStringLiteral("name"), name},
-                         {QStringLiteral("description"), QString::fromLatin1(FirstEmployeeDatabaseDescription)},
-                         {QStringLiteral("location"), f.employee}});
+        AddDatabaseToList(*dblist, {name, QString::fromLatin1(FirstEmployeeDatabaseDescription), f.employee});
     }
 
     auto central = firstStartOpen(aliases::CentralGlobal(), f.central);

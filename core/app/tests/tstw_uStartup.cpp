@@ -14,6 +14,8 @@
 #include "uStartup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTimer>
@@ -78,10 +80,15 @@ protected:
     void SetUp() override
     {
         paths::setProgramDir(testenv::newDir(QStringLiteral("program")));
+        paths::setDataDir(testenv::newDir(QStringLiteral("data")));
         dialogs = &ScriptedDialogService::installNew();
         RegisterOutsideComponents();
     }
-    void TearDown() override { paths::setProgramDir({}); }
+    void TearDown() override
+    {
+        paths::setProgramDir({});
+        paths::setDataDir({});
+    }
 
     ScriptedDialogService *dialogs = nullptr;
 };
@@ -115,6 +122,9 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
     EXPECT_EQ(LanguageCode, QStringLiteral("EN"));
     EXPECT_EQ(PrivateDirName, QStringLiteral("main/Privdir100"));
     EXPECT_EQ(frmUpdating, nullptr);
+    // Nothing is written into the program folder, which is read-only once installed.
+    EXPECT_TRUE(QDir(paths::programDir()).isEmpty());
+    EXPECT_TRUE(QFileInfo(paths::besideProgram(QStringLiteral("main"))).isDir());
 }
 
 TEST_F(StartupRun, AutomationStartShowsNoSplashAndKeepsTheMainWindowHidden)

@@ -18,7 +18,7 @@ struct DatabaseListEntry
     QString name;
     QString description;
     QString location;
-    QString type; // the kind of database; empty: an employee database
+    QString type = {}; // the kind of database; empty: an employee database
 };
 
 // The rows of DBLIST that are shown (Display not false), by name.

@@ -695,6 +695,12 @@ bool Database::tableExists(const QString &table)
     return d->dialect->tableExists(d->db, table);
 }
 
+bool Database::indexExists(const QString &index)
+{
+    open();
+    return d->dialect->indexExists(d->db, index);
+}
+
 bool Database::fieldExists(const QString &table, const QString &field)
 {
     open();

@@ -120,6 +120,7 @@ public:
 
     // --- Catalogue and schema --------------------------------------------------------
     bool tableExists(const QString &table);
+    bool indexExists(const QString &index);
     bool fieldExists(const QString &table, const QString &field);
     QStringList columnNames(const QString &table);
     // "alter table T add C type"; false (nothing raised) when it fails.

@@ -74,6 +74,7 @@ public:
     // --- Catalogue (throw DbError) --------------------------------------------------
     // Names compared trimmed and without regard to case.
     virtual bool tableExists(QSqlDatabase &db, const QString &table) const = 0;
+    virtual bool indexExists(QSqlDatabase &db, const QString &index) const = 0;
     virtual bool fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const;
     // Column names of a table in their order (as the catalogue spells them); empty when no table.
     virtual QStringList columnNames(QSqlDatabase &db, const QString &table) const = 0;

@@ -140,6 +140,15 @@ bool FirebirdDialect::tableExists(QSqlDatabase &db, const QString &table) const
         > 0;
 }
 
+bool FirebirdDialect::indexExists(QSqlDatabase &db, const QString &index) const
+{
+    return single(db,
+                  QStringLiteral("SELECT count(RDB$INDEX_NAME) FROM RDB$INDICES WHERE UPPER(TRIM(RDB$INDEX_NAME)) = ?"),
+                  {index.trimmed().toUpper()})
+               .toInt()
+        > 0;
+}
+
 bool FirebirdDialect::fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const
 {
     return single(db,

@@ -51,6 +51,14 @@ bool SqliteDialect::tableExists(QSqlDatabase &db, const QString &table) const
         > 0;
 }
 
+bool SqliteDialect::indexExists(QSqlDatabase &db, const QString &index) const
+{
+    return single(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND upper(name) = ?"),
+                  {index.trimmed().toUpper()})
+               .toInt()
+        > 0;
+}
+
 QStringList SqliteDialect::columnNames(QSqlDatabase &db, const QString &table) const
 {
     return column(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table.trimmed()});

@@ -241,13 +241,29 @@ QMainWindow *CreateMainWindow()
     return window;
 }
 
-int RunStartup(const QStringList &arguments)
+int StartupExitCodeFor(StartupOutcome outcome)
+{
+    switch (outcome) {
+    case StartupOutcome::MainWindow:
+    case StartupOutcome::HiddenMainWindow:
+        return ExitNormally;
+    case StartupOutcome::Outdated:
+        return ExitOutdated;
+    case StartupOutcome::NotLoggedIn:
+        return ExitNotLoggedIn;
+    }
+    return ExitStartFailed;
+}
+
+namespace {
+
+int startupRun(const QStringList &arguments)
 {
     try {
         EnsureSite();
     } catch (const std::exception &e) {
         dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + startupErrorText(e));
-        return 1;
+        return ExitStartFailed;
     }
     try {
         // A site set up before one of our libraries existed, or a program that has moved,
@@ -334,10 +350,10 @@ int RunStartup(const QStringList &arguments)
         RunExitReleases(ReleasesAfter(StartupOutcome::Outdated));
         delete frmUpdating;
         frmUpdating = nullptr;
-        return 1;
+        return ExitStartFailed;
     }
 
-    int exitCode = 0;
+    int exitCode = StartupExitCodeFor(outcome);
     switch (outcome) {
     case StartupOutcome::MainWindow:
     case StartupOutcome::HiddenMainWindow: {
@@ -349,7 +365,8 @@ int RunStartup(const QStringList &arguments)
             // Automation start: the window stays hidden and never completes a start, so the
             // start-up message form goes now.
             startupCompleteMainWindow();
-        exitCode = QApplication::exec();
+        if (QApplication::exec() != 0)
+            exitCode = ExitStartFailed;
         delete window;
         break;
     }
@@ -365,4 +382,23 @@ int RunStartup(const QStringList &arguments)
     delete frmUpdating;
     frmUpdating = nullptr;
     return exitCode;
+}
+
+} // namespace
+
+int RunStartup(const QStringList &arguments)
+{
+    try {
+        return startupRun(arguments);
+    } catch (const std::exception &e) {
+        // What no step handled (a settings file that cannot be read, a database that cannot
+        // be opened) ends the start; the error names the file and the cause.
+        startupRestoreCursor();
+        delete frmSplash;
+        frmSplash = nullptr;
+        delete frmUpdating;
+        frmUpdating = nullptr;
+        dialogs::showError(QStringLiteral("Kestrum cannot start:\n") + startupErrorText(e));
+        return ExitStartFailed;
+    }
 }

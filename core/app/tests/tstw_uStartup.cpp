@@ -14,6 +14,7 @@
 #include "uStartup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTimer>
@@ -154,7 +155,7 @@ TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
     });
     cancel.start();
     StartupWatcher watcher;
-    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitNotLoggedIn);
 
     EXPECT_EQ(cancelled, QStringList{QStringLiteral("frmLogin")});
     EXPECT_EQ(offeredUser, QStringLiteral("jsmith")); // the user who logged in last
@@ -191,7 +192,7 @@ TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
                                              QStringLiteral("file://") + testenv::newDir(QStringLiteral("server")));
 
     StartupWatcher watcher;
-    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitOutdated);
 
     EXPECT_FALSE(watcher.mainWindowSeen);
     ASSERT_GE(dialogs->boxes().size(), 2);
@@ -216,11 +217,29 @@ TEST_F(StartupRun, UnreadableDatabaseVersionEndsWithTheDatabasesError)
         global.execute(QStringLiteral("create table tversionNo (something integer)"));
     }
     StartupWatcher watcher;
-    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 1);
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed);
     EXPECT_FALSE(watcher.mainWindowSeen);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Critical);
     EXPECT_TRUE(dialogs->boxes().at(0).text.contains(QLatin1String("icurrent"), Qt::CaseInsensitive))
         << dialogs->boxes().at(0).text.toStdString();
+    EXPECT_EQ(frmUpdating, nullptr);
+}
+
+TEST_F(StartupRun, ASettingsLineBeyondTheLimitStopsTheStartNamingTheFile)
+{
+    EnsureSite();
+    const QString global = IniFile(GlobalIniFileName()).fileName();
+    {
+        QFile file(global);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("[General]\nMessage881=" + QByteArray(IniFile::MaxLineBytes + 1, 'x') + "\n");
+    }
+    StartupWatcher watcher;
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed);
+    EXPECT_FALSE(watcher.mainWindowSeen);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Critical);
+    EXPECT_TRUE(dialogs->boxes().at(0).text.contains(global)) << dialogs->boxes().at(0).text.toStdString();
     EXPECT_EQ(frmUpdating, nullptr);
 }

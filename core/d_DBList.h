@@ -12,10 +12,11 @@ class Table;
 // folder <global folder>dblist/, table DBLIST: one row per employee database). One
 // instance for the program (dmLocalDat), created at start after the employee data modules.
 //
-// Both are STANDARD databases: a folder whose tables live in its kestrum.db. Creating the
-// module connects both (a failure raises DbError), creating the declared tables they lack.
+// Both are STANDARD databases: a folder whose tables live in its kestrum.db, made by the
+// site's set-up. Creating the module connects both (a failure, such as a missing database,
+// raises DbError naming its file), creating the declared tables they lack.
 // The first machine that starts while the shared folder has no list moves its own list
-// there: the rows of the DBLIST table of its local database are copied to the shared list
+// there (making the shared list: the one database this module makes): the rows of the DBLIST table of its local database are copied to the shared list
 // and the local table is renamed "old_DBLIST", so that no later start copies it again.
 class TdmLocalDat : public QObject
 {

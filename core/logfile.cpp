@@ -4,12 +4,15 @@
 #include "Field.h"
 #include "Query.h"
 #include "Schema.h"
+#include "Paths.h"
 #include "UpdateSql.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
@@ -298,6 +301,16 @@ void DeliverPendingAuditLines(Database &db)
     db.open();
     if (db.tableExists(QStringLiteral("AuditPending")))
         logfileDeliverPending(db);
+}
+
+void CreateAuditFolder(const QString &folder)
+{
+    const QFileInfo info(QDir::cleanPath(folder));
+    if (info.isDir() || !QFileInfo(info.absolutePath()).isDir())
+        return;
+    QString why;
+    if (!paths::createFolders(info.absoluteFilePath(), paths::SiteFolderMode, &why))
+        qWarning("Cannot create the audit folder %s: %s", qPrintable(folder), qPrintable(why));
 }
 
 void AppendAuditEntry(const QString &fileName, const QString &line)

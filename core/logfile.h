@@ -109,6 +109,11 @@ QByteArray AuditEntryBytes(const QString &line);
 // DbError. ApplyAndLog runs it before each save, OpenEmployeeDatabase after connecting.
 void DeliverPendingAuditLines(Database &db);
 
+// Makes the audit folder when it is missing, for its owner and the site's group
+// (paths::SiteFolderMode) whatever the umask. Only the folder itself: when the global
+// folder it lies in is missing, nothing is made and the first append names the file.
+void CreateAuditFolder(const QString &folder);
+
 // Appends one entry to the file, creating it when missing. The entry is written with one
 // append while an exclusive lock on the file is held, so entries of several running copies
 // never interleave; a failed write is taken back. Raises DbError naming the file.

@@ -19,6 +19,7 @@
 #include "forms/fSplash.h"
 #include "forms/fUpdating.h"
 #include "uFirstStart.h"
+#include "uConnect.h"
 #include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -109,6 +110,30 @@ void startupCompleteMainWindow()
     delete frmUpdating;
     frmUpdating = nullptr;
     startupRestoreCursor();
+}
+
+// The program-wide data modules this start has created, in order: a start that fails frees
+// them again, newest first, so that nothing half-started stays behind.
+QList<QPointer<QObject>> &startupModules()
+{
+    static QList<QPointer<QObject>> modules;
+    return modules;
+}
+
+template<typename Module>
+Module *startupCreate()
+{
+    auto *module = new Module(qApp);
+    startupModules().append(module);
+    return module;
+}
+
+void startupFreeModules()
+{
+    QList<QPointer<QObject>> &modules = startupModules();
+    while (!modules.isEmpty()) {
+        delete modules.takeLast().data();
+    }
 }
 
 } // namespace
@@ -259,12 +284,16 @@ namespace {
 
 int startupRun(const QStringList &arguments)
 {
+    startupModules().clear();
     try {
         EnsureSite();
     } catch (const std::exception &e) {
         dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + startupErrorText(e));
         return ExitStartFailed;
     }
+    // The site's system databases are there and readable, or the start ends here naming
+    // the one that is not (nothing but the set-up above makes databases).
+    VerifySystemDatabases();
     try {
         // A site set up before one of our libraries existed, or a program that has moved,
         // still finds the libraries beside it.
@@ -294,8 +323,8 @@ int startupRun(const QStringList &arguments)
     frmUpdating->showMessage(GetWelcomeText(881));
 
     // 9-10: the global data module connects and upgrades the system databases.
-    new TdmGlobal(qApp);
-    new TdmCensus(qApp);
+    startupCreate<TdmGlobal>();
+    startupCreate<TdmCensus>();
     frmUpdating->showMessage(startupMessage(882), startupMessage(816));
 
     // 11-12
@@ -320,18 +349,18 @@ int startupRun(const QStringList &arguments)
 
     // 14-15: the remaining data modules, whether or not the log-in succeeded.
     QCoreApplication::setApplicationName(startupProduct());
-    new TdmEmpCom(qApp);
-    new TdmEmpHst(qApp);
-    new TdmEmpDts(qApp);
+    startupCreate<TdmEmpCom>();
+    startupCreate<TdmEmpHst>();
+    startupCreate<TdmEmpDts>();
     // The main window's commands that pass the current employee take it from the employee list.
     TfrmMainForm::RegisterCurrentStaffNo([] {
         if (!dmEmpDts || !dmEmpDts->qryEmpDts.active() || dmEmpDts->qryEmpDts.isEmpty())
             return QString();
         return dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString();
     });
-    new TdmEmpTrk(qApp);
-    new TdmLocalDat(qApp);
-    new TdmEmpRec(qApp);
+    startupCreate<TdmEmpTrk>();
+    startupCreate<TdmLocalDat>();
+    startupCreate<TdmEmpRec>();
 
     // 16: the outcome.
     if (!EmbeddedStart) {
@@ -399,6 +428,7 @@ int RunStartup(const QStringList &arguments)
         delete frmUpdating;
         frmUpdating = nullptr;
         dialogs::showError(QStringLiteral("Kestrum cannot start:\n") + startupErrorText(e));
+        startupFreeModules();
         return ExitStartFailed;
     }
 }

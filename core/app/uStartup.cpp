@@ -55,14 +55,13 @@ QString &startupNetDirectory()
     return folder;
 }
 
-// A numbered message; the number itself when the message table cannot be read (the global
-// data module has already reported why).
+// A numbered message; its English text when the table has no column for the language.
 QString startupMessage(int number)
 {
     try {
         return MessageText(number);
     } catch (const DbError &) {
-        return QString::number(number);
+        return EnglishMessageText(number);
     }
 }
 

@@ -380,6 +380,46 @@ TEST(StandardDatabase, OpeningNeverMakesADatabaseAndNamesTheFileThatFails)
     EXPECT_EQ(QDir(emptyFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
+TEST(StandardDatabase, AStatementMeetingADamagedFileNamesTheFile)
+{
+    const QString folder = testenv::newDir(QStringLiteral("damaged"));
+    Database::createStandardDatabase(folder);
+    const QString file = Database::standardDatabaseFile(folder);
+    {
+        Database db;
+        db.setParams({QStringLiteral("PATH=") + folder});
+        db.execute(QStringLiteral("CREATE TABLE Rows (x varchar(400))"));
+        for (int i = 0; i < 100; ++i)
+            db.execute(QStringLiteral("INSERT INTO Rows (x) VALUES (:x)"), {{QStringLiteral("x"), QString(300, QLatin1Char('a' + i % 26))}});
+    }
+    // The header and the catalogue stay; the pages of the rows are overwritten.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8 * 4096);
+        ASSERT_TRUE(f.seek(2 * 4096));
+        f.write(QByteArray(4 * 4096, '\xff'));
+    }
+    Database db;
+    db.setDatabaseName(QStringLiteral("Employee"));
+    db.setParams({QStringLiteral("PATH=") + folder});
+    db.open();
+    try {
+        db.scalar(QStringLiteral("SELECT count(*) FROM Rows WHERE x LIKE 'z%'"));
+        FAIL() << "the damage went unnoticed";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(file)) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("malformed"))) << qPrintable(e.message());
+    }
+    // An error of the statement itself names no file.
+    try {
+        db.execute(QStringLiteral("SELECT nosuchcolumn FROM Rows"));
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().contains(file)) << qPrintable(e.message());
+    }
+}
+
 TEST(StandardDatabase, CreatingMakesAnEmptyDatabaseForOwnerAndGroupOnly)
 {
     const mode_t saved = ::umask(022);

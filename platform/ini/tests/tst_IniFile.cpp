@@ -231,16 +231,28 @@ TEST(IniFile, EraseSectionRemovesEveryBlock)
     EXPECT_FALSE(ini.valueExists(QStringLiteral("A"), QStringLiteral("z")));
 }
 
-TEST(IniFile, WriteIntoMissingFolderThrowsNamingTheFileAndTheCause)
+TEST(IniFile, AWriteThatCannotLockNamesTheFileAndTheSystemsReason)
 {
-    const QString path = testenv::newDir() + QStringLiteral("/no/such/folder/x.ini");
-    IniFile ini(path);
-    try {
-        ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
-        FAIL() << "no error";
-    } catch (const IniFileError &e) {
-        EXPECT_TRUE(e.message().contains(path)) << qPrintable(e.message());
-        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << qPrintable(e.message());
+    const QString dir = testenv::newDir();
+    testenv::writeFile(dir + QStringLiteral("/plain"), "not a folder");
+    struct Case
+    {
+        QString path;
+        int cause;
+    };
+    const Case cases[] = {
+        {dir + QStringLiteral("/no/such/folder/Global.ini"), ENOENT},
+        {dir + QStringLiteral("/plain/Global.ini"), ENOTDIR},
+    };
+    for (const Case &c : cases) {
+        IniFile ini(c.path);
+        try {
+            ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+            ADD_FAILURE() << "no error for " << qPrintable(c.path);
+        } catch (const IniFileError &e) {
+            EXPECT_TRUE(e.message().contains(c.path)) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(c.cause)))) << qPrintable(e.message());
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "uStartup.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "Common.h"
 #include "Database.h"
@@ -18,6 +19,8 @@
 #include "forms/fMainForm.h"
 #include "forms/fSplash.h"
 #include "forms/fUpdating.h"
+#include "logfile.h"
+#include "uConnections.h"
 #include "uFirstStart.h"
 #include "uConnect.h"
 #include "uLocks.h"
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 bool LoggedIn = false;
 QString AutoLoginUser;
@@ -109,6 +113,28 @@ void startupCompleteMainWindow()
     delete frmUpdating;
     frmUpdating = nullptr;
     startupRestoreCursor();
+}
+
+// Audit lines of saves whose audit file could not be written wait in the journal of the
+// database saved to: the start writes those of the system databases (the employee
+// database's are written when it is opened). What still cannot be written waits on.
+void startupDeliverAuditJournals()
+{
+    QSet<QString> delivered; // Vezoza-VU and Global-Prod may be one database
+    for (const QString &alias : {aliases::VezozaVU(), aliases::GlobalProd(), aliases::CentralGlobal()}) {
+        Database *db = SystemDatabase(alias);
+        if (!db)
+            continue;
+        try {
+            db->open();
+            if (delivered.contains(db->location()))
+                continue;
+            delivered.insert(db->location());
+            DeliverPendingAuditLines(*db);
+        } catch (const DbError &e) {
+            qWarning("Audit lines still wait in the journal of %s: %s", qPrintable(alias), qPrintable(e.message()));
+        }
+    }
 }
 
 // The program-wide data modules this start has created, in order: a start that fails frees
@@ -324,6 +350,7 @@ int startupRun(const QStringList &arguments)
     // 9-10: the global data module connects and upgrades the system databases.
     startupCreate<TdmGlobal>();
     startupCreate<TdmCensus>();
+    startupDeliverAuditJournals();
     frmUpdating->showMessage(startupMessage(882), startupMessage(816));
 
     // 11-12

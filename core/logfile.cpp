@@ -140,7 +140,14 @@ public:
         : m_name(fileName)
     {
         const QByteArray path = QFile::encodeName(fileName);
-        m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        // A new day's file is for its owner and the site's group, whatever the umask.
+        m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, paths::SiteFileMode);
+        if (m_file.fd >= 0) {
+            if (::fchmod(m_file.fd, paths::SiteFileMode) != 0)
+                throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
+        } else if (errno == EEXIST) {
+            m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+        }
         if (m_file.fd < 0)
             throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
         int rc;

@@ -264,8 +264,13 @@ public:
         }
         const qint64 readAt = iniNowNs();
         QFile file(key);
-        if (!file.open(QIODevice::ReadOnly))
-            return empty();
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Gone since it was looked at: a missing file. Any other refusal must not pass
+            // for a file without settings (a site would seem not to be set up).
+            if (!QFileInfo::exists(key))
+                return empty();
+            throw IniFileError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+        }
         const QByteArray bytes = file.readAll();
         file.close();
         // Kept only when the file did not change while it was read and had settled before.

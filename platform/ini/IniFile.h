@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 // A settings file that cannot be written (folder missing, no permission, disk full, lock not
-// obtained), or that holds a line longer than IniFile::MaxLineBytes. The message names the
-// file and the cause.
+// obtained), that exists but cannot be read, or that holds a line longer than
+// IniFile::MaxLineBytes. The message names the file and the cause.
 class IniFileError : public std::runtime_error
 {
 public:

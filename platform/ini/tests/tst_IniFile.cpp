@@ -368,6 +368,19 @@ TEST(IniFile, ALineBeyondTheLimitIsRefusedNamingTheFile)
     }
 }
 
+TEST(IniFile, AFileThatExistsButCannotBeReadIsAnErrorNotDefaults)
+{
+    // A folder in the file's place: there, but not readable as a file.
+    const QString path = testenv::newDir() + QStringLiteral("/Global.ini");
+    ASSERT_TRUE(QDir().mkpath(path));
+    try {
+        IniFile(path).readBool(QStringLiteral("Autologin"), QStringLiteral("On"), false);
+        FAIL() << "read as a file without settings";
+    } catch (const IniFileError &e) {
+        EXPECT_TRUE(e.message().contains(path)) << qPrintable(e.message());
+    }
+}
+
 TEST(IniFile, NewFilesAreForOwnerAndGroupAndRewritesKeepTheMode)
 {
     const mode_t saved = ::umask(022);

@@ -22,8 +22,10 @@ using namespace absrep;
 
 namespace {
 
+// The STANDARD database of a folder, made as the site's set-up makes it, and opened.
 std::unique_ptr<Database> folderDatabase(const QString &folder)
 {
+    Database::createStandardDatabase(folder);
     auto db = std::make_unique<Database>();
     db->setDriverName(QStringLiteral("STANDARD"));
     db->setParams({QStringLiteral("PATH=") + folder});

@@ -128,6 +128,7 @@ protected:
     {
         const QString folder = testenv::newDir(QStringLiteral("sibling")) + QLatin1Char('/');
         IniFile(iniFile).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder);
+        Database::createStandardDatabase(folder);
         auto db = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}});
         createMissingTables(*db, QStringLiteral("Vezoza-VU"));
         return folder;

@@ -108,6 +108,9 @@ public:
     virtual QVariant toDriver(const QVariant &value) const;
     // Whether an error means another connection holds a lock (worth retrying).
     virtual bool isLockConflict(const QSqlError &error) const = 0;
+    // Whether an error is about the database's file rather than the statement (damaged,
+    // not a database, disk full, read-only, no permission): its message then names the file.
+    virtual bool isFileError(const QSqlError &) const { return false; }
     // The driver's error as a DbError: the database's own text (else the driver's), the
     // native code, and whether it is a lock conflict.
     DbError errorFrom(const QSqlError &error) const;

@@ -131,3 +131,23 @@ bool SqliteDialect::isLockConflict(const QSqlError &error) const
         return true;
     return error.databaseText().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
 }
+
+bool SqliteDialect::isFileError(const QSqlError &error) const
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return false;
+    switch (code) {
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}

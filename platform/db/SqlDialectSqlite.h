@@ -22,4 +22,5 @@ public:
     void setLockTimeout(QSqlDatabase &db, int milliseconds) const override;
     QVariant toDriver(const QVariant &value) const override;
     bool isLockConflict(const QSqlError &error) const override;
+    bool isFileError(const QSqlError &error) const override;
 };

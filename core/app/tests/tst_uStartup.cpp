@@ -73,14 +73,14 @@ protected:
 
 TEST(Startup, OutcomeTable)
 {
-    struct Case { bool embedded; bool loggedIn; bool gate; StartupOutcome outcome; bool gateAsked; ExitReleases releases; };
+    struct Case { bool embedded; bool loggedIn; bool gate; StartupOutcome outcome; bool gateAsked; ExitReleases releases; int exitCode; };
     const QList<Case> cases = {
-        {false, true, true, StartupOutcome::MainWindow, true, {true, true, true}},
-        {false, true, false, StartupOutcome::Outdated, true, {false, true, true}},
-        {false, false, true, StartupOutcome::NotLoggedIn, false, {false, false, false}},
-        {true, true, true, StartupOutcome::HiddenMainWindow, true, {true, true, true}},
-        {true, true, false, StartupOutcome::Outdated, true, {false, true, true}},
-        {true, false, false, StartupOutcome::NotLoggedIn, false, {false, false, false}},
+        {false, true, true, StartupOutcome::MainWindow, true, {true, true, true}, ExitNormally},
+        {false, true, false, StartupOutcome::Outdated, true, {false, true, true}, ExitOutdated},
+        {false, false, true, StartupOutcome::NotLoggedIn, false, {false, false, false}, ExitNotLoggedIn},
+        {true, true, true, StartupOutcome::HiddenMainWindow, true, {true, true, true}, ExitNormally},
+        {true, true, false, StartupOutcome::Outdated, true, {false, true, true}, ExitOutdated},
+        {true, false, false, StartupOutcome::NotLoggedIn, false, {false, false, false}, ExitNotLoggedIn},
     };
     for (const Case &c : cases) {
         int asked = 0;
@@ -91,6 +91,8 @@ TEST(Startup, OutcomeTable)
         EXPECT_EQ(outcome, c.outcome) << c.embedded << c.loggedIn << c.gate;
         EXPECT_EQ(asked, c.gateAsked ? 1 : 0) << c.embedded << c.loggedIn << c.gate;
         EXPECT_EQ(ReleasesAfter(outcome), c.releases) << c.embedded << c.loggedIn << c.gate;
+        // Only a start that reached the main window ends with success.
+        EXPECT_EQ(StartupExitCodeFor(outcome), c.exitCode) << c.embedded << c.loggedIn << c.gate;
     }
 }
 

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -282,6 +283,26 @@ TEST_F(MainStart, NoDatabaseGivesState2AndOpensTheBrowser)
     EXPECT_EQ(calls.at(5), QStringLiteral("DatabaseType=EMPLOYEE"));
     EXPECT_EQ(calls.at(6), QStringLiteral("Execute()"));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStart, AMissingEmployeeDatabaseIsReportedByItsFileAndNeverMadeAgain)
+{
+    const QString location = ReadCurrentDatabaseLocation();
+    const QString file = Database::standardDatabaseFile(location);
+    ASSERT_TRUE(QFile::remove(file));
+    QStringList calls;
+    automation::ScopedFactory browser(QStringLiteral("Quenmar.DBBrowser"), [&calls] {
+        return std::make_shared<Recorder>(calls,
+                                          QStringList{"AppName", "LocalDat", "GlobalDir", "AllowMaintenance", "IniFile", "DatabaseType"},
+                                          QStringList{"Execute", "NewDB"}, false);
+    });
+    started();
+    // No database: the open error names the file, and the user is offered the database list.
+    EXPECT_EQ(state(), 2);
+    EXPECT_TRUE(calls.contains(QStringLiteral("Execute()")));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(file)) << qPrintable(dialogs->boxes().first().text);
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(MainStart, AMissingBrowserIsReportedWithMessage590)

@@ -46,9 +46,11 @@ bool lockRecord(const QString &alias, const QString &record, const QString &lock
 bool unlockRecord(const QString &alias, const QString &record, const QString &lockId)
 {
     try {
+        // Only the current user's row: a lock that another user holds on the same record
+        // and screen stays theirs.
         RequireSystemDatabase(alias).execute(
-            QStringLiteral("Delete from TLock where (ALockID = :lockId) and (ALockRecord = :record)"),
-            {{QStringLiteral("lockId"), lockId}, {QStringLiteral("record"), record}});
+            QStringLiteral("Delete from TLock where (ALockID = :lockId) and (ALockRecord = :record) and (ALockUser = :user)"),
+            {{QStringLiteral("lockId"), lockId}, {QStringLiteral("record"), record}, {QStringLiteral("user"), CurrentUserName()}});
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(642, e.message());

@@ -11,6 +11,7 @@
 // Employee database.
 bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder);
 bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user);
+// Removes the current user's row of the record and lock id; another user's row stays.
 bool UnlockEmployeeRecord(const QString &record, const QString &lockId);
 // The current user's rows; skipped (false) when no employee database is open ("<<NONE>>").
 bool ReleaseUserLocks();
@@ -18,6 +19,7 @@ bool ReleaseUserLocks();
 // Vezoza-VU.
 bool IsGlobalRecordLocked(const QString &record, const QString &lockId, QString &holder);
 bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user);
+// As UnlockEmployeeRecord.
 bool UnlockGlobalRecord(const QString &record, const QString &lockId);
 // The current user's rows except application locks ("App_%"), then those with an empty
 // (or null) key.

@@ -239,6 +239,8 @@ bool TfrmBaseCompany::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmBaseCompany::FormClose()
 {
+    // Closed while an edit still holds its lock: the lock goes with the screen.
+    releaseHeldLock();
     if (QLabel *panel = companySubCountPanel())
         panel->clear();
     TfrmBasePgc::FormClose();
@@ -334,7 +336,9 @@ void TfrmBaseCompany::cmdEditClick()
         UnlockRecord(record, LockID);
         throw;
     }
+    m_holdsLock = true;
     m_lockedRecord = record;
+    m_lockedId = LockID;
     SetToolbarState(8);
 }
 
@@ -345,26 +349,34 @@ void TfrmBaseCompany::cmdSaveClick()
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        // The screen stays in its mode, with its lock and the main window's state 8, so that
-        // the user can put the record right or cancel; nobody else edits it meanwhile.
+        // The screen stays in its edit with the user's changes, its lock and the main
+        // window's state 8, so that the user can put the record right and save again, or
+        // cancel; nobody else edits it meanwhile. The save ends silently (a close waits).
         ShowNumberedError(4, companyErrorText(error));
-        return;
+        throw AbortError();
     }
     // The lock goes under the text it was taken with, also when the save changed the key.
-    UnlockRecord(m_lockedRecord.isEmpty() ? RecordLockText() : m_lockedRecord, LockID);
-    m_lockedRecord.clear();
+    releaseHeldLock();
     SetToolbarState(MainFormState);
 }
 
 void TfrmBaseCompany::cmdCancelClick()
 {
-    const QString record = m_lockedRecord.isEmpty() ? RecordLockText() : m_lockedRecord;
     TfrmBasePgc::cmdCancelClick();
     if (dmEmpCom && dmEmpCom->zqLogFile)
         dmEmpCom->zqLogFile->CancelAndClear(DataSets);
-    UnlockRecord(record, LockID);
-    m_lockedRecord.clear();
+    releaseHeldLock();
     SetToolbarState(MainFormState);
+}
+
+void TfrmBaseCompany::releaseHeldLock()
+{
+    if (!m_holdsLock)
+        return;
+    m_holdsLock = false;
+    UnlockRecord(m_lockedRecord, m_lockedId);
+    m_lockedRecord.clear();
+    m_lockedId.clear();
 }
 
 void TfrmBaseCompany::cmdDeleteClick()

@@ -94,6 +94,7 @@ TEST_P(uLocksTest, OwnLockCountsWithOwnName)
 
 TEST_P(uLocksTest, ValuesWithQuotesAreBound)
 {
+    SaveCurrentUserName(QStringLiteral("d'Arcy"));
     const QString record = QStringLiteral("O'Brien \"Jr\"");
     ASSERT_TRUE(LockGlobalRecord(record, QStringLiteral("frmCmpCar"), QStringLiteral("d'Arcy")));
     QString holder;
@@ -103,19 +104,25 @@ TEST_P(uLocksTest, ValuesWithQuotesAreBound)
     EXPECT_FALSE(IsGlobalRecordLocked(record, QStringLiteral("frmCmpCar"), holder));
 }
 
-TEST_P(uLocksTest, UnlockRemovesEveryMatchingRowOfAnyUser)
+TEST_P(uLocksTest, UnlockRemovesOnlyTheUsersOwnRow)
 {
     const QString g = QStringLiteral("Vezoza-VU");
     addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("mary"));
     addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("jsmith"));
-    addRow(g, QStringLiteral("frmCmpHSch"), QStringLiteral("99-D-1"), QStringLiteral("mary"));
-    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-2"), QStringLiteral("mary"));
+    addRow(g, QStringLiteral("frmCmpHSch"), QStringLiteral("99-D-1"), QStringLiteral("jsmith"));
+    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-2"), QStringLiteral("jsmith"));
     EXPECT_TRUE(UnlockGlobalRecord(QStringLiteral("99-D-1"), QStringLiteral("frmCmpCar")));
-    EXPECT_EQ(rows(g), (QStringList{QStringLiteral("frmCmpHSch|99-D-1|mary"), QStringLiteral("frmCmpCar|99-D-2|mary")}));
+    EXPECT_EQ(rows(g), (QStringList{QStringLiteral("frmCmpHSch|99-D-1|jsmith"), QStringLiteral("frmCmpCar|99-D-2|jsmith"),
+                                    QStringLiteral("frmCmpCar|99-D-1|mary")}));
 
-    addRow(QStringLiteral("Employee"), QStringLiteral("frmEmpAbs"), QStringLiteral("7"), QStringLiteral("mary"));
+    // Another user's lock on the record and screen is not the current user's to release.
+    const QString e = QStringLiteral("Employee");
+    addRow(e, QStringLiteral("frmEmpAbs"), QStringLiteral("7"), QStringLiteral("mary"));
+    addRow(e, QStringLiteral("-ALL-"), QStringLiteral("7"), QStringLiteral("mary"));
     EXPECT_TRUE(UnlockEmployeeRecord(QStringLiteral("7"), QStringLiteral("frmEmpAbs")));
-    EXPECT_TRUE(rows(QStringLiteral("Employee")).isEmpty());
+    EXPECT_TRUE(UnlockEmployeeRecord(QStringLiteral("7"), QStringLiteral("-ALL-")));
+    EXPECT_EQ(rows(e).size(), 2);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 TEST_P(uLocksTest, ReleaseUserLocksNeedsAnOpenEmployeeDatabase)

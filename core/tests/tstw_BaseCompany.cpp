@@ -405,6 +405,40 @@ TEST_P(BaseCompanyTest, AFailedSaveShowsMessage4AndStaysInTheEditWithItsLock)
     EXPECT_EQ(stored(20), QStringLiteral("Name 2"));
 }
 
+// A set-up screen reads its records when it opens. A change another user saved since is
+// not overwritten by an edit of the stale record: the save is refused in words, the user's
+// edit and lock stay; reopened, the screen shows the other change and saves over it.
+TEST_P(BaseCompanyTest, AStaleRecordIsRefusedInWordsAndNotOverwritten)
+{
+    TfrmCmpTest &f = open();
+    db->execute(QStringLiteral("UPDATE CmpCur SET CURNAME = 'Theirs' WHERE IKEY = 20"));
+    f.qryMain->locate(QStringLiteral("IKEY"), 20);
+    f.cmdEdit->click();
+    f.edtName->enterText(QStringLiteral("Mine"));
+    f.cmdSave->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(lastBoxText().startsWith(MessageHeading(4) + MessageText(4))) << lastBoxText().toStdString();
+    EXPECT_TRUE(lastBoxText().contains(QStringLiteral("changed or deleted by another user since you opened it")))
+        << lastBoxText().toStdString();
+    EXPECT_EQ(stored(20), QStringLiteral("Theirs"));
+    EXPECT_EQ(f.qryMain->state(), dsEdit);
+    EXPECT_EQ(f.qryMain->fieldByName(QStringLiteral("CURNAME")).asString(), QStringLiteral("Mine"));
+    EXPECT_EQ(locks(), QStringList{QStringLiteral("frmCmpTest|20|ANNE")});
+
+    f.cmdCancel->click();
+    EXPECT_TRUE(locks().isEmpty());
+    delete form.data();
+    TfrmCmpTest &again = open();
+    again.qryMain->locate(QStringLiteral("IKEY"), 20);
+    EXPECT_EQ(again.qryMain->fieldByName(QStringLiteral("CURNAME")).asString(), QStringLiteral("Theirs"));
+    again.cmdEdit->click();
+    again.edtName->enterText(QStringLiteral("Mine"));
+    dialogs->clear();
+    again.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBoxText().toStdString();
+    EXPECT_EQ(stored(20), QStringLiteral("Mine"));
+}
+
 TEST_P(BaseCompanyTest, RecordLockTextIsTheKeyOrTheFirstFieldCutTo20)
 {
     TfrmCmpTest &f = open(QStringLiteral("CmpCode"));

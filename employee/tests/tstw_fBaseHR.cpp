@@ -534,6 +534,35 @@ TEST_P(BaseHRTest, AFailedApplyKeepsTheLockAndTheEditUntilSavedOrCancelled)
     EXPECT_EQ(rightsState(), 1);
 }
 
+// A change another user saved after this screen read the row (a program that takes no
+// lock, here plain SQL) is not overwritten: the save is refused in words and the user's
+// edit stays; after Cancel, Edit reads the other change.
+TEST_P(BaseHRTest, AChangeSavedMeanwhileIsRefusedInWordsAndTheEditKept)
+{
+    TfrmTstNotes &f = open();
+    f.qryTstNot->first();
+    f.cmdEdit->click();
+    emp().execute(QStringLiteral("update TstNotes set ANote = 'Theirs' where StaffNo = 'E1' and IKey = 1"));
+    f.edtNote->enterText(QStringLiteral("Mine"));
+    f.cmdSave->click();
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793) + MessageLineBreak())) << lastBox().toStdString();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("changed or deleted by another user since you opened it"))) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Theirs"));
+    EXPECT_EQ(f.qryTstNot->state(), dsEdit);
+    EXPECT_EQ(f.edtNote->text(), QStringLiteral("Mine"));
+    EXPECT_EQ(locks().size(), 1);
+
+    f.cmdCancel->click();
+    f.cmdEdit->click();
+    EXPECT_EQ(f.edtNote->text(), QStringLiteral("Theirs"));
+    f.edtNote->enterText(QStringLiteral("Mine after theirs"));
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Mine after theirs"));
+    EXPECT_TRUE(locks().isEmpty());
+}
+
 TEST_P(BaseHRTest, ASaveWithoutTheChangeLogIsRefusedWithTheSaveError)
 {
     TfrmTstNotes &f = open();

@@ -2,10 +2,13 @@
 
 #include "Aliases.h"
 #include "Database.h"
+#include "Schema.h"
 #include "DialogService.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+
+#include <QSet>
 
 namespace {
 
@@ -28,19 +31,108 @@ bool isRecordLocked(const QString &alias, const QString &record, const QString &
     }
 }
 
-bool lockRecord(const QString &alias, const QString &record, const QString &lockId, const QString &user)
+// The gate rows that make taking a lock one step: one row per locked record key, in a table
+// beside TLock, created on first use. Every taker of a lock on a record updates the
+// record's gate row first, inside the transaction that tests and inserts, so takers of one
+// record run one after another on every driver: SQLite's write transaction (BEGIN
+// IMMEDIATE) already serialises them, and on Firebird the update waits for the other
+// taker's transaction and then fails as an update conflict, after which the taker starts
+// again and sees the other lock.
+const QString kLockGateAlias = QStringLiteral("LockGate");
+
+const Schema &lockGateSchema()
 {
+    static const Schema schema = [] {
+        Schema s;
+        s.parse(QStringLiteral("table TLockGate @LockGate\n"
+                               "  ALockRecord  A 100 key\n"
+                               "  ITaken       I\n"),
+                QStringLiteral("uLocks"));
+        return s;
+    }();
+    return schema;
+}
+
+// Creates the gate table where it is missing, once per database and run; a copy that creates
+// it at the same moment is no error.
+void ensureLockTables(Database &db)
+{
+    static QSet<QString> ready;
+    const QString key = db.kind() + QLatin1Char('|') + db.location();
+    if (ready.contains(key) || db.inTransaction())
+        return;
     try {
-        // The row is written without a column list: the column order of TLock is the contract.
-        RequireSystemDatabase(alias).execute(QStringLiteral("Insert into TLock VALUES (:lockId, :record, :user)"),
-                                             {{QStringLiteral("lockId"), lockId},
-                                              {QStringLiteral("record"), record},
-                                              {QStringLiteral("user"), user}});
-        return true;
-    } catch (const DbError &e) {
-        ShowNumberedError(641, e.message());
-        return false;
+        createMissingTables(db, kLockGateAlias, lockGateSchema());
+    } catch (const DbError &) {
+        if (!db.tableExists(QStringLiteral("TLockGate")))
+            throw;
     }
+    ready.insert(key);
+}
+
+// The id a lock is tested against when it is taken: "-ALL-" conflicts with every lock of
+// the record, a screen's id with its own and "-ALL-" (as the screens test before locking).
+QString lockTestIdFor(const QString &lockId)
+{
+    return lockId == QLatin1String("-ALL-") ? QString() : lockId;
+}
+
+enum class LockTaken { Taken, Locked, Failed };
+
+// Tests and takes a lock in one transaction, behind the record's gate row. A competing taker
+// (a lock conflict, or the gate row created by another taker at the same moment) makes it
+// start again, a bounded number of times.
+LockTaken takeLock(const QString &alias, const QString &record, const QString &lockId, const QString &user,
+                   QString &holder)
+{
+    const QVariantMap key{{QStringLiteral("record"), record}};
+    const QString testId = lockTestIdFor(lockId);
+    QString sql = QStringLiteral("Select ALockUser from TLock where ALockRecord = :record");
+    QVariantMap testParams = key;
+    if (!testId.isEmpty()) {
+        sql += QStringLiteral(" AND ( (ALockID = :lockId) OR (ALockID = '-ALL-') )");
+        testParams.insert(QStringLiteral("lockId"), testId);
+    }
+    constexpr int kAttempts = 200;
+    for (int attempt = 1;; ++attempt) {
+        bool atGate = true;
+        bool joined = false;
+        try {
+            Database &db = RequireSystemDatabase(alias);
+            ensureLockTables(db);
+            TransactionGuard guard(db, TransactionGuard::JoinOpen);
+            joined = guard.joined();
+            if (db.execute(QStringLiteral("UPDATE TLockGate SET ITaken = ITaken + 1 WHERE ALockRecord = :record"), key) == 0)
+                db.execute(QStringLiteral("INSERT INTO TLockGate (ALockRecord, ITaken) VALUES (:record, 1)"), key);
+            atGate = false;
+            const ResultSet rows = db.select(sql, testParams);
+            if (!rows.isEmpty()) {
+                holder = rows.value(0, QStringLiteral("ALockUser")).toString();
+                guard.commit(); // nothing written but the gate
+                return LockTaken::Locked;
+            }
+            db.execute(QStringLiteral("Insert into TLock (ALockID, ALockRecord, ALockUser) VALUES (:lockId, :record, :user)"),
+                       {{QStringLiteral("lockId"), lockId}, {QStringLiteral("record"), record}, {QStringLiteral("user"), user}});
+            guard.commit();
+            return LockTaken::Taken;
+        } catch (const DbError &e) {
+            // Inside a caller's transaction a failed step has spoilt that transaction: no retry.
+            const bool again = (e.isLockConflict() || atGate) && !joined;
+            if (!again || attempt >= kAttempts) {
+                ShowNumberedError(641, e.message());
+                return LockTaken::Failed;
+            }
+        }
+    }
+}
+
+bool lockRecord(const QString &alias, const QString &record, const QString &lockId, const QString &user, QString *holder)
+{
+    QString found;
+    const LockTaken taken = takeLock(alias, record, lockId, user, found);
+    if (holder)
+        *holder = taken == LockTaken::Locked ? found : QString();
+    return taken == LockTaken::Taken;
 }
 
 bool unlockRecord(const QString &alias, const QString &record, const QString &lockId)
@@ -65,9 +157,9 @@ bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QStrin
     return isRecordLocked(aliases::Employee(), record, lockId, holder);
 }
 
-bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user)
+bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
-    return lockRecord(aliases::Employee(), record, lockId, user);
+    return lockRecord(aliases::Employee(), record, lockId, user, holder);
 }
 
 bool UnlockEmployeeRecord(const QString &record, const QString &lockId)
@@ -94,9 +186,9 @@ bool IsGlobalRecordLocked(const QString &record, const QString &lockId, QString 
     return isRecordLocked(aliases::VezozaVU(), record, lockId, holder);
 }
 
-bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user)
+bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
-    return lockRecord(aliases::VezozaVU(), record, lockId, user);
+    return lockRecord(aliases::VezozaVU(), record, lockId, user, holder);
 }
 
 bool UnlockGlobalRecord(const QString &record, const QString &lockId)

@@ -10,7 +10,12 @@
 
 // Employee database.
 bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder);
-bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user);
+// Takes a lock in one atomic step: the test for a conflicting row (for "-ALL-" any row of the
+// record, for a screen's id its own and "-ALL-") and the insert run in one transaction behind
+// the record's gate row, so two copies racing for one record never both get it. False when
+// another row holds the record (holder, when given, gets its user; no box) or on a database
+// error (box 641, holder empty).
+bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user, QString *holder = nullptr);
 // Removes the current user's row of the record and lock id; another user's row stays.
 bool UnlockEmployeeRecord(const QString &record, const QString &lockId);
 // The current user's rows; skipped (false) when no employee database is open ("<<NONE>>").
@@ -18,7 +23,7 @@ bool ReleaseUserLocks();
 
 // Vezoza-VU.
 bool IsGlobalRecordLocked(const QString &record, const QString &lockId, QString &holder);
-bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user);
+bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user, QString *holder = nullptr);
 // As UnlockEmployeeRecord.
 bool UnlockGlobalRecord(const QString &record, const QString &lockId);
 // The current user's rows except application locks ("App_%"), then those with an empty

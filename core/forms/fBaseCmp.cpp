@@ -288,9 +288,9 @@ bool TfrmBaseCompany::IsRecordLocked(const QString &record, const QString &lockI
     return IsGlobalRecordLocked(record, lockId, holder);
 }
 
-bool TfrmBaseCompany::LockRecord(const QString &record, const QString &lockId, const QString &user)
+bool TfrmBaseCompany::LockRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
-    return LockGlobalRecord(record, lockId, user);
+    return LockGlobalRecord(record, lockId, user, holder);
 }
 
 bool TfrmBaseCompany::UnlockRecord(const QString &record, const QString &lockId)
@@ -326,8 +326,9 @@ void TfrmBaseCompany::cmdEditClick()
         showLockedBox(QString(), holder);
         return;
     }
-    if (!LockRecord(record, LockID, CurrentUserName())) {
-        showLockedBox(QString(), QString());
+    // The lock is tested again as it is taken: another user may have taken it since.
+    if (!LockRecord(record, LockID, CurrentUserName(), &holder)) {
+        showLockedBox(QString(), holder);
         return;
     }
     try {
@@ -387,8 +388,11 @@ void TfrmBaseCompany::cmdDeleteClick()
         showLockedBox(QStringLiteral(": "), holder);
         return;
     }
-    if (!LockRecord(record, LockID, CurrentUserName())) {
-        dialogs::showMessage(MessageHeading(24) + MessageText(24));
+    if (!LockRecord(record, LockID, CurrentUserName(), &holder)) {
+        if (holder.isEmpty())
+            dialogs::showMessage(MessageHeading(24) + MessageText(24));
+        else
+            showLockedBox(QStringLiteral(": "), holder);
         return;
     }
     try {

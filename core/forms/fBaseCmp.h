@@ -61,7 +61,8 @@ public:
     void ShowSubCount();
     void SetToolbarState(int state);
     bool IsRecordLocked(const QString &record, const QString &lockId, QString &holder);
-    bool LockRecord(const QString &record, const QString &lockId, const QString &user);
+    // Tests and takes the lock in one step; false with the holder when another row holds it.
+    bool LockRecord(const QString &record, const QString &lockId, const QString &user, QString *holder = nullptr);
     bool UnlockRecord(const QString &record, const QString &lockId);
     QString RecordLockText();
     void SelectDependentPickList(TKOPopUpList *button);

@@ -92,6 +92,43 @@ TEST_P(uLocksTest, OwnLockCountsWithOwnName)
     EXPECT_EQ(rows(QStringLiteral("Employee")), QStringList{QStringLiteral("frmEmpDts|00042|jsmith")});
 }
 
+// Taking a lock tests for a conflicting row itself: "-ALL-" conflicts with every lock of the
+// record, a screen's id with its own and "-ALL-". A refusal names the holder and shows no box.
+TEST_P(uLocksTest, TakingALockRefusesAConflictingRowWithItsHolder)
+{
+    struct Case
+    {
+        const char *name;
+        QString heldId, takenId;
+        bool taken;
+    };
+    const QList<Case> cases{
+        {"same screen", QStringLiteral("frmEmpAbs"), QStringLiteral("frmEmpAbs"), false},
+        {"the details screen after a screen", QStringLiteral("frmEmpAbs"), QStringLiteral("-ALL-"), false},
+        {"a screen after the details screen", QStringLiteral("-ALL-"), QStringLiteral("frmEmpAbs"), false},
+        {"the details screen twice", QStringLiteral("-ALL-"), QStringLiteral("-ALL-"), false},
+        {"two screens", QStringLiteral("frmEmpAbs"), QStringLiteral("frmEmpTrn"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU")}) {
+            db(alias).execute(QStringLiteral("DELETE FROM TLock"));
+            addRow(alias, c.heldId, QStringLiteral("00042"), QStringLiteral("mary"));
+            QString holder = QStringLiteral("unchanged");
+            const bool taken = alias == QLatin1String("Employee")
+                ? LockEmployeeRecord(QStringLiteral("00042"), c.takenId, CurrentUserName(), &holder)
+                : LockGlobalRecord(QStringLiteral("00042"), c.takenId, CurrentUserName(), &holder);
+            EXPECT_EQ(taken, c.taken) << alias.toStdString();
+            EXPECT_EQ(holder, c.taken ? QString() : QStringLiteral("mary"));
+            EXPECT_EQ(rows(alias).size(), c.taken ? 2 : 1);
+            // Another record is free.
+            EXPECT_TRUE(LockEmployeeRecord(QStringLiteral("00043"), c.takenId, CurrentUserName()));
+            EXPECT_TRUE(UnlockEmployeeRecord(QStringLiteral("00043"), c.takenId));
+        }
+    }
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
 TEST_P(uLocksTest, ValuesWithQuotesAreBound)
 {
     SaveCurrentUserName(QStringLiteral("d'Arcy"));
@@ -108,12 +145,11 @@ TEST_P(uLocksTest, UnlockRemovesOnlyTheUsersOwnRow)
 {
     const QString g = QStringLiteral("Vezoza-VU");
     addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("mary"));
-    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("jsmith"));
     addRow(g, QStringLiteral("frmCmpHSch"), QStringLiteral("99-D-1"), QStringLiteral("jsmith"));
     addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-2"), QStringLiteral("jsmith"));
     EXPECT_TRUE(UnlockGlobalRecord(QStringLiteral("99-D-1"), QStringLiteral("frmCmpCar")));
-    EXPECT_EQ(rows(g), (QStringList{QStringLiteral("frmCmpHSch|99-D-1|jsmith"), QStringLiteral("frmCmpCar|99-D-2|jsmith"),
-                                    QStringLiteral("frmCmpCar|99-D-1|mary")}));
+    EXPECT_TRUE(UnlockGlobalRecord(QStringLiteral("99-D-1"), QStringLiteral("frmCmpHSch")));
+    EXPECT_EQ(rows(g), (QStringList{QStringLiteral("frmCmpCar|99-D-2|jsmith"), QStringLiteral("frmCmpCar|99-D-1|mary")}));
 
     // Another user's lock on the record and screen is not the current user's to release.
     const QString e = QStringLiteral("Employee");

@@ -740,9 +740,13 @@ void TfrmBaseHR::cmdEditClick()
         baseHRShowNumbered(792, QLatin1Char(' ') + holder);
         return;
     }
-    if (!LockEmployeeRecord(key, LockId, CurrentUserName())) {
+    // Taking the lock tests again in the same step: another user may have taken it since.
+    if (!LockEmployeeRecord(key, LockId, CurrentUserName(), &holder)) {
         stayBrowsing();
-        baseHRShowNumbered(24);
+        if (holder.isEmpty())
+            baseHRShowNumbered(24);
+        else
+            baseHRShowNumbered(792, QLatin1Char(' ') + holder);
         return;
     }
     try {
@@ -872,8 +876,11 @@ void TfrmBaseHR::cmdDeleteClick()
     QString holder;
     if (IsEmployeeRecordLocked(key, LockTestId, holder)) {
         baseHRShowNumbered(792, QLatin1Char(' ') + holder);
-    } else if (!LockEmployeeRecord(key, LockId, CurrentUserName())) {
-        baseHRShowNumbered(24);
+    } else if (!LockEmployeeRecord(key, LockId, CurrentUserName(), &holder)) {
+        if (holder.isEmpty())
+            baseHRShowNumbered(24);
+        else
+            baseHRShowNumbered(792, QLatin1Char(' ') + holder);
     } else {
         Query *main = MainDataSet();
         if (main)

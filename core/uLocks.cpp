@@ -1,35 +1,80 @@
 #include "uLocks.h"
 
 #include "Aliases.h"
+#include "Common.h"
 #include "Database.h"
-#include "Schema.h"
 #include "DialogService.h"
+#include "Schema.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSet>
+#include <QStringList>
+#include <QSysInfo>
 
 namespace {
 
-bool isRecordLocked(const QString &alias, const QString &record, const QString &lockId, QString &holder)
+// ---------------------------------------------------------------------------------------
+// The running copy
+
+QByteArray locksReadFile(const QString &path)
 {
-    try {
-        Database &db = RequireSystemDatabase(alias);
-        QString sql = QStringLiteral("Select * from TLock where ALockRecord = :record");
-        QVariantMap params{{QStringLiteral("record"), record}};
-        if (!lockId.isEmpty()) {
-            sql += QStringLiteral(" AND ( (ALockID = :lockId) OR (ALockID = '-ALL-') )");
-            params.insert(QStringLiteral("lockId"), lockId);
-        }
-        const ResultSet rows = db.select(sql, params);
-        holder = rows.isEmpty() ? QString() : rows.value(0, QStringLiteral("ALockUser")).toString();
-        return !rows.isEmpty();
-    } catch (const DbError &e) {
-        ShowNumberedError(640, e.message());
-        return false;
-    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The start time of a process in clock ticks since the machine started (field 22 of
+// /proc/<pid>/stat, read after the command name, which may hold blanks and brackets);
+// empty when there is no such process.
+QString locksProcessStart(qint64 pid)
+{
+    const QByteArray stat = locksReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return QString();
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    // After the name come the fields from the third (state) on: the start time is the 22nd.
+    return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
+}
+
+// This start of the machine (the kernel's boot id), so that a process number used again
+// after a restart is not taken for the copy that had it before.
+QString locksBootId()
+{
+    static const QString id = QString::fromLatin1(locksReadFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed().left(8));
+    return id;
+}
+
+QString locksHostName()
+{
+    static const QString host = QSysInfo::machineHostName().left(60);
+    return host;
+}
+
+struct CopyId
+{
+    QString host;
+    qint64 pid = 0;
+    QString boot;
+    QString start;
+};
+
+// "<host>/<process id>/<boot id>/<process start>"; false when the text is not of that form.
+bool locksParseCopyId(const QString &text, CopyId &id)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
+    if (parts.size() != 4)
+        return false;
+    bool ok = false;
+    id = {parts.at(0), parts.at(1).toLongLong(&ok), parts.at(2), parts.at(3)};
+    return ok && id.pid > 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lock tables
 
 // The gate rows that make taking a lock one step: one row per locked record key, in a table
 // beside TLock, created on first use. Every taker of a lock on a record updates the
@@ -53,8 +98,9 @@ const Schema &lockGateSchema()
     return schema;
 }
 
-// Creates the gate table where it is missing, once per database and run; a copy that creates
-// it at the same moment is no error.
+// Brings a lock table of an older database up to date, once per database and run: the gate
+// table, and the column that names the copy holding each lock. A copy that does the same
+// at the same moment is no error.
 void ensureLockTables(Database &db)
 {
     static QSet<QString> ready;
@@ -67,7 +113,33 @@ void ensureLockTables(Database &db)
         if (!db.tableExists(QStringLiteral("TLockGate")))
             throw;
     }
+    if (!db.tableExists(QStringLiteral("TLock")))
+        return; // the statements that need it report it
+    if (!db.fieldExists(QStringLiteral("TLock"), QStringLiteral("ALockCopy")))
+        db.addField(QStringLiteral("TLock"), QStringLiteral("ALockCopy"), QStringLiteral("varchar(100)"));
     ready.insert(key);
+}
+
+// ---------------------------------------------------------------------------------------
+// Test, take, release
+
+bool isRecordLocked(const QString &alias, const QString &record, const QString &lockId, QString &holder)
+{
+    try {
+        Database &db = RequireSystemDatabase(alias);
+        QString sql = QStringLiteral("Select * from TLock where ALockRecord = :record");
+        QVariantMap params{{QStringLiteral("record"), record}};
+        if (!lockId.isEmpty()) {
+            sql += QStringLiteral(" AND ( (ALockID = :lockId) OR (ALockID = '-ALL-') )");
+            params.insert(QStringLiteral("lockId"), lockId);
+        }
+        const ResultSet rows = db.select(sql, params);
+        holder = rows.isEmpty() ? QString() : rows.value(0, QStringLiteral("ALockUser")).toString();
+        return !rows.isEmpty();
+    } catch (const DbError &e) {
+        ShowNumberedError(640, e.message());
+        return false;
+    }
 }
 
 // The id a lock is tested against when it is taken: "-ALL-" conflicts with every lock of
@@ -93,6 +165,10 @@ LockTaken takeLock(const QString &alias, const QString &record, const QString &l
         sql += QStringLiteral(" AND ( (ALockID = :lockId) OR (ALockID = '-ALL-') )");
         testParams.insert(QStringLiteral("lockId"), testId);
     }
+    const QVariantMap row{{QStringLiteral("lockId"), lockId},
+                          {QStringLiteral("record"), record},
+                          {QStringLiteral("user"), user},
+                          {QStringLiteral("copy"), RunningCopyId()}};
     constexpr int kAttempts = 200;
     for (int attempt = 1;; ++attempt) {
         bool atGate = true;
@@ -111,8 +187,9 @@ LockTaken takeLock(const QString &alias, const QString &record, const QString &l
                 guard.commit(); // nothing written but the gate
                 return LockTaken::Locked;
             }
-            db.execute(QStringLiteral("Insert into TLock (ALockID, ALockRecord, ALockUser) VALUES (:lockId, :record, :user)"),
-                       {{QStringLiteral("lockId"), lockId}, {QStringLiteral("record"), record}, {QStringLiteral("user"), user}});
+            db.execute(QStringLiteral("Insert into TLock (ALockID, ALockRecord, ALockUser, ALockCopy) "
+                                      "VALUES (:lockId, :record, :user, :copy)"),
+                       row);
             guard.commit();
             return LockTaken::Taken;
         } catch (const DbError &e) {
@@ -138,11 +215,16 @@ bool lockRecord(const QString &alias, const QString &record, const QString &lock
 bool unlockRecord(const QString &alias, const QString &record, const QString &lockId)
 {
     try {
-        // Only the current user's row: a lock that another user holds on the same record
-        // and screen stays theirs.
-        RequireSystemDatabase(alias).execute(
-            QStringLiteral("Delete from TLock where (ALockID = :lockId) and (ALockRecord = :record) and (ALockUser = :user)"),
-            {{QStringLiteral("lockId"), lockId}, {QStringLiteral("record"), record}, {QStringLiteral("user"), CurrentUserName()}});
+        // Only this copy's row of the current user: a lock that another user, or another
+        // copy of the same user, holds on the same record and screen stays theirs.
+        Database &db = RequireSystemDatabase(alias);
+        ensureLockTables(db);
+        db.execute(QStringLiteral("Delete from TLock where (ALockID = :lockId) and (ALockRecord = :record) "
+                                  "and (ALockUser = :user) and (ALockCopy = :copy)"),
+                   {{QStringLiteral("lockId"), lockId},
+                    {QStringLiteral("record"), record},
+                    {QStringLiteral("user"), CurrentUserName()},
+                    {QStringLiteral("copy"), RunningCopyId()}});
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(642, e.message());
@@ -150,7 +232,50 @@ bool unlockRecord(const QString &alias, const QString &record, const QString &lo
     }
 }
 
+// Deletes the current user's rows (narrowed by `condition`) that no running copy holds:
+// this copy's, those of copies that have ended, and those written without a copy. Rows of
+// the user's other copies that are still running stay. Raises DbError.
+void releaseLeftoverRows(Database &db, const QString &condition)
+{
+    ensureLockTables(db);
+    const QString user = CurrentUserName();
+    const QString where = QStringLiteral("(ALockUser = :user)") + (condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition);
+    const ResultSet copies = db.select(QStringLiteral("Select distinct ALockCopy from TLock where ") + where,
+                                       {{QStringLiteral("user"), user}});
+    for (const QVariantList &r : copies.rows) {
+        const QString copy = r.value(0).toString();
+        if (copy.trimmed().isEmpty()) {
+            db.execute(QStringLiteral("Delete from TLock where ") + where + QStringLiteral(" and ((ALockCopy is null) or (ALockCopy = ''))"),
+                       {{QStringLiteral("user"), user}});
+        } else if (copy == RunningCopyId() || RunningCopyGone(copy)) {
+            db.execute(QStringLiteral("Delete from TLock where ") + where + QStringLiteral(" and (ALockCopy = :copy)"),
+                       {{QStringLiteral("user"), user}, {QStringLiteral("copy"), copy}});
+        }
+    }
+}
+
 } // namespace
+
+QString RunningCopyId()
+{
+    static const QString id = locksHostName() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('/') + locksBootId() + QLatin1Char('/') + locksProcessStart(QCoreApplication::applicationPid());
+    return id;
+}
+
+bool RunningCopyGone(const QString &copyId)
+{
+    CopyId id;
+    if (!locksParseCopyId(copyId, id))
+        return true; // not a copy of this program
+    if (id.host != locksHostName())
+        return false; // cannot be seen from here: kept
+    if (id.boot != locksBootId())
+        return true; // the machine has started again since
+    const QString start = locksProcessStart(id.pid);
+    // No such process, or another process under the same number.
+    return start.isEmpty() || start != id.start;
+}
 
 bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder)
 {
@@ -172,8 +297,7 @@ bool ReleaseUserLocks()
     if (GetCurrentDatabaseLocation() == QLatin1String("<<NONE>>"))
         return false;
     try {
-        RequireSystemDatabase(aliases::Employee())
-            .execute(QStringLiteral("Delete from TLock where (ALockUser = :user)"), {{QStringLiteral("user"), CurrentUserName()}});
+        releaseLeftoverRows(RequireSystemDatabase(aliases::Employee()), QString());
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(643, e.message());
@@ -199,13 +323,10 @@ bool UnlockGlobalRecord(const QString &record, const QString &lockId)
 bool ReleaseGlobalUserLocks()
 {
     try {
-        Database &db = RequireSystemDatabase(aliases::VezozaVU());
-        const QVariantMap user{{QStringLiteral("user"), CurrentUserName()}};
-        // "_" is the single-character wildcard: application locks ("App_...") stay.
-        db.execute(QStringLiteral("Delete from TLock where (ALockUser = :user) and (ALockRecord not like 'App_%')"), user);
-        // An empty key may be stored as empty text or as null.
-        db.execute(QStringLiteral("Delete from TLock where (ALockUser = :user) and ((ALockRecord = '') or (ALockRecord is null))"),
-                   user);
+        // "_" is the single-character wildcard: application locks ("App_...") stay. An empty
+        // key may be stored as empty text or as null.
+        releaseLeftoverRows(RequireSystemDatabase(aliases::VezozaVU()),
+                            QStringLiteral("((ALockRecord not like 'App_%') or (ALockRecord is null))"));
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(780, e.message());
@@ -215,10 +336,15 @@ bool ReleaseGlobalUserLocks()
 
 void ReleaseApplicationLock()
 {
+    // This copy's row only: a later log-in of the same user (another copy) has taken the
+    // application lock over with its own id. Without a log-in of its own (automatic log-in)
+    // this copy holds none.
+    if (CurrentLogin == 0)
+        return;
     try {
         RequireSystemDatabase(aliases::CentralGlobal())
-            .execute(QStringLiteral("delete from TLock where (ALockUser = :user) and (ALockRecord = 'App_Kestrum')"),
-                     {{QStringLiteral("user"), CurrentUserName()}});
+            .execute(QStringLiteral("delete from TLock where (ALockUser = :user) and (ALockRecord = 'App_Kestrum') and (ALockID = :id)"),
+                     {{QStringLiteral("user"), CurrentUserName()}, {QStringLiteral("id"), QString::number(CurrentLogin)}});
     } catch (const DbError &e) {
         dialogs::showInformation(e.message(), dialogs::productCaption());
     }

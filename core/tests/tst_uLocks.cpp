@@ -1,7 +1,9 @@
 #include "uLocks.h"
 
+#include "Cipher.h"
 #include "Common.h"
 #include "Database.h"
+#include "IniFile.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -10,6 +12,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -39,6 +42,14 @@ protected:
     {
         DriverSiteTest::TearDown();
         LanguageCode.clear();
+        CurrentLogin = 0;
+    }
+
+    void addCopyRow(const QString &alias, const QString &id, const QString &record, const QString &user, const QVariant &copy)
+    {
+        db(alias).execute(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser, ALockCopy) VALUES (:i, :r, :u, :c)"),
+                          {{QStringLiteral("i"), id}, {QStringLiteral("r"), record}, {QStringLiteral("u"), user},
+                           {QStringLiteral("c"), copy.isNull() ? QVariant(QMetaType::fromType<QString>()) : copy}});
     }
 
     void addRow(const QString &alias, const QString &id, const QString &record, const QString &user)
@@ -144,9 +155,9 @@ TEST_P(uLocksTest, ValuesWithQuotesAreBound)
 TEST_P(uLocksTest, UnlockRemovesOnlyTheUsersOwnRow)
 {
     const QString g = QStringLiteral("Vezoza-VU");
-    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("mary"));
-    addRow(g, QStringLiteral("frmCmpHSch"), QStringLiteral("99-D-1"), QStringLiteral("jsmith"));
-    addRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-2"), QStringLiteral("jsmith"));
+    addCopyRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-1"), QStringLiteral("mary"), RunningCopyId());
+    addCopyRow(g, QStringLiteral("frmCmpHSch"), QStringLiteral("99-D-1"), QStringLiteral("jsmith"), RunningCopyId());
+    addCopyRow(g, QStringLiteral("frmCmpCar"), QStringLiteral("99-D-2"), QStringLiteral("jsmith"), RunningCopyId());
     EXPECT_TRUE(UnlockGlobalRecord(QStringLiteral("99-D-1"), QStringLiteral("frmCmpCar")));
     EXPECT_TRUE(UnlockGlobalRecord(QStringLiteral("99-D-1"), QStringLiteral("frmCmpHSch")));
     EXPECT_EQ(rows(g), (QStringList{QStringLiteral("frmCmpCar|99-D-2|jsmith"), QStringLiteral("frmCmpCar|99-D-1|mary")}));
@@ -175,6 +186,95 @@ TEST_P(uLocksTest, ReleaseUserLocksNeedsAnOpenEmployeeDatabase)
     EXPECT_EQ(rows(QStringLiteral("Employee")), QStringList{QStringLiteral("frmEmpAbs|3|mary")});
 }
 
+// The clean-up of a user's leftover rows runs at start, at database open and close and at
+// the end. It clears this copy's rows, rows of the user's copies that have ended and rows
+// written without a copy, and keeps the rows of the user's copies still running.
+TEST_P(uLocksTest, ReleaseKeepsTheRowsOfTheUsersRunningCopies)
+{
+    const QStringList mine = RunningCopyId().split(QLatin1Char('/'));
+    ASSERT_EQ(mine.size(), 4) << RunningCopyId().toStdString();
+    const QString host = mine.at(0), boot = mine.at(2);
+    // Process 1 runs as long as the machine: a copy under it with its start time is running.
+    const QString pid1Start = [] {
+        QFile stat(QStringLiteral("/proc/1/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray text = stat.readAll();
+        return QString::fromLatin1(text.mid(text.lastIndexOf(')') + 1).simplified().split(' ').value(19));
+    }();
+    ASSERT_FALSE(pid1Start.isEmpty());
+    struct Copy
+    {
+        const char *name;
+        QVariant id;
+        bool running;
+    };
+    const QList<Copy> copies{
+        {"this copy", RunningCopyId(), false},
+        {"another copy, running", host + QStringLiteral("/1/") + boot + QLatin1Char('/') + pid1Start, true},
+        {"another copy, ended", host + QStringLiteral("/999999999/") + boot + QStringLiteral("/12345"), false},
+        {"its number now another process's", host + QStringLiteral("/1/") + boot + QStringLiteral("/1") + pid1Start, false},
+        {"before the machine restarted", host + QStringLiteral("/1/00000000/") + pid1Start, false},
+        {"on another machine", QStringLiteral("elsewhere.example/4242/abcdef12/777"), true},
+        {"written without a copy", QVariant(), false},
+    };
+    for (const Copy &c : copies) {
+        if (!c.id.isNull() && c.id.toString() != RunningCopyId())
+            EXPECT_EQ(RunningCopyGone(c.id.toString()), !c.running) << c.name;
+    }
+    EXPECT_FALSE(RunningCopyGone(RunningCopyId()));
+
+    SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/srv/company"));
+    for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU")}) {
+        SCOPED_TRACE(alias.toStdString());
+        QStringList kept;
+        for (int i = 0; i < copies.size(); ++i) {
+            const QString record = QString::number(i);
+            addCopyRow(alias, QStringLiteral("frmEmpAbs"), record, QStringLiteral("jsmith"), copies.at(i).id);
+            addCopyRow(alias, QStringLiteral("frmEmpTrn"), record, QStringLiteral("mary"), copies.at(i).id);
+            if (copies.at(i).running)
+                kept << QStringLiteral("frmEmpAbs|%1|jsmith").arg(record);
+        }
+        for (int i = 0; i < copies.size(); ++i)
+            kept << QStringLiteral("frmEmpTrn|%1|mary").arg(i);
+        EXPECT_TRUE(alias == QLatin1String("Employee") ? ReleaseUserLocks() : ReleaseGlobalUserLocks());
+        EXPECT_EQ(rows(alias), kept);
+    }
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+// Two copies of one user: each releases only the lock it took.
+TEST_P(uLocksTest, UnlockLeavesTheSameUsersLockInAnotherCopy)
+{
+    const QString other = QStringLiteral("elsewhere.example/4242/abcdef12/777");
+    addCopyRow(QStringLiteral("Employee"), QStringLiteral("frmEmpAbs"), QStringLiteral("7"), QStringLiteral("jsmith"), other);
+    QString holder;
+    EXPECT_FALSE(LockEmployeeRecord(QStringLiteral("7"), QStringLiteral("frmEmpAbs"), CurrentUserName(), &holder));
+    EXPECT_EQ(holder, QStringLiteral("jsmith"));
+    EXPECT_TRUE(UnlockEmployeeRecord(QStringLiteral("7"), QStringLiteral("frmEmpAbs")));
+    EXPECT_EQ(rows(QStringLiteral("Employee")), QStringList{QStringLiteral("frmEmpAbs|7|jsmith")});
+    // The lock this copy takes names it, and goes with its unlock.
+    ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("8"), QStringLiteral("frmEmpAbs"), CurrentUserName()));
+    EXPECT_EQ(db(QStringLiteral("Employee"))
+                  .scalar(QStringLiteral("SELECT ALockCopy FROM TLock WHERE ALockRecord = '8'"))
+                  .toString(),
+              RunningCopyId());
+    EXPECT_TRUE(UnlockEmployeeRecord(QStringLiteral("8"), QStringLiteral("frmEmpAbs")));
+    EXPECT_EQ(rows(QStringLiteral("Employee")).size(), 1);
+}
+
+// Reraru.Ini belongs to the machine: another copy's log-in rewrites its user, and this copy
+// must go on as the user it logged in as (its locks and their release).
+TEST_P(uLocksTest, AnotherCopysLogInDoesNotChangeThisCopysUser)
+{
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("mary")));
+    EXPECT_EQ(CurrentUserName(), QStringLiteral("jsmith"));
+    ASSERT_TRUE(LockGlobalRecord(QStringLiteral("99-D-1"), QStringLiteral("frmCmpCar"), CurrentUserName()));
+    EXPECT_EQ(rows(QStringLiteral("Vezoza-VU")), QStringList{QStringLiteral("frmCmpCar|99-D-1|jsmith")});
+    EXPECT_TRUE(ReleaseGlobalUserLocks());
+    EXPECT_TRUE(rows(QStringLiteral("Vezoza-VU")).isEmpty());
+}
+
 TEST_P(uLocksTest, ReleaseGlobalUserLocksKeepsApplicationLocks)
 {
     const QString g = QStringLiteral("Vezoza-VU");
@@ -187,12 +287,20 @@ TEST_P(uLocksTest, ReleaseGlobalUserLocksKeepsApplicationLocks)
     EXPECT_EQ(rows(g), (QStringList{QStringLiteral("42|App_Kestrum|jsmith"), QStringLiteral("frmCmpCar|99-D-2|mary")}));
 }
 
-TEST_P(uLocksTest, ReleaseApplicationLockRemovesOnlyTheUsersRow)
+TEST_P(uLocksTest, ReleaseApplicationLockRemovesOnlyThisCopysRow)
 {
     const QString c = QStringLiteral("CentralGlobal");
     addRow(c, QStringLiteral("42"), QStringLiteral("App_Kestrum"), QStringLiteral("jsmith"));
     addRow(c, QStringLiteral("43"), QStringLiteral("App_Kestrum"), QStringLiteral("mary"));
     addRow(c, QStringLiteral("44"), QStringLiteral("App_Other"), QStringLiteral("jsmith"));
+    // Without a log-in of its own the copy holds no application lock.
+    ReleaseApplicationLock();
+    EXPECT_EQ(rows(c).size(), 3);
+    // A later log-in of the same user in another copy has its own id: that row stays.
+    CurrentLogin = 41;
+    ReleaseApplicationLock();
+    EXPECT_EQ(rows(c).size(), 3);
+    CurrentLogin = 42;
     ReleaseApplicationLock();
     EXPECT_EQ(rows(c), (QStringList{QStringLiteral("44|App_Other|jsmith"), QStringLiteral("43|App_Kestrum|mary")}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -235,6 +343,7 @@ TEST_P(uLocksTest, DatabaseErrorsShowTheirNumberedBox)
 
 TEST_P(uLocksTest, ApplicationLockErrorShowsTheErrorAlone)
 {
+    CurrentLogin = 42;
     db(QStringLiteral("CentralGlobal")).execute(QStringLiteral("DROP TABLE TLock"));
     ReleaseApplicationLock();
     ASSERT_EQ(dialogs->boxes().size(), 1);

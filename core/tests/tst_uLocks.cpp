@@ -3,18 +3,32 @@
 #include "Cipher.h"
 #include "Common.h"
 #include "Database.h"
+#include "DbTestEnv.h"
 #include "IniFile.h"
+#include "Query.h"
+#include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "logfile.h"
+#include "uBaseBas.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -219,8 +233,9 @@ TEST_P(uLocksTest, ReleaseKeepsTheRowsOfTheUsersRunningCopies)
         {"written without a copy", QVariant(), false},
     };
     for (const Copy &c : copies) {
-        if (!c.id.isNull() && c.id.toString() != RunningCopyId())
+        if (!c.id.isNull() && c.id.toString() != RunningCopyId()) {
             EXPECT_EQ(RunningCopyGone(c.id.toString()), !c.running) << c.name;
+        }
     }
     EXPECT_FALSE(RunningCopyGone(RunningCopyId()));
 
@@ -368,5 +383,283 @@ TEST_P(uLocksTest, UserSecurityCodeOfTheProductsRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uLocksTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// ------------------------------------------------------------------------------------------
+// Two running copies of the program, as two users on one machine, editing one employee and
+// one set-up record in turns: each copy takes the record's lock (the employee as the details
+// screen "-ALL-" in one copy and as a record screen in the other), changes the record it
+// read earlier, saves it through the change log and releases the lock. No lock is ever held
+// by both, no save overwrites the other copy's, and every refused save says why.
+
+
+constexpr const char *kChildSetting = "KESTRUM_TWO_COPIES";
+// Save attempts per copy, alternating the two records. Measured here on 2 cores, 1,000 each
+// take about 2 s on SQLite and 10 s on the Firebird server (9 ms a round: a lock, a save
+// through the change log and its journal, an unlock), so Firebird runs a quarter of them.
+int twoCopiesSaves(const QString &kind)
+{
+    return kind == QLatin1String("sqlite") ? 1000 : 250;
+}
+
+const char *const kFixture = "table CmpCount @Vezoza-VU\n"
+                             "  ACODE   A 20 key\n"
+                             "  ICOUNT  I\n"
+                             "  ADESC   A 40\n";
+
+// What a copy is given: its user, the id it locks the employee with, the databases, the
+// machine's settings folder, the folder where holding a lock is marked, the audit file.
+struct ChildSettings
+{
+    int saves = 0;
+    QString user;
+    QString employeeLockId;
+    dbtest::Target employee;
+    dbtest::Target setup;
+    QString windowsFolder;
+    QString markers;
+    QString audit;
+
+    QStringList toLines() const
+    {
+        return {QString::number(saves), user, employeeLockId, employee.driver, employee.params.join(QLatin1Char('|')),
+                setup.driver, setup.params.join(QLatin1Char('|')), windowsFolder, markers, audit};
+    }
+    static ChildSettings fromLines(const QStringList &l)
+    {
+        return {l.value(0).toInt(), l.value(1), l.value(2), {l.value(3), l.value(4).split(QLatin1Char('|'))},
+                {l.value(5), l.value(6).split(QLatin1Char('|'))}, l.value(7), l.value(8), l.value(9)};
+    }
+};
+
+// One record the copy edits: its dataset (read once, read again only after a refused save,
+// as a screen left open), its lock and its tally.
+struct Record
+{
+    QString name;
+    Query *q;
+    Database *db;
+    QString key;
+    QString lockId;
+    QString counter;
+    bool employee;
+    int saves = 0;
+};
+
+// Runs only as a child process of TwoCopiesTest.
+TEST(TwoCopiesChild, SaveLoop)
+{
+    const QString setting = qEnvironmentVariable(kChildSetting);
+    if (setting.isEmpty())
+        GTEST_SKIP() << "child process of another test";
+    const ChildSettings s = ChildSettings::fromLines(setting.split(QLatin1Char('\n')));
+    // Both copies share the machine's settings folder, so each log-in rewrites Reraru.Ini.
+    qputenv("KESTRUM_WINDOWS_DIR", s.windowsFolder.toUtf8());
+    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
+    auto employee = dbtest::connect(s.employee, QStringLiteral("Employee"));
+    auto setup = dbtest::connect(s.setup, QStringLiteral("Vezoza-VU"));
+    SetSystemDatabase(QStringLiteral("Employee"), employee.get());
+    SetSystemDatabase(QStringLiteral("Vezoza-VU"), setup.get());
+
+    TLogFile log;
+    log.setLogFileName(s.audit);
+    Query qryEmp(employee.get());
+    qryEmp.setObjectName(QStringLiteral("qryEmp"));
+    qryEmp.setSql(QStringLiteral("SELECT StaffNo, Surname, NPay FROM Master WHERE StaffNo = 'E1'"));
+    qryEmp.setCachedUpdates(true);
+    qryEmp.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+    AttachChangeLog(qryEmp, log);
+    Query qryCmp(setup.get());
+    qryCmp.setObjectName(QStringLiteral("qryCmp"));
+    qryCmp.setSql(QStringLiteral("SELECT ACODE, ICOUNT, ADESC FROM CmpCount WHERE ACODE = 'EUR'"));
+    qryCmp.setCachedUpdates(true);
+    qryCmp.setUpdateTable(QStringLiteral("CmpCount"), {QStringLiteral("ACODE")});
+    AttachChangeLog(qryCmp, log);
+    Record records[] = {
+        {QStringLiteral("employee"), &qryEmp, employee.get(), QStringLiteral("E1"), s.employeeLockId, QStringLiteral("NPay"), true},
+        {QStringLiteral("setup"), &qryCmp, setup.get(), QStringLiteral("EUR"), QStringLiteral("frmCmpTest"), QStringLiteral("ICOUNT"), false},
+    };
+    // The first lock of each database also brings its lock tables up to date.
+    for (Record &r : records) {
+        r.q->open();
+        ASSERT_TRUE(r.employee ? UnlockEmployeeRecord(r.key, r.lockId) : UnlockGlobalRecord(r.key, r.lockId));
+    }
+
+    // Logged in, each copy through the machine's one Reraru.Ini; both start together when
+    // the test says so.
+    SaveCurrentUserName(s.user);
+    std::cout << "ready" << std::endl;
+    std::string go;
+    std::getline(std::cin, go);
+
+    int refusedLocks = 0, conflicts = 0, bothHeld = 0, otherUser = 0;
+    QStringList errors;
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; n < s.saves; ++n) {
+        Record &r = records[n % 2];
+        QString holder;
+        const bool locked = r.employee ? LockEmployeeRecord(r.key, r.lockId, CurrentUserName(), &holder)
+                                       : LockGlobalRecord(r.key, r.lockId, CurrentUserName(), &holder);
+        if (!locked) {
+            ++refusedLocks;
+            if (holder.isEmpty())
+                errors << QStringLiteral("lock failed without a holder");
+            continue;
+        }
+        // Holding the lock is marked by a file only one copy can create.
+        QFile marker(s.markers + QLatin1Char('/') + r.name);
+        const bool alone = marker.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (!alone)
+            ++bothHeld;
+        if (CurrentUserName() != s.user)
+            ++otherUser;
+        Query &q = *r.q;
+        q.edit();
+        q.fieldByName(r.counter).setAsInteger(q.fieldByName(r.counter).asInteger() + 1);
+        q.post();
+        try {
+            SavePendingDataSets(&log, r.db, {&q});
+            ++r.saves;
+        } catch (const DbError &e) {
+            if (e.isRecordChanged() && e.message().contains(QLatin1String("changed or deleted by another user"))) {
+                // Told why; the user reopens the record and sees the other change.
+                ++conflicts;
+            } else {
+                errors << e.message();
+            }
+            q.cancelUpdates();
+            q.close();
+            q.open();
+        }
+        if (alone) {
+            marker.close();
+            marker.remove();
+        }
+        if (!(r.employee ? UnlockEmployeeRecord(r.key, r.lockId) : UnlockGlobalRecord(r.key, r.lockId)))
+            errors << QStringLiteral("unlock failed");
+    }
+    for (const ScriptedDialogService::Box &box : boxes.boxes())
+        errors << box.text;
+    std::cout << QStringLiteral("RESULT employee=%1 setup=%2 conflicts=%3 refusedLocks=%4 bothHeld=%5 otherUser=%6 ms=%7 errors=%8")
+                     .arg(records[0].saves)
+                     .arg(records[1].saves)
+                     .arg(conflicts)
+                     .arg(refusedLocks)
+                     .arg(bothHeld)
+                     .arg(otherUser)
+                     .arg(clock.elapsed())
+                     .arg(errors.size())
+                     .toStdString()
+              << std::endl;
+    for (const QString &e : std::as_const(errors).mid(0, 5))
+        std::cout << "ERROR " << e.toStdString() << std::endl;
+    SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+    SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
+}
+
+class TwoCopiesTest : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.registered = {{QStringLiteral("Employee"), {QStringLiteral("Master"), QStringLiteral("TLock")}},
+                               {QStringLiteral("Vezoza-VU"), {QStringLiteral("TLock")}}}};
+    }
+};
+
+TEST_P(TwoCopiesTest, NeverHoldOneLockTogetherNorOverwriteEachOthersSaves)
+{
+    Schema fixture;
+    fixture.parse(QString::fromLatin1(kFixture));
+    createMissingTables(vezoza(), QStringLiteral("Vezoza-VU"), fixture);
+    employee().execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, NPay) VALUES ('E1', 'Adams', 0)"));
+    vezoza().execute(QStringLiteral("INSERT INTO CmpCount (ACODE, ICOUNT, ADESC) VALUES ('EUR', 0, 'Euro')"));
+
+    const QString markers = testenv::newDir(QStringLiteral("held"));
+    const QString audit = testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/audit.kol");
+    const QString windows = testenv::newDir(QStringLiteral("machine"));
+    struct Copy
+    {
+        QString user;
+        QString employeeLockId;
+        QProcess process;
+        QMap<QString, int> result;
+        QString output;
+    };
+    Copy copies[2];
+    copies[0].user = QStringLiteral("ann");
+    copies[0].employeeLockId = QStringLiteral("-ALL-"); // the employee details screen
+    copies[1].user = QStringLiteral("bob");
+    copies[1].employeeLockId = QStringLiteral("frmEmpAbs"); // a record screen
+    for (Copy &c : copies) {
+        const ChildSettings settings{twoCopiesSaves(GetParam()),
+                                     c.user,
+                                     c.employeeLockId,
+                                     testsupport::TestSite::target(employee()),
+                                     testsupport::TestSite::target(vezoza()),
+                                     windows,
+                                     markers,
+                                     audit};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildSetting), settings.toLines().join(QLatin1Char('\n')));
+        c.process.setProcessEnvironment(env);
+        c.process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TwoCopiesChild.SaveLoop")});
+        ASSERT_TRUE(c.process.waitForStarted());
+    }
+    for (Copy &c : copies) {
+        while (!c.output.contains(QLatin1String("ready")) && c.process.state() == QProcess::Running) {
+            c.process.waitForReadyRead(60000);
+            c.output += QString::fromUtf8(c.process.readAllStandardOutput());
+        }
+        ASSERT_TRUE(c.output.contains(QLatin1String("ready"))) << c.output.toStdString();
+    }
+    for (Copy &c : copies) {
+        c.process.write("go\n");
+        ASSERT_TRUE(c.process.waitForBytesWritten(10000));
+    }
+    for (Copy &c : copies) {
+        ASSERT_TRUE(c.process.waitForFinished(300000));
+        c.output += QString::fromUtf8(c.process.readAllStandardOutput());
+        EXPECT_EQ(c.process.exitCode(), 0) << c.output.toStdString();
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("RESULT (.*)")).match(c.output);
+        ASSERT_TRUE(m.hasMatch()) << c.output.toStdString();
+        for (const QString &pair : m.captured(1).split(QLatin1Char(' '))) {
+            const QStringList kv = pair.split(QLatin1Char('='));
+            c.result[kv.value(0)] = kv.value(1).toInt();
+        }
+        std::cout << c.user.toStdString() << ": " << m.captured(1).toStdString() << std::endl;
+        EXPECT_EQ(c.result.value(QStringLiteral("errors"), -1), 0) << c.output.toStdString();
+        EXPECT_EQ(c.result.value(QStringLiteral("bothHeld"), -1), 0) << "a lock was held by both copies";
+        EXPECT_EQ(c.result.value(QStringLiteral("otherUser"), -1), 0) << "the other copy's log-in changed this copy's user";
+        EXPECT_EQ(c.result.value(QStringLiteral("employee")) + c.result.value(QStringLiteral("setup"))
+                      + c.result.value(QStringLiteral("conflicts")) + c.result.value(QStringLiteral("refusedLocks")),
+                  twoCopiesSaves(GetParam()));
+    }
+    const auto total = [&](const char *name) {
+        return copies[0].result.value(QString::fromLatin1(name)) + copies[1].result.value(QString::fromLatin1(name));
+    };
+    // No save was lost: each record counts exactly the saves that succeeded.
+    EXPECT_EQ(int(employee().scalar(QStringLiteral("SELECT NPay FROM Master WHERE StaffNo = 'E1'")).toDouble()), total("employee"));
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("SELECT ICOUNT FROM CmpCount WHERE ACODE = 'EUR'")).toInt(), total("setup"));
+    // The copies did interleave: stale reads were refused.
+    EXPECT_GT(total("conflicts"), 0);
+    EXPECT_GT(copies[0].result.value(QStringLiteral("employee")) + copies[0].result.value(QStringLiteral("setup")), 0);
+    EXPECT_GT(copies[1].result.value(QStringLiteral("employee")) + copies[1].result.value(QStringLiteral("setup")), 0);
+    // Every save left its one line in the audit file, and every lock was released.
+    DeliverPendingAuditLines(employee());
+    DeliverPendingAuditLines(vezoza());
+    int employeeLines = 0, setupLines = 0;
+    for (const QString &line : ReadAuditFile(audit)) {
+        employeeLines += line.startsWith(QLatin1String("RM,")) && line.contains(QLatin1String(",qryEmp,"));
+        setupLines += line.startsWith(QLatin1String("RM,")) && line.contains(QLatin1String(",qryCmp,"));
+    }
+    EXPECT_EQ(employeeLines, total("employee"));
+    EXPECT_EQ(setupLines, total("setup"));
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT COUNT(*) FROM TLock")).toInt(), 0);
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("SELECT COUNT(*) FROM TLock")).toInt(), 0);
+    EXPECT_TRUE(QDir(markers).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TwoCopiesTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -1,21 +1,63 @@
 # Build helpers: one library per folder, cheap test executables, and the layer check.
 
 # kestrum_automoc(TARGET FILES...)
-# Runs moc only for targets whose sources or headers declare Q_OBJECT (or Q_GADGET), so that
-# the many targets without one do not pay for an empty moc step.
+# Runs moc only where it is needed. Headers that declare Q_OBJECT (or Q_GADGET) are run
+# through moc at configure-time-known paths and their moc sources join the target's own, so
+# they are compiled in the target's unity batches; a target without any gets no moc step at
+# all. Automatic moc stays on only for a target whose .cpp declares Q_OBJECT (and includes
+# its "name.moc").
 function(kestrum_automoc target)
-  set(needs_moc OFF)
+  set(headers)
+  set(source_moc OFF)
   foreach(f ${ARGN})
     get_filename_component(abs ${f} ABSOLUTE)
     if(EXISTS ${abs})
-      file(STRINGS ${abs} hits REGEX "Q_(OBJECT|GADGET)" LIMIT_COUNT 1)
+      file(STRINGS ${abs} hits REGEX "^[ \t]*Q_(OBJECT|GADGET)" LIMIT_COUNT 1)
       if(hits)
-        set(needs_moc ON)
-        break()
+        if(abs MATCHES "\\.h$")
+          list(APPEND headers ${abs})
+        else()
+          set(source_moc ON)
+        endif()
       endif()
     endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES AUTOMOC ${needs_moc})
+  list(REMOVE_DUPLICATES headers)
+  if(headers)
+    qt_wrap_cpp(mocs ${headers} TARGET ${target})
+    target_sources(${target} PRIVATE ${mocs})
+    # The moc sources are counted in the batch size, so the batches stay as many as before.
+    list(LENGTH mocs n)
+    get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+    if(NOT batch)
+      set(batch ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+    endif()
+    math(EXPR batch "${batch} + ${n}")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${source_moc})
+endfunction()
+
+# kestrum_layer(OUT): the layer of the current folder: platform, core, app (the program's
+# start-up in core/app) or the subsystem's folder name.
+function(kestrum_layer out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel MATCHES "^core/app(/|$)")
+    set(${out} app PARENT_SCOPE)
+  else()
+    string(REGEX REPLACE "/.*" "" layer "${rel}")
+    set(${out} ${layer} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# With KESTRUM_SANITIZE (the test build of scripts/test.sh) the platform and core libraries
+# are compiled with AddressSanitizer and UndefinedBehaviorSanitizer, so that every test runs
+# their code instrumented; a report ends the process and fails its test.
+function(kestrum_sanitize target)
+  kestrum_layer(layer)
+  if(KESTRUM_SANITIZE AND (layer STREQUAL "platform" OR layer STREQUAL "core"))
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  endif()
 endfunction()
 
 # kestrum_library(NAME [WIDGETS] SOURCES ... LIBS ... [INCLUDES dirs...] [PRIVATE_INCLUDES dirs...])
@@ -38,6 +80,7 @@ function(kestrum_library name)
   if(KESTRUM_SHARED_LIBS)
     add_library(${name}_obj OBJECT ${A_SOURCES})
     kestrum_automoc(${name}_obj ${A_SOURCES})
+    kestrum_sanitize(${name}_obj)
     target_include_directories(${name}_obj PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
     target_include_directories(${name}_obj PRIVATE ${A_PRIVATE_INCLUDES})
     # Compile settings only: the project libraries' own objects come from their libraries.
@@ -65,6 +108,7 @@ function(kestrum_library name)
   else()
     add_library(${name} STATIC ${A_SOURCES})
     kestrum_automoc(${name} ${A_SOURCES})
+    kestrum_sanitize(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
     target_include_directories(${name} PRIVATE ${A_PRIVATE_INCLUDES})
     target_link_libraries(${name} PUBLIC ${qt} ${A_LIBS})
@@ -132,9 +176,24 @@ function(kestrum_test name)
   endif()
   # The project headers of the precompiled header (platform_dbtest, the dialogs and settings).
   target_link_libraries(${name} PRIVATE ${A_LIBS} platform_dbtest platform_dialogs GTest::gtest GTest::gmock)
+  # Each test carries the layer of its folder as a label (platform, core, app or the
+  # subsystem's folder), so that a run can take one layer (ctest -L).
+  kestrum_layer(layer)
+  # Under the sanitizers the platform and core tests also look for leaks (the other tests
+  # leave what the libraries they link keep to the end). The system libraries' own leaks are
+  # suppressed in the test main.
+  set(environment)
+  if(KESTRUM_SANITIZE)
+    if(layer STREQUAL "platform" OR layer STREQUAL "core")
+      set(environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0")
+    else()
+      set(environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0")
+    endif()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 LABELS ${layer} ${environment})
 endfunction()
+
 
 # kestrum_test_folder(PREFIX [DIR dir] [LIBS ...] [WIDGET_LIBS ...] [WIDGET_TESTS tst_x ...])
 # The tests of one folder in two executables: PREFIX_tests (tst_*.cpp, a QCoreApplication) and

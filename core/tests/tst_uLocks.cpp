@@ -393,12 +393,13 @@ INSTANTIATE_TEST_SUITE_P(Drivers, uLocksTest, ::testing::ValuesIn(dbtest::kindVe
 
 
 constexpr const char *kChildSetting = "KESTRUM_TWO_COPIES";
-// Save attempts per copy, alternating the two records. Measured here on 2 cores, 1,000 each
-// take about 2 s on SQLite and 10 s on the Firebird server (9 ms a round: a lock, a save
-// through the change log and its journal, an unlock), so Firebird runs a quarter of them.
+// Save attempts per copy, alternating the two records. Measured here on 2 cores in the test
+// build, 1,000 each take about 3 s on SQLite and 15 s on the Firebird server (a round trip
+// per statement: a lock, a save through the change log and its journal, an unlock), so
+// Firebird runs a fifth of them.
 int twoCopiesSaves(const QString &kind)
 {
-    return kind == QLatin1String("sqlite") ? 1000 : 250;
+    return kind == QLatin1String("sqlite") ? 1000 : 200;
 }
 
 const char *const kFixture = "table CmpCount @Vezoza-VU\n"

@@ -436,7 +436,7 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
         OnLogged(*this, kind, user, database, dataSet);
 }
 
-void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
+void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, FailedApply onFailure)
 {
     struct Done
     {
@@ -499,7 +499,7 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
             kept += m_lines.mid(d.firstLine, d.endLine - d.firstLine);
         }
         m_lines.clear();
-        if (current >= 0)
+        if (current >= 0 && onFailure == CancelFailedChanges)
             dataSets.at(current)->cancelUpdates();
         if (!kept.isEmpty()) {
             m_lines = kept;

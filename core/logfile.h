@@ -59,7 +59,11 @@ public:
     // being applied has its cached changes cancelled (when the commit itself failed, none is
     // cancelled) and the others keep theirs; datasets of other databases already committed
     // keep their changes and their lines are written. The error is raised again.
-    void ApplyAndLog(Database &database, const QList<Query *> &dataSets);
+    // With KeepFailedChanges the dataset being applied keeps its cached changes as well, so
+    // that a screen can stay in its edit with the user's changes (a save refused because
+    // another user changed the record meanwhile must not lose what the user typed).
+    enum FailedApply { CancelFailedChanges, KeepFailedChanges };
+    void ApplyAndLog(Database &database, const QList<Query *> &dataSets, FailedApply onFailure = CancelFailedChanges);
 
     // Cancels the cached updates of each dataset, then empties the buffer.
     void CancelAndClear(const QList<Query *> &dataSets);

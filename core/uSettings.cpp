@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -210,14 +211,42 @@ QString GlobalIniFileName()
 
 // User and remembered record
 
+namespace {
+
+// The user this running copy logged in as, with the settings file it logged in through and
+// the text it stored there. Reraru.Ini is the machine's: another copy's log-in stores its own
+// user there, and must not change who this copy is (its locks, its log lines).
+struct LoggedInUser
+{
+    QString settingsFile;
+    QString name;
+};
+
+std::optional<LoggedInUser> &settingsLoggedInUser()
+{
+    static std::optional<LoggedInUser> user;
+    return user;
+}
+
+} // namespace
+
 QString CurrentUserName()
 {
-    return UnscrambleText(settingsReadReraru(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("USERNAME"))));
+    IniFile reraru(settingsReraruIni());
+    const std::optional<LoggedInUser> &user = settingsLoggedInUser();
+    // A user stored by a later log-in (of another copy) leaves this copy as it logged in; a
+    // setting that was removed is read as removed.
+    if (user && user->settingsFile == reraru.fileName() && reraru.valueExists(QStringLiteral("User"), QStringLiteral("UserName")))
+        return user->name;
+    // Before the log-in: the user remembered from the last log-in on this machine.
+    return UnscrambleText(reraru.readString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("USERNAME"))));
 }
 
 void SaveCurrentUserName(const QString &name)
 {
-    IniFile(settingsReraruIni()).writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(name));
+    IniFile reraru(settingsReraruIni());
+    reraru.writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(name));
+    settingsLoggedInUser() = LoggedInUser{reraru.fileName(), name};
 }
 
 QString GetMyRecordDatabase()

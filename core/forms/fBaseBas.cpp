@@ -613,11 +613,28 @@ void TfrmBaseBasic::cmdSaveClick()
     // The focused control writes what is being typed.
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
+    QList<Query *> posted;
     for (Query *q : std::as_const(DataSets)) {
-        if (baseBasicEditing(q))
+        if (baseBasicEditing(q)) {
             q->post();
+            posted << q;
+        }
     }
-    applyUpdates();
+    try {
+        applyUpdates();
+    } catch (...) {
+        // Nothing was written: the screen stays in its edit with what the user typed (the
+        // changes are still in the cache), to be corrected and saved again, or cancelled.
+        for (Query *q : std::as_const(posted)) {
+            try {
+                if (q->active() && !q->isEmpty() && q->state() == dsBrowse)
+                    q->edit();
+            } catch (const std::exception &) {
+                // The save's own error is the one to report; the changes are cached either way.
+            }
+        }
+        throw;
+    }
     showEditButtons(false);
     m_inCommand = false;
     UpdateButtonStates();

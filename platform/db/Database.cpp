@@ -39,6 +39,14 @@ DbError::DbError(const QString &message, const QString &nativeCode, bool lockCon
 {
 }
 
+DbError DbError::recordChanged()
+{
+    DbError error(QStringLiteral("The record has been changed or deleted by another user since you opened it. Your changes "
+                                 "have not been saved; close and reopen the record to see the other change."));
+    error.m_recordChanged = true;
+    return error;
+}
+
 int ResultSet::columnIndex(const QString &name) const
 {
     for (int i = 0; i < record.count(); ++i) {

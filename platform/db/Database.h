@@ -22,14 +22,19 @@ public:
     // nativeCode: the driver's error code (SQLite result code, Firebird SQLCODE);
     // lockConflict: another connection held a lock the statement needed.
     DbError(const QString &message, const QString &nativeCode, bool lockConflict);
+    // A change written with its old values found no such row: another user changed or
+    // deleted the record after it was read. The message says so in words for the user.
+    static DbError recordChanged();
     QString message() const { return m_message; }
     QString nativeCode() const { return m_nativeCode; }
     bool isLockConflict() const { return m_lockConflict; }
+    bool isRecordChanged() const { return m_recordChanged; }
 
 private:
     QString m_message;
     QString m_nativeCode;
     bool m_lockConflict = false;
+    bool m_recordChanged = false;
 };
 
 // The rows of a query read into memory, values already in their plain form (Firebird CHAR

@@ -56,6 +56,10 @@ public:
     virtual QString limitRows(const QString &select, int rows) const = 0;
     // A string literal with the driver's escaping, for SQL text that a user edits.
     QString quoteString(const QString &value) const;
+    // "left equals right, or both are null", for a column compared with a parameter that may
+    // be null (the old values of an update). Firebird types a parameter in "? IS NULL" so that
+    // a bound null never matches, hence "IS NOT DISTINCT FROM" there; SQLite has "IS".
+    virtual QString nullSafeEqual(const QString &left, const QString &right) const;
 
     // --- Identifiers -----------------------------------------------------------
     // A table or column name that comes from settings or data (a column named in a settings

@@ -120,6 +120,11 @@ QString FirebirdDialect::substring(const QString &expr, const QString &start, co
     return QStringLiteral("SUBSTRING(%1 FROM %2 FOR %3)").arg(expr, start, count);
 }
 
+QString FirebirdDialect::nullSafeEqual(const QString &left, const QString &right) const
+{
+    return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(left, right);
+}
+
 QString FirebirdDialect::limitRows(const QString &select, int rows) const
 {
     static const QRegularExpression selectRe(QStringLiteral("^\\s*select\\s+"),

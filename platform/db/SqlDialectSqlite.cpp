@@ -36,6 +36,11 @@ QString SqliteDialect::substring(const QString &expr, const QString &start, cons
     return QStringLiteral("substr(%1, %2, %3)").arg(expr, start, count);
 }
 
+QString SqliteDialect::nullSafeEqual(const QString &left, const QString &right) const
+{
+    return QStringLiteral("%1 IS %2").arg(left, right);
+}
+
 QString SqliteDialect::limitRows(const QString &select, int rows) const
 {
     return select.trimmed() + QStringLiteral(" LIMIT ") + QString::number(rows);

@@ -227,8 +227,8 @@ TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
     global.execute(QStringLiteral("delete from tversionNo"));
     global.execute(QStringLiteral("insert into tversionNo (icurrent) values (8600)"));
     const QVariantMap who{{QStringLiteral("user"), user}};
-    global.execute(QStringLiteral("insert into TLock values ('2', 'CMPCAR', :user)"), who);
-    global.execute(QStringLiteral("insert into TLock values ('3', 'App_Kestrum', :user)"), who);
+    global.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('2', 'CMPCAR', :user)"), who);
+    global.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('3', 'App_Kestrum', :user)"), who);
     central.execute(QStringLiteral("insert into TLock values ('4', 'App_Kestrum', :user)"), who);
     // The maker's download location is an empty folder: the version file cannot be fetched.
     IniFile(GlobalIniFileName()).writeString(QStringLiteral("Update"), QStringLiteral("Server"),
@@ -246,7 +246,9 @@ TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
     // Only the set-up lock and the application lock go; there is no employee lock release.
     EXPECT_EQ(global.select(QStringLiteral("select ALockRecord from TLock")).rows,
               (QList<QVariantList>{{QStringLiteral("App_Kestrum")}}));
-    EXPECT_EQ(central.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    // The automatic log-in took no application lock of its own: the row of an earlier log-in
+    // (perhaps of another copy still running) stays, for the user's next log-in to replace.
+    EXPECT_EQ(central.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 1);
 }
 
 TEST_F(StartupRun, UnreadableDatabaseVersionEndsWithTheDatabasesError)

@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSet>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -296,6 +297,63 @@ const QList<MainFormMenuDef> &mainFormMenuDefs()
     return defs;
 }
 
+// The state codes (RightsState masks) that new catalogue rows of these menu items get: what an
+// administrator uses before any employee is on file, or before a database is open. Every other
+// item gets the default of NeededStateCode (usable with employees present; a submenu always).
+const QHash<QString, int> &mainFormStateCodes()
+{
+    constexpr int withoutEmployees = StateEmployeesPresent | StateEmptyDatabase;
+    constexpr int withoutDatabase = withoutEmployees | StateNoDatabase;
+    static const QHash<QString, int> codes = {
+        {QStringLiteral("mnuUserMaintenance"), withoutDatabase},
+        {QStringLiteral("mnuNewDatabase"), withoutDatabase},
+        {QStringLiteral("mnuOpenDatabase"), withoutDatabase},
+        {QStringLiteral("mnuCloseDatabase"), withoutEmployees},
+        {QStringLiteral("ChangePassword1"), withoutDatabase},
+        {QStringLiteral("mnuPrintSetup"), withoutDatabase},
+        {QStringLiteral("mnuToolBarManagement"), withoutDatabase},
+        {QStringLiteral("mnuCompanyInformation"), withoutEmployees},
+        {QStringLiteral("mnuCompanyLogo"), withoutEmployees},
+        {QStringLiteral("mnuCompanyCars"), withoutEmployees},
+        {QStringLiteral("mnuExchangeRates"), withoutEmployees},
+        {QStringLiteral("AttachedDocuments1"), withoutEmployees},
+        {QStringLiteral("mnuCompanyPayPeriods"), withoutEmployees},
+        {QStringLiteral("Preferences1"), withoutDatabase},
+        {QStringLiteral("SystemNumbers1"), withoutDatabase},
+        {QStringLiteral("SystemPreferences1"), withoutDatabase},
+        {QStringLiteral("ProductHelp1"), StateAlways},
+        {QStringLiteral("mnuHRAdivsors"), withoutDatabase},
+        {QStringLiteral("mnuContactPelmora"), withoutDatabase},
+        {QStringLiteral("W1"), withoutDatabase},
+    };
+    return codes;
+}
+
+void collectMenuTags(const QList<SecurityMenuItem> &items, QSet<int> &tags)
+{
+    for (const SecurityMenuItem &item : items) {
+        tags.insert(item.tag);
+        collectMenuTags(item.children, tags);
+    }
+}
+
+// What the catalogue rebuild walks: the main menu, then the navigation group buttons whose Tag
+// no menu item carries (the Company group's), so that they get rows of their own. A group button
+// only opens its list, whose items keep their own rights, so it is usable in every state.
+QList<SecurityMenuItem> mainFormSecurityCatalogue(const QMenuBar *menu)
+{
+    QList<SecurityMenuItem> items = SecurityMenuOf(menu);
+    QSet<int> tags;
+    collectMenuTags(items, tags);
+    for (const NavFixedGroup &group : NavigationFixedGroups()) {
+        if (group.tag == 0 || tags.contains(group.tag))
+            continue;
+        tags.insert(group.tag);
+        items.append({group.tag, group.caption, true, StateAlways, {}});
+    }
+    return items;
+}
+
 // --- Design of the tool bars ---------------------------------------------------------------
 
 struct MainFormToolDef
@@ -528,6 +586,8 @@ void TfrmMainForm::createMenus()
         auto *action = new QAction(def.caption, parentMenu);
         action->setObjectName(def.name);
         action->setProperty("Tag", def.tag);
+        if (const int code = mainFormStateCodes().value(def.name))
+            action->setProperty("StateCode", code);
         action->setVisible(!def.hidden);
         if (!def.shortcut.isEmpty())
             action->setShortcut(QKeySequence(def.shortcut));
@@ -710,7 +770,7 @@ void TfrmMainForm::FormCreate()
             if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;
-                RunSecurityCatalogueCheck(*central, SecurityMenuOf(menuBar()),
+                RunSecurityCatalogueCheck(*central, mainFormSecurityCatalogue(menuBar()),
                                           [&progress](int index, int count, const QString &caption) {
                                               if (!progress) {
                                                   progress = std::make_unique<QProgressDialog>();

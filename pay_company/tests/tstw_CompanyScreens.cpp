@@ -28,7 +28,6 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -191,6 +190,26 @@ TEST_P(CompanyScreens, CompanyInformationCancelKeepsTheStoredRow)
     EXPECT_TRUE(auditLines().isEmpty());
 }
 
+TEST_P(CompanyScreens, CompanyInformationGivesBackTheStateTheWindowHad)
+{
+    // A site without employees (state 4) keeps its employee commands off after a save.
+    for (const int kept : {4, 1}) {
+        SCOPED_TRACE(kept);
+        MainFormState = kept;
+        main->rights->SetCurrentState(kept);
+        auto &f = open<TfrmCmpInf>();
+        f.cmdEdit->click();
+        EXPECT_EQ(main->rights->CurrentState(), 8);
+        QTest::keyClicks(f.edtFax, QStringLiteral("1"));
+        f.cmdSave->click();
+        EXPECT_EQ(main->rights->CurrentState(), kept);
+        f.cmdEdit->click();
+        f.cmdCancel->click();
+        EXPECT_EQ(main->rights->CurrentState(), kept);
+        f.close();
+    }
+}
+
 // --- Company logo -------------------------------------------------------------------------
 
 TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
@@ -236,8 +255,6 @@ TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
     EXPECT_EQ(testenv::readFile(brannic + QStringLiteral("LOGO.BMP")), before);
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 }
-
-// --- Company cars ----------------------------------------------------------------------------
 
 TEST_P(CompanyScreens, CarsRefuseAMissingRegistrationAndSaveLockAndReport)
 {

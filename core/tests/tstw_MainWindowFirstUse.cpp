@@ -1,0 +1,130 @@
+// What an administrator meets on a new site: the main window over a site as the first start
+// leaves it (no catalogue rows yet, no employees, no help documents, no update server).
+#include "forms/fBaseBas.h"
+#include "forms/fMainForm.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
+#include "d_GblHR.h"
+#include "dHelp.h"
+#include "uSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+class MainWindowFirstUse : public testsupport::SiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
+    void SetUp() override
+    {
+        SiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("admin"));
+        LanguageCode = QStringLiteral("EN");
+        TfrmMainForm::ClearRegistrations();
+        TfrmMainForm::AddedGroupCount = 0;
+        dm = std::make_unique<TdmGlobal>();
+        site->centralDatabase().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'admin', 'TRUE')"));
+        form = std::make_unique<TfrmMainForm>();
+        form->show();
+        QApplication::processEvents();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TfrmMainForm::ClearRegistrations();
+        dm.reset();
+        SiteTest::TearDown();
+    }
+
+    QAction *item(const char *name) const { return form->MenuItemByName(QLatin1String(name)); }
+    QToolButton *tool(const char *name) const { return form->findChild<QToolButton *>(QLatin1String(name)); }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const auto &box : dialogs->boxes())
+            result << box.text;
+        return result;
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmployees)
+{
+    // The first creation built the catalogue from the menus; the window loaded it.
+    ASSERT_GT(site->centralDatabase().scalar(QStringLiteral("select count(*) from TSecFns where ASYSTEM = 'Kestrum'")).toInt(), 100);
+    form->Rights()->LoadStates();
+    const struct
+    {
+        const char *name;
+        bool emptyDatabase; // state 4: a database without employees
+        bool noDatabase;    // state 2
+        bool editing;       // state 8
+    } cases[] = {
+        {"mnuOpenDatabase", true, true, false},
+        {"mnuNewDatabase", true, true, false},
+        {"mnuToolBarManagement", true, true, false},
+        {"mnuCompanyInformation", true, false, false},
+        {"mnuCompanyLogo", true, false, false},
+        {"mnuCompanyCars", true, false, false},
+        {"mnuExchangeRates", true, false, false},
+        {"AttachedDocuments1", true, false, false},
+        {"mnuCompanyPayPeriods", true, false, false},
+        {"Preferences1", true, true, false},
+        {"SystemNumbers1", true, true, false},
+        {"SystemPreferences1", true, true, false},
+        {"ProductHelp1", true, true, true},
+        {"mnuCompany", true, true, true},          // the Settings menu itself
+        {"CompanySettings1", true, true, true},    // a submenu only opens its items
+        {"mnuEmployeeDetails", false, false, false}, // employee screens need employees
+        {"mnuBankDetails", false, false, false},
+        {"mnuExport", false, false, false},
+    };
+    for (const int state : {StateEmptyDatabase, StateNoDatabase, StateEditing}) {
+        ASSERT_TRUE(SetMainFormState(state));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(state));
+            ASSERT_NE(item(c.name), nullptr);
+            const bool expected = state == StateEmptyDatabase ? c.emptyDatabase : state == StateNoDatabase ? c.noDatabase : c.editing;
+            EXPECT_EQ(item(c.name)->isEnabled(), expected);
+        }
+    }
+    // The tool buttons and the navigation bar follow the same rows.
+    ASSERT_TRUE(SetMainFormState(StateEmptyDatabase));
+    EXPECT_TRUE(tool("tbnOpenDB")->isEnabled());
+    EXPECT_TRUE(tool("ToolButton4")->isEnabled()); // Help
+    EXPECT_FALSE(tool("tbnExport")->isEnabled());
+    TMerovelNav *nav = form->NavigationBar();
+    const int company = nav->groupOfList(QStringLiteral("olbbtnlstCompany"));
+    ASSERT_GE(company, 0);
+    EXPECT_TRUE(nav->groupButton(company)->isEnabled());
+    TNavItemList *list = nullptr;
+    int index = -1;
+    ASSERT_TRUE(form->FindNavigationItem(340, list, index)); // Company Information
+    EXPECT_FALSE(NavigationItemDenied(list->navigationItemImageIndex(index)));
+    ASSERT_TRUE(form->FindNavigationItem(560, list, index)); // Bank Details
+    EXPECT_TRUE(NavigationItemDenied(list->navigationItemImageIndex(index)));
+}
+
+} } // namespace KESTRUM_UNITY_ID

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QVariant>
@@ -123,4 +124,8 @@ void TfrmBaseBlank::closeEvent(QCloseEvent *event)
     event->accept();
     if (m_modalLoop)
         m_modalLoop->exit(m_modalResult);
+    // A screen in the main window's MDI area takes its frame with it, however it was closed
+    // (Exit, the File menu, a command of its own); a frame already closing ignores this.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
 }

@@ -127,4 +127,84 @@ TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
     EXPECT_TRUE(NavigationItemDenied(list->navigationItemImageIndex(index)));
 }
 
+// A screen of the main window, as the company screens open: it may refuse to close.
+class TestScreen : public TfrmBaseBasic
+{
+public:
+    TestScreen()
+    {
+        setObjectName(QStringLiteral("frmTest"));
+        setWindowTitle(QStringLiteral("Test Screen"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        createForm();
+    }
+    void FormCloseQuery(bool &canClose) override { canClose = !refuse; }
+    bool refuse = false;
+};
+
+class MainWindowScreens : public MainWindowFirstUse
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFirstUse::SetUp();
+        TfrmMainForm::RegisterScreen(340, QStringLiteral("frmTest"), [] { return new TestScreen; },
+                                     TfrmMainForm::ScreenKind::Company);
+        form->Rights()->LoadStates();
+        SetMainFormState(StateEmptyDatabase);
+        SetHelpDocumentOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetHelpDocumentOpener({});
+        MainWindowFirstUse::TearDown();
+    }
+
+    TestScreen *openScreen()
+    {
+        form->RunMenuItem(item("mnuCompanyInformation"));
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form->MDIArea()->subWindowList();
+        return frames.size() == 1 ? dynamic_cast<TestScreen *>(frames.first()->widget()) : nullptr;
+    }
+    int frames() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        return int(form->MDIArea()->subWindowList().size());
+    }
+
+    QStringList opened;
+};
+
+TEST_F(MainWindowScreens, ClosingAScreenClosesItsFrame)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TestScreen &)> close;
+    } cases[] = {
+        {"Exit button", [](TestScreen &s) { s.cmdExit->click(); }},
+        {"File menu", [](TestScreen &s) { s.MenuFileClose->trigger(); }},
+        {"the screen's own close", [](TestScreen &s) { s.close(); }},
+        {"the frame's close", [](TestScreen &s) { qobject_cast<QMdiSubWindow *>(s.parentWidget())->close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen *screen = openScreen();
+        ASSERT_NE(screen, nullptr);
+        // A screen that refuses to close keeps its frame.
+        screen->refuse = true;
+        c.close(*screen);
+        ASSERT_EQ(frames(), 1);
+        EXPECT_TRUE(form->MDIArea()->subWindowList().first()->isVisible());
+        screen->refuse = false;
+        c.close(*screen);
+        EXPECT_EQ(frames(), 0);
+    }
+}
+
 } } // namespace KESTRUM_UNITY_ID

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
+#include "uCompanyLogo.h"
 #include "uEmpUpgrade.h"
 
 #include <QDir>
@@ -201,6 +202,7 @@ void SetUpSite(const QString &siteDirectory)
     firstStartWriteAliases(f);
     firstStartWriteCentralSettings(f);
     firstStartWriteGlobalIni(f);
+    WriteDefaultCompanyLogo(f.global);
     RegisterProgramLibraries();
     firstStartCreateDatabases(f, GetWindowsUserName());
     firstStartWriteProgramSettings(f);

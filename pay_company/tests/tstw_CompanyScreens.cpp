@@ -28,6 +28,8 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "uCompanyLogo.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -255,6 +257,36 @@ TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
     EXPECT_EQ(testenv::readFile(brannic + QStringLiteral("LOGO.BMP")), before);
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 }
+
+TEST_P(CompanyScreens, LogoScreenShowsTheDefaultNoneOrTheError)
+{
+    struct Case
+    {
+        const char *name;
+        int logo; // 0: none, 1: the default of a new site, 2: a file that is no picture
+        QSize shown;
+        bool reported;
+    };
+    for (const Case &c : {Case{"no logo", 0, QSize(), false}, Case{"default logo", 1, QSize(160, 64), false},
+                          Case{"unreadable logo", 2, QSize(), true}}) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        QFile::remove(global + QStringLiteral("LOGO.BMP"));
+        if (c.logo == 1)
+            ASSERT_TRUE(WriteDefaultCompanyLogo(global));
+        if (c.logo == 2)
+            testenv::writeFile(global + QStringLiteral("LOGO.BMP"), "not a picture");
+        auto &f = open<TfrmCmpImg>();
+        EXPECT_EQ(f.imgLogo->pixmap().isNull() ? QSize() : f.imgLogo->pixmap().size(), c.shown);
+        EXPECT_EQ(boxTexts().size(), c.reported ? 1 : 0) << boxTexts().join(QLatin1Char('|')).toStdString();
+        f.close();
+    }
+    // The default is written once and never over the site's own logo.
+    EXPECT_FALSE(WriteDefaultCompanyLogo(global));
+    EXPECT_EQ(testenv::readFile(global + QStringLiteral("LOGO.BMP")), QByteArray("not a picture"));
+}
+
+// --- Company cars ----------------------------------------------------------------------------
 
 TEST_P(CompanyScreens, CarsRefuseAMissingRegistrationAndSaveLockAndReport)
 {

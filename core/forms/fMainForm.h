@@ -209,6 +209,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // F1 that no screen took: the help of the main window, as "Help Contents and Index".
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void createMenus();

@@ -207,4 +207,35 @@ TEST_F(MainWindowScreens, ClosingAScreenClosesItsFrame)
     }
 }
 
+TEST_F(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
+{
+    const QString noMainHelp = QStringLiteral("No help document is set up for \"Kestrum\".");
+    const QString noScreenHelp = QStringLiteral("No help document is set up for \"Test Screen\".");
+    form->RunMenuItem(item("ProductHelp1"));
+    form->RunToolButton(tool("ToolButton4"));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    ASSERT_EQ(texts().size(), 3);
+    for (const QString &text : texts())
+        EXPECT_TRUE(text.startsWith(noMainHelp)) << text.toStdString();
+
+    dialogs->clear();
+    TestScreen *screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->cmdHelp->click();
+    QTest::keyClick(screen->cmdExit, Qt::Key_F1); // F1 from a control of the screen
+    ASSERT_EQ(texts().size(), 2);
+    for (const QString &text : texts())
+        EXPECT_TRUE(text.startsWith(noScreenHelp)) << text.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Once the site has a document, the same requests open it and say nothing.
+    dialogs->clear();
+    testenv::writeFile(globalFolder() + QStringLiteral("hHelp/general.htm"), "<html></html>");
+    IniFile(globalFolder() + QStringLiteral("kHelp.ini")).writeString(QStringLiteral("DEFAUL"), QStringLiteral("0"), QStringLiteral("general.htm"));
+    screen->cmdHelp->click();
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(opened.size(), 2);
+}
+
 } } // namespace KESTRUM_UNITY_ID

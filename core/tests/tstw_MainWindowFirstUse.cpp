@@ -238,4 +238,13 @@ TEST_F(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
     EXPECT_EQ(opened.size(), 2);
 }
 
+TEST_F(MainWindowScreens, CheckForUpdatesWithoutAServerSaysWhereToSetOne)
+{
+    form->RunMenuItem(item("mnuAutoUpdate"));
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts().first().startsWith(QStringLiteral("No update server is set up"))) << texts().first().toStdString();
+    EXPECT_TRUE(texts().first().contains(QStringLiteral("Global.ini"), Qt::CaseInsensitive));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
 } } // namespace KESTRUM_UNITY_ID

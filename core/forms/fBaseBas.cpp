@@ -433,6 +433,24 @@ void TfrmBaseBasic::LoadFieldCaptions()
     }
 }
 
+void TfrmBaseBasic::LoadControlCaptions()
+{
+    for (QLabel *label : findChildren<QLabel *>()) {
+        auto *control = dynamic_cast<DBControl *>(label->buddy());
+        Field *f = control ? control->field() : nullptr;
+        // A caption the data dictionary gave the field stays.
+        if (!f || f->displayLabel() != f->fieldName())
+            continue;
+        QString text = label->text();
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        while (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        if (!text.trimmed().isEmpty())
+            f->setDisplayLabel(text.trimmed());
+    }
+}
+
 void TfrmBaseBasic::FillFilterFields()
 {
     QStringList names;
@@ -476,6 +494,8 @@ void TfrmBaseBasic::PrepareFormControls()
                 f->setDisplayLabel(found->caption);
         }
     }
+
+    LoadControlCaptions();
 
     const QList<TKOPopUpList *> buttons = findChildren<TKOPopUpList *>();
     if (!buttons.isEmpty() && CheckFormPopupsEnabled()) {

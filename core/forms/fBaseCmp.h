@@ -2,6 +2,7 @@
 
 #include "fBasePgc.h"
 
+#include <QList>
 #include <functional>
 
 class QComboBox;
@@ -56,6 +57,8 @@ public:
     virtual void FormActivate() {}
     virtual void mnuTranslateClick();
 
+    // The navigator dataset's record count in the main window's status bar; from the first
+    // show on it follows the dataset (saves, deletions, reopenings) until the screen closes.
     void ShowSubCount();
     void SetToolbarState(int state);
     bool IsRecordLocked(const QString &record, const QString &lockId, QString &holder);
@@ -81,11 +84,13 @@ protected:
 
 private:
     void showLockedBox(const QString &separator, const QString &holder);
+    void followRecordCount();
     void hookControls();
 
     // The record text the current edit's lock was taken under (empty while none is held).
     QString m_lockedRecord;
     QWidget *m_translationTarget = nullptr;
+    QList<QMetaObject::Connection> m_countConnections;
     bool m_controlsHooked = false;
     bool m_inRelease = false;
 };

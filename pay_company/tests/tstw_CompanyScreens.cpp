@@ -10,6 +10,7 @@
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "forms/Superlab.h"
 #include "Database.h"
 #include "DbTestEnv.h"
@@ -35,6 +36,7 @@
 #include <QDate>
 #include <QDir>
 #include <QImage>
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -433,6 +435,67 @@ TEST_P(CompanyScreens, PayPeriodsShowTheStoredTextAndOkWritesTheBoxes)
     EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Weekly")), QStringLiteral("51"));
     EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("2Weekly")), QStringLiteral("27"));
     EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Monthly")), QStringLiteral("12"));
+}
+
+// The browse grid's column titles and the status bar's record count of a company screen.
+template <class Screen>
+QStringList gridTitles(Screen &f)
+{
+    QStringList titles;
+    QAbstractItemModel *model = f.grdBrowse->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+TEST_P(CompanyScreens, ListsTakeTheScreensCaptionsAndTheCountFollowsSaves)
+{
+    QLabel *count = main->window.statusBar()->findChild<QLabel *>(QStringLiteral("pnlSubCount"));
+    ASSERT_NE(count, nullptr);
+    {
+        auto &f = open<TfrmCmpCar>();
+        EXPECT_EQ(gridTitles(f), (QStringList{QStringLiteral("Registration Number"), QStringLiteral("Make"), QStringLiteral("Model"),
+                                              QStringLiteral("Engine CC"), QStringLiteral("P11D Value"),
+                                              QStringLiteral("Personal Mthly Deduction"), QStringLiteral("Currency"),
+                                              QStringLiteral("Lease Company"), QStringLiteral("Lease per Month"),
+                                              QStringLiteral("Date Lease Commenced"), QStringLiteral("Lease End Date"),
+                                              QStringLiteral("Period of Lease"), QStringLiteral("Contracted Lease Mileage")}))
+            << gridTitles(f).join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(count->text().endsWith(QStringLiteral(" : 0"))) << count->text().toStdString();
+        for (const char *reg : {"05-D-1", "06-C-2"}) {
+            f.cmdAdd->click();
+            EXPECT_TRUE(count->text().endsWith(QStringLiteral(" : ") + QString::number(dm->qryCmpCar.recordCount() - 1)))
+                << "a car being added is not counted yet";
+            QTest::keyClicks(f.edtReg, QLatin1String(reg));
+            f.cmdSave->click();
+        }
+        EXPECT_TRUE(count->text().endsWith(QStringLiteral("Company Cars : 2"))) << count->text().toStdString();
+        dialogs->enqueue(DialogService::Yes);
+        f.cmdDelete->click();
+        EXPECT_TRUE(count->text().endsWith(QStringLiteral(" : 1"))) << count->text().toStdString();
+        f.close();
+        QApplication::processEvents();
+        EXPECT_TRUE(count->text().isEmpty()) << count->text().toStdString();
+    }
+    {
+        auto &f = open<TfrmCmpCur>();
+        EXPECT_EQ(gridTitles(f), (QStringList{QStringLiteral("Currency"), QStringLiteral("Description"), QStringLiteral("Rate"),
+                                              QStringLiteral("Euro"), QStringLiteral("Default")}))
+            << gridTitles(f).join(QLatin1Char('|')).toStdString();
+        f.close();
+    }
+    {
+        auto &f = open<TfrmCmpAtt>();
+        EXPECT_EQ(gridTitles(f), (QStringList{QStringLiteral("File Name"), QStringLiteral("File Type"), QStringLiteral("Comment")}))
+            << gridTitles(f).join(QLatin1Char('|')).toStdString();
+        f.close();
+    }
+    // A caption the data dictionary gives a field is the one the list shows.
+    hr().execute(QStringLiteral("INSERT INTO TABLES (TABLENAME, TABLEDISPLAYNAME, ATYPE, DATASET) "
+                                "VALUES ('TCurrncy', 'Currencies', 'Company', 'QRYCMPCUR')"));
+    hr().execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) VALUES (9001, 'Currency Code', 'TCurrncy', 'ACurrency')"));
+    auto &f = open<TfrmCmpCur>();
+    EXPECT_EQ(gridTitles(f).value(0), QStringLiteral("Currency Code"));
 }
 
 TEST_P(CompanyScreens, TheMainWindowOpensTheScreensByTag)

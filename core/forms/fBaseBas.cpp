@@ -31,6 +31,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHash>
@@ -170,9 +171,16 @@ TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
     DBNavigator->setEnabled(false);
     barLayout->addWidget(DBNavigator);
 
-    ClientArea = new QWidget(this);
+    // The controls scroll when the screen is smaller than they need (a small screen, a
+    // large font), so that every one of them can still be reached.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sbxClientArea"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    ClientArea = new QWidget;
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    layout->addWidget(ClientArea, 1);
+    scroller->setWidget(ClientArea);
+    layout->addWidget(scroller, 1);
 
     wwLocateDialog1 = new LocateDialog(this);
     wwLocateDialog1->setObjectName(QStringLiteral("wwLocateDialog1"));

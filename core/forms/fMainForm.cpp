@@ -36,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
@@ -415,6 +416,45 @@ const QList<MainFormPanelDef> &mainFormPanelDefs()
     return defs;
 }
 
+// A status-bar panel: at least its smallest width, its design width or its text's when there
+// is room, and its text cut short with "..." when there is not, so that panels never overlap.
+class TStatusPanel : public QLabel
+{
+public:
+    TStatusPanel(int smallest, int design, Qt::TextElideMode elide, QWidget *parent)
+        : QLabel(parent)
+        , m_design(design)
+        , m_elide(elide)
+    {
+        setMinimumWidth(smallest);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize text = QLabel::sizeHint();
+        return {std::max(text.width(), m_design), text.height()};
+    }
+    // Cutting its text short, the panel makes do with its smallest width.
+    QSize minimumSizeHint() const override { return {minimumWidth(), QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRect area = contentsRect().adjusted(margin(), 0, -margin(), 0);
+        if (textFormat() == Qt::RichText || fontMetrics().horizontalAdvance(text()) <= area.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.drawText(area, int(alignment()) | Qt::TextSingleLine, fontMetrics().elidedText(text(), m_elide, area.width()));
+    }
+
+private:
+    int m_design;
+    Qt::TextElideMode m_elide;
+};
+
 QString mainFormProduct()
 {
     return QStringLiteral("Kestrum");
@@ -478,9 +518,22 @@ void TfrmMainForm::openMdiChild(QWidget *screen)
 {
     if (!screen)
         return;
+    // A screen made maximised fills the area; any other opens at its design size as far as
+    // the area allows, never below what its layout needs.
+    const bool maximised = screen->windowState().testFlag(Qt::WindowMaximized);
+    const QSize design = screen->size();
     QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (maximised) {
+        window->showMaximized();
+        return;
+    }
     screen->show();
+    const QSize frame = window->size() - screen->size();
+    const QSize wanted = (design.expandedTo(screen->minimumSizeHint()) + frame).boundedTo(m_mdiArea->viewport()->size());
+    window->resize(wanted.expandedTo(window->minimumSizeHint()));
+    if (!m_mdiArea->viewport()->rect().contains(window->geometry()))
+        window->move(0, 0);
 }
 
 void TfrmMainForm::ClearRegistrations()
@@ -629,16 +682,21 @@ void TfrmMainForm::createStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("stbKestrum"));
     for (const MainFormPanelDef &def : mainFormPanelDefs()) {
-        auto *panel = new QLabel(bar);
+        const bool stretching = def.name == QLatin1String("pnlSubCount");
+        int width = def.width;
+        if (def.name == QLatin1String("pnlDateTime")) // room for the whole date and time in the desktop's font
+            width = std::max(def.width, fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 12);
+        // The panel that takes the rest of the bar may give way, so that the panels never
+        // need more than the window's smallest width.
+        // A record count stays readable at the end of a cut text.
+        auto *panel = new TStatusPanel(stretching ? width / 2 : width, width, stretching ? Qt::ElideMiddle : Qt::ElideRight, bar);
         panel->setObjectName(def.name);
         panel->setToolTip(def.hint);
-        panel->setMinimumWidth(def.width);
-        if (def.name == QLatin1String("pnlDateTime")) // room for the whole date and time in the desktop's font
-            panel->setMinimumWidth(std::max(def.width, panel->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 12));
+        panel->setProperty("Hint", def.hint);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setContentsMargins(3, 0, 3, 0);
-        bar->addPermanentWidget(panel, def.name == QLatin1String("pnlSubCount") ? 1 : 0);
+        bar->addPermanentWidget(panel, stretching ? 1 : 0);
         if (def.name == QLatin1String("pnlMainCount")) {
             // Glyph 500 of the tool-bar images beside the employee count.
             panel->setTextFormat(Qt::RichText);
@@ -687,8 +745,10 @@ void TfrmMainForm::SetPanelText(const QString &panelName, const QString &text)
     if (!panel)
         return;
     const int glyph = panel->property("GlyphIndex").toInt();
+    // The hint, and the whole text for a panel too narrow to show all of it.
+    const QString hint = panel->property("Hint").toString();
+    panel->setToolTip(text.isEmpty() ? hint : hint + QStringLiteral(": ") + text);
     if (glyph > 0 && !text.isEmpty()) {
-        panel->setToolTip(panel->toolTip());
         panel->setText(QStringLiteral("<img src=\":/kestrum/icons/tool/avatar-default.png\" width=12 height=12> ") + text.toHtmlEscaped());
         panel->setProperty("PanelText", text);
         return;
@@ -820,12 +880,17 @@ void TfrmMainForm::ApplyWindowResolution()
     const IniFile reraru(QStringLiteral("Reraru.Ini"));
     const int width = reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Width"), 800);
     const int height = reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Height"), 600);
-    // Layouts scale the contents; the window takes the chosen size.
-    resize(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
-    if (const QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(this->width() / 2, this->height() / 2));
-    }
+    // Layouts scale the contents; the window takes the chosen size, widened where the screen
+    // allows so that every status-bar panel shows at its design width.
+    int windowWidth = qMax(width, minimumWidth());
+    const QScreen *screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const int panels = statusBar()->sizeHint().width();
+    if (panels > windowWidth)
+        windowWidth = available.isValid() ? qMax(windowWidth, qMin(panels, available.width())) : panels;
+    resize(windowWidth, qMax(height, minimumHeight()));
+    if (available.isValid())
+        move(available.left() + (available.width() - this->width()) / 2, available.top() + (available.height() - this->height()) / 2);
 }
 
 // --- First show --------------------------------------------------------------------------------
@@ -1207,11 +1272,7 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
     }
     if (open)
         return;
-    if (QWidget *created = screen.factory()) {
-        QMdiSubWindow *window = m_mdiArea->addSubWindow(created);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        created->show();
-    }
+    openMdiChild(screen.factory());
 }
 
 bool TfrmMainForm::IsOwnApplicationLock()
@@ -1278,9 +1339,7 @@ void TfrmMainForm::olbbtnlstCustomItems0Click(TNavItemList *list, int index)
         return;
     if (QWidget *screen = mainFormCustomScreen()(caption)) {
         screen->setWindowTitle(caption);
-        QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        screen->show();
+        openMdiChild(screen);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Common.h"
 #include "Database.h"
 #include "IniFile.h"
+#include "LayoutChecks.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +127,43 @@ TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
     EXPECT_FALSE(NavigationItemDenied(list->navigationItemImageIndex(index)));
     ASSERT_TRUE(form->FindNavigationItem(560, list, index)); // Bank Details
     EXPECT_TRUE(NavigationItemDenied(list->navigationItemImageIndex(index)));
+}
+
+TEST_F(MainWindowFirstUse, TheFirstSizeFitsTheStatusBarPanels)
+{
+    const QStringList names{QStringLiteral("pnlDatabase"), QStringLiteral("pnlGroup"), QStringLiteral("pnlMainCount"),
+                            QStringLiteral("pnlSubCount"), QStringLiteral("pnlDateTime")};
+    const auto panelsApart = [&] {
+        QStringList faults;
+        QLabel *previous = nullptr;
+        for (const QString &name : names) {
+            auto *panel = form->statusBar()->findChild<QLabel *>(name);
+            if (!panel) {
+                faults << name + QStringLiteral(" missing");
+                continue;
+            }
+            if (!form->statusBar()->rect().contains(panel->geometry()))
+                faults << name + QStringLiteral(" outside the bar");
+            if (previous && previous->geometry().right() >= panel->geometry().left())
+                faults << previous->objectName() + QStringLiteral(" overlaps ") + name;
+            previous = panel;
+        }
+        return faults;
+    };
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_GE(form->width(), std::min(form->statusBar()->sizeHint().width(), screen.width()));
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_EQ(panelsApart(), QStringList());
+    EXPECT_EQ(testsupport::unusableControls(form.get()), QStringList());
+
+    // A text longer than its panel is cut short inside it; the whole text is in the tool tip.
+    const QString longText = QStringLiteral("Database: A database with a very long name indeed, User : somebody.else");
+    form->SetPanelText(QStringLiteral("pnlDatabase"), longText);
+    form->SetPanelText(QStringLiteral("pnlSubCount"), QStringLiteral("Records in Company Currency Exchange Rates : 12"));
+    QApplication::processEvents();
+    EXPECT_EQ(panelsApart(), QStringList());
+    EXPECT_TRUE(form->statusBar()->findChild<QLabel *>(QStringLiteral("pnlDatabase"))->toolTip().contains(longText));
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlDatabase")), longText);
 }
 
 // A screen of the main window, as the company screens open: it may refuse to close.

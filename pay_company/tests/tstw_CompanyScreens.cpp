@@ -16,6 +16,7 @@
 #include "DbTestEnv.h"
 #include "Field.h"
 #include "IniFile.h"
+#include "LayoutChecks.h"
 #include "Query.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
@@ -39,6 +40,8 @@
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -496,6 +499,35 @@ TEST_P(CompanyScreens, ListsTakeTheScreensCaptionsAndTheCountFollowsSaves)
     hr().execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) VALUES (9001, 'Currency Code', 'TCurrncy', 'ACurrency')"));
     auto &f = open<TfrmCmpCur>();
     EXPECT_EQ(gridTitles(f).value(0), QStringLiteral("Currency Code"));
+}
+
+TEST_P(CompanyScreens, EveryScreenIsUsableInTheMainWindowAtItsFirstSize)
+{
+    main.reset(); // the real main window instead
+    TfrmMainForm::ClearRegistrations();
+    RegisterPayCompanyScreens();
+    TfrmMainForm form;
+    form.show();
+    QApplication::processEvents();
+    ASSERT_LE(form.frameGeometry().width(), 1024);
+    ASSERT_LE(form.frameGeometry().height(), 768);
+    const struct
+    {
+        int tag;
+        const char *name;
+    } screens[] = {{340, "frmCmpInf"}, {350, "frmCmpImg"}, {320, "frmCmpCar"}, {310, "frmCmpAtt"}, {371, "frmCmpCur"}};
+    for (const auto &s : screens) {
+        SCOPED_TRACE(s.name);
+        form.RunScreenCommand(s.tag, nullptr, -1, QString());
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
+        ASSERT_EQ(frames.size(), 1);
+        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        frames.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfrmMainForm::ClearRegistrations();
 }
 
 TEST_P(CompanyScreens, TheMainWindowOpensTheScreensByTag)

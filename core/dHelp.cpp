@@ -133,9 +133,10 @@ QString NoHelpDocumentText(const QString &screen, const QString &section)
 {
     const QString name = screen.trimmed().isEmpty() ? QStringLiteral("this screen") : QStringLiteral("\"%1\"").arg(screen.trimmed());
     return QStringLiteral("No help document is set up for %1.\n\n"
-                          "Help documents are kept in the folder %2. The file %3 names the document of each "
-                          "screen: the key 0 of the section [%4] for this screen, or the key 0 of the section "
-                          "[%5] for every screen without its own.")
+                          "Help documents are kept in the folder\n%2\n"
+                          "and named in the file\n%3\n"
+                          "under the key 0 of the section [%4] for this screen, or of the section [%5] for "
+                          "every screen without its own.")
         .arg(name, HelpFolder(), HelpIniFileName(), section, kHelpDefaultSection);
 }
 

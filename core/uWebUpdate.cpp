@@ -136,8 +136,9 @@ QString GetUpdateServer()
 QString NoUpdateServerText()
 {
     return QStringLiteral("No update server is set up, so Kestrum cannot check for updates.\n\n"
-                          "The address of the update server is set in the file %1, in the section [Update] "
-                          "under the key Server (for example: Server=https://updates.example.com).")
+                          "The address of the update server is set in the file\n%1\n"
+                          "in the section [Update] under the key Server, for example:\n"
+                          "Server=https://updates.example.com")
         .arg(GlobalIniFileName());
 }
 

@@ -1,3 +1,4 @@
+#include "forms/fBasePgc.h"
 #include "forms/fCmpAtt.h"
 #include "forms/fCmpCar.h"
 #include "forms/fCmpCur.h"
@@ -524,6 +525,13 @@ TEST_P(CompanyScreens, EveryScreenIsUsableInTheMainWindowAtItsFirstSize)
         ASSERT_EQ(frames.size(), 1);
         ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
         EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        // A screen's list shows whole, with its own scroll bars, however tall its details are.
+        if (auto *paged = dynamic_cast<TfrmBasePgc *>(frames.first()->widget())) {
+            paged->pgcDetails->setCurrentWidget(paged->tbsBrowse);
+            for (int pass = 0; pass < 3; ++pass) // the layouts settle from the page to the scroll area
+                QApplication::processEvents();
+            EXPECT_EQ(paged->grdBrowse->visibleRegion().boundingRect(), paged->grdBrowse->rect());
+        }
         frames.first()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

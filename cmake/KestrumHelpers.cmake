@@ -1,21 +1,41 @@
 # Build helpers: one library per folder, cheap test executables, and the layer check.
 
 # kestrum_automoc(TARGET FILES...)
-# Runs moc only for targets whose sources or headers declare Q_OBJECT (or Q_GADGET), so that
-# the many targets without one do not pay for an empty moc step.
+# Runs moc only where it is needed. Headers that declare Q_OBJECT (or Q_GADGET) are run
+# through moc at configure-time-known paths and their moc sources join the target's own, so
+# they are compiled in the target's unity batches; a target without any gets no moc step at
+# all. Automatic moc stays on only for a target whose .cpp declares Q_OBJECT (and includes
+# its "name.moc").
 function(kestrum_automoc target)
-  set(needs_moc OFF)
+  set(headers)
+  set(source_moc OFF)
   foreach(f ${ARGN})
     get_filename_component(abs ${f} ABSOLUTE)
     if(EXISTS ${abs})
-      file(STRINGS ${abs} hits REGEX "Q_(OBJECT|GADGET)" LIMIT_COUNT 1)
+      file(STRINGS ${abs} hits REGEX "^[ \t]*Q_(OBJECT|GADGET)" LIMIT_COUNT 1)
       if(hits)
-        set(needs_moc ON)
-        break()
+        if(abs MATCHES "\\.h$")
+          list(APPEND headers ${abs})
+        else()
+          set(source_moc ON)
+        endif()
       endif()
     endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES AUTOMOC ${needs_moc})
+  list(REMOVE_DUPLICATES headers)
+  if(headers)
+    qt_wrap_cpp(mocs ${headers} TARGET ${target})
+    target_sources(${target} PRIVATE ${mocs})
+    # The moc sources are counted in the batch size, so the batches stay as many as before.
+    list(LENGTH mocs n)
+    get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+    if(NOT batch)
+      set(batch ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+    endif()
+    math(EXPR batch "${batch} + ${n}")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${source_moc})
 endfunction()
 
 # kestrum_library(NAME [WIDGETS] SOURCES ... LIBS ... [INCLUDES dirs...] [PRIVATE_INCLUDES dirs...])
@@ -132,8 +152,29 @@ function(kestrum_test name)
   endif()
   # The project headers of the precompiled header (platform_dbtest, the dialogs and settings).
   target_link_libraries(${name} PRIVATE ${A_LIBS} platform_dbtest platform_dialogs GTest::gtest GTest::gmock)
+  # Each test carries the layer of its folder as a label (platform, core, app or the
+  # subsystem's folder), so that a run can take one layer (ctest -L).
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel MATCHES "^core/app(/|$)")
+    set(layer app)
+  else()
+    string(REGEX REPLACE "/.*" "" layer "${rel}")
+  endif()
+  if(layer STREQUAL "platform" OR layer STREQUAL "core")
+    set_property(GLOBAL APPEND PROPERTY KESTRUM_BASE_TESTS ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 LABELS ${layer})
+endfunction()
+
+# kestrum_base_tests: builds only the tests of the platform and core layers (and what they
+# link), for the sanitizer run.
+function(kestrum_base_tests_target)
+  get_property(tests GLOBAL PROPERTY KESTRUM_BASE_TESTS)
+  if(tests)
+    add_custom_target(kestrum_base_tests)
+    add_dependencies(kestrum_base_tests ${tests})
+  endif()
 endfunction()
 
 # kestrum_test_folder(PREFIX [DIR dir] [LIBS ...] [WIDGET_LIBS ...] [WIDGET_TESTS tst_x ...])

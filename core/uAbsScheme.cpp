@@ -288,12 +288,12 @@ SchemeAllowanceResult CalcSchemeAllowance(const SchemeAllowanceInput &input, con
                 trace << QStringLiteral("First year allowance(months):") + schemeNumber2(allowance);
             } else {
                 schemeBandOrThrow(bands, 1);
-                // Service that starts inside the period is in its first year; a share of 0
-                // needs no band.
+                // Service that starts inside the period weighs its days with the band of
+                // year 0 (year1); a share of 0 needs no band.
                 if (split.share1 != 0)
-                    allowance += schemeBandOrThrow(bands, qMax(1, split.year1)) * split.share1;
+                    allowance += schemeBandOrThrow(bands, split.year1) * split.share1;
                 if (split.share2 != 0)
-                    allowance += schemeBandOrThrow(bands, qMax(1, split.year2)) * split.share2;
+                    allowance += schemeBandOrThrow(bands, split.year2) * split.share2;
                 trace << QStringLiteral("First year allowance(full):") + schemeNumber2(allowance);
             }
             const double firstRounded = scheme.rounding ? RoundAllowance(scheme.roundingType, allowance)

@@ -23,3 +23,10 @@ bool DependentPickListMaster(Database &globalHR, const QString &formCaption, con
     master = rs.value(0, QStringLiteral("AMASTER")).toString().trimmed();
     return true;
 }
+
+QString DictionaryFieldName(Database &vezoza, const QVariant &fieldKey)
+{
+    const ResultSet rs = vezoza.select(QStringLiteral("SELECT FIELDNAME FROM LABEL WHERE AFIELD = :afield"),
+                                       {{QStringLiteral("afield"), fieldKey}});
+    return rs.isEmpty() ? QString() : rs.value(0, QStringLiteral("FIELDNAME")).toString().trimmed();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 class Database;
 class Query;
@@ -16,3 +17,7 @@ QString RecordLockTextOf(const Query &dataSet);
 // and button name compared in upper case); false when the button is not dependent.
 // Throws DbError.
 bool DependentPickListMaster(Database &globalHR, const QString &formCaption, const QString &buttonName, QString &master);
+
+// The dataset field name that the data dictionary (LABEL) gives a field key; empty when the
+// key is not in the dictionary. Throws DbError.
+QString DictionaryFieldName(Database &vezoza, const QVariant &fieldKey);

@@ -7,6 +7,7 @@
 #include "uConnections.h"
 #include "uSettings.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QThread>
@@ -67,10 +68,16 @@ int NextSystemNumber(const QString &column)
     const QString realColumn = checkedSysNoColumn(db, column);
     const SystemNumberRetry policy = retryPolicy();
     const int attempts = qMax(1, policy.attempts);
+    QElapsedTimer clock;
+    clock.start();
+    auto leftMs = [&clock, &policy] { return qMax<qint64>(0, policy.totalWaitMs - clock.elapsed()); };
     QString lastError;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
+    int attempt = 0;
+    while (attempt < attempts) {
+        ++attempt;
         try {
-            return int(db.incrementCounter(QStringLiteral("SYSNO"), db.dialect().quoteIdentifier(realColumn), policy.lockWaitMs));
+            const int lockWait = int(qMin<qint64>(qMax(0, policy.lockWaitMs), leftMs()));
+            return int(db.incrementCounter(QStringLiteral("SYSNO"), db.dialect().quoteIdentifier(realColumn), lockWait));
         } catch (const DbError &e) {
             lastError = e.message();
             bool noRow = false;
@@ -82,13 +89,15 @@ int NextSystemNumber(const QString &column)
             if (noRow)
                 throw DbError(QStringLiteral("SYSNO holds no row: no system number can be issued"));
         }
+        if (leftMs() == 0)
+            break;
         if (attempt < attempts)
-            QThread::msleep(ulong(qMax(0, policy.waitMs)));
+            QThread::msleep(ulong(qMin<qint64>(qMax(0, policy.waitMs), leftMs())));
     }
     // Handing out a random number here could repeat one already issued.
     throw DbError(QStringLiteral("No system number could be drawn from SYSNO.%1 after %2 attempts: %3")
                       .arg(realColumn)
-                      .arg(attempts)
+                      .arg(attempt)
                       .arg(lastError),
                   QString(), true);
 }

@@ -8,8 +8,9 @@
 
 // The next number of a SYSNO column: one atomic increment in a write transaction of its
 // own, so that users and processes drawing at the same moment never get the same number.
-// A busy counter is tried again (51 attempts, 100 ms apart); when every attempt failed, or
-// the column is not a column of SYSNO, or SYSNO holds no row, DbError is raised.
+// A busy counter is tried again (up to 51 attempts, 100 ms apart, about five seconds in
+// all); when every attempt failed, or the column is not a column of SYSNO, or SYSNO holds no
+// row, DbError is raised.
 int NextSystemNumber(const QString &column);
 
 // A new staff number when Global.ini [StaffNo] GenerateStaffNo is on, else the empty text:
@@ -17,12 +18,16 @@ int NextSystemNumber(const QString &column);
 // cut) + lsSuffix, skipping numbers that t_HRLnk already holds (ignoring case).
 QString GenerateStaffNumber(const QString &column);
 
-// How NextSystemNumber retries (tests shorten it).
+// How NextSystemNumber retries (tests shorten it). The attempts stop when either limit is
+// reached: each attempt waits for another writer no longer than lockWaitMs nor than what is
+// left of totalWaitMs, so a held counter fails after about totalWaitMs whatever the number
+// of attempts.
 struct SystemNumberRetry
 {
     int attempts = 51;
-    int waitMs = 100;     // pause after a failed attempt
-    int lockWaitMs = 1000; // how long one attempt waits for another writer
+    int waitMs = 100;       // pause after a failed attempt
+    int lockWaitMs = 1000;  // the longest one attempt waits for another writer
+    int totalWaitMs = 5000; // the longest the whole call waits
 };
 SystemNumberRetry SystemNumberRetryPolicy();
 void SetSystemNumberRetryPolicy(const SystemNumberRetry &policy);

@@ -63,4 +63,8 @@ public:
     virtual void closeDatabase() = 0;
     virtual void setPartDay(bool value) = 0;
     virtual void setFirstDayIsPart(bool value) = 0;
+    // After GlobalUpdate: the keys booked and the keys passed over because their record is
+    // locked (late bound: "BookedEmployees" and "LockedEmployees", each "key||key||").
+    virtual QStringList bookedEmployees() const = 0;
+    virtual QStringList lockedEmployees() const = 0;
 };

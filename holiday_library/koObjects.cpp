@@ -139,7 +139,9 @@ TkoGlobalUp::TkoGlobalUp()
         .method("OpenDatabase", [this] { openDatabase(); })
         .method("CloseDatabase", [this] { closeDatabase(); })
         .setter("PartDay", [this](const QVariant &v) { setPartDay(toBool(v)); })
-        .setter("FirstDayIsPart", [this](const QVariant &v) { setFirstDayIsPart(toBool(v)); });
+        .setter("FirstDayIsPart", [this](const QVariant &v) { setFirstDayIsPart(toBool(v)); })
+        .getter("BookedEmployees", [this] { return JoinEmployeeKeys(m_booked); })
+        .getter("LockedEmployees", [this] { return JoinEmployeeKeys(m_locked); });
 }
 
 void TkoGlobalUp::setIniFile(const QString &value) { State().iniFile = value; }
@@ -160,7 +162,9 @@ void TkoGlobalUp::setFirstDayIsPart(bool value) { State().firstDayIsPart = value
 
 void TkoGlobalUp::globalUpdate()
 {
-    GlobalUpdate(m_keys, m_keyField, m_futureAbsence);
+    const GlobalUpdateResult result = GlobalUpdate(m_keys, m_keyField, m_futureAbsence);
+    m_booked = result.booked;
+    m_locked = result.locked;
 }
 
 } // namespace vasselin

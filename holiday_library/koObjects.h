@@ -79,9 +79,12 @@ public:
     void closeDatabase() override;
     void setPartDay(bool value) override;
     void setFirstDayIsPart(bool value) override;
+    QStringList bookedEmployees() const override { return m_booked; }
+    QStringList lockedEmployees() const override { return m_locked; }
 
 private:
     QStringList m_keys;
+    QStringList m_booked, m_locked; // of the last GlobalUpdate
     QVariant m_fields; // accepted and kept; nothing reads it
     bool m_futureAbsence = false;
     int m_employeeCount = 0;

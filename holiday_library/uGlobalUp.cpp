@@ -14,25 +14,32 @@ namespace vasselin {
 
 // --- Pay confirmation figures --------------------------------------------------------------
 
-TAbsConfModel::TAbsConfModel(QString ruleName, double cost, QString durationText, double daysToPay, QList<PayBand> bands,
-                             double paidBefore)
+TAbsConfModel::TAbsConfModel(QString ruleName, double cost, QString durationText, double daysToPay, double pay,
+                             double payDeducted, QList<PayBand> bands, double paidBefore, std::function<void()> refused)
     : m_ruleName(std::move(ruleName))
     , m_cost(cost)
     , m_durationText(std::move(durationText))
     , m_duration(NumberFromText(m_durationText))
+    , m_daysToPay(daysToPay)
+    , m_pay(pay)
+    , m_payDeducted(payDeducted)
     , m_bands(std::move(bands))
     , m_paidBefore(paidBefore)
+    , m_refused(std::move(refused))
 {
     m_dailyPay = m_duration != 0.0 ? m_cost / m_duration : 0.0;
-    m_daysToPay = daysToPay;
-    if (!setDaysToPay(daysToPay))
-        m_daysToPay = daysToPay;
+    setDaysToPay(daysToPay);
 }
 
 bool TAbsConfModel::setDaysToPay(double days)
 {
-    if (days > m_duration)
+    if (days > m_duration) {
+        // The days show as set; the pay figures stay as they were.
+        m_daysToPay = days;
+        if (m_refused)
+            m_refused();
         return false;
+    }
     double pay = 0.0;
     m_daysToPay = SplitIntoPayBands(m_bands, pay, m_dailyPay, days, m_paidBefore);
     m_pay = pay;
@@ -115,7 +122,9 @@ void applyPaidLeaveRule(Query &absence, int schemeId)
     const double paid = daysPaidInRollingPeriod(absence, bands.isEmpty() ? 0 : bands.first().rollingPeriod);
     TAbsConfModel model(ruleName, absence.fieldByName(QStringLiteral("NCost")).asFloat(),
                         absence.fieldByName(QStringLiteral("DaysLost")).asString(),
-                        absence.fieldByName(QStringLiteral("NoDaysPay")).asFloat(), bands, paid);
+                        absence.fieldByName(QStringLiteral("NoDaysPay")).asFloat(),
+                        absence.fieldByName(QStringLiteral("NPay")).asFloat(), absence.fieldByName(QStringLiteral("NPayDed")).asFloat(),
+                        bands, paid, [] { ShowLibraryBox(MessageHeading(743), MessageText(743)); });
     QList<GlobalUpdateUi::EarlierAbsence> earlier;
     const ResultSet rows = dm.dbsEmployee.select(
         QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where upper(StaffNo) = :EMPNO and upper(ACategory) = :tsRul"),
@@ -135,6 +144,22 @@ void calcTotalCost(Query &absence)
     auto number = [&absence](const char *name) { return absence.fieldByName(QLatin1String(name)).asFloat(); };
     absence.fieldByName(QStringLiteral("TotalCost"))
         .setValue(money(CalcTotalCost(number("NCost"), number("AdditionalCost"), number("XOnCost"), number("NPayDed"))));
+}
+
+// "E2 Bill Brown (locked by ANN)": the employee as the master names it and who holds the lock.
+QString lockedEmployeeLine(Query &master, const QString &key, const QString &holder)
+{
+    QString line = key;
+    if (master.locate(QStringLiteral("StaffNo"), key, loCaseInsensitive)) {
+        const QString name = (master.fieldByName(QStringLiteral("Forenames")).asString().trimmed() + QLatin1Char(' ')
+                              + master.fieldByName(QStringLiteral("Surname")).asString().trimmed())
+                                 .trimmed();
+        if (!name.isEmpty())
+            line += QLatin1Char(' ') + name;
+    }
+    if (!holder.trimmed().isEmpty())
+        line += QStringLiteral(" (locked by ") + holder.trimmed() + QLatin1Char(')');
+    return line;
 }
 
 struct LockGuard
@@ -225,103 +250,132 @@ void UpdateMasterLeave()
     Global().logFile->ApplyAndLog(dm.dbsEmployee, {&master});
 }
 
-void GlobalUpdate(const QStringList &keys, int templateKey, bool futureAbsence)
+GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool futureAbsence)
 {
     LibraryState &s = State();
     TdmHolAbs &dm = HolAbs();
-    s.templateKey = templateKey;
-    s.updateRunning = true;
-    struct Running
-    {
-        LibraryState &s;
-        ~Running()
-        {
-            s.updateRunning = false;
-            if (GlobalUpdateUi *ui = CurrentGlobalUpdateUi())
-                ui->endProgress();
-        }
-    } running{s};
+    GlobalUpdateResult result;
 
-    GlobalUpdateUi *ui = CurrentGlobalUpdateUi();
-    if (ui)
-        ui->beginProgress(MessageText(14), MessageText(561), int(keys.size()));
-    QCoreApplication::processEvents();
-
-    Query &absences = dm.qryEmpAbs;
-    absences.close();
-    absences.paramByName(QStringLiteral("EMPNO")).setValue(keys.value(0));
-    absences.open();
-    Query &master = dm.qryEmpDts;
-    master.close();
-    master.open();
-
+    // Every copy is made from the template: without it nothing is booked.
     ResultSet templ;
+    QString templateProblem;
     try {
         templ = dm.dbsEmployee.select(QStringLiteral("select * from Absence where IKey = :key"), {{QStringLiteral("key"), templateKey}});
-    } catch (const DbError &) {
-        // A template that cannot be read leaves the copies empty but for the staff number.
+        if (templ.isEmpty())
+            templateProblem = QStringLiteral("There is no absence with that key.");
+    } catch (const DbError &e) {
+        templateProblem = e.message();
     }
-    const QString templateStaffNo = templ.isEmpty() ? QString() : templ.value(0, QStringLiteral("StaffNo")).toString();
+    if (!templateProblem.isEmpty()) {
+        ShowLibraryMessage(QStringLiteral("The absence to book for the selected employees (key %1) could not be read, so no "
+                                          "absence was booked.")
+                               .arg(templateKey)
+                           + QStringLiteral("\n\r") + templateProblem);
+        return result;
+    }
+    result.templateRead = true;
+    const QString templateStaffNo = templ.value(0, QStringLiteral("StaffNo")).toString();
 
-    for (const QString &key : keys) {
-        if (key == templateStaffNo)
-            continue;
+    QStringList lockedLines;
+    {
+        // The progress window closes at the end of this block, before the summary is shown.
+        s.templateKey = templateKey;
+        s.updateRunning = true;
+        struct Running
+        {
+            LibraryState &s;
+            ~Running()
+            {
+                s.updateRunning = false;
+                if (GlobalUpdateUi *ui = CurrentGlobalUpdateUi())
+                    ui->endProgress();
+            }
+        } running{s};
+
+        GlobalUpdateUi *ui = CurrentGlobalUpdateUi();
         if (ui)
-            ui->stepProgress(MessageText(561) + QLatin1Char(' ') + key);
+            ui->beginProgress(MessageText(14), MessageText(561), int(keys.size()));
         QCoreApplication::processEvents();
-        QString holder;
-        if (CheckRecordLock(dm.dbsEmployee, key, QString(), holder))
-            continue;
-        if (!SetRecordLock(dm.dbsEmployee, key, QString(), SettingsUserName()))
-            continue;
-        LockGuard lock{dm.dbsEmployee, key};
-        try {
-            const bool exists = master.locate(QStringLiteral("StaffNo"), key, loCaseInsensitive);
-            int schemeId = 0;
-            if (exists) {
-                schemeId = master.fieldByName(QStringLiteral("ISchemeId")).asInteger();
-                schemeDayFlags(schemeId);
+
+        Query &absences = dm.qryEmpAbs;
+        absences.close();
+        absences.paramByName(QStringLiteral("EMPNO")).setValue(keys.value(0));
+        absences.open();
+        Query &master = dm.qryEmpDts;
+        master.close();
+        master.open();
+
+        for (const QString &key : keys) {
+            if (key == templateStaffNo)
+                continue;
+            if (ui)
+                ui->stepProgress(MessageText(561) + QLatin1Char(' ') + key);
+            QCoreApplication::processEvents();
+            QString holder;
+            if (CheckRecordLock(dm.dbsEmployee, key, QString(), holder)) {
+                lockedLines << lockedEmployeeLine(master, key, holder);
+                result.locked << key;
+                continue;
             }
-            absences.append();
-            const int newKey = NextUniqueKey(QStringLiteral("iUnique"));
-            for (Field *field : absences.fields()) {
-                const QString name = field->fieldName().toUpper();
-                try {
-                    if (name == QLatin1String("STAFFNO")) {
-                        field->setValue(key);
-                    } else if (name == QLatin1String("IKEY")) {
-                        field->setValue(newKey);
-                    } else if (!templ.isEmpty() && templ.columnIndex(name) >= 0) {
-                        field->setValue(templ.value(0, name));
-                    }
-                } catch (const std::exception &) {
-                    // A field that cannot take the template's value stays empty; the copy goes on.
+            if (!SetRecordLock(dm.dbsEmployee, key, QString(), SettingsUserName())) {
+                lockedLines << lockedEmployeeLine(master, key, QString());
+                result.locked << key;
+                continue;
+            }
+            LockGuard lock{dm.dbsEmployee, key};
+            try {
+                const bool exists = master.locate(QStringLiteral("StaffNo"), key, loCaseInsensitive);
+                int schemeId = 0;
+                if (exists) {
+                    schemeId = master.fieldByName(QStringLiteral("ISchemeId")).asInteger();
+                    schemeDayFlags(schemeId);
                 }
+                absences.append();
+                const int newKey = NextUniqueKey(QStringLiteral("iUnique"));
+                for (Field *field : absences.fields()) {
+                    const QString name = field->fieldName().toUpper();
+                    try {
+                        if (name == QLatin1String("STAFFNO")) {
+                            field->setValue(key);
+                        } else if (name == QLatin1String("IKEY")) {
+                            field->setValue(newKey);
+                        } else if (templ.columnIndex(name) >= 0) {
+                            field->setValue(templ.value(0, name));
+                        }
+                    } catch (const std::exception &) {
+                        // A field that cannot take the template's value stays empty; the copy goes on.
+                    }
+                }
+                absences.fieldByName(QStringLiteral("LActive")).setValue(futureAbsence ? QStringLiteral("True") : QStringLiteral("False"));
+                if (absences.findField(QStringLiteral("NCost"))) {
+                    const float cost = AbsenceCostFromPay(key, absences.fieldByName(QStringLiteral("DaysLost")).asString(), QString());
+                    absences.fieldByName(QStringLiteral("NCost")).setValue(money(cost));
+                    applyPaidLeaveRule(absences, schemeId);
+                    calcTotalCost(absences);
+                }
+                absences.post();
+                const QDate start = absences.fieldByName(QStringLiteral("StartDate")).asDateTime().date();
+                const QDate end = absences.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
+                const QString daysLost = absences.fieldByName(QStringLiteral("DaysLost")).asString();
+                Global().logFile->ApplyAndLog(dm.dbsEmployee, {&absences});
+                if (IsPartDayOn())
+                    BuildAbsenceDays(key, newKey, start, end, daysLost);
+                if (exists)
+                    UpdateMasterLeave();
+                result.booked << key;
+            } catch (const std::exception &e) {
+                if (absences.state() == dsInsert || absences.state() == dsEdit)
+                    absences.cancel();
+                absences.cancelUpdates();
+                ShowLibraryMessage(MessageHeading(182) + MessageText(182) + QLatin1Char(' ') + key + QLatin1Char(' ') + MessageText(183)
+                                   + QStringLiteral("\n\r") + QString::fromUtf8(e.what()));
             }
-            absences.fieldByName(QStringLiteral("LActive")).setValue(futureAbsence ? QStringLiteral("True") : QStringLiteral("False"));
-            if (absences.findField(QStringLiteral("NCost"))) {
-                const float cost = AbsenceCostFromPay(key, absences.fieldByName(QStringLiteral("DaysLost")).asString(), QString());
-                absences.fieldByName(QStringLiteral("NCost")).setValue(money(cost));
-                applyPaidLeaveRule(absences, schemeId);
-                calcTotalCost(absences);
-            }
-            absences.post();
-            const QDate start = absences.fieldByName(QStringLiteral("StartDate")).asDateTime().date();
-            const QDate end = absences.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
-            const QString daysLost = absences.fieldByName(QStringLiteral("DaysLost")).asString();
-            Global().logFile->ApplyAndLog(dm.dbsEmployee, {&absences});
-            if (IsPartDayOn())
-                BuildAbsenceDays(key, newKey, start, end, daysLost);
-            if (exists)
-                UpdateMasterLeave();
-        } catch (const std::exception &e) {
-            if (absences.state() == dsInsert || absences.state() == dsEdit)
-                absences.cancel();
-            absences.cancelUpdates();
-            ShowLibraryMessage(MessageHeading(182) + MessageText(182) + QLatin1Char(' ') + key + QLatin1Char(' ') + MessageText(183)
-                               + QStringLiteral("\n\r") + QString::fromUtf8(e.what()));
         }
     }
+    if (!lockedLines.isEmpty())
+        ShowLibraryMessage(QStringLiteral("The absence was not booked for these employees, whose records are locked:\n")
+                           + lockedLines.join(QLatin1Char('\n')));
+    return result;
 }
 
 } // namespace vasselin

@@ -6,18 +6,22 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The global absence entry: one template absence booked for many employees, each copy costed
 // from the employee's own pay, its paid-leave rule applied through the pay confirmation, its
 // day rows written and the employee's leave figures brought up to date.
 namespace vasselin {
 
-// The figures of the pay confirmation of one absence under a paid-leave rule.
+// The figures of the pay confirmation of one absence under a paid-leave rule. It starts
+// from the absence's own figures and computes the pay for the days to pay it holds; days to
+// pay above the duration are refused (the refusal callback shows message 743) and leave the
+// figures as they were.
 class TAbsConfModel
 {
 public:
-    TAbsConfModel(QString ruleName, double cost, QString durationText, double daysToPay, QList<PayBand> bands,
-                  double paidBefore);
+    TAbsConfModel(QString ruleName, double cost, QString durationText, double daysToPay, double pay, double payDeducted,
+                  QList<PayBand> bands, double paidBefore, std::function<void()> refused = {});
 
     QString ruleName() const { return m_ruleName; }
     double dailyPay() const { return m_dailyPay; }
@@ -28,8 +32,8 @@ public:
     double payDeducted() const { return m_payDeducted; }
     double paidBefore() const { return m_paidBefore; }
 
-    // Sets the days to pay and recomputes the pay; false (figures unchanged) when they
-    // exceed the duration.
+    // Sets the days to pay and recomputes the pay; false (pay figures unchanged, refusal
+    // callback run) when they exceed the duration.
     bool setDaysToPay(double days);
     void stepUp();
     void stepDown();
@@ -45,6 +49,7 @@ private:
     double m_payDeducted = 0.0;
     QList<PayBand> m_bands;
     double m_paidBefore = 0.0;
+    std::function<void()> m_refused;
 };
 
 // What the global entry shows: a progress window and the pay confirmation dialog. The
@@ -70,8 +75,18 @@ public:
 void SetGlobalUpdateUi(GlobalUpdateUi *ui);
 GlobalUpdateUi *CurrentGlobalUpdateUi();
 
-// Books the absence keyed templateKey for every key (needs OpenDatabase).
-void GlobalUpdate(const QStringList &keys, int templateKey, bool futureAbsence);
+// What a global entry did.
+struct GlobalUpdateResult
+{
+    bool templateRead = false; // false: the template could not be read and nothing was booked
+    QStringList booked;        // keys booked, in list order
+    QStringList locked;        // keys passed over because their record is locked
+};
+
+// Books the absence keyed templateKey for every key (needs OpenDatabase). A template that
+// cannot be read stops the entry before anything is booked, with a message; the employees
+// passed over because their record is locked are named in one message at the end.
+GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool futureAbsence);
 
 // Writes the day rows of one absence (days as unit, no confirmation).
 void BuildAbsenceDays(const QString &staffNo, int absenceKey, const QDate &start, const QDate &end, const QString &daysLostText);

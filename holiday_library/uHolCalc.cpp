@@ -21,8 +21,6 @@ int ServiceYearAt(const QDate &start, const QDate &at)
 {
     if (!start.isValid() || !at.isValid() || at < start)
         return 0;
-    if (start.month() == 2 && start.day() == 29)
-        throw CalcError(QStringLiteral("Invalid argument to date encode"));
     return ::ServiceYearAt(start, at);
 }
 
@@ -207,6 +205,14 @@ QStringList SplitEmployeeKeys(const QString &text, int count)
         rest = rest.mid(at + separator.size());
     }
     return keys;
+}
+
+QString JoinEmployeeKeys(const QStringList &keys)
+{
+    QString text;
+    for (const QString &key : keys)
+        text += key + QStringLiteral("||");
+    return text;
 }
 
 double CalcTotalCost(double cost, double additionalCost, double onCostPercent, double payDeducted)

@@ -42,8 +42,8 @@ struct LeaveYear
 
 // The program's own date and rounding rules (core/uLeave.h, core/uAbsScheme.h), which the
 // library shares. They are declared here rather than by including those headers, whose
-// ServiceYearAt keeps the program's 29 February rule and would make the library's own
-// ServiceYearAt below ambiguous wherever both are seen.
+// ServiceYearAt would make the library's own ServiceYearAt below ambiguous wherever both
+// are seen.
 int CountWorkingDays(bool includeWeekends, const QDate &startDate, const QDate &endDate);
 bool FirstMonthCounts(int monthlyType, int n, bool includeWeekends, const QDate &date);
 int MonthsBetween(const QDate &startDate, const QDate &endDate);
@@ -59,11 +59,8 @@ using ::RoundAllowance;
 using ::TruncToInt;
 
 // Anniversaries of start (start itself included) on or before at: 1 in the first year of
-// service, 0 before the start. The count is the program's; only a start on 29 February
-// differs: the program moves that anniversary to 28 February, while the library's
-// allowance fails with the date-conversion error (CalcError) as soon as at is on or after
-// the start, so such an employee gets the plain message and 0 rather than an allowance the
-// scheme's callers never saw from this library.
+// service, 0 before the start. The program's count: a start on 29 February has its
+// anniversaries on 28 February.
 int ServiceYearAt(const QDate &start, const QDate &at);
 // Nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double value);
@@ -167,6 +164,8 @@ double DayNumber(const QDateTime &moment);
 
 // The key list of koGlobalUp.Employees: count times, the text up to the next "||".
 QStringList SplitEmployeeKeys(const QString &text, int count);
+// The same form from a key list: each key followed by "||".
+QString JoinEmployeeKeys(const QStringList &keys);
 
 // TotalCost = NCost + AdditionalCost + XOnCost / 100 x NCost - NPayDed.
 double CalcTotalCost(double cost, double additionalCost, double onCostPercent, double payDeducted);

@@ -112,9 +112,9 @@ float AbsenceCostFromPay(const QString &staffNo, const QString &durationText, co
 
 double SumServiceDaysToDeduct(const QString &staffNo)
 {
-    // The flags are compared exactly as the absence screen writes them ("True").
+    // The absence screen writes the flags as "True", other writers as "TRUE": both count.
     const QVariant sum = HolAbs().dbsEmployee.scalar(QStringLiteral("select sum(DaysLost) from Absence where StaffNo = :staffNo "
-                                                                    "and LActive = 'True' and LService = 'True'"),
+                                                                    "and upper(LActive) = 'TRUE' and upper(LService) = 'TRUE'"),
                                                      {{QStringLiteral("staffNo"), staffNo}});
     return sum.isNull() ? 0.0 : sum.toDouble();
 }

@@ -7,6 +7,9 @@
 #include "Paths.h"
 #include "SqlDialect.h"
 #include "d_HolAbs.h"
+#include "uSysNo.h"
+
+#include <QElapsedTimer>
 
 namespace vasselin {
 
@@ -71,12 +74,19 @@ void ShowLibraryBox(const QString &heading, const QString &text)
 
 int NextUniqueKey(const QString &column)
 {
-    // A counter another user holds is tried again; after 50 attempts its error is raised.
+    // A counter another user holds is tried again, within the program's limits for system
+    // numbers (at most 50 attempts here, about five seconds in all); then its error is raised.
+    const SystemNumberRetry policy = SystemNumberRetryPolicy();
+    const int attempts = qBound(1, policy.attempts, 50);
+    QElapsedTimer clock;
+    clock.start();
+    auto leftMs = [&clock, &policy] { return qMax<qint64>(0, policy.totalWaitMs - clock.elapsed()); };
     for (int attempt = 1;; ++attempt) {
         try {
-            return int(Global().global().incrementCounter(QStringLiteral("SysNo"), column, 1000));
+            const int lockWait = int(qMin<qint64>(qMax(0, policy.lockWaitMs), leftMs()));
+            return int(Global().global().incrementCounter(QStringLiteral("SysNo"), column, lockWait));
         } catch (const DbError &e) {
-            if (!e.isLockConflict() || attempt >= 50)
+            if (!e.isLockConflict() || attempt >= attempts || leftMs() == 0)
                 throw;
         }
     }

@@ -19,7 +19,8 @@ void ShowLibraryMessage(const QString &text);
 void ShowLibraryBox(const QString &heading, const QString &text);
 
 // Adds 1 to a SysNo column of the global database and returns it; a busy counter is tried
-// again, at most 50 times, then the error is raised.
+// again, at most 50 times and for about as long as the program waits for its own system
+// numbers (SystemNumberRetryPolicy), then the error is raised.
 int NextUniqueKey(const QString &column);
 
 // TLock rows of the employee database: any row of the record when lockId is empty,

@@ -230,6 +230,9 @@ bool TfrmBaseCompany::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (auto *button = qobject_cast<TKOPopUpList *>(watched)) {
+        // Only a mouse button event may be read as one.
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             runCommand([&] { SelectDependentPickList(button); });
@@ -444,9 +447,7 @@ QString TfrmBaseCompany::DependentPickListType(const QString &buttonName)
     for (TKOPopUpList *button : findChildren<TKOPopUpList *>()) {
         if (button->objectName() != master)
             continue;
-        const ResultSet rs = db.select(QStringLiteral("SELECT FIELDNAME FROM LABEL WHERE AFIELD = :afield"),
-                                       {{QStringLiteral("afield"), LabelFieldKey(button->FieldNo)}});
-        const QString fieldName = rs.isEmpty() ? QString() : rs.value(0, QStringLiteral("FIELDNAME")).toString().trimmed();
+        const QString fieldName = DictionaryFieldName(db, LabelFieldKey(button->FieldNo));
         const Query *q = NavigatorDataSet();
         const Field *field = q && !fieldName.isEmpty() ? q->findField(fieldName) : nullptr;
         return buttonName + QLatin1Char('_') + (field ? field->asString() : QString());

@@ -264,10 +264,25 @@ TEST_F(SchemeAllowance, LeavingDateInsideThePeriodEndsTheAllowance)
 TEST_F(SchemeAllowance, FirstYearInProportionToTimeServed)
 {
     scheme.perMonthServed = true;
-    // Joined inside the period: the band of the first year for the days served.
-    const SchemeAllowanceResult r = CalcSchemeAllowance(input(d(2026, 3, 15)), scheme, bands);
-    EXPECT_FALSE(r.bandMissing);
-    EXPECT_DOUBLE_EQ(r.allowance, TruncToInt(20.0 * 291 / 365 * 100) / 100.0);
+    // Joined inside the period: the days served weighed with the band of year 0, which the
+    // scheme must have besides the band of year 1.
+    const struct
+    {
+        const char *name;
+        QList<ServiceBand> bands;
+        bool missing;
+        double allowance;
+    } joinedInside[] = {
+        {"bands for years 0 and 1", {{0, 0, 12}, {1, 2, 20}, {3, 99, 25}}, false, TruncToInt(12.0 * 291 / 365 * 100) / 100.0},
+        {"one band from year 0", {{0, 2, 20}, {3, 99, 25}}, false, TruncToInt(20.0 * 291 / 365 * 100) / 100.0},
+        {"no band for year 0", {{1, 2, 20}, {3, 99, 25}}, true, 0},
+        {"no band for year 1", {{0, 0, 12}, {3, 99, 25}}, true, 0},
+    };
+    for (const auto &c : joinedInside) {
+        const SchemeAllowanceResult r = CalcSchemeAllowance(input(d(2026, 3, 15)), scheme, c.bands);
+        EXPECT_EQ(r.bandMissing, c.missing) << c.name;
+        EXPECT_DOUBLE_EQ(r.allowance, c.allowance) << c.name;
+    }
     // Joined last year and leaving before the first anniversary: still the first year.
     bands = {{1, 1, 10}, {2, 99, 20}};
     SchemeAllowanceInput in = input(d(2025, 7, 2));
@@ -381,6 +396,20 @@ TEST_P(uAbsSchemeDb, MissingSchemeOrBandIsReportedAndGivesZero)
     EXPECT_TRUE(dialogs->boxes().last().text.endsWith(QStringLiteral("No single allowance band matches this service year.")))
         << dialogs->boxes().last().text.toStdString();
     EXPECT_THROW(SchemeAllowanceForService(1, 3), DbError);
+
+    // In proportion to the time served, service that starts inside the period needs the band
+    // of year 0.
+    vezoza().execute(QStringLiteral("UPDATE tCmpASch SET LALLPERMTHSERVED = 'TRUE' WHERE ISCHEMEID = 1"));
+    EXPECT_DOUBLE_EQ(CalcAbsenceSchemeAllowance(QStringLiteral("E1"), 1, 1, d(2026, 1, 1), d(2026, 12, 31), QDate(),
+                                                d(2026, 3, 15), QDate(), QDate()),
+                     0);
+    ASSERT_EQ(dialogs->boxes().size(), 3);
+    EXPECT_TRUE(dialogs->boxes().last().text.endsWith(QStringLiteral("No single allowance band matches this service year.")));
+    addBand(1, 2, 0, 0, 12);
+    EXPECT_DOUBLE_EQ(CalcAbsenceSchemeAllowance(QStringLiteral("E1"), 1, 1, d(2026, 1, 1), d(2026, 12, 31), QDate(),
+                                                d(2026, 3, 15), QDate(), QDate()),
+                     TruncToInt(12.0 * 291 / 365 * 100) / 100.0);
+    EXPECT_EQ(dialogs->boxes().size(), 3);
 }
 
 TEST_P(uAbsSchemeDb, SumAbsenceInPeriodCountsTheSchemesValuesProrated)

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -88,6 +89,30 @@ TEST_P(uSysNoTest, CounterHeldLongerThanTheRetriesRaisesInsteadOfGuessing)
         EXPECT_TRUE(e.message().contains(QLatin1String("3 attempts"))) << e.what();
     }
     holder->commit();
+    EXPECT_EQ(NextSystemNumber(QStringLiteral("iUnique")), 501);
+}
+
+// However many attempts and however long each may wait, a held counter fails after about
+// the whole wait: about five seconds unless shortened, as here.
+TEST_P(uSysNoTest, HeldCounterFailsAfterTheWholeWait)
+{
+    const SystemNumberRetry standard;
+    EXPECT_EQ(standard.attempts, 51);
+    EXPECT_EQ(standard.waitMs, 100);
+    EXPECT_EQ(standard.totalWaitMs, 5000);
+
+    SetSystemNumberRetryPolicy({51, 100, 1000, 1500});
+    auto holder = dbtest::connect(target, QStringLiteral("Vezoza-VU"));
+    holder->startTransaction();
+    holder->execute(QStringLiteral("UPDATE SYSNO SET iUnique = 500"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(NextSystemNumber(QStringLiteral("iUnique")), DbError);
+    const qint64 elapsed = clock.elapsed();
+    holder->commit();
+    EXPECT_GE(elapsed, 1400);
+    // Firebird waits for a lock in whole seconds, so its last attempt may run past the end.
+    EXPECT_LE(elapsed, 3000);
     EXPECT_EQ(NextSystemNumber(QStringLiteral("iUnique")), 501);
 }
 

@@ -13,6 +13,7 @@
 #include "DbTestEnv.h"
 #include "Field.h"
 #include "IniFile.h"
+#include "OutsideStandIns.h"
 #include "Query.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
@@ -556,6 +557,37 @@ TEST_P(BaseHRTest, InputMasksAreCheckedOnlyWhenSwitchedOn)
         EXPECT_EQ(lastBox(), c.saved ? QString() : QStringLiteral("AKind does not fit 999"));
     }
     EXPECT_EQ(notes(QStringLiteral("E1")).size(), 4);
+}
+
+// The program's own mask component, registered as at start, checks the masks on save.
+TEST_P(BaseHRTest, InputMasksAreCheckedByTheMaskComponentOnSave)
+{
+    vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'QRYTSTNOT')"));
+    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, AMASK) "
+                                    "values (2, 'Kind', 'TstNotes', 'AKind', '>LL-000;1;_')"));
+    RegisterOutsideStandIns();
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("MaskEnabled"), true);
+    TfrmTstNotes &f = open();
+    const struct
+    {
+        QString value;
+        bool saved;
+    } cases[] = {{QStringLiteral("ab-123"), false}, {QStringLiteral("AB-12"), false}, {QStringLiteral("AB123"), false},
+                 {QStringLiteral("AB-123"), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        dialogs->clear();
+        if (f.FormState() != 4)
+            f.cmdAdd->click();
+        f.edtKind->enterText(c.value);
+        f.cmdSave->click();
+        EXPECT_EQ(f.FormState() != 4, c.saved);
+        EXPECT_EQ(lastBox(), c.saved ? QString() : QStringLiteral("AKind: \"%1\" does not fit the input mask \">LL-000\".").arg(c.value));
+        if (!c.saved) {
+            EXPECT_EQ(f.focusWidget(), f.edtKind);
+        }
+    }
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 3);
 }
 
 TEST_P(BaseHRTest, AFailedDeleteShowsItsErrorAndKeepsTheRow)

@@ -4,11 +4,17 @@
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Schema.h"
+#include "ScriptedDialogService.h"
 #include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "koObjects.h"
+#include "uGlobalUp.h"
+#include "uHolLib.h"
+#include "uSysNo.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -32,6 +38,23 @@ QString locationOf(const dbtest::Target &t)
 QDateTime at(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
 } // namespace
+
+// The global entry's windows answered as a user would: the pay confirmation with OK.
+class ConfirmingGlobalUpdateUi : public vasselin::GlobalUpdateUi
+{
+public:
+    ConfirmingGlobalUpdateUi() { vasselin::SetGlobalUpdateUi(this); }
+    ~ConfirmingGlobalUpdateUi() override { vasselin::SetGlobalUpdateUi(nullptr); }
+    void beginProgress(const QString &, const QString &, int) override {}
+    void stepProgress(const QString &) override {}
+    void endProgress() override {}
+    bool confirmPay(vasselin::TAbsConfModel &, const QList<EarlierAbsence> &) override
+    {
+        ++confirmations;
+        return true;
+    }
+    int confirmations = 0;
+};
 
 class KoAutomationTest : public ::testing::TestWithParam<QString>
 {
@@ -78,6 +101,7 @@ protected:
 
         ASSERT_FALSE(vasselinLibrary().isEmpty());
         automation::registerServer(vasselinLibrary());
+        dialogs = &ScriptedDialogService::installNew();
     }
 
     void TearDown() override
@@ -107,8 +131,38 @@ protected:
         return obj;
     }
 
+    // A global entry of the template keyed templateKey for the keys, in this process (the
+    // server keeps its own copy of the dialog service, out of the test's reach), with the
+    // calls the absence screen makes through automation.
+    vasselin::TkoGlobalUp &runGlobalUpdate(const QStringList &keys, int templateKey)
+    {
+        inProcess = std::make_unique<vasselin::TkoGlobalUp>();
+        vasselin::TkoGlobalUp &up = *inProcess;
+        up.setIniFile(QStringLiteral("Reraru.Ini"));
+        up.setProduct(QStringLiteral("Kestrum"));
+        up.setDatabase(QStringLiteral("Employee"));
+        up.setEmployeeCount(int(keys.size()));
+        up.setFutureAbsence(true);
+        up.setEmployees(keys.join(QStringLiteral("||")) + QStringLiteral("||"));
+        up.setKeyField(templateKey);
+        up.openDatabase();
+        up.globalUpdate();
+        up.closeDatabase();
+        return up;
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const ScriptedDialogService::Box &box : dialogs->boxes())
+            texts << box.text;
+        return texts;
+    }
+
     std::unique_ptr<Database> global;
     std::unique_ptr<Database> employee;
+    ScriptedDialogService *dialogs = nullptr;
+    std::unique_ptr<vasselin::TkoGlobalUp> inProcess;
 };
 
 TEST_P(KoAutomationTest, AllowanceAndCostThroughTheAbsenceObject)
@@ -138,15 +192,18 @@ TEST_P(KoAutomationTest, AllowanceAndCostThroughTheAbsenceObject)
 
 TEST_P(KoAutomationTest, ServiceDaysLeaveOutAbsencesThatDoNotCount)
 {
+    // Flags as the absence screen writes them ("True") and as absence detail entry does
+    // ("TRUE") both count; inactive absences and those that keep service do not.
     addAbsence(11, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("True"), 3);
-    addAbsence(12, QStringLiteral("E1"), QStringLiteral("TRUE"), QStringLiteral("True"), 5); // compared exactly: not deducted
+    addAbsence(12, QStringLiteral("E1"), QStringLiteral("TRUE"), QStringLiteral("TRUE"), 5);
     addAbsence(13, QStringLiteral("E1"), QStringLiteral("False"), QStringLiteral("True"), 7);
+    addAbsence(14, QStringLiteral("E1"), QStringLiteral("TRUE"), QStringLiteral("FALSE"), 11);
     employee->execute(QStringLiteral("update Master set DateOfLeaving = :l where StaffNo = 'E1'"), {{QStringLiteral("l"), at(2020, 12, 31)}});
     AutomationHandle service = openObject(QStringLiteral("Vasselin.koService"));
     service->setProperty(QStringLiteral("StaffNo"), QStringLiteral("E1"));
     service->call(QStringLiteral("OpenDatabase"));
-    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDaysToDeduct")).toDouble(), 3.0);
-    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDays")).toDouble(), 366.0 - 3.0); // 2020 is a leap year
+    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDaysToDeduct")).toDouble(), 3.0 + 5.0);
+    EXPECT_DOUBLE_EQ(service->property(QStringLiteral("ServiceDays")).toDouble(), 366.0 - 8.0); // 2020 is a leap year
     service->call(QStringLiteral("CloseDatabase"));
 }
 
@@ -163,6 +220,8 @@ TEST_P(KoAutomationTest, GlobalUpdateBooksTheTemplateForTheOtherEmployees)
     up->call(QStringLiteral("OpenDatabase"));
     up->call(QStringLiteral("GlobalUpdate"));
     up->call(QStringLiteral("CloseDatabase"));
+    EXPECT_EQ(up->property(QStringLiteral("BookedEmployees")).toString(), QStringLiteral("E2||"));
+    EXPECT_EQ(up->property(QStringLiteral("LockedEmployees")).toString(), QString());
 
     EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E1'")).toInt(), 1); // not booked twice
     const ResultSet copy = employee->select(QStringLiteral("select * from Absence where StaffNo = 'E2'"));
@@ -177,6 +236,104 @@ TEST_P(KoAutomationTest, GlobalUpdateBooksTheTemplateForTheOtherEmployees)
     EXPECT_GT(master.value(0, QStringLiteral("NServiceDays")).toDouble(), 2000.0);
     // No lock is left behind.
     EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}
+
+TEST_P(KoAutomationTest, GlobalUpdateWithoutItsTemplateBooksNothing)
+{
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
+    const vasselin::TkoGlobalUp &up = runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2")}, 999);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence")).toInt(), 1);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    EXPECT_TRUE(up.bookedEmployees().isEmpty());
+    ASSERT_EQ(dialogs->boxes().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QLatin1String("(key 999) could not be read, so no absence was booked")))
+        << dialogs->boxes().first().text.toStdString();
+}
+
+TEST_P(KoAutomationTest, GlobalUpdateNamesTheEmployeesItPassedOverAsLocked)
+{
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
+    employee->execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, DateOfJoin, ISchemeId) "
+                                     "values ('E3', 'Carla', 'Clark', :join, 1)"),
+                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    employee->execute(QStringLiteral("update Master set Forenames = 'Bill', Surname = 'Brown' where StaffNo = 'E2'"));
+    // Another user edits E2.
+    employee->execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('EMPHST ', 'E2', 'BOB')"));
+
+    const vasselin::TkoGlobalUp &up = runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, 500);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E2'")).toInt(), 0);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E3'")).toInt(), 1);
+    EXPECT_EQ(up.bookedEmployees(), QStringList{QStringLiteral("E3")});
+    EXPECT_EQ(up.lockedEmployees(), QStringList{QStringLiteral("E2")});
+    ASSERT_EQ(dialogs->boxes().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs->boxes().first().text,
+              QStringLiteral("The absence was not booked for these employees, whose records are locked:\nE2 Bill Brown (locked by BOB)"));
+    // The other user's lock stays; the entry's own are gone.
+    const ResultSet locks = employee->select(QStringLiteral("select ALockRecord, ALockUser from TLock"));
+    ASSERT_EQ(locks.rows.size(), 1);
+    EXPECT_EQ(locks.value(0, QStringLiteral("ALockUser")).toString(), QStringLiteral("BOB"));
+}
+
+TEST_P(KoAutomationTest, PayConfirmationRefusesDaysToPayAboveTheDurationAndKeepsTheFigures)
+{
+    global->execute(QStringLiteral("insert into TCmpHRu (ISchemeId, IRulId, ARulName) values (1, 7, 'Sick')"));
+    ConfirmingGlobalUpdateUi ui;
+    struct Case
+    {
+        const char *name;
+        double daysToPay;
+        bool refused;
+        double pay, payDeducted, totalCost;
+    };
+    // E2 is paid 50 a day: 2 days cost 100. The template holds pay 40 and pay deducted 5.
+    const Case cases[] = {
+        {"above the duration", 3, true, 40, 5, 100 + 10 - 5},
+        {"within the duration", 1, false, 50, 50, 100 + 10 - 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        employee->execute(QStringLiteral("delete from Absence"));
+        employee->execute(QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, "
+                                         "NCost, AdditionalCost, XOnCost, NoDaysPay, NPay, NPayDed) "
+                                         "values ('E1', 500, 'Sick', :start, :end, 2, 'True', 80, 10, 0, :days, 40, 5)"),
+                          {{QStringLiteral("start"), at(2026, 3, 2)}, {QStringLiteral("end"), at(2026, 3, 3)},
+                           {QStringLiteral("days"), c.daysToPay}});
+        dialogs->clear();
+        ui.confirmations = 0;
+        runGlobalUpdate({QStringLiteral("E2")}, 500);
+        EXPECT_EQ(ui.confirmations, 1);
+        EXPECT_EQ(boxTexts(), c.refused ? QStringList{QStringLiteral("Error 743\n\rThe days to pay cannot be more than the duration.")} : QStringList());
+        const ResultSet copy = employee->select(QStringLiteral("select * from Absence where StaffNo = 'E2'"));
+        ASSERT_EQ(copy.rows.size(), 1);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NCost")).toDouble(), 100, 1e-6);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NPay")).toDouble(), c.pay, 1e-6);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NPayDed")).toDouble(), c.payDeducted, 1e-6);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NoDaysPay")).toDouble(), c.daysToPay, 1e-6);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("TotalCost")).toDouble(), c.totalCost, 1e-6);
+    }
+}
+
+// A counter another user holds fails the library's key after about the program's whole wait
+// for system numbers, however long each attempt may wait.
+TEST_P(KoAutomationTest, HeldKeyCounterFailsAfterTheWholeWait)
+{
+    SetSystemNumberRetryPolicy({51, 100, 1000, 1500});
+    vasselin::TkoGlobalUp library;
+    library.setIniFile(QStringLiteral("Reraru.Ini"));
+    library.setDatabase(QStringLiteral("Employee"));
+    library.openDatabase();
+    global->startTransaction();
+    global->execute(QStringLiteral("update SysNo set iUnique = 700"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(vasselin::NextUniqueKey(QStringLiteral("iUnique")), DbError);
+    const qint64 elapsed = clock.elapsed();
+    global->commit();
+    SetSystemNumberRetryPolicy(SystemNumberRetry());
+    EXPECT_GE(elapsed, 1400);
+    EXPECT_LE(elapsed, 3000); // Firebird waits for a lock in whole seconds
+    EXPECT_EQ(vasselin::NextUniqueKey(QStringLiteral("iUnique")), 701);
+    library.closeDatabase();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, KoAutomationTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

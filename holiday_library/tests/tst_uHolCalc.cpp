@@ -1,3 +1,4 @@
+#include "uGlobalUp.h"
 #include "uHolCalc.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,11 @@ TEST(DateHelpers, ServiceYearsMonthsAndFirstMonth)
     EXPECT_EQ(ServiceYearAt(d(2020, 3, 15), d(2020, 3, 14)), 0);
     EXPECT_EQ(ServiceYearAt(d(2020, 3, 15), d(2020, 3, 15)), 1);
     EXPECT_EQ(ServiceYearAt(d(2020, 3, 15), d(2021, 3, 15)), 2);
-    EXPECT_THROW(ServiceYearAt(d(2020, 2, 29), d(2022, 1, 1)), CalcError);
+    // From 29 February the anniversary is 28 February, in later leap years too.
+    EXPECT_EQ(ServiceYearAt(d(2020, 2, 29), d(2021, 2, 27)), 1);
+    EXPECT_EQ(ServiceYearAt(d(2020, 2, 29), d(2021, 2, 28)), 2);
+    EXPECT_EQ(ServiceYearAt(d(2020, 2, 29), d(2024, 2, 27)), 4);
+    EXPECT_EQ(ServiceYearAt(d(2020, 2, 29), d(2024, 2, 28)), 5);
     EXPECT_EQ(MonthsBetween(d(2026, 3, 15), d(2026, 12, 31)), 9);
     EXPECT_EQ(MonthsBetween(d(2025, 3, 15), d(2026, 12, 31)), 12);
     EXPECT_EQ(MonthsBetween(d(2026, 12, 1), d(2026, 3, 1)), 0);
@@ -150,6 +155,37 @@ TEST(CalcLeaveAllowance, TableOfCases)
         const AllowanceResult r = CalcLeaveAllowance(in);
         EXPECT_NEAR(r.allowance, c.expected, 1e-9) << c.name;
         EXPECT_EQ(!r.errorText.isEmpty(), c.error) << c.name << ": " << r.errorText.toStdString();
+    }
+}
+
+// Service from 29 February gives an allowance in every leave year. The service year counts
+// anniversaries on 28 February; the split at the anniversary keeps its whole-year steps of
+// 365 or 366 days, which from 29 February 2020 reach 1 March.
+TEST(CalcLeaveAllowance, ServiceFrom29FebruaryInEveryLeaveYear)
+{
+    struct Case
+    {
+        int year;
+        double expected;
+    };
+    auto cut = [](double value) { return double(TruncToInt(value * 100)) / 100; };
+    const Case cases[] = {
+        {2020, cut(20 * 306.0 / 366)},                  // first year: k = 0 from the start, day not counted
+        {2021, cut(20 * 59.0 / 365 + 22 * 306.0 / 365)}, // k = 1, anniversary 1 March 2021
+        {2023, cut(22 * 59.0 / 365 + 22 * 306.0 / 365)}, // k = 3, anniversary 1 March 2023
+        {2024, cut(22 * 59.0 / 366 + 22 * 307.0 / 366)}, // k = 4, anniversary 29 February 2024
+        {2026, cut(22 * 59.0 / 365 + 25 * 306.0 / 365)}, // k = 6, anniversary 1 March 2026
+    };
+    for (const Case &c : cases) {
+        AllowanceInput in = bandInput();
+        in.wte = 1;
+        in.bands = {{20, 0, 1}, {22, 2, 6}, {25, 7, 99}};
+        in.joinDate = d(2020, 2, 29);
+        in.leaveYear = calendarYear(c.year);
+        in.leaveYearEnd = d(c.year, 12, 31);
+        const AllowanceResult r = CalcLeaveAllowance(in);
+        EXPECT_TRUE(r.errorText.isEmpty()) << c.year << ": " << r.errorText.toStdString();
+        EXPECT_NEAR(r.allowance, c.expected, 1e-9) << c.year;
     }
 }
 
@@ -264,4 +300,41 @@ TEST(PayConfirmation, QuarterDaySteps)
     EXPECT_DOUBLE_EQ(StepDaysToPayDown(0.25), 0);
     EXPECT_DOUBLE_EQ(StepDaysToPayDown(0.1), 0.1);
     EXPECT_DOUBLE_EQ(CalcTotalCost(100, 10, 20, 5), 125);
+}
+
+TEST(PayConfirmation, DaysToPayAboveTheDurationAreRefusedAndKeepTheFigures)
+{
+    struct Case
+    {
+        const char *name;
+        double daysToPay;
+        int refusals;
+        double pay, payDeducted, days;
+    };
+    // Cost 100 over 2 days (50 a day); the absence holds pay 40 and pay deducted 5.
+    const Case cases[] = {
+        {"within the duration", 1, 0, 50, 50, 1},
+        {"the whole duration", 2, 0, 100, 0, 2},
+        {"above the duration", 3, 1, 40, 5, 3},
+    };
+    for (const Case &c : cases) {
+        int refusals = 0;
+        TAbsConfModel model(QStringLiteral("Sick"), 100, QStringLiteral("2"), c.daysToPay, 40, 5, {}, 0, [&refusals] { ++refusals; });
+        EXPECT_EQ(refusals, c.refusals) << c.name;
+        EXPECT_DOUBLE_EQ(model.pay(), c.pay) << c.name;
+        EXPECT_DOUBLE_EQ(model.payDeducted(), c.payDeducted) << c.name;
+        EXPECT_DOUBLE_EQ(model.daysToPay(), c.days) << c.name;
+    }
+    // Stepping down from above the duration is refused until it is within it.
+    int refusals = 0;
+    TAbsConfModel model(QStringLiteral("Sick"), 100, QStringLiteral("2"), 2.5, 40, 5, {}, 0, [&refusals] { ++refusals; });
+    model.stepDown();
+    EXPECT_EQ(refusals, 2);
+    EXPECT_DOUBLE_EQ(model.daysToPay(), 2.25);
+    EXPECT_DOUBLE_EQ(model.pay(), 40);
+    model.stepDown();
+    EXPECT_EQ(refusals, 2);
+    EXPECT_DOUBLE_EQ(model.daysToPay(), 2);
+    EXPECT_DOUBLE_EQ(model.pay(), 100);
+    EXPECT_DOUBLE_EQ(model.payDeducted(), 0);
 }

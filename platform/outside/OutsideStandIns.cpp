@@ -2,6 +2,7 @@
 
 #include "Automation.h"
 #include "DialogService.h"
+#include "Ivrosset.h"
 
 #include <memory>
 
@@ -133,4 +134,5 @@ void RegisterOutsideStandIns()
 {
     for (const TOutsideStandIn::Description &description : OutsideStandInDescriptions())
         automation::registerFactory(description.progId, [description] { return std::make_shared<TOutsideStandIn>(description); });
+    RegisterIvrossetStandIn();
 }

@@ -54,5 +54,6 @@ private:
 // The components above, one description each.
 const QList<TOutsideStandIn::Description> &OutsideStandInDescriptions();
 
-// Registers every stand-in of OutsideStandInDescriptions under its ProgID.
+// Registers every stand-in of OutsideStandInDescriptions under its ProgID, and the input-mask
+// checker (Ivrosset.h), which has work of its own.
 void RegisterOutsideStandIns();

@@ -46,7 +46,7 @@ ReporterGlobals &Globals()
 
 QString ReporterSettingsFile()
 {
-    return paths::join(paths::programDir(), QStringLiteral("settings.ini"));
+    return paths::besideProgram(QStringLiteral("settings.ini"));
 }
 
 void ReadReporterSettings(ReporterGlobals &g)
@@ -81,9 +81,9 @@ QString LarveshIniFile()
                        QStringLiteral("Larvesh.ini"));
 }
 
-QString SetReporterPrivateDir(const QString &firstLevel, const QString &programFolder)
+QString SetReporterPrivateDir(const QString &firstLevel, const QString &folder)
 {
-    const QString base = paths::withTrailingSeparator(programFolder);
+    const QString base = paths::withTrailingSeparator(folder);
     QString path = base + firstLevel;
     if (!QDir().mkpath(path))
         path = base;

@@ -10,7 +10,7 @@ class Database;
 // its private folder and the connection rule of the databases it analyses.
 namespace absrep {
 
-// The program-wide values read from settings.ini in the program folder.
+// The program-wide values read from settings.ini beside the program (in the data folder).
 struct ReporterGlobals
 {
     QString hrSettingsFile = QStringLiteral("person.ini"); // [settings] inifile
@@ -28,7 +28,7 @@ struct ReporterGlobals
 // The one instance of the program.
 ReporterGlobals &Globals();
 
-// settings.ini in the program folder.
+// settings.ini beside the program: in the machine's data folder (paths::besideProgram).
 QString ReporterSettingsFile();
 // Reads settings.ini into the globals (missing file or keys give the defaults).
 void ReadReporterSettings(ReporterGlobals &globals);
@@ -43,9 +43,9 @@ QString GetIniSystemDirectory(const QString &iniFileName);
 // Larvesh.ini in the global folder of the HR settings file.
 QString LarveshIniFile();
 
-// Makes <program folder>/<firstLevel>/Brevand (falling back a level when a folder cannot be
-// made) and returns the folder chosen.
-QString SetReporterPrivateDir(const QString &firstLevel, const QString &programFolder);
+// Makes <folder>/<firstLevel>/Brevand (falling back a level when a folder cannot be made) and
+// returns the folder chosen. The program passes the folder beside it (paths::dataDir()).
+QString SetReporterPrivateDir(const QString &firstLevel, const QString &folder);
 
 // The driver type of the HR settings file's [Database] Type, upper case, "STANDARD" when
 // missing.

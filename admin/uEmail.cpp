@@ -110,10 +110,12 @@ SmtpAccount SmtpAccountFor(const EmailSettings &s)
         account.useTls = true;
         return account;
     }
-    // The plain route logs in only when AUTH_Type asks for it.
+    // The plain route logs in only when AUTH_Type asks for it, and then with LOGIN, which
+    // relays that take a log-in without TLS expect.
     if (s.authType != QLatin1String("0")) {
         account.user = s.user;
         account.password = s.password;
+        account.loginMechanism = QStringLiteral("LOGIN");
     }
     account.localInterface = s.boundIP.trimmed();
     account.noDelay = !s.useNagle;
@@ -132,6 +134,22 @@ SmtpAccount SmtpAccountFor(const EmailSettings &s)
     // The client's own SSL layer (sslenabled) is the same STARTTLS here.
     account.useTls = s.sslEnabled;
     return account;
+}
+
+QString EmailSecurityNote(const EmailSettings &s)
+{
+    if (!s.useSmtp || s.useTls || s.sslEnabled)
+        return {};
+    return QStringLiteral("Without TLS the mails, and the user name and password when the server asks for them, "
+                          "travel across the network in clear text, readable by anyone on the way. "
+                          "Tick \"Use TLS\" when the server offers it.");
+}
+
+void CheckEmailRun(const QString &from, const QStringList &addresses, const QString &subject)
+{
+    const QString problem = MailHeaderProblem({from, addresses, subject, {}, {}});
+    if (!problem.isEmpty())
+        throw MailError(problem);
 }
 
 int EmailDelayValue(const QString &text)

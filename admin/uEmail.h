@@ -52,8 +52,18 @@ enum class SocksKind { None, Socks4, Socks4A, Socks5 };
 SocksKind SocksKindOf(const QString &version);
 
 // The SMTP account of the settings: the TLS route when useTls, else the plain route with its
-// own keys (authentication by AUTH_Type, bound address, SOCKS proxy, Nagle, chunk size).
+// own keys (LOGIN authentication when AUTH_Type asks for it, bound address, SOCKS proxy,
+// Nagle, chunk size).
 SmtpAccount SmtpAccountFor(const EmailSettings &settings);
+
+// What the settings window says about the route: with SMTP and TLS off (neither "Use TLS" nor
+// the plain route's own sslenabled), that the mail and the log-in cross the network in clear;
+// otherwise empty.
+QString EmailSecurityNote(const EmailSettings &settings);
+
+// Refuses (MailError, with MailHeaderProblem's text) a run whose sender, subject or any
+// address holds a line break, before any mail of it is sent.
+void CheckEmailRun(const QString &from, const QStringList &addresses, const QString &subject);
 
 // A whole number as Delphi's StrToInt takes it; throws std::invalid_argument with the
 // conversion's message ("'x' is not a valid integer value") otherwise.

@@ -38,6 +38,28 @@ function(kestrum_automoc target)
   set_target_properties(${target} PROPERTIES AUTOMOC ${source_moc})
 endfunction()
 
+# kestrum_layer(OUT): the layer of the current folder: platform, core, app (the program's
+# start-up in core/app) or the subsystem's folder name.
+function(kestrum_layer out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel MATCHES "^core/app(/|$)")
+    set(${out} app PARENT_SCOPE)
+  else()
+    string(REGEX REPLACE "/.*" "" layer "${rel}")
+    set(${out} ${layer} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# With KESTRUM_SANITIZE (the test build of scripts/test.sh) the platform and core libraries
+# are compiled with AddressSanitizer and UndefinedBehaviorSanitizer, so that every test runs
+# their code instrumented; a report ends the process and fails its test.
+function(kestrum_sanitize target)
+  kestrum_layer(layer)
+  if(KESTRUM_SANITIZE AND (layer STREQUAL "platform" OR layer STREQUAL "core"))
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  endif()
+endfunction()
+
 # kestrum_library(NAME [WIDGETS] SOURCES ... LIBS ... [INCLUDES dirs...] [PRIVATE_INCLUDES dirs...])
 # One library per folder. Data and logic libraries link Qt Core and Sql only; pass WIDGETS
 # for form libraries (checked at the end of configuring by kestrum_check_layers).
@@ -58,6 +80,7 @@ function(kestrum_library name)
   if(KESTRUM_SHARED_LIBS)
     add_library(${name}_obj OBJECT ${A_SOURCES})
     kestrum_automoc(${name}_obj ${A_SOURCES})
+    kestrum_sanitize(${name}_obj)
     target_include_directories(${name}_obj PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
     target_include_directories(${name}_obj PRIVATE ${A_PRIVATE_INCLUDES})
     # Compile settings only: the project libraries' own objects come from their libraries.
@@ -85,6 +108,7 @@ function(kestrum_library name)
   else()
     add_library(${name} STATIC ${A_SOURCES})
     kestrum_automoc(${name} ${A_SOURCES})
+    kestrum_sanitize(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
     target_include_directories(${name} PRIVATE ${A_PRIVATE_INCLUDES})
     target_link_libraries(${name} PUBLIC ${qt} ${A_LIBS})
@@ -154,28 +178,22 @@ function(kestrum_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} platform_dbtest platform_dialogs GTest::gtest GTest::gmock)
   # Each test carries the layer of its folder as a label (platform, core, app or the
   # subsystem's folder), so that a run can take one layer (ctest -L).
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  if(rel MATCHES "^core/app(/|$)")
-    set(layer app)
-  else()
-    string(REGEX REPLACE "/.*" "" layer "${rel}")
-  endif()
-  if(layer STREQUAL "platform" OR layer STREQUAL "core")
-    set_property(GLOBAL APPEND PROPERTY KESTRUM_BASE_TESTS ${name})
+  kestrum_layer(layer)
+  # Under the sanitizers the platform and core tests also look for leaks (the other tests
+  # leave what the libraries they link keep to the end). The system libraries' own leaks are
+  # suppressed in the test main.
+  set(environment)
+  if(KESTRUM_SANITIZE)
+    if(layer STREQUAL "platform" OR layer STREQUAL "core")
+      set(environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0")
+    else()
+      set(environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0")
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 LABELS ${layer})
+                       PROPERTIES TIMEOUT 300 LABELS ${layer} ${environment})
 endfunction()
 
-# kestrum_base_tests: builds only the tests of the platform and core layers (and what they
-# link), for the sanitizer run.
-function(kestrum_base_tests_target)
-  get_property(tests GLOBAL PROPERTY KESTRUM_BASE_TESTS)
-  if(tests)
-    add_custom_target(kestrum_base_tests)
-    add_dependencies(kestrum_base_tests ${tests})
-  endif()
-endfunction()
 
 # kestrum_test_folder(PREFIX [DIR dir] [LIBS ...] [WIDGET_LIBS ...] [WIDGET_TESTS tst_x ...])
 # The tests of one folder in two executables: PREFIX_tests (tst_*.cpp, a QCoreApplication) and

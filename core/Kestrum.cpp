@@ -2,7 +2,7 @@
 //
 //   Kestrum                        starts the program (a new machine gets a site first)
 //   Kestrum -Embedding             automation start: no splash, main window hidden
-//   Kestrum --set-password <user>  sets a user's log-in password (read twice from the input)
+//   Kestrum --set-password <user>  an administrator sets a user's log-in password (read twice)
 #include "Aliases.h"
 #include "CoreSchema.h"
 #include "Database.h"
@@ -16,7 +16,7 @@
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uOutsideComponents.h"
-#include "uUserPassword.h"
+#include "uSetPassword.h"
 #include "uStartup.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/fActRem.h"
@@ -58,35 +58,8 @@ int runSetPassword(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3 || args.at(2).trimmed().isEmpty()) {
-        err << "Usage: Kestrum --set-password <user>" << Qt::endl;
-        return 2;
-    }
-    const QString user = args.at(2).trimmed();
-    const QString password = readSecretLine(QStringLiteral("New password for %1: ").arg(user));
-    const QString again = readSecretLine(QStringLiteral("Repeat the password: "));
-    if (password != again) {
-        err << "The passwords do not match; nothing was changed." << Qt::endl;
-        return 1;
-    }
-    try {
-        EnsureSite();
-        Database globalHR, globalProd, central;
-        ConfigureSystemConnections(globalHR, globalProd, central);
-        central.open();
-        registerCoreSchema();
-        createMissingTables(central, aliases::CentralGlobal());
-        SetUserPassword(central, user, password);
-    } catch (const DbError &e) {
-        err << e.message() << Qt::endl;
-        return 1;
-    } catch (const std::exception &e) {
-        err << e.what() << Qt::endl;
-        return 1;
-    }
-    err << "The password of " << user << " has been set." << Qt::endl;
-    return 0;
+    const SetPasswordConsole console{readSecretLine, [&err](const QString &line) { err << line << Qt::endl; }};
+    return RunSetPassword(QCoreApplication::arguments(), GetWindowsUserName(), console);
 }
 
 } // namespace

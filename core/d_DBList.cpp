@@ -23,7 +23,21 @@ QStringList localDatStandardParams(const QString &folder)
     return {QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")};
 }
 
+// Rows of a list written before rows carried their type: every one of them names an employee
+// database.
+void localDatTypeUntypedRows(Database &list)
+{
+    list.execute(QStringLiteral("UPDATE DBLIST SET type = :t WHERE type IS NULL OR type = ''"),
+                 {{QStringLiteral("t"), DatabaseListEmployeeType()}});
+}
+
 } // namespace
+
+const QString &DatabaseListEmployeeType()
+{
+    static const QString type = QStringLiteral("Employee");
+    return type;
+}
 
 TdmLocalDat::TdmLocalDat(QObject *parent)
     : QObject(parent)
@@ -73,6 +87,7 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
     createMissingTables(*dbsDbList, aliases::DBList());
     if (!sharedListExists)
         MoveDbListToGlobal();
+    localDatTypeUntypedRows(*dbsDbList);
 
     if (!dmLocalDat)
         dmLocalDat = this;
@@ -99,8 +114,8 @@ void TdmLocalDat::MoveDbListToGlobal()
 {
     if (!dbsLocaldat->tableExists(kLocalDatListTable))
         return;
-    const QStringList columns{QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("Location"),
-                              QStringLiteral("AllowDelete"), QStringLiteral("Display")};
+    const QStringList columns{QStringLiteral("Name"),        QStringLiteral("Description"), QStringLiteral("Location"),
+                              QStringLiteral("AllowDelete"), QStringLiteral("Display"),     QStringLiteral("type")};
     const QStringList localColumns = dbsLocaldat->columnNames(kLocalDatListTable);
     QStringList copied;
     for (const QString &c : columns) {
@@ -118,6 +133,8 @@ void TdmLocalDat::MoveDbListToGlobal()
             QVariantMap values;
             for (int i = 0; i < copied.size(); ++i)
                 values.insert(copied.at(i), row.at(i));
+            if (values.value(QStringLiteral("type")).toString().trimmed().isEmpty())
+                values.insert(QStringLiteral("type"), DatabaseListEmployeeType());
             // A database the shared list already names is left as it is there.
             rows::upsert(*dbsDbList, QStringLiteral("DBLIST"), {{QStringLiteral("Name"), values.value(QStringLiteral("Name"))}}, {},
                          rows::KeyMatch::Exact, values);

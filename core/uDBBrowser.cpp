@@ -41,11 +41,13 @@ public:
 QList<DatabaseListEntry> ReadDatabaseList(Database &dbList)
 {
     QList<DatabaseListEntry> entries;
-    const ResultSet rows = dbList.select(QStringLiteral("select Name, Description, Location, Display from DBLIST order by Name"));
+    const ResultSet rows =
+        dbList.select(QStringLiteral("select Name, Description, Location, Display, type from DBLIST order by Name"));
     for (const QVariantList &row : rows.rows) {
         if (dbBrowserIsFalse(row.value(3)))
             continue;
-        entries.append({row.value(0).toString().trimmed(), row.value(1).toString().trimmed(), row.value(2).toString().trimmed()});
+        entries.append({row.value(0).toString().trimmed(), row.value(1).toString().trimmed(), row.value(2).toString().trimmed(),
+                        row.value(4).toString().trimmed()});
     }
     return entries;
 }
@@ -56,11 +58,12 @@ void AddDatabaseToList(Database &dbList, const DatabaseListEntry &entry)
             .toInt()
         > 0)
         throw std::runtime_error(QStringLiteral("The database list already has a database named %1.").arg(entry.name).toStdString());
-    dbList.execute(QStringLiteral("insert into DBLIST (Name, Description, Location, AllowDelete, Display) "
-                                  "values (:name, :description, :location, 'TRUE', 'TRUE')"),
+    dbList.execute(QStringLiteral("insert into DBLIST (Name, Description, Location, AllowDelete, Display, type) "
+                                  "values (:name, :description, :location, 'TRUE', 'TRUE', :type)"),
                    {{QStringLiteral("name"), entry.name},
                     {QStringLiteral("description"), entry.description},
-                    {QStringLiteral("location"), entry.location}});
+                    {QStringLiteral("location"), entry.location},
+                    {QStringLiteral("type"), entry.type.trimmed().isEmpty() ? DatabaseListEmployeeType() : entry.type}});
 }
 
 void CreateEmployeeDatabase(const QString &driverType, const QString &location)

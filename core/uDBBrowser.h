@@ -18,11 +18,13 @@ struct DatabaseListEntry
     QString name;
     QString description;
     QString location;
+    QString type = {}; // the kind of database; empty: an employee database
 };
 
 // The rows of DBLIST that are shown (Display not false), by name.
 QList<DatabaseListEntry> ReadDatabaseList(Database &dbList);
-// Adds a row (AllowDelete and Display true). A name the list already has (ignoring case) is
+// Adds a row (AllowDelete and Display true; the entry's type, DatabaseListEmployeeType when it
+// has none). A name the list already has (ignoring case) is
 // refused with std::runtime_error; database errors raise DbError.
 void AddDatabaseToList(Database &dbList, const DatabaseListEntry &entry);
 // Creates an empty employee database with every declared table in a folder (the STANDARD

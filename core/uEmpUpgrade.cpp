@@ -1191,6 +1191,34 @@ void SeedDataDictionary(Database &dictionary)
     }
 }
 
+QList<LabelRegistration> EmployeeUpgradeLabels()
+{
+    const auto plain = [](const EmpUpgPlainLabel &l) {
+        return LabelRegistration{l.number, l.fieldSize.toInt(), l.caption, l.table, l.field, l.type};
+    };
+    QList<LabelRegistration> rows{plain(empUpgAbsenceTypeLabel())};
+    rows << VisitorsLabels();
+    rows << plain(empUpgPayrollCostLabel()) << plain(empUpgBsClassLabel());
+    for (const EmpUpgStep &step : empUpgPlan()) {
+        rows << step.labels;
+        for (const EmpUpgPlainLabel &l : step.plainLabels)
+            rows << plain(l);
+    }
+    return rows;
+}
+
+QStringList EmployeeUpgradeTables()
+{
+    QStringList tables{QStringLiteral("Visitors")};
+    for (const EmpUpgStep &step : empUpgPlan()) {
+        if (!step.displayName.isEmpty())
+            tables << step.table;
+        for (const EmpUpgPlainTable &t : step.plainTables)
+            tables << t.table;
+    }
+    return tables;
+}
+
 QList<UpgradeColumn> EmployeeUpgradeColumns()
 {
     using Change = UpgradeColumn::Change;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Database;
 
@@ -58,6 +59,12 @@ void CreateEmpEOYTable(Database &employee);
 // present, so the upgrade registers nothing there). Rows are written only when missing, in
 // the upgrade's own order, so running it again changes nothing. Throws DbError.
 void SeedDataDictionary(Database &dictionary);
+
+// The LABEL rows (numbers, captions, tables, fields, type letters; the size where the row has
+// one) and the TABLES names that the upgrades above register, in the order SeedDataDictionary
+// writes them. Where two rows share a number, the first is the one stored.
+QList<LabelRegistration> EmployeeUpgradeLabels();
+QStringList EmployeeUpgradeTables();
 
 // Every table the upgrades create and every column they add (the clock-table upgrade's
 // included), with the type as they write it, in the upgrades' order.

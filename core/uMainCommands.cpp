@@ -5,6 +5,8 @@
 #include "DialogService.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "Query.h"
+#include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
@@ -30,6 +32,12 @@ QString mainCommandsMessage(int number)
     return MessageHeading(number) + MessageText(number);
 }
 
+EmployeeListFilter &mainCommandsListFilter()
+{
+    static EmployeeListFilter filter;
+    return filter;
+}
+
 } // namespace
 
 // --- Start completion --------------------------------------------------------------------------
@@ -51,6 +59,45 @@ int CountOverdueTraining(Database &employee, const QDate &today)
 int CountEmployees(Database &employee)
 {
     return employee.scalar(QStringLiteral("select count(*) from master")).toInt();
+}
+
+void SetEmployeeListFilter(EmployeeListFilter filter)
+{
+    mainCommandsListFilter() = std::move(filter);
+}
+
+void RebuildEmployeeListFilter(const QString &securityCode)
+{
+    Query *list = CurrentEmployeeMaster();
+    if (!list)
+        return;
+    list->close();
+    if (mainCommandsListFilter())
+        mainCommandsListFilter()(*list, securityCode);
+}
+
+void CloseEmployeeList()
+{
+    if (Query *list = CurrentEmployeeMaster())
+        list->close();
+}
+
+void DetachEmployeeListScroll()
+{
+    if (Query *list = CurrentEmployeeMaster())
+        list->afterScroll = nullptr;
+}
+
+int CountEmployeeList(Database &employee, const QString &securityCode)
+{
+    Query *list = CurrentEmployeeMaster();
+    if (!list)
+        return CountEmployees(employee);
+    if (!list->active()) {
+        RebuildEmployeeListFilter(securityCode);
+        list->open();
+    }
+    return list->recordCount();
 }
 
 QDate ConvertDateText(const QString &text)

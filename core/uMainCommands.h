@@ -10,6 +10,7 @@
 #include <functional>
 
 class Database;
+class Query;
 
 // The rules behind the main window's start completion, its employee database commands, the
 // commands it hands to the maker's outside components and its remaining commands: everything
@@ -24,6 +25,24 @@ bool ReadShowOverdueTraining();
 int CountOverdueTraining(Database &employee, const QDate &today);
 // Rows of Master.
 int CountEmployees(Database &employee);
+
+// --- The employee list ------------------------------------------------------------------------
+// The window's count panel and its "no employees" state follow the employee list as the user
+// sees it: the employee master module's list (CurrentEmployeeMaster), narrowed to the selected
+// group and the user's restrictions. The module registers how the list's statement is rebuilt
+// with them; until then, and without a list, the statement is left as it is.
+using EmployeeListFilter = std::function<void(Query &list, const QString &securityCode)>;
+void SetEmployeeListFilter(EmployeeListFilter filter);
+// Closes the list and rebuilds its statement with the filter of the security code.
+void RebuildEmployeeListFilter(const QString &securityCode);
+// Closes the list (its database is being closed).
+void CloseEmployeeList();
+// Takes the after-scroll handler off the list (the screen that set it is gone).
+void DetachEmployeeListScroll();
+// The employees in the list: a list that is not open is rebuilt with the filter of the
+// security code and opened first. A window without the employee master module has no list
+// and counts the rows of Master. Raises DbError.
+int CountEmployeeList(Database &employee, const QString &securityCode);
 
 // A date text in the forced short date format "dd/mm/yyyy"; a text that is no such date raises
 // std::runtime_error naming it.

@@ -73,15 +73,15 @@ const QString &settingsPrivateFolderLockName()
     return name;
 }
 
-// <program folder>/<sub-folder>, or empty when the sub-folder could name the program
-// folder itself or reach outside it.
+// The sub-folder beside the program (in the machine's data folder), or empty when the
+// sub-folder could name that folder itself or reach outside it.
 QString settingsPrivateParentFolder(const QString &subFolder)
 {
     const QString sub = paths::normalise(subFolder);
     const QStringList parts = sub.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral(".")))
         return {};
-    return paths::join(paths::programDir(), parts.join(QLatin1Char('/')));
+    return paths::besideProgram(parts.join(QLatin1Char('/')));
 }
 
 // Lock files of the private folders below a sub-folder: in the sub-folder itself and in
@@ -244,10 +244,11 @@ void SetMyRecordStaffNo(const QString &value)
 
 void SetPrivateDirectory(const QString &subFolder)
 {
-    const QString programFolder = paths::withTrailingSeparator(paths::programDir());
-    QString path = paths::join(programFolder, subFolder);
+    // "Beside the program": in the machine's data folder, the program folder being read-only.
+    const QString besideFolder = paths::withTrailingSeparator(paths::dataDir());
+    QString path = paths::besideProgram(subFolder);
     if (!QDir().mkpath(path))
-        path = programFolder;
+        path = besideFolder;
 
     QString name = GetPrivdirSetting().trimmed();
     if (name.isEmpty())

@@ -36,14 +36,15 @@ void SetMyRecordStaffNo(const QString &value);
 // The user's security code from CentralGlobal USERS; empty when no row matches.
 QString GetUserSecurityCode();
 
-// Private folder of the database engine: <program folder>/<sub-folder>/<name>, the name
-// being Reraru.Ini [Program] Privdir, else the current user name, else "DEFAULT" (falls back
-// to <program folder>/<name> when the sub-folder cannot be made). The folder is locked
+// Private folder of the database engine: <sub-folder>/<name> beside the program (in the
+// machine's data folder, paths::besideProgram, as the program folder is read-only), the name
+// being Reraru.Ini [Program] Privdir, else the current user name, else "DEFAULT" (<name>
+// directly in the data folder when the sub-folder cannot be made). The folder is locked
 // (kestrum-private.lock, held until the program ends) so other running copies leave it alone.
 void SetPrivateDirectory(const QString &subFolder);
 // The folder chosen by SetPrivateDirectory, with a trailing "/"; empty before it ran.
 QString PrivateDirectoryPath();
-// Removes <program folder>/<sub-folder> with everything in it, unless another running copy
+// Removes the sub-folder beside the program with everything in it, unless another running copy
 // holds a lock there; this copy's own lock is given up first. Failures are ignored.
 void RemovePrivateFolder(const QString &subFolder);
 // Whether another running copy holds the lock of a private folder below the sub-folder.

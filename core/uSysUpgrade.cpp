@@ -195,32 +195,106 @@ void sysupgCreateWhenMissing(Database &db, const QString &database, const QStrin
 
 // --- Data dictionary -----------------------------------------------------------------------
 
-struct SysupgLabel
+SystemUpgradeLabel sysupgPlain(int number, const char *caption, const char *table, const char *column, const char *type)
 {
-    int field;
-    const char *caption;
-    const char *table;
-    const char *column;
-    const char *type;
-};
-
-// A LABEL row of a plain insert: ALLOWQUERY "TRUE", LMANDATORY "False", no size and mask.
-void sysupgInsertLabel(Database &db, const SysupgLabel &label)
-{
-    sysupgGuarded(db,
-                  QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, ALLOWQUERY, LMANDATORY, "
-                                 "IFIELDSIZE, AMASK) VALUES (:f, :c, :t, :n, :a, 'TRUE', 'False', NULL, NULL)"),
-                  {{QStringLiteral("f"), label.field},
-                   {QStringLiteral("c"), QString::fromUtf8(label.caption)},
-                   {QStringLiteral("t"), QString::fromUtf8(label.table)},
-                   {QStringLiteral("n"), QString::fromUtf8(label.column)},
-                   {QStringLiteral("a"), QString::fromUtf8(label.type)}});
+    return {{number, 0, QString::fromUtf8(caption), QString::fromUtf8(table), QString::fromUtf8(column), QString::fromUtf8(type)},
+            false};
 }
 
-void sysupgInsertLabels(Database &db, std::initializer_list<SysupgLabel> labels)
+// The company-car columns' rows (one-shot step CmpCarUpd1).
+const QList<SystemUpgradeLabel> &sysupgCompanyCarLabels()
 {
-    for (const SysupgLabel &label : labels)
-        sysupgInsertLabel(db, label);
+    static const QList<SystemUpgradeLabel> rows{
+        sysupgPlain(620, "Personal Mthly Deduction", "compcar", "nPersonal", "N"),
+        sysupgPlain(621, "Period of Lease", "compcar", "aPeriod", "A"),
+        sysupgPlain(622, "Lease End Date", "compcar", "dEnd", "D"),
+        sysupgPlain(623, "Notes", "compcar", "MCOMMENTS", "M"),
+    };
+    return rows;
+}
+
+// The rows of the Hay point table, written when the table is created.
+const QList<SystemUpgradeLabel> &sysupgHayPointLabels()
+{
+    static const QList<SystemUpgradeLabel> rows{
+        sysupgPlain(62000, "Hay Point/Score", "Haypoint", "bHayPoint", "N"),
+        sysupgPlain(62001, "Hay Category", "Haypoint", "aHayCat", "A"),
+        sysupgPlain(62002, "Hay Grade", "Haypoint", "aHayGrade", "A"),
+        sysupgPlain(62003, "HAY Min", "Haypoint", "bHayMin", "N"),
+        sysupgPlain(62004, "Hay Max", "Haypoint", "bHayMAX", "N"),
+        sysupgPlain(62005, "Min Income", "Haypoint", "bIncomeMin", "N"),
+        sysupgPlain(62006, "Max Income", "Haypoint", "bIncomeMax", "N"),
+    };
+    return rows;
+}
+
+// The rows of the Hay job-evaluation table, written when the table is created. The role is a
+// text column.
+const QList<SystemUpgradeLabel> &sysupgHayJobEvalLabels()
+{
+    static const QList<SystemUpgradeLabel> rows{
+        sysupgPlain(62100, "Hay Role", "hayJobEval", "aHayRole", "A"),
+        sysupgPlain(62101, "Hay Division", "hayJobEval", "aHayDivision", "A"),
+    };
+    return rows;
+}
+
+// The user fields of training subjects: each column added when missing and registered with
+// its caption, size 100.
+struct SysupgUserField
+{
+    const char *type; // as the statement writes it
+    SystemUpgradeLabel label;
+};
+
+const QList<SysupgUserField> &sysupgTrainingUserFields()
+{
+    static const QList<SysupgUserField> fields = [] {
+        struct Line
+        {
+            const char *column;
+            const char *type;
+            int number;
+            const char *letter;
+        };
+        static const Line lines[] = {
+            {"Userdef1", "varchar(100)", 6731, "A"},  {"Userdef2", "varchar(100)", 6732, "A"},
+            {"Userdef3", "varchar(100)", 6733, "A"},  {"Userdate1", "Timestamp", 6734, "D"},
+            {"Userdate2", "Timestamp", 6735, "D"},    {"nrepeatDuration", "numeric(15,2)", 6736, "N"},
+        };
+        QList<SysupgUserField> list;
+        for (const Line &l : lines) {
+            const QString column = QString::fromLatin1(l.column);
+            list.append({l.type,
+                         {{l.number, 100, column, QStringLiteral("tCmpTSub"), column, QString::fromLatin1(l.letter)}, true}});
+        }
+        return list;
+    }();
+    return fields;
+}
+
+// A LABEL row of a plain insert: ALLOWQUERY "TRUE", LMANDATORY "False", no size and mask.
+void sysupgInsertPlainLabel(Database &db, const LabelRegistration &label)
+{
+    db.execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, ALLOWQUERY, LMANDATORY, "
+                              "IFIELDSIZE, AMASK) VALUES (:f, :c, :t, :n, :a, 'TRUE', 'False', NULL, NULL)"),
+               {{QStringLiteral("f"), label.fieldNo},
+                {QStringLiteral("c"), label.caption},
+                {QStringLiteral("t"), label.tableName},
+                {QStringLiteral("n"), label.fieldName},
+                {QStringLiteral("a"), label.aType}});
+}
+
+// The plain inserts of a step, each guarded (a number already there is refused).
+void sysupgInsertLabels(Database &db, const QList<SystemUpgradeLabel> &labels)
+{
+    for (const SystemUpgradeLabel &label : labels) {
+        try {
+            sysupgInsertPlainLabel(db, label.row);
+        } catch (const DbError &) {
+            // Guarded statement: its failure (for example a duplicate number) is ignored.
+        }
+    }
 }
 
 // --- The one-shot steps of Global.ini [update] ------------------------------------------------
@@ -231,10 +305,7 @@ void sysupgCompanyCarColumns(Database &hr, Database &prod)
     hr.addField(QStringLiteral("CompCar"), QStringLiteral("aPeriod"), QStringLiteral("Varchar(20)"));
     hr.addField(QStringLiteral("CompCar"), QStringLiteral("dEnd"), QStringLiteral("timeStamp"));
     hr.addField(QStringLiteral("CompCar"), QStringLiteral("MCOMMENTS"), QStringLiteral("text blob"));
-    sysupgInsertLabels(prod, {{620, "Personal Mthly Deduction", "compcar", "nPersonal", "N"},
-                              {621, "Period of Lease", "compcar", "aPeriod", "A"},
-                              {622, "Lease End Date", "compcar", "dEnd", "D"},
-                              {623, "Notes", "compcar", "MCOMMENTS", "M"}});
+    sysupgInsertLabels(prod, sysupgCompanyCarLabels());
 }
 
 void sysupgOvertimeRoundingColumns(Database &prod)
@@ -298,19 +369,11 @@ void sysupgHayTables(Database &hr, Database &prod)
 {
     if (!hr.tableExists(QStringLiteral("Haypoint"))) {
         sysupgCreateTable(hr, aliases::VezozaVU(), QStringLiteral("haypoint"), true);
-        sysupgInsertLabels(prod, {{62000, "Hay Point/Score", "Haypoint", "bHayPoint", "N"},
-                                  {62001, "Hay Category", "Haypoint", "aHayCat", "A"},
-                                  {62002, "Hay Grade", "Haypoint", "aHayGrade", "A"},
-                                  {62003, "HAY Min", "Haypoint", "bHayMin", "N"},
-                                  {62004, "Hay Max", "Haypoint", "bHayMAX", "N"},
-                                  {62005, "Min Income", "Haypoint", "bIncomeMin", "N"},
-                                  {62006, "Max Income", "Haypoint", "bIncomeMax", "N"}});
+        sysupgInsertLabels(prod, sysupgHayPointLabels());
     }
     if (!hr.tableExists(QStringLiteral("hayJobEval"))) {
         sysupgCreateTable(hr, aliases::VezozaVU(), QStringLiteral("hayJobEval"), true);
-        // The role is a text column.
-        sysupgInsertLabels(prod, {{62100, "Hay Role", "hayJobEval", "aHayRole", "A"},
-                                  {62101, "Hay Division", "hayJobEval", "aHayDivision", "A"}});
+        sysupgInsertLabels(prod, sysupgHayJobEvalLabels());
     }
 }
 
@@ -346,27 +409,14 @@ void sysupgProdColumns(Database &prod)
         sysupgAddWhenMissing(prod, QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2]));
 }
 
-void sysupgTrainingUserFields(Database &hr)
+void sysupgAddTrainingUserFields(Database &hr)
 {
-    struct Field
-    {
-        const char *column;
-        const char *type;
-        int label;
-        const char *letter;
-    };
-    static const Field fields[] = {
-        {"Userdef1", "varchar(100)", 6731, "A"},  {"Userdef2", "varchar(100)", 6732, "A"},
-        {"Userdef3", "varchar(100)", 6733, "A"},  {"Userdate1", "Timestamp", 6734, "D"},
-        {"Userdate2", "Timestamp", 6735, "D"},    {"nrepeatDuration", "numeric(15,2)", 6736, "N"},
-    };
-    const QString table = QStringLiteral("tCmpTSub");
-    for (const Field &f : fields) {
-        const QString column = QString::fromLatin1(f.column);
-        if (hr.fieldExists(table, column))
+    for (const SysupgUserField &f : sysupgTrainingUserFields()) {
+        const LabelRegistration &l = f.label.row;
+        if (hr.fieldExists(l.tableName, l.fieldName))
             continue;
-        hr.addField(table, column, QString::fromLatin1(f.type));
-        RegisterLabel(hr, f.label, 100, column, table, column, QString::fromLatin1(f.letter));
+        hr.addField(l.tableName, l.fieldName, QString::fromLatin1(f.type));
+        RegisterLabel(hr, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
     }
 }
 
@@ -577,7 +627,7 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
         sysupgHayTables(hr, prod);
         sysupgPayScaleColumns(hr);
         sysupgProdColumns(prod);
-        sysupgTrainingUserFields(hr);
+        sysupgAddTrainingUserFields(hr);
         sysupgCreatedTables(hr, prod, central);
         sysupgOvertimeStartColumns(prod);
         if (!hr.fieldExists(QStringLiteral("TCMPHEXP"), QStringLiteral("aLocation")))
@@ -597,6 +647,30 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
         return false;
     }
     return true;
+}
+
+QList<SystemUpgradeLabel> SystemUpgradeLabels()
+{
+    QList<SystemUpgradeLabel> rows = sysupgCompanyCarLabels();
+    rows << sysupgHayPointLabels() << sysupgHayJobEvalLabels();
+    for (const SysupgUserField &f : sysupgTrainingUserFields())
+        rows << f.label;
+    return rows;
+}
+
+void SeedSystemDictionary(Database &dictionary)
+{
+    for (const SystemUpgradeLabel &label : SystemUpgradeLabels()) {
+        const LabelRegistration &l = label.row;
+        if (label.registered) {
+            RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
+            continue;
+        }
+        if (dictionary.scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE AFIELD = :f"), {{QStringLiteral("f"), l.fieldNo}})
+                .toInt()
+            == 0)
+            sysupgInsertPlainLabel(dictionary, l);
+    }
 }
 
 void EnsureVersionTable(Database &globalProd)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "uCreate.h"
+
+#include <QList>
+
 class Database;
 
 // The upgrade of the system databases that runs at every start, and the database version gate.
@@ -55,6 +59,25 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central);
 // message "An error occurred while attempting to make a backup of TPayCode - Please contact
 // the Pelmora Support Desk" is shown and the old table is kept. Part of RunSystemSchemaUpgrade.
 void ConvertPayCodeTable(Database &hr);
+
+// A data-dictionary row that the upgrade writes: a plain insert (ALLOWQUERY "TRUE", LMANDATORY
+// "False", IFIELDSIZE and AMASK null) or, when registered, RegisterLabel's row (ALLOWQUERY
+// "True", IFIELDSIZE as given).
+struct SystemUpgradeLabel
+{
+    LabelRegistration row;
+    bool registered = false;
+};
+
+// Every LABEL row of the upgrade's steps, in the order the upgrade writes them: the company-car
+// columns (620-623), the Hay tables (62000-62006, 62100-62101) and the training subjects' user
+// fields (6731-6736). The steps write their rows from this same data.
+QList<SystemUpgradeLabel> SystemUpgradeLabels();
+
+// Writes each of those rows that the dictionary lacks (by number), as its step writes it. A
+// new site's tables are created with the columns the steps add, so the steps find nothing to
+// add and register nothing: the site is seeded with their rows instead. Raises DbError.
+void SeedSystemDictionary(Database &dictionary);
 
 // Creates tversionNo (icurrent integer) on Global-Prod when the catalogue finds it missing;
 // the creation is guarded, the catalogue test raises DbError.

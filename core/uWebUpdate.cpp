@@ -57,9 +57,10 @@ public:
     WebupdBusyCursor &operator=(const WebupdBusyCursor &) = delete;
 };
 
+// A folder beside the program ("downloads", "updates"), in the machine's data folder.
 QString webupdProgramSubFolder(const QString &name)
 {
-    return paths::withTrailingSeparator(paths::join(paths::programDir(), name));
+    return paths::withTrailingSeparator(paths::besideProgram(name));
 }
 
 void webupdShowDownloadError(const QString &address, const QString &cause)

@@ -6,14 +6,16 @@
 
 // The web version check: fetches the version file from the maker's download location,
 // compares its version number with the program's own and, when a newer version is published,
-// downloads its installer into <program folder>/updates/, starts it and ends the program.
+// downloads its installer into <beside the program>/updates/, starts it and ends the program.
 //
 // The download location is <server>/downloads/, the server being Global.ini [Update] Server;
 // a site without one has no update server to ask. The version file,
-// <program folder>/downloads/version.ini:
+// <beside the program>/downloads/version.ini:
 //   [Kestrum]
 //   filename=<full address of the installer of the newest version>
 //   versionno=<its program version number>
+// "Beside the program" is the machine's data folder (paths::besideProgram): an installed
+// program folder is read-only.
 
 // Shows the progress of one download (the "Downloading ..." dialog of core_forms' fDown).
 class DownloadProgressView
@@ -72,19 +74,19 @@ public:
 // The part of an address after its last "/" or "\"; the whole address when it holds neither.
 QString FileNameOfUrl(const QString &address);
 
-// Downloads one address into <program folder>/downloads/ with the progress display. With
+// Downloads one address into <beside the program>/downloads/ with the progress display. With
 // replace, an existing file of that name is deleted first. A failed download shows the
 // update server, the cause in words and the address (caption "Kestrum", critical icon); a
 // cancelled one shows nothing. True when the file was fetched in this call.
 bool DownloadFile(const QString &address, bool replace);
 
-// Reads <program folder>/downloads/version.ini: stores [Kestrum] filename in the form and
+// Reads <beside the program>/downloads/version.ini: stores [Kestrum] filename in the form and
 // returns whether [Kestrum] versionno is above ProgramVersionNumber. Without the file:
 // shows "Unable able to download latest version from the web" (empty caption, information
 // icon) and returns false.
 bool IsNewerVersionAvailable(TfrmActProd &form);
 
-// Downloads the installer into <program folder>/updates/ (an earlier file of the same name is
+// Downloads the installer into <beside the program>/updates/ (an earlier file of the same name is
 // deleted first, so only a file fetched now is ever started), starts it and ends the program.
 // True when the installer was started. A failed download or start shows its error.
 bool DownloadAndRunInstaller(TfrmActProd &form, const QString &address);

@@ -19,6 +19,7 @@
 #include "d_EmpHst.h"
 #include "d_EmpTrk.h"
 #include "uEmpLst.h"
+#include "uMainCommands.h"
 
 #include <QGuiApplication>
 
@@ -274,6 +275,8 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
             return filter.ok ? SqlStatement{filter.sql, filter.values} : SqlStatement{sql, {}};
         });
         SetHiddenStaffProvider([this] { return SecuredStaffList(GetUserSecurityCode()); });
+        // The main window counts this list as the user's filter shows it.
+        SetEmployeeListFilter([this](Query &list, const QString &securityCode) { ApplyEmployeeFilter(list, securityCode); });
     }
 }
 
@@ -288,6 +291,7 @@ TdmEmpDts::~TdmEmpDts()
             dmEmpTrk->setMasterDataSet(nullptr);
         SetEmployeeFilterBuilder({});
         SetHiddenStaffProvider({});
+        SetEmployeeListFilter({});
     }
     // The update objects go before the datasets that use them.
     for (Query *q : DataSets()) {

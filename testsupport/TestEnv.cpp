@@ -23,12 +23,15 @@ void prepare()
     QDir().mkpath(base + QStringLiteral("/windows"));
     QDir().mkpath(base + QStringLiteral("/drive"));
     QDir().mkpath(base + QStringLiteral("/runtime"));
+    QDir().mkpath(base + QStringLiteral("/data"));
     QFile::setPermissions(base + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("KESTRUM_WINDOWS_DIR", (base + QStringLiteral("/windows")).toUtf8());
     qputenv("KESTRUM_SYSTEM_DRIVE", (base + QStringLiteral("/drive")).toUtf8());
     qputenv("KESTRUM_SITE_DIR", (base + QStringLiteral("/site")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/runtime")).toUtf8());
+    // What the programs write beside themselves stays in the run's folder.
+    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
 }
 
 QString processDir()

@@ -10,6 +10,18 @@ using TestApp = QApplication;
 using TestApp = QCoreApplication;
 #endif
 
+// Leaks that the leak checker of a sanitizer build reports inside system libraries (font,
+// desktop-bus and database-client caches kept for the life of the process), not in the
+// project's code.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libfbclient.so\n"
+           "leak:libtommath.so\n";
+}
+
 int main(int argc, char **argv)
 {
     // Test discovery runs without the test's environment: choose the headless platform here.

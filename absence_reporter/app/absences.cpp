@@ -1,6 +1,7 @@
 // Program entry of the absence reporter: start-up, then the main window until it closes.
 #include "DialogService.h"
 #include "IniFile.h"
+#include "Paths.h"
 #include "QtDialogService.h"
 #include "forms/fRepMain.h"
 #include "uOutsideComponents.h"
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
     // The engine's network folder and table password have no meaning here; the private
     // folder is still made as the other programs make theirs.
     QCoreApplication::processEvents();
-    absrep::SetReporterPrivateDir(QStringLiteral("main4"), QCoreApplication::applicationDirPath());
+    absrep::SetReporterPrivateDir(QStringLiteral("main4"), paths::dataDir());
     absrep::ReadReporterSettings(absrep::Globals());
 
     TfrmMain main;

@@ -1,12 +1,16 @@
 // The absence run end to end over fixture employee databases (SQLite, and Firebird when a
 // server is given): the selection statement, one query per database and the report tables.
 #include "DbTestEnv.h"
+#include "IniFile.h"
+#include "Paths.h"
 #include "Schema.h"
+#include "TestEnv.h"
 #include "TestSite.h"
 #include "uAbsRun.h"
 #include "uReporter.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -215,6 +219,25 @@ TEST(AbsRunQuery, RefusesColumnNamesThatAreNotPlainNames)
     EXPECT_EQ(q.params.value(QStringLiteral("periodEnd")).toDateTime().date(), QDate(2024, 3, 31));
     s.field1Column.clear();
     EXPECT_THROW(RunAbsenceReport(s, {}), std::invalid_argument);
+}
+
+// The reporter's settings and private folder are written beside the program, in the data
+// folder: the program folder is read-only once installed.
+TEST(ReporterFiles, SettingsAndPrivateFolderAreWrittenBesideTheProgram)
+{
+    const QString program = testenv::newDir(QStringLiteral("bin"));
+    const QString beside = testenv::newDir(QStringLiteral("data"));
+    paths::setProgramDir(program);
+    paths::setDataDir(beside);
+    IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("HoursField"), QStringLiteral("NHOURS"));
+    ReporterGlobals g;
+    ReadReporterSettings(g);
+    EXPECT_EQ(g.hoursFieldName, QStringLiteral("NHOURS"));
+    EXPECT_EQ(ReporterSettingsFile(), beside + QStringLiteral("/settings.ini"));
+    EXPECT_EQ(SetReporterPrivateDir(QStringLiteral("main4"), paths::dataDir()), beside + QStringLiteral("/main4/Brevand"));
+    EXPECT_TRUE(QDir(program).isEmpty());
+    paths::setProgramDir(QString());
+    paths::setDataDir(QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AbsRunDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

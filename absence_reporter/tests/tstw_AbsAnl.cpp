@@ -45,6 +45,7 @@ protected:
         global = site->globalFolder();
         employees = testenv::newDir(QStringLiteral("emp")) + QLatin1Char('/');
         paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
+        paths::setDataDir(testenv::newDir(QStringLiteral("data")));
         testsupport::TestSite::reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
         Globals() = ReporterGlobals();
 
@@ -89,6 +90,7 @@ protected:
     void TearDown() override
     {
         paths::setProgramDir(QString());
+        paths::setDataDir(QString());
         SiteTest::TearDown();
     }
 

@@ -104,6 +104,9 @@ TfrmEmail::TfrmEmail(QWidget *parent)
     settings->addLayout(form);
     cbxTLS = widgets::checkBox(tbsSettings, "cbxTLS", QStringLiteral("Use TLS"));
     settings->addWidget(cbxTLS);
+    lblTlsNote = widgets::label(tbsSettings, "lblTlsNote", QString());
+    lblTlsNote->setWordWrap(true);
+    settings->addWidget(lblTlsNote);
     auto *routes = new QHBoxLayout;
     rbSMTP = new QRadioButton(QStringLiteral("Use SMTP"), tbsSettings);
     rbSMTP->setObjectName(QStringLiteral("rbSMTP"));
@@ -113,6 +116,8 @@ TfrmEmail::TfrmEmail(QWidget *parent)
     rbOut->setAutoExclusive(false);
     connect(rbSMTP, &QRadioButton::clicked, this, [this] { rbOut->setChecked(!rbSMTP->isChecked()); });
     connect(rbOut, &QRadioButton::clicked, this, [this] { rbSMTP->setChecked(!rbOut->isChecked()); });
+    connect(rbSMTP, &QRadioButton::toggled, this, &TfrmEmail::updateTlsNote);
+    connect(cbxTLS, &QCheckBox::toggled, this, &TfrmEmail::updateTlsNote);
     routes->addWidget(rbSMTP);
     routes->addWidget(rbOut);
     routes->addStretch();
@@ -206,7 +211,18 @@ void TfrmEmail::FormCreate()
     edtDelayAfter->setText(m_loaded.delayAfter);
     edtDelay->setText(m_loaded.delay);
     pgcMain->setCurrentWidget(tbsSettings);
+    updateTlsNote();
     TfrmBasDialog::FormCreate();
+}
+
+void TfrmEmail::updateTlsNote()
+{
+    EmailSettings s = m_loaded; // sslenabled is kept by hand in the file
+    s.useSmtp = rbSMTP->isChecked();
+    s.useTls = cbxTLS->isChecked();
+    const QString note = EmailSecurityNote(s);
+    lblTlsNote->setText(note);
+    lblTlsNote->setVisible(!note.isEmpty());
 }
 
 EmailSettings TfrmEmail::settingsFromControls() const
@@ -281,6 +297,7 @@ void TfrmEmail::SendEmailList(const QString &attachment, const QString &body, co
 {
     const int delay = EmailDelayValue(edtDelay->text());
     const int delayAfter = EmailDelayValue(edtDelayAfter->text());
+    CheckEmailRun(edtFrom->text(), addresses, subject);
     SaveEmailSettings();
     m_loaded = LoadEmailSettings();
     std::unique_ptr<TfrmProgress> progress = std::make_unique<TfrmProgress>();

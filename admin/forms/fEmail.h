@@ -6,6 +6,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -37,6 +38,7 @@ public:
     QLineEdit *edtFrom;
     QSpinBox *spPort;
     QCheckBox *cbxTLS;
+    QLabel *lblTlsNote; // what TLS off means for the password (EmailSecurityNote)
     QRadioButton *rbSMTP;
     QRadioButton *rbOut;
     QLineEdit *edtEmail;
@@ -78,6 +80,7 @@ public:
 
 private:
     EmailSettings settingsFromControls() const;
+    void updateTlsNote();
     void sendOne(const QString &attachment, const QString &body, const QString &address, const QString &subject);
     TEmailQueueSender &sender();
 

@@ -80,6 +80,72 @@ TEST(EmailSettings, SocksVersionIsComparedExactly)
     EXPECT_EQ(SmtpAccountFor(s).user, QStringLiteral("u"));
 }
 
+TEST(EmailSettings, TheRoutesLogInAsTheirSettingsSay)
+{
+    EmailSettings s;
+    s.server = QStringLiteral("relay.local");
+    s.user = QStringLiteral("hr");
+    s.password = QStringLiteral("pw");
+    struct Case { bool useTls; bool sslEnabled; QString authType; QString user; QString mechanism; bool tls; };
+    const QList<Case> cases = {
+        {false, false, QStringLiteral("0"), QString(), QString(), false},                          // plain, no log-in
+        {false, false, QStringLiteral("1"), QStringLiteral("hr"), QStringLiteral("LOGIN"), false},  // plain with LOGIN
+        {false, true, QStringLiteral("1"), QStringLiteral("hr"), QStringLiteral("LOGIN"), true},    // plain over its own TLS
+        {true, false, QStringLiteral("0"), QStringLiteral("hr"), QString(), true},                  // the TLS route
+    };
+    for (const Case &c : cases) {
+        s.useTls = c.useTls;
+        s.sslEnabled = c.sslEnabled;
+        s.authType = c.authType;
+        const SmtpAccount account = SmtpAccountFor(s);
+        EXPECT_EQ(account.user, c.user) << c.useTls << c.authType.toStdString();
+        EXPECT_EQ(account.password, c.user.isEmpty() ? QString() : QStringLiteral("pw"));
+        EXPECT_EQ(account.loginMechanism, c.mechanism);
+        EXPECT_EQ(account.useTls, c.tls);
+    }
+}
+
+TEST(EmailSettings, TheSettingsSayThatWithoutTlsThePasswordTravelsInClear)
+{
+    struct Case { bool useSmtp; bool useTls; bool sslEnabled; bool note; };
+    const QList<Case> cases = {
+        {true, false, false, true},
+        {true, true, false, false},
+        {true, false, true, false},
+        {false, false, false, false}, // the desktop's mail program sends it
+    };
+    for (const Case &c : cases) {
+        EmailSettings s;
+        s.useSmtp = c.useSmtp;
+        s.useTls = c.useTls;
+        s.sslEnabled = c.sslEnabled;
+        const QString note = EmailSecurityNote(s);
+        EXPECT_EQ(!note.isEmpty(), c.note) << c.useSmtp << c.useTls << c.sslEnabled;
+        if (c.note) {
+            EXPECT_TRUE(note.contains(QLatin1String("password"))) << note.toStdString();
+            EXPECT_TRUE(note.contains(QLatin1String("in clear text"))) << note.toStdString();
+        }
+    }
+}
+
+TEST(EmailSettings, ARunWithALineBreakInAHeaderIsRefusedWhole)
+{
+    EXPECT_NO_THROW(CheckEmailRun(QStringLiteral("hr@x"), {QStringLiteral("a@x"), QString()}, QStringLiteral("S")));
+    const struct { const char *from, *address, *subject; } cases[] = {
+        {"hr@x", "b@x\r\nRCPT TO:<c@x>", "S"},
+        {"hr@x\n", "b@x", "S"},
+        {"hr@x", "b@x", "S\nBcc: c@x"},
+    };
+    for (const auto &c : cases) {
+        try {
+            CheckEmailRun(QString::fromUtf8(c.from), {QStringLiteral("a@x"), QString::fromUtf8(c.address)}, QString::fromUtf8(c.subject));
+            ADD_FAILURE() << c.address;
+        } catch (const MailError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("holds a line break"))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(EmailSettings, PausesComeBeforeEveryDelayAfterthMail)
 {
     const struct {

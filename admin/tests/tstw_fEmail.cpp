@@ -9,6 +9,7 @@
 #include "uEmailQueue.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -147,6 +148,67 @@ TEST_P(EmailDialog, DesktopRouteStopsAtTheFirstErrorAndPausesAsSet)
     EXPECT_EQ(desktopMails[0].last(), QStringLiteral("a@x"));
     EXPECT_EQ(pausedSeconds, 3); // one pause, before the second mail
     EXPECT_TRUE(queue().isEmpty());
+    EXPECT_NE(form.modalResult(), int(TfrmBasDialog::mrOk));
+}
+
+TEST_P(EmailDialog, TheSettingsSayInWordsThatWithoutTlsThePasswordTravelsInClear)
+{
+    TfrmEmail form;
+    form.show();
+    EXPECT_FALSE(form.lblTlsNote->isVisible()); // the desktop route
+    QTest::mouseClick(form.rbSMTP, Qt::LeftButton);
+    EXPECT_TRUE(form.lblTlsNote->isVisible());
+    EXPECT_TRUE(form.lblTlsNote->text().contains(QLatin1String("password"))) << form.lblTlsNote->text().toStdString();
+    EXPECT_TRUE(form.lblTlsNote->text().contains(QLatin1String("in clear text")));
+    form.cbxTLS->setChecked(true);
+    EXPECT_FALSE(form.lblTlsNote->isVisible());
+    form.cbxTLS->setChecked(false);
+    QTest::mouseClick(form.rbOut, Qt::LeftButton);
+    EXPECT_FALSE(form.lblTlsNote->isVisible());
+}
+
+TEST_P(EmailDialog, ThePlainRouteLogsInWithLoginWhenTheSettingsAskForIt)
+{
+    IniFile(EmailIniFileName()).writeString(QStringLiteral("SMTP"), QStringLiteral("AUTH_Type"), QStringLiteral("1"));
+    server = std::make_unique<mailtest::LocalSmtpServer>(testenv::newDir(QStringLiteral("mail")),
+                                                          mailtest::LocalSmtpServer::Options{.user = QStringLiteral("hr"), .password = QStringLiteral("secret")});
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    TfrmEmail form;
+    form.edtServer->setText(QStringLiteral("127.0.0.1"));
+    form.spPort->setValue(server->port());
+    form.edtFrom->setText(QStringLiteral("hr@example.org"));
+    form.edtUser->setText(QStringLiteral("hr"));
+    form.edtPassword->setText(QStringLiteral("secret"));
+    QTest::mouseClick(form.rbSMTP, Qt::LeftButton);
+    form.edtEmail->setText(QStringLiteral("test@example.org"));
+    form.cmdTestClick();
+    const auto mails = server->messages();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].auth, QStringLiteral("LOGIN hr"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(EmailDialog, ALineBreakInAnAddressOrTheSubjectStopsTheRunBeforeAnythingIsSent)
+{
+    TfrmEmail form;
+    useSmtpServer(form);
+    struct Case { QString to; QString subject; QString said; };
+    const QList<Case> cases = {
+        {QStringLiteral("ann@example.org;bob@example.org>\r\nRCPT TO:<hidden@example.org"), QStringLiteral("S"),
+         QStringLiteral("The recipient \"bob@example.org>\\r\\nRCPT TO:<hidden@example.org\" holds a line break")},
+        {QStringLiteral("ann@example.org"), QStringLiteral("Pay\nBcc: hidden@example.org"),
+         QStringLiteral("The subject \"Pay\\nBcc: hidden@example.org\" holds a line break")},
+    };
+    for (const Case &c : cases) {
+        dialogs->clear();
+        form.edtTo->setText(c.to);
+        form.edtSubject->setText(c.subject);
+        EXPECT_FALSE(TfrmBaseBlank::runCommand([&] { form.cmdSendClick(); }));
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_TRUE(dialogs->boxes()[0].text.contains(c.said)) << dialogs->boxes()[0].text.toStdString();
+    }
+    EXPECT_TRUE(server->messages().isEmpty());
+    EXPECT_TRUE(queue().isEmpty()); // not even the good address before it
     EXPECT_NE(form.modalResult(), int(TfrmBasDialog::mrOk));
 }
 

@@ -8,7 +8,9 @@
 #include "Schema.h"
 #include "SiteSchemas.h"
 #include "uCompanyLogo.h"
+#include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
+#include "uSysUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +92,8 @@ void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
     auto global = firstStartOpen(aliases::VezozaVU(), f.global);
     createMissingTables(*global, aliases::VezozaVU());
     createMissingTables(*global, aliases::GlobalProd());
-    // Captions and queryable tables of every employee column, from the first start on.
+    // Captions and queryable tables of every column the upgrades register, from the first start on.
+    SeedSystemDictionary(*global);
     SeedDataDictionary(*global);
 
     auto local = firstStartOpen(aliases::TavrenLocaldat(), f.local);
@@ -105,11 +108,7 @@ void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
     if (dblist->scalar(QStringLiteral("select count(*) from DBLIST where upper(Name) = upper(:name)"),
                        {{QStringLiteral("name"), name}})
             .toInt() == 0) {
-        dblist->execute(QStringLiteral("insert into DBLIST (Name, Description, Location, AllowDelete, Display) "
-                                       "values (:name, :description, :location, 'TRUE', 'TRUE')"),
-                        {{QStringLiteral("name"), name},
-                         {QStringLiteral("description"), QString::fromLatin1(FirstEmployeeDatabaseDescription)},
-                         {QStringLiteral("location"), f.employee}});
+        AddDatabaseToList(*dblist, {name, QString::fromLatin1(FirstEmployeeDatabaseDescription), f.employee});
     }
 
     auto central = firstStartOpen(aliases::CentralGlobal(), f.central);

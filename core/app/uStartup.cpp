@@ -145,7 +145,7 @@ int ChoosePrivateFolder()
 {
     const QString base = QStringLiteral("main/Privdir");
     int number = 100;
-    while (QFileInfo::exists(paths::join(paths::programDir(), base + QString::number(number)))) {
+    while (QFileInfo::exists(paths::besideProgram(base + QString::number(number)))) {
         RemovePrivateFolder(base + QString::number(number));
         ++number;
     }

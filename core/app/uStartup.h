@@ -40,10 +40,10 @@ bool IsEmbeddingArgument(const QStringList &arguments);
 StartupOutcome DecideOutcome(bool embedded, bool loggedIn, const std::function<bool()> &versionGate);
 ExitReleases ReleasesAfter(StartupOutcome outcome);
 
-// The engine's private folder: from N = 100 upwards, every existing folder
-// <program folder>/main/Privdir<N> is removed (a folder another running copy uses survives),
-// and the first number without a folder is set up by SetPrivateDirectory. Sets PrivateDirName
-// to "main/Privdir<N>" and returns N.
+// The engine's private folder: from N = 100 upwards, every existing folder main/Privdir<N>
+// beside the program (paths::besideProgram) is removed (a folder another running copy uses
+// survives), and the first number without a folder is set up by SetPrivateDirectory. Sets
+// PrivateDirName to "main/Privdir<N>" and returns N.
 int ChoosePrivateFolder();
 
 // Reraru.Ini [Program] Language, "en" when missing or blank, in upper case.

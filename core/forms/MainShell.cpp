@@ -1,5 +1,7 @@
 #include "MainShell.h"
 
+#include "WindowOrder.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -44,7 +46,7 @@ MainShell desktopShell()
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (window->windowTitle() == title) {
                 window->showNormal();
-                window->raise();
+                windoworder::raise(window);
                 return true;
             }
         }

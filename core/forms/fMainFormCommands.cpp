@@ -171,7 +171,8 @@ void TfrmMainForm::timLoadTimer()
         const auto screen = RegisteredScreen(590);
         if (screen.second && !findChild<QWidget *>(screen.first))
             openMdiChild(screen.second());
-        employees = CountEmployees(*dmEmpCom->dbsEmp);
+        // The employees of the list as the user's group and restrictions show it.
+        employees = CountEmployeeList(*dmEmpCom->dbsEmp, GetUserSecurityCode());
         if (employees < 1) {
             m_zqSetStates->SetCurrentState(StateEmptyDatabase);
             if (auto *open = findChild<QToolButton *>(QStringLiteral("tbnOpenDB"))) {
@@ -294,6 +295,8 @@ void TfrmMainForm::mnuOpenDatabaseClick()
         return;
 
     CommandBusyCursor busy;
+    // 6.1: the list is closed and takes the filter of the current group and of the user.
+    RebuildEmployeeListFilter(GetUserSecurityCode());
     // 6.2-6.3: the user's lock rows in the database being left go with it.
     if (dmEmpCom && dmEmpCom->dbsEmp->connected()) {
         ReleaseUserLocks();
@@ -305,12 +308,14 @@ void TfrmMainForm::mnuOpenDatabaseClick()
     setWindowTitle(commandsProduct() + QStringLiteral(" - ") + chosen.name + QStringLiteral(" Database"));
     SetCurrentDatabase(chosen.name, chosen.location);
     if (dmEmpCom && dmEmpCom->OpenEmployeeDatabase()) {
+        // The screen that followed the list's rows has closed with the others.
+        DetachEmployeeListScroll();
         int employees = 0;
         try {
             const auto screen = RegisteredScreen(590);
             if (screen.second)
                 openMdiChild(screen.second());
-            employees = CountEmployees(*dmEmpCom->dbsEmp);
+            employees = CountEmployeeList(*dmEmpCom->dbsEmp, GetUserSecurityCode());
             if (employees < 1) {
                 m_zqSetStates->SetCurrentState(StateEmptyDatabase);
                 if (auto *open = findChild<QToolButton *>(QStringLiteral("tbnOpenDB"))) {
@@ -350,6 +355,7 @@ void TfrmMainForm::mnuCloseDatabaseClick()
     SetPanelText(QStringLiteral("pnlMainCount"), QString());
     SetPanelText(QStringLiteral("pnlGroup"), QString());
     SetPanelText(QStringLiteral("pnlDatabase"), DatabasePanelText());
+    CloseEmployeeList();
     if (dmEmpCom)
         dmEmpCom->dbsEmp->close();
     m_zqSetStates->SetCurrentState(StateNoDatabase);

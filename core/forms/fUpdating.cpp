@@ -1,5 +1,7 @@
 #include "fUpdating.h"
 
+#include "WindowOrder.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +36,7 @@ void TfrmUpdating::showMessage(const QString &message, const QString &caption)
         setWindowTitle(caption);
     lblMessage->setText(message);
     show();
-    raise();
+    // Above the splash and the main window once they are shown.
+    windoworder::raise(this);
     QCoreApplication::processEvents();
 }

@@ -42,6 +42,13 @@ protected:
                        {{QStringLiteral("n"), name}, {QStringLiteral("d"), name + QStringLiteral(" Ltd")},
                         {QStringLiteral("l"), QStringLiteral("/data/") + name}});
     }
+    static QStringList types(Database &db)
+    {
+        QStringList result;
+        for (const QVariantList &row : db.select(QStringLiteral("SELECT Name, type FROM DBLIST ORDER BY Name")).rows)
+            result << row.at(0).toString() + QLatin1Char('=') + row.at(1).toString();
+        return result;
+    }
     static QStringList names(Database &db, const QString &table = QStringLiteral("DBLIST"))
     {
         QStringList result;
@@ -70,6 +77,8 @@ TEST_F(LocalDatTest, FirstStartMovesTheLocalListToTheSharedFolder)
     EXPECT_EQ(module.tblDBList->fieldByName(QStringLiteral("Location")).asString(), QStringLiteral("/data/O'Neill"));
     EXPECT_TRUE(module.tblDBList->fieldByName(QStringLiteral("AllowDelete")).asBoolean());
     EXPECT_FALSE(module.tblDBList->fieldByName(QStringLiteral("Display")).asBoolean());
+    // A list of the time before rows carried their type names employee databases.
+    EXPECT_EQ(types(*module.dbsDbList), (QStringList{QStringLiteral("Acme=Employee"), QStringLiteral("O'Neill=Employee")}));
 
     // The local list is kept under its old name and is not read again.
     EXPECT_FALSE(module.dbsLocaldat->tableExists(QStringLiteral("DBLIST")));
@@ -93,6 +102,7 @@ TEST_F(LocalDatTest, AnExistingSharedListIsNeverReplaced)
     {
         TdmLocalDat module;
         EXPECT_EQ(names(*module.dbsDbList), QStringList{QStringLiteral("Shared")});
+        EXPECT_EQ(types(*module.dbsDbList), QStringList{QStringLiteral("Shared=Employee")});
         EXPECT_EQ(names(*module.dbsLocaldat), QStringList{QStringLiteral("Mine")});
     }
     EXPECT_EQ(dmLocalDat, nullptr);

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 // Each test has its own Windows folder (Reraru.Ini, Zelquor.INI), global folder
-// (Global.ini) and program folder (private folders).
+// (Global.ini) and folder beside the program (private folders), which the data folder is.
 class uSettingsTest : public ::testing::Test
 {
 protected:
@@ -23,11 +23,11 @@ protected:
         windows = testenv::newDir(QStringLiteral("win"));
         qputenv("KESTRUM_WINDOWS_DIR", windows.toUtf8());
         global = testenv::newDir(QStringLiteral("global")) + QStringLiteral("/");
-        program = testenv::newDir(QStringLiteral("program"));
-        paths::setProgramDir(program);
+        beside = testenv::newDir(QStringLiteral("data"));
+        paths::setDataDir(beside);
         reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
     }
-    void TearDown() override { paths::setProgramDir(QString()); }
+    void TearDown() override { paths::setDataDir(QString()); }
 
     static IniFile reraru() { return IniFile(QStringLiteral("Reraru.Ini")); }
     static IniFile zelquor() { return IniFile(QStringLiteral("Zelquor.INI")); }
@@ -35,7 +35,7 @@ protected:
 
     QString windows;
     QString global;
-    QString program;
+    QString beside;
 };
 
 namespace {
@@ -347,33 +347,33 @@ TEST_F(uSettingsTest, PrivateDirectoryName)
         if (c.userName)
             SaveCurrentUserName(QString::fromLatin1(c.userName));
         SetPrivateDirectory(QStringLiteral("main\\Privdir1"));
-        const QString expected = program + QStringLiteral("/main/Privdir1/") + QString::fromLatin1(c.folder) + QStringLiteral("/");
+        const QString expected = beside + QStringLiteral("/main/Privdir1/") + QString::fromLatin1(c.folder) + QStringLiteral("/");
         EXPECT_EQ(PrivateDirectoryPath(), expected) << c.name;
         EXPECT_TRUE(QFileInfo(expected).isDir()) << c.name;
     }
 }
 
-TEST_F(uSettingsTest, PrivateDirectoryFallsBackToProgramFolder)
+TEST_F(uSettingsTest, PrivateDirectoryFallsBackToTheFolderBesideTheProgram)
 {
     // A file where the sub-folder should be: the sub-folder cannot be made.
-    testenv::writeFile(program + QStringLiteral("/main"), "not a folder");
+    testenv::writeFile(beside + QStringLiteral("/main"), "not a folder");
     SaveCurrentUserName(QStringLiteral("bob"));
     SetPrivateDirectory(QStringLiteral("main/Privdir1"));
-    EXPECT_EQ(PrivateDirectoryPath(), program + QStringLiteral("/bob/"));
-    EXPECT_TRUE(QFileInfo(program + QStringLiteral("/bob")).isDir());
+    EXPECT_EQ(PrivateDirectoryPath(), beside + QStringLiteral("/bob/"));
+    EXPECT_TRUE(QFileInfo(beside + QStringLiteral("/bob")).isDir());
 }
 
 TEST_F(uSettingsTest, PrivateFoldersOfRunningCopiesAreKept)
 {
     SaveCurrentUserName(QStringLiteral("bob"));
     SetPrivateDirectory(QStringLiteral("main/Privdir1"));
-    const QString mine = program + QStringLiteral("/main/Privdir1");
+    const QString mine = beside + QStringLiteral("/main/Privdir1");
     testenv::writeFile(mine + QStringLiteral("/bob/_qsq1.db"), "work");
     // This copy's own lock does not count as another copy's.
     EXPECT_FALSE(PrivateFolderInUse(QStringLiteral("main/Privdir1")));
 
     // Another copy holds the lock of Privdir2 (a lock held by anyone but this copy's own).
-    const QString theirs = program + QStringLiteral("/main/Privdir2");
+    const QString theirs = beside + QStringLiteral("/main/Privdir2");
     QDir().mkpath(theirs + QStringLiteral("/alice"));
     testenv::writeFile(theirs + QStringLiteral("/alice/_qsq2.db"), "their work");
     QLockFile otherCopy(theirs + QStringLiteral("/alice/kestrum-private.lock"));
@@ -383,7 +383,7 @@ TEST_F(uSettingsTest, PrivateFoldersOfRunningCopiesAreKept)
     EXPECT_TRUE(QFileInfo::exists(theirs + QStringLiteral("/alice/_qsq2.db")));
 
     // A copy that ended without removing its folder: its lock names a dead process.
-    const QString stale = program + QStringLiteral("/main/Privdir3");
+    const QString stale = beside + QStringLiteral("/main/Privdir3");
     {
         QLockFile model(stale + QStringLiteral("/carol/kestrum-private.lock"));
         QDir().mkpath(stale + QStringLiteral("/carol"));
@@ -409,7 +409,7 @@ TEST_F(uSettingsTest, PrivateFoldersOfRunningCopiesAreKept)
     EXPECT_FALSE(QFileInfo::exists(mine));
     EXPECT_TRUE(PrivateDirectoryPath().isEmpty());
 
-    // The program folder itself is never a private folder.
+    // The folder beside the program itself is never a private folder.
     RemovePrivateFolder(QString());
     RemovePrivateFolder(QStringLiteral("main/.."));
     EXPECT_TRUE(QFileInfo::exists(theirs));

@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 #include "uSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -53,8 +54,11 @@ protected:
         qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
         IniFile(QStringLiteral("Reraru.Ini"))
             .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), testenv::newDir(QStringLiteral("global")));
+        // The program folder is read-only once installed: what the check writes goes beside it.
         programDir = testenv::newDir(QStringLiteral("program"));
         paths::setProgramDir(programDir);
+        besideDir = testenv::newDir(QStringLiteral("data"));
+        paths::setDataDir(besideDir);
         served = testenv::newDir(QStringLiteral("served"));
         boxes = &ScriptedDialogService::installNew();
 
@@ -82,6 +86,7 @@ protected:
     {
         resetWebUpdateHooks();
         paths::setProgramDir(QString());
+        paths::setDataDir(QString());
     }
 
     void setServer(const QString &url)
@@ -99,7 +104,7 @@ protected:
         return "[Kestrum]\nfilename=" + server->baseUrl().toUtf8() + "/downloads/setup.exe\nversionno=8507\n";
     }
 
-    QString installerPath() const { return programDir + QStringLiteral("/updates/setup.exe"); }
+    QString installerPath() const { return besideDir + QStringLiteral("/updates/setup.exe"); }
 
     QStringList texts() const
     {
@@ -109,7 +114,7 @@ protected:
         return result;
     }
 
-    QString programDir, served;
+    QString programDir, besideDir, served;
     ScriptedDialogService *boxes = nullptr;
     WebUpdateRecord record;
     std::unique_ptr<nettest::LocalServer> server;
@@ -127,7 +132,7 @@ TEST_P(WebUpdateTest, PublishedVersionNotNewerIsUpToDate)
         ASSERT_EQ(texts(), QStringList{QStringLiteral("Your product is up to date")});
         EXPECT_EQ(boxes->boxes().at(0).caption, QStringLiteral("Kestrum"));
         EXPECT_EQ(boxes->boxes().at(0).icon, DialogService::Information);
-        EXPECT_EQ(testenv::readFile(programDir + QStringLiteral("/downloads/version.ini")), QByteArray(versionIni));
+        EXPECT_EQ(testenv::readFile(besideDir + QStringLiteral("/downloads/version.ini")), QByteArray(versionIni));
         EXPECT_TRUE(record.installersStarted.isEmpty());
         EXPECT_EQ(record.ends, 0);
     }
@@ -152,6 +157,7 @@ TEST_P(WebUpdateTest, NewerVersionFetchesAndStartsItsInstallerAndEnds)
     EXPECT_EQ(record.ends, 1);
     EXPECT_EQ(record.busyDepth, 0);
     EXPECT_EQ(record.lastReceived, qint64(QByteArray("new installer").size()));
+    EXPECT_TRUE(QDir(programDir).isEmpty());
 }
 
 TEST_P(WebUpdateTest, FailedInstallerDownloadStartsNothing)
@@ -184,7 +190,7 @@ TEST_P(WebUpdateTest, FailedVersionDownloadShowsItsErrorOnly)
                           .arg(GetParam() == nettest::LocalServer::Protocol::Http ? QStringLiteral("http") : QStringLiteral("ftp"))
                           .arg(nettest::LocalServer::unusedPort()));
         // A version file of an earlier check must not be taken for the published one.
-        testenv::writeFile(programDir + QStringLiteral("/downloads/version.ini"), newerVersion());
+        testenv::writeFile(besideDir + QStringLiteral("/downloads/version.ini"), newerVersion());
         publishInstaller("new installer");
 
         RunWebVersionCheck();
@@ -199,7 +205,7 @@ TEST_P(WebUpdateTest, FailedVersionDownloadShowsItsErrorOnly)
                                                                     : QStringLiteral("has no file version.ini")))
             << texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(texts().contains(QStringLiteral("Your product is up to date")));
-        EXPECT_FALSE(QFileInfo::exists(programDir + QStringLiteral("/downloads/version.ini")));
+        EXPECT_FALSE(QFileInfo::exists(besideDir + QStringLiteral("/downloads/version.ini")));
         EXPECT_TRUE(record.installersStarted.isEmpty());
         EXPECT_EQ(record.ends, 0);
         EXPECT_EQ(record.busyDepth, 0);
@@ -225,7 +231,7 @@ TEST_P(WebUpdateTest, MissingVersionFileIsReported)
     ASSERT_EQ(texts(), QStringList{QStringLiteral("Unable able to download latest version from the web")});
     EXPECT_EQ(boxes->boxes().at(0).caption, QString());
 
-    testenv::writeFile(programDir + QStringLiteral("/downloads/version.ini"), "[Kestrum]\nfilename=http://h/d/s.exe\nversionno=9000\n");
+    testenv::writeFile(besideDir + QStringLiteral("/downloads/version.ini"), "[Kestrum]\nfilename=http://h/d/s.exe\nversionno=9000\n");
     EXPECT_TRUE(IsNewerVersionAvailable(form));
     EXPECT_EQ(form.installerAddress, QStringLiteral("http://h/d/s.exe"));
 }

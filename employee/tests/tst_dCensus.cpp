@@ -4,6 +4,7 @@
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
 #include "uConnections.h"
+#include "uDBBrowser.h"
 #include "uEmpSelect.h"
 #include "uMessages.h"
 
@@ -73,9 +74,8 @@ TEST_P(CensusDb, PickerOpensTheChosenEmployeesOwnDatabase)
     other->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, JobTitle) VALUES ('E7', 'O''Brien', 'Manager')"));
     auto list = dbtest::newDatabase(QStringLiteral("sqlite"));
     createMissingTables(*list, QStringLiteral("DBList"));
-    list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Location, type) VALUES ('North', :l, 'Employee')"),
-                  {{QStringLiteral("l"), location}});
-    list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Location, type) VALUES ('Closed', '<<NONE>>', 'employee')"));
+    AddDatabaseToList(*list, {QStringLiteral("North"), QStringLiteral("North Ltd"), location});
+    AddDatabaseToList(*list, {QStringLiteral("Closed"), QString(), QStringLiteral("<<NONE>>"), QStringLiteral("employee")});
     vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('E7', 'Pat', 'O''Brien', 'North')"));
     vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('S7', 'Pat', 'O''Brien', 'South')"));
 

@@ -4,6 +4,7 @@
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
 #include "uConnections.h"
+#include "uDBBrowser.h"
 
 #include <QTableWidget>
 
@@ -29,8 +30,7 @@ TEST_P(EmpSelectDb, OkOpensTheSelectedEmployeeAndCancelDoesNot)
     other->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, Department) VALUES ('N1', 'North', 'Sales')"));
     auto list = dbtest::newDatabase(QStringLiteral("sqlite"));
     createMissingTables(*list, QStringLiteral("DBList"));
-    list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Location, type) VALUES ('North', :l, 'EMPLOYEE')"),
-                  {{QStringLiteral("l"), location}});
+    AddDatabaseToList(*list, {QStringLiteral("North"), QStringLiteral("North Ltd"), location});
     vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('N1', 'Nia', 'North', 'North')"));
     vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('S1', 'Sam', 'South', 'South')"));
 

@@ -6,12 +6,14 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 struct FilterExpression::Node
 {
     enum Kind { Or, And, Not, Compare, IsNull, IsNotNull } kind;
     enum Op { Eq, Ne, Lt, Gt, Le, Ge, Like } op = Eq;
-    int a = -1;
-    int b = -1;
+    int a = -1;             // the operand of Not
+    std::vector<int> items; // the operands of Or and And, in order (a chain is one node)
 
     struct Operand
     {
@@ -56,10 +58,32 @@ private:
 
     [[noreturn]] void fail(const QString &why) const
     {
+        // A long text is shortened, so that the message stays readable.
+        const QString shown = m_text.size() > 120 ? m_text.left(100) + QStringLiteral("...") : m_text;
         throw DbError(QStringLiteral("Filter expression \"%1\": %2 at position %3")
-                          .arg(m_text, why)
+                          .arg(shown, why)
                           .arg(m_tok.pos + 1));
     }
+
+    // Counts one more level of brackets or "not" for the length of a scope: the parser calls
+    // itself once per level, so the depth is bounded before it could exhaust the stack.
+    class Level
+    {
+    public:
+        explicit Level(FilterParser &parser)
+            : m_parser(parser)
+        {
+            if (++m_parser.m_depth > FilterExpression::MaxDepth)
+                throw DbError(QStringLiteral("The filter is nested too deeply (more than %1 levels of brackets or \"not\").")
+                                  .arg(FilterExpression::MaxDepth));
+        }
+        ~Level() { --m_parser.m_depth; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+    private:
+        FilterParser &m_parser;
+    };
 
     bool isKeyword(const char *word) const
     {
@@ -153,42 +177,44 @@ private:
         return int(m_nodes.size()) - 1;
     }
 
-    int binary(Node::Kind kind, int a, int b)
+    // One node for a whole chain "a or b or c", so that a long chain does not make a deep tree.
+    int chain(Node::Kind kind, const char *keyword, int (FilterParser::*operand)())
     {
+        const int first = (this->*operand)();
+        if (!isKeyword(keyword))
+            return first;
         auto node = std::make_unique<Node>();
         node->kind = kind;
-        node->a = a;
-        node->b = b;
+        node->items.push_back(first);
+        while (isKeyword(keyword)) {
+            advance();
+            node->items.push_back((this->*operand)());
+        }
         return add(std::move(node));
     }
 
     int parseOr()
     {
-        int left = parseAnd();
-        while (isKeyword("or")) {
-            advance();
-            left = binary(Node::Or, left, parseAnd());
-        }
-        return left;
+        return chain(Node::Or, "or", &FilterParser::parseAnd);
     }
 
     int parseAnd()
     {
-        int left = parseNot();
-        while (isKeyword("and")) {
-            advance();
-            left = binary(Node::And, left, parseNot());
-        }
-        return left;
+        return chain(Node::And, "and", &FilterParser::parseNot);
     }
 
     int parseNot()
     {
         if (isKeyword("not")) {
+            const Level level(*this);
             advance();
-            return binary(Node::Not, parseNot(), -1);
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Not;
+            node->a = parseNot();
+            return add(std::move(node));
         }
         if (m_tok.kind == FilterToken::Open) {
+            const Level level(*this);
             advance();
             const int inner = parseOr();
             if (m_tok.kind != FilterToken::Close)
@@ -275,6 +301,7 @@ private:
     qsizetype m_pos = 0;
     FilterToken m_tok;
     bool m_lastWasOperator = true;
+    int m_depth = 0;
 };
 
 using FilterNode = FilterExpression::Node;
@@ -350,9 +377,9 @@ bool filterEvaluate(const std::vector<std::unique_ptr<FilterNode>> &nodes, int i
     const FilterNode &n = *nodes[size_t(index)];
     switch (n.kind) {
     case FilterNode::Or:
-        return filterEvaluate(nodes, n.a, options) || filterEvaluate(nodes, n.b, options);
+        return std::any_of(n.items.begin(), n.items.end(), [&](int item) { return filterEvaluate(nodes, item, options); });
     case FilterNode::And:
-        return filterEvaluate(nodes, n.a, options) && filterEvaluate(nodes, n.b, options);
+        return std::all_of(n.items.begin(), n.items.end(), [&](int item) { return filterEvaluate(nodes, item, options); });
     case FilterNode::Not:
         return !filterEvaluate(nodes, n.a, options);
     case FilterNode::IsNull:

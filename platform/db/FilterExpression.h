@@ -15,7 +15,8 @@ class Query;
 //   Salary >= 1000.5, StartDate < '01/02/2020', Notes is null, [Post Name] <> 'X'
 //   Surname = 'Smi*'   (starts with, unless foNoPartialCompare)
 //   Surname like 'S%n' (% any text, _ one character)
-// Operators = <> != < > <= >= like, "is [not] null", and / or / not, parentheses. Values
+// Operators = <> != < > <= >= like, "is [not] null", and / or / not, parentheses (at most
+// MaxDepth levels of parentheses and "not" one inside another). Values
 // are literals in single quotes (doubled inside), numbers or null; text compares with case
 // unless foCaseInsensitive; dates in quotes as "dd/mm/yyyy" or ISO.
 class FilterExpression
@@ -26,7 +27,11 @@ public:
     FilterExpression(FilterExpression &&) noexcept;
     FilterExpression &operator=(FilterExpression &&) noexcept;
 
-    // Parses the text; raises DbError with the position of a syntax error.
+    // The most levels of brackets and "not" one inside another that a filter may have.
+    static constexpr int MaxDepth = 200;
+
+    // Parses the text; raises DbError with the position of a syntax error, and "The filter is
+    // nested too deeply" beyond MaxDepth levels.
     static FilterExpression parse(const QString &text);
     bool isEmpty() const;
 

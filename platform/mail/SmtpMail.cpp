@@ -124,8 +124,34 @@ QString MailAddressOf(const QString &text)
     return t;
 }
 
+QString MailHeaderProblem(const MailMessage &message)
+{
+    const auto broken = [](const QString &value) {
+        return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'));
+    };
+    const auto shown = [](QString value) {
+        return value.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    };
+    const auto problem = [&](const QString &what, const QString &value) {
+        return QStringLiteral("The %1 \"%2\" holds a line break, which could add hidden recipients or headers to "
+                              "the mail. Please correct it; nothing was sent.")
+            .arg(what, shown(value));
+    };
+    if (broken(message.from))
+        return problem(QStringLiteral("sender"), message.from);
+    for (const QString &address : message.to) {
+        if (broken(address))
+            return problem(QStringLiteral("recipient"), address);
+    }
+    if (broken(message.subject))
+        return problem(QStringLiteral("subject"), message.subject);
+    return {};
+}
+
 QByteArray BuildMimeMessage(const MailMessage &message, const QDateTime &date)
 {
+    if (const QString problem = MailHeaderProblem(message); !problem.isEmpty())
+        throw MailError(problem);
     const QString domainSource = MailAddressOf(message.from);
     const qsizetype at = domainSource.indexOf(QLatin1Char('@'));
     const QString domain = at >= 0 ? domainSource.mid(at + 1) : QStringLiteral("localhost");
@@ -162,6 +188,8 @@ QByteArray BuildMimeMessage(const MailMessage &message, const QDateTime &date)
 
 void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const MailStatus &status)
 {
+    if (const QString problem = MailHeaderProblem(message); !problem.isEmpty())
+        throw MailError(problem);
     ensureCurl();
     const MailStatus report = status ? status : MailStatus([](const QString &) {});
     ReadState payload{BuildMimeMessage(message), 0};
@@ -179,6 +207,7 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
     }
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
+    const QByteArray loginOptions = account.loginMechanism.isEmpty() ? QByteArray() : "AUTH=" + account.loginMechanism.toLatin1();
     const QByteArray caFile = account.caFile.toUtf8();
     const QByteArray local = account.localInterface.toUtf8();
     const QByteArray proxy = account.proxy.toUtf8();
@@ -207,6 +236,8 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
     if (!user.isEmpty()) {
         lazycurl::api().easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         lazycurl::api().easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        if (!loginOptions.isEmpty())
+            lazycurl::api().easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, loginOptions.constData());
     }
     if (!local.isEmpty())
         lazycurl::api().easy_setopt(curl, CURLOPT_INTERFACE, local.constData());
@@ -239,6 +270,8 @@ void SetDesktopMailStarter(DesktopMailStarter starter)
 
 void SendDesktopMail(const MailMessage &message)
 {
+    if (const QString problem = MailHeaderProblem(message); !problem.isEmpty())
+        throw MailError(problem);
     QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), message.subject, QStringLiteral("--body"), message.body};
     if (!message.attachmentPath.isEmpty())
         arguments << QStringLiteral("--attach") << message.attachmentPath;

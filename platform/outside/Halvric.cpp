@@ -2,10 +2,17 @@
 
 #include "Database.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QEventLoop>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
 #include <climits>
+#include <sodium.h>
+#include <stdexcept>
+#include <thread>
 
 namespace halvric {
 
@@ -29,9 +36,88 @@ QString halvricLockRecord(const QString &product)
     return QStringLiteral("App_") + product;
 }
 
+void halvricSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("The password library (libsodium) could not start.");
+}
+
+PasswordHashCost &halvricHashCost()
+{
+    static PasswordHashCost cost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+    return cost;
+}
+
+bool halvricIsArgon2(const QString &value)
+{
+    return value.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX)) && value.size() < crypto_pwhash_STRBYTES;
+}
+
+constexpr qint64 kHalvricMaxDelayMs = 30000;
+
+struct HalvricFailures
+{
+    int count = 0;
+    std::chrono::milliseconds last{0};
+};
+
+// Refusals in a row, by user code in upper case.
+QHash<QString, HalvricFailures> &halvricFailures()
+{
+    static QHash<QString, HalvricFailures> failures;
+    return failures;
+}
+
+QString halvricUserKey(const QString &user)
+{
+    return user.trimmed().toUpper();
+}
+
+void halvricSleep(std::chrono::milliseconds span)
+{
+    // The window keeps painting while it waits; what the user types meanwhile waits too.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        QEventLoop loop;
+        QTimer::singleShot(span, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    std::this_thread::sleep_for(span);
+}
+
+LoginTiming &halvricTiming()
+{
+    static LoginTiming timing{
+        [] { return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()); },
+        halvricSleep};
+    return timing;
+}
+
 } // namespace
 
-QString HashPasswordWithSalt(const QString &password, const QString &salt)
+PasswordHashCost CurrentPasswordHashCost()
+{
+    return halvricHashCost();
+}
+
+PasswordHashCost MinimumPasswordHashCost()
+{
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+ScopedPasswordHashCost::ScopedPasswordHashCost(PasswordHashCost cost)
+    : m_previous(halvricHashCost())
+{
+    halvricHashCost() = cost;
+}
+
+ScopedPasswordHashCost::~ScopedPasswordHashCost()
+{
+    halvricHashCost() = m_previous;
+}
+
+QString LegacyPasswordHash(const QString &password, const QString &salt)
 {
     const QByteArray digest = QCryptographicHash::hash(salt.toUtf8() + password.toUtf8(), QCryptographicHash::Sha256);
     return salt + QLatin1Char('$') + QString::fromLatin1(digest.toHex());
@@ -39,27 +125,94 @@ QString HashPasswordWithSalt(const QString &password, const QString &salt)
 
 QString HashPassword(const QString &password)
 {
-    QByteArray salt(16, Qt::Uninitialized);
-    for (char &c : salt)
-        c = char(QRandomGenerator::system()->bounded(256));
-    return HashPasswordWithSalt(password, QString::fromLatin1(salt.toHex()));
+    halvricSodium();
+    const QByteArray secret = password.toUtf8();
+    const PasswordHashCost cost = halvricHashCost();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, secret.constData(), static_cast<unsigned long long>(secret.size()), cost.opsLimit, cost.memLimit) != 0)
+        throw std::runtime_error("The password could not be hashed (out of memory).");
+    return QString::fromLatin1(out);
 }
 
 bool VerifyPassword(const QString &stored, const QString &password)
 {
     const QString value = stored.trimmed();
+    if (halvricIsArgon2(value)) {
+        halvricSodium();
+        const QByteArray hash = value.toLatin1();
+        const QByteArray secret = password.toUtf8();
+        return crypto_pwhash_str_verify(hash.constData(), secret.constData(), static_cast<unsigned long long>(secret.size())) == 0;
+    }
     const int sep = value.indexOf(QLatin1Char('$'));
     if (sep <= 0 || sep == value.size() - 1)
         return false;
     const QByteArray expected = value.toLatin1();
-    const QByteArray actual = HashPasswordWithSalt(password, value.left(sep)).toLatin1();
+    const QByteArray actual = LegacyPasswordHash(password, value.left(sep)).toLatin1();
     if (expected.size() != actual.size())
         return false;
     // Compares every byte, so the time taken does not tell how much of a guess was right.
-    unsigned char diff = 0;
-    for (int i = 0; i < expected.size(); ++i)
-        diff |= static_cast<unsigned char>(expected.at(i) ^ actual.at(i));
-    return diff == 0;
+    return sodium_memcmp(expected.constData(), actual.constData(), size_t(expected.size())) == 0;
+}
+
+bool PasswordNeedsRehash(const QString &stored)
+{
+    const QString value = stored.trimmed();
+    if (!halvricIsArgon2(value))
+        return true;
+    halvricSodium();
+    const PasswordHashCost cost = halvricHashCost();
+    return crypto_pwhash_str_needs_rehash(value.toLatin1().constData(), cost.opsLimit, cost.memLimit) != 0;
+}
+
+std::chrono::milliseconds LoginDelay(int failures)
+{
+    if (failures <= 0)
+        return std::chrono::milliseconds(0);
+    // 1 s doubled for every further refusal; the shift stops before it could overflow.
+    const qint64 ms = failures > 6 ? kHalvricMaxDelayMs : qMin<qint64>(1000LL << (failures - 1), kHalvricMaxDelayMs);
+    return std::chrono::milliseconds(ms);
+}
+
+void WaitBeforeLoginCheck(const QString &user)
+{
+    const HalvricFailures entry = halvricFailures().value(halvricUserKey(user));
+    if (entry.count == 0)
+        return;
+    const LoginTiming &timing = halvricTiming();
+    const std::chrono::milliseconds due = entry.last + LoginDelay(entry.count);
+    const std::chrono::milliseconds now = timing.now();
+    if (due > now)
+        timing.sleep(due - now);
+}
+
+void RecordLoginCheck(const QString &user, LoginCheck check)
+{
+    const QString key = halvricUserKey(user);
+    if (check == LoginCheck::Accepted) {
+        halvricFailures().remove(key);
+        return;
+    }
+    HalvricFailures &entry = halvricFailures()[key];
+    ++entry.count;
+    entry.last = halvricTiming().now();
+}
+
+int LoginFailures(const QString &user)
+{
+    return halvricFailures().value(halvricUserKey(user)).count;
+}
+
+ScopedLoginTiming::ScopedLoginTiming(LoginTiming timing)
+    : m_previous(halvricTiming())
+{
+    halvricTiming() = std::move(timing);
+    halvricFailures().clear();
+}
+
+ScopedLoginTiming::~ScopedLoginTiming()
+{
+    halvricTiming() = m_previous;
+    halvricFailures().clear();
 }
 
 LoginCheck CheckUser(Database &central, const QString &product, const QString &user, const QString &password,
@@ -80,8 +233,18 @@ LoginCheck CheckUser(Database &central, const QString &product, const QString &u
         return LoginCheck::NoPassword;
     if (!VerifyPassword(stored, password))
         return LoginCheck::WrongPassword;
+    const QString code = rows.value(0, QStringLiteral("cUserCode")).toString().trimmed();
+    if (PasswordNeedsRehash(stored)) {
+        // The stored value is compared too, so a password another user set in between stays.
+        central.execute(QStringLiteral("update USERS set APASSHASH = :hash where upper(ASystem) = upper(:product) "
+                                       "and cUserCode = :user and APASSHASH = :old"),
+                        {{QStringLiteral("hash"), HashPassword(password)},
+                         {QStringLiteral("product"), product},
+                         {QStringLiteral("user"), rows.value(0, QStringLiteral("cUserCode"))},
+                         {QStringLiteral("old"), rows.value(0, QStringLiteral("APASSHASH"))}});
+    }
     if (userCode)
-        *userCode = rows.value(0, QStringLiteral("cUserCode")).toString().trimmed();
+        *userCode = code;
     return LoginCheck::Accepted;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -8,7 +10,7 @@ class Database;
 
 // The log-in component: "Halvric.lOGINObject" shows a log-in dialog, checks the user code and
 // password against table USERS of the central database (one row per product and user code,
-// the password kept as a salted SHA-256 hash in column APASSHASH) and, on success, writes the
+// the password kept as an Argon2id hash in column APASSHASH) and, on success, writes the
 // user's application lock row "App_<product>" in TLock of the same database with the new
 // session id. "Halvric.FreeLoginObject" ends the session of this process.
 //
@@ -20,12 +22,42 @@ namespace halvric {
 inline constexpr const char *LoginProgId = "Halvric.lOGINObject";
 inline constexpr const char *FreeLoginProgId = "Halvric.FreeLoginObject";
 
-// A stored password: "<salt>$<hash>", the salt 16 random bytes and the hash SHA-256 over the
-// salt text followed by the password (UTF-8), both in lower-case hex.
+// A stored password is libsodium's Argon2id string ("$argon2id$v=19$m=...,t=...,p=...$salt$hash",
+// salt and parameters included). Older versions stored "<salt>$<hash>", SHA-256 over the salt
+// text followed by the password (UTF-8) in lower-case hex: such hashes still verify, and the
+// log-in replaces them with an Argon2id hash (CheckUser).
 QString HashPassword(const QString &password);
-QString HashPasswordWithSalt(const QString &password, const QString &salt);
-// Whether the password matches a stored "<salt>$<hash>"; false for an empty or malformed value.
+// Whether the password matches a stored hash of either form; false for an empty or malformed value.
 bool VerifyPassword(const QString &stored, const QString &password);
+// Whether a stored hash should be made again: an older SHA-256 hash, or an Argon2id hash made
+// with another cost than the current one.
+bool PasswordNeedsRehash(const QString &stored);
+// The older form, "<salt>$<hash>"; kept to read what older versions stored.
+QString LegacyPasswordHash(const QString &password, const QString &salt);
+
+// The cost of new hashes: libsodium's interactive limits (about 64 MiB and a fraction of a
+// second), enough for a log-in that happens once per start.
+struct PasswordHashCost
+{
+    unsigned long long opsLimit;
+    size_t memLimit;
+};
+PasswordHashCost CurrentPasswordHashCost();
+// The cheapest cost Argon2id allows, for tests that make many hashes.
+PasswordHashCost MinimumPasswordHashCost();
+
+// Sets the cost of new hashes for its own lifetime (tests), then restores the previous one.
+class ScopedPasswordHashCost
+{
+public:
+    explicit ScopedPasswordHashCost(PasswordHashCost cost);
+    ~ScopedPasswordHashCost();
+    ScopedPasswordHashCost(const ScopedPasswordHashCost &) = delete;
+    ScopedPasswordHashCost &operator=(const ScopedPasswordHashCost &) = delete;
+
+private:
+    PasswordHashCost m_previous;
+};
 
 enum class LoginCheck {
     Accepted,
@@ -36,11 +68,43 @@ enum class LoginCheck {
 };
 
 // Checks a user code (ignoring case) and password for a product (ignoring case) against USERS;
-// on Accepted, userCode receives the code as stored. Throws DbError.
+// on Accepted, userCode receives the code as stored, and a hash that needs making again
+// (PasswordNeedsRehash) is replaced by a new one, unless another user changed it meanwhile.
+// Throws DbError.
 LoginCheck CheckUser(Database &central, const QString &product, const QString &user, const QString &password,
                      QString *userCode = nullptr);
 // The text shown to the user for a refused log-in.
 QString LoginCheckText(LoginCheck check, const QString &user);
+
+// Refused log-ins slow the next attempt for the same user code (ignoring case) down: after n
+// refusals in a row the next check waits until LoginDelay(n) has passed since the last one
+// (1 s, 2 s, 4 s ... up to 30 s); an accepted log-in starts the count again. The counts are
+// the process's, kept for every code typed, so that the waits do not tell which codes exist.
+std::chrono::milliseconds LoginDelay(int failures);
+// Waits what the user code's refusals ask for before its next check.
+void WaitBeforeLoginCheck(const QString &user);
+// Counts a refusal (Accepted clears the count).
+void RecordLoginCheck(const QString &user, LoginCheck check);
+int LoginFailures(const QString &user);
+
+// How the waits read the time and wait; tests install their own for the object's lifetime,
+// with no refusals counted at either end.
+struct LoginTiming
+{
+    std::function<std::chrono::milliseconds()> now;             // a steady clock
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
+class ScopedLoginTiming
+{
+public:
+    explicit ScopedLoginTiming(LoginTiming timing);
+    ~ScopedLoginTiming();
+    ScopedLoginTiming(const ScopedLoginTiming &) = delete;
+    ScopedLoginTiming &operator=(const ScopedLoginTiming &) = delete;
+
+private:
+    LoginTiming m_previous;
+};
 
 // Starts a session for a checked user in one transaction: replaces the user's application
 // lock row "App_<product>" (ALockID = the session id, ALockRecord, ALockUser = the user code)

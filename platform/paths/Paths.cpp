@@ -28,6 +28,12 @@ QString &programDirOverride()
     return dir;
 }
 
+QString &dataDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+
 // The entry of `folder` named `name` without regard to case: the exact spelling when it
 // exists, else the first match in name order, else an empty string.
 QString findEntryCaseInsensitive(const QString &folder, const QString &name)
@@ -71,6 +77,30 @@ QString programDir()
 void setProgramDir(const QString &folder)
 {
     programDirOverride() = folder.isEmpty() ? QString() : withoutTrailingSeparators(normalise(folder));
+}
+
+QString dataDir()
+{
+    QString dir = dataDirOverride();
+    if (dir.isEmpty()) {
+        QString data = environmentFolder("XDG_DATA_HOME");
+        // A relative value is invalid and ignored, as the XDG base directory rules say.
+        if (data.isEmpty() || QDir::isRelativePath(data))
+            data = join(QDir::homePath(), QStringLiteral(".local/share"));
+        dir = withoutTrailingSeparators(join(data, QStringLiteral("kestrum")));
+    }
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void setDataDir(const QString &folder)
+{
+    dataDirOverride() = folder.isEmpty() ? QString() : withoutTrailingSeparators(normalise(folder));
+}
+
+QString besideProgram(const QString &name)
+{
+    return join(dataDir(), name);
 }
 
 QString systemDrive()

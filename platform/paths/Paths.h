@@ -16,6 +16,18 @@ QString programDir();
 // libraries from elsewhere); an empty value restores the executable's folder.
 void setProgramDir(const QString &folder);
 
+// The machine's data folder, where what the programs write "beside the program" goes (an
+// installed program folder is read-only): $XDG_DATA_HOME/kestrum, else
+// ~/.local/share/kestrum. Created when missing; no trailing separator.
+QString dataDir();
+
+// Puts another folder in place of the data folder (tests); an empty value restores it.
+void setDataDir(const QString &folder);
+
+// A file or folder that is written beside the program, by its name there ("downloads",
+// "main/Privdir100", "settings.ini"): the same name under dataDir().
+QString besideProgram(const QString &name);
+
 // Stands for the system drive of fixed paths such as "C:\TextSC.txt":
 // $KESTRUM_SYSTEM_DRIVE when set, else the user's home folder.
 QString systemDrive();

@@ -132,9 +132,13 @@ TEST(Startup, LanguageCodeIsTheSettingInUpperCase)
 
 TEST(Startup, PrivateFolderSkipsFoldersInUseAndRemovesTheOthers)
 {
+    // The private folders go beside the program, in the data folder: the program folder is
+    // read-only once installed.
     const QString program = testenv::newDir(QStringLiteral("program"));
     paths::setProgramDir(program);
-    const QString main = program + QStringLiteral("/main/");
+    const QString data = testenv::newDir(QStringLiteral("data"));
+    paths::setDataDir(data);
+    const QString main = data + QStringLiteral("/main/");
     // Privdir100 is used by another running copy (it holds the lock of its private folder);
     // Privdir101 is left over from a copy that ended.
     QDir().mkpath(main + QStringLiteral("Privdir100/anne"));
@@ -158,7 +162,9 @@ TEST(Startup, PrivateFolderSkipsFoldersInUseAndRemovesTheOthers)
     EXPECT_EQ(ChoosePrivateFolder(), 101); // every existing folder on the way counts, removed or not
     EXPECT_FALSE(QFileInfo::exists(main + QStringLiteral("Privdir100")));
     EXPECT_EQ(PrivateDirectoryPath(), main + QStringLiteral("Privdir101/shared/"));
+    EXPECT_TRUE(QDir(program).isEmpty());
     paths::setProgramDir({});
+    paths::setDataDir({});
 }
 
 TEST(Startup, LogInTriesTheWindowsUserFirstWhenAutomaticLogInIsOn)

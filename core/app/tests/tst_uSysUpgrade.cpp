@@ -7,8 +7,11 @@
 #include "ScriptedDialogService.h"
 #include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "uEmpUpgrade.h"
+#include "uFirstStart.h"
 #include "uSettings.h"
 
+#include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -385,6 +388,47 @@ TEST_P(SysUpgradeTest, AttendanceFunctionsAreSeededOnce)
     EXPECT_EQ(central->scalar(QStringLiteral("SELECT ADESC FROM TSecFns WHERE IID = 70135")).toString(),
               QStringLiteral("Current Time vs Clockings"));
     EXPECT_EQ(count(*central, QStringLiteral("SELECT count(*) FROM TSecFns WHERE ISTATECODE = 1 AND upper(LUSERMOD) = 'TRUE'")), 12);
+}
+
+// A new site's tables already have every column the upgrade steps add, so the steps register
+// nothing there: the first start seeds the dictionary with the rows of every step's list.
+TEST(NewSiteDictionary, HoldsEveryRowThatTheUpgradeStepsRegister)
+{
+    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
+    const SiteFolders site = SiteFolders::under(testenv::newDir(QStringLiteral("site")));
+    SetUpSite(site.site);
+    Database global;
+    global.setParams({QStringLiteral("PATH=") + site.global});
+    global.open();
+    const auto labelsNow = [&global] { return global.scalar(QStringLiteral("SELECT count(*) FROM LABEL")).toInt(); };
+
+    QList<LabelRegistration> expected;
+    for (const SystemUpgradeLabel &l : SystemUpgradeLabels())
+        expected << l.row;
+    expected << EmployeeUpgradeLabels();
+    ASSERT_GT(expected.size(), 300);
+    QSet<int> numbers;
+    for (const LabelRegistration &l : std::as_const(expected)) {
+        if (numbers.contains(l.fieldNo))
+            continue; // two fields of one number: the first keeps it
+        numbers.insert(l.fieldNo);
+        const ResultSet row = global.select(QStringLiteral("SELECT CAPTION, TABLENAME, FIELDNAME, ATYPE FROM LABEL WHERE AFIELD = :f"),
+                                            {{QStringLiteral("f"), l.fieldNo}});
+        ASSERT_EQ(row.rows.size(), 1) << l.fieldNo;
+        EXPECT_EQ(row.rows.first(), (QVariantList{l.caption, l.tableName, l.fieldName, l.aType})) << l.fieldNo;
+    }
+    EXPECT_EQ(labelsNow(), numbers.size());
+    for (const QString &table : EmployeeUpgradeTables())
+        EXPECT_EQ(global.scalar(QStringLiteral("SELECT count(*) FROM TABLES WHERE TABLENAME = :t"), {{QStringLiteral("t"), table}}).toInt(), 1)
+            << table.toStdString();
+
+    // The system upgrade of the first run finds every table and column and adds no row.
+    Database central;
+    central.setParams({QStringLiteral("PATH=") + site.central});
+    EXPECT_TRUE(RunSystemSchemaUpgrade(global, global, central));
+    EXPECT_EQ(labelsNow(), numbers.size());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SysUpgradeTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -7,10 +7,12 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "d_DBList.h"
 #include "d_EmpCom.h"
+#include "d_EmpDts.h"
 #include "d_GblHR.h"
 #include "forms/MainShell.h"
 #include "forms/fDBBrowser.h"
@@ -194,6 +196,71 @@ TEST_F(MainStart, VisibleGroupsGetOneEmptyItemMore)
         EXPECT_EQ(list->navigationItemText(before.at(g)), QString());
     }
     EXPECT_FALSE(nav->isGroupVisible(5));
+}
+
+// The count and the "no employees" state follow the employee list as the user's group shows
+// it, at start and after Open Database, and the list no longer follows the closed screens.
+TEST_F(MainStart, CountAndEmptyStateFollowTheFilteredEmployeeList)
+{
+    TdmEmpDts employees;
+    const auto inGroup = [](const QString &location, const QString &group, const QStringList &staff) {
+        Database db;
+        db.setParams({QStringLiteral("PATH=") + location});
+        for (const QString &staffNo : staff) {
+            db.execute(QStringLiteral("insert into master (StaffNo, Surname) values (:s, 'Murphy')"), {{QStringLiteral("s"), staffNo}});
+            if (!group.isEmpty())
+                db.execute(QStringLiteral("insert into Groups (GroupName, StaffNo) values (:g, :s)"),
+                           {{QStringLiteral("g"), group}, {QStringLiteral("s"), staffNo}});
+        }
+    };
+    const QString first = ReadCurrentDatabaseLocation();
+    inGroup(first, QStringLiteral("Sales"), {QStringLiteral("E1")});
+    inGroup(first, QString(), {QStringLiteral("E2"), QStringLiteral("E3")});
+    const QString second = testenv::newDir(QStringLiteral("second"));
+    CreateEmployeeDatabase(QStringLiteral("STANDARD"), second);
+    AddDatabaseToList(*localDat->dbsDbList, {QStringLiteral("North"), QStringLiteral("North Ltd"), second});
+    inGroup(second, QStringLiteral("Sales"), {QStringLiteral("N1"), QStringLiteral("N2")});
+    inGroup(second, QString(), {QStringLiteral("N3")});
+    SetDatabaseChooser([](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {
+        for (const DatabaseListEntry &e : entries) {
+            if (e.name == QLatin1String("North"))
+                chosen = e;
+        }
+        return true;
+    });
+
+    const struct
+    {
+        const char *group;
+        int startState;
+        const char *startCount;
+        int openedState;
+        const char *openedCount;
+    } cases[] = {
+        {"Sales", 1, " 1", 1, "2"},
+        {"Nobody", 4, " 0", 4, "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        SetCurrentDatabase(QStringLiteral("Default"), first);
+        employees.qryEmpDts.close();
+        empCom->dbsEmp->close();
+        CurrentGroup = QString::fromLatin1(c.group);
+        started();
+        EXPECT_EQ(state(), c.startState);
+        EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QLatin1String(c.startCount));
+
+        int scrolled = 0;
+        employees.qryEmpDts.afterScroll = [&scrolled](Query &) { ++scrolled; };
+        form->mnuOpenDatabaseClick();
+        EXPECT_EQ(GetCurrentDatabaseName(), QStringLiteral("North"));
+        EXPECT_EQ(state(), c.openedState);
+        EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QLatin1String(c.openedCount));
+        EXPECT_FALSE(employees.qryEmpDts.afterScroll);
+        form.reset();
+    }
+    CurrentGroup.clear();
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 TEST_F(MainStart, NoDatabaseGivesState2AndOpensTheBrowser)

@@ -14,6 +14,8 @@
 #include "uStartup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTimer>
@@ -72,16 +74,50 @@ private:
 
 } // namespace
 
+// Collects what Qt reports as warnings, criticals or worse while it lives.
+class QtWarningRecorder
+{
+public:
+    QtWarningRecorder()
+    {
+        s_messages = &messages;
+        m_previous = qInstallMessageHandler(&QtWarningRecorder::record);
+    }
+    ~QtWarningRecorder()
+    {
+        qInstallMessageHandler(m_previous);
+        s_messages = nullptr;
+    }
+    QtWarningRecorder(const QtWarningRecorder &) = delete;
+    QtWarningRecorder &operator=(const QtWarningRecorder &) = delete;
+
+    QStringList messages;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && s_messages)
+            s_messages->append(text);
+    }
+    static inline QStringList *s_messages = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
 class StartupRun : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         paths::setProgramDir(testenv::newDir(QStringLiteral("program")));
+        paths::setDataDir(testenv::newDir(QStringLiteral("data")));
         dialogs = &ScriptedDialogService::installNew();
         RegisterOutsideComponents();
     }
-    void TearDown() override { paths::setProgramDir({}); }
+    void TearDown() override
+    {
+        paths::setProgramDir({});
+        paths::setDataDir({});
+    }
 
     ScriptedDialogService *dialogs = nullptr;
 };
@@ -97,7 +133,10 @@ static const QStringList &startupModuleOrder()
 TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
 {
     StartupWatcher watcher;
+    QtWarningRecorder warnings;
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+    // The start says nothing on the terminal: Qt has no warning for it.
+    EXPECT_TRUE(warnings.messages.isEmpty()) << warnings.messages.join(QLatin1Char('\n')).toStdString();
 
     // The only question is the one closing the window asks.
     ASSERT_EQ(dialogs->boxes().size(), 1);
@@ -115,6 +154,9 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
     EXPECT_EQ(LanguageCode, QStringLiteral("EN"));
     EXPECT_EQ(PrivateDirName, QStringLiteral("main/Privdir100"));
     EXPECT_EQ(frmUpdating, nullptr);
+    // Nothing is written into the program folder, which is read-only once installed.
+    EXPECT_TRUE(QDir(paths::programDir()).isEmpty());
+    EXPECT_TRUE(QFileInfo(paths::besideProgram(QStringLiteral("main"))).isDir());
 }
 
 TEST_F(StartupRun, AutomationStartShowsNoSplashAndKeepsTheMainWindowHidden)

@@ -1,6 +1,7 @@
 #include "DataSetTestTables.h"
 #include "DataSource.h"
 #include "Database.h"
+#include "FilterExpression.h"
 #include "DbTestEnv.h"
 #include "Query.h"
 #include "Table.h"
@@ -424,6 +425,45 @@ TEST_P(QueryTest, FiltersNarrowTheRecords)
     EXPECT_EQ(column(*q, QStringLiteral("AREG")), (QStringList{QStringLiteral("B2"), QStringLiteral("D4")}));
     q->setFiltered(false);
     EXPECT_EQ(q->recordCount(), 4);
+}
+
+TEST_P(QueryTest, FilterNestingIsBoundedAndLongChainsStayFlat)
+{
+    q->open();
+    const QString ford = QStringLiteral("AMAKE = 'Ford'");
+    const auto nested = [&](int levels) { return QString(levels, QLatin1Char('(')) + ford + QString(levels, QLatin1Char(')')); };
+    const auto negated = [&](int times) { return QStringLiteral("not ").repeated(times) + ford; };
+    struct Case { QString expression; bool refused; QStringList regs; };
+    const QList<Case> cases = {
+        {nested(FilterExpression::MaxDepth), false, {QStringLiteral("A1")}},
+        {negated(FilterExpression::MaxDepth), false, {QStringLiteral("A1")}},
+        {negated(FilterExpression::MaxDepth - 1), false, {QStringLiteral("B2"), QStringLiteral("C3"), QStringLiteral("D4")}},
+        {QStringLiteral("(not ").repeated(FilterExpression::MaxDepth / 2) + ford + QString(FilterExpression::MaxDepth / 2, QLatin1Char(')')),
+         false, {QStringLiteral("A1")}},
+        {nested(FilterExpression::MaxDepth + 1), true, {}},
+        {negated(FilterExpression::MaxDepth + 1), true, {}},
+        {nested(100000), true, {}},
+        {negated(100000), true, {}},
+        {QString(100000, QLatin1Char('(')), true, {}},
+        // A chain of 100,000 conditions is one level, not 100,000.
+        {QStringLiteral("AMAKE = 'x' or ").repeated(100000) + ford, false, {QStringLiteral("A1")}},
+        {QStringLiteral("IMILES >= 0 and ").repeated(100000) + ford, false, {QStringLiteral("A1")}},
+    };
+    for (const Case &c : cases) {
+        q->setFiltered(false);
+        if (c.refused) {
+            try {
+                q->setFilter(c.expression);
+                ADD_FAILURE() << "accepted: " << c.expression.left(40).toStdString();
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().startsWith(QLatin1String("The filter is nested too deeply"))) << e.message().toStdString();
+            }
+            continue;
+        }
+        q->setFilter(c.expression);
+        q->setFiltered(true);
+        EXPECT_EQ(column(*q, QStringLiteral("AREG")), c.regs) << c.expression.left(40).toStdString();
+    }
 }
 
 TEST_P(QueryTest, SqlFilterNarrowsTheStatementAndIsUndone)

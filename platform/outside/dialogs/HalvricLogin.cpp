@@ -16,24 +16,25 @@ namespace halvric {
 
 namespace {
 
-// Restores the cursor the caller had while the dialog waits for the user (the program shows
-// the hourglass while the component runs).
-class HalvricArrowCursor
+// A cursor for the length of a scope: the arrow while the dialog waits for the user (the
+// program shows the hourglass while the component runs), the hourglass while an entry is
+// checked and, after refusals, held back.
+class HalvricCursor
 {
 public:
-    HalvricArrowCursor()
+    explicit HalvricCursor(Qt::CursorShape shape)
         : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
     {
         if (m_active)
-            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+            QGuiApplication::setOverrideCursor(shape);
     }
-    ~HalvricArrowCursor()
+    ~HalvricCursor()
     {
         if (m_active)
             QGuiApplication::restoreOverrideCursor();
     }
-    HalvricArrowCursor(const HalvricArrowCursor &) = delete;
-    HalvricArrowCursor &operator=(const HalvricArrowCursor &) = delete;
+    HalvricCursor(const HalvricCursor &) = delete;
+    HalvricCursor &operator=(const HalvricCursor &) = delete;
 
 private:
     bool m_active;
@@ -125,7 +126,7 @@ void TLoginObject::LoadLoginForm()
 {
     m_sessionId = 0;
     Database &central = RequireCentralDatabase(m_env);
-    HalvricArrowCursor cursor;
+    HalvricCursor cursor(Qt::ArrowCursor);
     LoginDialog dialog(m_product);
     dialog.setUserCode(m_env.rememberedUser ? m_env.rememberedUser().trimmed() : QString());
     while (m_runner(dialog) == QDialog::Accepted) {
@@ -135,7 +136,13 @@ void TLoginObject::LoadLoginForm()
             continue;
         }
         QString userCode;
-        const LoginCheck check = CheckUser(central, m_product, user, dialog.password(), &userCode);
+        LoginCheck check;
+        {
+            HalvricCursor wait(Qt::WaitCursor);
+            WaitBeforeLoginCheck(user);
+            check = CheckUser(central, m_product, user, dialog.password(), &userCode);
+        }
+        RecordLoginCheck(user, check);
         if (check != LoginCheck::Accepted) {
             dialogs::showWarning(LoginCheckText(check, user), dialog.windowTitle());
             dialog.clearPassword();

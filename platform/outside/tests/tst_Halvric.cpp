@@ -37,27 +37,60 @@ void addUser(Database &db, const QString &product, const QString &user, const QV
 
 } // namespace
 
-TEST(HalvricPassword, HashesAreSaltedAndVerifyOnlyTheirPassword)
+TEST(HalvricPassword, HashesAreSaltedArgon2idAndVerifyOnlyTheirPassword)
 {
+    ScopedPasswordHashCost cheap(MinimumPasswordHashCost());
     const QString a = HashPassword(QStringLiteral("s3cret"));
     const QString b = HashPassword(QStringLiteral("s3cret"));
     EXPECT_NE(a, b); // a fresh salt each time
-    EXPECT_EQ(a.count(QLatin1Char('$')), 1);
-    EXPECT_EQ(a.section(QLatin1Char('$'), 1).size(), 64); // SHA-256 in hex
+    EXPECT_TRUE(a.startsWith(QLatin1String("$argon2id$v=19$"))) << a.toStdString();
+    EXPECT_FALSE(a.contains(QLatin1String("s3cret")));
+    EXPECT_LE(a.size(), 200); // fits USERS.APASSHASH
+    const QString legacy = LegacyPasswordHash(QStringLiteral("s3cret"), QStringLiteral("00ff"));
 
     struct Case { QString stored; QString password; bool ok; };
     const QList<Case> cases = {
         {a, QStringLiteral("s3cret"), true},
         {b, QStringLiteral("s3cret"), true},
+        {QStringLiteral("  ") + a + QStringLiteral(" "), QStringLiteral("s3cret"), true}, // blank-padded column
         {a, QStringLiteral("S3cret"), false},
         {a, QString(), false},
+        {a.left(a.size() - 1), QStringLiteral("s3cret"), false},
         {QString(), QString(), false},
         {QStringLiteral("nohash"), QStringLiteral("nohash"), false},
-        {QStringLiteral("$") + a.section(QLatin1Char('$'), 1), QStringLiteral("s3cret"), false},
-        {HashPasswordWithSalt(QStringLiteral("pässwörd"), QStringLiteral("00ff")), QStringLiteral("pässwörd"), true},
+        {QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$broken"), QStringLiteral("s3cret"), false},
+        // Hashes of older versions still verify.
+        {legacy, QStringLiteral("s3cret"), true},
+        {legacy, QStringLiteral("S3cret"), false},
+        {QStringLiteral("$") + legacy.section(QLatin1Char('$'), 1), QStringLiteral("s3cret"), false},
+        {LegacyPasswordHash(QStringLiteral("pässwörd"), QStringLiteral("00ff")), QStringLiteral("pässwörd"), true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(VerifyPassword(c.stored, c.password), c.ok) << c.stored.toStdString() << " / " << c.password.toStdString();
+}
+
+TEST(HalvricPassword, NewHashesUseTheInteractiveCostAndOtherHashesAreMadeAgain)
+{
+    const QString strong = HashPassword(QStringLiteral("pw")); // the cost the program uses
+    EXPECT_TRUE(strong.contains(QLatin1String("$m=65536,t=2,p=1$"))) << strong.toStdString();
+    EXPECT_FALSE(PasswordNeedsRehash(strong));
+    EXPECT_TRUE(PasswordNeedsRehash(LegacyPasswordHash(QStringLiteral("pw"), QStringLiteral("ab"))));
+    EXPECT_TRUE(PasswordNeedsRehash(QStringLiteral("garbage")));
+    {
+        ScopedPasswordHashCost cheap(MinimumPasswordHashCost());
+        EXPECT_TRUE(PasswordNeedsRehash(strong));
+        EXPECT_FALSE(PasswordNeedsRehash(HashPassword(QStringLiteral("pw"))));
+    }
+    EXPECT_FALSE(PasswordNeedsRehash(strong)); // the hook restored the cost
+}
+
+TEST(HalvricThrottle, TheDelayDoublesWithEveryRefusalUpToHalfAMinute)
+{
+    const struct { int failures; qint64 ms; } cases[] = {
+        {-1, 0}, {0, 0}, {1, 1000}, {2, 2000}, {3, 4000}, {5, 16000}, {6, 30000}, {7, 30000}, {64, 30000}, {100000, 30000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LoginDelay(c.failures).count(), c.ms) << c.failures;
 }
 
 class Halvric : public ::testing::TestWithParam<QString>
@@ -86,6 +119,14 @@ protected:
     ScriptedDialogService *dialogs = nullptr;
     Environment env;
     QStringList loggedIn;
+    ScopedPasswordHashCost cheapHashes{MinimumPasswordHashCost()};
+    // Refusals are held back on a clock of the test's own: waits are recorded, not slept.
+    std::chrono::milliseconds clock{1000000};
+    QList<qint64> waits;
+    ScopedLoginTiming timing{{[this] { return clock; }, [this](std::chrono::milliseconds span) {
+                                  waits << span.count();
+                                  clock += span;
+                              }}};
 };
 
 TEST_P(Halvric, ChecksUserCodeProductAndPassword)
@@ -155,6 +196,71 @@ TEST_P(Halvric, WrongPasswordIsExplainedAndTheDialogComesBackUntilTheRightOne)
     EXPECT_EQ(CurrentSessionId(QStringLiteral("Kestrum")), 0);
     EXPECT_EQ(db->scalar(QStringLiteral("select LLOGGEDIN from USERS where cUserCode = 'JSmith'")).toString(), QStringLiteral("FALSE"));
     EXPECT_EQ(locks().rows.size(), 1);
+}
+
+TEST_P(Halvric, AnOlderHashIsReplacedByArgon2idAtTheNextSuccessfulLogIn)
+{
+    const QString legacy = LegacyPasswordHash(QStringLiteral("right"), QStringLiteral("0a1b2c"));
+    addUser(*db, QStringLiteral("Kestrum"), QStringLiteral("OldHand"), legacy);
+    const auto stored = [this] {
+        return db->scalar(QStringLiteral("select APASSHASH from USERS where cUserCode = 'OldHand'")).toString();
+    };
+    EXPECT_EQ(CheckUser(*db, QStringLiteral("Kestrum"), QStringLiteral("oldhand"), QStringLiteral("wrong")), LoginCheck::WrongPassword);
+    EXPECT_EQ(stored(), legacy); // a refused log-in changes nothing
+
+    EXPECT_EQ(CheckUser(*db, QStringLiteral("Kestrum"), QStringLiteral("oldhand"), QStringLiteral("right")), LoginCheck::Accepted);
+    const QString upgraded = stored();
+    EXPECT_TRUE(upgraded.startsWith(QLatin1String("$argon2id$"))) << upgraded.toStdString();
+    EXPECT_FALSE(PasswordNeedsRehash(upgraded));
+    EXPECT_EQ(CheckUser(*db, QStringLiteral("Kestrum"), QStringLiteral("OLDHAND"), QStringLiteral("right")), LoginCheck::Accepted);
+    EXPECT_EQ(CheckUser(*db, QStringLiteral("Kestrum"), QStringLiteral("OLDHAND"), QStringLiteral("wrong")), LoginCheck::WrongPassword);
+    EXPECT_EQ(stored(), upgraded); // a current hash is kept
+    // The other users' rows are untouched.
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from USERS where APASSHASH like '$argon2id$%'")).toInt(), 4);
+}
+
+TEST_P(Halvric, RefusedLogInsHoldTheNextAttemptBackLongerEachTime)
+{
+    TLoginObject login(env);
+    login.setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+    struct Attempt { QString user; QString password; };
+    QList<Attempt> attempts = {
+        {QStringLiteral("jsmith"), QStringLiteral("wrong1")}, {QStringLiteral("JSMITH"), QStringLiteral("wrong2")},
+        {QStringLiteral("jsmith"), QStringLiteral("wrong3")}, {QStringLiteral("jsmith"), QStringLiteral("wrong4")},
+        {QStringLiteral("jsmith"), QStringLiteral("right")},
+    };
+    login.setDialogRunner([&](LoginDialog &dialog) {
+        if (attempts.isEmpty())
+            return int(QDialog::Rejected);
+        clock += std::chrono::milliseconds(300); // the time the user takes to type
+        dialog.edtUserCode->setText(attempts.first().user);
+        dialog.edtPassword->setText(attempts.takeFirst().password);
+        return int(QDialog::Accepted);
+    });
+    login.LoadLoginForm();
+    EXPECT_GT(login.sessionId(), 0);
+    // 1 s, 2 s, 4 s, 8 s after each refusal, less the time the user took.
+    EXPECT_EQ(waits, (QList<qint64>{700, 1700, 3700, 7700}));
+    EXPECT_EQ(dialogs->boxes().size(), 4);
+    EXPECT_EQ(LoginFailures(QStringLiteral("JSmith")), 0); // the log-in starts the count again
+
+    // Unknown codes are counted the same way; each code has its own count.
+    waits.clear();
+    attempts = {{QStringLiteral("nobody"), QStringLiteral("x")}, {QStringLiteral("nobody"), QStringLiteral("x")},
+                {QStringLiteral("jsmith"), QStringLiteral("right")}};
+    TLoginObject again(env);
+    again.setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+    again.setDialogRunner([&](LoginDialog &dialog) {
+        if (attempts.isEmpty())
+            return int(QDialog::Rejected);
+        dialog.edtUserCode->setText(attempts.first().user);
+        dialog.edtPassword->setText(attempts.takeFirst().password);
+        return int(QDialog::Accepted);
+    });
+    again.LoadLoginForm();
+    EXPECT_GT(again.sessionId(), 0);
+    EXPECT_EQ(waits, QList<qint64>{1000});
+    EXPECT_EQ(LoginFailures(QStringLiteral("Nobody")), 2);
 }
 
 TEST_P(Halvric, EveryRefusalHasItsOwnClearMessage)

@@ -104,6 +104,7 @@ protected:
     {
         return db->scalar(QStringLiteral("select APASSHASH from USERS where cUserCode = :u"), {{QStringLiteral("u"), user}}).toString();
     }
+    ScopedPasswordHashCost cheapHashes{MinimumPasswordHashCost()};
     std::unique_ptr<Database> db;
 };
 

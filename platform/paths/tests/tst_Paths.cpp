@@ -78,6 +78,35 @@ TEST(Paths, ProgramDirIsTheExecutablesFolderUnlessReplaced)
     EXPECT_EQ(paths::programDir(), QCoreApplication::applicationDirPath());
 }
 
+// What is written beside the program lands in the machine's data folder, under its own name.
+TEST(Paths, DataDirComesFromXdgDataHomeAndHoldsWhatIsWrittenBesideTheProgram)
+{
+    const QString base = testenv::newDir();
+    const struct
+    {
+        const char *xdg; // nullptr: unset
+        const char *expected; // below base
+    } cases[] = {
+        {"/data/", "/data/kestrum"},
+        {nullptr, "/home/.local/share/kestrum"},
+        {"relative/data", "/home/.local/share/kestrum"},
+    };
+    ScopedEnv home("HOME", (base + QStringLiteral("/home")).toUtf8());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "unset");
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg ? (c.xdg[0] == '/' ? (base + QLatin1String(c.xdg)).toUtf8() : QByteArray(c.xdg))
+                                             : QByteArray());
+        const QString expected = base + QLatin1String(c.expected);
+        EXPECT_EQ(paths::dataDir(), expected);
+        EXPECT_TRUE(QFileInfo(expected).isDir());
+        EXPECT_EQ(paths::besideProgram(QStringLiteral("main\\Privdir100")), expected + QStringLiteral("/main/Privdir100"));
+        EXPECT_EQ(paths::besideProgram(QStringLiteral("settings.ini")), expected + QStringLiteral("/settings.ini"));
+    }
+    paths::setDataDir(base + QStringLiteral("/other/"));
+    EXPECT_EQ(paths::besideProgram(QStringLiteral("downloads")), base + QStringLiteral("/other/downloads"));
+    paths::setDataDir(QString());
+}
+
 TEST(Paths, TextHelpers)
 {
     struct Case

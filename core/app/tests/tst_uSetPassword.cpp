@@ -1,0 +1,91 @@
+#include "Database.h"
+#include "Halvric.h"
+#include "uConnect.h"
+#include "uFirstStart.h"
+#include "uSetPassword.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// "Kestrum --set-password" on a new machine's site, whose first start makes the login name
+// running it an administrator.
+class SetPasswordCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        me = GetWindowsUserName();
+        ASSERT_FALSE(me.isEmpty());
+        console.readSecret = [this](const QString &prompt) {
+            prompts << prompt;
+            return secrets.isEmpty() ? QString() : secrets.takeFirst();
+        };
+        console.print = [this](const QString &line) { printed << line; };
+    }
+
+    int run(const QString &loginName, const QStringList &arguments, const QStringList &typed)
+    {
+        prompts.clear();
+        printed.clear();
+        secrets = typed;
+        return RunSetPassword(QStringList{QStringLiteral("Kestrum")} + arguments, loginName, console);
+    }
+
+    halvric::LoginCheck logIn(const QString &user, const QString &password)
+    {
+        Database globalHR, globalProd, central;
+        ConnectSystemDatabases(globalHR, globalProd, central);
+        return halvric::CheckUser(central, QStringLiteral("Kestrum"), user, password);
+    }
+
+    QString me;
+    SetPasswordConsole console;
+    QStringList secrets;
+    QStringList prompts;
+    QStringList printed;
+    halvric::ScopedPasswordHashCost cheapHashes{halvric::MinimumPasswordHashCost()};
+};
+
+TEST_F(SetPasswordCommand, AnAdministratorSetsExistingUsersPasswordsAndNobodyElseDoes)
+{
+    const QString setPassword = QStringLiteral("--set-password");
+    ASSERT_EQ(run(me, {setPassword, me}, {QStringLiteral("first"), QStringLiteral("first")}), 0) << printed.join('\n').toStdString();
+    EXPECT_EQ(prompts.size(), 2);
+    EXPECT_EQ(printed, QStringList{QStringLiteral("The password of %1 has been set.").arg(me)});
+    EXPECT_EQ(logIn(me, QStringLiteral("first")), halvric::LoginCheck::Accepted);
+    {
+        Database globalHR, globalProd, central;
+        ConnectSystemDatabases(globalHR, globalProd, central);
+        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LALLOWLOGIN) "
+                                       "values ('Kestrum', 'clerk', 'FALSE', 'TRUE')"));
+    }
+
+    struct Case { QString login; QStringList arguments; QStringList typed; int code; QString said; int asked; };
+    const QList<Case> cases = {
+        // Refused before any password is asked for.
+        {QStringLiteral("clerk"), {setPassword, me}, {QStringLiteral("x"), QStringLiteral("x")}, 1,
+         QStringLiteral("Only an administrator of Kestrum can set passwords, and the login name \"clerk\" is not one."), 0},
+        {QStringLiteral("stranger"), {setPassword, QStringLiteral("clerk")}, {}, 1, QStringLiteral("\"stranger\" is not one"), 0},
+        {me, {setPassword, QStringLiteral("nobody")}, {}, 1, QStringLiteral("Kestrum has no user \"nobody\""), 0},
+        {me, {setPassword}, {}, 2, QStringLiteral("Usage: Kestrum --set-password <user>"), 0},
+        {me, {setPassword, QStringLiteral("clerk"), QStringLiteral("extra")}, {}, 2, QStringLiteral("Usage:"), 0},
+        {me, {setPassword, QStringLiteral("clerk")}, {QStringLiteral("a"), QStringLiteral("b")}, 1,
+         QStringLiteral("The passwords do not match; nothing was changed."), 2},
+        {me, {setPassword, QStringLiteral("clerk")}, {QString(), QString()}, 1, QStringLiteral("The password is empty."), 2},
+        {me, {setPassword, QStringLiteral("CLERK")}, {QStringLiteral("clerk pw"), QStringLiteral("clerk pw")}, 0,
+         QStringLiteral("The password of CLERK has been set."), 2},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(run(c.login, c.arguments, c.typed), c.code) << c.said.toStdString();
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_TRUE(printed.first().contains(c.said)) << printed.first().toStdString();
+        EXPECT_EQ(prompts.size(), c.asked) << c.said.toStdString();
+    }
+    EXPECT_EQ(logIn(QStringLiteral("clerk"), QStringLiteral("clerk pw")), halvric::LoginCheck::Accepted);
+    EXPECT_EQ(logIn(me, QStringLiteral("first")), halvric::LoginCheck::Accepted); // untouched by the refusals
+    EXPECT_EQ(logIn(QStringLiteral("nobody"), QString()), halvric::LoginCheck::UnknownUser);
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include "uSetPassword.h"
+
+#include "Aliases.h"
+#include "CoreSchema.h"
+#include "Database.h"
+#include "Schema.h"
+#include "uConnect.h"
+#include "uFirstStart.h"
+#include "uUserPassword.h"
+
+#include <stdexcept>
+
+int RunSetPassword(const QStringList &arguments, const QString &loginName, const SetPasswordConsole &console)
+{
+    if (arguments.size() != 3 || arguments.at(2).trimmed().isEmpty()) {
+        console.print(QStringLiteral("Usage: Kestrum --set-password <user>"));
+        return 2;
+    }
+    const QString user = arguments.at(2).trimmed();
+    try {
+        EnsureSite();
+        Database globalHR, globalProd, central;
+        ConfigureSystemConnections(globalHR, globalProd, central);
+        central.open();
+        registerCoreSchema();
+        createMissingTables(central, aliases::CentralGlobal());
+        // Refused before the password is asked for; the change checks again as it writes.
+        const QString refusal = PasswordChangeRefusal(central, loginName, user);
+        if (!refusal.isEmpty()) {
+            console.print(refusal + QStringLiteral(" Nothing was changed."));
+            return 1;
+        }
+        const QString password = console.readSecret(QStringLiteral("New password for %1: ").arg(user));
+        const QString again = console.readSecret(QStringLiteral("Repeat the password: "));
+        if (password != again) {
+            console.print(QStringLiteral("The passwords do not match; nothing was changed."));
+            return 1;
+        }
+        SetUserPassword(central, loginName, user, password);
+    } catch (const PasswordChangeRefused &e) {
+        console.print(e.message() + QStringLiteral(" Nothing was changed."));
+        return 1;
+    } catch (const DbError &e) {
+        console.print(e.message());
+        return 1;
+    } catch (const std::exception &e) {
+        console.print(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    console.print(QStringLiteral("The password of %1 has been set.").arg(user));
+    return 0;
+}

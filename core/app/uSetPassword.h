@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// "Kestrum --set-password <user>": sets an existing user's log-in password, asked twice, when
+// the log-in name running the command is an administrator of the product (uUserPassword.h).
+// A new machine gets its site first, as any start does.
+
+struct SetPasswordConsole
+{
+    // Reads one line without showing it, after showing the prompt.
+    std::function<QString(const QString &prompt)> readSecret;
+    // Shows one line of the outcome.
+    std::function<void(const QString &line)> print;
+};
+
+// `arguments` are the program's ("Kestrum", "--set-password", "<user>"). Returns the exit code:
+// 0 when the password was set, 1 when it was refused or failed (said through `print`), 2 for
+// a wrong command line.
+int RunSetPassword(const QStringList &arguments, const QString &loginName, const SetPasswordConsole &console);

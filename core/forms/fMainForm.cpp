@@ -636,7 +636,8 @@ void TfrmMainForm::createMenus()
             menus.insert(def.name, menu);
             continue;
         }
-        auto *action = new QAction(def.caption, parentMenu);
+        // A top-level item without a submenu is an item of the menu bar, owned by the window.
+        auto *action = new QAction(def.caption, parentMenu ? static_cast<QObject *>(parentMenu) : this);
         action->setObjectName(def.name);
         action->setProperty("Tag", def.tag);
         if (const int code = mainFormStateCodes().value(def.name))
@@ -650,6 +651,8 @@ void TfrmMainForm::createMenus()
         }
         if (parentMenu)
             parentMenu->addAction(action);
+        else
+            bar->addAction(action);
         connect(action, &QAction::triggered, this, [this, action] { RunMenuItem(action); });
     }
 }

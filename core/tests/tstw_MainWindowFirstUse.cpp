@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -112,6 +113,10 @@ TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
             EXPECT_EQ(item(c.name)->isEnabled(), expected);
         }
     }
+    // A top-level item without a submenu (" &Write", hidden) is an item of the menu bar.
+    ASSERT_NE(item("mnuWrite"), nullptr);
+    EXPECT_TRUE(form->menuBar()->actions().contains(item("mnuWrite")));
+    EXPECT_FALSE(item("mnuWrite")->isVisible());
     // The tool buttons and the navigation bar follow the same rows.
     ASSERT_TRUE(SetMainFormState(StateEmptyDatabase));
     EXPECT_TRUE(tool("tbnOpenDB")->isEnabled());

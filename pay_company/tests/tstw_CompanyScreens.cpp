@@ -278,8 +278,9 @@ TEST_P(CompanyScreens, LogoScreenShowsTheDefaultNoneOrTheError)
         SCOPED_TRACE(c.name);
         dialogs->clear();
         QFile::remove(global + QStringLiteral("LOGO.BMP"));
-        if (c.logo == 1)
+        if (c.logo == 1) {
             ASSERT_TRUE(WriteDefaultCompanyLogo(global));
+        }
         if (c.logo == 2)
             testenv::writeFile(global + QStringLiteral("LOGO.BMP"), "not a picture");
         auto &f = open<TfrmCmpImg>();

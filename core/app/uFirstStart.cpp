@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
+#include "uCompanyLogo.h"
 #include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
 #include "uSysUpgrade.h"
@@ -203,6 +204,7 @@ void SetUpSite(const QString &siteDirectory)
     firstStartWriteAliases(f);
     firstStartWriteCentralSettings(f);
     firstStartWriteGlobalIni(f);
+    WriteDefaultCompanyLogo(f.global);
     RegisterProgramLibraries();
     firstStartCreateDatabases(f, GetWindowsUserName());
     firstStartWriteProgramSettings(f);

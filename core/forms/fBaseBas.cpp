@@ -31,6 +31,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHash>
@@ -170,9 +171,16 @@ TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
     DBNavigator->setEnabled(false);
     barLayout->addWidget(DBNavigator);
 
-    ClientArea = new QWidget(this);
+    // The controls scroll when the screen is smaller than they need (a small screen, a
+    // large font), so that every one of them can still be reached.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sbxClientArea"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    ClientArea = new QWidget;
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    layout->addWidget(ClientArea, 1);
+    scroller->setWidget(ClientArea);
+    layout->addWidget(scroller, 1);
 
     wwLocateDialog1 = new LocateDialog(this);
     wwLocateDialog1->setObjectName(QStringLiteral("wwLocateDialog1"));
@@ -433,6 +441,24 @@ void TfrmBaseBasic::LoadFieldCaptions()
     }
 }
 
+void TfrmBaseBasic::LoadControlCaptions()
+{
+    for (QLabel *label : findChildren<QLabel *>()) {
+        auto *control = dynamic_cast<DBControl *>(label->buddy());
+        Field *f = control ? control->field() : nullptr;
+        // A caption the data dictionary gave the field stays.
+        if (!f || f->displayLabel() != f->fieldName())
+            continue;
+        QString text = label->text();
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        while (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        if (!text.trimmed().isEmpty())
+            f->setDisplayLabel(text.trimmed());
+    }
+}
+
 void TfrmBaseBasic::FillFilterFields()
 {
     QStringList names;
@@ -476,6 +502,8 @@ void TfrmBaseBasic::PrepareFormControls()
                 f->setDisplayLabel(found->caption);
         }
     }
+
+    LoadControlCaptions();
 
     const QList<TKOPopUpList *> buttons = findChildren<TKOPopUpList *>();
     if (!buttons.isEmpty() && CheckFormPopupsEnabled()) {

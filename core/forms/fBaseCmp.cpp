@@ -168,6 +168,28 @@ void TfrmBaseCompany::FormShow()
     if (GetLanguageOn())
         TranslateFormOrReport(this, LanguageCode);
     ShowSubCount();
+    followRecordCount();
+}
+
+void TfrmBaseCompany::followRecordCount()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_countConnections))
+        disconnect(c);
+    m_countConnections.clear();
+    Query *q = NavigatorDataSet();
+    if (!q)
+        return;
+    // The count follows saves, deletions and reopenings; a record being added or edited is
+    // counted once it is posted.
+    const auto recount = [this] {
+        const Query *dataSet = NavigatorDataSet();
+        if (dataSet && (dataSet->state() == dsInsert || dataSet->state() == dsEdit))
+            return;
+        ShowSubCount();
+    };
+    m_countConnections << connect(q, &Query::stateChanged, this, recount)
+                       << connect(q, &Query::dataSetChanged, this, recount)
+                       << connect(q, &Query::rowRemoved, this, recount);
 }
 
 void TfrmBaseCompany::hookControls()
@@ -244,6 +266,9 @@ void TfrmBaseCompany::FormClose()
 {
     // Closed while an edit still holds its lock: the lock goes with the screen.
     releaseHeldLock();
+    for (const QMetaObject::Connection &c : std::as_const(m_countConnections))
+        disconnect(c);
+    m_countConnections.clear();
     if (QLabel *panel = companySubCountPanel())
         panel->clear();
     TfrmBasePgc::FormClose();

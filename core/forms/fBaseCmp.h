@@ -2,6 +2,7 @@
 
 #include "fBasePgc.h"
 
+#include <QList>
 #include <functional>
 
 class QComboBox;
@@ -58,6 +59,8 @@ public:
     virtual void FormActivate() {}
     virtual void mnuTranslateClick();
 
+    // The navigator dataset's record count in the main window's status bar; from the first
+    // show on it follows the dataset (saves, deletions, reopenings) until the screen closes.
     void ShowSubCount();
     void SetToolbarState(int state);
     bool IsRecordLocked(const QString &record, const QString &lockId, QString &holder);
@@ -84,6 +87,7 @@ protected:
 
 private:
     void showLockedBox(const QString &separator, const QString &holder);
+    void followRecordCount();
     void hookControls();
 
     // Releases the lock this screen took for the record being edited; nothing when it holds
@@ -95,6 +99,7 @@ private:
     QString m_lockedRecord;
     QString m_lockedId;
     QWidget *m_translationTarget = nullptr;
+    QList<QMetaObject::Connection> m_countConnections;
     bool m_controlsHooked = false;
     bool m_inRelease = false;
 };

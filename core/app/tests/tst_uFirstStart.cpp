@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QDirIterator>
 #include <QMap>
+#include <QImage>
+#include <QImageReader>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -100,6 +102,9 @@ TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
         EXPECT_EQ(IniFile(k.file).readString(k.section, k.key), k.value) << k.file.toStdString() << " " << k.key.toStdString();
     EXPECT_TRUE(QFileInfo::exists(paths::join(paths::windowsDir(), QStringLiteral("automation.ini"))));
     EXPECT_FALSE(SiteSetUpNeeded());
+    // A plain default company logo, a bitmap the logo screen and the bar manager read.
+    EXPECT_EQ(QImageReader(f.global + QStringLiteral("LOGO.BMP")).format(), QByteArray("bmp"));
+    EXPECT_FALSE(QImage(f.global + QStringLiteral("LOGO.BMP")).isNull());
 
     // The connection rule reaches the new databases; Global-Prod shares Vezoza-VU's file.
     Database globalHR, globalProd, central;

@@ -462,8 +462,8 @@ TEST_F(MainStart, RestrictedUsersCannotPurgeOrImport)
     dialogs->clear();
     form->RunOutsideCommand(QStringLiteral("mnuPurge"));
     ASSERT_EQ(dialogs->boxes().size(), 1);
-    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Quenmar.PurgeObject")));
-    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("LoadPurge")));
+    EXPECT_TRUE(dialogs->boxes().first().text.startsWith(QStringLiteral("The data purge tool is a separate component")));
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("remove old records")));
 }
 
 TEST_F(MainStart, ReportListIsToldWhetherGraphsAreAllowed)

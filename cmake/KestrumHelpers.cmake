@@ -56,7 +56,10 @@ endfunction()
 function(kestrum_sanitize target)
   kestrum_layer(layer)
   if(KESTRUM_SANITIZE AND (layer STREQUAL "platform" OR layer STREQUAL "core"))
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    # Unoptimised, with line tables only: the instrumented code then compiles about as fast as
+    # the optimised code without the sanitizers (three times faster than optimised with them).
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+                           -O0 -g1)
   endif()
 endfunction()
 

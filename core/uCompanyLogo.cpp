@@ -40,7 +40,9 @@ bool WriteDefaultCompanyLogo(const QString &globalFolder)
     QFile logo(kDefaultLogo);
     if (!logo.copy(target))
         throw DbError(QStringLiteral("Cannot write the company logo %1: %2").arg(target, logo.errorString()));
-    // A copy of a resource is read-only; the logo is the site's to replace.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    // A copy of a resource is read-only; the logo is the site's to replace, and like every site
+    // file it is for the owner and the site's group only.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                      | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     return true;
 }

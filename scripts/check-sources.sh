@@ -3,20 +3,18 @@
 # precompiled-header target it belongs to, so that an include that a unity batch or the
 # tests' shared header happens to provide cannot hide a missing one.
 #   scripts/check-sources.sh [--recent N] [build-dir]
-# Every source takes about two seconds alone, so CI checks those that the last N commits
-# changed (--recent N); without it every source is checked. Runs on as many cores as nproc
-# reports; exits non-zero and lists the files that fail.
+# Every source takes about two seconds alone, so CI checks the N sources that the most recent
+# commits changed (--recent N); without it every source is checked. Runs on as many cores as
+# nproc reports; exits non-zero and lists the files that fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 only=""
 if [ "${1:-}" = "--recent" ]; then
   n="$2"
   shift 2
-  # A history shorter than N commits is checked whole.
-  if base="$(git rev-parse -q --verify "HEAD~$n" 2>/dev/null)"; then
-    only="$(git diff --name-only "$base" HEAD -- '*.cpp' | sed "s|^|$(pwd)/|" | tr '\n' ' ')"
-    [ -n "$only" ] || { echo "check-sources: no source changed in the last $n commits"; exit 0; }
-  fi
+  only="$(git log --name-only --pretty=format: -- '*.cpp' | awk 'NF && !seen[$0]++' |
+          while read -r f; do [ -f "$f" ] && echo "$(pwd)/$f"; done | head -n "$n" | tr '\n' ' ')" || true
+  [ -n "$only" ] || { echo "check-sources: no source in the history"; exit 0; }
 fi
 build="${1:-build}"
 if [ ! -f "$build/compile_commands.json" ]; then

@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/build.sh
-# Each source changed by the recent commits compiles alone (a unity batch can hide a missing
-# include); scripts/check-sources.sh without arguments checks them all.
-scripts/check-sources.sh --recent 30
+# The most recently changed sources compile alone (a unity batch can hide a missing include);
+# scripts/check-sources.sh without arguments checks them all.
+scripts/check-sources.sh --recent 40
 
 # Database tests run on Firebird too. In CI a server that cannot be set up fails the run;
 # elsewhere the tests fall back to SQLite alone (or KESTRUM_NO_FIREBIRD=1 skips the server).

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fCmpAtt.h"
 #include "forms/fCmpCar.h"
 #include "forms/fCmpCur.h"
@@ -47,7 +48,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The main window as the company screens see it: its rights component and status bar panel.
 struct FakeMainWindow
@@ -405,4 +406,4 @@ TEST_P(CompanyScreens, TheMainWindowOpensTheScreensByTag)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CompanyScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -7,6 +7,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "UnityId.h"
 #include "forms/fAbsAnl.h"
 #include "forms/fChaGrid.h"
 #include "uReporter.h"
@@ -20,7 +21,7 @@
 
 using namespace absrep;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 std::unique_ptr<Database> folderDatabase(const QString &folder)
 {
@@ -30,8 +31,6 @@ std::unique_ptr<Database> folderDatabase(const QString &folder)
     db->open();
     return db;
 }
-
-} // namespace
 
 class AbsAnlWindow : public testsupport::SiteTest
 {
@@ -170,3 +169,5 @@ TEST_F(AbsAnlWithoutDictionary, AsksForAReportField)
     EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Please select a Report Field"));
     EXPECT_EQ(dialogs->boxes()[0].caption, QStringLiteral("Morvane"));
 }
+
+} } // namespace KESTRUM_UNITY_ID

@@ -7,6 +7,7 @@
 #include "RowWriter.h"
 #include "Schema.h"
 #include "Table.h"
+#include "UnityId.h"
 #include "uSettings.h"
 
 #include <QDir>
@@ -14,24 +15,24 @@
 
 TdmLocalDat *dmLocalDat = nullptr;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const QString kLocalDatListTable = QStringLiteral("DBLIST");
+const QString kListTable = QStringLiteral("DBLIST");
 
-QStringList localDatStandardParams(const QString &folder)
+QStringList standardParams(const QString &folder)
 {
     return {QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")};
 }
 
 // Rows of a list written before rows carried their type: every one of them names an employee
 // database.
-void localDatTypeUntypedRows(Database &list)
+void typeUntypedRows(Database &list)
 {
     list.execute(QStringLiteral("UPDATE DBLIST SET type = :t WHERE type IS NULL OR type = ''"),
                  {{QStringLiteral("t"), DatabaseListEmployeeType()}});
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 const QString &DatabaseListEmployeeType()
 {
@@ -53,7 +54,7 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
 
     tblDBList = new Table(dbsDbList, this);
     tblDBList->setObjectName(QStringLiteral("tblDBList"));
-    tblDBList->setTableName(kLocalDatListTable);
+    tblDBList->setTableName(KESTRUM_UNITY_ID::kListTable);
     dsDBList = new DataSource(tblDBList, this);
     dsDBList->setObjectName(QStringLiteral("dsDBList"));
     dsDBList->setAutoEdit(false);
@@ -75,19 +76,19 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
     const QString localFolder = GetLocalDataDirectory();
     QDir().mkpath(localFolder);
     dbsLocaldat->close();
-    dbsLocaldat->setParams(localDatStandardParams(localFolder));
+    dbsLocaldat->setParams(KESTRUM_UNITY_ID::standardParams(localFolder));
     dbsLocaldat->open();
     createMissingTables(*dbsLocaldat, aliases::Local());
 
     QDir().mkpath(DbListFolder());
     const bool sharedListExists = QFileInfo::exists(DbListFile());
     dbsDbList->close();
-    dbsDbList->setParams(localDatStandardParams(DbListFolder()));
+    dbsDbList->setParams(KESTRUM_UNITY_ID::standardParams(DbListFolder()));
     dbsDbList->open();
     createMissingTables(*dbsDbList, aliases::DBList());
     if (!sharedListExists)
         MoveDbListToGlobal();
-    localDatTypeUntypedRows(*dbsDbList);
+    KESTRUM_UNITY_ID::typeUntypedRows(*dbsDbList);
 
     if (!dmLocalDat)
         dmLocalDat = this;
@@ -112,11 +113,11 @@ QString TdmLocalDat::DbListFile()
 
 void TdmLocalDat::MoveDbListToGlobal()
 {
-    if (!dbsLocaldat->tableExists(kLocalDatListTable))
+    if (!dbsLocaldat->tableExists(KESTRUM_UNITY_ID::kListTable))
         return;
     const QStringList columns{QStringLiteral("Name"),        QStringLiteral("Description"), QStringLiteral("Location"),
                               QStringLiteral("AllowDelete"), QStringLiteral("Display"),     QStringLiteral("type")};
-    const QStringList localColumns = dbsLocaldat->columnNames(kLocalDatListTable);
+    const QStringList localColumns = dbsLocaldat->columnNames(KESTRUM_UNITY_ID::kListTable);
     QStringList copied;
     for (const QString &c : columns) {
         for (const QString &lc : localColumns) {

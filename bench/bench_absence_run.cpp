@@ -127,7 +127,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
     g_location = folder.filePath(QStringLiteral("employee"));
-    QDir().mkpath(g_location);
+    Database::createStandardDatabase(g_location);
     RegisterSiteSchemas();
     {
         auto db = connectFolder(g_location);

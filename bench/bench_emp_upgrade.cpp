@@ -147,8 +147,8 @@ int main(int argc, char **argv)
         g_employeeTarget = target(QStringLiteral("employee.fdb"));
         dictionaryTarget = target(QStringLiteral("system.fdb"));
     } else {
-        QDir(folder.path()).mkpath(QStringLiteral("employee"));
-        QDir(folder.path()).mkpath(QStringLiteral("system"));
+        Database::createStandardDatabase(folder.filePath(QStringLiteral("employee")));
+        Database::createStandardDatabase(folder.filePath(QStringLiteral("system")));
         g_employeeTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder.filePath(QStringLiteral("employee"))}};
         dictionaryTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder.filePath(QStringLiteral("system"))}};
     }

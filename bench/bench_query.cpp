@@ -302,6 +302,7 @@ int main(int argc, char **argv)
                          QStringLiteral("PASSWORD=") + password});
     } else {
         g_db->setDriverName(QStringLiteral("STANDARD"));
+        Database::createStandardDatabase(folder.path());
         g_db->setParams({QStringLiteral("PATH=") + folder.path()});
     }
     g_db->open();

@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Database.h"
+#include "DialogService.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "uConnections.h"
@@ -108,15 +109,35 @@ void ShowFormHelp(int helpContext, const QString &formName, const QString &formC
         ini.writeString(section, QString::number(helpContext), document);
     }
 
-    QString path = existingHelpFile(helpFolder + paths::normalise(document));
+    QString path = document.isEmpty() ? QString() : existingHelpFile(helpFolder + paths::normalise(document));
     if (path.isEmpty())
         path = existingHelpFile(QDir::isAbsolutePath(paths::normalise(document)) ? paths::normalise(document) : QString());
-    if (path.isEmpty())
-        path = helpFolder + paths::normalise(ini.readString(kHelpDefaultSection, QStringLiteral("Helpfile")));
+    if (path.isEmpty()) {
+        const QString fallback = ini.readString(kHelpDefaultSection, QStringLiteral("Helpfile"));
+        path = fallback.isEmpty() ? QString() : existingHelpFile(helpFolder + paths::normalise(fallback));
+    }
+    if (path.isEmpty()) {
+        // Nothing to open: say so rather than open nothing, and tell where help is set up.
+        DialogService::instance().messageBox(dialogs::productCaption(),
+                                             NoHelpDocumentText(formCaption.isEmpty() ? formName : formCaption, section),
+                                             DialogService::Information, DialogService::Ok);
+        return;
+    }
     if (!helpOpenDocument(path)) {
         // The site's general document instead; a failure of this one is not reported.
         helpOpenDocument(helpDocumentPath(helpFolder, ini.readString(kHelpDefaultSection, QStringLiteral("0"))));
     }
+}
+
+QString NoHelpDocumentText(const QString &screen, const QString &section)
+{
+    const QString name = screen.trimmed().isEmpty() ? QStringLiteral("this screen") : QStringLiteral("\"%1\"").arg(screen.trimmed());
+    return QStringLiteral("No help document is set up for %1.\n\n"
+                          "Help documents are kept in the folder\n%2\n"
+                          "and named in the file\n%3\n"
+                          "under the key 0 of the section [%4] for this screen, or of the section [%5] for "
+                          "every screen without its own.")
+        .arg(name, HelpFolder(), HelpIniFileName(), section, kHelpDefaultSection);
 }
 
 int FormHelpContext(Database &globalHR, const QString &formName)

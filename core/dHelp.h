@@ -44,8 +44,13 @@ QString HelpDocument(int helpContext, const QString &formName);
 // when missing). In the chooser mode the user confirms or changes the document first; a
 // chooser ended without OK opens and stores nothing. A document missing on disk falls
 // back to [DEFAUL] Helpfile; a document that cannot be opened falls back to [DEFAUL] "0".
-// formCaption is the caption of the active form, shown by the chooser.
+// When there is no document at all to open, a box (NoHelpDocumentText) names the screen
+// and where its help is set up. formCaption is the caption of the active form, shown by the
+// chooser and the box.
 void ShowFormHelp(int helpContext, const QString &formName, const QString &formCaption = {});
+// The text of that box: the screen (its caption, else "this screen"), the help folder, and
+// the kHelp.ini section and key that would name its document.
+QString NoHelpDocumentText(const QString &screen, const QString &section);
 
 // The help context of a form from table Thelp of Vezoza-VU (form names compared ignoring
 // case); 0 when the form has none. Throws DbError.

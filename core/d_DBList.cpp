@@ -10,7 +10,6 @@
 #include "UnityId.h"
 #include "uSettings.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 TdmLocalDat *dmLocalDat = nullptr;
@@ -73,15 +72,18 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
     dsMenu->setAutoEdit(false);
 
     // Dates are always "dd/mm/yyyy" in this program's fields, so there is no date format to set.
+    // Both databases are the site's: made by its set-up, never here (opening one that is
+    // missing raises, naming its file). The one exception is the move of a list that older
+    // versions kept on this machine into the shared folder.
     const QString localFolder = GetLocalDataDirectory();
-    QDir().mkpath(localFolder);
     dbsLocaldat->close();
     dbsLocaldat->setParams(KESTRUM_UNITY_ID::standardParams(localFolder));
     dbsLocaldat->open();
     createMissingTables(*dbsLocaldat, aliases::Local());
 
-    QDir().mkpath(DbListFolder());
     const bool sharedListExists = QFileInfo::exists(DbListFile());
+    if (!sharedListExists && dbsLocaldat->tableExists(KESTRUM_UNITY_ID::kListTable))
+        Database::createStandardDatabase(DbListFolder());
     dbsDbList->close();
     dbsDbList->setParams(KESTRUM_UNITY_ID::standardParams(DbListFolder()));
     dbsDbList->open();
@@ -108,7 +110,7 @@ QString TdmLocalDat::DbListFolder()
 
 QString TdmLocalDat::DbListFile()
 {
-    return DbListFolder() + QStringLiteral("kestrum.db");
+    return Database::standardDatabaseFile(DbListFolder());
 }
 
 void TdmLocalDat::MoveDbListToGlobal()

@@ -16,11 +16,14 @@ class Table;
 // creates or lists is an employee database, DatabaseListEmployeeType. A list written before
 // rows carried their type gets it when the module is created.
 //
-// Both are STANDARD databases: a folder whose tables live in its kestrum.db. Creating the
-// module connects both (a failure raises DbError), creating the declared tables they lack.
+// Both are STANDARD databases: a folder whose tables live in its kestrum.db, made by the
+// site's set-up. Creating the module connects both (a failure, such as a missing database,
+// raises DbError naming its file), creating the declared tables they lack.
 // The first machine that starts while the shared folder has no list moves its own list
-// there: the rows of the DBLIST table of its local database are copied to the shared list
-// and the local table is renamed "old_DBLIST", so that no later start copies it again.
+// there (making the shared list: the one database this module makes): the rows of the
+// DBLIST table of its local database are copied to the shared list and the local table is
+// renamed "old_DBLIST", so that no later start copies it again.
+
 // The type of an employee database's row in the database list.
 const QString &DatabaseListEmployeeType();
 

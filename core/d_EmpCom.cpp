@@ -57,7 +57,7 @@ TdmEmpCom::TdmEmpCom(QObject *parent)
     zqLogFile = new TLogFile(this);
     zqLogFile->setObjectName(QStringLiteral("zqLogFile"));
     const QString auditFolder = GetGlobalSystemDirectory() + QStringLiteral("audit/");
-    QDir().mkpath(auditFolder);
+    CreateAuditFolder(auditFolder);
     zqLogFile->setLogFileName(auditFolder + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
                               + QStringLiteral(".kol"));
 

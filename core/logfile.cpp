@@ -1,15 +1,20 @@
 #include "logfile.h"
 
 #include "Database.h"
+#include "DialogService.h"
 #include "Field.h"
 #include "Query.h"
 #include "Schema.h"
+#include "Paths.h"
 #include "UpdateSql.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <cerrno>
@@ -135,7 +140,14 @@ public:
         : m_name(fileName)
     {
         const QByteArray path = QFile::encodeName(fileName);
-        m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        // A new day's file is for its owner and the site's group, whatever the umask.
+        m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, paths::SiteFileMode);
+        if (m_file.fd >= 0) {
+            if (::fchmod(m_file.fd, paths::SiteFileMode) != 0)
+                throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
+        } else if (errno == EEXIST) {
+            m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+        }
         if (m_file.fd < 0)
             throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
         int rc;
@@ -246,17 +258,23 @@ void logfileEnsureJournal(Database &db)
     createMissingTables(db, kLogfileJournalAlias, logfileJournalSchema());
 }
 
+// The lines of a save, numbered on from the journal's last line (inside the save's
+// transaction, so saves are delivered in the order they committed).
 void logfileJournalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines)
 {
+    const QVariant last = db.scalar(QStringLiteral("SELECT MAX(ILine) FROM AuditPending"));
+    const int first = last.isNull() ? 0 : last.toInt() + 1;
     for (int i = 0; i < lines.size(); ++i)
         db.execute(QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine) VALUES (:b, :i, :f, :l)"),
-                   {{QStringLiteral("b"), batch}, {QStringLiteral("i"), i}, {QStringLiteral("f"), fileName},
+                   {{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + i}, {QStringLiteral("f"), fileName},
                     {QStringLiteral("l"), lines.at(i)}});
 }
 
 // Writes the lines of a committed batch that is still in the journal.
 void logfileDeliverBatch(Database &db, const QString &batch, const QString &fileName)
 {
+    // A day's audit folder that has gone is made again (the global folder must be there).
+    CreateAuditFolder(QFileInfo(fileName).path());
     LockedAuditFile file(fileName);
     const QVariantMap key{{QStringLiteral("b"), batch}};
     const ResultSet rows =
@@ -284,11 +302,37 @@ void logfileDeliverBatch(Database &db, const QString &batch, const QString &file
     db.execute(QStringLiteral("DELETE FROM AuditPending WHERE ABatch = :b"), key);
 }
 
-void logfileDeliverPending(Database &db)
+// What a delivery of the journal left undone.
+struct LogfileUndelivered
 {
-    const ResultSet rows = db.select(QStringLiteral("SELECT DISTINCT ABatch, AFile FROM AuditPending"));
-    for (const QVariantList &row : rows.rows)
-        logfileDeliverBatch(db, row.at(0).toString(), row.at(1).toString());
+    int batches = 0;  // saves whose lines are still in the journal
+    QString error;    // why the first of them could not be written (names the file)
+};
+
+// Writes the journal's batches in the order their saves committed. A batch that cannot be
+// written holds back the later batches of its file (lines of one file stay in order); those
+// of other files are still written.
+LogfileUndelivered logfileDeliverPending(Database &db)
+{
+    LogfileUndelivered undelivered;
+    const ResultSet rows = db.select(QStringLiteral("SELECT ABatch, AFile, MIN(ILine) FROM AuditPending "
+                                                    "GROUP BY ABatch, AFile ORDER BY 3, 1"));
+    QSet<QString> heldBack;
+    for (const QVariantList &row : rows.rows) {
+        const QString fileName = row.at(1).toString();
+        if (!heldBack.contains(fileName)) {
+            try {
+                logfileDeliverBatch(db, row.at(0).toString(), fileName);
+                continue;
+            } catch (const DbError &e) {
+                heldBack.insert(fileName);
+                if (undelivered.error.isEmpty())
+                    undelivered.error = e.message();
+            }
+        }
+        ++undelivered.batches;
+    }
+    return undelivered;
 }
 
 } // namespace
@@ -296,8 +340,29 @@ void logfileDeliverPending(Database &db)
 void DeliverPendingAuditLines(Database &db)
 {
     db.open();
-    if (db.tableExists(QStringLiteral("AuditPending")))
-        logfileDeliverPending(db);
+    if (!db.tableExists(QStringLiteral("AuditPending")))
+        return;
+    const LogfileUndelivered undelivered = logfileDeliverPending(db);
+    if (undelivered.batches > 0)
+        throw DbError(undelivered.error);
+}
+
+QString AuditJournalWarning(const QString &error)
+{
+    return QStringLiteral("The changes have been saved, but their lines could not be written to the audit file:\n%1\n\n"
+                          "They wait in the database's audit journal and will be written by the next save or the next "
+                          "start of the program.")
+        .arg(error);
+}
+
+void CreateAuditFolder(const QString &folder)
+{
+    const QFileInfo info(QDir::cleanPath(folder));
+    if (info.isDir() || !QFileInfo(info.absolutePath()).isDir())
+        return;
+    QString why;
+    if (!paths::createFolders(info.absoluteFilePath(), paths::SiteFolderMode, &why))
+        qWarning("Cannot create the audit folder %s: %s", qPrintable(folder), qPrintable(why));
 }
 
 void AppendAuditEntry(const QString &fileName, const QString &line)
@@ -371,7 +436,7 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
         OnLogged(*this, kind, user, database, dataSet);
 }
 
-void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
+void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, FailedApply onFailure)
 {
     struct Done
     {
@@ -386,8 +451,8 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
     try {
         logfileDeliverPending(database);
     } catch (const DbError &) {
-        // Lines left by an earlier save stay in the journal for the next attempt; they must
-        // not stop this save.
+        // The journal could not be read: its lines stay for the next attempt; they must not
+        // stop this save.
     }
     const QString batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool journalled = false;
@@ -434,7 +499,7 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
             kept += m_lines.mid(d.firstLine, d.endLine - d.firstLine);
         }
         m_lines.clear();
-        if (current >= 0)
+        if (current >= 0 && onFailure == CancelFailedChanges)
             dataSets.at(current)->cancelUpdates();
         if (!kept.isEmpty()) {
             m_lines = kept;
@@ -449,12 +514,23 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets)
     for (Query *q : dataSets)
         q->commitUpdates();
     // The lines now live in the journal: an error writing them leaves them there for the
-    // next save, never in the buffer as well (they would be written twice).
+    // next save or start, never in the buffer as well (they would be written twice).
     m_lines.clear();
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    if (journalled)
-        logfileDeliverBatch(database, batch, m_logFileName);
+    if (!journalled)
+        return;
+    // The save is done whatever happens to the file: its lines are written after those of
+    // earlier saves still waiting, and when the file refuses them the user is told that
+    // they wait.
+    LogfileUndelivered undelivered;
+    try {
+        undelivered = logfileDeliverPending(database);
+    } catch (const DbError &e) {
+        undelivered = {1, e.message()};
+    }
+    if (undelivered.batches > 0)
+        dialogs::showWarning(AuditJournalWarning(undelivered.error));
 }
 
 void TLogFile::CancelAndClear(const QList<Query *> &dataSets)

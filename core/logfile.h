@@ -49,14 +49,21 @@ public:
     // Applies the cached updates of the datasets in one transaction on `database`, commits,
     // clears their caches and writes the buffered lines. The lines are committed with the
     // data (table AuditPending of `database`, created when missing) and written to the file
-    // right after the commit, so a save that is committed always gets its lines, also when
-    // the program ends in between (DeliverPendingAuditLines). A dataset of another database
+    // right after the commit, after the lines of earlier saves still waiting there, so a
+    // save that is committed always gets its lines, in order, also when the program ends in
+    // between (DeliverPendingAuditLines). When the audit file cannot be written (disk full,
+    // read-only or missing folder), the save still counts as done: a warning box
+    // (AuditJournalWarning) says that its lines wait in the journal for the next save or start. A dataset of another database
     // is applied in a transaction of its own connection, committed right after it.
     // On failure: `database` is rolled back, its lines are discarded, the dataset that was
     // being applied has its cached changes cancelled (when the commit itself failed, none is
     // cancelled) and the others keep theirs; datasets of other databases already committed
     // keep their changes and their lines are written. The error is raised again.
-    void ApplyAndLog(Database &database, const QList<Query *> &dataSets);
+    // With KeepFailedChanges the dataset being applied keeps its cached changes as well, so
+    // that a screen can stay in its edit with the user's changes (a save refused because
+    // another user changed the record meanwhile must not lose what the user typed).
+    enum FailedApply { CancelFailedChanges, KeepFailedChanges };
+    void ApplyAndLog(Database &database, const QList<Query *> &dataSets, FailedApply onFailure = CancelFailedChanges);
 
     // Cancels the cached updates of each dataset, then empties the buffer.
     void CancelAndClear(const QList<Query *> &dataSets);
@@ -104,10 +111,21 @@ QByteArray AuditLineBytes(const QString &line);
 QByteArray AuditEntryBytes(const QString &line);
 
 // Writes the lines of saves on this database that were committed while their lines did not
-// reach the audit file (a copy of the program ended in between), each batch exactly once,
-// under the audit file's lock. Does nothing when no save has used the journal there. Raises
-// DbError. ApplyAndLog runs it before each save, OpenEmployeeDatabase after connecting.
+// reach the audit file (the file could not be written, or a copy of the program ended in
+// between), each batch exactly once, under the audit file's lock, in the order the saves
+// committed; a batch that cannot be written holds back the later ones of its file. Does
+// nothing when no save has used the journal there. Raises DbError (naming the file) when
+// lines are left. ApplyAndLog runs it before and after each save, the start on the system
+// databases, OpenEmployeeDatabase after connecting.
 void DeliverPendingAuditLines(Database &db);
+
+// The warning a save shows when it is done but its lines wait in the journal.
+QString AuditJournalWarning(const QString &error);
+
+// Makes the audit folder when it is missing, for its owner and the site's group
+// (paths::SiteFolderMode) whatever the umask. Only the folder itself: when the global
+// folder it lies in is missing, nothing is made and the first append names the file.
+void CreateAuditFolder(const QString &folder);
 
 // Appends one entry to the file, creating it when missing. The entry is written with one
 // append while an exclusive lock on the file is held, so entries of several running copies

@@ -159,7 +159,7 @@ void SavePendingDataSets(TLogFile *changeLog, Database *database, const QList<Qu
     if (!changeLog)
         throw DbError(QStringLiteral("The changes cannot be saved: the change log is not open, so the save could "
                                      "not be audited. Nothing was written."));
-    changeLog->ApplyAndLog(database ? *database : *pending.first()->database(), pending);
+    changeLog->ApplyAndLog(database ? *database : *pending.first()->database(), pending, TLogFile::KeepFailedChanges);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -80,7 +80,8 @@ QList<Query *> PendingDataSets(const QList<Query *> &dataSets);
 // on `database`; null: the connection of the first waiting dataset), so that the audit trail
 // never misses a save. Without a change log the save is refused with DbError and nothing is
 // written; the changes stay waiting. Errors of the write are raised as ApplyAndLog raises
-// them. Nothing waiting: nothing happens.
+// them, and every dataset keeps its waiting changes (the screen stays in its edit with what
+// the user typed). Nothing waiting: nothing happens.
 void SavePendingDataSets(TLogFile *changeLog, Database *database, const QList<Query *> &dataSets);
 
 // --- Pick lists -----------------------------------------------------------------------------

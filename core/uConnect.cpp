@@ -131,3 +131,21 @@ void ConnectSystemDatabases(Database &globalHR, Database &globalProd, Database &
     globalProd.open();
     centralGlobal.open();
 }
+
+void VerifySystemDatabases()
+{
+    Database globalHR, globalProd, centralGlobal;
+    ConnectSystemDatabases(globalHR, globalProd, centralGlobal);
+    // Reading the catalogue reads the file's schema: a damaged file fails here.
+    for (Database *db : {&globalHR, &globalProd, &centralGlobal}) {
+        try {
+            db->tableExists(QStringLiteral("messages"));
+        } catch (const DbError &e) {
+            if (e.message().contains(db->describedLocation()))
+                throw;
+            throw DbError(QStringLiteral("The database %1 (%2) cannot be read: %3")
+                              .arg(db->databaseName(), db->describedLocation(), e.message()),
+                          e.nativeCode(), e.isLockConflict());
+        }
+    }
+}

@@ -61,3 +61,9 @@ ConnectionSettings ReadConnectionSettings();
 void ConfigureSystemConnections(Database &globalHR, Database &globalProd, Database &centralGlobal);
 // ConfigureSystemConnections, then opens the three (throws DbError).
 void ConnectSystemDatabases(Database &globalHR, Database &globalProd, Database &centralGlobal);
+
+// The check a start of a set-up site makes before anything uses the system databases: each
+// of them, as the settings give it, opens and its catalogue can be read. Opening never makes
+// a database, so a missing or damaged one stops the start instead of being replaced by an
+// empty one. Throws DbError naming the database's file (or server location) and the cause.
+void VerifySystemDatabases();

@@ -72,8 +72,8 @@ void CreateEmployeeDatabase(const QString &driverType, const QString &location)
     if (driverType.toUpper() != QLatin1String("STANDARD"))
         throw std::runtime_error("New databases can be created here only in folders; ask the database server's administrator "
                                  "for a new server database and add it to the list.");
-    if (!QDir().mkpath(location))
-        throw std::runtime_error(QStringLiteral("The folder %1 could not be created.").arg(location).toStdString());
+    // New Database is one of the commands that make databases (opening never does).
+    Database::createStandardDatabase(location);
     Database employee;
     employee.setDriverName(QStringLiteral("STANDARD"));
     employee.setParams({QStringLiteral("PATH=") + location});

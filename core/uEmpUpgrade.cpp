@@ -1117,10 +1117,14 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
     };
 
     // Step 4: the employee's absence-scheme class, "Current" where none is set. A database
-    // that gets the column here also gets the index a new one is created with (employee.schema).
+    // that lacks the index a new one is created with (employee.schema) gets it here, so the
+    // test for rows without a class below reads the index, not the whole table.
     empUpgIgnoring([&] {
-        if (!dbs.employee.fieldExists(QStringLiteral("master"), QStringLiteral("aBSClass"))
-            && dbs.employee.addField(QStringLiteral("master"), QStringLiteral("aBSClass"), QStringLiteral("varchar(50)")))
+        if (!dbs.employee.fieldExists(QStringLiteral("master"), QStringLiteral("aBSClass")))
+            dbs.employee.addField(QStringLiteral("master"), QStringLiteral("aBSClass"), QStringLiteral("varchar(50)"));
+    });
+    empUpgIgnoring([&] {
+        if (!employee.indexExists(QStringLiteral("idx_master_absclass")))
             employee.execute(QStringLiteral("CREATE INDEX idx_master_absclass ON master (aBSClass)"));
     });
     // The class is set only where the index finds a row without one: opening a database whose

@@ -1,13 +1,127 @@
 #include "uLocks.h"
 
 #include "Aliases.h"
+#include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "Schema.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+#include <QSysInfo>
+
 namespace {
+
+// ---------------------------------------------------------------------------------------
+// The running copy
+
+QByteArray locksReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The start time of a process in clock ticks since the machine started (field 22 of
+// /proc/<pid>/stat, read after the command name, which may hold blanks and brackets);
+// empty when there is no such process.
+QString locksProcessStart(qint64 pid)
+{
+    const QByteArray stat = locksReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return QString();
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    // After the name come the fields from the third (state) on: the start time is the 22nd.
+    return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
+}
+
+// This start of the machine (the kernel's boot id), so that a process number used again
+// after a restart is not taken for the copy that had it before.
+QString locksBootId()
+{
+    static const QString id = QString::fromLatin1(locksReadFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed().left(8));
+    return id;
+}
+
+QString locksHostName()
+{
+    static const QString host = QSysInfo::machineHostName().left(60);
+    return host;
+}
+
+struct CopyId
+{
+    QString host;
+    qint64 pid = 0;
+    QString boot;
+    QString start;
+};
+
+// "<host>/<process id>/<boot id>/<process start>"; false when the text is not of that form.
+bool locksParseCopyId(const QString &text, CopyId &id)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
+    if (parts.size() != 4)
+        return false;
+    bool ok = false;
+    id = {parts.at(0), parts.at(1).toLongLong(&ok), parts.at(2), parts.at(3)};
+    return ok && id.pid > 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lock tables
+
+// The gate rows that make taking a lock one step: one row per locked record key, in a table
+// beside TLock, created on first use. Every taker of a lock on a record updates the
+// record's gate row first, inside the transaction that tests and inserts, so takers of one
+// record run one after another on every driver: SQLite's write transaction (BEGIN
+// IMMEDIATE) already serialises them, and on Firebird the update waits for the other
+// taker's transaction and then fails as an update conflict, after which the taker starts
+// again and sees the other lock.
+const QString kLockGateAlias = QStringLiteral("LockGate");
+
+const Schema &lockGateSchema()
+{
+    static const Schema schema = [] {
+        Schema s;
+        s.parse(QStringLiteral("table TLockGate @LockGate\n"
+                               "  ALockRecord  A 100 key\n"
+                               "  ITaken       I\n"),
+                QStringLiteral("uLocks"));
+        return s;
+    }();
+    return schema;
+}
+
+// Brings a lock table of an older database up to date, once per database and run: the gate
+// table, and the column that names the copy holding each lock. A copy that does the same
+// at the same moment is no error.
+void ensureLockTables(Database &db)
+{
+    static QSet<QString> ready;
+    const QString key = db.kind() + QLatin1Char('|') + db.location();
+    if (ready.contains(key) || db.inTransaction())
+        return;
+    try {
+        createMissingTables(db, kLockGateAlias, lockGateSchema());
+    } catch (const DbError &) {
+        if (!db.tableExists(QStringLiteral("TLockGate")))
+            throw;
+    }
+    if (!db.tableExists(QStringLiteral("TLock")))
+        return; // the statements that need it report it
+    if (!db.fieldExists(QStringLiteral("TLock"), QStringLiteral("ALockCopy")))
+        db.addField(QStringLiteral("TLock"), QStringLiteral("ALockCopy"), QStringLiteral("varchar(100)"));
+    ready.insert(key);
+}
+
+// ---------------------------------------------------------------------------------------
+// Test, take, release
 
 bool isRecordLocked(const QString &alias, const QString &record, const QString &lockId, QString &holder)
 {
@@ -28,27 +142,89 @@ bool isRecordLocked(const QString &alias, const QString &record, const QString &
     }
 }
 
-bool lockRecord(const QString &alias, const QString &record, const QString &lockId, const QString &user)
+// The id a lock is tested against when it is taken: "-ALL-" conflicts with every lock of
+// the record, a screen's id with its own and "-ALL-" (as the screens test before locking).
+QString lockTestIdFor(const QString &lockId)
 {
-    try {
-        // The row is written without a column list: the column order of TLock is the contract.
-        RequireSystemDatabase(alias).execute(QStringLiteral("Insert into TLock VALUES (:lockId, :record, :user)"),
-                                             {{QStringLiteral("lockId"), lockId},
-                                              {QStringLiteral("record"), record},
-                                              {QStringLiteral("user"), user}});
-        return true;
-    } catch (const DbError &e) {
-        ShowNumberedError(641, e.message());
-        return false;
+    return lockId == QLatin1String("-ALL-") ? QString() : lockId;
+}
+
+enum class LockTaken { Taken, Locked, Failed };
+
+// Tests and takes a lock in one transaction, behind the record's gate row. A competing taker
+// (a lock conflict, or the gate row created by another taker at the same moment) makes it
+// start again, a bounded number of times.
+LockTaken takeLock(const QString &alias, const QString &record, const QString &lockId, const QString &user,
+                   QString &holder)
+{
+    const QVariantMap key{{QStringLiteral("record"), record}};
+    const QString testId = lockTestIdFor(lockId);
+    QString sql = QStringLiteral("Select ALockUser from TLock where ALockRecord = :record");
+    QVariantMap testParams = key;
+    if (!testId.isEmpty()) {
+        sql += QStringLiteral(" AND ( (ALockID = :lockId) OR (ALockID = '-ALL-') )");
+        testParams.insert(QStringLiteral("lockId"), testId);
     }
+    const QVariantMap row{{QStringLiteral("lockId"), lockId},
+                          {QStringLiteral("record"), record},
+                          {QStringLiteral("user"), user},
+                          {QStringLiteral("copy"), RunningCopyId()}};
+    constexpr int kAttempts = 200;
+    for (int attempt = 1;; ++attempt) {
+        bool atGate = true;
+        bool joined = false;
+        try {
+            Database &db = RequireSystemDatabase(alias);
+            ensureLockTables(db);
+            TransactionGuard guard(db, TransactionGuard::JoinOpen);
+            joined = guard.joined();
+            if (db.execute(QStringLiteral("UPDATE TLockGate SET ITaken = ITaken + 1 WHERE ALockRecord = :record"), key) == 0)
+                db.execute(QStringLiteral("INSERT INTO TLockGate (ALockRecord, ITaken) VALUES (:record, 1)"), key);
+            atGate = false;
+            const ResultSet rows = db.select(sql, testParams);
+            if (!rows.isEmpty()) {
+                holder = rows.value(0, QStringLiteral("ALockUser")).toString();
+                guard.commit(); // nothing written but the gate
+                return LockTaken::Locked;
+            }
+            db.execute(QStringLiteral("Insert into TLock (ALockID, ALockRecord, ALockUser, ALockCopy) "
+                                      "VALUES (:lockId, :record, :user, :copy)"),
+                       row);
+            guard.commit();
+            return LockTaken::Taken;
+        } catch (const DbError &e) {
+            // Inside a caller's transaction a failed step has spoilt that transaction: no retry.
+            const bool again = (e.isLockConflict() || atGate) && !joined;
+            if (!again || attempt >= kAttempts) {
+                ShowNumberedError(641, e.message());
+                return LockTaken::Failed;
+            }
+        }
+    }
+}
+
+bool lockRecord(const QString &alias, const QString &record, const QString &lockId, const QString &user, QString *holder)
+{
+    QString found;
+    const LockTaken taken = takeLock(alias, record, lockId, user, found);
+    if (holder)
+        *holder = taken == LockTaken::Locked ? found : QString();
+    return taken == LockTaken::Taken;
 }
 
 bool unlockRecord(const QString &alias, const QString &record, const QString &lockId)
 {
     try {
-        RequireSystemDatabase(alias).execute(
-            QStringLiteral("Delete from TLock where (ALockID = :lockId) and (ALockRecord = :record)"),
-            {{QStringLiteral("lockId"), lockId}, {QStringLiteral("record"), record}});
+        // Only this copy's row of the current user: a lock that another user, or another
+        // copy of the same user, holds on the same record and screen stays theirs.
+        Database &db = RequireSystemDatabase(alias);
+        ensureLockTables(db);
+        db.execute(QStringLiteral("Delete from TLock where (ALockID = :lockId) and (ALockRecord = :record) "
+                                  "and (ALockUser = :user) and (ALockCopy = :copy)"),
+                   {{QStringLiteral("lockId"), lockId},
+                    {QStringLiteral("record"), record},
+                    {QStringLiteral("user"), CurrentUserName()},
+                    {QStringLiteral("copy"), RunningCopyId()}});
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(642, e.message());
@@ -56,16 +232,59 @@ bool unlockRecord(const QString &alias, const QString &record, const QString &lo
     }
 }
 
+// Deletes the current user's rows (narrowed by `condition`) that no running copy holds:
+// this copy's, those of copies that have ended, and those written without a copy. Rows of
+// the user's other copies that are still running stay. Raises DbError.
+void releaseLeftoverRows(Database &db, const QString &condition)
+{
+    ensureLockTables(db);
+    const QString user = CurrentUserName();
+    const QString where = QStringLiteral("(ALockUser = :user)") + (condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition);
+    const ResultSet copies = db.select(QStringLiteral("Select distinct ALockCopy from TLock where ") + where,
+                                       {{QStringLiteral("user"), user}});
+    for (const QVariantList &r : copies.rows) {
+        const QString copy = r.value(0).toString();
+        if (copy.trimmed().isEmpty()) {
+            db.execute(QStringLiteral("Delete from TLock where ") + where + QStringLiteral(" and ((ALockCopy is null) or (ALockCopy = ''))"),
+                       {{QStringLiteral("user"), user}});
+        } else if (copy == RunningCopyId() || RunningCopyGone(copy)) {
+            db.execute(QStringLiteral("Delete from TLock where ") + where + QStringLiteral(" and (ALockCopy = :copy)"),
+                       {{QStringLiteral("user"), user}, {QStringLiteral("copy"), copy}});
+        }
+    }
+}
+
 } // namespace
+
+QString RunningCopyId()
+{
+    static const QString id = locksHostName() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('/') + locksBootId() + QLatin1Char('/') + locksProcessStart(QCoreApplication::applicationPid());
+    return id;
+}
+
+bool RunningCopyGone(const QString &copyId)
+{
+    CopyId id;
+    if (!locksParseCopyId(copyId, id))
+        return true; // not a copy of this program
+    if (id.host != locksHostName())
+        return false; // cannot be seen from here: kept
+    if (id.boot != locksBootId())
+        return true; // the machine has started again since
+    const QString start = locksProcessStart(id.pid);
+    // No such process, or another process under the same number.
+    return start.isEmpty() || start != id.start;
+}
 
 bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder)
 {
     return isRecordLocked(aliases::Employee(), record, lockId, holder);
 }
 
-bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user)
+bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
-    return lockRecord(aliases::Employee(), record, lockId, user);
+    return lockRecord(aliases::Employee(), record, lockId, user, holder);
 }
 
 bool UnlockEmployeeRecord(const QString &record, const QString &lockId)
@@ -78,8 +297,7 @@ bool ReleaseUserLocks()
     if (GetCurrentDatabaseLocation() == QLatin1String("<<NONE>>"))
         return false;
     try {
-        RequireSystemDatabase(aliases::Employee())
-            .execute(QStringLiteral("Delete from TLock where (ALockUser = :user)"), {{QStringLiteral("user"), CurrentUserName()}});
+        releaseLeftoverRows(RequireSystemDatabase(aliases::Employee()), QString());
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(643, e.message());
@@ -92,9 +310,9 @@ bool IsGlobalRecordLocked(const QString &record, const QString &lockId, QString 
     return isRecordLocked(aliases::VezozaVU(), record, lockId, holder);
 }
 
-bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user)
+bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
-    return lockRecord(aliases::VezozaVU(), record, lockId, user);
+    return lockRecord(aliases::VezozaVU(), record, lockId, user, holder);
 }
 
 bool UnlockGlobalRecord(const QString &record, const QString &lockId)
@@ -105,13 +323,10 @@ bool UnlockGlobalRecord(const QString &record, const QString &lockId)
 bool ReleaseGlobalUserLocks()
 {
     try {
-        Database &db = RequireSystemDatabase(aliases::VezozaVU());
-        const QVariantMap user{{QStringLiteral("user"), CurrentUserName()}};
-        // "_" is the single-character wildcard: application locks ("App_...") stay.
-        db.execute(QStringLiteral("Delete from TLock where (ALockUser = :user) and (ALockRecord not like 'App_%')"), user);
-        // An empty key may be stored as empty text or as null.
-        db.execute(QStringLiteral("Delete from TLock where (ALockUser = :user) and ((ALockRecord = '') or (ALockRecord is null))"),
-                   user);
+        // "_" is the single-character wildcard: application locks ("App_...") stay. An empty
+        // key may be stored as empty text or as null.
+        releaseLeftoverRows(RequireSystemDatabase(aliases::VezozaVU()),
+                            QStringLiteral("((ALockRecord not like 'App_%') or (ALockRecord is null))"));
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(780, e.message());
@@ -121,10 +336,15 @@ bool ReleaseGlobalUserLocks()
 
 void ReleaseApplicationLock()
 {
+    // This copy's row only: a later log-in of the same user (another copy) has taken the
+    // application lock over with its own id. Without a log-in of its own (automatic log-in)
+    // this copy holds none.
+    if (CurrentLogin == 0)
+        return;
     try {
         RequireSystemDatabase(aliases::CentralGlobal())
-            .execute(QStringLiteral("delete from TLock where (ALockUser = :user) and (ALockRecord = 'App_Kestrum')"),
-                     {{QStringLiteral("user"), CurrentUserName()}});
+            .execute(QStringLiteral("delete from TLock where (ALockUser = :user) and (ALockRecord = 'App_Kestrum') and (ALockID = :id)"),
+                     {{QStringLiteral("user"), CurrentUserName()}, {QStringLiteral("id"), QString::number(CurrentLogin)}});
     } catch (const DbError &e) {
         dialogs::showInformation(e.message(), dialogs::productCaption());
     }

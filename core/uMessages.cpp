@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Common.h"
+#include "CoreSchema.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "uConnections.h"
@@ -58,6 +59,36 @@ const KestrumMessageCache &loadedMessages()
     return c;
 }
 
+// The English texts shipped with the program, by number.
+struct KestrumEnglishMessages
+{
+    QHash<int, QString> byNumber;
+};
+
+const KestrumEnglishMessages &englishMessages()
+{
+    static const KestrumEnglishMessages english = [] {
+        KestrumEnglishMessages e;
+        for (const auto &[number, text] : EnglishMessageTexts()) {
+            if (!e.byNumber.contains(number))
+                e.byNumber.insert(number, text);
+        }
+        return e;
+    }();
+    return english;
+}
+
+// The table as read, or nullptr when it cannot be read (the English texts stand in).
+const KestrumMessageCache *readableMessages()
+{
+    try {
+        return &loadedMessages();
+    } catch (const DbError &) {
+        // Said where the database was opened; the message must still be shown in words.
+        return nullptr;
+    }
+}
+
 // Column of the user's language; the table must have it.
 int languageColumn(const KestrumMessageCache &c)
 {
@@ -80,28 +111,38 @@ QString cellText(const KestrumMessageCache &c, int row, int column)
 
 QString MessageText(int number)
 {
-    const KestrumMessageCache &c = loadedMessages();
-    const auto it = c.rowByNumber.constFind(number);
-    if (it == c.rowByNumber.constEnd())
+    const KestrumMessageCache *c = readableMessages();
+    if (!c)
+        return EnglishMessageText(number);
+    const auto it = c->rowByNumber.constFind(number);
+    if (it == c->rowByNumber.constEnd())
         return QString::number(number);
-    return cellText(c, it.value(), languageColumn(c));
+    return cellText(*c, it.value(), languageColumn(*c));
 }
 
 QString MessageHeading(int number)
 {
-    const KestrumMessageCache &c = loadedMessages();
-    if (c.rowByNumber.contains(number))
+    const KestrumMessageCache *c = readableMessages();
+    const bool exists = c ? c->rowByNumber.contains(number) : englishMessages().byNumber.contains(number);
+    if (exists)
         return MessageText(778) + QLatin1Char(' ') + QString::number(number) + MessageLineBreak();
     return MessageText(779) + MessageLineBreak();
 }
 
 QString TranslateMessage(const QString &englishText)
 {
-    const KestrumMessageCache &c = loadedMessages();
-    const auto it = c.rowByEnglish.constFind(englishText.toUpper());
-    if (it == c.rowByEnglish.constEnd())
+    const KestrumMessageCache *c = readableMessages();
+    if (!c)
         return englishText;
-    return cellText(c, it.value(), languageColumn(c));
+    const auto it = c->rowByEnglish.constFind(englishText.toUpper());
+    if (it == c->rowByEnglish.constEnd())
+        return englishText;
+    return cellText(*c, it.value(), languageColumn(*c));
+}
+
+QString EnglishMessageText(int number)
+{
+    return englishMessages().byNumber.value(number, QString::number(number));
 }
 
 QString GetMessageText(int number)
@@ -125,8 +166,9 @@ void ShowNumberedError(int number, const QString &errorText)
     try {
         text = NumberedErrorText(number, errorText);
     } catch (const DbError &) {
-        // The message table itself is out of reach: the error must still be seen.
-        text = QString::number(number) + MessageLineBreak() + errorText;
+        // The table has no column for the user's language: the error must still be seen.
+        text = EnglishMessageText(778) + QLatin1Char(' ') + QString::number(number) + MessageLineBreak()
+               + EnglishMessageText(number) + MessageLineBreak() + errorText;
     }
     dialogs::showInformation(text, dialogs::productCaption());
 }

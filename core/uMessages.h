@@ -4,7 +4,10 @@
 
 // Numbered messages: table messages of Global-Prod, one text column per language
 // ("message" + LanguageCode). The table is read once and kept in memory; ReloadMessages()
-// reads it again. Errors of the table itself (no connection, no such column) raise DbError.
+// reads it again. When the table cannot be read at all (no connection, a missing or damaged
+// database, no such table), the English texts shipped with the program stand in for it, so
+// that a box never shows a bare number; each lookup then tries the table again. A table
+// without the user's language column raises DbError.
 
 // The text of a message in the user's language; the number in decimal when no row has it.
 // A row whose language cell is empty gives the empty text (no fall-back to English).
@@ -29,6 +32,10 @@ bool AskNumberedQuestion(int number);
 
 // Forgets the cached table; the next lookup reads it again.
 void ReloadMessages();
+
+// The English text shipped with the program (core/messages_en.tsv); the number in decimal
+// when it has none.
+QString EnglishMessageText(int number);
 
 // LF followed by CR, the line break of the numbered boxes.
 inline QString MessageLineBreak()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <memory>
+#include <optional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -212,15 +213,42 @@ QString GlobalIniFileName()
 
 // User and remembered record
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The user this running copy logged in as, with the settings file it logged in through and
+// the text it stored there. Reraru.Ini is the machine's: another copy's log-in stores its own
+// user there, and must not change who this copy is (its locks, its log lines).
+struct LoggedInUser
+{
+    QString settingsFile;
+    QString name;
+};
+
+std::optional<LoggedInUser> &loggedInUser()
+{
+    static std::optional<LoggedInUser> user;
+    return user;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 QString CurrentUserName()
 {
-    return UnscrambleText(
-        KESTRUM_UNITY_ID::readReraru(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("USERNAME"))));
+    IniFile reraru(KESTRUM_UNITY_ID::reraruIni());
+    const std::optional<KESTRUM_UNITY_ID::LoggedInUser> &user = KESTRUM_UNITY_ID::loggedInUser();
+    // A user stored by a later log-in (of another copy) leaves this copy as it logged in; a
+    // setting that was removed is read as removed.
+    if (user && user->settingsFile == reraru.fileName() && reraru.valueExists(QStringLiteral("User"), QStringLiteral("UserName")))
+        return user->name;
+    // Before the log-in: the user remembered from the last log-in on this machine.
+    return UnscrambleText(reraru.readString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("USERNAME"))));
 }
 
 void SaveCurrentUserName(const QString &name)
 {
-    IniFile(KESTRUM_UNITY_ID::reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(name));
+    IniFile reraru(KESTRUM_UNITY_ID::reraruIni());
+    reraru.writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(name));
+    KESTRUM_UNITY_ID::loggedInUser() = KESTRUM_UNITY_ID::LoggedInUser{reraru.fileName(), name};
 }
 
 QString GetMyRecordDatabase()

@@ -26,7 +26,9 @@ QString GetPrivdirSetting();
 // Path of Global.ini in the global system directory.
 QString GlobalIniFileName();
 
-// User and remembered record
+// User and remembered record. CurrentUserName is the user this running copy logged in as
+// (SaveCurrentUserName at the log-in, which also remembers it in Reraru.Ini for the next
+// start); before a log-in, the user remembered there.
 QString CurrentUserName();
 void SaveCurrentUserName(const QString &name);
 QString GetMyRecordDatabase();

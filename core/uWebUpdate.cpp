@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -62,9 +63,12 @@ QString webupdProgramSubFolder(const QString &name)
     return paths::withTrailingSeparator(paths::besideProgram(name));
 }
 
-void webupdShowDownloadError(const QString &address, const QString &error)
+void webupdShowDownloadError(const QString &address, const QString &cause)
 {
-    dialogs::showError(QStringLiteral("%1\n%2").arg(error, address));
+    const QString host = QUrl(address).host();
+    const QString server = host.isEmpty() ? GetUpdateServer() : host;
+    dialogs::showError(QStringLiteral("Kestrum could not download from the update server %1: %2\n\nAddress: %3")
+                           .arg(server, cause, address));
 }
 
 // Deletes an earlier file of the target's name; false (with the error shown) when it stays.
@@ -75,7 +79,7 @@ bool webupdRemoveEarlier(const QString &address, const QString &file)
     QFile earlier(file);
     if (earlier.remove())
         return true;
-    webupdShowDownloadError(address, QStringLiteral("Cannot delete %1: %2").arg(file, earlier.errorString()));
+    webupdShowDownloadError(address, QStringLiteral("the earlier copy %1 could not be deleted (%2).").arg(file, earlier.errorString()));
     return false;
 }
 
@@ -106,7 +110,7 @@ bool webupdDownloadInto(const QString &address, const QString &folder, bool repl
     QCoreApplication::processEvents();
 
     if (!result.ok && !result.cancelled)
-        webupdShowDownloadError(address, result.error);
+        webupdShowDownloadError(address, DownloadFailureInWords(address, result.error, result.responseCode));
     return result.ok;
 }
 
@@ -127,13 +131,56 @@ void resetWebUpdateHooks()
 
 QString GetUpdateServer()
 {
-    const QString server = IniFile(GlobalIniFileName()).readString(QStringLiteral("Update"), QStringLiteral("Server"));
-    return server.isEmpty() ? QString::fromLatin1(DefaultUpdateServer) : server;
+    return IniFile(GlobalIniFileName()).readString(QStringLiteral("Update"), QStringLiteral("Server")).trimmed();
+}
+
+QString NoUpdateServerText()
+{
+    return QStringLiteral("No update server is set up, so Kestrum cannot check for updates.\n\n"
+                          "The address of the update server is set in the file\n%1\n"
+                          "in the section [Update] under the key Server, for example:\n"
+                          "Server=https://updates.example.com")
+        .arg(GlobalIniFileName());
+}
+
+QString DownloadFailureInWords(const QString &address, const QString &error, long responseCode)
+{
+    const QUrl url(address);
+    const QString host = url.host().isEmpty() ? address : url.host();
+    const QString file = FileNameOfUrl(url.path());
+    const bool ftp = url.scheme().startsWith(QLatin1String("ftp"), Qt::CaseInsensitive);
+    const auto says = [&error](std::initializer_list<const char *> parts) {
+        for (const char *part : parts) {
+            if (error.contains(QLatin1String(part), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    if (says({"resolve host", "resolve proxy"}))
+        return QStringLiteral("the name %1 could not be found. Check the address of the update server and this "
+                              "computer's network connection.")
+            .arg(host);
+    if (says({"timed out", "timeout"}))
+        return QStringLiteral("the server %1 took too long to answer.").arg(host);
+    if (says({"failed to connect", "couldn't connect", "connection refused"}))
+        return QStringLiteral("the server %1 did not answer. It may be down, or a firewall may block the connection.").arg(host);
+    if (says({"ssl", "certificate", "tls"}))
+        return QStringLiteral("no secure connection to %1 could be made (%2).").arg(host, error);
+    if ((!ftp && (responseCode == 404 || responseCode == 410)) || (ftp && responseCode == 550)
+        || says({"not found", "does not exist", "No such file"}))
+        return QStringLiteral("the server has no file %1 at this address.").arg(file.isEmpty() ? address : file);
+    if ((!ftp && (responseCode == 401 || responseCode == 403)) || (ftp && responseCode == 530) || says({"denied", "login"}))
+        return QStringLiteral("the server refused access to the file %1.").arg(file.isEmpty() ? address : file);
+    if (!ftp && responseCode >= 500)
+        return QStringLiteral("the server reported an error of its own (status %1).").arg(responseCode);
+    return error.isEmpty() ? QStringLiteral("the transfer failed.") : error;
 }
 
 QString GetWebDownloadLocation()
 {
     QString location = GetUpdateServer();
+    if (location.isEmpty())
+        return {};
     while (location.endsWith(QLatin1Char('/')))
         location.chop(1);
     if (!location.endsWith(QLatin1String("/downloads"), Qt::CaseInsensitive))
@@ -186,6 +233,10 @@ bool DownloadAndRunInstaller(TfrmActProd &, const QString &address)
 
 void RunWebVersionCheck()
 {
+    if (GetUpdateServer().isEmpty()) {
+        dialogs::showInformation(NoUpdateServerText());
+        return;
+    }
     WebupdBusyCursor busy;
     TfrmActProd form;
     if (!DownloadFile(GetWebDownloadLocation() + QStringLiteral("version.ini"), true))

@@ -8,8 +8,9 @@
 // compares its version number with the program's own and, when a newer version is published,
 // downloads its installer into <beside the program>/updates/, starts it and ends the program.
 //
-// The download location is <server>/downloads/, the server being Global.ini [Update] Server
-// (default DefaultUpdateServer). The version file, <beside the program>/downloads/version.ini:
+// The download location is <server>/downloads/, the server being Global.ini [Update] Server;
+// a site without one has no update server to ask. The version file,
+// <beside the program>/downloads/version.ini:
 //   [Kestrum]
 //   filename=<full address of the installer of the newest version>
 //   versionno=<its program version number>
@@ -48,13 +49,18 @@ WebUpdateHooks &webUpdateHooks();
 // Puts the defaults back (no progress display, no cursor, the default start and end).
 void resetWebUpdateHooks();
 
-inline constexpr const char *DefaultUpdateServer = "https://downloads.kestrum.example";
-
-// Global.ini [Update] Server, DefaultUpdateServer when missing or empty.
+// Global.ini [Update] Server (trimmed); empty when no update server is set up.
 QString GetUpdateServer();
 // The maker's download location: the server followed by "/downloads/" (a server value that
-// already ends in "/downloads" is taken as the location itself).
+// already ends in "/downloads" is taken as the location itself); empty without a server.
 QString GetWebDownloadLocation();
+// What the check says when no update server is set up: that, and where it is set.
+QString NoUpdateServerText();
+// Why a download failed, in words: the server's name not found, the server not answering or
+// too slow, the file missing there, access refused, a failed secure connection; otherwise
+// the transfer's own text. address is the address downloaded, error and responseCode the
+// transfer's text and its last HTTP status or FTP reply.
+QString DownloadFailureInWords(const QString &address, const QString &error, long responseCode);
 
 // The version-check carrier (caption "Act Prod", never shown): holds the installer address
 // read from the version file.
@@ -70,8 +76,8 @@ QString FileNameOfUrl(const QString &address);
 
 // Downloads one address into <beside the program>/downloads/ with the progress display. With
 // replace, an existing file of that name is deleted first. A failed download shows the
-// transfer's error (caption "Kestrum", critical icon); a cancelled one shows nothing. True
-// when the file was fetched in this call.
+// update server, the cause in words and the address (caption "Kestrum", critical icon); a
+// cancelled one shows nothing. True when the file was fetched in this call.
 bool DownloadFile(const QString &address, bool replace);
 
 // Reads <beside the program>/downloads/version.ini: stores [Kestrum] filename in the form and
@@ -85,8 +91,9 @@ bool IsNewerVersionAvailable(TfrmActProd &form);
 // True when the installer was started. A failed download or start shows its error.
 bool DownloadAndRunInstaller(TfrmActProd &form, const QString &address);
 
-// The whole check, used at start-up (outdated program) and by "Check for Updates": fetches
-// the version file; when it cannot be fetched, stops after the download's error; when a newer
+// The whole check, used at start-up (outdated program) and by "Check for Updates". Without an
+// update server it says so (NoUpdateServerText) and stops. It fetches the version file; when
+// it cannot be fetched, stops after the download's error; when a newer
 // version is published, runs DownloadAndRunInstaller; otherwise shows "Your product is up to
 // date" (caption "Kestrum", information icon). The cursor is restored in every case.
 void RunWebVersionCheck();

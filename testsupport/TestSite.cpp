@@ -106,6 +106,9 @@ void TestSite::createSystemDatabases()
         IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), m_globalFolder);
         m_globalTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + m_globalFolder}};
         m_centralTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + m_centralFolder}};
+        // Empty, as the set-up makes them before it gives them their tables.
+        Database::createStandardDatabase(m_globalFolder);
+        Database::createStandardDatabase(m_centralFolder);
         return;
     }
     m_globalTarget = dbtest::newTarget(m_kind);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -135,7 +136,18 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     setWindowTitle(QStringLiteral("Absence Days Analysis "));
     GlbAbsAnl->setDatabaseName(aliases::GlbAbsAnl());
 
-    auto *settings = new QGridLayout(tabSettings);
+    // The page's controls scroll when the window is smaller than they need.
+    auto *pageLayout = new QVBoxLayout(tabSettings);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scroller = new QScrollArea(tabSettings);
+    scroller->setObjectName(QStringLiteral("sbxSettings"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("pnlSettings"));
+    scroller->setWidget(page);
+    pageLayout->addWidget(scroller);
+    auto *settings = new QGridLayout(page);
     dtpStart = new QDateEdit(tabSettings);
     dtpStart->setObjectName(QStringLiteral("dtpStart"));
     dtpEnd = new QDateEdit(tabSettings);
@@ -165,15 +177,20 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     settings->addWidget(spWork, row, 1);
     settings->addWidget(new QLabel(QStringLiteral("Threshold")), row, 2);
     settings->addWidget(spThres, row++, 3);
-    auto *months = new QHBoxLayout;
+    // The working days of the twelve months, six to a row.
+    auto *months = new QGridLayout;
     for (int m = 0; m < 12; ++m) {
         QSpinBox *spin = widgets::spinBox(tabSettings, kMonthBoxes[m], kSpinMinimum, kSpinMaximum, kMonthDefaults[m]);
         spin->setToolTip(ShortMonthName(m + 1));
         spMonths << spin;
-        months->addWidget(new QLabel(ShortMonthName(m + 1)));
-        months->addWidget(spin);
+        auto *name = new QLabel(ShortMonthName(m + 1));
+        name->setBuddy(spin);
+        months->addWidget(name, m / 6, (m % 6) * 2);
+        months->addWidget(spin, m / 6, (m % 6) * 2 + 1);
     }
-    settings->addLayout(months, row++, 0, 1, 4);
+    for (int c = 1; c < 12; c += 2)
+        months->setColumnStretch(c, 1);
+    settings->addLayout(months, row++, 0, 1, 5);
     settings->addWidget(new QLabel(QStringLiteral("Groups")), row, 0);
     settings->addWidget(cboGroups, row++, 1);
 
@@ -231,7 +248,8 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     cbxExecOnReport = widgets::checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary based on report fields"));
     cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in Time"));
 
-    auto *buttons = new QHBoxLayout;
+    // The commands, five to a row, "Run Reports" last.
+    auto *buttons = new QGridLayout;
     cmdDatabases = widgets::pushButton(tabSettings, "cmdDatabases", QStringLiteral("Select Database(s)"));
     cmdAbsTypes = widgets::pushButton(tabSettings, "cmdAbsTypes", QStringLiteral("Select Abs.Type(s)"));
     cmdReasons = widgets::pushButton(tabSettings, "cmdReasons", QStringLiteral("Select Abs.Reason(s)"));
@@ -241,13 +259,18 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     cmdAddFields = widgets::pushButton(tabSettings, "cmdAddFields", QStringLiteral("Additional Fields"));
     cmdSaveReport = widgets::pushButton(tabSettings, "cmdSaveReport", QStringLiteral("Save Report Settings"));
     cmdRun = widgets::pushButton(tabSettings, "cmdRun", QStringLiteral("Run Reports"));
+    int command = 0;
     for (QPushButton *b : {cmdDatabases, cmdAbsTypes, cmdReasons, cmdFields, cmdSettings, cmdFilters, cmdAddFields,
-                           cmdSaveReport, cmdRun})
-        buttons->addWidget(b);
+                           cmdSaveReport, cmdRun}) {
+        buttons->addWidget(b, command / 5, command % 5);
+        ++command;
+    }
     settings->addLayout(buttons, row++, 0, 1, 5);
     QLabel *version = widgets::label(tabSettings, "lblVersion", QStringLiteral("Version 2.0.0.6"));
     settings->addWidget(version, row++, 0);
     settings->setRowStretch(row, 1);
+    settings->setColumnStretch(1, 1);
+    settings->setColumnStretch(3, 1);
 
     connect(cmdDatabases, &QPushButton::clicked, this, &TfrmAbsAnl::cmdDatabasesClick);
     connect(cmdAbsTypes, &QPushButton::clicked, this, &TfrmAbsAnl::cmdAbsTypesClick);

@@ -2,6 +2,7 @@
 // database list and the data dictionary, the selection dialog, and a run to the tables.
 #include "Database.h"
 #include "IniFile.h"
+#include "LayoutChecks.h"
 #include "ModalWindows.h"
 #include "Paths.h"
 #include "ScriptedDialogService.h"
@@ -10,8 +11,10 @@
 #include "UnityId.h"
 #include "forms/fAbsAnl.h"
 #include "forms/fChaGrid.h"
+#include "forms/fRepMain.h"
 #include "uReporter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDateEdit>
@@ -23,8 +26,10 @@ using namespace absrep;
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+// The STANDARD database of a folder, made as the site's set-up makes it, and opened.
 std::unique_ptr<Database> folderDatabase(const QString &folder)
 {
+    Database::createStandardDatabase(folder);
     auto db = std::make_unique<Database>();
     db->setDriverName(QStringLiteral("STANDARD"));
     db->setParams({QStringLiteral("PATH=") + folder});
@@ -148,6 +153,24 @@ TEST_F(AbsAnlWindow, AnUntickedDatabaseIsNoLongerRemembered)
     EXPECT_FALSE(IniFile(LarveshIniFile()).valueExists(QStringLiteral("Databases"), QStringLiteral("Default company")));
     EXPECT_TRUE(w.fieldValues.isEmpty());
     EXPECT_EQ(w.cboGroups->count(), 1);
+}
+
+TEST_F(AbsAnlWindow, TheSettingsPageFitsTheReportersWindowOnA1024By768Screen)
+{
+    TfrmMain main;
+    main.show();
+    QApplication::processEvents();
+    ASSERT_LE(main.width(), 1024);
+    ASSERT_LE(main.frameGeometry().height(), 768);
+    auto *analysis = main.findChild<TfrmAbsAnl *>();
+    ASSERT_NE(analysis, nullptr);
+    analysis->pgcMain->setCurrentWidget(analysis->tabSettings);
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::unusableControls(&main), QStringList());
+    // The command that runs the report is on screen without scrolling.
+    const QRect run(analysis->cmdRun->mapTo(&main, QPoint(0, 0)), analysis->cmdRun->size());
+    EXPECT_TRUE(main.rect().contains(run)) << run.x() << "," << run.y();
+    EXPECT_EQ(analysis->cmdRun->visibleRegion().boundingRect(), analysis->cmdRun->rect());
 }
 
 class AbsAnlWithoutDictionary : public AbsAnlWindow

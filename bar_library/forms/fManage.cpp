@@ -4,6 +4,8 @@
 #include "fpicture.h"
 
 #include "d_Global.h"
+#include "dHelp.h"
+#include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "WidgetFactory.h"
@@ -595,8 +597,15 @@ void TfrmManage::popListClick()
 
 void TfrmManage::cmdHelpClick()
 {
-    // The library configures no help file: the form's help context goes to the platform's
-    // help, which has none to show.
+    // The product's help routine: the document kHelp.ini names for this form, or a box saying
+    // that none is set up.
+    int context = 0;
+    try {
+        context = FormHelpContext(objectName());
+    } catch (const DbError &) {
+        // Loaded by another program, the library has no connection to the help contexts.
+    }
+    guarded([this, context] { ShowFormHelp(context, objectName(), windowTitle()); });
 }
 
 void TfrmManage::btnCloseClick()

@@ -5,12 +5,14 @@
 #include "BarRows.h"
 #include "Common.h"
 #include "ScriptedDialogService.h"
+#include "TestEnv.h"
 #include "d_GblHR.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
@@ -131,18 +133,36 @@ TEST_F(ManageToolbars, TheMenuCommandHandsOverEveryIconWaitsForTheEditorAndAsksF
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
-TEST_F(ManageToolbars, AMissingLogoIsReportedAndTheUserIsStillHandedOver)
+TEST_F(ManageToolbars, AMissingLogoIsNoLogoAndAnUnreadableOneIsReported)
 {
-    QStringList log;
-    automation::ScopedFactory factory(QStringLiteral("Crandor.OutlookBar"),
-                                      [&log] { return std::make_shared<RecordingBar>(log); });
-    form->ManageToolbars(QStringLiteral("someone"));
-    QStringList expected = expectedCalls(false);
-    expected[2] = QStringLiteral("UserName=someone");
-    EXPECT_EQ(log, expected);
-    // Another user's bars: no restart message.
-    ASSERT_EQ(texts().size(), 1);
-    EXPECT_TRUE(texts().first().startsWith(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + site->globalFolder()));
+    struct Case
+    {
+        const char *name;
+        const char *logo; // the file's content; null: no file
+        bool reported;
+    };
+    for (const Case &c : {Case{"no logo", nullptr, false}, Case{"unreadable logo", "not a picture", true}}) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        QFile::remove(site->globalFolder() + QStringLiteral("LOGO.BMP"));
+        if (c.logo)
+            testenv::writeFile(site->globalFolder() + QStringLiteral("LOGO.BMP"), c.logo);
+        QStringList log;
+        automation::ScopedFactory factory(QStringLiteral("Crandor.OutlookBar"),
+                                          [&log] { return std::make_shared<RecordingBar>(log); });
+        form->ManageToolbars(QStringLiteral("someone"));
+        // The user is handed over either way; no logo goes with it.
+        QStringList expected = expectedCalls(false);
+        expected[2] = QStringLiteral("UserName=someone");
+        EXPECT_EQ(log, expected);
+        // Another user's bars: no restart message.
+        if (c.reported) {
+            ASSERT_EQ(texts().size(), 1);
+            EXPECT_TRUE(texts().first().startsWith(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + site->globalFolder()));
+        } else {
+            EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 TEST_F(ManageToolbars, AnUnregisteredLibraryShowsTheCreationError)

@@ -4,7 +4,10 @@
 
 #include "BarRows.h"
 #include "ScriptedDialogService.h"
+#include "IniFile.h"
+#include "TestEnv.h"
 #include "d_Global.h"
+#include "dHelp.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -274,6 +277,31 @@ TEST_P(ManageForm, ABarWithButtonsThatAnotherEditorAddedIsNotDeleted)
     f.btnDeleteToolbar->click();
     EXPECT_EQ(boxTexts(), (QStringList{dm->MessageText(659), dm->MessageText(852)}));
     EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 7);
+}
+
+TEST_P(ManageForm, HelpGoesToTheProductsHelpRoutine)
+{
+    TfrmManage &f = shown();
+    QStringList opened;
+    SetHelpDocumentOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    // No document set up: a box naming the manager says so.
+    f.cmdHelp->click();
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_TRUE(boxTexts().first().startsWith(QStringLiteral("No help document is set up for \"KESTRUM - Outlook Bar Manager\".")))
+        << boxTexts().first().toStdString();
+    EXPECT_TRUE(boxTexts().first().contains(QStringLiteral("[frmManage]")));
+    // The manager's own document.
+    dialogs->clear();
+    testenv::writeFile(globalFolder() + QStringLiteral("hHelp/bars.htm"), "<html></html>");
+    IniFile(globalFolder() + QStringLiteral("kHelp.ini")).writeString(QStringLiteral("frmManage"), QStringLiteral("0"), QStringLiteral("bars.htm"));
+    f.cmdHelp->click();
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith(QStringLiteral("hHelp/bars.htm"))) << opened.first().toStdString();
+    SetHelpDocumentOpener({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ManageForm, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
+#include "uCompanyLogo.h"
 #include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
 #include "uSysUpgrade.h"
@@ -39,9 +40,11 @@ QStringList firstStartStandardParams(const QString &folder)
     return {QStringLiteral("PATH=") + folder};
 }
 
-// A connection to the STANDARD database in a folder, opened.
+// The STANDARD database of a folder, made when it is not there yet (the set-up is the one
+// start that makes databases), and a connection to it, opened.
 std::unique_ptr<Database> firstStartOpen(const QString &alias, const QString &folder)
 {
+    Database::createStandardDatabase(folder);
     auto db = std::make_unique<Database>();
     db->setDatabaseName(alias);
     db->setDriverName(QStringLiteral("STANDARD"));
@@ -194,12 +197,14 @@ void SetUpSite(const QString &siteDirectory)
 {
     const SiteFolders f = SiteFolders::under(siteDirectory);
     for (const QString &folder : {f.global, f.central, f.local, f.dblist, f.audit, f.employee}) {
-        if (!QDir().mkpath(folder))
-            throw IniFileError(QStringLiteral("Cannot create the folder %1").arg(folder));
+        QString why;
+        if (!paths::createFolders(folder, paths::SiteFolderMode, &why))
+            throw IniFileError(QStringLiteral("Cannot create the folder %1: %2").arg(folder, why));
     }
     firstStartWriteAliases(f);
     firstStartWriteCentralSettings(f);
     firstStartWriteGlobalIni(f);
+    WriteDefaultCompanyLogo(f.global);
     RegisterProgramLibraries();
     firstStartCreateDatabases(f, GetWindowsUserName());
     firstStartWriteProgramSettings(f);
@@ -210,7 +215,9 @@ QStringList RegisterProgramLibraries()
     const QString fileName = paths::resolveCaseInsensitive(paths::join(paths::windowsDir(), QStringLiteral("automation.ini")));
     if (!QFileInfo::exists(fileName)) {
         QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::WriteGroup))
             throw IniFileError(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
     }
     // The libraries automation.ini already names, by their real paths.

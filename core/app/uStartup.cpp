@@ -1,5 +1,6 @@
 #include "uStartup.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "Common.h"
 #include "Database.h"
@@ -18,7 +19,10 @@
 #include "forms/fMainForm.h"
 #include "forms/fSplash.h"
 #include "forms/fUpdating.h"
+#include "logfile.h"
+#include "uConnections.h"
 #include "uFirstStart.h"
+#include "uConnect.h"
 #include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -29,6 +33,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 bool LoggedIn = false;
 QString AutoLoginUser;
@@ -54,14 +59,13 @@ QString &startupNetDirectory()
     return folder;
 }
 
-// A numbered message; the number itself when the message table cannot be read (the global
-// data module has already reported why).
+// A numbered message; its English text when the table has no column for the language.
 QString startupMessage(int number)
 {
     try {
         return MessageText(number);
     } catch (const DbError &) {
-        return QString::number(number);
+        return EnglishMessageText(number);
     }
 }
 
@@ -109,6 +113,52 @@ void startupCompleteMainWindow()
     delete frmUpdating;
     frmUpdating = nullptr;
     startupRestoreCursor();
+}
+
+// Audit lines of saves whose audit file could not be written wait in the journal of the
+// database saved to: the start writes those of the system databases (the employee
+// database's are written when it is opened). What still cannot be written waits on.
+void startupDeliverAuditJournals()
+{
+    QSet<QString> delivered; // Vezoza-VU and Global-Prod may be one database
+    for (const QString &alias : {aliases::VezozaVU(), aliases::GlobalProd(), aliases::CentralGlobal()}) {
+        Database *db = SystemDatabase(alias);
+        if (!db)
+            continue;
+        try {
+            db->open();
+            if (delivered.contains(db->location()))
+                continue;
+            delivered.insert(db->location());
+            DeliverPendingAuditLines(*db);
+        } catch (const DbError &e) {
+            qWarning("Audit lines still wait in the journal of %s: %s", qPrintable(alias), qPrintable(e.message()));
+        }
+    }
+}
+
+// The program-wide data modules this start has created, in order: a start that fails frees
+// them again, newest first, so that nothing half-started stays behind.
+QList<QPointer<QObject>> &startupModules()
+{
+    static QList<QPointer<QObject>> modules;
+    return modules;
+}
+
+template<typename Module>
+Module *startupCreate()
+{
+    auto *module = new Module(qApp);
+    startupModules().append(module);
+    return module;
+}
+
+void startupFreeModules()
+{
+    QList<QPointer<QObject>> &modules = startupModules();
+    while (!modules.isEmpty()) {
+        delete modules.takeLast().data();
+    }
 }
 
 } // namespace
@@ -241,14 +291,34 @@ QMainWindow *CreateMainWindow()
     return window;
 }
 
-int RunStartup(const QStringList &arguments)
+int StartupExitCodeFor(StartupOutcome outcome)
 {
+    switch (outcome) {
+    case StartupOutcome::MainWindow:
+    case StartupOutcome::HiddenMainWindow:
+        return ExitNormally;
+    case StartupOutcome::Outdated:
+        return ExitOutdated;
+    case StartupOutcome::NotLoggedIn:
+        return ExitNotLoggedIn;
+    }
+    return ExitStartFailed;
+}
+
+namespace {
+
+int startupRun(const QStringList &arguments)
+{
+    startupModules().clear();
     try {
         EnsureSite();
     } catch (const std::exception &e) {
         dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + startupErrorText(e));
-        return 1;
+        return ExitStartFailed;
     }
+    // The site's system databases are there and readable, or the start ends here naming
+    // the one that is not (nothing but the set-up above makes databases).
+    VerifySystemDatabases();
     try {
         // A site set up before one of our libraries existed, or a program that has moved,
         // still finds the libraries beside it.
@@ -278,8 +348,9 @@ int RunStartup(const QStringList &arguments)
     frmUpdating->showMessage(GetWelcomeText(881));
 
     // 9-10: the global data module connects and upgrades the system databases.
-    new TdmGlobal(qApp);
-    new TdmCensus(qApp);
+    startupCreate<TdmGlobal>();
+    startupCreate<TdmCensus>();
+    startupDeliverAuditJournals();
     frmUpdating->showMessage(startupMessage(882), startupMessage(816));
 
     // 11-12
@@ -304,18 +375,18 @@ int RunStartup(const QStringList &arguments)
 
     // 14-15: the remaining data modules, whether or not the log-in succeeded.
     QCoreApplication::setApplicationName(startupProduct());
-    new TdmEmpCom(qApp);
-    new TdmEmpHst(qApp);
-    new TdmEmpDts(qApp);
+    startupCreate<TdmEmpCom>();
+    startupCreate<TdmEmpHst>();
+    startupCreate<TdmEmpDts>();
     // The main window's commands that pass the current employee take it from the employee list.
     TfrmMainForm::RegisterCurrentStaffNo([] {
         if (!dmEmpDts || !dmEmpDts->qryEmpDts.active() || dmEmpDts->qryEmpDts.isEmpty())
             return QString();
         return dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString();
     });
-    new TdmEmpTrk(qApp);
-    new TdmLocalDat(qApp);
-    new TdmEmpRec(qApp);
+    startupCreate<TdmEmpTrk>();
+    startupCreate<TdmLocalDat>();
+    startupCreate<TdmEmpRec>();
 
     // 16: the outcome.
     if (!EmbeddedStart) {
@@ -334,10 +405,10 @@ int RunStartup(const QStringList &arguments)
         RunExitReleases(ReleasesAfter(StartupOutcome::Outdated));
         delete frmUpdating;
         frmUpdating = nullptr;
-        return 1;
+        return ExitStartFailed;
     }
 
-    int exitCode = 0;
+    int exitCode = StartupExitCodeFor(outcome);
     switch (outcome) {
     case StartupOutcome::MainWindow:
     case StartupOutcome::HiddenMainWindow: {
@@ -349,7 +420,8 @@ int RunStartup(const QStringList &arguments)
             // Automation start: the window stays hidden and never completes a start, so the
             // start-up message form goes now.
             startupCompleteMainWindow();
-        exitCode = QApplication::exec();
+        if (QApplication::exec() != 0)
+            exitCode = ExitStartFailed;
         delete window;
         break;
     }
@@ -365,4 +437,24 @@ int RunStartup(const QStringList &arguments)
     delete frmUpdating;
     frmUpdating = nullptr;
     return exitCode;
+}
+
+} // namespace
+
+int RunStartup(const QStringList &arguments)
+{
+    try {
+        return startupRun(arguments);
+    } catch (const std::exception &e) {
+        // What no step handled (a settings file that cannot be read, a database that cannot
+        // be opened) ends the start; the error names the file and the cause.
+        startupRestoreCursor();
+        delete frmSplash;
+        frmSplash = nullptr;
+        delete frmUpdating;
+        frmUpdating = nullptr;
+        dialogs::showError(QStringLiteral("Kestrum cannot start:\n") + startupErrorText(e));
+        startupFreeModules();
+        return ExitStartFailed;
+    }
 }

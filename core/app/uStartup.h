@@ -73,6 +73,17 @@ void RunExitReleases(const ExitReleases &releases);
 // the current employee database; its start completion frees the start-up message form.
 QMainWindow *CreateMainWindow();
 
+// The process's exit codes: only a start that reached the main window and ended when it
+// closed succeeds.
+enum StartupExitCode {
+    ExitNormally = 0,     // the main window ran and was closed
+    ExitStartFailed = 1,  // the site, a database or a settings file stopped the start (a box said why)
+    ExitNotLoggedIn = 2,  // the log-in failed or was cancelled
+    ExitOutdated = 3,     // the databases were written by a newer program
+};
+int StartupExitCodeFor(StartupOutcome outcome);
+
 // Runs the whole start, the message loop and the releases; returns the process's exit code.
-// Needs a QApplication. Sets up a new site first when the machine has none.
+// Needs a QApplication. Sets up a new site first when the machine has none. Any error that
+// no step handles ends the start with a box naming the file and the cause.
 int RunStartup(const QStringList &arguments);

@@ -31,6 +31,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHash>
@@ -170,9 +171,16 @@ TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
     DBNavigator->setEnabled(false);
     barLayout->addWidget(DBNavigator);
 
-    ClientArea = new QWidget(this);
+    // The controls scroll when the screen is smaller than they need (a small screen, a
+    // large font), so that every one of them can still be reached.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sbxClientArea"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    ClientArea = new QWidget;
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    layout->addWidget(ClientArea, 1);
+    scroller->setWidget(ClientArea);
+    layout->addWidget(scroller, 1);
 
     wwLocateDialog1 = new LocateDialog(this);
     wwLocateDialog1->setObjectName(QStringLiteral("wwLocateDialog1"));
@@ -433,6 +441,24 @@ void TfrmBaseBasic::LoadFieldCaptions()
     }
 }
 
+void TfrmBaseBasic::LoadControlCaptions()
+{
+    for (QLabel *label : findChildren<QLabel *>()) {
+        auto *control = dynamic_cast<DBControl *>(label->buddy());
+        Field *f = control ? control->field() : nullptr;
+        // A caption the data dictionary gave the field stays.
+        if (!f || f->displayLabel() != f->fieldName())
+            continue;
+        QString text = label->text();
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        while (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        if (!text.trimmed().isEmpty())
+            f->setDisplayLabel(text.trimmed());
+    }
+}
+
 void TfrmBaseBasic::FillFilterFields()
 {
     QStringList names;
@@ -476,6 +502,8 @@ void TfrmBaseBasic::PrepareFormControls()
                 f->setDisplayLabel(found->caption);
         }
     }
+
+    LoadControlCaptions();
 
     const QList<TKOPopUpList *> buttons = findChildren<TKOPopUpList *>();
     if (!buttons.isEmpty() && CheckFormPopupsEnabled()) {
@@ -613,11 +641,28 @@ void TfrmBaseBasic::cmdSaveClick()
     // The focused control writes what is being typed.
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
+    QList<Query *> posted;
     for (Query *q : std::as_const(DataSets)) {
-        if (baseBasicEditing(q))
+        if (baseBasicEditing(q)) {
             q->post();
+            posted << q;
+        }
     }
-    applyUpdates();
+    try {
+        applyUpdates();
+    } catch (...) {
+        // Nothing was written: the screen stays in its edit with what the user typed (the
+        // changes are still in the cache), to be corrected and saved again, or cancelled.
+        for (Query *q : std::as_const(posted)) {
+            try {
+                if (q->active() && !q->isEmpty() && q->state() == dsBrowse)
+                    q->edit();
+            } catch (const std::exception &) {
+                // The save's own error is the one to report; the changes are cached either way.
+            }
+        }
+        throw;
+    }
     showEditButtons(false);
     m_inCommand = false;
     UpdateButtonStates();

@@ -132,6 +132,9 @@ public:
     // The state applied last (0 before the first).
     int FormState() const { return m_formState; }
     void LoadFieldCaptions();
+    // Grids name a field that the data dictionary gives no caption by the caption of its
+    // label on the screen (the label whose buddy is the field's data control).
+    void LoadControlCaptions();
     void FillFilterFields();
     void ApplyScaling();
     void PrepareFormControls();

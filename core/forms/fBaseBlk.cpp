@@ -1,10 +1,13 @@
 #include "fBaseBlk.h"
 
 #include "DBDataLink.h"
+#include "dHelp.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QVariant>
@@ -91,7 +94,22 @@ bool TfrmBaseBlank::runCommand(const std::function<void()> &command)
 
 void TfrmBaseBlank::showHelp()
 {
-    ShowHelpContext(this, HelpContext);
+    // Without a help handler of the application's own, the help routine of the forms.
+    if (baseBlankHelpHandler())
+        ShowHelpContext(this, HelpContext);
+    else
+        ShowFormHelp(HelpContext, objectName(), windowTitle());
+}
+
+void TfrmBaseBlank::keyPressEvent(QKeyEvent *event)
+{
+    // F1 that no control and no shortcut of the form took asks for the form's help.
+    if (event->matches(QKeySequence::HelpContents)) {
+        event->accept();
+        runCommand([this] { showHelp(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmBaseBlank::showEvent(QShowEvent *event)
@@ -123,4 +141,8 @@ void TfrmBaseBlank::closeEvent(QCloseEvent *event)
     event->accept();
     if (m_modalLoop)
         m_modalLoop->exit(m_modalResult);
+    // A screen in the main window's MDI area takes its frame with it, however it was closed
+    // (Exit, the File menu, a command of its own); a frame already closing ignores this.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
 }

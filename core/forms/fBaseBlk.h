@@ -58,8 +58,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // Help for this form (F1 and the Help commands); the base asks the application's help at
-    // HelpContext.
+    void keyPressEvent(QKeyEvent *event) override;
+    // Help for this form (F1 and the Help commands); the base asks the application's help
+    // handler at HelpContext, and without one ShowFormHelp with the form's name and caption.
     virtual void showHelp();
 
 private:

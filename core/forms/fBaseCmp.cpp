@@ -168,6 +168,28 @@ void TfrmBaseCompany::FormShow()
     if (GetLanguageOn())
         TranslateFormOrReport(this, LanguageCode);
     ShowSubCount();
+    followRecordCount();
+}
+
+void TfrmBaseCompany::followRecordCount()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_countConnections))
+        disconnect(c);
+    m_countConnections.clear();
+    Query *q = NavigatorDataSet();
+    if (!q)
+        return;
+    // The count follows saves, deletions and reopenings; a record being added or edited is
+    // counted once it is posted.
+    const auto recount = [this] {
+        const Query *dataSet = NavigatorDataSet();
+        if (dataSet && (dataSet->state() == dsInsert || dataSet->state() == dsEdit))
+            return;
+        ShowSubCount();
+    };
+    m_countConnections << connect(q, &Query::stateChanged, this, recount)
+                       << connect(q, &Query::dataSetChanged, this, recount)
+                       << connect(q, &Query::rowRemoved, this, recount);
 }
 
 void TfrmBaseCompany::hookControls()
@@ -242,6 +264,11 @@ bool TfrmBaseCompany::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmBaseCompany::FormClose()
 {
+    // Closed while an edit still holds its lock: the lock goes with the screen.
+    releaseHeldLock();
+    for (const QMetaObject::Connection &c : std::as_const(m_countConnections))
+        disconnect(c);
+    m_countConnections.clear();
     if (QLabel *panel = companySubCountPanel())
         panel->clear();
     TfrmBasePgc::FormClose();
@@ -289,9 +316,9 @@ bool TfrmBaseCompany::IsRecordLocked(const QString &record, const QString &lockI
     return IsGlobalRecordLocked(record, lockId, holder);
 }
 
-bool TfrmBaseCompany::LockRecord(const QString &record, const QString &lockId, const QString &user)
+bool TfrmBaseCompany::LockRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
-    return LockGlobalRecord(record, lockId, user);
+    return LockGlobalRecord(record, lockId, user, holder);
 }
 
 bool TfrmBaseCompany::UnlockRecord(const QString &record, const QString &lockId)
@@ -327,8 +354,9 @@ void TfrmBaseCompany::cmdEditClick()
         showLockedBox(QString(), holder);
         return;
     }
-    if (!LockRecord(record, LockID, CurrentUserName())) {
-        showLockedBox(QString(), QString());
+    // The lock is tested again as it is taken: another user may have taken it since.
+    if (!LockRecord(record, LockID, CurrentUserName(), &holder)) {
+        showLockedBox(QString(), holder);
         return;
     }
     try {
@@ -337,7 +365,9 @@ void TfrmBaseCompany::cmdEditClick()
         UnlockRecord(record, LockID);
         throw;
     }
+    m_holdsLock = true;
     m_lockedRecord = record;
+    m_lockedId = LockID;
     SetToolbarState(8);
 }
 
@@ -348,26 +378,34 @@ void TfrmBaseCompany::cmdSaveClick()
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        // The screen stays in its mode, with its lock and the main window's state 8, so that
-        // the user can put the record right or cancel; nobody else edits it meanwhile.
+        // The screen stays in its edit with the user's changes, its lock and the main
+        // window's state 8, so that the user can put the record right and save again, or
+        // cancel; nobody else edits it meanwhile. The save ends silently (a close waits).
         ShowNumberedError(4, companyErrorText(error));
-        return;
+        throw AbortError();
     }
     // The lock goes under the text it was taken with, also when the save changed the key.
-    UnlockRecord(m_lockedRecord.isEmpty() ? RecordLockText() : m_lockedRecord, LockID);
-    m_lockedRecord.clear();
+    releaseHeldLock();
     SetToolbarState(MainFormState);
 }
 
 void TfrmBaseCompany::cmdCancelClick()
 {
-    const QString record = m_lockedRecord.isEmpty() ? RecordLockText() : m_lockedRecord;
     TfrmBasePgc::cmdCancelClick();
     if (dmEmpCom && dmEmpCom->zqLogFile)
         dmEmpCom->zqLogFile->CancelAndClear(DataSets);
-    UnlockRecord(record, LockID);
-    m_lockedRecord.clear();
+    releaseHeldLock();
     SetToolbarState(MainFormState);
+}
+
+void TfrmBaseCompany::releaseHeldLock()
+{
+    if (!m_holdsLock)
+        return;
+    m_holdsLock = false;
+    UnlockRecord(m_lockedRecord, m_lockedId);
+    m_lockedRecord.clear();
+    m_lockedId.clear();
 }
 
 void TfrmBaseCompany::cmdDeleteClick()
@@ -378,8 +416,11 @@ void TfrmBaseCompany::cmdDeleteClick()
         showLockedBox(QStringLiteral(": "), holder);
         return;
     }
-    if (!LockRecord(record, LockID, CurrentUserName())) {
-        dialogs::showMessage(MessageHeading(24) + MessageText(24));
+    if (!LockRecord(record, LockID, CurrentUserName(), &holder)) {
+        if (holder.isEmpty())
+            dialogs::showMessage(MessageHeading(24) + MessageText(24));
+        else
+            showLockedBox(QStringLiteral(": "), holder);
         return;
     }
     try {

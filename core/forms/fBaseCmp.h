@@ -2,6 +2,7 @@
 
 #include "fBasePgc.h"
 
+#include <QList>
 #include <functional>
 
 class QComboBox;
@@ -13,7 +14,9 @@ class TKOPopUpList;
 // The base of the company set-up screens (MDI children of the main window, maximised,
 // without their own menu bar). On top of TfrmBasePgc it keeps
 //  - an advisory record lock per edited or deleted record: a TLock row in Vezoza-VU with the
-//    screen's LockID (its component name), the record's lock text and the user;
+//    screen's LockID (its component name), the record's lock text and the user, held until
+//    the edit is saved or cancelled; Add takes none, and the screen releases only the lock
+//    it holds;
 //  - the main window's rights state 8 while a record is added or edited, and MainFormState
 //    again afterwards;
 //  - saving through the change log on the screen's own connection, with messages 4 and 5
@@ -56,10 +59,13 @@ public:
     virtual void FormActivate() {}
     virtual void mnuTranslateClick();
 
+    // The navigator dataset's record count in the main window's status bar; from the first
+    // show on it follows the dataset (saves, deletions, reopenings) until the screen closes.
     void ShowSubCount();
     void SetToolbarState(int state);
     bool IsRecordLocked(const QString &record, const QString &lockId, QString &holder);
-    bool LockRecord(const QString &record, const QString &lockId, const QString &user);
+    // Tests and takes the lock in one step; false with the holder when another row holds it.
+    bool LockRecord(const QString &record, const QString &lockId, const QString &user, QString *holder = nullptr);
     bool UnlockRecord(const QString &record, const QString &lockId);
     QString RecordLockText();
     void SelectDependentPickList(TKOPopUpList *button);
@@ -81,11 +87,19 @@ protected:
 
 private:
     void showLockedBox(const QString &separator, const QString &holder);
+    void followRecordCount();
     void hookControls();
 
-    // The record text the current edit's lock was taken under (empty while none is held).
+    // Releases the lock this screen took for the record being edited; nothing when it holds
+    // none (browsing, adding, or an edit that was refused).
+    void releaseHeldLock();
+
+    // The lock the current edit holds: the record text and lock id it was taken under.
+    bool m_holdsLock = false;
     QString m_lockedRecord;
+    QString m_lockedId;
     QWidget *m_translationTarget = nullptr;
+    QList<QMetaObject::Connection> m_countConnections;
     bool m_controlsHooked = false;
     bool m_inRelease = false;
 };

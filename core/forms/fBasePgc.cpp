@@ -29,6 +29,18 @@ TfrmBasePgc::TfrmBasePgc(QWidget *parent)
     grdBrowse->setSelectionBehavior(QAbstractItemView::SelectRows);
     browseLayout->addWidget(grdBrowse);
     pgcDetails->setCurrentWidget(tbsEdit);
+    // Only the page on show asks for room: the list keeps its own scroll bars in view however
+    // tall the details page is, and only the details page scrolls the form.
+    const auto sizeByCurrentPage = [this] {
+        for (int i = 0; i < pgcDetails->count(); ++i) {
+            const bool current = i == pgcDetails->currentIndex();
+            pgcDetails->widget(i)->setSizePolicy(current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                                 current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        }
+        pgcDetails->updateGeometry();
+    };
+    connect(pgcDetails, &QTabWidget::currentChanged, this, sizeByCurrentPage);
+    sizeByCurrentPage();
     connect(grdBrowse, &QAbstractItemView::doubleClicked, this, [this] { runCommand([this] { grdBrowseDblClick(); }); });
 }
 

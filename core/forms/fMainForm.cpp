@@ -36,10 +36,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSet>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -296,6 +298,63 @@ const QList<MainFormMenuDef> &mainFormMenuDefs()
     return defs;
 }
 
+// The state codes (RightsState masks) that new catalogue rows of these menu items get: what an
+// administrator uses before any employee is on file, or before a database is open. Every other
+// item gets the default of NeededStateCode (usable with employees present; a submenu always).
+const QHash<QString, int> &mainFormStateCodes()
+{
+    constexpr int withoutEmployees = StateEmployeesPresent | StateEmptyDatabase;
+    constexpr int withoutDatabase = withoutEmployees | StateNoDatabase;
+    static const QHash<QString, int> codes = {
+        {QStringLiteral("mnuUserMaintenance"), withoutDatabase},
+        {QStringLiteral("mnuNewDatabase"), withoutDatabase},
+        {QStringLiteral("mnuOpenDatabase"), withoutDatabase},
+        {QStringLiteral("mnuCloseDatabase"), withoutEmployees},
+        {QStringLiteral("ChangePassword1"), withoutDatabase},
+        {QStringLiteral("mnuPrintSetup"), withoutDatabase},
+        {QStringLiteral("mnuToolBarManagement"), withoutDatabase},
+        {QStringLiteral("mnuCompanyInformation"), withoutEmployees},
+        {QStringLiteral("mnuCompanyLogo"), withoutEmployees},
+        {QStringLiteral("mnuCompanyCars"), withoutEmployees},
+        {QStringLiteral("mnuExchangeRates"), withoutEmployees},
+        {QStringLiteral("AttachedDocuments1"), withoutEmployees},
+        {QStringLiteral("mnuCompanyPayPeriods"), withoutEmployees},
+        {QStringLiteral("Preferences1"), withoutDatabase},
+        {QStringLiteral("SystemNumbers1"), withoutDatabase},
+        {QStringLiteral("SystemPreferences1"), withoutDatabase},
+        {QStringLiteral("ProductHelp1"), StateAlways},
+        {QStringLiteral("mnuHRAdivsors"), withoutDatabase},
+        {QStringLiteral("mnuContactPelmora"), withoutDatabase},
+        {QStringLiteral("W1"), withoutDatabase},
+    };
+    return codes;
+}
+
+void collectMenuTags(const QList<SecurityMenuItem> &items, QSet<int> &tags)
+{
+    for (const SecurityMenuItem &item : items) {
+        tags.insert(item.tag);
+        collectMenuTags(item.children, tags);
+    }
+}
+
+// What the catalogue rebuild walks: the main menu, then the navigation group buttons whose Tag
+// no menu item carries (the Company group's), so that they get rows of their own. A group button
+// only opens its list, whose items keep their own rights, so it is usable in every state.
+QList<SecurityMenuItem> mainFormSecurityCatalogue(const QMenuBar *menu)
+{
+    QList<SecurityMenuItem> items = SecurityMenuOf(menu);
+    QSet<int> tags;
+    collectMenuTags(items, tags);
+    for (const NavFixedGroup &group : NavigationFixedGroups()) {
+        if (group.tag == 0 || tags.contains(group.tag))
+            continue;
+        tags.insert(group.tag);
+        items.append({group.tag, group.caption, true, StateAlways, {}});
+    }
+    return items;
+}
+
 // --- Design of the tool bars ---------------------------------------------------------------
 
 struct MainFormToolDef
@@ -356,6 +415,45 @@ const QList<MainFormPanelDef> &mainFormPanelDefs()
     };
     return defs;
 }
+
+// A status-bar panel: at least its smallest width, its design width or its text's when there
+// is room, and its text cut short with "..." when there is not, so that panels never overlap.
+class TStatusPanel : public QLabel
+{
+public:
+    TStatusPanel(int smallest, int design, Qt::TextElideMode elide, QWidget *parent)
+        : QLabel(parent)
+        , m_design(design)
+        , m_elide(elide)
+    {
+        setMinimumWidth(smallest);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize text = QLabel::sizeHint();
+        return {std::max(text.width(), m_design), text.height()};
+    }
+    // Cutting its text short, the panel makes do with its smallest width.
+    QSize minimumSizeHint() const override { return {minimumWidth(), QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRect area = contentsRect().adjusted(margin(), 0, -margin(), 0);
+        if (textFormat() == Qt::RichText || fontMetrics().horizontalAdvance(text()) <= area.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.drawText(area, int(alignment()) | Qt::TextSingleLine, fontMetrics().elidedText(text(), m_elide, area.width()));
+    }
+
+private:
+    int m_design;
+    Qt::TextElideMode m_elide;
+};
 
 QString mainFormProduct()
 {
@@ -420,9 +518,22 @@ void TfrmMainForm::openMdiChild(QWidget *screen)
 {
     if (!screen)
         return;
+    // A screen made maximised fills the area; any other opens at its design size as far as
+    // the area allows, never below what its layout needs.
+    const bool maximised = screen->windowState().testFlag(Qt::WindowMaximized);
+    const QSize design = screen->size();
     QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (maximised) {
+        window->showMaximized();
+        return;
+    }
     screen->show();
+    const QSize frame = window->size() - screen->size();
+    const QSize wanted = (design.expandedTo(screen->minimumSizeHint()) + frame).boundedTo(m_mdiArea->viewport()->size());
+    window->resize(wanted.expandedTo(window->minimumSizeHint()));
+    if (!m_mdiArea->viewport()->rect().contains(window->geometry()))
+        window->move(0, 0);
 }
 
 void TfrmMainForm::ClearRegistrations()
@@ -525,9 +636,12 @@ void TfrmMainForm::createMenus()
             menus.insert(def.name, menu);
             continue;
         }
-        auto *action = new QAction(def.caption, parentMenu);
+        // A top-level item without a submenu is an item of the menu bar, owned by the window.
+        auto *action = new QAction(def.caption, parentMenu ? static_cast<QObject *>(parentMenu) : this);
         action->setObjectName(def.name);
         action->setProperty("Tag", def.tag);
+        if (const int code = mainFormStateCodes().value(def.name))
+            action->setProperty("StateCode", code);
         action->setVisible(!def.hidden);
         if (!def.shortcut.isEmpty())
             action->setShortcut(QKeySequence(def.shortcut));
@@ -537,6 +651,8 @@ void TfrmMainForm::createMenus()
         }
         if (parentMenu)
             parentMenu->addAction(action);
+        else
+            bar->addAction(action);
         connect(action, &QAction::triggered, this, [this, action] { RunMenuItem(action); });
     }
 }
@@ -569,16 +685,21 @@ void TfrmMainForm::createStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("stbKestrum"));
     for (const MainFormPanelDef &def : mainFormPanelDefs()) {
-        auto *panel = new QLabel(bar);
+        const bool stretching = def.name == QLatin1String("pnlSubCount");
+        int width = def.width;
+        if (def.name == QLatin1String("pnlDateTime")) // room for the whole date and time in the desktop's font
+            width = std::max(def.width, fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 12);
+        // The panel that takes the rest of the bar may give way, so that the panels never
+        // need more than the window's smallest width.
+        // A record count stays readable at the end of a cut text.
+        auto *panel = new TStatusPanel(stretching ? width / 2 : width, width, stretching ? Qt::ElideMiddle : Qt::ElideRight, bar);
         panel->setObjectName(def.name);
         panel->setToolTip(def.hint);
-        panel->setMinimumWidth(def.width);
-        if (def.name == QLatin1String("pnlDateTime")) // room for the whole date and time in the desktop's font
-            panel->setMinimumWidth(std::max(def.width, panel->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 12));
+        panel->setProperty("Hint", def.hint);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setContentsMargins(3, 0, 3, 0);
-        bar->addPermanentWidget(panel, def.name == QLatin1String("pnlSubCount") ? 1 : 0);
+        bar->addPermanentWidget(panel, stretching ? 1 : 0);
         if (def.name == QLatin1String("pnlMainCount")) {
             // Glyph 500 of the tool-bar images beside the employee count.
             panel->setTextFormat(Qt::RichText);
@@ -627,8 +748,10 @@ void TfrmMainForm::SetPanelText(const QString &panelName, const QString &text)
     if (!panel)
         return;
     const int glyph = panel->property("GlyphIndex").toInt();
+    // The hint, and the whole text for a panel too narrow to show all of it.
+    const QString hint = panel->property("Hint").toString();
+    panel->setToolTip(text.isEmpty() ? hint : hint + QStringLiteral(": ") + text);
     if (glyph > 0 && !text.isEmpty()) {
-        panel->setToolTip(panel->toolTip());
         panel->setText(QStringLiteral("<img src=\":/kestrum/icons/tool/avatar-default.png\" width=12 height=12> ") + text.toHtmlEscaped());
         panel->setProperty("PanelText", text);
         return;
@@ -710,7 +833,7 @@ void TfrmMainForm::FormCreate()
             if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;
-                RunSecurityCatalogueCheck(*central, SecurityMenuOf(menuBar()),
+                RunSecurityCatalogueCheck(*central, mainFormSecurityCatalogue(menuBar()),
                                           [&progress](int index, int count, const QString &caption) {
                                               if (!progress) {
                                                   progress = std::make_unique<QProgressDialog>();
@@ -760,12 +883,17 @@ void TfrmMainForm::ApplyWindowResolution()
     const IniFile reraru(QStringLiteral("Reraru.Ini"));
     const int width = reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Width"), 800);
     const int height = reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Height"), 600);
-    // Layouts scale the contents; the window takes the chosen size.
-    resize(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
-    if (const QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(this->width() / 2, this->height() / 2));
-    }
+    // Layouts scale the contents; the window takes the chosen size, widened where the screen
+    // allows so that every status-bar panel shows at its design width.
+    int windowWidth = qMax(width, minimumWidth());
+    const QScreen *screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const int panels = statusBar()->sizeHint().width();
+    if (panels > windowWidth)
+        windowWidth = available.isValid() ? qMax(windowWidth, qMin(panels, available.width())) : panels;
+    resize(windowWidth, qMax(height, minimumHeight()));
+    if (available.isValid())
+        move(available.left() + (available.width() - this->width()) / 2, available.top() + (available.height() - this->height()) / 2);
 }
 
 // --- First show --------------------------------------------------------------------------------
@@ -1147,11 +1275,7 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
     }
     if (open)
         return;
-    if (QWidget *created = screen.factory()) {
-        QMdiSubWindow *window = m_mdiArea->addSubWindow(created);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        created->show();
-    }
+    openMdiChild(screen.factory());
 }
 
 bool TfrmMainForm::IsOwnApplicationLock()
@@ -1218,9 +1342,7 @@ void TfrmMainForm::olbbtnlstCustomItems0Click(TNavItemList *list, int index)
         return;
     if (QWidget *screen = mainFormCustomScreen()(caption)) {
         screen->setWindowTitle(caption);
-        QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        screen->show();
+        openMdiChild(screen);
     }
 }
 

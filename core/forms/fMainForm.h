@@ -184,7 +184,8 @@ public:
 
     // --- Helpers ------------------------------------------------------------------------------
     bool IsAdministrator();
-    // Size from Reraru.Ini [Resolution] Width (800) and Height (600), centred on the screen.
+    // Size from Reraru.Ini [Resolution] Width (800) and Height (600), widened (as far as the
+    // screen allows) to the width the status bar's panels need, centred on the screen.
     void ApplyWindowResolution();
     // Writes a status-bar panel by its name ("pnlDatabase", "pnlGroup", ...).
     void SetPanelText(const QString &panelName, const QString &text);
@@ -209,6 +210,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // F1 that no screen took: the help of the main window, as "Help Contents and Index".
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void createMenus();
@@ -228,7 +231,8 @@ private:
     void runDialogCommand(const QString &name, const QString &caption);
     void closeChildrenExcept(const QStringList &names);
     void switchToNoDatabase();
-    // Shows a created screen as an MDI child, freed when it closes.
+    // Shows a created screen as an MDI child, freed when it closes: maximised when the screen
+    // asks for it, else at its design size as far as the MDI area allows.
     void openMdiChild(QWidget *screen);
     // Custom menus (fMainFormMenus.cpp).
     void buildCustomMenuRow(const CustomMenuRow &row, bool site, int parts);

@@ -6,6 +6,7 @@
 #include "Automation.h"
 #include "DialogService.h"
 #include "NavImages.h"
+#include "uCompanyLogo.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -15,6 +16,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QTimer>
 
 namespace {
@@ -60,14 +62,19 @@ void TfrmMainForm::ManageToolbars(const QString &userName)
         // editor working on a user without a name.
         bars->setProperty(QStringLiteral("username"), userName);
         const QString global = GetGlobalSystemDirectory();
-        try {
-            QImage logo;
-            if (!logo.load(global + QStringLiteral("LOGO.BMP")))
-                throw std::runtime_error(QStringLiteral("Cannot load %1").arg(global + QStringLiteral("LOGO.BMP")).toStdString());
-            bars->setProperty(QStringLiteral("SetSigla"), logo);
-        } catch (const std::exception &e) {
-            barsInformation(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + global + MessageLineBreak()
-                            + QString::fromUtf8(e.what()));
+        // A site without a logo has none to hand over; only a logo that cannot be read is an error.
+        if (CompanyLogoExists()) {
+            try {
+                QImageReader reader(CompanyLogoFile());
+                const QImage logo = reader.read();
+                if (logo.isNull())
+                    throw std::runtime_error(
+                        QStringLiteral("Cannot load %1: %2").arg(CompanyLogoFile(), reader.errorString()).toStdString());
+                bars->setProperty(QStringLiteral("SetSigla"), logo);
+            } catch (const std::exception &e) {
+                barsInformation(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + global + MessageLineBreak()
+                                + QString::fromUtf8(e.what()));
+            }
         }
         // Icon i of the library is image i of the window, so stored image indexes agree.
         TImageList *images = LargeImageList();

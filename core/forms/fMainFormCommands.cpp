@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -82,6 +83,12 @@ void commandsBox(const QString &text, DialogService::Icon icon = DialogService::
 void numberedBox(int number)
 {
     commandsBox(MessageHeading(number) + MessageText(number));
+}
+
+// How the help box names the main window.
+QString mainFormHelpCaption()
+{
+    return QStringLiteral("Kestrum");
 }
 
 void freeUpdatingForm()
@@ -493,7 +500,18 @@ void TfrmMainForm::mnuPrintSetupClick()
 
 void TfrmMainForm::tbnHelpClick()
 {
-    ShowFormHelp(property("HelpContext").toInt(), objectName(), windowTitle());
+    ShowFormHelp(property("HelpContext").toInt(), objectName(), mainFormHelpCaption());
+}
+
+void TfrmMainForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::HelpContents)) {
+        event->accept();
+        if (QAction *help = MenuItemByName(QStringLiteral("ProductHelp1")); help && help->isEnabled())
+            tbnHelpClick();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TfrmMainForm::W1Click()

@@ -9,6 +9,7 @@
 #include "TestSite.h"
 #include "UnityId.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <memory>
 
@@ -27,6 +28,18 @@ protected:
         SiteTest::SetUp();
         localFolder = testenv::newDir(QStringLiteral("local")) + QLatin1Char('/');
         testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
+        // The machine's local database, as the site's set-up makes it.
+        Database::createStandardDatabase(localFolder);
+    }
+    // The module's error, empty when it was created.
+    static QString creationError()
+    {
+        try {
+            TdmLocalDat module;
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return {};
     }
 
     static std::unique_ptr<Database> open(const QString &folder)
@@ -87,16 +100,33 @@ TEST_F(LocalDatTest, FirstStartMovesTheLocalListToTheSharedFolder)
     EXPECT_EQ(module.tblMenu->recordCount(), 0);
 }
 
-TEST_F(LocalDatTest, WithoutAnyListTheSharedListStartsEmpty)
+TEST_F(LocalDatTest, WithoutAnyListTheSharedListMadeByTheSetUpStartsEmpty)
 {
+    Database::createStandardDatabase(TdmLocalDat::DbListFolder());
     TdmLocalDat module;
     EXPECT_TRUE(module.dbsDbList->connected());
     EXPECT_TRUE(names(*module.dbsDbList).isEmpty());
     EXPECT_FALSE(module.dbsLocaldat->tableExists(QStringLiteral("old_DBLIST")));
 }
 
+TEST_F(LocalDatTest, AMissingDatabaseIsAnErrorNamingItsFileAndIsNotMade)
+{
+    // No shared list and no local list to move into one.
+    QString error = creationError();
+    EXPECT_TRUE(error.contains(TdmLocalDat::DbListFile())) << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(TdmLocalDat::DbListFolder()));
+
+    // The machine's local database is gone.
+    Database::createStandardDatabase(TdmLocalDat::DbListFolder());
+    QDir(localFolder).removeRecursively();
+    error = creationError();
+    EXPECT_TRUE(error.contains(Database::standardDatabaseFile(localFolder))) << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(localFolder));
+}
+
 TEST_F(LocalDatTest, AnExistingSharedListIsNeverReplaced)
 {
+    Database::createStandardDatabase(TdmLocalDat::DbListFolder());
     addList(*open(globalFolder() + QStringLiteral("dblist/")), {QStringLiteral("Shared")});
     addList(*open(localFolder), {QStringLiteral("Mine")});
     {

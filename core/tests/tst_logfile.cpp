@@ -2,9 +2,11 @@
 
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "DialogService.h"
 #include "Field.h"
 #include "Query.h"
 #include "Schema.h"
+#include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
@@ -414,6 +416,72 @@ TEST_P(LogFileSaveTest, FailedSecondDatasetRollsBackCancelsOnlyItAndWritesNothin
     const QStringList lines = audit();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("RM,")));
+}
+
+TEST_P(LogFileSaveTest, AnUnwritableAuditFileLeavesTheSaveDoneAndItsLinesWaitingInOrder)
+{
+    // The audit folder's place is taken by a file: no audit file can be made there.
+    const QString folder = testenv::newDir(QStringLiteral("blocked")) + QStringLiteral("/audit");
+    testenv::writeFile(folder, "not a folder");
+    log.setLogFileName(folder + QStringLiteral("/20260102.kol"));
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT StaffNo, Salary FROM People"),
+                          QStringLiteral("People"), QStringLiteral("StaffNo"));
+    const auto saveSalary = [&](double salary) {
+        people->edit();
+        people->fieldByName(QStringLiteral("Salary")).setAsFloat(salary);
+        people->post();
+        log.ApplyAndLog(*db, {people.get()}); // never raises: the save itself succeeds
+    };
+    const auto pending = [&] { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditPending")).toInt(); };
+
+    saveSalary(2000);
+    saveSalary(3000);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Salary FROM People")).toDouble(), 3000.0);
+    EXPECT_FALSE(people->updatesPending());
+    EXPECT_EQ(pending(), 2);
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    for (const ScriptedDialogService::Box &box : dialogs->boxes()) {
+        EXPECT_EQ(box.icon, DialogService::Warning);
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("The changes have been saved"))) << qPrintable(box.text);
+        EXPECT_TRUE(box.text.contains(log.LogFileName())) << qPrintable(box.text);
+    }
+
+    // The folder comes back: the next start writes the waiting lines, in the order saved ...
+    ASSERT_TRUE(QFile::remove(folder));
+    DeliverPendingAuditLines(*db);
+    EXPECT_EQ(pending(), 0);
+    // ... and the next save appends its own after them, once.
+    saveSalary(4000);
+    EXPECT_EQ(dialogs->boxes().size(), 2);
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 3);
+    const QStringList expected{QStringLiteral("Salary,1234.5,2000"), QStringLiteral("Salary,2000,3000"),
+                               QStringLiteral("Salary,3000,4000")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lines.at(i).endsWith(expected.at(i), Qt::CaseInsensitive)) << qPrintable(lines.at(i));
+}
+
+TEST_P(LogFileSaveTest, LinesWaitingFromEarlierSavesAreWrittenBeforeTheNewOnes)
+{
+    const QString folder = testenv::newDir(QStringLiteral("late")) + QStringLiteral("/audit");
+    testenv::writeFile(folder, "not a folder");
+    log.setLogFileName(folder + QStringLiteral("/20260102.kol"));
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT StaffNo, Name FROM People"),
+                          QStringLiteral("People"), QStringLiteral("StaffNo"));
+    for (const char *name : {"First", "Second", "Third"}) {
+        people->edit();
+        people->fieldByName(QStringLiteral("Name")).setAsString(QString::fromLatin1(name));
+        people->post();
+        if (qstrcmp(name, "Third") == 0) {
+            ASSERT_TRUE(QFile::remove(folder)); // the folder is back for the third save
+        }
+        log.ApplyAndLog(*db, {people.get()});
+    }
+    QStringList names;
+    for (const QString &line : audit())
+        names << line.section(QLatin1Char(','), -1);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditPending")).toInt(), 0);
 }
 
 TEST_P(LogFileSaveTest, FailureWhileCommittingKeepsEveryDatasetsChanges)

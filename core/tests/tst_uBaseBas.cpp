@@ -209,6 +209,33 @@ TEST_P(BaseBasTest, ASaveGoesThroughTheChangeLogAndIsRefusedWithoutOne)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM AuditPending")).toInt(), 0);
 }
 
+// A screen's save that the database refuses keeps every change waiting, the refused one
+// included, so that the screen can stay in its edit with what the user typed.
+TEST_P(BaseBasTest, ARefusedSaveKeepsTheRefusedChangeWaiting)
+{
+    TLogFile log;
+    log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/audit.kol"));
+    QObject owner;
+    owner.setObjectName(QStringLiteral("frmStaff"));
+    db->execute(QStringLiteral("INSERT INTO Staff (IKEY, SNAME) VALUES (1, 'Smith')"));
+    auto staff = staffDataSet(*db, log, owner);
+    staff->append();
+    staff->fieldByName(QStringLiteral("IKEY")).setAsInteger(1); // taken
+    staff->fieldByName(QStringLiteral("SNAME")).setAsString(QStringLiteral("Jones"));
+    staff->post();
+    EXPECT_THROW(SavePendingDataSets(&log, db.get(), {staff.get()}), DbError);
+    EXPECT_TRUE(staff->updatesPending());
+    EXPECT_EQ(staff->recordCount(), 2);
+    EXPECT_TRUE(log.Lines().isEmpty());
+
+    staff->edit();
+    staff->fieldByName(QStringLiteral("IKEY")).setAsInteger(2);
+    staff->post();
+    SavePendingDataSets(&log, db.get(), {staff.get()});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT SNAME FROM Staff WHERE IKEY = 2")).toString(), QStringLiteral("Jones"));
+    EXPECT_EQ(ReadAuditFile(log.LogFileName()).size(), 1);
+}
+
 TEST_P(BaseBasTest, PickListEntriesAndDependentButtons)
 {
     AddPickEntry(*db, QStringLiteral("Department"), QStringLiteral("O'Hara's"));

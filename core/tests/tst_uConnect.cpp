@@ -6,6 +6,8 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +121,8 @@ TEST_F(ConnectFromSettings, StandardFoldersAndAlias)
     const QString global = testenv::newDir(QStringLiteral("global"));
     const QString central = testenv::newDir(QStringLiteral("central"));
     const QString prod = testenv::newDir(QStringLiteral("prod"));
+    for (const QString &folder : {global, central, prod})
+        Database::createStandardDatabase(folder);
     reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
     zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), central);
     IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), prod);
@@ -173,6 +177,40 @@ TEST_F(ConnectFromSettings, FirebirdServerConnects)
     // Vezoza-VU and Global-Prod are two connections to one database.
     EXPECT_EQ(gp.scalar(QStringLiteral("SELECT x FROM Shared")).toInt(), 3);
     EXPECT_FALSE(cg.tableExists(QStringLiteral("Shared")));
+}
+
+TEST_F(ConnectFromSettings, VerifyingTheSystemDatabasesNamesTheOneMissingOrDamaged)
+{
+    const QString global = testenv::newDir(QStringLiteral("global"));
+    const QString central = testenv::newDir(QStringLiteral("central"));
+    reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), global);
+    zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), central);
+    IniFile(QStringLiteral("aliases.ini")).writeString(QStringLiteral("Global-Prod"), QStringLiteral("Path"), global);
+    const auto failure = [] {
+        try {
+            VerifySystemDatabases();
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+
+    // Neither database exists: the first one checked is named, and nothing is made.
+    QString error = failure();
+    EXPECT_TRUE(error.contains(Database::standardDatabaseFile(global))) << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(Database::standardDatabaseFile(global)));
+    EXPECT_FALSE(QFileInfo::exists(Database::standardDatabaseFile(central)));
+
+    Database::createStandardDatabase(global);
+    Database::createStandardDatabase(central);
+    EXPECT_EQ(failure(), QString());
+
+    // A central database that is not a database at all.
+    QFile::remove(Database::standardDatabaseFile(central));
+    testenv::writeFile(Database::standardDatabaseFile(central), QByteArray(4096, '\x5a'));
+    error = failure();
+    EXPECT_TRUE(error.contains(Database::standardDatabaseFile(central))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("CentralGlobal"))) << qPrintable(error);
 }
 
 } // namespace

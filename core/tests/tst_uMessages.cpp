@@ -140,13 +140,24 @@ TEST_P(uMessagesTest, NumberedQuestion)
     EXPECT_EQ(dialogs->boxes().first().buttons, int(DialogService::Yes | DialogService::No));
 }
 
-TEST_P(uMessagesTest, WithoutTheTableTheErrorIsStillShown)
+TEST_P(uMessagesTest, WithoutTheTableTheEnglishTextsStandIn)
 {
+    // No connection at all, then a database that has lost its messages table.
     SetSystemDatabase(QStringLiteral("Global-Prod"), nullptr);
-    EXPECT_THROW(MessageText(640), DbError);
+    EXPECT_EQ(MessageText(640), english(640));
+    EXPECT_EQ(MessageText(99999), QStringLiteral("99999"));
+    EXPECT_EQ(MessageHeading(640), english(778) + QStringLiteral(" 640") + kLf);
+    EXPECT_EQ(MessageHeading(99999), english(779) + kLf);
+    EXPECT_EQ(TranslateMessage(QStringLiteral("Some text")), QStringLiteral("Some text"));
     ShowNumberedError(640, QStringLiteral("disk full"));
     ASSERT_EQ(dialogs->boxes().size(), 1);
-    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("640") + kLf + QStringLiteral("disk full"));
+    EXPECT_EQ(dialogs->boxes().first().text,
+              english(778) + QStringLiteral(" 640") + kLf + english(640) + kLf + QStringLiteral("disk full"));
+
+    SetSystemDatabase(QStringLiteral("Global-Prod"), db);
+    db->execute(QStringLiteral("DROP TABLE messages"));
+    ReloadMessages();
+    EXPECT_EQ(MessageText(641), english(641));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uMessagesTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -198,6 +198,12 @@ TEST_P(WebUpdateTest, FailedVersionDownloadShowsItsErrorOnly)
         ASSERT_EQ(boxes->boxes().size(), 1) << texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(boxes->boxes().at(0).icon, DialogService::Critical);
         EXPECT_TRUE(boxes->boxes().at(0).text.contains(QStringLiteral("version.ini")));
+        // The server and the cause in words, not the transfer's own text.
+        EXPECT_TRUE(boxes->boxes().at(0).text.startsWith(QStringLiteral("Kestrum could not download from the update server 127.0.0.1: ")))
+            << texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(boxes->boxes().at(0).text.contains(c.serverDown ? QStringLiteral("did not answer")
+                                                                    : QStringLiteral("has no file version.ini")))
+            << texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(texts().contains(QStringLiteral("Your product is up to date")));
         EXPECT_FALSE(QFileInfo::exists(besideDir + QStringLiteral("/downloads/version.ini")));
         EXPECT_TRUE(record.installersStarted.isEmpty());
@@ -254,7 +260,7 @@ TEST(WebUpdate, DownloadLocationFromTheSetting)
     qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
     IniFile(QStringLiteral("Reraru.Ini"))
         .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), testenv::newDir(QStringLiteral("global")));
-    EXPECT_EQ(GetWebDownloadLocation(), QString::fromLatin1(DefaultUpdateServer) + QStringLiteral("/downloads/"));
+    EXPECT_EQ(GetWebDownloadLocation(), QString()); // no update server set up
     const QList<QPair<QString, QString>> cases{
         {QStringLiteral("http://updates.example.org"), QStringLiteral("http://updates.example.org/downloads/")},
         {QStringLiteral("http://updates.example.org/kestrum/"), QStringLiteral("http://updates.example.org/kestrum/downloads/")},
@@ -263,6 +269,65 @@ TEST(WebUpdate, DownloadLocationFromTheSetting)
     for (const auto &c : cases) {
         IniFile(GlobalIniFileName()).writeString(QStringLiteral("Update"), QStringLiteral("Server"), c.first);
         EXPECT_EQ(GetWebDownloadLocation(), c.second);
+    }
+}
+
+TEST(WebUpdate, WithoutAnUpdateServerTheCheckSaysWhereToSetOne)
+{
+    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+    IniFile(QStringLiteral("Reraru.Ini"))
+        .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), testenv::newDir(QStringLiteral("global")));
+    paths::setProgramDir(testenv::newDir(QStringLiteral("program")));
+    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
+    int downloads = 0;
+    resetWebUpdateHooks();
+    webUpdateHooks().progressView = [&downloads] {
+        ++downloads;
+        return std::unique_ptr<DownloadProgressView>();
+    };
+    for (const QString &server : {QString(), QStringLiteral("   ")}) {
+        boxes.clear();
+        IniFile(GlobalIniFileName()).writeString(QStringLiteral("Update"), QStringLiteral("Server"), server);
+        RunWebVersionCheck();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        const QString text = boxes.boxes().at(0).text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("No update server is set up"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(GlobalIniFileName())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("[Update]")) && text.contains(QStringLiteral("Server"))) << text.toStdString();
+        EXPECT_EQ(boxes.boxes().at(0).caption, QStringLiteral("Kestrum"));
+        EXPECT_EQ(boxes.boxes().at(0).icon, DialogService::Information);
+    }
+    EXPECT_EQ(downloads, 0); // nothing was asked of any server
+    resetWebUpdateHooks();
+    paths::setProgramDir(QString());
+}
+
+TEST(WebUpdate, DownloadFailuresInWords)
+{
+    const QString http = QStringLiteral("https://updates.example.org/downloads/version.ini");
+    const QString ftp = QStringLiteral("ftp://updates.example.org/downloads/version.ini");
+    const struct
+    {
+        QString address;
+        const char *error;
+        long code;
+        const char *words;
+    } cases[] = {
+        {http, "Could not resolve host: updates.example.org", 0, "the name updates.example.org could not be found"},
+        {http, "Failed to connect to updates.example.org port 443 after 3 ms: Couldn't connect to server", 0,
+         "the server updates.example.org did not answer"},
+        {http, "Operation timed out after 30001 milliseconds with 0 bytes received", 0, "took too long to answer"},
+        {http, "The requested URL returned error: 404", 404, "the server has no file version.ini"},
+        {ftp, "RETR response: 550", 550, "the server has no file version.ini"},
+        {http, "The requested URL returned error: 403", 403, "refused access to the file version.ini"},
+        {ftp, "Access denied to remote resource", 530, "refused access to the file version.ini"},
+        {http, "The requested URL returned error: 503", 503, "an error of its own (status 503)"},
+        {http, "SSL certificate problem: self-signed certificate", 0, "no secure connection to updates.example.org"},
+        {http, "Something unheard of", 0, "Something unheard of"},
+    };
+    for (const auto &c : cases) {
+        const QString words = DownloadFailureInWords(c.address, QString::fromLatin1(c.error), c.code);
+        EXPECT_TRUE(words.contains(QLatin1String(c.words))) << c.error << " -> " << words.toStdString();
     }
 }
 

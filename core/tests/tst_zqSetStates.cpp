@@ -263,6 +263,7 @@ TEST(zqSetStatesPrivateConnection, ConnectsToTheCentralFolderOfTheSettings)
 {
     const testsupport::TestSite site(QStringLiteral("sqlite"), {.schemas = testsupport::SiteOptions::Schemas::Core});
     const QString folder = testenv::newDir(QStringLiteral("CentralMixedCase"));
+    Database::createStandardDatabase(folder);
     {
         Database db;
         db.setDriverName(QStringLiteral("STANDARD"));

@@ -166,6 +166,7 @@ protected:
         db->execute(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser) VALUES (:i, :r, :u)"),
                     {{QStringLiteral("i"), id}, {QStringLiteral("r"), record}, {QStringLiteral("u"), user}});
     }
+    QString lastBoxText() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
     QString stored(int key)
     {
         return db->scalar(QStringLiteral("SELECT CURNAME FROM CmpCur WHERE IKEY = :k"), {{QStringLiteral("k"), key}}).toString();
@@ -267,6 +268,64 @@ TEST_P(BaseCompanyTest, ALockRowBlocksEditAndDelete)
     EXPECT_EQ(holder, QStringLiteral("BOB"));
 }
 
+// Another user's lock on the current record survives every way an add or a refused edit
+// can end: the screen releases only the lock it holds.
+TEST_P(BaseCompanyTest, EndingAnAddOrARefusedEditLeavesAnotherUsersLock)
+{
+    enum class Route { AddSave, AddCancel, RefusedEditCancel, AddFailedSaveCancel, AddClose };
+    const struct
+    {
+        const char *name;
+        Route route;
+    } routes[] = {{"add, save", Route::AddSave},
+                  {"add, cancel", Route::AddCancel},
+                  {"refused edit, cancel", Route::RefusedEditCancel},
+                  {"add, failed save, cancel", Route::AddFailedSaveCancel},
+                  {"add, close without saving", Route::AddClose}};
+    int nextKey = 100;
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.name);
+        db->execute(QStringLiteral("DELETE FROM TLock"));
+        addLock(QStringLiteral("frmCmpTest"), QStringLiteral("10"), QStringLiteral("BOB"));
+        dialogs->clear();
+        TfrmCmpTest &f = open();
+        f.qryMain->locate(QStringLiteral("IKEY"), 10);
+        if (r.route == Route::RefusedEditCancel) {
+            f.cmdEditClick();
+            EXPECT_EQ(lastBoxText(), MessageHeading(503) + MessageText(503) + QStringLiteral("BOB"));
+            f.cmdCancelClick();
+        } else {
+            f.cmdAdd->click();
+            f.qryMain->fieldByName(QStringLiteral("IKEY")).setAsInteger(r.route == Route::AddFailedSaveCancel ? 10 : ++nextKey);
+            f.edtName->enterText(QStringLiteral("New"));
+            switch (r.route) {
+            case Route::AddSave:
+                f.cmdSave->click();
+                EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBoxText().toStdString();
+                break;
+            case Route::AddCancel:
+                f.cmdCancel->click();
+                break;
+            case Route::AddFailedSaveCancel:
+                f.cmdSave->click();
+                EXPECT_TRUE(lastBoxText().startsWith(MessageHeading(4) + MessageText(4))) << lastBoxText().toStdString();
+                f.cmdCancel->click();
+                break;
+            case Route::AddClose:
+                dialogs->enqueue(DialogService::No); // message 660: do not save
+                f.close();
+                QApplication::processEvents();
+                EXPECT_TRUE(form.isNull());
+                break;
+            case Route::RefusedEditCancel:
+                break;
+            }
+        }
+        EXPECT_EQ(locks(), QStringList{QStringLiteral("frmCmpTest|10|BOB")});
+        delete form.data();
+    }
+}
+
 TEST_P(BaseCompanyTest, DeleteLocksDeletesThroughTheChangeLogAndUnlocks)
 {
     TfrmCmpTest &f = open();
@@ -302,7 +361,7 @@ TEST_P(BaseCompanyTest, DeleteLocksDeletesThroughTheChangeLogAndUnlocks)
     EXPECT_TRUE(locks().isEmpty());
 }
 
-TEST_P(BaseCompanyTest, AFailedSaveShowsMessage4AndKeepsTheLockUntilCancel)
+TEST_P(BaseCompanyTest, AFailedSaveShowsMessage4AndStaysInTheEditWithItsLock)
 {
     TfrmCmpTest &f = open();
     f.cmdAdd->click();
@@ -314,10 +373,70 @@ TEST_P(BaseCompanyTest, AFailedSaveShowsMessage4AndKeepsTheLockUntilCancel)
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
     EXPECT_FALSE(f.cmdSave->isHidden()) << "still adding";
     EXPECT_EQ(main->rights->CurrentState(), 8);
-    f.cmdCancel->click();
+    EXPECT_EQ(f.qryMain->state(), dsEdit) << "the typed record is still there";
+    EXPECT_EQ(f.qryMain->fieldByName(QStringLiteral("CURNAME")).asString(), QStringLiteral("Twice"));
+    // A close asks to save; the save fails again and the screen stays.
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes);
+    f.close();
+    QApplication::processEvents();
+    ASSERT_FALSE(form.isNull());
+    // Put right, it saves.
+    f.qryMain->fieldByName(QStringLiteral("IKEY")).setAsInteger(50);
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(stored(50), QStringLiteral("Twice"));
     EXPECT_EQ(main->rights->CurrentState(), 1);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCur")).toInt(), 3);
+
+    // Edit, a failed save keeps the lock; Cancel releases it.
+    f.qryMain->locate(QStringLiteral("IKEY"), 20);
+    f.cmdEdit->click();
+    f.qryMain->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
+    f.edtName->enterText(QStringLiteral("Kept"));
+    f.cmdSave->click();
+    EXPECT_EQ(locks(), QStringList{QStringLiteral("frmCmpTest|20|ANNE")});
+    EXPECT_EQ(f.qryMain->state(), dsEdit);
+    f.cmdCancel->click();
+    EXPECT_TRUE(locks().isEmpty());
+    EXPECT_EQ(main->rights->CurrentState(), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCur")).toInt(), 4);
     EXPECT_EQ(stored(10), QStringLiteral("Name 1"));
+    EXPECT_EQ(stored(20), QStringLiteral("Name 2"));
+}
+
+// A set-up screen reads its records when it opens. A change another user saved since is
+// not overwritten by an edit of the stale record: the save is refused in words, the user's
+// edit and lock stay; reopened, the screen shows the other change and saves over it.
+TEST_P(BaseCompanyTest, AStaleRecordIsRefusedInWordsAndNotOverwritten)
+{
+    TfrmCmpTest &f = open();
+    db->execute(QStringLiteral("UPDATE CmpCur SET CURNAME = 'Theirs' WHERE IKEY = 20"));
+    f.qryMain->locate(QStringLiteral("IKEY"), 20);
+    f.cmdEdit->click();
+    f.edtName->enterText(QStringLiteral("Mine"));
+    f.cmdSave->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(lastBoxText().startsWith(MessageHeading(4) + MessageText(4))) << lastBoxText().toStdString();
+    EXPECT_TRUE(lastBoxText().contains(QStringLiteral("changed or deleted by another user since you opened it")))
+        << lastBoxText().toStdString();
+    EXPECT_EQ(stored(20), QStringLiteral("Theirs"));
+    EXPECT_EQ(f.qryMain->state(), dsEdit);
+    EXPECT_EQ(f.qryMain->fieldByName(QStringLiteral("CURNAME")).asString(), QStringLiteral("Mine"));
+    EXPECT_EQ(locks(), QStringList{QStringLiteral("frmCmpTest|20|ANNE")});
+
+    f.cmdCancel->click();
+    EXPECT_TRUE(locks().isEmpty());
+    delete form.data();
+    TfrmCmpTest &again = open();
+    again.qryMain->locate(QStringLiteral("IKEY"), 20);
+    EXPECT_EQ(again.qryMain->fieldByName(QStringLiteral("CURNAME")).asString(), QStringLiteral("Theirs"));
+    again.cmdEdit->click();
+    again.edtName->enterText(QStringLiteral("Mine"));
+    dialogs->clear();
+    again.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBoxText().toStdString();
+    EXPECT_EQ(stored(20), QStringLiteral("Mine"));
 }
 
 TEST_P(BaseCompanyTest, RecordLockTextIsTheKeyOrTheFirstFieldCutTo20)

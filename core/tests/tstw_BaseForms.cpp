@@ -365,6 +365,10 @@ TEST_P(BaseFormsTest, AFailedSaveKeepsTheScreenEditingAndCancelGivesTheChangeUp)
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Critical);
     EXPECT_FALSE(f.cmdSave->isHidden()) << "the screen stays in its mode";
     EXPECT_FALSE(f.pgcDetails->isTabVisible(1));
+    // ... editing the new record, which waits in the cache as the user left it.
+    EXPECT_EQ(f.qryStaff->state(), dsEdit);
+    EXPECT_EQ(f.qryStaff->updateStatus(), usInserted);
+    EXPECT_EQ(f.qryStaff->fieldByName(QStringLiteral("IKEY")).asInteger(), 1);
     f.cmdCancel->click();
     EXPECT_FALSE(f.qryStaff->updatesPending());
     EXPECT_EQ(f.qryStaff->recordCount(), 4);

@@ -158,13 +158,35 @@ TEST_F(HelpTest, ChooserCancelOpensAndStoresNothing)
     EXPECT_EQ(stored(QStringLiteral("frmCmpCur"), QStringLiteral("398")), QStringLiteral("cars.htm"));
 }
 
-TEST_F(HelpTest, TheHelpFolderIsCreatedWhenMissing)
+TEST_F(HelpTest, TheHelpFolderIsCreatedAndAScreenWithoutADocumentSaysSo)
 {
     const QString other = testenv::newDir(QStringLiteral("global2")) + QLatin1Char('/');
     testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), other);
-    ShowFormHelp(1, QStringLiteral("frmX"));
-    EXPECT_TRUE(QFileInfo(other + QStringLiteral("hHelp")).isDir());
-    EXPECT_EQ(opened, QStringList{other + QStringLiteral("hHelp/")}); // no kHelp.ini: nothing named
+    struct Case
+    {
+        const char *kHelp; // the site's kHelp.ini
+        QString caption;
+        QString named;     // how the box names the screen
+    };
+    const QList<Case> cases{
+        {"", QStringLiteral("Company Cars"), QStringLiteral("\"Company Cars\"")}, // no kHelp.ini at all
+        {"[frmX]\n0=missing.htm\n[DEFAUL]\nHelpfile=gone.htm\n", QStringLiteral("Company Cars"),
+         QStringLiteral("\"Company Cars\"")},                                      // named documents that are not there
+        {"", QString(), QStringLiteral("\"frmX\"")},                                // no caption: the form's name
+    };
+    for (const Case &c : cases) {
+        dialogs->clear();
+        testenv::writeFile(other + QStringLiteral("kHelp.ini"), c.kHelp);
+        ShowFormHelp(1, QStringLiteral("frmX"), c.caption);
+        EXPECT_TRUE(QFileInfo(other + QStringLiteral("hHelp")).isDir());
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        const QString text = dialogs->boxes().first().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("No help document is set up for ") + c.named)) << text.toStdString();
+        EXPECT_TRUE(text.contains(other + QStringLiteral("hHelp/"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("[frmX]"))) << text.toStdString();
+        EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
+    }
 }
 
 TEST(HelpContext, ReadFromThelpIgnoringCase)

@@ -461,6 +461,9 @@ void TfrmBaseHR::FormShow()
 
 void TfrmBaseHR::FormClose()
 {
+    // A screen that closes while it still holds its lock (closed without Save or Cancel)
+    // gives it back.
+    releaseHeldLock();
     xpWindow1->setEnabled(false);
     if (ArchiveViewOn) {
         // The archive was shown: the live records come back for the next screen.
@@ -553,6 +556,16 @@ QString TfrmBaseHR::RecordLockKey() const
     if (!main || !main->active() || main->fieldCount() == 0)
         return QString();
     return main->field(0).asString();
+}
+
+void TfrmBaseHR::releaseHeldLock()
+{
+    if (!m_holdsLock)
+        return;
+    m_holdsLock = false;
+    UnlockEmployeeRecord(m_lockedKey, m_lockedId);
+    m_lockedKey.clear();
+    m_lockedId.clear();
 }
 
 void TfrmBaseHR::navEmpDetailsClick()
@@ -727,9 +740,13 @@ void TfrmBaseHR::cmdEditClick()
         baseHRShowNumbered(792, QLatin1Char(' ') + holder);
         return;
     }
-    if (!LockEmployeeRecord(key, LockId, CurrentUserName())) {
+    // Taking the lock tests again in the same step: another user may have taken it since.
+    if (!LockEmployeeRecord(key, LockId, CurrentUserName(), &holder)) {
         stayBrowsing();
-        baseHRShowNumbered(24);
+        if (holder.isEmpty())
+            baseHRShowNumbered(24);
+        else
+            baseHRShowNumbered(792, QLatin1Char(' ') + holder);
         return;
     }
     try {
@@ -739,7 +756,9 @@ void TfrmBaseHR::cmdEditClick()
         stayBrowsing();
         throw;
     }
+    m_holdsLock = true;
     m_lockedKey = key;
+    m_lockedId = LockId;
     SetMainFormState(EditingRightsState);
     runAfterHook(QStringLiteral("cmdEdit"));
 }
@@ -793,15 +812,21 @@ void TfrmBaseHR::cmdSaveClick()
                 RunCareerEventPrompts(main);
         }
         m_applyContext = ApplyContext::Save;
+        m_applyFailed = false;
         try {
             TfrmBasePgc::cmdSaveClick(); // posts, applies through the change log (applyUpdates)
         } catch (...) {
             m_applyContext = ApplyContext::None;
+            if (m_applyFailed) {
+                // Nothing was written and the error has been shown: the screen stays in its
+                // edit with the user's changes and keeps its lock, so the next Save writes
+                // them under the lock (or Cancel drops them and releases it).
+                pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), false);
+            }
             throw;
         }
         m_applyContext = ApplyContext::None;
-        UnlockEmployeeRecord(m_lockedKey.isEmpty() ? RecordLockKey() : m_lockedKey, LockId);
-        m_lockedKey.clear();
+        releaseHeldLock();
     }
     setEmployeeNavigationEnabled(true);
     ShowRecordCounts();
@@ -836,6 +861,8 @@ void TfrmBaseHR::applyUpdates()
             ShowNumberedError(5, baseHRErrorText(error));
         } else {
             ShowNumberedError(793, baseHRErrorText(error));
+            // The save stops here, silently: the base leaves the screen in its edit.
+            throw AbortError();
         }
     }
 }
@@ -849,8 +876,11 @@ void TfrmBaseHR::cmdDeleteClick()
     QString holder;
     if (IsEmployeeRecordLocked(key, LockTestId, holder)) {
         baseHRShowNumbered(792, QLatin1Char(' ') + holder);
-    } else if (!LockEmployeeRecord(key, LockId, CurrentUserName())) {
-        baseHRShowNumbered(24);
+    } else if (!LockEmployeeRecord(key, LockId, CurrentUserName(), &holder)) {
+        if (holder.isEmpty())
+            baseHRShowNumbered(24);
+        else
+            baseHRShowNumbered(792, QLatin1Char(' ') + holder);
     } else {
         Query *main = MainDataSet();
         if (main)
@@ -899,8 +929,7 @@ void TfrmBaseHR::cmdCancelClick()
     if (dmEmpCom && dmEmpCom->zqLogFile)
         dmEmpCom->zqLogFile->CancelAndClear(DataSets);
     setEmployeeNavigationEnabled(true);
-    UnlockEmployeeRecord(m_lockedKey.isEmpty() ? RecordLockKey() : m_lockedKey, LockId);
-    m_lockedKey.clear();
+    releaseHeldLock();
     SetMainFormState(BrowseRightsState(employeesListed()));
     runAfterHook(QStringLiteral("cmdCancel"));
     LoadFieldCaptions();
@@ -1014,7 +1043,8 @@ void TfrmBaseHR::FocusFieldControl(const QString &fieldName)
 void TfrmBaseHR::QueueDatasetEmail(Query *dataSet)
 {
     const Query *main = MainDataSet();
-    const bool inserting = main && main->state() == dsInsert;
+    // A new row whose first save failed is edited again before the next: still an insert.
+    const bool inserting = main && (main->state() == dsInsert || (main->active() && main->updateStatus() == usInserted));
     QueueChangeEmail(dataSet, !inserting, ChangeEmailKey(dataSet->objectName(), inserting));
 }
 

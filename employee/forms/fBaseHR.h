@@ -20,8 +20,10 @@ class Query;
 // opened with its parameter EmpNo set to that StaffNo, the small navigator navEmpDetails
 // moves the list to the previous or next employee, the record count goes to the main
 // window's status bar, and the main window's rights state is 8 while a record is added or
-// edited. Edit takes a record lock (TLock of the employee database) on the employee,
-// Save and Delete write through the change log in one transaction.
+// edited. Edit takes a record lock (TLock of the employee database) on the employee and
+// holds it until the edit is saved or cancelled (a save that fails keeps it and stays in
+// edit); Add takes none. The screen releases only the lock it holds. Save and Delete write
+// through the change log in one transaction.
 //
 // A descendant, in its constructor: sets its objectName and caption, builds its controls on
 // tbsEdit, puts its main query (cached updates, update object, parameter EmpNo, owned by a
@@ -182,10 +184,17 @@ private:
     bool employeesListed() const;
     void notAvailable(const QString &caption);
 
+    // Releases the lock this screen took for the record being edited; nothing when it holds
+    // none (browsing, adding, or an edit that was refused).
+    void releaseHeldLock();
+
     DataSource *m_dsEmpList = nullptr;
     ApplyContext m_applyContext = ApplyContext::None;
     bool m_applyRan = false;
     bool m_applyFailed = false;
     int m_hookKey = 0;
+    // The lock taken by Edit and held until the edit ends: record key and lock id.
+    bool m_holdsLock = false;
     QString m_lockedKey;
+    QString m_lockedId;
 };

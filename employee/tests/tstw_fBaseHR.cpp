@@ -367,6 +367,65 @@ TEST_P(BaseHRTest, LocksOfOtherScreensAndUsersBlockEditAndDelete)
     }
 }
 
+// Another user's lock on the employee (for this screen, or "-ALL-" from the details screen)
+// survives every way an add or a refused edit can end: the screen releases only its own.
+TEST_P(BaseHRTest, EndingAnAddOrARefusedEditLeavesAnotherUsersLock)
+{
+    enum class Route { AddSave, AddCancel, RefusedEditCancel, AddFailedSaveCancel, AddClose };
+    const struct
+    {
+        const char *name;
+        Route route;
+    } routes[] = {{"add, save", Route::AddSave},
+                  {"add, cancel", Route::AddCancel},
+                  {"refused edit, cancel", Route::RefusedEditCancel},
+                  {"add, failed save, cancel", Route::AddFailedSaveCancel},
+                  {"add, close without saving", Route::AddClose}};
+    for (const QString &screen : {QStringLiteral("frmTstNotes"), QStringLiteral("frmEmpDts")}) {
+        const QString bobsLock = screen == QLatin1String("frmEmpDts") ? QStringLiteral("-ALL-") : screen;
+        for (const auto &r : routes) {
+            SCOPED_TRACE(screen.toStdString() + ": " + r.name);
+            emp().execute(QStringLiteral("DELETE FROM TLock"));
+            addLock(bobsLock, QStringLiteral("E1"), QStringLiteral("BOB"));
+            dialogs->clear();
+            TfrmTstNotes &f = open(screen);
+            if (r.route == Route::RefusedEditCancel) {
+                f.cmdEdit->click();
+                EXPECT_EQ(lastBox(), MessageHeading(792) + MessageText(792) + QStringLiteral(" BOB"));
+                f.cmdCancelClick();
+            } else {
+                f.cmdAdd->click();
+                f.edtNote->enterText(QStringLiteral("New"));
+                switch (r.route) {
+                case Route::AddSave:
+                    f.cmdSave->click();
+                    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+                    break;
+                case Route::AddCancel:
+                    f.cmdCancel->click();
+                    break;
+                case Route::AddFailedSaveCancel:
+                    f.qryTstNot->fieldByName(QStringLiteral("IKey")).setAsInteger(1); // taken
+                    f.cmdSave->click();
+                    EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793))) << lastBox().toStdString();
+                    f.cmdCancel->click();
+                    break;
+                case Route::AddClose:
+                    dialogs->enqueue(DialogService::No); // message 660: do not save
+                    f.close();
+                    QApplication::processEvents();
+                    EXPECT_TRUE(form.isNull());
+                    break;
+                case Route::RefusedEditCancel:
+                    break;
+                }
+            }
+            EXPECT_EQ(locks(), QStringList{bobsLock + QStringLiteral("|E1|BOB")});
+            delete form.data();
+        }
+    }
+}
+
 TEST_P(BaseHRTest, DeleteAsksWritesThroughTheChangeLogAndLeavesNoLock)
 {
     TfrmTstNotes &f = open();
@@ -421,24 +480,89 @@ TEST_P(BaseHRTest, MandatoryFieldsStopTheSaveOneAtATimeInTheUsersLanguage)
     EXPECT_EQ(notes(QStringLiteral("E1")).size(), 3);
 }
 
-TEST_P(BaseHRTest, AFailedApplyShowsTheSaveErrorAndReleasesTheLock)
+TEST_P(BaseHRTest, AFailedApplyKeepsTheLockAndTheEditUntilSavedOrCancelled)
 {
     TfrmTstNotes &f = open();
     f.qryTstNot->first();
     f.cmdEdit->click();
-    EXPECT_EQ(locks().size(), 1);
-    // The stored row's key is taken by another row meanwhile: the update cannot be written.
-    emp().execute(QStringLiteral("delete from TstNotes where StaffNo = 'E1' and IKey = 2"));
-    emp().execute(QStringLiteral("update TstNotes set IKey = 2 where StaffNo = 'E1' and IKey = 1"));
-    addNote(QStringLiteral("E1"), 1, QStringLiteral("Other"));
-    f.qryTstNot->fieldByName(QStringLiteral("IKey")).setAsInteger(2);
+    EXPECT_EQ(locks(), QStringList{QStringLiteral("frmTstNotes|E1|ANN")});
+    // The database refuses the write.
+    f.qryTstNot->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
     f.edtNote->enterText(QStringLiteral("Mine"));
     f.cmdSave->click();
-    ASSERT_FALSE(dialogs->boxes().isEmpty());
-    EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793) + MessageLineBreak())) << lastBox().toStdString();
+    EXPECT_EQ(lastBox(), MessageHeading(793) + MessageText(793) + MessageLineBreak() + QStringLiteral("refused"));
+    // Nothing written, nothing released: the screen is still editing the user's change.
+    EXPECT_EQ(notes(QStringLiteral("E1")), (QStringList{QStringLiteral("1=Note 1"), QStringLiteral("2=Note 2")}));
+    EXPECT_EQ(locks(), QStringList{QStringLiteral("frmTstNotes|E1|ANN")});
+    EXPECT_EQ(f.qryTstNot->state(), dsEdit);
+    EXPECT_EQ(f.FormState(), 8);
+    EXPECT_FALSE(f.cmdSave->isHidden());
+    EXPECT_EQ(rightsState(), 8);
+    EXPECT_FALSE(f.sbnPostName->isEnabled());
+    EXPECT_EQ(f.edtNote->text(), QStringLiteral("Mine"));
+    EXPECT_TRUE(empCom->zqLogFile->Lines().isEmpty());
+
+    // Closing asks to save; a save that fails again keeps the screen open with its lock.
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes);
+    f.close();
+    QApplication::processEvents();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(793))) << lastBox().toStdString();
+    EXPECT_EQ(locks().size(), 1);
+
+    // The next save writes the kept change under the lock, then releases it.
+    AttachChangeLog(*f.qryTstNot, *empCom->zqLogFile);
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Mine"));
+    EXPECT_TRUE(auditLines().last().startsWith(QStringLiteral("RM")));
     EXPECT_TRUE(locks().isEmpty());
     EXPECT_EQ(rightsState(), 1);
-    EXPECT_EQ(notes(QStringLiteral("E1")), (QStringList{QStringLiteral("1=Other"), QStringLiteral("2=Note 1")}));
+    EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+
+    // A failed save then Cancel: the change goes and so does the lock.
+    f.cmdEdit->click();
+    f.qryTstNot->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
+    f.edtNote->enterText(QStringLiteral("Dropped"));
+    f.cmdSave->click();
+    EXPECT_EQ(locks().size(), 1);
+    f.cmdCancel->click();
+    EXPECT_TRUE(locks().isEmpty());
+    EXPECT_FALSE(f.qryTstNot->updatesPending());
+    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Mine"));
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Mine"));
+    EXPECT_EQ(rightsState(), 1);
+}
+
+// A change another user saved after this screen read the row (a program that takes no
+// lock, here plain SQL) is not overwritten: the save is refused in words and the user's
+// edit stays; after Cancel, Edit reads the other change.
+TEST_P(BaseHRTest, AChangeSavedMeanwhileIsRefusedInWordsAndTheEditKept)
+{
+    TfrmTstNotes &f = open();
+    f.qryTstNot->first();
+    f.cmdEdit->click();
+    emp().execute(QStringLiteral("update TstNotes set ANote = 'Theirs' where StaffNo = 'E1' and IKey = 1"));
+    f.edtNote->enterText(QStringLiteral("Mine"));
+    f.cmdSave->click();
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793) + MessageLineBreak())) << lastBox().toStdString();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("changed or deleted by another user since you opened it"))) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Theirs"));
+    EXPECT_EQ(f.qryTstNot->state(), dsEdit);
+    EXPECT_EQ(f.edtNote->text(), QStringLiteral("Mine"));
+    EXPECT_EQ(locks().size(), 1);
+
+    f.cmdCancel->click();
+    f.cmdEdit->click();
+    EXPECT_EQ(f.edtNote->text(), QStringLiteral("Theirs"));
+    f.edtNote->enterText(QStringLiteral("Mine after theirs"));
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Mine after theirs"));
+    EXPECT_TRUE(locks().isEmpty());
 }
 
 TEST_P(BaseHRTest, ASaveWithoutTheChangeLogIsRefusedWithTheSaveError)
@@ -454,6 +578,10 @@ TEST_P(BaseHRTest, ASaveWithoutTheChangeLogIsRefusedWithTheSaveError)
     EXPECT_TRUE(lastBox().contains(QStringLiteral("change log"))) << lastBox().toStdString();
     EXPECT_EQ(notes(QStringLiteral("E1")), (QStringList{QStringLiteral("1=Note 1"), QStringLiteral("2=Note 2")}));
     EXPECT_FALSE(QFile::exists(changeLog->LogFileName()));
+    // Still editing under the lock; Cancel gives both up.
+    EXPECT_EQ(locks().size(), 1);
+    EXPECT_EQ(f.qryTstNot->state(), dsEdit);
+    f.cmdCancel->click();
     EXPECT_TRUE(locks().isEmpty());
 }
 

@@ -18,6 +18,17 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+namespace {
+
+// A caption label naming its control (for the keyboard and for the browse grid's titles).
+TSuperLabel *withBuddy(TSuperLabel *label, QWidget *control)
+{
+    label->setBuddy(control);
+    return label;
+}
+
+} // namespace
+
 TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     : TfrmBaseCompany(parent)
 {
@@ -29,7 +40,7 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     cmdBrowse = widgets::toolButton(tbsEdit, "cmdBrowse", QStringLiteral("..."));
     SetTag(cmdBrowse, 12);
     connect(cmdBrowse, &QToolButton::clicked, this, [this] { runCommand([this] { cmdBrowseClick(); }); });
-    grid->addWidget(NewFieldCaption(tbsEdit, "lblFileName", QStringLiteral("File Name")), 0, 0);
+    grid->addWidget(withBuddy(NewFieldCaption(tbsEdit, "lblFileName", QStringLiteral("File Name")), edtFileName), 0, 0);
     grid->addWidget(edtFileName, 0, 1);
     grid->addWidget(cmdBrowse, 0, 2);
     edtFileType = makeDataControl<DBEdit>(tbsEdit, "edtFileType", ds, "FileType", 12);
@@ -40,11 +51,11 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     popFileType->PreventChange = PickListsLocked;
     popFileType->OnClick = [this](TKOPopUpList *sender) { popFileTypeClick(sender); };
     SetTag(popFileType, 12);
-    grid->addWidget(NewFieldCaption(tbsEdit, "lblFileType", QStringLiteral("File Type"), QStringLiteral("4102")), 1, 0);
+    grid->addWidget(withBuddy(NewFieldCaption(tbsEdit, "lblFileType", QStringLiteral("File Type"), QStringLiteral("4102")), edtFileType), 1, 0);
     grid->addWidget(edtFileType, 1, 1);
     grid->addWidget(popFileType, 1, 2);
     edtComment = makeDataControl<DBEdit>(tbsEdit, "edtComment", ds, "AComment", 12);
-    grid->addWidget(NewFieldCaption(tbsEdit, "lblComment", QStringLiteral("Comment")), 2, 0);
+    grid->addWidget(withBuddy(NewFieldCaption(tbsEdit, "lblComment", QStringLiteral("Comment")), edtComment), 2, 0);
     grid->addWidget(edtComment, 2, 1);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
@@ -62,6 +73,16 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
         AttachChangeLog(dmGlobal->qryCmpAtt, *dmEmpCom->zqLogFile);
     DataSets << &dmGlobal->qryCmpAtt;
     createForm();
+}
+
+void TfrmCmpAtt::FormCreate()
+{
+    TfrmBaseCompany::FormCreate();
+    // The list page shows what the screen keeps; the file reference columns it never sets.
+    for (const char *name : {"AFile", "APath"}) {
+        if (Field *f = dmGlobal->qryCmpAtt.findField(QLatin1String(name)))
+            f->setVisible(false);
+    }
 }
 
 void TfrmCmpAtt::cmdAddClick()

@@ -22,6 +22,7 @@ public:
     DBEdit *edtComment;
     QToolButton *cmdOpen;
 
+    void FormCreate() override;
     void cmdAddClick() override;
     void cmdBrowseClick();
     void popFileTypeClick(TKOPopUpList *sender);

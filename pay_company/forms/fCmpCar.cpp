@@ -207,6 +207,9 @@ void TfrmCmpCar::FormCreate()
 {
     pgcDetails->setCurrentWidget(tbsEdit);
     TfrmBaseCompany::FormCreate();
+    // The list page shows the car's terms; the notes stay on the details page.
+    if (Field *notes = dmGlobal->qryCmpCar.findField(QStringLiteral("MCOMMENTS")))
+        notes->setVisible(false);
     Settings = ReadCompanyCarSettings();
     CompanyCarKilometres = Settings.km;
     SetLogTitles();

@@ -8,6 +8,7 @@
 #include "dHelp.h"
 #include "forms/fTranslate.h"
 #include "uCmpInf.h"
+#include "uCompanyLogo.h"
 #include "uSettings.h"
 #include "uShared.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 QString logoPath(const QString &folder)
 {
-    return paths::join(folder, QStringLiteral("LOGO.BMP"));
+    return CompanyLogoFile(folder);
 }
 
 void writeLogo(const QString &sourceFile, const QString &target)
@@ -123,10 +124,13 @@ void TfrmCmpImg::showChanging(bool changing)
 void TfrmCmpImg::LoadStoredLogo()
 {
     const QString path = logoPath(GetGlobalSystemDirectory());
+    imgLogo->clear();
+    // A site without a logo shows none; only a logo that cannot be read is an error.
+    if (!QFileInfo(path).isFile())
+        return;
     QImageReader reader(path);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        imgLogo->clear();
         dialogs::showMessage(QStringLiteral("Cannot load %1: %2").arg(path, reader.errorString()));
         return;
     }

@@ -30,7 +30,8 @@ public:
     void cmdSaveClick() override;
     void cmdCancelClick() override;
 
-    // Loads LOGO.BMP of the HR global folder; an error is shown with its text.
+    // Loads LOGO.BMP of the HR global folder: none when the folder has no logo; a logo that
+    // cannot be read is shown as an error with its text.
     void LoadStoredLogo();
 
 protected:

@@ -134,12 +134,19 @@ void TfrmCmpInf::cmdSaveClick()
         ShowNumberedError(4, errorText(error));
     }
     cmdAdd->hide();
-    SetMainFormState(1);
+    SetMainFormState(browseState());
 }
 
 void TfrmCmpInf::cmdCancelClick()
 {
     TfrmBaseBasic::cmdCancelClick();
     cmdAdd->hide();
-    SetMainFormState(1);
+    SetMainFormState(browseState());
+}
+
+int TfrmCmpInf::browseState()
+{
+    // The state the main window had when it opened the screen: a site without employees stays
+    // without employee commands.
+    return MainFormState != 0 && MainFormState != StateEditing ? MainFormState : int(StateEmployeesPresent);
 }

@@ -32,4 +32,8 @@ public:
 
 protected:
     void showHelp() override;
+
+private:
+    // The rights state after a save or cancel: the one kept when the screen opened.
+    static int browseState();
 };

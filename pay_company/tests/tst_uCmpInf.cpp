@@ -29,6 +29,7 @@ protected:
     {
         const QString folder = testenv::newDir(QStringLiteral("sibling"));
         IniFile(iniFile).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder);
+        Database::createStandardDatabase(folder);
         auto db = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}});
         if (withTable)
             db->execute(QStringLiteral("CREATE TABLE CompInfo (AName varchar(40), Address1 varchar(40), ATelephone varchar(40), "

@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "forms/fBasePgc.h"
 #include "forms/fCmpAtt.h"
 #include "forms/fCmpCar.h"
 #include "forms/fCmpCur.h"
@@ -11,11 +12,13 @@
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "forms/Superlab.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "Field.h"
 #include "IniFile.h"
+#include "LayoutChecks.h"
 #include "Query.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
@@ -29,14 +32,18 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "uCompanyLogo.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QImage>
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -129,6 +136,7 @@ protected:
     {
         const QString folder = testenv::newDir(QStringLiteral("sibling")) + QLatin1Char('/');
         IniFile(iniFile).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder);
+        Database::createStandardDatabase(folder);
         auto db = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}});
         createMissingTables(*db, QStringLiteral("Vezoza-VU"));
         return folder;
@@ -192,6 +200,26 @@ TEST_P(CompanyScreens, CompanyInformationCancelKeepsTheStoredRow)
     EXPECT_TRUE(auditLines().isEmpty());
 }
 
+TEST_P(CompanyScreens, CompanyInformationGivesBackTheStateTheWindowHad)
+{
+    // A site without employees (state 4) keeps its employee commands off after a save.
+    for (const int kept : {4, 1}) {
+        SCOPED_TRACE(kept);
+        MainFormState = kept;
+        main->rights->SetCurrentState(kept);
+        auto &f = open<TfrmCmpInf>();
+        f.cmdEdit->click();
+        EXPECT_EQ(main->rights->CurrentState(), 8);
+        QTest::keyClicks(f.edtFax, QStringLiteral("1"));
+        f.cmdSave->click();
+        EXPECT_EQ(main->rights->CurrentState(), kept);
+        f.cmdEdit->click();
+        f.cmdCancel->click();
+        EXPECT_EQ(main->rights->CurrentState(), kept);
+        f.close();
+    }
+}
+
 // --- Company logo -------------------------------------------------------------------------
 
 TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
@@ -236,6 +264,35 @@ TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
     f.cmdSave->click();
     EXPECT_EQ(testenv::readFile(brannic + QStringLiteral("LOGO.BMP")), before);
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(CompanyScreens, LogoScreenShowsTheDefaultNoneOrTheError)
+{
+    struct Case
+    {
+        const char *name;
+        int logo; // 0: none, 1: the default of a new site, 2: a file that is no picture
+        QSize shown;
+        bool reported;
+    };
+    for (const Case &c : {Case{"no logo", 0, QSize(), false}, Case{"default logo", 1, QSize(160, 64), false},
+                          Case{"unreadable logo", 2, QSize(), true}}) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        QFile::remove(global + QStringLiteral("LOGO.BMP"));
+        if (c.logo == 1) {
+            ASSERT_TRUE(WriteDefaultCompanyLogo(global));
+        }
+        if (c.logo == 2)
+            testenv::writeFile(global + QStringLiteral("LOGO.BMP"), "not a picture");
+        auto &f = open<TfrmCmpImg>();
+        EXPECT_EQ(f.imgLogo->pixmap().isNull() ? QSize() : f.imgLogo->pixmap().size(), c.shown);
+        EXPECT_EQ(boxTexts().size(), c.reported ? 1 : 0) << boxTexts().join(QLatin1Char('|')).toStdString();
+        f.close();
+    }
+    // The default is written once and never over the site's own logo.
+    EXPECT_FALSE(WriteDefaultCompanyLogo(global));
+    EXPECT_EQ(testenv::readFile(global + QStringLiteral("LOGO.BMP")), QByteArray("not a picture"));
 }
 
 // --- Company cars ----------------------------------------------------------------------------
@@ -385,6 +442,103 @@ TEST_P(CompanyScreens, PayPeriodsShowTheStoredTextAndOkWritesTheBoxes)
     EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Weekly")), QStringLiteral("51"));
     EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("2Weekly")), QStringLiteral("27"));
     EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Monthly")), QStringLiteral("12"));
+}
+
+// The browse grid's column titles and the status bar's record count of a company screen.
+template <class Screen>
+QStringList gridTitles(Screen &f)
+{
+    QStringList titles;
+    QAbstractItemModel *model = f.grdBrowse->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+TEST_P(CompanyScreens, ListsTakeTheScreensCaptionsAndTheCountFollowsSaves)
+{
+    QLabel *count = main->window.statusBar()->findChild<QLabel *>(QStringLiteral("pnlSubCount"));
+    ASSERT_NE(count, nullptr);
+    {
+        auto &f = open<TfrmCmpCar>();
+        EXPECT_EQ(gridTitles(f), (QStringList{QStringLiteral("Registration Number"), QStringLiteral("Make"), QStringLiteral("Model"),
+                                              QStringLiteral("Engine CC"), QStringLiteral("P11D Value"),
+                                              QStringLiteral("Personal Mthly Deduction"), QStringLiteral("Currency"),
+                                              QStringLiteral("Lease Company"), QStringLiteral("Lease per Month"),
+                                              QStringLiteral("Date Lease Commenced"), QStringLiteral("Lease End Date"),
+                                              QStringLiteral("Period of Lease"), QStringLiteral("Contracted Lease Mileage")}))
+            << gridTitles(f).join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(count->text().endsWith(QStringLiteral(" : 0"))) << count->text().toStdString();
+        for (const char *reg : {"05-D-1", "06-C-2"}) {
+            f.cmdAdd->click();
+            EXPECT_TRUE(count->text().endsWith(QStringLiteral(" : ") + QString::number(dm->qryCmpCar.recordCount() - 1)))
+                << "a car being added is not counted yet";
+            QTest::keyClicks(f.edtReg, QLatin1String(reg));
+            f.cmdSave->click();
+        }
+        EXPECT_TRUE(count->text().endsWith(QStringLiteral("Company Cars : 2"))) << count->text().toStdString();
+        dialogs->enqueue(DialogService::Yes);
+        f.cmdDelete->click();
+        EXPECT_TRUE(count->text().endsWith(QStringLiteral(" : 1"))) << count->text().toStdString();
+        f.close();
+        QApplication::processEvents();
+        EXPECT_TRUE(count->text().isEmpty()) << count->text().toStdString();
+    }
+    {
+        auto &f = open<TfrmCmpCur>();
+        EXPECT_EQ(gridTitles(f), (QStringList{QStringLiteral("Currency"), QStringLiteral("Description"), QStringLiteral("Rate"),
+                                              QStringLiteral("Euro"), QStringLiteral("Default")}))
+            << gridTitles(f).join(QLatin1Char('|')).toStdString();
+        f.close();
+    }
+    {
+        auto &f = open<TfrmCmpAtt>();
+        EXPECT_EQ(gridTitles(f), (QStringList{QStringLiteral("File Name"), QStringLiteral("File Type"), QStringLiteral("Comment")}))
+            << gridTitles(f).join(QLatin1Char('|')).toStdString();
+        f.close();
+    }
+    // A caption the data dictionary gives a field is the one the list shows.
+    hr().execute(QStringLiteral("INSERT INTO TABLES (TABLENAME, TABLEDISPLAYNAME, ATYPE, DATASET) "
+                                "VALUES ('TCurrncy', 'Currencies', 'Company', 'QRYCMPCUR')"));
+    hr().execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) VALUES (9001, 'Currency Code', 'TCurrncy', 'ACurrency')"));
+    auto &f = open<TfrmCmpCur>();
+    EXPECT_EQ(gridTitles(f).value(0), QStringLiteral("Currency Code"));
+}
+
+TEST_P(CompanyScreens, EveryScreenIsUsableInTheMainWindowAtItsFirstSize)
+{
+    main.reset(); // the real main window instead
+    TfrmMainForm::ClearRegistrations();
+    RegisterPayCompanyScreens();
+    TfrmMainForm form;
+    form.show();
+    QApplication::processEvents();
+    ASSERT_LE(form.frameGeometry().width(), 1024);
+    ASSERT_LE(form.frameGeometry().height(), 768);
+    const struct
+    {
+        int tag;
+        const char *name;
+    } screens[] = {{340, "frmCmpInf"}, {350, "frmCmpImg"}, {320, "frmCmpCar"}, {310, "frmCmpAtt"}, {371, "frmCmpCur"}};
+    for (const auto &s : screens) {
+        SCOPED_TRACE(s.name);
+        form.RunScreenCommand(s.tag, nullptr, -1, QString());
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
+        ASSERT_EQ(frames.size(), 1);
+        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        // A screen's list shows whole, with its own scroll bars, however tall its details are.
+        if (auto *paged = dynamic_cast<TfrmBasePgc *>(frames.first()->widget())) {
+            paged->pgcDetails->setCurrentWidget(paged->tbsBrowse);
+            for (int pass = 0; pass < 3; ++pass) // the layouts settle from the page to the scroll area
+                QApplication::processEvents();
+            EXPECT_EQ(paged->grdBrowse->visibleRegion().boundingRect(), paged->grdBrowse->rect());
+        }
+        frames.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfrmMainForm::ClearRegistrations();
 }
 
 TEST_P(CompanyScreens, TheMainWindowOpensTheScreensByTag)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -17,6 +18,12 @@
 #include <QSqlResult>
 #include <QUuid>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 DbError::DbError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -30,6 +37,14 @@ DbError::DbError(const QString &message, const QString &nativeCode, bool lockCon
     , m_nativeCode(nativeCode)
     , m_lockConflict(lockConflict)
 {
+}
+
+DbError DbError::recordChanged()
+{
+    DbError error(QStringLiteral("The record has been changed or deleted by another user since you opened it. Your changes "
+                                 "have not been saved; close and reopen the record to see the other change."));
+    error.m_recordChanged = true;
+    return error;
 }
 
 int ResultSet::columnIndex(const QString &name) const
@@ -125,6 +140,7 @@ struct Database::Private
     // Resolved from the parameters or the alias.
     std::unique_ptr<SqlDialect> dialect = SqlDialect::create(SqlDialect::Kind::Sqlite);
     QString location;
+    QString shownLocation; // the location as messages name it (no password)
     QString user;
     QString password;
 
@@ -188,6 +204,7 @@ struct Database::Private
             if (folder.isEmpty() || QDir::cleanPath(folder) == QStringLiteral("/"))
                 throw DbError(QStringLiteral("No folder is given for database %1").arg(alias));
             location = QDir::cleanPath(QDir(folder).absoluteFilePath(kSqliteFile));
+            shownLocation = location;
             user.clear();
             password.clear();
         } else if (type == kMssql) {
@@ -196,9 +213,12 @@ struct Database::Private
             password = paramIn(list, QStringLiteral("PASSWORD"));
             location = odbcConnectionString(paramIn(list, QStringLiteral("Server Name")),
                                             paramIn(list, QStringLiteral("Database Name")), user, password);
+            shownLocation = paramIn(list, QStringLiteral("Server Name")) + QStringLiteral(" - ")
+                            + paramIn(list, QStringLiteral("Database Name"));
         } else {
             kind = SqlDialect::Kind::Firebird;
             location = paramIn(list, QStringLiteral("Server Name")).trimmed();
+            shownLocation = location;
             user = paramIn(list, QStringLiteral("User Name"));
             password = paramIn(list, QStringLiteral("PASSWORD"));
             if (location.isEmpty())
@@ -269,9 +289,12 @@ void Database::open()
 
     switch (d->dialect->kind()) {
     case SqlDialect::Kind::Sqlite: {
+        // SQLite would make a missing file: only createStandardDatabase makes databases.
         const QString folder = QFileInfo(d->location).absolutePath();
-        if (!QDir().mkpath(folder))
-            throw DbError(QStringLiteral("Cannot create the database folder %1").arg(folder));
+        if (!QFileInfo(folder).isDir())
+            throw openError(QStringLiteral("the folder %1 does not exist").arg(folder));
+        if (!QFileInfo(d->location).isFile())
+            throw openError(QString::fromLocal8Bit(std::strerror(ENOENT)));
         d->db.setDatabaseName(d->location);
         d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(d->lockTimeout));
         break;
@@ -285,16 +308,19 @@ void Database::open()
         d->db.setDatabaseName(d->location);
         break;
     }
-    if (!d->db.open())
-        throw errorFrom(d->db.lastError());
+    if (!d->db.open()) {
+        const DbError e = d->dialect->errorFrom(d->db.lastError());
+        throw openError(e.message(), e.nativeCode(), e.isLockConflict());
+    }
     d->db.setNumericalPrecisionPolicy(d->dialect->precisionPolicy());
     try {
+        // The first statements read the file: a file that is no database fails here.
         d->dialect->configureConnection(d->db);
         if (d->dialect->kind() != SqlDialect::Kind::Sqlite && d->lockTimeout != kDefaultLockTimeoutMs)
             d->dialect->setLockTimeout(d->db, d->lockTimeout);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         d->db.close();
-        throw;
+        throw openError(e.message(), e.nativeCode(), e.isLockConflict());
     }
     d->inTransaction = false;
     d->clearCaches();
@@ -447,6 +473,48 @@ QString Database::odbcConnectionString(const QString &server, const QString &dat
         + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;");
 }
 
+QString Database::describedLocation() const
+{
+    d->resolveQuietly();
+    return d->shownLocation;
+}
+
+DbError Database::openError(const QString &cause, const QString &nativeCode, bool lockConflict) const
+{
+    const QString where = d->alias.trimmed().isEmpty()
+                              ? d->shownLocation
+                              : QStringLiteral("%1 (%2)").arg(d->alias.trimmed(), d->shownLocation);
+    return DbError(QStringLiteral("Cannot open the database %1: %2").arg(where, cause), nativeCode, lockConflict);
+}
+
+QString Database::standardDatabaseFile(const QString &folder)
+{
+    return QDir::cleanPath(QDir(paths::normalise(folder)).absoluteFilePath(kSqliteFile));
+}
+
+void Database::createStandardDatabase(const QString &folder)
+{
+    QString why;
+    if (!paths::createFolders(folder, paths::SiteFolderMode, &why))
+        throw DbError(QStringLiteral("Cannot create the database folder %1: %2").arg(folder, why));
+    const QString file = standardDatabaseFile(folder);
+    const QByteArray native = QFile::encodeName(file);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(paths::SiteFileMode));
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return;
+        throw DbError(QStringLiteral("Cannot create the database file %1: %2")
+                          .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    // The umask took bits off; the file is for its owner and the site's group, as asked.
+    const int rc = ::fchmod(fd, mode_t(paths::SiteFileMode));
+    const int code = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw DbError(QStringLiteral("Cannot create the database file %1: %2")
+                          .arg(file, QString::fromLocal8Bit(std::strerror(code))));
+}
+
 void Database::createFirebirdDatabase(const QString &location, const QString &user, const QString &password)
 {
     FirebirdDialect::createDatabase(location, user, password);
@@ -459,7 +527,11 @@ void Database::dropFirebirdDatabase(const QString &location, const QString &user
 
 DbError Database::errorFrom(const QSqlError &error) const
 {
-    return d->dialect->errorFrom(error);
+    const DbError e = d->dialect->errorFrom(error);
+    if (!d->dialect->isFileError(error))
+        return e;
+    return DbError(QStringLiteral("Database file %1: %2").arg(describedLocation(), e.message()), e.nativeCode(),
+                   e.isLockConflict());
 }
 
 QSqlQuery Database::newQuery()
@@ -693,6 +765,12 @@ bool Database::tableExists(const QString &table)
 {
     open();
     return d->dialect->tableExists(d->db, table);
+}
+
+bool Database::indexExists(const QString &index)
+{
+    open();
+    return d->dialect->indexExists(d->db, index);
 }
 
 bool Database::fieldExists(const QString &table, const QString &field)

@@ -22,14 +22,19 @@ public:
     // nativeCode: the driver's error code (SQLite result code, Firebird SQLCODE);
     // lockConflict: another connection held a lock the statement needed.
     DbError(const QString &message, const QString &nativeCode, bool lockConflict);
+    // A change written with its old values found no such row: another user changed or
+    // deleted the record after it was read. The message says so in words for the user.
+    static DbError recordChanged();
     QString message() const { return m_message; }
     QString nativeCode() const { return m_nativeCode; }
     bool isLockConflict() const { return m_lockConflict; }
+    bool isRecordChanged() const { return m_recordChanged; }
 
 private:
     QString m_message;
     QString m_nativeCode;
     bool m_lockConflict = false;
+    bool m_recordChanged = false;
 };
 
 // The rows of a query read into memory, values already in their plain form (Firebird CHAR
@@ -72,8 +77,11 @@ public:
     TransIsolation transIsolation() const;
     void setExclusive(bool on);
 
-    // Opens the connection (resolving the alias when no parameters are set); throws DbError.
-    // A STANDARD connection without a PATH parameter is also resolved through its alias.
+    // Opens the connection (resolving the alias when no parameters are set); throws DbError
+    // naming the database file (the server's location) and the cause. A STANDARD connection
+    // without a PATH parameter is also resolved through its alias. Opening never makes a
+    // database: a STANDARD database whose folder or file is missing is an error (see
+    // createStandardDatabase).
     void open();
     void close();
     bool connected() const;
@@ -120,6 +128,7 @@ public:
 
     // --- Catalogue and schema --------------------------------------------------------
     bool tableExists(const QString &table);
+    bool indexExists(const QString &index);
     bool fieldExists(const QString &table, const QString &field);
     QStringList columnNames(const QString &table);
     // "alter table T add C type"; false (nothing raised) when it fails.
@@ -142,6 +151,9 @@ public:
     QString kind() const;
     // The resolved location: the SQLite file, the Firebird "host:path" or the ODBC string.
     QString location() const;
+    // The location as messages name it: the SQLite file, the Firebird "host:path", or the
+    // SQL Server's "server - database" (never the connection string with its password).
+    QString describedLocation() const;
 
     // --- Helpers ---------------------------------------------------------------------
     // SQL with ":name" parameters outside literals, identifiers and comments replaced by "?".
@@ -156,6 +168,15 @@ public:
     static QString odbcConnectionString(const QString &server, const QString &database,
                                         const QString &user, const QString &password);
 
+    // Creates the empty STANDARD database of a folder: the folder with its missing parents
+    // (paths::SiteFolderMode) and the database file (paths::SiteFileMode, which SQLite gives
+    // its -wal and -shm files too), whatever the umask; the first open makes it a database.
+    // A database already there is left as it is. Throws DbError naming the folder or file
+    // and the cause.
+    static void createStandardDatabase(const QString &folder);
+    // The database file of a STANDARD database folder.
+    static QString standardDatabaseFile(const QString &folder);
+
     // Creates an empty Firebird database ("host:path" through a server, or a local path)
     // with UTF-8 as its character set. Throws DbError.
     static void createFirebirdDatabase(const QString &location, const QString &user, const QString &password);
@@ -169,6 +190,8 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     void resolve();
+    // "Cannot open the database <alias> (<file>): <cause>".
+    DbError openError(const QString &cause, const QString &nativeCode = {}, bool lockConflict = false) const;
 };
 
 // One unit of work in a transaction: rolls back in its destructor unless committed.

@@ -22,6 +22,11 @@ SqlDialect::SqlDialect(Kind kind, TypeNames types, QString concat, QString lengt
 
 SqlDialect::~SqlDialect() = default;
 
+QString SqlDialect::nullSafeEqual(const QString &left, const QString &right) const
+{
+    return QStringLiteral("(%1 = %2 OR (%1 IS NULL AND %2 IS NULL))").arg(left, right);
+}
+
 std::unique_ptr<SqlDialect> SqlDialect::create(Kind kind)
 {
     switch (kind) {

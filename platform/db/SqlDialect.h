@@ -56,6 +56,10 @@ public:
     virtual QString limitRows(const QString &select, int rows) const = 0;
     // A string literal with the driver's escaping, for SQL text that a user edits.
     QString quoteString(const QString &value) const;
+    // "left equals right, or both are null", for a column compared with a parameter that may
+    // be null (the old values of an update). Firebird types a parameter in "? IS NULL" so that
+    // a bound null never matches, hence "IS NOT DISTINCT FROM" there; SQLite has "IS".
+    virtual QString nullSafeEqual(const QString &left, const QString &right) const;
 
     // --- Identifiers -----------------------------------------------------------
     // A table or column name that comes from settings or data (a column named in a settings
@@ -74,6 +78,7 @@ public:
     // --- Catalogue (throw DbError) --------------------------------------------------
     // Names compared trimmed and without regard to case.
     virtual bool tableExists(QSqlDatabase &db, const QString &table) const = 0;
+    virtual bool indexExists(QSqlDatabase &db, const QString &index) const = 0;
     virtual bool fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const;
     // Column names of a table in their order (as the catalogue spells them); empty when no table.
     virtual QStringList columnNames(QSqlDatabase &db, const QString &table) const = 0;
@@ -107,6 +112,9 @@ public:
     virtual QVariant toDriver(const QVariant &value) const;
     // Whether an error means another connection holds a lock (worth retrying).
     virtual bool isLockConflict(const QSqlError &error) const = 0;
+    // Whether an error is about the database's file rather than the statement (damaged,
+    // not a database, disk full, read-only, no permission): its message then names the file.
+    virtual bool isFileError(const QSqlError &) const { return false; }
     // The driver's error as a DbError: the database's own text (else the driver's), the
     // native code, and whether it is a lock conflict.
     DbError errorFrom(const QSqlError &error) const;

@@ -120,6 +120,11 @@ QString FirebirdDialect::substring(const QString &expr, const QString &start, co
     return QStringLiteral("SUBSTRING(%1 FROM %2 FOR %3)").arg(expr, start, count);
 }
 
+QString FirebirdDialect::nullSafeEqual(const QString &left, const QString &right) const
+{
+    return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(left, right);
+}
+
 QString FirebirdDialect::limitRows(const QString &select, int rows) const
 {
     static const QRegularExpression selectRe(QStringLiteral("^\\s*select\\s+"),
@@ -136,6 +141,15 @@ bool FirebirdDialect::tableExists(QSqlDatabase &db, const QString &table) const
                   QStringLiteral("SELECT count(RDB$RELATION_NAME) FROM RDB$RELATIONS "
                                  "WHERE UPPER(TRIM(RDB$RELATION_NAME)) = ?"),
                   {table.trimmed().toUpper()})
+               .toInt()
+        > 0;
+}
+
+bool FirebirdDialect::indexExists(QSqlDatabase &db, const QString &index) const
+{
+    return single(db,
+                  QStringLiteral("SELECT count(RDB$INDEX_NAME) FROM RDB$INDICES WHERE UPPER(TRIM(RDB$INDEX_NAME)) = ?"),
+                  {index.trimmed().toUpper()})
                .toInt()
         > 0;
 }

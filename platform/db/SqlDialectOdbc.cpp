@@ -33,6 +33,13 @@ bool OdbcDialect::tableExists(QSqlDatabase &db, const QString &table) const
         > 0;
 }
 
+bool OdbcDialect::indexExists(QSqlDatabase &db, const QString &index) const
+{
+    return single(db, QStringLiteral("SELECT count(*) FROM sys.indexes WHERE upper(name) = ?"), {index.trimmed().toUpper()})
+               .toInt()
+        > 0;
+}
+
 QStringList OdbcDialect::columnNames(QSqlDatabase &db, const QString &table) const
 {
     return column(db,

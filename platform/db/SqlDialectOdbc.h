@@ -10,6 +10,7 @@ public:
 
     QString limitRows(const QString &select, int rows) const override;
     bool tableExists(QSqlDatabase &db, const QString &table) const override;
+    bool indexExists(QSqlDatabase &db, const QString &index) const override;
     QStringList columnNames(QSqlDatabase &db, const QString &table) const override;
     QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
     void beginTransaction(QSqlDatabase &db) const override;

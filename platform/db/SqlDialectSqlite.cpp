@@ -36,6 +36,11 @@ QString SqliteDialect::substring(const QString &expr, const QString &start, cons
     return QStringLiteral("substr(%1, %2, %3)").arg(expr, start, count);
 }
 
+QString SqliteDialect::nullSafeEqual(const QString &left, const QString &right) const
+{
+    return QStringLiteral("%1 IS %2").arg(left, right);
+}
+
 QString SqliteDialect::limitRows(const QString &select, int rows) const
 {
     return select.trimmed() + QStringLiteral(" LIMIT ") + QString::number(rows);
@@ -47,6 +52,14 @@ bool SqliteDialect::tableExists(QSqlDatabase &db, const QString &table) const
                   QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') "
                                  "AND upper(name) = ?"),
                   {table.trimmed().toUpper()})
+               .toInt()
+        > 0;
+}
+
+bool SqliteDialect::indexExists(QSqlDatabase &db, const QString &index) const
+{
+    return single(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND upper(name) = ?"),
+                  {index.trimmed().toUpper()})
                .toInt()
         > 0;
 }
@@ -122,4 +135,24 @@ bool SqliteDialect::isLockConflict(const QSqlError &error) const
     if (ok && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED))
         return true;
     return error.databaseText().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
+bool SqliteDialect::isFileError(const QSqlError &error) const
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return false;
+    switch (code) {
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
 }

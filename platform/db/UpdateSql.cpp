@@ -41,8 +41,8 @@ struct UpdateSql::Private
     QString table;
     QStringList keys;
     QList<Field *> generatedFor; // the dataset's columns the statements were made for
+    const SqlDialect *dialect = nullptr; // ... and the driver
     QStringList columns;
-    QStringList plainColumns; // not blobs: compared when there is no key
     QStringList keyColumns;
     QString generatedSql[3];
 };
@@ -129,17 +129,70 @@ void UpdateSql::setDataSet(Query *dataSet)
 
 namespace {
 
+bool updateSqlIsKey(const UpdateSql::Private &p, const QString &column)
+{
+    return p.keyColumns.contains(column, Qt::CaseInsensitive);
+}
+
+// A column compared with its value when the record was read, null or not.
+QString updateSqlUnchanged(const UpdateSql::Private &p, const QString &column)
+{
+    return p.dialect->nullSafeEqual(column, QStringLiteral(":OLD_") + column);
+}
+
+// The WHERE of a modify or delete: the key by its old values, and the columns listed as they
+// were read, so that a row another user changed (or deleted) since is not found. Without a
+// key every column identifies the row.
+QString updateSqlWhere(const UpdateSql::Private &p, const QStringList &checked)
+{
+    QStringList where;
+    for (const QString &k : p.keyColumns)
+        where.append(k + QStringLiteral(" = :OLD_") + k);
+    for (const QString &c : p.keyColumns.isEmpty() ? p.columns : checked) {
+        if (!updateSqlIsKey(p, c))
+            where.append(updateSqlUnchanged(p, c));
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+
+// The modify of a record whose `changed` columns differ from what was read: only those are
+// set (a column another user changed meanwhile and this user did not is left as it is now),
+// and only those are compared with their old values besides the key. A record posted
+// without a change writes nothing but must still be there.
+QString updateSqlModify(const UpdateSql::Private &p, const QStringList &changed)
+{
+    QStringList sets;
+    for (const QString &c : changed)
+        sets.append(c + QStringLiteral(" = :") + c);
+    if (sets.isEmpty()) {
+        const QString first = p.keyColumns.isEmpty() ? p.columns.first() : p.keyColumns.first();
+        sets.append(first + QStringLiteral(" = :OLD_") + first);
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(p.table, sets.join(QStringLiteral(", ")), updateSqlWhere(p, changed));
+}
+
+// Whether a field's value differs from the value read: null against a value counts; equal
+// values of different variant types may count as changed, which only compares one more column.
+bool updateSqlFieldChanged(const Field &f)
+{
+    const QVariant now = f.value();
+    const QVariant old = f.oldValue();
+    if (now.isNull() || old.isNull())
+        return now.isNull() != old.isNull();
+    return now != old;
+}
+
 // Makes the three statements of a table for the dataset's columns.
 void updateSqlGenerate(UpdateSql::Private &p, Query &q)
 {
-    if (q.fields() == p.generatedFor && !p.generatedSql[ukInsert].isEmpty())
-        return;
     Database *db = q.database();
     if (!db)
         throw DbError(QStringLiteral("No database"));
+    if (q.fields() == p.generatedFor && p.dialect == &db->dialect() && !p.generatedSql[ukInsert].isEmpty())
+        return;
+    p.dialect = &db->dialect();
     const QList<columncatalog::ColumnInfo> catalogue = columncatalog::columns(*db, p.table);
     p.columns.clear();
-    p.plainColumns.clear();
     for (Field *f : q.fields()) {
         if (f->isCalculated())
             continue;
@@ -154,27 +207,23 @@ void updateSqlGenerate(UpdateSql::Private &p, Query &q)
                 }
             }
         }
-        if (!inTable)
-            continue;
-        p.columns.append(f->fieldName());
-        if (!f->isBlob())
-            p.plainColumns.append(f->fieldName());
+        if (inTable)
+            p.columns.append(f->fieldName());
     }
     if (p.columns.isEmpty())
         throw DbError(QStringLiteral("The dataset has no column of table %1").arg(p.table));
     p.keyColumns = p.keys.isEmpty() ? columncatalog::primaryKey(*db, p.table) : p.keys;
 
-    QList<UpdateSql::KeyColumn> keys;
-    for (const QString &k : p.keyColumns.isEmpty() ? p.plainColumns : p.keyColumns)
-        keys.append({k});
     p.generatedSql[ukInsert] = UpdateSql::insertStatement(p.table, p.columns);
-    p.generatedSql[ukModify] = UpdateSql::modifyStatement(p.table, p.columns, keys);
-    p.generatedSql[ukDelete] = UpdateSql::deleteStatement(p.table, keys);
+    // As shown for the dataset: the modify of a record whose every column changed.
+    p.generatedSql[ukModify] = updateSqlModify(p, p.columns);
+    // A delete finds the row only as it was read.
+    p.generatedSql[ukDelete] = QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, updateSqlWhere(p, p.columns));
     p.generatedFor = q.fields();
 }
 
-// The statement for the record being written: without key columns a null old value is
-// compared with "is null".
+// The statement for the record being written: a modify sets and compares the columns that
+// the record changed.
 QString updateSqlStatement(UpdateSql::Private &p, UpdateKind kind)
 {
     if (!p.generated)
@@ -183,16 +232,14 @@ QString updateSqlStatement(UpdateSql::Private &p, UpdateKind kind)
     if (!q)
         throw DbError(QStringLiteral("The update object has no dataset"));
     updateSqlGenerate(p, *q);
-    if (kind == ukInsert || !p.keyColumns.isEmpty())
+    if (kind != ukModify)
         return p.generatedSql[kind];
-    QList<UpdateSql::KeyColumn> keys;
-    for (const QString &c : std::as_const(p.plainColumns)) {
-        const Field *f = q->findField(c);
-        keys.append({c, f && f->oldValue().isNull()});
+    QStringList changed;
+    for (const QString &c : std::as_const(p.columns)) {
+        if (const Field *f = q->findField(c); f && updateSqlFieldChanged(*f))
+            changed.append(c);
     }
-    if (kind == ukDelete)
-        return UpdateSql::deleteStatement(p.table, keys);
-    return UpdateSql::modifyStatement(p.table, p.columns, keys);
+    return updateSqlModify(p, changed);
 }
 
 } // namespace
@@ -289,7 +336,7 @@ enum class UpdateSqlCheck { None, Count, Returning };
 
 [[noreturn]] void updateSqlNotFound()
 {
-    throw DbError(QStringLiteral("Update failed: the record was not found (changed or deleted by another user)"));
+    throw DbError::recordChanged();
 }
 
 } // namespace

@@ -14,15 +14,21 @@ class Query;
 // value), ":OLD_FIELD" with its value before the change; a parameter that names no field
 // keeps the value it was given. Values are bound as they were read (or set), so unchanged
 // values match what is stored. In apply(), a modify or delete that touches no row fails
-// ("Update failed"), so a change made meanwhile by someone else is not overwritten unseen.
+// with DbError::recordChanged(): nothing is written, and the user is told that another user
+// changed the record.
 //
 //   UpdateSql upd(modifySql, insertSql, deleteSql);
 //   UpdateSql upd = UpdateSql::forTable("CompCar", {"AREG"});
 //     INSERT INTO CompCar (<every column of the table in the dataset>) VALUES (:col, ...)
-//     UPDATE CompCar SET col = :col, ... WHERE AREG = :OLD_AREG
-//     DELETE FROM CompCar WHERE AREG = :OLD_AREG
-// With no key columns, forTable uses the table's primary key, or else every non-blob column
-// (compared with "is null" where the old value is null).
+//     UPDATE CompCar SET <changed> = :<changed>, ...
+//       WHERE AREG = :OLD_AREG AND <changed> IS NOT DISTINCT FROM :OLD_<changed> AND ...
+//     DELETE FROM CompCar WHERE AREG = :OLD_AREG AND <every other column as read, likewise>
+// (the null-safe comparison in the driver's spelling, SqlDialect::nullSafeEqual).
+// The generated modify sets only the columns the record changed and finds the row only while
+// those still hold the values that were read; the delete finds it only while every column
+// does. So a change another user saved in between is never overwritten: the write touches
+// no row and fails. With no key columns, forTable uses the table's primary key, or else
+// every column identifies the row.
 class UpdateSql
 {
 public:

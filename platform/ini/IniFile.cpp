@@ -10,7 +10,17 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QMutex>
 #include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 IniFileError::IniFileError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -19,6 +29,13 @@ IniFileError::IniFileError(const QString &message)
 }
 
 namespace {
+
+// How many times the process has parsed a settings file (read by tests).
+std::atomic<int> &iniParseCount()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
 
 // One line of a settings file as read, with what it means.
 struct IniFileLine
@@ -61,8 +78,11 @@ struct IniFileDocument
     bool crlf = false;
     bool bom = false;
 
-    static IniFileDocument parse(const QByteArray &bytes)
+    // Throws IniFileError naming `path` when a line is longer than IniFile::MaxLineBytes.
+    static IniFileDocument parse(const QByteArray &bytes, const QString &path)
     {
+        ++iniParseCount();
+        checkLineLengths(bytes, path);
         IniFileDocument doc;
         QByteArray content = bytes;
         if (content.startsWith("\xEF\xBB\xBF")) {
@@ -83,6 +103,27 @@ struct IniFileDocument
             doc.lines.append(classifyIniLine(row));
         }
         return doc;
+    }
+
+    // Refused before any decoding, so that a runaway line costs one scan of the bytes.
+    static void checkLineLengths(const QByteArray &bytes, const QString &path)
+    {
+        qsizetype start = 0;
+        int number = 1;
+        while (start < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', start);
+            if (end < 0)
+                end = bytes.size();
+            if (end - start > IniFile::MaxLineBytes)
+                throw IniFileError(QStringLiteral("Line %1 of the settings file %2 is %3 bytes long; "
+                                                  "a settings line may hold at most %4 bytes")
+                                       .arg(number)
+                                       .arg(path)
+                                       .arg(end - start)
+                                       .arg(IniFile::MaxLineBytes));
+            start = end + 1;
+            ++number;
+        }
     }
 
     QByteArray serialise() const
@@ -141,12 +182,158 @@ struct IniFileDocument
     }
 };
 
-IniFileDocument loadIniDocument(const QString &path)
+QString iniSystemError(int code)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return IniFileDocument::parse(file.readAll());
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// What identifies one state of a file: a rewrite by rename gives a new inode, a change in
+// place a new size or modification time (to the nanosecond), and either changes ctime.
+struct IniFileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+
+    static bool of(const QString &path, IniFileStamp &out)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return false;
+        out.device = st.st_dev;
+        out.inode = st.st_ino;
+        out.size = qint64(st.st_size);
+        out.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        out.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        return true;
+    }
+
+    bool operator==(const IniFileStamp &) const = default;
+};
+
+// How long after its last change a file must have been left alone before a copy parsed
+// from it is trusted. File systems stamp times coarsely (a jiffy on Linux, up to two
+// seconds on some shared file systems) and reuse the inode a rename has freed, so a file
+// changed twice within one tick can keep its size, times and inode; a copy parsed that
+// close to a change is used once and the file read again next time.
+std::atomic<qint64> &iniSettleNs()
+{
+    static std::atomic<qint64> settle{qint64(2000) * 1000000};
+    return settle;
+}
+
+qint64 iniNowNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The parsed copies of settings files, one per file (by its canonical path), shared by
+// every IniFile of the process. A copy is used while the file's stamp is the one it was
+// parsed at; writes of this process drop the copy of the file they replace.
+class IniFileCache
+{
+public:
+    static IniFileCache &instance()
+    {
+        static IniFileCache cache;
+        return cache;
+    }
+
+    // The file as parsed now or earlier; an empty document when the file is missing or
+    // cannot be read. Throws IniFileError for a line over the limit.
+    std::shared_ptr<const IniFileDocument> document(const QString &path)
+    {
+        const QString key = QFileInfo(path).canonicalFilePath();
+        if (key.isEmpty())
+            return empty();
+        IniFileStamp stamp;
+        if (!IniFileStamp::of(key, stamp))
+            return empty();
+        {
+            QMutexLocker locker(&m_mutex);
+            const auto it = m_entries.constFind(key);
+            if (it != m_entries.constEnd() && it->stamp == stamp) {
+                if (!it->error.isEmpty())
+                    throw IniFileError(it->error);
+                return it->document;
+            }
+        }
+        const qint64 readAt = iniNowNs();
+        QFile file(key);
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Gone since it was looked at: a missing file. Any other refusal must not pass
+            // for a file without settings (a site would seem not to be set up).
+            if (!QFileInfo::exists(key))
+                return empty();
+            throw IniFileError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        // Kept only when the file did not change while it was read and had settled before.
+        IniFileStamp after;
+        const bool keep = IniFileStamp::of(key, after) && after == stamp && after.size == bytes.size()
+                          && readAt - qMax(stamp.mtimeNs, stamp.ctimeNs) > iniSettleNs().load();
+        Entry entry;
+        entry.stamp = stamp;
+        try {
+            entry.document = std::make_shared<const IniFileDocument>(IniFileDocument::parse(bytes, path));
+        } catch (const IniFileError &e) {
+            entry.error = e.message();
+            if (keep)
+                store(key, entry);
+            throw;
+        }
+        if (keep)
+            store(key, entry);
+        else
+            forget(key);
+        return entry.document;
+    }
+
+    void forget(const QString &path)
+    {
+        const QString key = QFileInfo(path).canonicalFilePath();
+        QMutexLocker locker(&m_mutex);
+        m_entries.remove(key.isEmpty() ? path : key);
+    }
+
+    void clear()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    struct Entry
+    {
+        IniFileStamp stamp;
+        std::shared_ptr<const IniFileDocument> document;
+        QString error; // the line-length error of this state of the file
+    };
+
+    static std::shared_ptr<const IniFileDocument> empty()
+    {
+        static const auto none = std::make_shared<const IniFileDocument>();
+        return none;
+    }
+
+    void store(const QString &key, const Entry &entry)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_entries.insert(key, entry);
+    }
+
+    QMutex m_mutex;
+    QHash<QString, Entry> m_entries;
+};
+
+std::shared_ptr<const IniFileDocument> loadIniDocument(const QString &path)
+{
+    return IniFileCache::instance().document(path);
 }
 
 // Line breaks inside a name or value would split the line: they become blanks.
@@ -168,8 +355,12 @@ public:
         QDeadlineTimer deadline(20000);
         int pauseMs = 1;
         while (!m_lock.tryLock(0)) {
-            if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-                throw IniFileError(QStringLiteral("Unable to lock %1 for writing").arg(path));
+            if (m_lock.error() != QLockFile::LockFailedError)
+                throw IniFileError(QStringLiteral("Unable to lock %1 for writing: %2").arg(path, whyNoLock(path)));
+            if (deadline.hasExpired())
+                throw IniFileError(QStringLiteral("Unable to lock %1 for writing: another program has held its "
+                                                  "lock file %2 for 20 seconds")
+                                       .arg(path, lockPathFor(path)));
             QThread::msleep(pauseMs);
             pauseMs = qMin(pauseMs * 2, 20);
         }
@@ -183,6 +374,21 @@ public:
     }
 
 private:
+    // QLockFile keeps the system's reason to itself: creating a file of our own beside it
+    // meets the same refusal (full disk, read-only file system, no permission, no folder).
+    static QString whyNoLock(const QString &path)
+    {
+        const QByteArray probe = QFile::encodeName(
+            paths::join(QFileInfo(path).path(), QStringLiteral(".%1.probe-%2").arg(QFileInfo(path).fileName()).arg(::getpid())));
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return iniSystemError(errno);
+        const int code = ::write(fd, "x", 1) == 1 ? 0 : errno;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return code != 0 ? iniSystemError(code) : QStringLiteral("the lock file %1 cannot be made").arg(lockPathFor(path));
+    }
+
     QLockFile m_lock;
 };
 
@@ -194,19 +400,33 @@ void rewriteIniFile(const QString &requestedPath, Change change)
     // Resolved under the lock: another writer may just have created the file.
     const QString path = paths::resolveCaseInsensitive(requestedPath);
     QByteArray before;
-    {
+    struct stat existing {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &existing) == 0;
+    if (exists) {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            before = file.readAll();
+        if (!file.open(QIODevice::ReadOnly))
+            throw IniFileError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+        before = file.readAll();
     }
-    IniFileDocument doc = IniFileDocument::parse(before);
+    IniFileDocument doc = IniFileDocument::parse(before, path);
     change(doc);
     const QByteArray after = doc.serialise();
-    if (after == before && QFileInfo::exists(path))
+    if (after == before && exists)
         return;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(after) != after.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly))
         throw IniFileError(QStringLiteral("Unable to write to %1: %2").arg(path, out.errorString()));
+    // The file keeps its mode; a new one is for its owner and the site's group, whatever
+    // the process's umask.
+    const mode_t mode = exists ? (existing.st_mode & 07777) : IniFile::NewFileMode;
+    if (::fchmod(out.handle(), mode) != 0) {
+        const int code = errno;
+        out.cancelWriting();
+        throw IniFileError(QStringLiteral("Unable to write to %1: %2").arg(path, iniSystemError(code)));
+    }
+    if (out.write(after) != after.size() || !out.commit())
+        throw IniFileError(QStringLiteral("Unable to write to %1: %2").arg(path, out.errorString()));
+    IniFileCache::instance().forget(path);
 }
 
 bool isIniHexDigits(const QString &digits)
@@ -308,8 +528,8 @@ QString IniFile::fileName() const
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const IniFileDocument doc = loadIniDocument(fileName());
-    const IniFileLine *line = doc.entry(section, key);
+    const auto doc = loadIniDocument(fileName());
+    const IniFileLine *line = doc->entry(section, key);
     return line ? line->value : def;
 }
 
@@ -417,12 +637,12 @@ void IniFile::writeTime(const QString &section, const QString &key, const QTime 
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return loadIniDocument(fileName()).findSection(section) >= 0;
+    return loadIniDocument(fileName())->findSection(section) >= 0;
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return loadIniDocument(fileName()).entry(section, key) != nullptr;
+    return loadIniDocument(fileName())->entry(section, key) != nullptr;
 }
 
 QStringList IniFile::readSection(const QString &section) const
@@ -437,15 +657,15 @@ QStringList IniFile::readSection(const QString &section) const
 
 QStringList IniFile::readSectionValues(const QString &section) const
 {
-    const IniFileDocument doc = loadIniDocument(fileName());
-    const int header = doc.findSection(section);
+    const auto doc = loadIniDocument(fileName());
+    const int header = doc->findSection(section);
     QStringList result;
     if (header < 0)
         return result;
     QStringList seen;
-    const int end = doc.blockEnd(header);
+    const int end = doc->blockEnd(header);
     for (int i = header + 1; i < end; ++i) {
-        const IniFileLine &line = doc.lines.at(i);
+        const IniFileLine &line = doc->lines.at(i);
         if (line.kind != IniFileLine::Entry || seen.contains(line.name, Qt::CaseInsensitive))
             continue;
         seen.append(line.name);
@@ -456,9 +676,9 @@ QStringList IniFile::readSectionValues(const QString &section) const
 
 QStringList IniFile::readSections() const
 {
-    const IniFileDocument doc = loadIniDocument(fileName());
+    const auto doc = loadIniDocument(fileName());
     QStringList result;
-    for (const IniFileLine &line : doc.lines) {
+    for (const IniFileLine &line : doc->lines) {
         if (line.kind == IniFileLine::Section && !result.contains(line.name, Qt::CaseInsensitive))
             result.append(line.name);
     }
@@ -486,4 +706,26 @@ void IniFile::deleteKey(const QString &section, const QString &key)
         for (int k = doc.findKey(header, key); k >= 0; k = doc.findKey(header, key))
             doc.lines.removeAt(k);
     });
+}
+
+int IniFile::parseCount()
+{
+    return iniParseCount().load();
+}
+
+void IniFile::dropCache()
+{
+    IniFileCache::instance().clear();
+}
+
+IniFile::ScopedSettleTime::ScopedSettleTime(int milliseconds)
+    : m_previousNs(iniSettleNs().exchange(qint64(milliseconds) * 1000000))
+{
+    IniFileCache::instance().clear();
+}
+
+IniFile::ScopedSettleTime::~ScopedSettleTime()
+{
+    iniSettleNs().store(m_previousNs);
+    IniFileCache::instance().clear();
 }

@@ -7,7 +7,9 @@
 #include <QTime>
 #include <stdexcept>
 
-// A settings file that cannot be written (folder missing, no permission, lock not obtained).
+// A settings file that cannot be written (folder missing, no permission, disk full, lock not
+// obtained), that exists but cannot be read, or that holds a line longer than
+// IniFile::MaxLineBytes. The message names the file and the cause.
 class IniFileError : public std::runtime_error
 {
 public:
@@ -24,18 +26,29 @@ private:
 // its first block is the section (keys of later blocks are not seen), as in the Windows
 // profile functions. Lines starting with ";" are comments. The file is read as UTF-8
 // (a file that is not valid UTF-8 is read as Latin-1) and written as UTF-8, keeping its
-// line ends (CR LF or LF) and byte-order mark. Every call reads the file
-// afresh (settings are read at the moment they are needed). Writes keep every other line
+// line ends (CR LF or LF) and byte-order mark. Settings are read at the moment they are
+// needed, but a file is parsed only when it has changed: the process keeps one parsed copy
+// per file (by its canonical path), used while the file's size, modification time (to the
+// nanosecond), inode and change time are those it was parsed at, so a change by another
+// program is seen at the next read (a file changed in the last two seconds is read each
+// time, since a second change within one tick of the file system's clock could keep them). A line longer than MaxLineBytes is refused with
+// IniFileError, by reads and writes alike. Writes keep every other line
 // of the file in its order, replace the whole file atomically and are serialised between
 // processes by a lock file ("<name in lower case>.lock" beside the file, held across the
-// read-modify-write), so concurrent writers of different keys lose nothing. A write that
-// fails throws IniFileError.
+// read-modify-write), so concurrent writers of different keys lose nothing; the new file
+// keeps the old one's mode, and a file that did not exist gets NewFileMode whatever the
+// umask. A write that fails throws IniFileError.
 //
 // A bare file name ("Reraru.Ini") lies in the Windows folder (paths::windowsDir()); any
 // name is matched case-insensitively against the files of its folder.
 class IniFile
 {
 public:
+    // The longest line a settings file may hold, in bytes (without its line end).
+    static constexpr qsizetype MaxLineBytes = 64 * 1024;
+    // The mode of a settings file that a write creates: its owner and the site's group.
+    static constexpr unsigned NewFileMode = 0660;
+
     explicit IniFile(const QString &fileName);
 
     // The resolved path of the file (existing spelling when the file exists).
@@ -79,6 +92,25 @@ public:
     void eraseSection(const QString &section);
     // Removes every entry of the key in the section's (first) block.
     void deleteKey(const QString &section, const QString &key);
+
+    // For tests: how many times the process has parsed a settings file, and forgetting
+    // every parsed copy.
+    static int parseCount();
+    static void dropCache();
+    // For tests: while it lives, a parsed copy is trusted once its file has been left alone
+    // for the time given (normally two seconds, the coarsest time stamps of the file systems
+    // a site may use); restores the setting when it ends.
+    class ScopedSettleTime
+    {
+    public:
+        explicit ScopedSettleTime(int milliseconds);
+        ~ScopedSettleTime();
+        ScopedSettleTime(const ScopedSettleTime &) = delete;
+        ScopedSettleTime &operator=(const ScopedSettleTime &) = delete;
+
+    private:
+        qint64 m_previousNs;
+    };
 
 private:
     QString m_path;

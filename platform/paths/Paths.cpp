@@ -3,8 +3,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace paths {
 
@@ -64,7 +69,9 @@ QString windowsDir()
         dir = join(config, QStringLiteral("kestrum"));
     }
     dir = KESTRUM_UNITY_ID::withoutTrailingSeparators(dir);
-    QDir().mkpath(dir);
+    // The machine's settings name the site's folders: for the same people as the site.
+    if (!QFileInfo(dir).isDir())
+        createFolders(dir, SiteFolderMode);
     return dir;
 }
 
@@ -176,6 +183,40 @@ QString resolveCaseInsensitive(const QString &path)
     if (normalised.endsWith(QLatin1Char('/')) && !resolved.endsWith(QLatin1Char('/')))
         resolved += QLatin1Char('/');
     return resolved;
+}
+
+bool createFolders(const QString &path, unsigned mode, QString *error)
+{
+    const QString cleaned = QDir::cleanPath(QDir(normalise(path)).absolutePath());
+    const QStringList parts = cleaned.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (const QString &part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(current);
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                continue;
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+            return false;
+        }
+        if (::mkdir(native.constData(), mode_t(mode)) != 0) {
+            if (errno == EEXIST)
+                continue; // made by another process just now: its mode is its maker's
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        // mkdir applied the umask; the mode is set again as asked, keeping an inherited setgid.
+        if (::stat(native.constData(), &st) != 0
+            || ::chmod(native.constData(), mode_t(mode) | (st.st_mode & S_ISGID)) != 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace paths

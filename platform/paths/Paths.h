@@ -6,7 +6,7 @@
 namespace paths {
 
 // The folder of settings files opened by bare name: $KESTRUM_WINDOWS_DIR when set,
-// else $XDG_CONFIG_HOME/kestrum (~/.config/kestrum). Created when missing.
+// else $XDG_CONFIG_HOME/kestrum (~/.config/kestrum). Created when missing (SiteFolderMode).
 QString windowsDir();
 
 // The folder of the running executable, without a trailing separator.
@@ -51,5 +51,17 @@ QString drivePath(const QString &windowsPath);
 // matches, that part takes the existing spelling and the rest stays as given, so a new
 // file lands in the existing folder.
 QString resolveCaseInsensitive(const QString &path);
+
+// The modes of what a site is made of: its folders and files are for their owner and the
+// site's group only (several users of one machine share a site through that group).
+inline constexpr unsigned SiteFolderMode = 0770;
+inline constexpr unsigned SiteFileMode = 0660;
+
+// Creates the folder with every missing parent, each new one with `mode` whatever the
+// process's umask; a new folder inside a setgid folder keeps the setgid bit it inherits, so
+// the site's group stays on everything below. Folders that exist are left as they are.
+// Returns false, with the system's reason in *error ("No space left on device"), when a
+// folder cannot be made.
+bool createFolders(const QString &path, unsigned mode = SiteFolderMode, QString *error = nullptr);
 
 } // namespace paths

@@ -20,6 +20,9 @@ DBGrid::DBGrid(QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
+    // A column is never narrower than its title, however the titles come and change.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::fitColumnsToTitles);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DBGrid::fitColumnsToTitles);
     connect(m_model, &QueryTableModel::currentRowChanged, this, &DBGrid::followDataSet);
     connect(m_model, &QueryTableModel::editFailed, this, [](const QString &message) { dialogs::showError(message); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::followGrid);
@@ -29,7 +32,18 @@ void DBGrid::setDataSource(DataSource *source)
 {
     m_source = source;
     m_model->setQuery(source ? source->dataSet() : nullptr);
+    fitColumnsToTitles();
     followDataSet(m_model->currentRow());
+}
+
+void DBGrid::fitColumnsToTitles()
+{
+    QHeaderView *titles = horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int needed = titles->sectionSizeHint(column);
+        if (columnWidth(column) < needed)
+            setColumnWidth(column, needed);
+    }
 }
 
 Query *DBGrid::dataSet() const

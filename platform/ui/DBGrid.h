@@ -28,6 +28,9 @@ public:
     bool readOnly() const { return m_readOnly; }
     // The field of the current column (nullptr when none).
     Field *selectedField() const;
+    // Widens every column that is narrower than its title (the grid does this itself whenever
+    // the columns or their titles change).
+    void fitColumnsToTitles();
 
 private:
     void followDataSet(int row);

@@ -103,6 +103,9 @@ QHBoxLayout *editRow(QWidget *edit, QWidget *button)
 
 void addGridRow(QGridLayout *grid, int &row, QWidget *label, QWidget *control, QWidget *button)
 {
+    // The label names its control: for the keyboard, and for grids that show the control's field.
+    if (auto *text = qobject_cast<QLabel *>(label); text && control)
+        text->setBuddy(control);
     grid->addWidget(label, row, 0);
     grid->addWidget(control, row, 1);
     if (button)

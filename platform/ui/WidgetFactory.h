@@ -74,7 +74,7 @@ QWidget *tabPage(QTabWidget *tabs, const char *name, const QString &caption);
 QHBoxLayout *editRow(QWidget *edit, QWidget *button);
 
 // The next row of a grid of labelled fields: the label, the control and an optional button
-// after it, in columns 0, 1 and 2; `row` moves on.
+// after it, in columns 0, 1 and 2; `row` moves on. A QLabel gets the control as its buddy.
 void addGridRow(QGridLayout *grid, int &row, QWidget *label, QWidget *control, QWidget *button = nullptr);
 
 } // namespace widgets

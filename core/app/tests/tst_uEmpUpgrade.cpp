@@ -407,11 +407,23 @@ TEST_P(uEmpUpgradeTest, OpeningScansNoEmployeeTable)
 {
     if (GetParam() != QLatin1String("sqlite"))
         GTEST_SKIP() << "the query plans are read from SQLite";
-    for (const bool oldLayout : {false, true}) {
-        SCOPED_TRACE(oldLayout ? "older layout" : "new database");
+    // A database of a release that had the class column but not yet its index.
+    Schema noClassIndex;
+    for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}) {
+        for (TableDef table : Schema::instance().tables(alias)) {
+            table.indexes.removeIf([](const IndexDef &index) {
+                return index.name.compare(QLatin1String("idx_master_absclass"), Qt::CaseInsensitive) == 0;
+            });
+            noClassIndex.add(table);
+        }
+    }
+    const std::pair<const char *, Schema> layouts[] = {
+        {"new database", Schema::instance()}, {"older layout", oldLayoutSchema()}, {"class without its index", noClassIndex}};
+    for (const auto &[layout, layoutSchema] : layouts) {
+        SCOPED_TRACE(layout);
         employee = dbtest::newDatabase(GetParam());
         dictionary = dbtest::newDatabase(GetParam());
-        createSite(oldLayout ? oldLayoutSchema() : Schema::instance());
+        createSite(layoutSchema);
         employee->execute(QStringLiteral("INSERT INTO master (StaffNo, Surname) VALUES ('0001', 'Smith')"));
 
         // Every statement of two openings, as SQLite prepared it.

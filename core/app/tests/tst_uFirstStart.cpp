@@ -12,7 +12,12 @@
 #include <QFile>
 #include <QDirIterator>
 #include <QMap>
+#include <QImage>
+#include <QImageReader>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "logfile.h"
 
 namespace {
 
@@ -97,6 +102,9 @@ TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
         EXPECT_EQ(IniFile(k.file).readString(k.section, k.key), k.value) << k.file.toStdString() << " " << k.key.toStdString();
     EXPECT_TRUE(QFileInfo::exists(paths::join(paths::windowsDir(), QStringLiteral("automation.ini"))));
     EXPECT_FALSE(SiteSetUpNeeded());
+    // A plain default company logo, a bitmap the logo screen and the bar manager read.
+    EXPECT_EQ(QImageReader(f.global + QStringLiteral("LOGO.BMP")).format(), QByteArray("bmp"));
+    EXPECT_FALSE(QImage(f.global + QStringLiteral("LOGO.BMP")).isNull());
 
     // The connection rule reaches the new databases; Global-Prod shares Vezoza-VU's file.
     Database globalHR, globalProd, central;
@@ -228,3 +236,42 @@ TEST(FirstStart, RegistersTheProgramsLibrariesWhenMissingOrMoved)
     paths::setProgramDir({});
 }
 #endif
+
+TEST(FirstStart, TheSiteIsForItsOwnerAndGroupOnlyWhateverTheUmask)
+{
+    const mode_t saved = ::umask(022);
+    // The site lies in a setgid folder of the site's group, as the set-up guide advises.
+    const QString parent = testenv::newDir(QStringLiteral("shared"));
+    ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), 02770), 0);
+    const QString siteDir = parent + QStringLiteral("/site");
+    qputenv("KESTRUM_SITE_DIR", siteDir.toUtf8());
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(siteDir);
+    // What the first saves add: a day's audit file, a database's write-ahead log.
+    AppendAuditEntry(f.audit + QStringLiteral("20260102.kol"), QStringLiteral("RT,first line"));
+    Database employee;
+    employee.setParams({QStringLiteral("PATH=") + f.employee});
+    employee.execute(QStringLiteral("update master set surname = surname"));
+
+    struct stat site {};
+    ASSERT_EQ(::stat(QFile::encodeName(siteDir).constData(), &site), 0);
+    EXPECT_EQ(site.st_mode & 07777, 02770u);
+    int files = 0;
+    for (const QString &root : {siteDir, paths::windowsDir()}) {
+        struct stat st {};
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            if (S_ISDIR(st.st_mode)) {
+                // Folders keep the setgid bit they inherit, so the group stays on what is made inside.
+                EXPECT_EQ(st.st_mode & 07777, root == siteDir ? 02770u : 0770u) << qPrintable(path);
+            } else {
+                ++files;
+                EXPECT_EQ(st.st_mode & 07777, 0660u) << qPrintable(path);
+            }
+        }
+    }
+    EXPECT_GE(files, 12); // the settings files, the databases and their logs, the audit file
+    ::umask(saved);
+}

@@ -73,14 +73,14 @@ protected:
 
 TEST(Startup, OutcomeTable)
 {
-    struct Case { bool embedded; bool loggedIn; bool gate; StartupOutcome outcome; bool gateAsked; ExitReleases releases; };
+    struct Case { bool embedded; bool loggedIn; bool gate; StartupOutcome outcome; bool gateAsked; ExitReleases releases; int exitCode; };
     const QList<Case> cases = {
-        {false, true, true, StartupOutcome::MainWindow, true, {true, true, true}},
-        {false, true, false, StartupOutcome::Outdated, true, {false, true, true}},
-        {false, false, true, StartupOutcome::NotLoggedIn, false, {false, false, false}},
-        {true, true, true, StartupOutcome::HiddenMainWindow, true, {true, true, true}},
-        {true, true, false, StartupOutcome::Outdated, true, {false, true, true}},
-        {true, false, false, StartupOutcome::NotLoggedIn, false, {false, false, false}},
+        {false, true, true, StartupOutcome::MainWindow, true, {true, true, true}, ExitNormally},
+        {false, true, false, StartupOutcome::Outdated, true, {false, true, true}, ExitOutdated},
+        {false, false, true, StartupOutcome::NotLoggedIn, false, {false, false, false}, ExitNotLoggedIn},
+        {true, true, true, StartupOutcome::HiddenMainWindow, true, {true, true, true}, ExitNormally},
+        {true, true, false, StartupOutcome::Outdated, true, {false, true, true}, ExitOutdated},
+        {true, false, false, StartupOutcome::NotLoggedIn, false, {false, false, false}, ExitNotLoggedIn},
     };
     for (const Case &c : cases) {
         int asked = 0;
@@ -91,6 +91,8 @@ TEST(Startup, OutcomeTable)
         EXPECT_EQ(outcome, c.outcome) << c.embedded << c.loggedIn << c.gate;
         EXPECT_EQ(asked, c.gateAsked ? 1 : 0) << c.embedded << c.loggedIn << c.gate;
         EXPECT_EQ(ReleasesAfter(outcome), c.releases) << c.embedded << c.loggedIn << c.gate;
+        // Only a start that reached the main window ends with success.
+        EXPECT_EQ(StartupExitCodeFor(outcome), c.exitCode) << c.embedded << c.loggedIn << c.gate;
     }
 }
 
@@ -266,6 +268,7 @@ TEST_F(StartupSite, ReleaseAfterAFailedLogInReleaseStillDeletesTheApplicationLoc
 {
     central().execute(QStringLiteral("insert into TLock values ('5', 'App_Kestrum', 'jsmith')"));
     central().execute(QStringLiteral("insert into TLock values ('6', 'App_Kestrum', 'other')"));
+    CurrentLogin = 5; // this copy's log-in
     QStringList calls;
     automation::ScopedFactory factory(QStringLiteral("Halvric.FreeLoginObject"),
                                       [&] { return std::make_shared<StartupFakeLogin>(0, calls, true); });
@@ -274,6 +277,7 @@ TEST_F(StartupSite, ReleaseAfterAFailedLogInReleaseStillDeletesTheApplicationLoc
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().at(0).text, QStringLiteral("The log-in could not be released.\n\rno release today"));
     EXPECT_EQ(central().scalar(QStringLiteral("select ALockUser from TLock")).toString(), QStringLiteral("other"));
+    CurrentLogin = 0;
 }
 
 TEST_F(StartupSite, EachOutcomeReleasesItsLocksOnly)
@@ -288,16 +292,18 @@ TEST_F(StartupSite, EachOutcomeReleasesItsLocksOnly)
         {StartupOutcome::Outdated, 2, 2, 1},
         {StartupOutcome::NotLoggedIn, 2, 3, 2},
     };
+    CurrentLogin = 4; // this copy's log-in
+    const QString insert = QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ");
     for (const Case &c : cases) {
         for (Database *db : {&employee, &globalHR(), &central()})
             db->execute(QStringLiteral("delete from TLock"));
-        employee.execute(QStringLiteral("insert into TLock values ('1', 'E100', 'jsmith')"));
-        employee.execute(QStringLiteral("insert into TLock values ('1', 'E200', 'other')"));
-        globalHR().execute(QStringLiteral("insert into TLock values ('2', 'CMPCAR', 'jsmith')"));
-        globalHR().execute(QStringLiteral("insert into TLock values ('3', 'App_Kestrum', 'jsmith')"));
-        globalHR().execute(QStringLiteral("insert into TLock values ('2', 'CMPCAR', 'other')"));
-        central().execute(QStringLiteral("insert into TLock values ('4', 'App_Kestrum', 'jsmith')"));
-        central().execute(QStringLiteral("insert into TLock values ('4', 'App_Kestrum', 'other')"));
+        employee.execute(insert + QStringLiteral("('1', 'E100', 'jsmith')"));
+        employee.execute(insert + QStringLiteral("('1', 'E200', 'other')"));
+        globalHR().execute(insert + QStringLiteral("('2', 'CMPCAR', 'jsmith')"));
+        globalHR().execute(insert + QStringLiteral("('3', 'App_Kestrum', 'jsmith')"));
+        globalHR().execute(insert + QStringLiteral("('5', 'CMPCAR', 'other')"));
+        central().execute(insert + QStringLiteral("('4', 'App_Kestrum', 'jsmith')"));
+        central().execute(insert + QStringLiteral("('4', 'App_Kestrum', 'other')"));
 
         RunExitReleases(ReleasesAfter(c.outcome));
         EXPECT_EQ(employee.scalar(QStringLiteral("select count(*) from TLock")).toInt(), c.employeeRows);
@@ -305,6 +311,7 @@ TEST_F(StartupSite, EachOutcomeReleasesItsLocksOnly)
         EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from TLock")).toInt(), c.centralRows);
         EXPECT_TRUE(dialogs->boxes().isEmpty());
     }
+    CurrentLogin = 0;
 }
 
 TEST_F(StartupSite, VersionGateDecidesBetweenTheMainWindowAndTheOutdatedStop)

@@ -38,8 +38,11 @@ protected:
     void SetUp() override
     {
         DriverSiteTest::SetUp();
-        testsupport::TestSite::reraru()
-            .writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), testenv::newDir(QStringLiteral("local")));
+        const QString localFolder = testenv::newDir(QStringLiteral("local"));
+        testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
+        // The machine's local database and the shared database list, as the site's set-up makes them.
+        Database::createStandardDatabase(localFolder);
+        Database::createStandardDatabase(TdmLocalDat::DbListFolder());
         SaveCurrentUserName(QStringLiteral("tester"));
         LanguageCode = QStringLiteral("EN");
         CurrentGroup = QStringLiteral("Sales");

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -284,6 +285,26 @@ TEST_F(MainStart, NoDatabaseGivesState2AndOpensTheBrowser)
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
+TEST_F(MainStart, AMissingEmployeeDatabaseIsReportedByItsFileAndNeverMadeAgain)
+{
+    const QString location = ReadCurrentDatabaseLocation();
+    const QString file = Database::standardDatabaseFile(location);
+    ASSERT_TRUE(QFile::remove(file));
+    QStringList calls;
+    automation::ScopedFactory browser(QStringLiteral("Quenmar.DBBrowser"), [&calls] {
+        return std::make_shared<Recorder>(calls,
+                                          QStringList{"AppName", "LocalDat", "GlobalDir", "AllowMaintenance", "IniFile", "DatabaseType"},
+                                          QStringList{"Execute", "NewDB"}, false);
+    });
+    started();
+    // No database: the open error names the file, and the user is offered the database list.
+    EXPECT_EQ(state(), 2);
+    EXPECT_TRUE(calls.contains(QStringLiteral("Execute()")));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(file)) << qPrintable(dialogs->boxes().first().text);
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST_F(MainStart, AMissingBrowserIsReportedWithMessage590)
 {
     SetCurrentDatabase(QString(), QStringLiteral("<<NONE>>"));
@@ -441,8 +462,8 @@ TEST_F(MainStart, RestrictedUsersCannotPurgeOrImport)
     dialogs->clear();
     form->RunOutsideCommand(QStringLiteral("mnuPurge"));
     ASSERT_EQ(dialogs->boxes().size(), 1);
-    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Quenmar.PurgeObject")));
-    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("LoadPurge")));
+    EXPECT_TRUE(dialogs->boxes().first().text.startsWith(QStringLiteral("The data purge tool is a separate component")));
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("remove old records")));
 }
 
 TEST_F(MainStart, ReportListIsToldWhetherGraphsAreAllowed)

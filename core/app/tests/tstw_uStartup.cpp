@@ -6,6 +6,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "forms/fUpdating.h"
+#include "d_GblHR.h"
 #include "uConnections.h"
 #include "uFirstStart.h"
 #include "uMainCommands.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -196,7 +198,7 @@ TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
     });
     cancel.start();
     StartupWatcher watcher;
-    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitNotLoggedIn);
 
     EXPECT_EQ(cancelled, QStringList{QStringLiteral("frmLogin")});
     EXPECT_EQ(offeredUser, QStringLiteral("jsmith")); // the user who logged in last
@@ -225,15 +227,15 @@ TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
     global.execute(QStringLiteral("delete from tversionNo"));
     global.execute(QStringLiteral("insert into tversionNo (icurrent) values (8600)"));
     const QVariantMap who{{QStringLiteral("user"), user}};
-    global.execute(QStringLiteral("insert into TLock values ('2', 'CMPCAR', :user)"), who);
-    global.execute(QStringLiteral("insert into TLock values ('3', 'App_Kestrum', :user)"), who);
+    global.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('2', 'CMPCAR', :user)"), who);
+    global.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('3', 'App_Kestrum', :user)"), who);
     central.execute(QStringLiteral("insert into TLock values ('4', 'App_Kestrum', :user)"), who);
     // The maker's download location is an empty folder: the version file cannot be fetched.
     IniFile(GlobalIniFileName()).writeString(QStringLiteral("Update"), QStringLiteral("Server"),
                                              QStringLiteral("file://") + testenv::newDir(QStringLiteral("server")));
 
     StartupWatcher watcher;
-    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitOutdated);
 
     EXPECT_FALSE(watcher.mainWindowSeen);
     ASSERT_GE(dialogs->boxes().size(), 2);
@@ -244,7 +246,9 @@ TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
     // Only the set-up lock and the application lock go; there is no employee lock release.
     EXPECT_EQ(global.select(QStringLiteral("select ALockRecord from TLock")).rows,
               (QList<QVariantList>{{QStringLiteral("App_Kestrum")}}));
-    EXPECT_EQ(central.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    // The automatic log-in took no application lock of its own: the row of an earlier log-in
+    // (perhaps of another copy still running) stays, for the user's next log-in to replace.
+    EXPECT_EQ(central.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 1);
 }
 
 TEST_F(StartupRun, UnreadableDatabaseVersionEndsWithTheDatabasesError)
@@ -258,11 +262,83 @@ TEST_F(StartupRun, UnreadableDatabaseVersionEndsWithTheDatabasesError)
         global.execute(QStringLiteral("create table tversionNo (something integer)"));
     }
     StartupWatcher watcher;
-    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 1);
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed);
     EXPECT_FALSE(watcher.mainWindowSeen);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Critical);
     EXPECT_TRUE(dialogs->boxes().at(0).text.contains(QLatin1String("icurrent"), Qt::CaseInsensitive))
         << dialogs->boxes().at(0).text.toStdString();
     EXPECT_EQ(frmUpdating, nullptr);
+}
+
+TEST_F(StartupRun, ASettingsLineBeyondTheLimitStopsTheStartNamingTheFile)
+{
+    EnsureSite();
+    const QString global = IniFile(GlobalIniFileName()).fileName();
+    {
+        QFile file(global);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("[General]\nMessage881=" + QByteArray(IniFile::MaxLineBytes + 1, 'x') + "\n");
+    }
+    StartupWatcher watcher;
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed);
+    EXPECT_FALSE(watcher.mainWindowSeen);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Critical);
+    EXPECT_TRUE(dialogs->boxes().at(0).text.contains(global)) << dialogs->boxes().at(0).text.toStdString();
+    EXPECT_EQ(frmUpdating, nullptr);
+}
+
+TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFile)
+{
+    enum class Damage { RemoveFile, Garbage, RemoveSiteFolder };
+    struct Case
+    {
+        const char *what;
+        QString (*folder)(const SiteFolders &); // the database's folder
+        Damage damage;
+    };
+    const Case cases[] = {
+        {"central database removed", [](const SiteFolders &f) { return f.central; }, Damage::RemoveFile},
+        {"global database damaged", [](const SiteFolders &f) { return f.global; }, Damage::Garbage},
+        {"whole site folder gone", [](const SiteFolders &f) { return f.global; }, Damage::RemoveSiteFolder},
+        {"local database removed", [](const SiteFolders &f) { return f.local; }, Damage::RemoveFile},
+        {"database list removed", [](const SiteFolders &f) { return f.dblist; }, Damage::RemoveFile},
+    };
+    for (const Case &c : cases) {
+        // A machine and a site of its own for each case, set up by a first start.
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        const QString siteDir = testenv::newDir(QStringLiteral("site"));
+        qputenv("KESTRUM_SITE_DIR", siteDir.toUtf8());
+        ASSERT_TRUE(EnsureSite()) << c.what;
+        const SiteFolders f = SiteFolders::under(siteDir);
+        const QString file = Database::standardDatabaseFile(c.folder(f));
+        switch (c.damage) {
+        case Damage::RemoveFile:
+            ASSERT_TRUE(QFile::remove(file)) << c.what;
+            break;
+        case Damage::Garbage:
+            testenv::writeFile(file, QByteArray(16384, '\x33'));
+            break;
+        case Damage::RemoveSiteFolder:
+            ASSERT_TRUE(QDir(siteDir).removeRecursively()) << c.what;
+            break;
+        }
+        dialogs = &ScriptedDialogService::installNew();
+
+        StartupWatcher watcher;
+        EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed) << c.what;
+        EXPECT_FALSE(watcher.mainWindowSeen) << c.what;
+        ASSERT_EQ(dialogs->boxes().size(), 1) << c.what;
+        EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Critical) << c.what;
+        EXPECT_TRUE(dialogs->boxes().at(0).text.contains(file)) << c.what << ": " << dialogs->boxes().at(0).text.toStdString();
+        // Nothing was made in place of what is missing, and nothing of the start stays behind.
+        if (c.damage == Damage::RemoveFile) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << c.what;
+        } else if (c.damage == Damage::RemoveSiteFolder) {
+            EXPECT_FALSE(QFileInfo::exists(siteDir)) << c.what;
+        }
+        EXPECT_EQ(dmGlobal, nullptr) << c.what;
+        EXPECT_EQ(frmUpdating, nullptr) << c.what;
+    }
 }

@@ -65,6 +65,7 @@ QString sqliteTemplate(const QStringList &aliases, const Schema &schema)
     if (QFileInfo::exists(file))
         return file;
     const QString build = dir + QStringLiteral(".build-%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate(), 0, 16);
+    Database::createStandardDatabase(build);
     createMissing({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + build}}, aliases, schema);
     // Closing the last connection folded the write-ahead log into the file and removed it.
     const bool whole = QFileInfo::exists(QDir(build).filePath(QStringLiteral("kestrum.db")))
@@ -74,14 +75,25 @@ QString sqliteTemplate(const QStringList &aliases, const Schema &schema)
     return QFileInfo::exists(file) ? file : QString();
 }
 
-// A SQLite folder that holds no database yet gets a copy of the template.
+// A SQLite folder whose database is still as createStandardDatabase left it (an empty file
+// nobody has opened), or that holds none yet, gets a copy of the template.
 bool fillSqliteFolder(const QString &folder, const QStringList &aliases, const Schema &schema)
 {
-    const QString file = QDir(folder).filePath(QStringLiteral("kestrum.db"));
-    if (QFileInfo::exists(file) || QFileInfo::exists(file + QStringLiteral("-wal")))
+    const QString file = Database::standardDatabaseFile(folder);
+    const QFileInfo existing(file);
+    if ((existing.exists() && existing.size() > 0) || QFileInfo::exists(file + QStringLiteral("-wal")))
         return false;
     const QString source = sqliteTemplate(aliases, schema);
-    return !source.isEmpty() && QDir().mkpath(folder) && QFile::copy(source, file);
+    if (source.isEmpty())
+        return false;
+    Database::createStandardDatabase(folder);
+    // Copied beside it and renamed over it, so the file keeps the database's mode.
+    const QString copy = file + QStringLiteral(".template");
+    QFile::remove(copy);
+    if (!QFile::copy(source, copy))
+        return false;
+    QFile(copy).setPermissions(QFile(file).permissions());
+    return ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0;
 }
 
 // The Firebird databases of this process: copies of the run's templates where the server's
@@ -295,6 +307,7 @@ Target newTarget(const QString &kind, const QStringList &aliases, const Schema &
     if (kind == QLatin1String("sqlite")) {
         const QString folder = testenv::newDir(QStringLiteral("db"));
         const Target target{QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}};
+        Database::createStandardDatabase(folder);
         if (!aliases.isEmpty() && !fillSqliteFolder(folder, aliases, schema))
             createMissing(target, aliases, schema);
         return target;

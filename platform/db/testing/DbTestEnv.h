@@ -68,7 +68,8 @@ std::unique_ptr<Database> newDatabase(const QString &kind, const QStringList &al
                                       const Schema &schema = Schema::instance());
 
 // createMissingTables(db, alias, schema) for each alias in order on the target's database:
-// a database still as newTarget(kind) made it (or a SQLite folder without a database yet)
+// a database still as newTarget(kind) or Database::createStandardDatabase made it (or a
+// SQLite folder without a database yet)
 // becomes a copy of the template instead.
 void createTables(const Target &target, const QStringList &aliases, const Schema &schema = Schema::instance());
 

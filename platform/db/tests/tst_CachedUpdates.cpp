@@ -2,8 +2,10 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "Query.h"
+#include "SqlDialect.h"
 #include "UpdateSql.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace datasettest;
@@ -172,7 +174,7 @@ TEST_P(CachedUpdatesTest, TheUpdateErrorHandlerDecides)
             ++calls;
             EXPECT_EQ(kind, ukModify);
             EXPECT_EQ(x.fieldByName(QStringLiteral("AREG")).asString(), QStringLiteral("B2"));
-            EXPECT_TRUE(error.message().contains(QLatin1String("Update failed")));
+            EXPECT_TRUE(error.isRecordChanged()) << error.message().toStdString();
             if (c.action == uaRetry && calls == 1) {
                 datasettest::addCar(*db, QStringLiteral("B2"), QStringLiteral("Audi"), 2, 2.0, QDateTime(), QStringLiteral("TRUE"));
             }
@@ -271,8 +273,11 @@ TEST_P(CachedUpdatesTest, StatementsForATableUseItsKey)
     EXPECT_EQ(upd->insertSql(), QStringLiteral("INSERT INTO Cars (%1) VALUES (%2)")
                                     .arg(q->fieldNames().join(QStringLiteral(", ")),
                                          QLatin1Char(':') + q->fieldNames().join(QStringLiteral(", :"))));
-    EXPECT_TRUE(upd->modifySql().endsWith(QLatin1String(" WHERE AREG = :OLD_AREG"))) << upd->modifySql().toStdString();
-    EXPECT_TRUE(upd->deleteSql().startsWith(QLatin1String("DELETE FROM Cars WHERE "))) << upd->deleteSql().toStdString();
+    const QString makeAsRead = db->dialect().nullSafeEqual(QStringLiteral("AMAKE"), QStringLiteral(":OLD_AMAKE"));
+    EXPECT_TRUE(upd->modifySql().contains(QStringLiteral(" WHERE AREG = :OLD_AREG AND ") + makeAsRead))
+        << upd->modifySql().toStdString();
+    EXPECT_TRUE(upd->deleteSql().startsWith(QStringLiteral("DELETE FROM Cars WHERE AREG = :OLD_AREG AND ") + makeAsRead))
+        << upd->deleteSql().toStdString();
 
     // Without a key the primary key serves; without one, every plain column (null-aware).
     db->execute(QStringLiteral("CREATE TABLE Notes (ANAME VARCHAR(20), IVALUE INTEGER, MBODY BLOB SUB_TYPE TEXT)"));
@@ -297,6 +302,117 @@ TEST_P(CachedUpdatesTest, StatementsForATableUseItsKey)
     check.setSql(QStringLiteral("SELECT MBODY FROM Notes WHERE IVALUE IS NULL"));
     check.open();
     EXPECT_EQ(check.fieldByName(QStringLiteral("MBODY")).asString(), QStringLiteral("first"));
+}
+
+// Another user's change saved between this user's read and save is never overwritten: the
+// modify finds the row only while the columns it changes hold what was read, the delete
+// only while every column does; a column the other user changed and this one did not keeps
+// their value. Every column type round-trips its old value, so an untouched row is found.
+TEST_P(CachedUpdatesTest, AChangeSavedMeanwhileByAnotherUserIsNeverOverwritten)
+{
+    const auto edit = [](std::function<void(Query &)> set) {
+        return [set](Query &x) {
+            x.edit();
+            set(x);
+            x.post();
+        };
+    };
+    const auto setMake = [](const QString &make) {
+        return [make](Query &x) {
+            if (make.isNull())
+                x.fieldByName(QStringLiteral("AMAKE")).clear();
+            else
+                x.fieldByName(QStringLiteral("AMAKE")).setAsString(make);
+        };
+    };
+    const auto everyColumn = [](Query &x) {
+        x.fieldByName(QStringLiteral("AMAKE")).clear();
+        x.fieldByName(QStringLiteral("IMILES")).setAsInteger(7);
+        x.fieldByName(QStringLiteral("NCOST")).setAsFloat(99.99);
+        x.fieldByName(QStringLiteral("DBOUGHT")).setAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15)));
+        x.fieldByName(QStringLiteral("LACTIVE")).setAsString(QStringLiteral("FALSE"));
+        x.fieldByName(QStringLiteral("MNOTES")).setAsString(QString(5000, QLatin1Char('n')));
+        x.fieldByName(QStringLiteral("GPICTURE")).setValue(QByteArray("\x00\x01picture", 9));
+    };
+    const auto remove = [](Query &x) { x.deleteRecord(); };
+    struct Case
+    {
+        const char *name;
+        std::function<void(Query &)> change; // this user's change of A1
+        const char *meanwhile;               // another user's statement on A1, saved first
+        bool refused;
+    };
+    const QList<Case> cases{
+        {"same column changed", edit(setMake(QStringLiteral("Mine"))), "UPDATE Cars SET AMAKE = 'Theirs' WHERE AREG = 'A1'", true},
+        {"same column emptied", edit(setMake(QStringLiteral("Mine"))), "UPDATE Cars SET AMAKE = NULL WHERE AREG = 'A1'", true},
+        {"empty column filled",
+         edit([](Query &x) { x.fieldByName(QStringLiteral("MNOTES")).setAsString(QStringLiteral("Mine")); }),
+         "UPDATE Cars SET MNOTES = 'Theirs' WHERE AREG = 'A1'", true},
+        {"money changed", edit([](Query &x) { x.fieldByName(QStringLiteral("NCOST")).setAsFloat(1); }),
+         "UPDATE Cars SET NCOST = 12.35 WHERE AREG = 'A1'", true},
+        {"record deleted", edit(setMake(QStringLiteral("Mine"))), "DELETE FROM Cars WHERE AREG = 'A1'", true},
+        {"delete after a change", remove, "UPDATE Cars SET IMILES = 9 WHERE AREG = 'A1'", true},
+        {"delete after a delete", remove, "DELETE FROM Cars WHERE AREG = 'A1'", true},
+        {"another column changed", edit(setMake(QStringLiteral("Mine"))), "UPDATE Cars SET IMILES = 9 WHERE AREG = 'A1'", false},
+        {"posted unchanged", edit([](Query &) {}), "UPDATE Cars SET AMAKE = 'Theirs' WHERE AREG = 'A1'", false},
+        {"every column, nobody else", edit(everyColumn), nullptr, false},
+        {"emptied, nobody else", edit(setMake(QString())), nullptr, false},
+        {"delete, nobody else", remove, nullptr, false},
+    };
+    const auto row = [this] {
+        const ResultSet rs = db->select(QStringLiteral("SELECT AMAKE, IMILES, NCOST, DBOUGHT, LACTIVE, MNOTES, GPICTURE "
+                                                       "FROM Cars WHERE AREG = 'A1'"));
+        QStringList values;
+        for (const QVariantList &r : rs.rows) {
+            for (const QVariant &v : r)
+                values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        return values;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute(QStringLiteral("DELETE FROM Cars"));
+        datasettest::addCar(*db, QStringLiteral("A1"), QStringLiteral("Ford"), 1000, 12.34,
+                            QDateTime(QDate(2020, 1, 2), QTime(9, 8, 7)), QStringLiteral("TRUE"));
+        q->close();
+        q->open();
+        ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("A1")));
+        c.change(*q);
+        if (c.meanwhile)
+            db->execute(QString::fromLatin1(c.meanwhile));
+        const QStringList theirs = row();
+        bool recordChanged = false;
+        try {
+            save();
+        } catch (const DbError &e) {
+            recordChanged = e.isRecordChanged();
+            EXPECT_TRUE(recordChanged) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("changed or deleted by another user"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(recordChanged, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(row(), theirs) << "nothing overwritten";
+            EXPECT_TRUE(q->updatesPending()) << "the user's change is still there";
+            continue;
+        }
+        if (!c.meanwhile) {
+            // What was written reads back as its old value: the next save finds the row.
+            if (q->locate(QStringLiteral("AREG"), QStringLiteral("A1"))) {
+                c.change(*q);
+                q->edit();
+                q->fieldByName(QStringLiteral("IMILES")).setAsInteger(8);
+                q->post();
+                EXPECT_NO_THROW(save());
+                EXPECT_EQ(row().value(1), QStringLiteral("8"));
+            }
+            continue;
+        }
+        // Both changes are kept: theirs in the column this user left alone.
+        const QStringList now = row();
+        ASSERT_EQ(now.size(), 7);
+        EXPECT_EQ(now.at(0), QString::fromLatin1(QByteArray(c.name) == "posted unchanged" ? "Theirs" : "Mine"));
+        EXPECT_EQ(now.at(1), QByteArray(c.name) == "another column changed" ? QStringLiteral("9") : QStringLiteral("1000"));
+    }
 }
 
 TEST_P(CachedUpdatesTest, AChangeMatchingSeveralRowsIsRefused)

@@ -5,7 +5,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -301,6 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseTest, ::testing::ValuesIn(dbtest::kind
 TEST(DatabaseAlias, StandardAliasesNamingOneFolderShareTheFile)
 {
     const QString folder = testenv::newDir(QStringLiteral("global"));
+    Database::createStandardDatabase(folder);
     testenv::writeFile(QDir(qEnvironmentVariable("KESTRUM_WINDOWS_DIR")).filePath(QStringLiteral("aliases.ini")),
                        QStringLiteral("[Global-Prod]\nType=STANDARD\nPath=%1\n\n[vezoza-vu]\nPath=%1/\n").arg(folder).toUtf8());
     Database prod;
@@ -318,6 +324,125 @@ TEST(DatabaseAlias, StandardAliasesNamingOneFolderShareTheFile)
     hr.setParams({QStringLiteral("Server Name="), QStringLiteral("User Name=quivren"),
                   QStringLiteral("PASSWORD=pomtalk"), QStringLiteral("ENABLE BCD=True")});
     EXPECT_EQ(hr.scalar(QStringLiteral("SELECT x FROM Shared")).toInt(), 5);
+}
+
+namespace {
+
+// Opens a STANDARD database in the folder and answers the error it raised (empty: none).
+QString standardOpenError(const QString &folder)
+{
+    Database db;
+    db.setDatabaseName(QStringLiteral("Vezoza-VU"));
+    db.setParams({QStringLiteral("PATH=") + folder});
+    try {
+        db.open();
+        db.tableExists(QStringLiteral("messages"));
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+mode_t fileMode(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << qPrintable(path);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(StandardDatabase, OpeningNeverMakesADatabaseAndNamesTheFileThatFails)
+{
+    const QString root = testenv::newDir(QStringLiteral("open"));
+    const QString missingFolder = root + QStringLiteral("/gone");
+    const QString emptyFolder = root + QStringLiteral("/empty");
+    const QString garbage = root + QStringLiteral("/garbage");
+    QDir().mkpath(emptyFolder);
+    testenv::writeFile(garbage + QStringLiteral("/kestrum.db"), QByteArray(8192, 'x'));
+    struct Case
+    {
+        QString folder;
+        QString cause;
+    };
+    const Case cases[] = {
+        {missingFolder, QStringLiteral("does not exist")},
+        {emptyFolder, QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {garbage, QStringLiteral("not a database")},
+    };
+    for (const Case &c : cases) {
+        const QString error = standardOpenError(c.folder);
+        EXPECT_TRUE(error.contains(Database::standardDatabaseFile(c.folder))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(c.cause)) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QStringLiteral("Vezoza-VU"))) << qPrintable(error);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+    EXPECT_EQ(QDir(emptyFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+TEST(StandardDatabase, AStatementMeetingADamagedFileNamesTheFile)
+{
+    const QString folder = testenv::newDir(QStringLiteral("damaged"));
+    Database::createStandardDatabase(folder);
+    const QString file = Database::standardDatabaseFile(folder);
+    {
+        Database db;
+        db.setParams({QStringLiteral("PATH=") + folder});
+        db.execute(QStringLiteral("CREATE TABLE Rows (x varchar(400))"));
+        for (int i = 0; i < 100; ++i)
+            db.execute(QStringLiteral("INSERT INTO Rows (x) VALUES (:x)"), {{QStringLiteral("x"), QString(300, QLatin1Char('a' + i % 26))}});
+    }
+    // The header and the catalogue stay; the pages of the rows are overwritten.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8 * 4096);
+        ASSERT_TRUE(f.seek(2 * 4096));
+        f.write(QByteArray(4 * 4096, '\xff'));
+    }
+    Database db;
+    db.setDatabaseName(QStringLiteral("Employee"));
+    db.setParams({QStringLiteral("PATH=") + folder});
+    db.open();
+    try {
+        db.scalar(QStringLiteral("SELECT count(*) FROM Rows WHERE x LIKE 'z%'"));
+        FAIL() << "the damage went unnoticed";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(file)) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("malformed"))) << qPrintable(e.message());
+    }
+    // An error of the statement itself names no file.
+    try {
+        db.execute(QStringLiteral("SELECT nosuchcolumn FROM Rows"));
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().contains(file)) << qPrintable(e.message());
+    }
+}
+
+TEST(StandardDatabase, CreatingMakesAnEmptyDatabaseForOwnerAndGroupOnly)
+{
+    const mode_t saved = ::umask(022);
+    const QString folder = testenv::newDir(QStringLiteral("create")) + QStringLiteral("/new/db");
+    Database::createStandardDatabase(folder);
+    EXPECT_EQ(fileMode(folder), 0770u);
+    EXPECT_EQ(fileMode(QFileInfo(folder).path()), 0770u);
+    EXPECT_EQ(fileMode(Database::standardDatabaseFile(folder)), 0660u);
+    {
+        Database db;
+        db.setParams({QStringLiteral("PATH=") + folder});
+        db.open();
+        db.execute(QStringLiteral("CREATE TABLE Kept (x INTEGER)"));
+        // The write-ahead log and its index take the database's mode.
+        EXPECT_EQ(fileMode(Database::standardDatabaseFile(folder) + QStringLiteral("-wal")), 0660u);
+        EXPECT_EQ(fileMode(Database::standardDatabaseFile(folder) + QStringLiteral("-shm")), 0660u);
+    }
+    // A database already there is left as it is.
+    Database::createStandardDatabase(folder);
+    Database db;
+    db.setParams({QStringLiteral("PATH=") + folder});
+    EXPECT_TRUE(db.tableExists(QStringLiteral("Kept")));
+    ::umask(saved);
 }
 
 TEST(DatabaseAlias, UnknownAliasIsAnError)

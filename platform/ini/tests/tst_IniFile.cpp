@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QProcess>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -228,10 +231,175 @@ TEST(IniFile, EraseSectionRemovesEveryBlock)
     EXPECT_FALSE(ini.valueExists(QStringLiteral("A"), QStringLiteral("z")));
 }
 
-TEST(IniFile, WriteIntoMissingFolderThrows)
+TEST(IniFile, AWriteThatCannotLockNamesTheFileAndTheSystemsReason)
 {
-    IniFile ini(testenv::newDir() + QStringLiteral("/no/such/folder/x.ini"));
-    EXPECT_THROW(ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")), IniFileError);
+    const QString dir = testenv::newDir();
+    testenv::writeFile(dir + QStringLiteral("/plain"), "not a folder");
+    struct Case
+    {
+        QString path;
+        int cause;
+    };
+    const Case cases[] = {
+        {dir + QStringLiteral("/no/such/folder/Global.ini"), ENOENT},
+        {dir + QStringLiteral("/plain/Global.ini"), ENOTDIR},
+    };
+    for (const Case &c : cases) {
+        IniFile ini(c.path);
+        try {
+            ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+            ADD_FAILURE() << "no error for " << qPrintable(c.path);
+        } catch (const IniFileError &e) {
+            EXPECT_TRUE(e.message().contains(c.path)) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(c.cause)))) << qPrintable(e.message());
+        }
+    }
+}
+
+namespace {
+
+// Moves a file's times into the past, as a file left alone for a while has them.
+void ageFile(const QString &path)
+{
+    const timespec past[2] = {{1500000000, 0}, {1500000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, 0), 0);
+}
+
+// Overwrites a file's bytes in place (same inode), as an editor that truncates and writes.
+void overwriteInPlace(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+} // namespace
+
+TEST(IniFile, AHugeFileIsParsedOnceAndAReplacementIsSeen)
+{
+    // The file counts as settled at once here, as any file does two seconds after its change.
+    const IniFile::ScopedSettleTime settled(0);
+    const QString path = testenv::newDir() + QStringLiteral("/Huge.ini");
+    QByteArray content = "[Head]\nFirst=one\n[Bulk]\n";
+    for (int i = 0; i < 40000; ++i)
+        content += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\n";
+    content += "[Tail]\nLast=end\n";
+    testenv::writeFile(path, content);
+
+    const int before = IniFile::parseCount();
+    for (int i = 0; i < 50; ++i) {
+        // A new object each time, as every settings read in the program makes one.
+        const IniFile ini(path);
+        ASSERT_EQ(ini.readString(QStringLiteral("tail"), QStringLiteral("last")), QStringLiteral("end"));
+        ASSERT_TRUE(ini.valueExists(QStringLiteral("Bulk"), QStringLiteral("Key39999")));
+    }
+    EXPECT_EQ(IniFile::parseCount() - before, 1);
+
+    // Another program replaces the file by rename.
+    const QString replacement = path + QStringLiteral(".new");
+    testenv::writeFile(replacement, "[Tail]\nLast=renamed\n");
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Tail"), QStringLiteral("Last")), QStringLiteral("renamed"));
+    EXPECT_FALSE(IniFile(path).sectionExists(QStringLiteral("Bulk")));
+}
+
+TEST(IniFile, ChangesInPlaceKeepingSizeAndTimesAreSeen)
+{
+    const QString path = testenv::newDir() + QStringLiteral("/InPlace.ini");
+    testenv::writeFile(path, "[S]\nValue=0\n");
+    ageFile(path);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Value")), QStringLiteral("0"));
+    // Another program rewrites the file in place, faster than the file system's clock ticks,
+    // with the same size and even the old modification time.
+    for (const char *value : {"1", "2", "3"}) {
+        overwriteInPlace(path, QByteArray("[S]\nValue=") + value + "\n");
+        ageFile(path);
+        EXPECT_EQ(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Value")), QString::fromLatin1(value));
+    }
+}
+
+TEST(IniFile, WritesOfThisProcessAreSeenByEveryReader)
+{
+    const QString path = testenv::newDir() + QStringLiteral("/Seen.ini");
+    testenv::writeFile(path, "[S]\nA=1\n");
+    ageFile(path);
+    const IniFile reader(path);
+    EXPECT_EQ(reader.readString(QStringLiteral("S"), QStringLiteral("A")), QStringLiteral("1"));
+    IniFile(path).writeString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2"));
+    EXPECT_EQ(reader.readString(QStringLiteral("S"), QStringLiteral("A")), QStringLiteral("2"));
+    IniFile(path).deleteKey(QStringLiteral("S"), QStringLiteral("A"));
+    EXPECT_FALSE(reader.valueExists(QStringLiteral("S"), QStringLiteral("A")));
+}
+
+TEST(IniFile, ALineBeyondTheLimitIsRefusedNamingTheFile)
+{
+    struct Case
+    {
+        qsizetype valueBytes; // length of the value of the second line
+        bool refused;
+    };
+    const qsizetype prefix = qsizetype(sizeof("Long=") - 1);
+    const Case cases[] = {
+        {IniFile::MaxLineBytes - prefix, false},    // exactly at the limit
+        {IniFile::MaxLineBytes - prefix + 1, true}, // one byte over
+        {20 * 1024 * 1024, true},                   // the runaway line of a broken writer
+    };
+    for (const Case &c : cases) {
+        const QString path = testenv::newDir() + QStringLiteral("/Global.ini");
+        const QByteArray content = "[S]\nLong=" + QByteArray(c.valueBytes, 'x') + "\nShort=1\n";
+        testenv::writeFile(path, content);
+        IniFile ini(path);
+        if (!c.refused) {
+            EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("Short")), QStringLiteral("1"));
+            continue;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                ini.readString(QStringLiteral("S"), QStringLiteral("Short"));
+                ADD_FAILURE() << "read accepted " << c.valueBytes;
+            } catch (const IniFileError &e) {
+                EXPECT_TRUE(e.message().contains(path)) << qPrintable(e.message());
+                EXPECT_TRUE(e.message().contains(QStringLiteral("Line 2"))) << qPrintable(e.message());
+            }
+        }
+        // A write neither cuts the line nor loses it.
+        EXPECT_THROW(ini.writeString(QStringLiteral("S"), QStringLiteral("Short"), QStringLiteral("2")), IniFileError);
+        EXPECT_EQ(testenv::readFile(path), content);
+    }
+}
+
+TEST(IniFile, AFileThatExistsButCannotBeReadIsAnErrorNotDefaults)
+{
+    // A folder in the file's place: there, but not readable as a file.
+    const QString path = testenv::newDir() + QStringLiteral("/Global.ini");
+    ASSERT_TRUE(QDir().mkpath(path));
+    try {
+        IniFile(path).readBool(QStringLiteral("Autologin"), QStringLiteral("On"), false);
+        FAIL() << "read as a file without settings";
+    } catch (const IniFileError &e) {
+        EXPECT_TRUE(e.message().contains(path)) << qPrintable(e.message());
+    }
+}
+
+TEST(IniFile, NewFilesAreForOwnerAndGroupAndRewritesKeepTheMode)
+{
+    const mode_t saved = ::umask(022);
+    const QString dir = testenv::newDir();
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    const QString fresh = dir + QStringLiteral("/fresh.ini");
+    IniFile(fresh).writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    EXPECT_EQ(modeOf(fresh), 0660u);
+
+    const QString kept = dir + QStringLiteral("/kept.ini");
+    testenv::writeFile(kept, "[S]\nK=1\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    IniFile(kept).writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"));
+    EXPECT_EQ(modeOf(kept), 0640u);
+    ::umask(saved);
 }
 
 TEST(IniFile, TwoProcessesWritingDifferentKeysLoseNothing)

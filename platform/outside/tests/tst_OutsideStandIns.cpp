@@ -13,27 +13,73 @@ using namespace halvric;
 
 namespace {
 
-TEST(OutsideStandIns, TheWindowMethodNamesTheComponentTheCallAndItsValues)
+TEST(OutsideStandIns, TheWindowMethodSaysInWordsWhatTheComponentWouldHaveDone)
 {
     ScriptedDialogService &dialogs = ScriptedDialogService::installNew();
     RegisterOutsideStandIns();
+    const struct
+    {
+        const char *progId;
+        QList<QPair<QString, QVariant>> values;
+        const char *method;
+        QVariantList args;
+        const char *caption;
+        const char *says;
+    } cases[] = {
+        {"Brolleck.BrolleckObject", {{QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini")}, {QStringLiteral("refnumber"), QStringLiteral("StaffNo")}},
+         "ShowTemplateList", {QStringLiteral("E7")}, "Mail merge component",
+         "listed the letter templates, so that you could fill one with an employee's details and print it (the current employee is number E7)."},
+        {"Brolleck.BrolleckObject", {}, "CreateNewTemplate", {}, "Mail merge component", "opened a new letter template"},
+        {"Kallidor.KallidorExportObject", {{QStringLiteral("IsImport"), true}}, "LoadImportExport", {}, "Import and export component",
+         "read employee records from a file"},
+        {"Kallidor.KallidorExportObject", {{QStringLiteral("IsImport"), false}}, "LoadImportExport", {}, "Import and export component",
+         "written employee records from the employee database to a file"},
+        {"Tessorin.TReporter", {{QStringLiteral("AllowGraph"), true}, {QStringLiteral("UserCode"), QStringLiteral("anne")}}, "wpShowReportList",
+         {}, "Report designer", "listed the saved reports and graphs"},
+        {"Orvandel.Organization", {{QStringLiteral("StaffNo"), QStringLiteral("12")}}, "RunVisio", {}, "Organisation chart",
+         "drawn the organisation chart in a drawing program, starting from employee number 12."},
+        {"Halvern.HalvernObj", {{QStringLiteral("MasterTable"), QStringLiteral("master")}}, "LoadSecurityForm", {},
+         "User and security administration", "add users, set their passwords"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.progId);
+        dialogs.clear();
+        AutomationHandle component = automation::createOleObject(QLatin1String(c.progId));
+        for (const auto &[name, value] : c.values)
+            component->setProperty(name, value);
+        component->call(QLatin1String(c.method), c.args);
+        ASSERT_EQ(dialogs.boxes().size(), 1);
+        const QString text = dialogs.boxes().first().text;
+        EXPECT_EQ(dialogs.boxes().first().caption, QLatin1String(c.caption));
+        EXPECT_TRUE(text.contains(QStringLiteral("is a separate component that is not installed on this computer"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+        // No developer's text: no ProgID, no method or property names, no "name = value" lines.
+        EXPECT_FALSE(text.contains(QLatin1String(c.progId)));
+        EXPECT_FALSE(text.contains(QLatin1String(c.method)));
+        for (const auto &[name, value] : c.values)
+            EXPECT_FALSE(text.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('=')));
+    }
+    // Every stand-in says what it would have done.
+    for (const TOutsideStandIn::Description &d : OutsideStandInDescriptions()) {
+        SCOPED_TRACE(d.progId.toStdString());
+        ASSERT_TRUE(bool(d.purpose));
+        TOutsideStandIn component(d);
+        for (const QString &method : d.windowMethods)
+            EXPECT_TRUE(component.WindowText(method, {}).contains(QStringLiteral("It would have"))) << method.toStdString();
+    }
+
+    // A member the component does not have fails as on the real one.
     AutomationHandle merge = automation::createOleObject(QStringLiteral("Brolleck.BrolleckObject"));
-    merge->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
     merge->setProperty(QStringLiteral("refnumber"), QStringLiteral("StaffNo"));
     EXPECT_EQ(merge->property(QStringLiteral("RefNumber")).toString(), QStringLiteral("StaffNo"));
-    merge->call(QStringLiteral("ShowTemplateList"), {QStringLiteral("E7")});
-    ASSERT_EQ(dialogs.boxes().size(), 1);
-    const QString text = dialogs.boxes().first().text;
-    EXPECT_TRUE(text.contains(QStringLiteral("Brolleck.BrolleckObject")));
-    EXPECT_TRUE(text.contains(QStringLiteral("ShowTemplateList(E7)")));
-    EXPECT_TRUE(text.contains(QStringLiteral("IniFile = Reraru.Ini")));
-    // A member the component does not have fails as on the real one.
     EXPECT_THROW(merge->setProperty(QStringLiteral("NoSuchThing"), 1), AutomationError);
 
+    dialogs.clear();
     AutomationHandle chart = automation::createOleObject(QStringLiteral("Orvandel.Organization"));
     chart->call(QStringLiteral("OpenDatabase"));
     chart->call(QStringLiteral("CloseDatabase"));
-    EXPECT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().size(), 0);
     for (const TOutsideStandIn::Description &d : OutsideStandInDescriptions())
         EXPECT_NO_THROW(automation::createOleObject(d.progId)) << d.progId.toStdString();
 }

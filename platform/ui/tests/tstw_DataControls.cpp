@@ -13,12 +13,15 @@
 #include "FilterDialog.h"
 #include "LocateDialog.h"
 #include "Query.h"
+#include "QueryTableModel.h"
+#include "Field.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QLineEdit>
@@ -74,6 +77,16 @@ void createStaffTables(Database &db)
 class DataControlsTest : public ::testing::TestWithParam<QString>
 {
 protected:
+    // The grid column of a field (-1 when it shows none).
+    static int columnOf(const DBGrid &grid, const QString &fieldName)
+    {
+        for (int c = 0; c < grid.model()->columnCount(); ++c) {
+            if (const Field *f = grid.tableModel()->fieldAt(c); f && f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+                return c;
+        }
+        return -1;
+    }
+
     void SetUp() override
     {
         dialogs = &ScriptedDialogService::installNew();
@@ -414,6 +427,24 @@ TEST_P(DataControlsTest, GridAndDatasetFollowEachOther)
     EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
     grid.setCurrentIndex(grid.model()->index(2, 1));
     EXPECT_EQ(grid.selectedField()->fieldName().toUpper(), QStringLiteral("SNAME"));
+}
+
+TEST_P(DataControlsTest, GridColumnsAreAtLeastAsWideAsTheirTitles)
+{
+    DBGrid grid;
+    grid.setDataSource(source.get());
+    grid.resize(400, 200);
+    const int name = columnOf(grid, QStringLiteral("SNAME"));
+    ASSERT_GE(name, 0);
+    // A long title given later widens its column; a user's wider column stays.
+    staff->fieldByName(QStringLiteral("SNAME")).setDisplayLabel(QStringLiteral("The Employee's Full Registered Name"));
+    EXPECT_GE(grid.columnWidth(name), grid.horizontalHeader()->sectionSizeHint(name));
+    grid.setColumnWidth(name, 900);
+    staff->close();
+    staff->open();
+    EXPECT_EQ(grid.columnWidth(name), 900);
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        EXPECT_GE(grid.columnWidth(c), grid.horizontalHeader()->sectionSizeHint(c)) << c;
 }
 
 TEST_P(DataControlsTest, NavigatorEnablesItsButtonsByStateAndPosition)

@@ -1,0 +1,294 @@
+// What an administrator meets on a new site: the main window over a site as the first start
+// leaves it (no catalogue rows yet, no employees, no help documents, no update server).
+#include "forms/fBaseBas.h"
+#include "forms/fMainForm.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "LayoutChecks.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
+#include "d_GblHR.h"
+#include "dHelp.h"
+#include "uSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+class MainWindowFirstUse : public testsupport::SiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
+    void SetUp() override
+    {
+        SiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("admin"));
+        LanguageCode = QStringLiteral("EN");
+        TfrmMainForm::ClearRegistrations();
+        TfrmMainForm::AddedGroupCount = 0;
+        dm = std::make_unique<TdmGlobal>();
+        site->centralDatabase().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'admin', 'TRUE')"));
+        form = std::make_unique<TfrmMainForm>();
+        form->show();
+        QApplication::processEvents();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TfrmMainForm::ClearRegistrations();
+        dm.reset();
+        SiteTest::TearDown();
+    }
+
+    QAction *item(const char *name) const { return form->MenuItemByName(QLatin1String(name)); }
+    QToolButton *tool(const char *name) const { return form->findChild<QToolButton *>(QLatin1String(name)); }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const auto &box : dialogs->boxes())
+            result << box.text;
+        return result;
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmployees)
+{
+    // The first creation built the catalogue from the menus; the window loaded it.
+    ASSERT_GT(site->centralDatabase().scalar(QStringLiteral("select count(*) from TSecFns where ASYSTEM = 'Kestrum'")).toInt(), 100);
+    form->Rights()->LoadStates();
+    const struct
+    {
+        const char *name;
+        bool emptyDatabase; // state 4: a database without employees
+        bool noDatabase;    // state 2
+        bool editing;       // state 8
+    } cases[] = {
+        {"mnuOpenDatabase", true, true, false},
+        {"mnuNewDatabase", true, true, false},
+        {"mnuToolBarManagement", true, true, false},
+        {"mnuCompanyInformation", true, false, false},
+        {"mnuCompanyLogo", true, false, false},
+        {"mnuCompanyCars", true, false, false},
+        {"mnuExchangeRates", true, false, false},
+        {"AttachedDocuments1", true, false, false},
+        {"mnuCompanyPayPeriods", true, false, false},
+        {"Preferences1", true, true, false},
+        {"SystemNumbers1", true, true, false},
+        {"SystemPreferences1", true, true, false},
+        {"ProductHelp1", true, true, true},
+        {"mnuCompany", true, true, true},          // the Settings menu itself
+        {"CompanySettings1", true, true, true},    // a submenu only opens its items
+        {"mnuEmployeeDetails", false, false, false}, // employee screens need employees
+        {"mnuBankDetails", false, false, false},
+        {"mnuExport", false, false, false},
+    };
+    for (const int state : {StateEmptyDatabase, StateNoDatabase, StateEditing}) {
+        ASSERT_TRUE(SetMainFormState(state));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(state));
+            ASSERT_NE(item(c.name), nullptr);
+            const bool expected = state == StateEmptyDatabase ? c.emptyDatabase : state == StateNoDatabase ? c.noDatabase : c.editing;
+            EXPECT_EQ(item(c.name)->isEnabled(), expected);
+        }
+    }
+    // A top-level item without a submenu (" &Write", hidden) is an item of the menu bar.
+    ASSERT_NE(item("mnuWrite"), nullptr);
+    EXPECT_TRUE(form->menuBar()->actions().contains(item("mnuWrite")));
+    EXPECT_FALSE(item("mnuWrite")->isVisible());
+    // The tool buttons and the navigation bar follow the same rows.
+    ASSERT_TRUE(SetMainFormState(StateEmptyDatabase));
+    EXPECT_TRUE(tool("tbnOpenDB")->isEnabled());
+    EXPECT_TRUE(tool("ToolButton4")->isEnabled()); // Help
+    EXPECT_FALSE(tool("tbnExport")->isEnabled());
+    TMerovelNav *nav = form->NavigationBar();
+    const int company = nav->groupOfList(QStringLiteral("olbbtnlstCompany"));
+    ASSERT_GE(company, 0);
+    EXPECT_TRUE(nav->groupButton(company)->isEnabled());
+    TNavItemList *list = nullptr;
+    int index = -1;
+    ASSERT_TRUE(form->FindNavigationItem(340, list, index)); // Company Information
+    EXPECT_FALSE(NavigationItemDenied(list->navigationItemImageIndex(index)));
+    ASSERT_TRUE(form->FindNavigationItem(560, list, index)); // Bank Details
+    EXPECT_TRUE(NavigationItemDenied(list->navigationItemImageIndex(index)));
+}
+
+TEST_F(MainWindowFirstUse, TheFirstSizeFitsTheStatusBarPanels)
+{
+    const QStringList names{QStringLiteral("pnlDatabase"), QStringLiteral("pnlGroup"), QStringLiteral("pnlMainCount"),
+                            QStringLiteral("pnlSubCount"), QStringLiteral("pnlDateTime")};
+    const auto panelsApart = [&] {
+        QStringList faults;
+        QLabel *previous = nullptr;
+        for (const QString &name : names) {
+            auto *panel = form->statusBar()->findChild<QLabel *>(name);
+            if (!panel) {
+                faults << name + QStringLiteral(" missing");
+                continue;
+            }
+            if (!form->statusBar()->rect().contains(panel->geometry()))
+                faults << name + QStringLiteral(" outside the bar");
+            if (previous && previous->geometry().right() >= panel->geometry().left())
+                faults << previous->objectName() + QStringLiteral(" overlaps ") + name;
+            previous = panel;
+        }
+        return faults;
+    };
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_GE(form->width(), std::min(form->statusBar()->sizeHint().width(), screen.width()));
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_EQ(panelsApart(), QStringList());
+    EXPECT_EQ(testsupport::unusableControls(form.get()), QStringList());
+
+    // A text longer than its panel is cut short inside it; the whole text is in the tool tip.
+    const QString longText = QStringLiteral("Database: A database with a very long name indeed, User : somebody.else");
+    form->SetPanelText(QStringLiteral("pnlDatabase"), longText);
+    form->SetPanelText(QStringLiteral("pnlSubCount"), QStringLiteral("Records in Company Currency Exchange Rates : 12"));
+    QApplication::processEvents();
+    EXPECT_EQ(panelsApart(), QStringList());
+    EXPECT_TRUE(form->statusBar()->findChild<QLabel *>(QStringLiteral("pnlDatabase"))->toolTip().contains(longText));
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlDatabase")), longText);
+}
+
+// A screen of the main window, as the company screens open: it may refuse to close.
+class TestScreen : public TfrmBaseBasic
+{
+public:
+    TestScreen()
+    {
+        setObjectName(QStringLiteral("frmTest"));
+        setWindowTitle(QStringLiteral("Test Screen"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        createForm();
+    }
+    void FormCloseQuery(bool &canClose) override { canClose = !refuse; }
+    bool refuse = false;
+};
+
+class MainWindowScreens : public MainWindowFirstUse
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFirstUse::SetUp();
+        TfrmMainForm::RegisterScreen(340, QStringLiteral("frmTest"), [] { return new TestScreen; },
+                                     TfrmMainForm::ScreenKind::Company);
+        form->Rights()->LoadStates();
+        SetMainFormState(StateEmptyDatabase);
+        SetHelpDocumentOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetHelpDocumentOpener({});
+        MainWindowFirstUse::TearDown();
+    }
+
+    TestScreen *openScreen()
+    {
+        form->RunMenuItem(item("mnuCompanyInformation"));
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form->MDIArea()->subWindowList();
+        return frames.size() == 1 ? dynamic_cast<TestScreen *>(frames.first()->widget()) : nullptr;
+    }
+    int frames() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        return int(form->MDIArea()->subWindowList().size());
+    }
+
+    QStringList opened;
+};
+
+TEST_F(MainWindowScreens, ClosingAScreenClosesItsFrame)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TestScreen &)> close;
+    } cases[] = {
+        {"Exit button", [](TestScreen &s) { s.cmdExit->click(); }},
+        {"File menu", [](TestScreen &s) { s.MenuFileClose->trigger(); }},
+        {"the screen's own close", [](TestScreen &s) { s.close(); }},
+        {"the frame's close", [](TestScreen &s) { qobject_cast<QMdiSubWindow *>(s.parentWidget())->close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen *screen = openScreen();
+        ASSERT_NE(screen, nullptr);
+        // A screen that refuses to close keeps its frame.
+        screen->refuse = true;
+        c.close(*screen);
+        ASSERT_EQ(frames(), 1);
+        EXPECT_TRUE(form->MDIArea()->subWindowList().first()->isVisible());
+        screen->refuse = false;
+        c.close(*screen);
+        EXPECT_EQ(frames(), 0);
+    }
+}
+
+TEST_F(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
+{
+    const QString noMainHelp = QStringLiteral("No help document is set up for \"Kestrum\".");
+    const QString noScreenHelp = QStringLiteral("No help document is set up for \"Test Screen\".");
+    form->RunMenuItem(item("ProductHelp1"));
+    form->RunToolButton(tool("ToolButton4"));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    ASSERT_EQ(texts().size(), 3);
+    for (const QString &text : texts())
+        EXPECT_TRUE(text.startsWith(noMainHelp)) << text.toStdString();
+
+    dialogs->clear();
+    TestScreen *screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->cmdHelp->click();
+    QTest::keyClick(screen->cmdExit, Qt::Key_F1); // F1 from a control of the screen
+    ASSERT_EQ(texts().size(), 2);
+    for (const QString &text : texts())
+        EXPECT_TRUE(text.startsWith(noScreenHelp)) << text.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Once the site has a document, the same requests open it and say nothing.
+    dialogs->clear();
+    testenv::writeFile(globalFolder() + QStringLiteral("hHelp/general.htm"), "<html></html>");
+    IniFile(globalFolder() + QStringLiteral("kHelp.ini")).writeString(QStringLiteral("DEFAUL"), QStringLiteral("0"), QStringLiteral("general.htm"));
+    screen->cmdHelp->click();
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(MainWindowScreens, CheckForUpdatesWithoutAServerSaysWhereToSetOne)
+{
+    form->RunMenuItem(item("mnuAutoUpdate"));
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts().first().startsWith(QStringLiteral("No update server is set up"))) << texts().first().toStdString();
+    EXPECT_TRUE(texts().first().contains(QStringLiteral("Global.ini"), Qt::CaseInsensitive));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+} } // namespace KESTRUM_UNITY_ID

@@ -3,10 +3,11 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 
 namespace absrep {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 bool listed(const QList<TickItem> &items, const QString &text)
 {
@@ -22,7 +23,7 @@ bool tickOf(const IniFile &ini, const QString &section, const QString &key, bool
     return value == QLatin1String("Y") || value == QLatin1String("1") || value == QLatin1String("TRUE");
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QList<TickItem> ReadDatabaseList(Database &dbList, const QString &larveshIni)
 {
@@ -54,7 +55,7 @@ void FillCategoryList(QList<TickItem> &categories, bool usedOnly, const QString 
 {
     const IniFile ini(larveshIni);
     auto add = [&](const QString &text) {
-        if (text.trimmed().isEmpty() || listed(categories, text))
+        if (text.trimmed().isEmpty() || KESTRUM_UNITY_ID::listed(categories, text))
             return;
         categories << TickItem{text, QString(), ini.readBool(QStringLiteral("AbsenceTypes"), text, false)};
     };
@@ -95,13 +96,13 @@ FieldLists ReadFieldLists(const QString &column, const QString &caption, const Q
             conn->select(QStringLiteral("SELECT DISTINCT %1 FROM master ORDER BY 1").arg(conn->dialect().quoteIdentifier(column)));
         for (const QVariantList &row : values.rows) {
             const QString value = row.value(0).toString();
-            if (!listed(lists.values, value))
-                lists.values << TickItem{value, QString(), tickOf(ini, caption, value, true)};
+            if (!KESTRUM_UNITY_ID::listed(lists.values, value))
+                lists.values << TickItem{value, QString(), KESTRUM_UNITY_ID::tickOf(ini, caption, value, true)};
         }
         for (const QVariantList &row : conn->select(QStringLiteral("SELECT DISTINCT AReason FROM absence ORDER BY 1")).rows) {
             const QString reason = row.value(0).toString();
-            if (!listed(lists.reasons, reason))
-                lists.reasons << TickItem{reason, QString(), tickOf(ini, QStringLiteral("reason"), reason, true)};
+            if (!KESTRUM_UNITY_ID::listed(lists.reasons, reason))
+                lists.reasons << TickItem{reason, QString(), KESTRUM_UNITY_ID::tickOf(ini, QStringLiteral("reason"), reason, true)};
         }
         for (const QVariantList &row : conn->select(QStringLiteral("SELECT DISTINCT GroupName FROM groups ORDER BY 1")).rows) {
             const QString group = row.value(0).toString();

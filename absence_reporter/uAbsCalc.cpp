@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uAbsCalc.h"
 
 #include <QHash>
@@ -7,7 +8,7 @@
 
 namespace absrep {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 enum class CountMode { Stored, Calendar, Working };
 
@@ -73,7 +74,7 @@ std::array<int, 12> headerWorkDays(const std::array<QString, 12> &headers, const
     return days;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 double RoundHalfEven(double x)
 {
@@ -155,36 +156,36 @@ double HoursPerDay(double contractualHours, double wte, const RunOptions &o)
 
 void AddAbsenceToReport(const AbsenceInput &a, const RunOptions &o, QList<AbsenceRow> &rows)
 {
-    const CountMode mode = countMode(o);
+    const KESTRUM_UNITY_ID::CountMode mode = KESTRUM_UNITY_ID::countMode(o);
     double d = 0;
     switch (mode) {
-    case CountMode::Calendar:
+    case KESTRUM_UNITY_ID::CountMode::Calendar:
         d = double(a.start.daysTo(a.end) + 1);
         break;
-    case CountMode::Working:
+    case KESTRUM_UNITY_ID::CountMode::Working:
         d = WorkingDaysBetween(a.start, a.end);
         break;
-    case CountMode::Stored:
+    case KESTRUM_UNITY_ID::CountMode::Stored:
         d = a.amount;
         break;
     }
 
-    if (!o.showAll && !fieldValueTicked(a.field1, o))
+    if (!o.showAll && !KESTRUM_UNITY_ID::fieldValueTicked(a.field1, o))
         return;
 
     // Start clipping.
     QDate p = a.start;
     if (o.periodStart > p) {
         switch (mode) {
-        case CountMode::Calendar:
+        case KESTRUM_UNITY_ID::CountMode::Calendar:
             p = o.periodStart;
             d = double(p.daysTo(a.end) + 1);
             break;
-        case CountMode::Working:
+        case KESTRUM_UNITY_ID::CountMode::Working:
             p = o.periodStart;
             d = WorkingDaysBetween(p, a.end);
             break;
-        case CountMode::Stored: {
+        case KESTRUM_UNITY_ID::CountMode::Stored: {
             const double divisor = double(a.start.daysTo(a.end) + 1);
             const double f = divisor == 0 ? 0 : double(a.start.daysTo(o.periodStart)) / divisor;
             d = d - RoundHalfEven(d * f);
@@ -200,15 +201,15 @@ void AddAbsenceToReport(const AbsenceInput &a, const RunOptions &o, QList<Absenc
     QDate m = a.end;
     if (o.periodEnd < m) {
         switch (mode) {
-        case CountMode::Calendar:
+        case KESTRUM_UNITY_ID::CountMode::Calendar:
             m = o.periodEnd;
             d = double(p.daysTo(m) + 1);
             break;
-        case CountMode::Working:
+        case KESTRUM_UNITY_ID::CountMode::Working:
             m = o.periodEnd;
             d = WorkingDaysBetween(p, m);
             break;
-        case CountMode::Stored: {
+        case KESTRUM_UNITY_ID::CountMode::Stored: {
             const double divisor = double(p.daysTo(a.end) + 1);
             const double f = divisor == 0 ? 0 : double(p.daysTo(o.periodEnd) + 1) / divisor;
             d = RoundHalfEven(d * f);
@@ -252,16 +253,16 @@ void AddAbsenceToReport(const AbsenceInput &a, const RunOptions &o, QList<Absenc
         rest.start = last.addDays(1);
         rest.end = m;
         switch (mode) {
-        case CountMode::Calendar:
+        case KESTRUM_UNITY_ID::CountMode::Calendar:
             amount = RoundHalfEven(d * f);
             AddAbsenceToReport(rest, o, rows);
             break;
-        case CountMode::Working:
+        case KESTRUM_UNITY_ID::CountMode::Working:
             amount = RoundHalfEven(d * f);
             AddAbsenceToReport(rest, o, rows);
             u = WorkingDaysBetween(p, last);
             break;
-        case CountMode::Stored:
+        case KESTRUM_UNITY_ID::CountMode::Stored:
             rest.amount = d - u;
             AddAbsenceToReport(rest, o, rows);
             amount = u;
@@ -273,7 +274,7 @@ void AddAbsenceToReport(const AbsenceInput &a, const RunOptions &o, QList<Absenc
     r.amount = amount;
     r.month = MonthLabel(r.end, o.periodEnd);
     r.type = o.reportOnlyDays ? QStringLiteral("Days") : QStringLiteral("Hours");
-    const bool counted = mode != CountMode::Stored;
+    const bool counted = mode != KESTRUM_UNITY_ID::CountMode::Stored;
     if (o.reportOnlyDays) {
         r.days = counted ? u : r.amount;
     } else if (o.useContractualHours) {
@@ -308,7 +309,7 @@ double RowAmount(const AbsenceRow &row, const RunOptions &o)
 
 int MonthWorkingDays(const QString &monthName, const RunOptions &o)
 {
-    const int i = monthIndex(monthName);
+    const int i = KESTRUM_UNITY_ID::monthIndex(monthName);
     return i < 0 ? 0 : o.monthWorkDays[size_t(i)];
 }
 
@@ -342,7 +343,7 @@ QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const Run
         const double amount = RowAmount(row, o);
         it->cost += row.cost;
         it->total += amount;
-        const int col = headerIndex(headers, row.month);
+        const int col = KESTRUM_UNITY_ID::headerIndex(headers, row.month);
         if (col >= 0)
             it->months[size_t(col)] += amount;
         else
@@ -353,7 +354,7 @@ QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const Run
     return employees;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Head counts, whole-time equivalents, working time and mean hours of the employees of a
 // group (or pair) row.
@@ -425,30 +426,30 @@ QList<GroupTotal> fillTotals(const QList<AbsenceRow> &rows, const QList<Employee
     return groups;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QList<GroupTotal> FillGroupTotals(const QList<AbsenceRow> &rows, const QList<EmployeeTotal> &employees,
                                   const RunOptions &o)
 {
-    return fillTotals(rows, employees, o, false);
+    return KESTRUM_UNITY_ID::fillTotals(rows, employees, o, false);
 }
 
 QList<GroupTotal> FillPairTotals(const QList<AbsenceRow> &rows, const QList<EmployeeTotal> &employees,
                                  const RunOptions &o)
 {
-    return fillTotals(rows, employees, o, true);
+    return KESTRUM_UNITY_ID::fillTotals(rows, employees, o, true);
 }
 
 QList<PercentRow> FillEmployeePercentages(const QList<EmployeeTotal> &employees, const RunOptions &o)
 {
     const auto headers = MonthHeaders(o.periodEnd);
     int beforeDays = 0;
-    const auto days = headerWorkDays(headers, o, beforeDays);
+    const auto days = KESTRUM_UNITY_ID::headerWorkDays(headers, o, beforeDays);
     auto percent = [&](double value, int wd, double hoursPerDay) {
         if (wd == 0)
             return 0.0;
         const double divisor = o.reportInHours ? wd * hoursPerDay : double(wd);
-        return divisor == 0 ? nan() : value / divisor * 100.0;
+        return divisor == 0 ? KESTRUM_UNITY_ID::nan() : value / divisor * 100.0;
     };
     QList<PercentRow> result;
     for (const EmployeeTotal &e : employees) {
@@ -471,13 +472,13 @@ QList<PercentRow> FillGroupPercentages(const QList<GroupTotal> &groups, const Ru
 {
     const auto headers = MonthHeaders(o.periodEnd);
     int beforeDays = 0;
-    const auto days = headerWorkDays(headers, o, beforeDays);
+    const auto days = KESTRUM_UNITY_ID::headerWorkDays(headers, o, beforeDays);
     auto percent = [&](double value, int wd, const GroupTotal &g) {
         if (wd == 0 || g.noOfEmp == 0)
             return 0.0;
         const double divisor = o.reportInHours ? wd * g.noOfEmp * g.avgHours : wd * g.noOfEmp;
         // A group whose mean hours are 0 has no hours to compare with: the cell stays empty.
-        return divisor == 0 ? nan() : value / divisor * 100.0;
+        return divisor == 0 ? KESTRUM_UNITY_ID::nan() : value / divisor * 100.0;
     };
     QList<PercentRow> result;
     for (const GroupTotal &g : groups) {
@@ -502,7 +503,7 @@ QList<EmployeeTotal> FillThresholdReport(const QList<EmployeeTotal> &employees, 
     return result;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 GroupTotal sumGroups(const QList<GroupTotal> &groups, bool averages)
 {
@@ -531,7 +532,7 @@ GroupTotal sumGroups(const QList<GroupTotal> &groups, bool averages)
     return t;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool hasField2)
 {
@@ -567,8 +568,8 @@ ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool
         e.wte += x.wte;
         e.cost += x.cost;
     }
-    t.groupTotal = sumGroups(t.groups, true);
-    t.pairTotal = sumGroups(t.pairs, hasField2);
+    t.groupTotal = KESTRUM_UNITY_ID::sumGroups(t.groups, true);
+    t.pairTotal = KESTRUM_UNITY_ID::sumGroups(t.pairs, hasField2);
     t.absences = std::move(rows);
     return t;
 }

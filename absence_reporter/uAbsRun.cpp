@@ -3,13 +3,14 @@
 #include "Aliases.h"
 #include "Database.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 #include "uReporter.h"
 
 #include <stdexcept>
 
 namespace absrep {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 void requirePlain(const QString &name)
 {
@@ -32,7 +33,7 @@ QString inList(const QString &column, const QStringList &values, const QString &
     return QStringLiteral("and upper(%1) in (%2)").arg(column, names.join(QStringLiteral(", ")));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString BuildFilterCondition(const QuickFilter &f, const QString &paramPrefix, QVariantMap &params)
 {
@@ -50,7 +51,7 @@ QString BuildFilterCondition(const QuickFilter &f, const QString &paramPrefix, Q
         return {};
     if (f.column.isEmpty())
         return {};
-    requirePlain(f.column);
+    KESTRUM_UNITY_ID::requirePlain(f.column);
     const QString column = QStringLiteral("master.") + f.column;
     const QString name = paramPrefix + QStringLiteral("v");
     params.insert(name, f.value);
@@ -66,11 +67,11 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode)
     QStringList lines;
     const RunOptions &o = s.options;
     if (absenceMode) {
-        requirePlain(s.field1Column);
+        KESTRUM_UNITY_ID::requirePlain(s.field1Column);
         if (!s.field2Column.isEmpty())
-            requirePlain(s.field2Column);
+            KESTRUM_UNITY_ID::requirePlain(s.field2Column);
         const QString amount = s.useSpecialField ? s.hoursFieldName : QStringLiteral("DaysLost");
-        requirePlain(amount);
+        KESTRUM_UNITY_ID::requirePlain(amount);
         QStringList columns{QStringLiteral("master.StaffNo"), QStringLiteral("master.Surname"),
                             QStringLiteral("master.Forenames"), QStringLiteral("master.NWTE"),
                             QStringLiteral("master.ContractualHours"),
@@ -86,7 +87,7 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode)
               << QStringLiteral("and absence.startdate < :periodEndNext");
         q.params.insert(QStringLiteral("periodStart"), QDateTime(o.periodStart, QTime(0, 0)));
         q.params.insert(QStringLiteral("periodEndNext"), QDateTime(o.periodEnd.addDays(1), QTime(0, 0)));
-        lines << inList(QStringLiteral("absence.ACategory"), s.categories, QStringLiteral("cat"), q.params);
+        lines << KESTRUM_UNITY_ID::inList(QStringLiteral("absence.ACategory"), s.categories, QStringLiteral("cat"), q.params);
     } else {
         lines << QStringLiteral("select * from master ")
               << QStringLiteral("where dateofjoin < :periodEndNext")
@@ -113,7 +114,7 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode)
         q.params.insert(QStringLiteral("grp"), s.group.toUpper());
     }
     if (absenceMode && s.restrictByReason)
-        lines << inList(QStringLiteral("absence.AReason"), s.reasons, QStringLiteral("rsn"), q.params);
+        lines << KESTRUM_UNITY_ID::inList(QStringLiteral("absence.AReason"), s.reasons, QStringLiteral("rsn"), q.params);
     lines << (absenceMode ? QStringLiteral("order by master.staffno, absence.startdate")
                           : QStringLiteral("order by master.staffno"));
     q.sql = lines.join(QLatin1Char('\n'));

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "uConnect.h"
 #include "uSettings.h"
@@ -12,7 +13,7 @@
 
 namespace absrep {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kSettings = QStringLiteral("Settings");
 
@@ -26,7 +27,7 @@ void applyParams(Database &db, const ConnectionParams &p)
 
 // The connection settings of the HR settings file: its driver type and global database,
 // with the central database and the SQL Server user of the machine's settings.
-ConnectionSettings reporterConnectionSettings()
+ConnectionSettings connectionSettings()
 {
     ConnectionSettings s = ReadConnectionSettings();
     const QString hr = EffectiveHrSettingsFile(Globals().hrSettingsFile);
@@ -36,7 +37,7 @@ ConnectionSettings reporterConnectionSettings()
     return s;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 ReporterGlobals &Globals()
 {
@@ -52,11 +53,11 @@ QString ReporterSettingsFile()
 void ReadReporterSettings(ReporterGlobals &g)
 {
     const IniFile ini(ReporterSettingsFile());
-    g.hrSettingsFile = ini.readString(kSettings, QStringLiteral("inifile"), QStringLiteral("person.ini"));
-    g.reportOnlyDays = ini.readBool(kSettings, QStringLiteral("OnlyAsDays"), false);
-    g.hoursFieldName = ini.readString(kSettings, QStringLiteral("HoursField"), QStringLiteral("NABSHOURS"));
-    g.categoryLookupSql = ini.readString(kSettings, QStringLiteral("LookupSQL"));
-    g.usedAbsTypesOnly = ini.readBool(kSettings, QStringLiteral("UsedAbsTypes"), false);
+    g.hrSettingsFile = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("inifile"), QStringLiteral("person.ini"));
+    g.reportOnlyDays = ini.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("OnlyAsDays"), false);
+    g.hoursFieldName = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("HoursField"), QStringLiteral("NABSHOURS"));
+    g.categoryLookupSql = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("LookupSQL"));
+    g.usedAbsTypesOnly = ini.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("UsedAbsTypes"), false);
 }
 
 QString EffectiveHrSettingsFile(const QString &hrSettingsFile)
@@ -104,7 +105,7 @@ QString ReporterDriverType()
 
 void ConnectEmployeeDatabase(Database &db, const QString &location)
 {
-    const ConnectionSettings s = reporterConnectionSettings();
+    const ConnectionSettings s = KESTRUM_UNITY_ID::connectionSettings();
     db.close();
     db.setDriverName(s.driverType);
     db.setParams(TdmEmpCom::EmployeeConnectionParams(s.driverType, location, s.sqlUser, s.sqlPassword));
@@ -114,13 +115,13 @@ void ConnectEmployeeDatabase(Database &db, const QString &location)
 
 void ConnectGlobalDatabase(Database &db)
 {
-    applyParams(db, BuildConnectionParams(reporterConnectionSettings()).globalHR);
+    KESTRUM_UNITY_ID::applyParams(db, BuildConnectionParams(KESTRUM_UNITY_ID::connectionSettings()).globalHR);
     db.open();
 }
 
 void ConnectCentralDatabase(Database &db)
 {
-    applyParams(db, BuildConnectionParams(reporterConnectionSettings()).centralGlobal);
+    KESTRUM_UNITY_ID::applyParams(db, BuildConnectionParams(KESTRUM_UNITY_ID::connectionSettings()).centralGlobal);
     db.setTransIsolation(Database::TransIsolation::DirtyRead);
     db.open();
 }

@@ -1,12 +1,13 @@
 #include "uEmail.h"
 
 #include "IniFile.h"
+#include "UnityId.h"
 #include "uSettings.h"
 
 #include <QSysInfo>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kSmtp = QStringLiteral("SMTP");
 const QString kEmail = QStringLiteral("Email");
@@ -19,7 +20,7 @@ int decimal(const IniFile &ini, const QString &section, const QString &key, int 
     return ok ? value : def;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString EmailIniFileName()
 {
@@ -36,42 +37,42 @@ EmailSettings LoadEmailSettings()
 {
     const IniFile ini(EmailIniFileName());
     EmailSettings s;
-    s.useSmtp = ini.readBool(kSmtp, QStringLiteral("selected"), false);
-    s.from = ini.readString(kSmtp, QStringLiteral("From"), DefaultSenderAddress());
-    s.user = ini.readString(kSmtp, QStringLiteral("user"));
-    s.server = ini.readString(kSmtp, QStringLiteral("Server"));
-    s.password = ini.readString(kSmtp, QStringLiteral("Password"));
-    s.port = decimal(ini, kSmtp, QStringLiteral("Port"), 25);
-    s.useTls = ini.readBool(kSmtp, QStringLiteral("usetls"), false);
-    s.authType = ini.readString(kSmtp, QStringLiteral("AUTH_Type"), QStringLiteral("0"));
-    s.boundIP = ini.readString(kSmtp, QStringLiteral("boundIP"));
-    s.debugging = ini.readBool(kSmtp, QStringLiteral("Debugging"), false);
-    s.logFile = ini.readString(kSmtp, QStringLiteral("logfile"));
-    s.socksAuthType = ini.readString(kSmtp, QStringLiteral("SocksAUTH_Type"), QStringLiteral("0"));
-    s.socksHost = ini.readString(kSmtp, QStringLiteral("SocksHost"));
-    s.socksPassword = ini.readString(kSmtp, QStringLiteral("SocksPassword"));
-    s.socksPort = decimal(ini, kSmtp, QStringLiteral("SocksPort"), 0);
-    s.socksVersion = ini.readString(kSmtp, QStringLiteral("Socksversion"), QStringLiteral("0"));
-    s.sslEnabled = ini.readBool(kSmtp, QStringLiteral("sslenabled"), false);
-    s.useNagle = ini.readBool(kSmtp, QStringLiteral("Usenagle"), true);
-    s.chunkSize = decimal(ini, kSmtp, QStringLiteral("BufferChunkSize"), 8192);
-    s.delayAfter = QString::number(decimal(ini, kEmail, QStringLiteral("DelayAfter"), 5));
-    s.delay = QString::number(decimal(ini, kEmail, QStringLiteral("Delay"), 5));
+    s.useSmtp = ini.readBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("selected"), false);
+    s.from = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("From"), DefaultSenderAddress());
+    s.user = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("user"));
+    s.server = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Server"));
+    s.password = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Password"));
+    s.port = KESTRUM_UNITY_ID::decimal(ini, KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Port"), 25);
+    s.useTls = ini.readBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("usetls"), false);
+    s.authType = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("AUTH_Type"), QStringLiteral("0"));
+    s.boundIP = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("boundIP"));
+    s.debugging = ini.readBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Debugging"), false);
+    s.logFile = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("logfile"));
+    s.socksAuthType = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("SocksAUTH_Type"), QStringLiteral("0"));
+    s.socksHost = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("SocksHost"));
+    s.socksPassword = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("SocksPassword"));
+    s.socksPort = KESTRUM_UNITY_ID::decimal(ini, KESTRUM_UNITY_ID::kSmtp, QStringLiteral("SocksPort"), 0);
+    s.socksVersion = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Socksversion"), QStringLiteral("0"));
+    s.sslEnabled = ini.readBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("sslenabled"), false);
+    s.useNagle = ini.readBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Usenagle"), true);
+    s.chunkSize = KESTRUM_UNITY_ID::decimal(ini, KESTRUM_UNITY_ID::kSmtp, QStringLiteral("BufferChunkSize"), 8192);
+    s.delayAfter = QString::number(KESTRUM_UNITY_ID::decimal(ini, KESTRUM_UNITY_ID::kEmail, QStringLiteral("DelayAfter"), 5));
+    s.delay = QString::number(KESTRUM_UNITY_ID::decimal(ini, KESTRUM_UNITY_ID::kEmail, QStringLiteral("Delay"), 5));
     return s;
 }
 
 void SaveEmailSettings(const EmailSettings &s)
 {
     IniFile ini(EmailIniFileName());
-    ini.writeBool(kSmtp, QStringLiteral("selected"), s.useSmtp);
-    ini.writeString(kSmtp, QStringLiteral("From"), s.from);
-    ini.writeString(kSmtp, QStringLiteral("user"), s.user);
-    ini.writeString(kSmtp, QStringLiteral("Server"), s.server);
-    ini.writeString(kSmtp, QStringLiteral("Password"), s.password);
-    ini.writeInteger(kSmtp, QStringLiteral("Port"), s.port);
-    ini.writeBool(kSmtp, QStringLiteral("usetls"), s.useTls);
-    ini.writeString(kEmail, QStringLiteral("DelayAfter"), s.delayAfter);
-    ini.writeString(kEmail, QStringLiteral("Delay"), s.delay);
+    ini.writeBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("selected"), s.useSmtp);
+    ini.writeString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("From"), s.from);
+    ini.writeString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("user"), s.user);
+    ini.writeString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Server"), s.server);
+    ini.writeString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Password"), s.password);
+    ini.writeInteger(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Port"), s.port);
+    ini.writeBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("usetls"), s.useTls);
+    ini.writeString(KESTRUM_UNITY_ID::kEmail, QStringLiteral("DelayAfter"), s.delayAfter);
+    ini.writeString(KESTRUM_UNITY_ID::kEmail, QStringLiteral("Delay"), s.delay);
 }
 
 QStringList SplitEmailAddresses(const QString &text)

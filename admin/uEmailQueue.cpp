@@ -1,11 +1,12 @@
 #include "uEmailQueue.h"
 
 #include "Database.h"
+#include "UnityId.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kSendFailed = QStringLiteral("Send Email failed");
 
@@ -26,7 +27,7 @@ QueuedEmail rowAt(const ResultSet &rows, int i)
 
 const QString kColumns = QStringLiteral("IKEY, AEMAIL, ASUBJECT, ABODY, AATTACH, ITRIES, ASENT, AERROR, DCREATED");
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void EnsureEmailQueueColumns(Database &central)
 {
@@ -53,18 +54,20 @@ void QueueEmail(Database &central, int key, const QString &address, const QStrin
 
 QueuedEmail ReadQueuedEmail(Database &central, int key)
 {
-    const ResultSet rows = central.select(QStringLiteral("select ") + kColumns + QStringLiteral(" from EmailDetails where IKEY = :key"),
-                                          {{QStringLiteral("key"), key}});
-    return rows.isEmpty() ? QueuedEmail{} : rowAt(rows, 0);
+    const ResultSet rows
+        = central.select(QStringLiteral("select ") + KESTRUM_UNITY_ID::kColumns + QStringLiteral(" from EmailDetails where IKEY = :key"),
+                         {{QStringLiteral("key"), key}});
+    return rows.isEmpty() ? QueuedEmail{} : KESTRUM_UNITY_ID::rowAt(rows, 0);
 }
 
 QList<QueuedEmail> PendingEmails(Database &central)
 {
-    const ResultSet rows = central.select(QStringLiteral("select ") + kColumns
-                                          + QStringLiteral(" from EmailDetails where upper(ASENT) = 'FALSE' or ASENT is null order by IKEY"));
+    const ResultSet rows
+        = central.select(QStringLiteral("select ") + KESTRUM_UNITY_ID::kColumns
+                         + QStringLiteral(" from EmailDetails where upper(ASENT) = 'FALSE' or ASENT is null order by IKEY"));
     QList<QueuedEmail> list;
     for (int i = 0; i < rows.rows.size(); ++i)
-        list << rowAt(rows, i);
+        list << KESTRUM_UNITY_ID::rowAt(rows, i);
     return list;
 }
 
@@ -162,7 +165,7 @@ bool TEmailQueueSender::SendQueued(int key, const SmtpAccount &account, const QS
             recordResult(key, thread->succeeded(), thread->errorText(), false);
             thread->deleteLater();
         });
-        recordResult(key, false, kSendFailed, true);
+        recordResult(key, false, KESTRUM_UNITY_ID::kSendFailed, true);
         return false;
     }
     return ReadQueuedEmail(m_central, key).sent;

@@ -2,19 +2,20 @@
 
 #include "Database.h"
 #include "IniFile.h"
+#include "UnityId.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kReraru = QStringLiteral("Reraru.Ini");
 const QString kGeneral = QStringLiteral("General");
 const QString kSettings = QStringLiteral("settings");
 const QString kStaffNo = QStringLiteral("StaffNo");
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString BioIniFileName()
 {
@@ -45,8 +46,9 @@ SystemPreferences LoadSystemPreferences(const QStringList &diaryUsers)
     const IniFile global(GlobalIniFileName());
     const IniFile centglb(CentGlbIniFileName());
     SystemPreferences p;
-    p.restrictNewEmployee = global.readBool(kGeneral, QStringLiteral("RestrictNewEmployee"), false);
-    p.educationDateFormat = EducationDateFormatIndex(global.readString(kGeneral, QStringLiteral("EducationDateFormat"), QStringLiteral("DD/MM/YYYY")));
+    p.restrictNewEmployee = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("RestrictNewEmployee"), false);
+    p.educationDateFormat = EducationDateFormatIndex(
+        global.readString(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("EducationDateFormat"), QStringLiteral("DD/MM/YYYY")));
     const int count = global.readInteger(QStringLiteral("WordProc"), QStringLiteral("Count"), 1);
     for (int n = 1; n <= count; ++n)
         p.wordProcessors << global.readString(QStringLiteral("WordProc"), QStringLiteral("Desc_%1").arg(n));
@@ -54,57 +56,57 @@ SystemPreferences LoadSystemPreferences(const QStringList &diaryUsers)
     p.reminderType = centglb.readInteger(QStringLiteral("Reminders"), QStringLiteral("TYPE"), 0);
     for (const QString &user : diaryUsers)
         p.userEmails.insert(user, centglb.readString(QStringLiteral("Email"), user));
-    p.scaling = IniFile(kReraru).readInteger(QStringLiteral("Resolution"), QStringLiteral("Scaling"), 100);
-    p.generateStaffNo = global.readBool(kStaffNo, QStringLiteral("GenerateStaffNo"), true);
-    p.staffNoPadding = global.readInteger(kStaffNo, QStringLiteral("StaffNoPadding"), 1);
-    p.prefix = global.readString(kStaffNo, QStringLiteral("Prefix"));
-    p.suffix = global.readString(kStaffNo, QStringLiteral("lsSuffix"));
-    p.usePayGrades = global.readBool(kGeneral, QStringLiteral("UsePayGrades"), false);
-    p.maskEnabled = global.readBool(kGeneral, QStringLiteral("MaskEnabled"), false);
-    p.autoAddJobTitles = global.readBool(kGeneral, QStringLiteral("AutoAddJobTitles"), false);
-    p.absencePartDay = global.readBool(kGeneral, QStringLiteral("AbsencePartDay"), false);
-    p.checkFormPopups = global.readBool(kGeneral, QStringLiteral("CheckFormPopups"), false);
-    p.calcTrainingCost = global.readBool(kGeneral, QStringLiteral("CalcTrainingCost"), false);
+    p.scaling = IniFile(KESTRUM_UNITY_ID::kReraru).readInteger(QStringLiteral("Resolution"), QStringLiteral("Scaling"), 100);
+    p.generateStaffNo = global.readBool(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("GenerateStaffNo"), true);
+    p.staffNoPadding = global.readInteger(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("StaffNoPadding"), 1);
+    p.prefix = global.readString(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("Prefix"));
+    p.suffix = global.readString(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("lsSuffix"));
+    p.usePayGrades = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("UsePayGrades"), false);
+    p.maskEnabled = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("MaskEnabled"), false);
+    p.autoAddJobTitles = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("AutoAddJobTitles"), false);
+    p.absencePartDay = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("AbsencePartDay"), false);
+    p.checkFormPopups = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("CheckFormPopups"), false);
+    p.calcTrainingCost = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("CalcTrainingCost"), false);
     p.useLocation = global.readBool(QStringLiteral("Cmphexp"), QStringLiteral("Uselocation"), false);
-    p.ignorePPSCheck = global.readBool(kGeneral, QStringLiteral("IgnorePPSCheck"), false);
-    p.payHistWorkHours = global.readBool(kGeneral, QStringLiteral("PayHistWorkHours"), false);
-    p.allowHol = global.readBool(kSettings, QStringLiteral("allowHol"), true);
-    p.archiveEmp = global.readBool(kSettings, QStringLiteral("ArchiveEmp"), false);
-    p.overlap = global.readBool(kSettings, QStringLiteral("Overlap"), false);
+    p.ignorePPSCheck = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("IgnorePPSCheck"), false);
+    p.payHistWorkHours = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("PayHistWorkHours"), false);
+    p.allowHol = global.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("allowHol"), true);
+    p.archiveEmp = global.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("ArchiveEmp"), false);
+    p.overlap = global.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("Overlap"), false);
     p.outlook2007 = global.readBool(QStringLiteral("outlook"), QStringLiteral("2007"), false);
-    p.serviceDateField = global.readString(kGeneral, QStringLiteral("ServiceDateField"));
-    p.serviceDaysCurrent = global.readBool(kGeneral, QStringLiteral("ServiceDaysCurrent"), false);
-    p.showExtraTab = global.readBool(kGeneral, QStringLiteral("ShowExtraTab"), false);
+    p.serviceDateField = global.readString(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("ServiceDateField"));
+    p.serviceDaysCurrent = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("ServiceDaysCurrent"), false);
+    p.showExtraTab = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("ShowExtraTab"), false);
     p.bioUnit = IniFile(BioIniFileName()).readString(QStringLiteral("Bio"), QStringLiteral("Units"), QStringLiteral("1")) == QLatin1String("1") ? 1 : 2;
     return p;
 }
 
 void SaveSystemPreferences(const SystemPreferences &p)
 {
-    IniFile(kReraru).writeInteger(QStringLiteral("Resolution"), QStringLiteral("Scaling"), p.scaling);
+    IniFile(KESTRUM_UNITY_ID::kReraru).writeInteger(QStringLiteral("Resolution"), QStringLiteral("Scaling"), p.scaling);
     IniFile global(GlobalIniFileName());
-    global.writeBool(kSettings, QStringLiteral("ArchiveEmp"), p.archiveEmp);
-    global.writeBool(kSettings, QStringLiteral("allowHol"), p.allowHol);
-    global.writeBool(kSettings, QStringLiteral("Overlap"), p.overlap);
+    global.writeBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("ArchiveEmp"), p.archiveEmp);
+    global.writeBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("allowHol"), p.allowHol);
+    global.writeBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("Overlap"), p.overlap);
     global.writeBool(QStringLiteral("outlook"), QStringLiteral("2007"), p.outlook2007);
-    global.writeBool(kStaffNo, QStringLiteral("GenerateStaffNo"), p.generateStaffNo);
-    global.writeInteger(kStaffNo, QStringLiteral("StaffNoPadding"), p.staffNoPadding);
-    global.writeString(kStaffNo, QStringLiteral("Prefix"), p.prefix);
-    global.writeString(kStaffNo, QStringLiteral("lsSuffix"), p.suffix);
-    global.writeBool(kGeneral, QStringLiteral("UsePayGrades"), p.usePayGrades);
-    global.writeBool(kGeneral, QStringLiteral("AutoAddJobTitles"), p.autoAddJobTitles);
+    global.writeBool(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("GenerateStaffNo"), p.generateStaffNo);
+    global.writeInteger(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("StaffNoPadding"), p.staffNoPadding);
+    global.writeString(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("Prefix"), p.prefix);
+    global.writeString(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("lsSuffix"), p.suffix);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("UsePayGrades"), p.usePayGrades);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("AutoAddJobTitles"), p.autoAddJobTitles);
     global.writeBool(QStringLiteral("Cmphexp"), QStringLiteral("Uselocation"), p.useLocation);
-    global.writeBool(kGeneral, QStringLiteral("IgnorePPSCheck"), p.ignorePPSCheck);
-    global.writeBool(kGeneral, QStringLiteral("PayHistWorkHours"), p.payHistWorkHours);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("IgnorePPSCheck"), p.ignorePPSCheck);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("PayHistWorkHours"), p.payHistWorkHours);
     global.writeInteger(QStringLiteral("WordProc"), QStringLiteral("Current"), p.wordProcessor);
-    global.writeBool(kGeneral, QStringLiteral("RestrictNewEmployee"), p.restrictNewEmployee);
-    global.writeBool(kGeneral, QStringLiteral("MaskEnabled"), p.maskEnabled);
-    global.writeBool(kGeneral, QStringLiteral("AbsencePartDay"), p.absencePartDay);
-    global.writeBool(kGeneral, QStringLiteral("CheckFormPopups"), p.checkFormPopups);
-    global.writeBool(kGeneral, QStringLiteral("CalcTrainingCost"), p.calcTrainingCost);
-    global.writeBool(kGeneral, QStringLiteral("ServiceDaysCurrent"), p.serviceDaysCurrent);
-    global.writeString(kGeneral, QStringLiteral("EducationDateFormat"), EducationDateFormatText(p.educationDateFormat));
-    global.writeString(kGeneral, QStringLiteral("ServiceDateField"), p.serviceDateField);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("RestrictNewEmployee"), p.restrictNewEmployee);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("MaskEnabled"), p.maskEnabled);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("AbsencePartDay"), p.absencePartDay);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("CheckFormPopups"), p.checkFormPopups);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("CalcTrainingCost"), p.calcTrainingCost);
+    global.writeBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("ServiceDaysCurrent"), p.serviceDaysCurrent);
+    global.writeString(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("EducationDateFormat"), EducationDateFormatText(p.educationDateFormat));
+    global.writeString(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("ServiceDateField"), p.serviceDateField);
     IniFile(BioIniFileName()).writeString(QStringLiteral("Bio"), QStringLiteral("Units"), p.bioUnit == 1 ? QStringLiteral("1") : QStringLiteral("2"));
     IniFile centglb(CentGlbIniFileName());
     centglb.writeInteger(QStringLiteral("Reminders"), QStringLiteral("TYPE"), p.reminderType);

@@ -1,24 +1,25 @@
 #include "uUserPrefs.h"
 
 #include "IniFile.h"
+#include "UnityId.h"
 #include "uSettings.h"
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const ScreenSize kSizes[4] = {{100, 800, 600}, {128, 1024, 768}, {144, 1152, 864}, {160, 1280, 1024}};
-const QString kUserReraru = QStringLiteral("Reraru.Ini");
+const QString kReraru = QStringLiteral("Reraru.Ini");
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 ScreenSize ScreenSizeOfChoice(int choice)
 {
-    return kSizes[choice >= 0 && choice < 4 ? choice : 0];
+    return KESTRUM_UNITY_ID::kSizes[choice >= 0 && choice < 4 ? choice : 0];
 }
 
 int ScreenChoiceOfScaling(int scaling)
 {
     for (int i = 0; i < 4; ++i) {
-        if (kSizes[i].scaling == scaling)
+        if (KESTRUM_UNITY_ID::kSizes[i].scaling == scaling)
             return i;
     }
     return 0;
@@ -26,7 +27,7 @@ int ScreenChoiceOfScaling(int scaling)
 
 UserPreferences LoadUserPreferences(const QString &currentUser)
 {
-    const IniFile reraru(kUserReraru);
+    const IniFile reraru(KESTRUM_UNITY_ID::kReraru);
     UserPreferences p;
     p.resolution = ScreenChoiceOfScaling(reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Scaling"), 100));
     p.globalDirectory = reraru.readString(QStringLiteral("Program"), QStringLiteral("GlobalSystemDirectory"));
@@ -41,7 +42,7 @@ UserPreferences LoadUserPreferences(const QString &currentUser)
 
 bool SaveUserPreferences(const UserPreferences &p, int resolutionRead, const QString &currentUser)
 {
-    IniFile reraru(kUserReraru);
+    IniFile reraru(KESTRUM_UNITY_ID::kReraru);
     bool changed = false;
     if (p.resolution != resolutionRead) {
         const ScreenSize size = ScreenSizeOfChoice(p.resolution);

@@ -1,13 +1,14 @@
 #include "Cipher.h"
+#include "UnityId.h"
 
 #include <QByteArray>
 
 namespace cipher {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The 8-bit codes that stand for a text (see Cipher.h).
-QByteArray cipherCodesOf(const QString &text)
+QByteArray codesOf(const QString &text)
 {
     QByteArray codes;
     codes.reserve(text.size());
@@ -25,7 +26,7 @@ QByteArray cipherCodesOf(const QString &text)
 }
 
 // Length of a well-formed UTF-8 sequence at `pos` that encodes a character above U+00FF, else 0.
-qsizetype cipherWideSequenceAt(const QByteArray &codes, qsizetype pos)
+qsizetype wideSequenceAt(const QByteArray &codes, qsizetype pos)
 {
     const uchar lead = static_cast<uchar>(codes.at(pos));
     qsizetype length = 0;
@@ -56,12 +57,12 @@ qsizetype cipherWideSequenceAt(const QByteArray &codes, qsizetype pos)
     return length;
 }
 
-QString cipherTextOf(const QByteArray &codes)
+QString textOf(const QByteArray &codes)
 {
     QString text;
     text.reserve(codes.size());
     for (qsizetype i = 0; i < codes.size();) {
-        if (const qsizetype length = cipherWideSequenceAt(codes, i)) {
+        if (const qsizetype length = wideSequenceAt(codes, i)) {
             text += QString::fromUtf8(codes.mid(i, length));
             i += length;
         } else {
@@ -72,7 +73,7 @@ QString cipherTextOf(const QByteArray &codes)
     return text;
 }
 
-int cipherDigitValue(QChar c)
+int digitValue(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -86,7 +87,7 @@ int cipherDigitValue(QChar c)
 
 // A group of three characters as the original's integer conversion reads it: optional
 // leading blanks, an optional sign, then decimal digits or "$" and hex digits.
-bool cipherGroupValue(QStringView group, int &value)
+bool groupValue(QStringView group, int &value)
 {
     qsizetype pos = 0;
     while (pos < group.size() && group.at(pos) == QLatin1Char(' '))
@@ -105,7 +106,7 @@ bool cipherGroupValue(QStringView group, int &value)
         return false;
     int result = 0;
     for (; pos < group.size(); ++pos) {
-        const int digit = cipherDigitValue(group.at(pos));
+        const int digit = digitValue(group.at(pos));
         if (digit < 0 || digit >= base)
             return false;
         result = result * base + digit;
@@ -114,7 +115,7 @@ bool cipherGroupValue(QStringView group, int &value)
     return true;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int KeyStream::next()
 {
@@ -131,7 +132,7 @@ int KeyStream::next()
 QString scramble(const QString &text, quint32 seed)
 {
     KeyStream keys(seed);
-    const QByteArray codes = cipherCodesOf(text);
+    const QByteArray codes = KESTRUM_UNITY_ID::codesOf(text);
     QString result;
     result.reserve(codes.size() * 3);
     for (const char code : codes) {
@@ -149,11 +150,11 @@ QString unscramble(const QString &text, quint32 seed)
     int value = 0;
     for (qsizetype pos = 0; pos + 3 <= text.size(); pos += 3) {
         int number = value; // kept when the group is not a number
-        cipherGroupValue(QStringView(text).mid(pos, 3), number);
+        KESTRUM_UNITY_ID::groupValue(QStringView(text).mid(pos, 3), number);
         value = number ^ keys.next();
         codes.append(static_cast<char>(value & 0xFF));
     }
-    return cipherTextOf(codes);
+    return KESTRUM_UNITY_ID::textOf(codes);
 }
 
 } // namespace cipher

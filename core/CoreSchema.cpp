@@ -3,17 +3,18 @@
 #include "Aliases.h"
 #include "Database.h"
 #include "Schema.h"
+#include "UnityId.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace {
-const QString kCoreResources = QStringLiteral(":/kestrum/core");
-}
+namespace { namespace KESTRUM_UNITY_ID {
+const QString kResources = QStringLiteral(":/kestrum/core");
+} } // namespace KESTRUM_UNITY_ID
 
 QList<QPair<int, QString>> EnglishMessageTexts()
 {
-    QFile file(kCoreResources + QStringLiteral("/messages_en.tsv"));
+    QFile file(KESTRUM_UNITY_ID::kResources + QStringLiteral("/messages_en.tsv"));
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("The message texts are missing from the program (%1)").arg(file.fileName()));
     QList<QPair<int, QString>> texts;
@@ -38,7 +39,7 @@ void registerCoreSchema()
     Schema &schema = Schema::instance();
     if (!schema.firstRegistration(QStringLiteral("core")))
         return;
-    schema.loadDirectory(kCoreResources + QStringLiteral("/schema"));
+    schema.loadDirectory(KESTRUM_UNITY_ID::kResources + QStringLiteral("/schema"));
 
     if (TableDef *messages = schema.find(aliases::GlobalProd(), QStringLiteral("messages"))) {
         int keyColumn = -1, englishColumn = -1;

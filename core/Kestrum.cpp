@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "QtDialogService.h"
 #include "Schema.h"
+#include "UnityId.h"
 #include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
 #include "forms/AdminScreens.h"
@@ -31,7 +32,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Reads one line from the input without showing it when the input is a terminal.
 QString readSecretLine(const QString &prompt)
@@ -62,7 +63,7 @@ int runSetPassword(int argc, char **argv)
     return RunSetPassword(QCoreApplication::arguments(), GetWindowsUserName(), console);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int main(int argc, char **argv)
 {
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     if (argc > 1 && qstrcmp(argv[1], "--set-password") == 0)
-        return runSetPassword(argc, argv);
+        return KESTRUM_UNITY_ID::runSetPassword(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrum"));

@@ -7,30 +7,31 @@
 #include "RowWriter.h"
 #include "Schema.h"
 #include "Table.h"
+#include "UnityId.h"
 #include "uSettings.h"
 
 #include <QFileInfo>
 
 TdmLocalDat *dmLocalDat = nullptr;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const QString kLocalDatListTable = QStringLiteral("DBLIST");
+const QString kListTable = QStringLiteral("DBLIST");
 
-QStringList localDatStandardParams(const QString &folder)
+QStringList standardParams(const QString &folder)
 {
     return {QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")};
 }
 
 // Rows of a list written before rows carried their type: every one of them names an employee
 // database.
-void localDatTypeUntypedRows(Database &list)
+void typeUntypedRows(Database &list)
 {
     list.execute(QStringLiteral("UPDATE DBLIST SET type = :t WHERE type IS NULL OR type = ''"),
                  {{QStringLiteral("t"), DatabaseListEmployeeType()}});
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 const QString &DatabaseListEmployeeType()
 {
@@ -52,7 +53,7 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
 
     tblDBList = new Table(dbsDbList, this);
     tblDBList->setObjectName(QStringLiteral("tblDBList"));
-    tblDBList->setTableName(kLocalDatListTable);
+    tblDBList->setTableName(KESTRUM_UNITY_ID::kListTable);
     dsDBList = new DataSource(tblDBList, this);
     dsDBList->setObjectName(QStringLiteral("dsDBList"));
     dsDBList->setAutoEdit(false);
@@ -76,20 +77,20 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
     // versions kept on this machine into the shared folder.
     const QString localFolder = GetLocalDataDirectory();
     dbsLocaldat->close();
-    dbsLocaldat->setParams(localDatStandardParams(localFolder));
+    dbsLocaldat->setParams(KESTRUM_UNITY_ID::standardParams(localFolder));
     dbsLocaldat->open();
     createMissingTables(*dbsLocaldat, aliases::Local());
 
     const bool sharedListExists = QFileInfo::exists(DbListFile());
-    if (!sharedListExists && dbsLocaldat->tableExists(kLocalDatListTable))
+    if (!sharedListExists && dbsLocaldat->tableExists(KESTRUM_UNITY_ID::kListTable))
         Database::createStandardDatabase(DbListFolder());
     dbsDbList->close();
-    dbsDbList->setParams(localDatStandardParams(DbListFolder()));
+    dbsDbList->setParams(KESTRUM_UNITY_ID::standardParams(DbListFolder()));
     dbsDbList->open();
     createMissingTables(*dbsDbList, aliases::DBList());
     if (!sharedListExists)
         MoveDbListToGlobal();
-    localDatTypeUntypedRows(*dbsDbList);
+    KESTRUM_UNITY_ID::typeUntypedRows(*dbsDbList);
 
     if (!dmLocalDat)
         dmLocalDat = this;
@@ -114,11 +115,11 @@ QString TdmLocalDat::DbListFile()
 
 void TdmLocalDat::MoveDbListToGlobal()
 {
-    if (!dbsLocaldat->tableExists(kLocalDatListTable))
+    if (!dbsLocaldat->tableExists(KESTRUM_UNITY_ID::kListTable))
         return;
     const QStringList columns{QStringLiteral("Name"),        QStringLiteral("Description"), QStringLiteral("Location"),
                               QStringLiteral("AllowDelete"), QStringLiteral("Display"),     QStringLiteral("type")};
-    const QStringList localColumns = dbsLocaldat->columnNames(kLocalDatListTable);
+    const QStringList localColumns = dbsLocaldat->columnNames(KESTRUM_UNITY_ID::kListTable);
     QStringList copied;
     for (const QString &c : columns) {
         for (const QString &lc : localColumns) {

@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "logfile.h"
 #include "uConnect.h"
 #include "uConnections.h"
@@ -21,13 +22,13 @@
 
 TdmEmpCom *dmEmpCom = nullptr;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const QString kEmpComNoDatabase = QStringLiteral("<<NONE>>");
+const QString kNoDatabase = QStringLiteral("<<NONE>>");
 
 // A message text for the error box; when the message table itself cannot be read the box
 // still appears, carrying the number instead of the text.
-QString empComMessage(int number, bool heading = false)
+QString message(int number, bool heading = false)
 {
     try {
         return heading ? MessageHeading(number) : MessageText(number);
@@ -36,7 +37,7 @@ QString empComMessage(int number, bool heading = false)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TdmEmpCom::TdmEmpCom(QObject *parent)
     : QObject(parent)
@@ -109,8 +110,8 @@ bool TdmEmpCom::RunFileSync()
 
 void TdmEmpCom::ShowOpenError(const QString &errorText)
 {
-    const QString text = empComMessage(644, true) + empComMessage(644) + QLatin1Char('\r') + errorText
-                         + QStringLiteral("\n\r\r") + empComMessage(645) + QLatin1Char(' ') + empComMessage(646);
+    const QString text = KESTRUM_UNITY_ID::message(644, true) + KESTRUM_UNITY_ID::message(644) + QLatin1Char('\r') + errorText
+                         + QStringLiteral("\n\r\r") + KESTRUM_UNITY_ID::message(645) + QLatin1Char(' ') + KESTRUM_UNITY_ID::message(646);
     DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
 }
 
@@ -118,7 +119,7 @@ bool TdmEmpCom::OpenEmployeeDatabase()
 {
     bool result = false;
     const QString location = ReadCurrentDatabaseLocation();
-    if (location != kEmpComNoDatabase) {
+    if (location != KESTRUM_UNITY_ID::kNoDatabase) {
         try {
             dbsEmp->close();
             const QString type = GetDatabaseDriverType();
@@ -152,7 +153,7 @@ bool TdmEmpCom::OpenEmployeeDatabase()
         }
     }
     // The schema upgrade needs the database: skipped when none is open or it did not connect.
-    if (location != kEmpComNoDatabase && dbsEmp->connected())
+    if (location != KESTRUM_UNITY_ID::kNoDatabase && dbsEmp->connected())
         RunEmployeeSchemaUpgrade(*dbsEmp, RequireSystemDatabase(aliases::VezozaVU()));
     return result;
 }

@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "IniFile.h"
 #include "QueryTableModel.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnect.h"
@@ -20,10 +21,10 @@
 
 TdmGlobal *dmGlobal = nullptr;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // How a dataset of the module writes its changes.
-enum class GblAccess {
+enum class Access {
     Cached,          // cached updates, live, through its update table
     CachedNotLive,   // cached updates through its update table, not live
     LiveNotCached,   // written at once through its update table
@@ -35,45 +36,45 @@ enum class GblAccess {
     Plain            // no statement at design time
 };
 
-void gblDefine(Query &q, const char *name, Database *db, const QString &sql, GblAccess access,
-               const QString &updateTable = {}, const QStringList &keys = {})
+void define(Query &q, const char *name, Database *db, const QString &sql, Access access,
+            const QString &updateTable = {}, const QStringList &keys = {})
 {
     q.setObjectName(QLatin1String(name));
     q.setDatabase(db);
     if (!sql.isEmpty())
         q.setSql(sql);
     switch (access) {
-    case GblAccess::Cached:
+    case Access::Cached:
         q.setCachedUpdates(true);
         q.setRequestLive(true);
         break;
-    case GblAccess::CachedNotLive:
-    case GblAccess::CachedNoUpdate:
+    case Access::CachedNotLive:
+    case Access::CachedNoUpdate:
         q.setCachedUpdates(true);
         break;
-    case GblAccess::LiveNotCached:
-    case GblAccess::Live:
+    case Access::LiveNotCached:
+    case Access::Live:
         q.setRequestLive(true);
         break;
-    case GblAccess::CachedLive:
+    case Access::CachedLive:
         q.setCachedUpdates(true);
         q.setRequestLive(true);
         break;
-    case GblAccess::CachedReadOnly:
+    case Access::CachedReadOnly:
         q.setCachedUpdates(true);
         q.setReadOnly(true);
         break;
-    case GblAccess::ReadOnly:
+    case Access::ReadOnly:
         q.setReadOnly(true);
         break;
-    case GblAccess::Plain:
+    case Access::Plain:
         break;
     }
     if (!updateTable.isEmpty())
         q.setUpdateTable(updateTable, keys);
 }
 
-void gblTable(Table &t, const char *name, Database *db, const QString &table)
+void table(Table &t, const char *name, Database *db, const QString &table)
 {
     t.setObjectName(QLatin1String(name));
     t.setDatabase(db);
@@ -81,7 +82,7 @@ void gblTable(Table &t, const char *name, Database *db, const QString &table)
 }
 
 // Closes a detail, gives its parameter the master's value and opens it again.
-void gblReopenDetail(Query &detail, const QString &param, const QVariant &value)
+void reopenDetail(Query &detail, const QString &param, const QVariant &value)
 {
     detail.close();
     detail.paramByName(param).setValue(value);
@@ -89,17 +90,17 @@ void gblReopenDetail(Query &detail, const QString &param, const QVariant &value)
 }
 
 // Numbered messages of failed saves.
-constexpr int kGblMsgNotSaved = 4;   // "The changes could not be saved."
-constexpr int kGblMsgNotDeleted = 5; // "The record could not be deleted."
+constexpr int kMsgNotSaved = 4;   // "The changes could not be saved."
+constexpr int kMsgNotDeleted = 5; // "The record could not be deleted."
 
 // Gives a new row's key field the next shared system number.
-void gblSetNewKey(Query &dataSet, const QString &field)
+void setNewKey(Query &dataSet, const QString &field)
 {
     dataSet.fieldByName(field).setAsInteger(NextSystemNumber(QStringLiteral("iUnique")));
 }
 
 // Copies the master's current value into a new detail row; nothing when the master has no row.
-void gblTakeMasterValue(Query &detail, const QString &field, const Query &master, const QString &masterField)
+void takeMasterValue(Query &detail, const QString &field, const Query &master, const QString &masterField)
 {
     if (!master.active() || master.isEmpty())
         return;
@@ -107,7 +108,7 @@ void gblTakeMasterValue(Query &detail, const QString &field, const Query &master
 }
 
 // A time field as "hh:mm" into its text field; a missing time clears the text.
-void gblTimeToText(Query &dataSet, const QString &timeField, const QString &textField)
+void timeToText(Query &dataSet, const QString &timeField, const QString &textField)
 {
     const Field &time = dataSet.fieldByName(timeField);
     Field &text = dataSet.fieldByName(textField);
@@ -118,12 +119,12 @@ void gblTimeToText(Query &dataSet, const QString &timeField, const QString &text
 }
 
 // Whether two service ranges (ends included, either order) have a year in common.
-bool gblRangesMeet(int from, int to, int otherFrom, int otherTo)
+bool rangesMeet(int from, int to, int otherFrom, int otherTo)
 {
     return std::min(from, to) <= std::max(otherFrom, otherTo) && std::min(otherFrom, otherTo) <= std::max(from, to);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TdmGlobal::TdmGlobal(QObject *parent)
     : QObject(parent)
@@ -188,261 +189,264 @@ void TdmGlobal::setupConnections()
 
 void TdmGlobal::setupDataSets()
 {
-    using A = GblAccess;
+    using A = KESTRUM_UNITY_ID::Access;
     Database *hr = &dbsGlobalHR;
     Database *gp = &dbsGlobalProd;
     Database *cg = &dbsCentralGlobal;
 
     // Vezoza-VU
-    gblTable(tblSysNo, "tblSysNo", hr, QStringLiteral("SYSNO"));
-    gblTable(tblTemplate, "tblTemplate", hr, QStringLiteral("TEMPLATE"));
-    gblDefine(qryDiary, "qryDiary", hr, QStringLiteral("select * from diary"), A::Cached, QStringLiteral("diary"),
-              {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    gblDefine(qryParams, "qryParams", hr, QStringLiteral("SELECT * FROM Params"), A::Live);
-    gblDefine(qryCmpCar, "qryCmpCar", hr, QStringLiteral("SELECT * FROM CompCar"), A::Cached, QStringLiteral("CompCar"),
-              {QStringLiteral("AREG")});
-    gblDefine(qryCmpAlw, "qryCmpAlw", hr, QStringLiteral("SELECT * FROM compleav"), A::Cached, QStringLiteral("compleav"),
-              {QStringLiteral("Year1"), QStringLiteral("Year2"), QStringLiteral("Year3"), QStringLiteral("Year4"),
-               QStringLiteral("Year5"), QStringLiteral("Year6"), QStringLiteral("Year7"), QStringLiteral("Year8"),
-               QStringLiteral("Year9"), QStringLiteral("Year10"), QStringLiteral("Year11"), QStringLiteral("Year12"),
-               QStringLiteral("Year13"), QStringLiteral("Year14"), QStringLiteral("Year15")});
-    gblDefine(qryCmpInf, "qryCmpInf", hr, QStringLiteral("SELECT * FROM compinfo"), A::Cached, QStringLiteral("compinfo"),
-              {QStringLiteral("AName")});
-    gblDefine(qryPayScales, "qryPayScales", hr, QStringLiteral("SELECT * FROM Payscale order by grade"), A::Cached,
-              QStringLiteral("Payscale"), {QStringLiteral("GRADE")});
-    gblDefine(qryDeleteDiary, "qryDeleteDiary", hr, QString(), A::Plain);
-    gblDefine(qryEvtCar, "qryEvtCar", hr,
-              QStringLiteral("select * from t_evtcar where upper(ltrigger) = 'TRUE' And aDataset = :tsDataset"), A::ReadOnly);
-    gblDefine(qryDescField, "qryDescField", hr,
-              QStringLiteral("SELECT * FROM Label WHERE ATYPE = 'A' AND TableName = :tsTableName"), A::CachedNoUpdate);
-    gblDefine(qryCarLst, "qryCarLst", hr, QStringLiteral("SELECT * FROM CompCar"), A::CachedNoUpdate);
-    gblDefine(qryCmpHSch, "qryCmpHSch", hr, QStringLiteral("SELECT * FROM tCmpHSch order by AScheme"), A::Cached,
-              QStringLiteral("tCmpHSch"), {QStringLiteral("ISCHEMEID"), QStringLiteral("ASCHEME")});
-    gblDefine(qryCmpHall, "qryCmpHall", hr,
-              QStringLiteral("SELECT * FROM tCmpHall WHERE iKey = :ISchemeID order by IserviceFrom"), A::Cached,
-              QStringLiteral("tCmpHall"), {QStringLiteral("IAllowId"), QStringLiteral("IKey")});
-    gblDefine(qryCmpHExp, "qryCmpHExp", hr, QStringLiteral("SELECT * FROM tCmpHExp order by ddatefrom"), A::Cached,
-              QStringLiteral("tCmpHExp"), {QStringLiteral("IEXCEPTIONID")});
-    gblDefine(qryEvtDry, "qryEvtDry", hr,
-              QStringLiteral("SELECT * FROM t_EvtDry where (upper(ltrigger) = 'TRUE') and (aDataset = :tsDataset)"),
-              A::ReadOnly);
-    gblDefine(qryCmpCur, "qryCmpCur", hr, QStringLiteral("Select * from TCurrncy"), A::Cached, QStringLiteral("TCurrncy"),
-              {QStringLiteral("ACurrency")});
-    gblDefine(qryCmpAtt, "qryCmpAtt", hr, QStringLiteral("SELECT * FROM t_cmpatt"), A::Cached, QStringLiteral("t_cmpatt"),
-              {QStringLiteral("IKey"), QStringLiteral("FileName")});
-    gblDefine(qryEvtDiary, "qryEvtDiary", hr, QStringLiteral("SELECT * FROM t_EvtDry"), A::Cached,
-              QStringLiteral("t_EvtDry"), {QStringLiteral("ADataset"), QStringLiteral("AFieldName")});
-    gblDefine(qryEvtCre, "qryEvtCre", hr, QStringLiteral("SELECT * FROM t_EvtCar order by ADataset, AEventFieldName"),
-              A::Cached, QStringLiteral("t_EvtCar"), {QStringLiteral("ADataset"), QStringLiteral("AEventFieldName")});
-    gblDefine(qryLUScheme, "qryLUScheme", hr, QStringLiteral("select * from tCmpHSch order by ascheme"), A::ReadOnly);
-    gblDefine(qryCmpTCrs, "qryCmpTCrs", hr, QStringLiteral("SELECT * FROM tCmpTCrs order by aCourse"), A::Cached,
-              QStringLiteral("tCmpTCrs"), {QStringLiteral("ICourseID")});
-    gblDefine(qryCmpTSub, "qryCmpTSub", hr,
-              QStringLiteral("SELECT * FROM tCmpTSub where iCourseID = :tiCourse order by aSubject"), A::Cached,
-              QStringLiteral("tCmpTSub"), {QStringLiteral("ICOURSEID"), QStringLiteral("ASUBJECT")});
-    gblDefine(qryCmpTJob, "qryCmpTJob", hr,
-              QStringLiteral("SELECT * FROM tCmpTJob where iCourseID = :tiCourse order by aJobTitle"), A::Cached,
-              QStringLiteral("tCmpTJob"), {QStringLiteral("ICourseID"), QStringLiteral("AJobTitle")});
-    gblDefine(qryCmpTReq, "qryCmpTReq", hr,
-              QStringLiteral("select a.*, b.acourse from tcmptsub a, tcmptcrs b where b.icourseid = a.icourseid and "
-                             "b.icourseid in (select icourseid from tcmptjob where Upper(ajobtitle) = Upper(:tsJobTitle) "
-                             "or Upper(ajobtitle) = Upper('<<ALL>>'))"),
-              A::CachedReadOnly);
-    gblDefine(qryCmpHRes, "qryCmpHRes", hr,
-              QStringLiteral("SELECT * FROM tCmpHRes WHERE IRulId = :tiRulId order by ITimeExceed"), A::Cached,
-              QStringLiteral("tCmpHRes"), {QStringLiteral("IRulId"), QStringLiteral("IKey")});
-    gblDefine(qryCmpHRu, "qryCmpHRu", hr, QStringLiteral("SELECT * FROM tCmpHRu where ISchemeId = :tiSchemeId"), A::Cached,
-              QStringLiteral("tCmpHRu"), {QStringLiteral("ISchemeId"), QStringLiteral("IRulId")});
+    KESTRUM_UNITY_ID::table(tblSysNo, "tblSysNo", hr, QStringLiteral("SYSNO"));
+    KESTRUM_UNITY_ID::table(tblTemplate, "tblTemplate", hr, QStringLiteral("TEMPLATE"));
+    KESTRUM_UNITY_ID::define(qryDiary, "qryDiary", hr, QStringLiteral("select * from diary"), A::Cached, QStringLiteral("diary"),
+                             {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    KESTRUM_UNITY_ID::define(qryParams, "qryParams", hr, QStringLiteral("SELECT * FROM Params"), A::Live);
+    KESTRUM_UNITY_ID::define(qryCmpCar, "qryCmpCar", hr, QStringLiteral("SELECT * FROM CompCar"), A::Cached, QStringLiteral("CompCar"),
+                             {QStringLiteral("AREG")});
+    KESTRUM_UNITY_ID::define(qryCmpAlw, "qryCmpAlw", hr, QStringLiteral("SELECT * FROM compleav"), A::Cached, QStringLiteral("compleav"),
+                             {QStringLiteral("Year1"), QStringLiteral("Year2"), QStringLiteral("Year3"), QStringLiteral("Year4"),
+                              QStringLiteral("Year5"), QStringLiteral("Year6"), QStringLiteral("Year7"), QStringLiteral("Year8"),
+                              QStringLiteral("Year9"), QStringLiteral("Year10"), QStringLiteral("Year11"), QStringLiteral("Year12"),
+                              QStringLiteral("Year13"), QStringLiteral("Year14"), QStringLiteral("Year15")});
+    KESTRUM_UNITY_ID::define(qryCmpInf, "qryCmpInf", hr, QStringLiteral("SELECT * FROM compinfo"), A::Cached, QStringLiteral("compinfo"),
+                             {QStringLiteral("AName")});
+    KESTRUM_UNITY_ID::define(qryPayScales, "qryPayScales", hr, QStringLiteral("SELECT * FROM Payscale order by grade"), A::Cached,
+                             QStringLiteral("Payscale"), {QStringLiteral("GRADE")});
+    KESTRUM_UNITY_ID::define(qryDeleteDiary, "qryDeleteDiary", hr, QString(), A::Plain);
+    KESTRUM_UNITY_ID::define(qryEvtCar, "qryEvtCar", hr,
+                             QStringLiteral("select * from t_evtcar where upper(ltrigger) = 'TRUE' And aDataset = :tsDataset"),
+                             A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryDescField, "qryDescField", hr,
+                             QStringLiteral("SELECT * FROM Label WHERE ATYPE = 'A' AND TableName = :tsTableName"), A::CachedNoUpdate);
+    KESTRUM_UNITY_ID::define(qryCarLst, "qryCarLst", hr, QStringLiteral("SELECT * FROM CompCar"), A::CachedNoUpdate);
+    KESTRUM_UNITY_ID::define(qryCmpHSch, "qryCmpHSch", hr, QStringLiteral("SELECT * FROM tCmpHSch order by AScheme"), A::Cached,
+                             QStringLiteral("tCmpHSch"), {QStringLiteral("ISCHEMEID"), QStringLiteral("ASCHEME")});
+    KESTRUM_UNITY_ID::define(qryCmpHall, "qryCmpHall", hr,
+                             QStringLiteral("SELECT * FROM tCmpHall WHERE iKey = :ISchemeID order by IserviceFrom"), A::Cached,
+                             QStringLiteral("tCmpHall"), {QStringLiteral("IAllowId"), QStringLiteral("IKey")});
+    KESTRUM_UNITY_ID::define(qryCmpHExp, "qryCmpHExp", hr, QStringLiteral("SELECT * FROM tCmpHExp order by ddatefrom"), A::Cached,
+                             QStringLiteral("tCmpHExp"), {QStringLiteral("IEXCEPTIONID")});
+    KESTRUM_UNITY_ID::define(qryEvtDry, "qryEvtDry", hr,
+                             QStringLiteral("SELECT * FROM t_EvtDry where (upper(ltrigger) = 'TRUE') and (aDataset = :tsDataset)"),
+                             A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryCmpCur, "qryCmpCur", hr, QStringLiteral("Select * from TCurrncy"), A::Cached, QStringLiteral("TCurrncy"),
+                             {QStringLiteral("ACurrency")});
+    KESTRUM_UNITY_ID::define(qryCmpAtt, "qryCmpAtt", hr, QStringLiteral("SELECT * FROM t_cmpatt"), A::Cached, QStringLiteral("t_cmpatt"),
+                             {QStringLiteral("IKey"), QStringLiteral("FileName")});
+    KESTRUM_UNITY_ID::define(qryEvtDiary, "qryEvtDiary", hr, QStringLiteral("SELECT * FROM t_EvtDry"), A::Cached,
+                             QStringLiteral("t_EvtDry"), {QStringLiteral("ADataset"), QStringLiteral("AFieldName")});
+    KESTRUM_UNITY_ID::define(qryEvtCre, "qryEvtCre", hr, QStringLiteral("SELECT * FROM t_EvtCar order by ADataset, AEventFieldName"),
+                             A::Cached, QStringLiteral("t_EvtCar"), {QStringLiteral("ADataset"), QStringLiteral("AEventFieldName")});
+    KESTRUM_UNITY_ID::define(qryLUScheme, "qryLUScheme", hr, QStringLiteral("select * from tCmpHSch order by ascheme"), A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryCmpTCrs, "qryCmpTCrs", hr, QStringLiteral("SELECT * FROM tCmpTCrs order by aCourse"), A::Cached,
+                             QStringLiteral("tCmpTCrs"), {QStringLiteral("ICourseID")});
+    KESTRUM_UNITY_ID::define(qryCmpTSub, "qryCmpTSub", hr,
+                             QStringLiteral("SELECT * FROM tCmpTSub where iCourseID = :tiCourse order by aSubject"), A::Cached,
+                             QStringLiteral("tCmpTSub"), {QStringLiteral("ICOURSEID"), QStringLiteral("ASUBJECT")});
+    KESTRUM_UNITY_ID::define(qryCmpTJob, "qryCmpTJob", hr,
+                             QStringLiteral("SELECT * FROM tCmpTJob where iCourseID = :tiCourse order by aJobTitle"), A::Cached,
+                             QStringLiteral("tCmpTJob"), {QStringLiteral("ICourseID"), QStringLiteral("AJobTitle")});
+    KESTRUM_UNITY_ID::define(qryCmpTReq, "qryCmpTReq", hr,
+                             QStringLiteral("select a.*, b.acourse from tcmptsub a, tcmptcrs b where b.icourseid = a.icourseid and "
+                                            "b.icourseid in (select icourseid from tcmptjob where Upper(ajobtitle) = Upper(:tsJobTitle) "
+                                            "or Upper(ajobtitle) = Upper('<<ALL>>'))"),
+                             A::CachedReadOnly);
+    KESTRUM_UNITY_ID::define(qryCmpHRes, "qryCmpHRes", hr,
+                             QStringLiteral("SELECT * FROM tCmpHRes WHERE IRulId = :tiRulId order by ITimeExceed"), A::Cached,
+                             QStringLiteral("tCmpHRes"), {QStringLiteral("IRulId"), QStringLiteral("IKey")});
+    KESTRUM_UNITY_ID::define(qryCmpHRu, "qryCmpHRu", hr, QStringLiteral("SELECT * FROM tCmpHRu where ISchemeId = :tiSchemeId"), A::Cached,
+                             QStringLiteral("tCmpHRu"), {QStringLiteral("ISchemeId"), QStringLiteral("IRulId")});
     // The pick-list kinds are LookUp.AType.
-    gblDefine(qryPickList, "qryPickList", hr, QStringLiteral("SELECT distinct AType FROM Lookup"), A::CachedNoUpdate);
-    gblDefine(qryFormula, "qryFormula", hr, QStringLiteral("SELECT * FROM tMntFmla"), A::ReadOnly);
-    gblDefine(qryRollHExp, "qryRollHExp", hr,
-              QStringLiteral("SELECT * FROM tCmpHExp WHERE upper(LRollAnnually) = 'TRUE' ORDER BY DDateFrom"), A::Cached,
-              QStringLiteral("tCmpHExp"), {QStringLiteral("IEXCEPTIONID")});
-    gblTable(tblComSet, "tblComSet", hr, QStringLiteral("tcomSet"));
-    gblDefine(qryCmpSP, "qryCmpSP", hr, QStringLiteral("Select * from tcmpSp"), A::Cached, QStringLiteral("TCmpSP"),
-              {QStringLiteral("ASPCode")});
-    gblDefine(qryCmpExp, "qryCmpExp", hr, QStringLiteral("Select * from tcmpExp"), A::CachedLive);
+    KESTRUM_UNITY_ID::define(qryPickList, "qryPickList", hr, QStringLiteral("SELECT distinct AType FROM Lookup"), A::CachedNoUpdate);
+    KESTRUM_UNITY_ID::define(qryFormula, "qryFormula", hr, QStringLiteral("SELECT * FROM tMntFmla"), A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryRollHExp, "qryRollHExp", hr,
+                             QStringLiteral("SELECT * FROM tCmpHExp WHERE upper(LRollAnnually) = 'TRUE' ORDER BY DDateFrom"), A::Cached,
+                             QStringLiteral("tCmpHExp"), {QStringLiteral("IEXCEPTIONID")});
+    KESTRUM_UNITY_ID::table(tblComSet, "tblComSet", hr, QStringLiteral("tcomSet"));
+    KESTRUM_UNITY_ID::define(qryCmpSP, "qryCmpSP", hr, QStringLiteral("Select * from tcmpSp"), A::Cached, QStringLiteral("TCmpSP"),
+                             {QStringLiteral("ASPCode")});
+    KESTRUM_UNITY_ID::define(qryCmpExp, "qryCmpExp", hr, QStringLiteral("Select * from tcmpExp"), A::CachedLive);
     updCmpExp = UpdateSql::forTable(QStringLiteral("tcmpExp"), {QStringLiteral("ASPCode")});
-    gblDefine(qryAbsSet, "qryAbsSet", hr, QStringLiteral("SELECT * FROM tabsSet"), A::Cached, QStringLiteral("tabsSet"),
-              {QStringLiteral("ACATEGORY")});
-    gblDefine(qryCmpTemList, "qryCmpTemList", hr,
-              QStringLiteral("Select Aentry from lookup where not aentry in (select atemplate from ttplwork) and "
-                             "Atype = :AType"),
-              A::CachedReadOnly);
-    gblDefine(qryTempAll, "qryTempAll", hr,
-              QStringLiteral("Select * from tcmpSP where aspcode in (select aspCode from t_tplLnk where Atempname = "
-                             ":Atemplate)"),
-              A::Cached, QStringLiteral("tcmpSP"), {QStringLiteral("ASPCODE"), QStringLiteral("ASPDESC")});
-    gblDefine(qryArea, "qryArea", hr, QStringLiteral("Select * from tArea"), A::Cached, QStringLiteral("tArea"),
-              {QStringLiteral("IAREA"), QStringLiteral("ADESC")});
-    gblDefine(qryPayCode, "qryPayCode", hr, QStringLiteral("Select * from tpaycode"), A::Cached, QStringLiteral("tpaycode"),
-              {QStringLiteral("APAYCODE")});
-    gblDefine(qryHelpCon, "qryHelpCon", hr, QStringLiteral("select * from Thelp"), A::ReadOnly);
-    gblDefine(qryCostCode, "qryCostCode", hr, QStringLiteral("Select * from tCostCode"), A::Cached,
-              QStringLiteral("tCostCode"), {QStringLiteral("ACOSTCODE"), QStringLiteral("ADESC")});
-    gblDefine(qryArchScl, "qryArchScl", hr,
-              QStringLiteral("SELECT * FROM PAYSCALEARCHIVE order by grade asc,darchived desc"), A::Cached,
-              QStringLiteral("PAYSCALEARCHIVE"), {QStringLiteral("GRADE"), QStringLiteral("IKEY")});
-    gblDefine(qryHrLnk, "qryHrLnk", hr, QStringLiteral("Select * from t_hrLnk"), A::CachedNoUpdate);
-    gblDefine(qryCmpHay, "qryCmpHay", hr, QStringLiteral("Select * from haypoint"), A::Cached, QStringLiteral("haypoint"),
-              {QStringLiteral("BHAYPOINT")});
-    gblDefine(qryHayJob, "qryHayJob", hr, QStringLiteral("Select * from hayJobEval"), A::Cached,
-              QStringLiteral("hayJobEval"),
-              {QStringLiteral("AHAYROLE"), QStringLiteral("AHAYDIVISION"), QStringLiteral("BHAYPOINT")});
-    gblDefine(qryJobCode, "qryJobCode", hr, QStringLiteral("Select * from TJobCode order by AJobCode"), A::Cached,
-              QStringLiteral("TJobCode"), {QStringLiteral("AJOBCODE"), QStringLiteral("ADESC")});
-    gblDefine(qryCmpASch, "qryCmpASch", hr, QStringLiteral("SELECT * FROM tCmpASch order by AScheme"), A::Cached,
-              QStringLiteral("tCmpASch"), {QStringLiteral("ISCHEMEID"), QStringLiteral("ASCHEME")});
-    gblDefine(qryCmpAAll, "qryCmpAAll", hr,
-              QStringLiteral("SELECT * FROM tCmpAAll where ischemeid = :ischemeid order by ISERVICEFROM"), A::Cached,
-              QStringLiteral("tCmpAAll"), {QStringLiteral("ISCHEMEID"), QStringLiteral("IKEY")});
-    gblDefine(qryCmpAVal, "qryCmpAVal", hr,
-              QStringLiteral("SELECT * FROM tCmpAValues where ischemeid = :ischemeid order by AValue"), A::Cached,
-              QStringLiteral("tCmpAValues"), {QStringLiteral("ISCHEMEID"), QStringLiteral("IKEY")});
-    gblDefine(qryAnnRem, "qryAnnRem", hr, QStringLiteral("SELECT * FROM AnnReminders order by aname"), A::Cached,
-              QStringLiteral("AnnReminders"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryAbsSet, "qryAbsSet", hr, QStringLiteral("SELECT * FROM tabsSet"), A::Cached, QStringLiteral("tabsSet"),
+                             {QStringLiteral("ACATEGORY")});
+    KESTRUM_UNITY_ID::define(qryCmpTemList, "qryCmpTemList", hr,
+                             QStringLiteral("Select Aentry from lookup where not aentry in (select atemplate from ttplwork) and "
+                                            "Atype = :AType"),
+                             A::CachedReadOnly);
+    KESTRUM_UNITY_ID::define(qryTempAll, "qryTempAll", hr,
+                             QStringLiteral("Select * from tcmpSP where aspcode in (select aspCode from t_tplLnk where Atempname = "
+                                            ":Atemplate)"),
+                             A::Cached, QStringLiteral("tcmpSP"), {QStringLiteral("ASPCODE"), QStringLiteral("ASPDESC")});
+    KESTRUM_UNITY_ID::define(qryArea, "qryArea", hr, QStringLiteral("Select * from tArea"), A::Cached, QStringLiteral("tArea"),
+                             {QStringLiteral("IAREA"), QStringLiteral("ADESC")});
+    KESTRUM_UNITY_ID::define(qryPayCode, "qryPayCode", hr, QStringLiteral("Select * from tpaycode"), A::Cached, QStringLiteral("tpaycode"),
+                             {QStringLiteral("APAYCODE")});
+    KESTRUM_UNITY_ID::define(qryHelpCon, "qryHelpCon", hr, QStringLiteral("select * from Thelp"), A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryCostCode, "qryCostCode", hr, QStringLiteral("Select * from tCostCode"), A::Cached,
+                             QStringLiteral("tCostCode"), {QStringLiteral("ACOSTCODE"), QStringLiteral("ADESC")});
+    KESTRUM_UNITY_ID::define(qryArchScl, "qryArchScl", hr,
+                             QStringLiteral("SELECT * FROM PAYSCALEARCHIVE order by grade asc,darchived desc"), A::Cached,
+                             QStringLiteral("PAYSCALEARCHIVE"), {QStringLiteral("GRADE"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryHrLnk, "qryHrLnk", hr, QStringLiteral("Select * from t_hrLnk"), A::CachedNoUpdate);
+    KESTRUM_UNITY_ID::define(qryCmpHay, "qryCmpHay", hr, QStringLiteral("Select * from haypoint"), A::Cached, QStringLiteral("haypoint"),
+                             {QStringLiteral("BHAYPOINT")});
+    KESTRUM_UNITY_ID::define(qryHayJob, "qryHayJob", hr, QStringLiteral("Select * from hayJobEval"), A::Cached,
+                             QStringLiteral("hayJobEval"),
+                             {QStringLiteral("AHAYROLE"), QStringLiteral("AHAYDIVISION"), QStringLiteral("BHAYPOINT")});
+    KESTRUM_UNITY_ID::define(qryJobCode, "qryJobCode", hr, QStringLiteral("Select * from TJobCode order by AJobCode"), A::Cached,
+                             QStringLiteral("TJobCode"), {QStringLiteral("AJOBCODE"), QStringLiteral("ADESC")});
+    KESTRUM_UNITY_ID::define(qryCmpASch, "qryCmpASch", hr, QStringLiteral("SELECT * FROM tCmpASch order by AScheme"), A::Cached,
+                             QStringLiteral("tCmpASch"), {QStringLiteral("ISCHEMEID"), QStringLiteral("ASCHEME")});
+    KESTRUM_UNITY_ID::define(qryCmpAAll, "qryCmpAAll", hr,
+                             QStringLiteral("SELECT * FROM tCmpAAll where ischemeid = :ischemeid order by ISERVICEFROM"), A::Cached,
+                             QStringLiteral("tCmpAAll"), {QStringLiteral("ISCHEMEID"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryCmpAVal, "qryCmpAVal", hr,
+                             QStringLiteral("SELECT * FROM tCmpAValues where ischemeid = :ischemeid order by AValue"), A::Cached,
+                             QStringLiteral("tCmpAValues"), {QStringLiteral("ISCHEMEID"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryAnnRem, "qryAnnRem", hr, QStringLiteral("SELECT * FROM AnnReminders order by aname"), A::Cached,
+                             QStringLiteral("AnnReminders"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
 
     // Global-Prod
-    gblTable(tblLabels, "tblLabels", gp, QStringLiteral("LABEL"));
-    gblTable(tblTables, "tblTables", gp, QStringLiteral("TABLES"));
-    gblTable(tblCharts, "tblCharts", gp, QStringLiteral("CHARTS"));
-    gblTable(tblLetters, "tblLetters", gp, QStringLiteral("LETTERS"));
-    gblTable(tblReports, "tblReports", gp, QStringLiteral("REPORTS"));
-    gblDefine(qryDvComp, "qryDvComp", gp,
-              QStringLiteral("select * from tdvcomp where upper(ascreen) = upper(:tsScreen) order by IOrder,aObjectName"),
-              A::ReadOnly);
-    gblDefine(qryDvProp, "qryDvProp", gp,
-              QStringLiteral("select * from tdvprop where ascreen = :tsScreen order by aObjectName"), A::ReadOnly);
-    gblDefine(qryDvScrn, "qryDvScrn", gp, QStringLiteral("select * from tdvscrn order by aScreenCaption"), A::ReadOnly);
-    gblTable(tblLang, "tblLang", gp, QStringLiteral("lang"));
-    gblDefine(qryMessages, "qryMessages", gp, QStringLiteral("select * from messages "), A::ReadOnly);
-    gblDefine(qryBars, "qryBars", gp, QStringLiteral("Select * from TBars where upper(auser) = :auser order by Ibarno"),
-              A::ReadOnly);
-    gblDefine(qryButtons, "qryButtons", gp,
-              QStringLiteral("select * from TButtons where upper(aUser)= :AUser order by IBarNo,IPosition"),
-              A::CachedNotLive, QStringLiteral("TButtons"), {QStringLiteral("IBarNo"), QStringLiteral("AText")});
-    gblTable(tblMenu, "tblMenu", gp, QStringLiteral("Menu"));
-    gblDefine(qryCmpAllTable, "qryCmpAllTable", gp, QStringLiteral("Select * from t_tplLnk where atempname = :Atemplate"),
-              A::CachedLive);
-    gblDefine(qryCmpWork, "qryCmpWork", gp, QStringLiteral("Select * from ttplwork Order by ATemplate"), A::Cached,
-              QStringLiteral("ttplwork"), {QStringLiteral("ATEMPLATE")});
-    gblDefine(qryCmpWeek, "qryCmpWeek", gp,
-              QStringLiteral("Select * from TTplWeek where AWeekTemplate = :ATemplate Order by IDaySeq"), A::CachedLive);
+    KESTRUM_UNITY_ID::table(tblLabels, "tblLabels", gp, QStringLiteral("LABEL"));
+    KESTRUM_UNITY_ID::table(tblTables, "tblTables", gp, QStringLiteral("TABLES"));
+    KESTRUM_UNITY_ID::table(tblCharts, "tblCharts", gp, QStringLiteral("CHARTS"));
+    KESTRUM_UNITY_ID::table(tblLetters, "tblLetters", gp, QStringLiteral("LETTERS"));
+    KESTRUM_UNITY_ID::table(tblReports, "tblReports", gp, QStringLiteral("REPORTS"));
+    KESTRUM_UNITY_ID::define(qryDvComp, "qryDvComp", gp,
+                             QStringLiteral("select * from tdvcomp where upper(ascreen) = upper(:tsScreen) order by IOrder,aObjectName"),
+                             A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryDvProp, "qryDvProp", gp,
+                             QStringLiteral("select * from tdvprop where ascreen = :tsScreen order by aObjectName"), A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryDvScrn, "qryDvScrn", gp, QStringLiteral("select * from tdvscrn order by aScreenCaption"), A::ReadOnly);
+    KESTRUM_UNITY_ID::table(tblLang, "tblLang", gp, QStringLiteral("lang"));
+    KESTRUM_UNITY_ID::define(qryMessages, "qryMessages", gp, QStringLiteral("select * from messages "), A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryBars, "qryBars", gp, QStringLiteral("Select * from TBars where upper(auser) = :auser order by Ibarno"),
+                             A::ReadOnly);
+    KESTRUM_UNITY_ID::define(qryButtons, "qryButtons", gp,
+                             QStringLiteral("select * from TButtons where upper(aUser)= :AUser order by IBarNo,IPosition"),
+                             A::CachedNotLive, QStringLiteral("TButtons"), {QStringLiteral("IBarNo"), QStringLiteral("AText")});
+    KESTRUM_UNITY_ID::table(tblMenu, "tblMenu", gp, QStringLiteral("Menu"));
+    KESTRUM_UNITY_ID::define(qryCmpAllTable, "qryCmpAllTable", gp, QStringLiteral("Select * from t_tplLnk where atempname = :Atemplate"),
+                             A::CachedLive);
+    KESTRUM_UNITY_ID::define(qryCmpWork, "qryCmpWork", gp, QStringLiteral("Select * from ttplwork Order by ATemplate"), A::Cached,
+                             QStringLiteral("ttplwork"), {QStringLiteral("ATEMPLATE")});
+    KESTRUM_UNITY_ID::define(qryCmpWeek, "qryCmpWeek", gp,
+                             QStringLiteral("Select * from TTplWeek where AWeekTemplate = :ATemplate Order by IDaySeq"), A::CachedLive);
     updCmpWeek = UpdateSql::forTable(QStringLiteral("ttplweek"), {QStringLiteral("AWEEKTEMPLATE"), QStringLiteral("ADAYOFWEEK")});
-    gblDefine(qryCmpDay, "qryCmpDay", gp,
-              QStringLiteral("Select * from TTplDay where upper(ADayTemplate) = upper(:ATemplate) and "
-                             "upper(ADayOfWeek) = upper(:ADayOfWeek) order by TStart"),
-              A::Cached, QStringLiteral("ttplDay"),
-              {QStringLiteral("ADAYTEMPLATE"), QStringLiteral("TSTART"), QStringLiteral("TEND"), QStringLiteral("ADAYOFWEEK")});
-    gblDefine(qryEngineer, "qryEngineer", gp, QStringLiteral("select * from Tengineer"), A::CachedNotLive,
-              QStringLiteral("Tengineer"), {QStringLiteral("AENGINEER"), QStringLiteral("APASSWORD")});
-    gblDefine(qrycycWeek, "qrycycWeek", gp,
-              QStringLiteral("SELECT * From TTplCycW where aCycleTemplate = :atempname order by Iweekno"), A::Cached,
-              QStringLiteral("TTplCycW"),
-              {QStringLiteral("ACycleTemplate"), QStringLiteral("AWeekTemplate"), QStringLiteral("Iweekno")});
-    gblDefine(qryCycle, "qryCycle", gp, QStringLiteral("SELECT * From TtplCyc Order by ACycleTemplate"), A::Cached,
-              QStringLiteral("TtplCyc"), {QStringLiteral("ACYCLETEMPLATE")});
-    gblDefine(qryOverTme, "qryOverTme", gp, QStringLiteral("SELECT * FROM toverTme Order by AScheme"), A::Cached,
-              QStringLiteral("toverTme"), {QStringLiteral("ASCHEME")});
-    gblDefine(qryOverExp, "qryOverExp", gp,
-              QStringLiteral("SELECT * FROM toverExp where upper(ascheme) = upper(:ascheme) order by Aday"), A::Cached,
-              QStringLiteral("toverExp"), {QStringLiteral("ASCHEME"), QStringLiteral("IKEY")});
-    gblDefine(qryEngArea, "qryEngArea", gp,
-              QStringLiteral("Select * from tengArea where upper(aengineer) = upper(:AEngineer)"), A::Cached,
-              QStringLiteral("tengArea"), {QStringLiteral("AENGINEER"), QStringLiteral("AAREA"), QStringLiteral("IKEY")});
-    gblDefine(qrylogins, "qrylogins", gp, QStringLiteral("Select * from tlogins where staffno = :empno"), A::Cached,
-              QStringLiteral("tlogins"), {QStringLiteral("STAFFNO")});
-    gblDefine(qryEmpAcc, "qryEmpAcc", gp, QStringLiteral("SELECT * FROM Controller_Emp_Access_Info order by ACCESS_INDEX"),
-              A::Cached, QStringLiteral("Controller_Emp_Access_Info"),
-              {QStringLiteral("ACCESS_INDEX"), QStringLiteral("CONTROLLER_NUM")});
-    gblDefine(qryEmpInf, "qryEmpInf", gp, QStringLiteral("SELECT * FROM CONTROLLER_EMP_INFO order by EMP_NUM"), A::Cached,
-              QStringLiteral("CONTROLLER_EMP_INFO"), {QStringLiteral("EMP_NUM"), QStringLiteral("NAME")});
-    gblDefine(qryInfo, "qryInfo", gp, QStringLiteral("SELECT * FROM CONTROLLER_INFO order by NUMBER"), A::Cached,
-              QStringLiteral("CONTROLLER_INFO"), {QStringLiteral("NUMBER")});
-    gblDefine(qryLogInf, "qryLogInf", gp, QStringLiteral("SELECT * FROM CONTROLLER_LOGIN_INFO order by LOGIN_NUM"),
-              A::Cached, QStringLiteral("CONTROLLER_LOGIN_INFO"), {QStringLiteral("LOGIN_NUM")});
-    gblDefine(qryAccCtl, "qryAccCtl", gp,
-              QStringLiteral("SELECT * FROM Accctl where CONTROLLER_NUM = :ctlNum order by Staffno"), A::Cached,
-              QStringLiteral("Accctl"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
-    gblDefine(qryClkAcc, "qryClkAcc", gp,
-              QStringLiteral("SELECT * FROM ClkEmp where CONTROLLER_NUM = :ctlNum order by Staffno"), A::Cached,
-              QStringLiteral("ClkEmp"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY"), QStringLiteral("CONTROLLER_NUM")});
-    gblDefine(qryManClk, "qryManClk", gp, QStringLiteral("Select * from manClk"), A::Cached, QStringLiteral("manClk"),
-              {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
-    gblDefine(qryEmpClkDel, "qryEmpClkDel", gp,
-              QStringLiteral("SELECT * FROM TEmpClkDel where StaffNo = :EmpNo and IKey = :tiKey order by StaffNo, IKey"),
-              A::Cached, QStringLiteral("TEmpClkDel"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
-    gblDefine(qryEmpClkIns, "qryEmpClkIns", gp, QStringLiteral("SELECT * FROM TEmpClkIns order by StaffNo, DDate"),
-              A::Cached, QStringLiteral("TEmpClkIns"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
-    gblDefine(qryBreak, "qryBreak", gp, QStringLiteral("SELECT * FROM Breaks order by Atemplate"), A::Cached,
-              QStringLiteral("Breaks"), {QStringLiteral("ANAME"), QStringLiteral("ATEMPLATE"), QStringLiteral("IKEY")});
-    gblDefine(qryComHol, "qryComHol", gp, QStringLiteral("SELECT * From ComHol where ICOMHOLLIST= :ICOMHOL order by ADESC"),
-              A::Cached, QStringLiteral("ComHol"), {QStringLiteral("IKEY"), QStringLiteral("ICOMHOLLIST")});
-    gblDefine(qryCHList, "qryCHList", gp, QStringLiteral("SELECT * From comHolList"), A::Cached,
-              QStringLiteral("comHolList"), {QStringLiteral("ATEMPLATE"), QStringLiteral("IKEY")});
-    gblDefine(qryAllPer, "qryAllPer", gp,
-              QStringLiteral("SELECT * FROM AllowPeriod where IPERIODKEY = :iperiodkey order by aName"), A::Cached,
-              QStringLiteral("AllowPeriod"), {QStringLiteral("ANAME"), QStringLiteral("IKEY"), QStringLiteral("IPERIODKEY")});
-    gblDefine(qryAllRul, "qryAllRul", gp, QStringLiteral("SELECT * FROM ALLOWRULES order by Aname"), A::Cached,
-              QStringLiteral("ALLOWRULES"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
-    gblDefine(qryAccRule, "qryAccRule", gp, QStringLiteral("SELECT * FROM accRule order by iruleNum"), A::Cached,
-              QStringLiteral("accRule"), {QStringLiteral("IRULENUM"), QStringLiteral("IKEY")});
-    gblDefine(qryClkGrp, "qryClkGrp", gp, QStringLiteral("SELECT * FROM ClkGroup"), A::Cached, QStringLiteral("ClkGroup"),
-              {QStringLiteral("AGROUPNAME"), QStringLiteral("ICLOCKID"), QStringLiteral("IPORTID")});
-    gblDefine(qryAccGrp, "qryAccGrp", gp, QStringLiteral("SELECT * FROM AccGroup"), A::Cached, QStringLiteral("AccGroup"),
-              {QStringLiteral("AGROUPNAME"), QStringLiteral("ATYPE"), QStringLiteral("ATYPENAME")});
-    gblDefine(qryClkEmp, "qryClkEmp", gp, QStringLiteral("SELECT * FROM ClkEmp order by Staffno"), A::Cached,
-              QStringLiteral("ClkEmp"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY"), QStringLiteral("CONTROLLER_NUM")});
-    gblDefine(qryInsUni, "qryInsUni", gp, QStringLiteral("SELECT * FROM Installed_clocks"), A::Cached,
-              QStringLiteral("Installed_clocks"),
-              {QStringLiteral("ICLOCKID"), QStringLiteral("CLOCK_NUMBER"), QStringLiteral("READER_SIDE")});
-    gblDefine(qryClkMode, "qryClkMode", gp, QStringLiteral("SELECT * FROM CLOCK_DOOR_MODES"), A::Cached,
-              QStringLiteral("CLOCK_DOOR_MODES"), {QStringLiteral("ICLOCKID"), QStringLiteral("IKEY")});
-    gblDefine(QryInsProd, "QryInsProd", gp, QStringLiteral("SELECT * FROM InsProd"), A::Cached, QStringLiteral("InsProd"),
-              {QStringLiteral("IPRODID")});
-    gblDefine(qryIDLabel, "qryIDLabel", gp,
-              QStringLiteral("select * from tidlabels where IDname = :IDname order by ILEFT,itop"), A::CachedNotLive,
-              QStringLiteral("tidLabels"), {QStringLiteral("IDNAME"), QStringLiteral("IKEY")});
-    gblDefine(qryClocks, "qryClocks", gp, QStringLiteral("SELECT * from BioUnits"), A::LiveNotCached,
-              QStringLiteral("BioUnits"), {QStringLiteral("CLOCKID")});
-    gblDefine(qryBioFP, "qryBioFP", gp, QStringLiteral("SELECT * from fingerprint where staffno = :emp_num"), A::Cached,
-              QStringLiteral("fingerprint"), {QStringLiteral("STAFFNO")});
-    gblDefine(qryUpdate, "qryUpdate", gp, QStringLiteral("SELECT * from fpupdate where staffno = :emp_num"),
-              A::LiveNotCached, QStringLiteral("fpupdate"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
-    gblDefine(QryAbsUpd, "QryAbsUpd", gp, QStringLiteral("SELECT * From HolUpd where staffno = :emp_num"), A::Cached,
-              QStringLiteral("HolUpd"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
-    gblDefine(qryAccHol, "qryAccHol", gp, QStringLiteral("SELECT * FROM AccHol"), A::Cached, QStringLiteral("AccHol"),
-              {QStringLiteral("AACCGROUP")});
-    gblDefine(qryMemset, "qryMemset", gp, QStringLiteral("Select * from MemberSet"), A::Cached, QStringLiteral("MemberSet"),
-              {QStringLiteral("AMEMDESC"), QStringLiteral("IKEY")});
-    gblDefine(qryUpdFp, "qryUpdFp", gp, QStringLiteral("SELECT * from BioFingerUpdates where staffno is null"), A::Cached,
-              QStringLiteral("BioFingerUpdates"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
-    gblDefine(qryFpClocks, "qryFpClocks", gp, QStringLiteral("SELECT * from IndianUnits"), A::LiveNotCached,
-              QStringLiteral("IndianUnits"), {QStringLiteral("CLOCKID"), QStringLiteral("AIPADDRESS")});
+    KESTRUM_UNITY_ID::define(
+        qryCmpDay, "qryCmpDay", gp,
+        QStringLiteral("Select * from TTplDay where upper(ADayTemplate) = upper(:ATemplate) and "
+                       "upper(ADayOfWeek) = upper(:ADayOfWeek) order by TStart"),
+        A::Cached, QStringLiteral("ttplDay"),
+        {QStringLiteral("ADAYTEMPLATE"), QStringLiteral("TSTART"), QStringLiteral("TEND"), QStringLiteral("ADAYOFWEEK")});
+    KESTRUM_UNITY_ID::define(qryEngineer, "qryEngineer", gp, QStringLiteral("select * from Tengineer"), A::CachedNotLive,
+                             QStringLiteral("Tengineer"), {QStringLiteral("AENGINEER"), QStringLiteral("APASSWORD")});
+    KESTRUM_UNITY_ID::define(qrycycWeek, "qrycycWeek", gp,
+                             QStringLiteral("SELECT * From TTplCycW where aCycleTemplate = :atempname order by Iweekno"), A::Cached,
+                             QStringLiteral("TTplCycW"),
+                             {QStringLiteral("ACycleTemplate"), QStringLiteral("AWeekTemplate"), QStringLiteral("Iweekno")});
+    KESTRUM_UNITY_ID::define(qryCycle, "qryCycle", gp, QStringLiteral("SELECT * From TtplCyc Order by ACycleTemplate"), A::Cached,
+                             QStringLiteral("TtplCyc"), {QStringLiteral("ACYCLETEMPLATE")});
+    KESTRUM_UNITY_ID::define(qryOverTme, "qryOverTme", gp, QStringLiteral("SELECT * FROM toverTme Order by AScheme"), A::Cached,
+                             QStringLiteral("toverTme"), {QStringLiteral("ASCHEME")});
+    KESTRUM_UNITY_ID::define(qryOverExp, "qryOverExp", gp,
+                             QStringLiteral("SELECT * FROM toverExp where upper(ascheme) = upper(:ascheme) order by Aday"), A::Cached,
+                             QStringLiteral("toverExp"), {QStringLiteral("ASCHEME"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryEngArea, "qryEngArea", gp,
+                             QStringLiteral("Select * from tengArea where upper(aengineer) = upper(:AEngineer)"), A::Cached,
+                             QStringLiteral("tengArea"), {QStringLiteral("AENGINEER"), QStringLiteral("AAREA"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qrylogins, "qrylogins", gp, QStringLiteral("Select * from tlogins where staffno = :empno"), A::Cached,
+                             QStringLiteral("tlogins"), {QStringLiteral("STAFFNO")});
+    KESTRUM_UNITY_ID::define(qryEmpAcc, "qryEmpAcc", gp, QStringLiteral("SELECT * FROM Controller_Emp_Access_Info order by ACCESS_INDEX"),
+                             A::Cached, QStringLiteral("Controller_Emp_Access_Info"),
+                             {QStringLiteral("ACCESS_INDEX"), QStringLiteral("CONTROLLER_NUM")});
+    KESTRUM_UNITY_ID::define(qryEmpInf, "qryEmpInf", gp, QStringLiteral("SELECT * FROM CONTROLLER_EMP_INFO order by EMP_NUM"), A::Cached,
+                             QStringLiteral("CONTROLLER_EMP_INFO"), {QStringLiteral("EMP_NUM"), QStringLiteral("NAME")});
+    KESTRUM_UNITY_ID::define(qryInfo, "qryInfo", gp, QStringLiteral("SELECT * FROM CONTROLLER_INFO order by NUMBER"), A::Cached,
+                             QStringLiteral("CONTROLLER_INFO"), {QStringLiteral("NUMBER")});
+    KESTRUM_UNITY_ID::define(qryLogInf, "qryLogInf", gp, QStringLiteral("SELECT * FROM CONTROLLER_LOGIN_INFO order by LOGIN_NUM"),
+                             A::Cached, QStringLiteral("CONTROLLER_LOGIN_INFO"), {QStringLiteral("LOGIN_NUM")});
+    KESTRUM_UNITY_ID::define(qryAccCtl, "qryAccCtl", gp,
+                             QStringLiteral("SELECT * FROM Accctl where CONTROLLER_NUM = :ctlNum order by Staffno"), A::Cached,
+                             QStringLiteral("Accctl"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(
+        qryClkAcc, "qryClkAcc", gp, QStringLiteral("SELECT * FROM ClkEmp where CONTROLLER_NUM = :ctlNum order by Staffno"), A::Cached,
+        QStringLiteral("ClkEmp"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY"), QStringLiteral("CONTROLLER_NUM")});
+    KESTRUM_UNITY_ID::define(qryManClk, "qryManClk", gp, QStringLiteral("Select * from manClk"), A::Cached, QStringLiteral("manClk"),
+                             {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryEmpClkDel, "qryEmpClkDel", gp,
+                             QStringLiteral("SELECT * FROM TEmpClkDel where StaffNo = :EmpNo and IKey = :tiKey order by StaffNo, IKey"),
+                             A::Cached, QStringLiteral("TEmpClkDel"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryEmpClkIns, "qryEmpClkIns", gp, QStringLiteral("SELECT * FROM TEmpClkIns order by StaffNo, DDate"),
+                             A::Cached, QStringLiteral("TEmpClkIns"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryBreak, "qryBreak", gp, QStringLiteral("SELECT * FROM Breaks order by Atemplate"), A::Cached,
+                             QStringLiteral("Breaks"), {QStringLiteral("ANAME"), QStringLiteral("ATEMPLATE"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryComHol, "qryComHol", gp, QStringLiteral("SELECT * From ComHol where ICOMHOLLIST= :ICOMHOL order by ADESC"),
+                             A::Cached, QStringLiteral("ComHol"), {QStringLiteral("IKEY"), QStringLiteral("ICOMHOLLIST")});
+    KESTRUM_UNITY_ID::define(qryCHList, "qryCHList", gp, QStringLiteral("SELECT * From comHolList"), A::Cached,
+                             QStringLiteral("comHolList"), {QStringLiteral("ATEMPLATE"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(
+        qryAllPer, "qryAllPer", gp, QStringLiteral("SELECT * FROM AllowPeriod where IPERIODKEY = :iperiodkey order by aName"), A::Cached,
+        QStringLiteral("AllowPeriod"), {QStringLiteral("ANAME"), QStringLiteral("IKEY"), QStringLiteral("IPERIODKEY")});
+    KESTRUM_UNITY_ID::define(qryAllRul, "qryAllRul", gp, QStringLiteral("SELECT * FROM ALLOWRULES order by Aname"), A::Cached,
+                             QStringLiteral("ALLOWRULES"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryAccRule, "qryAccRule", gp, QStringLiteral("SELECT * FROM accRule order by iruleNum"), A::Cached,
+                             QStringLiteral("accRule"), {QStringLiteral("IRULENUM"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryClkGrp, "qryClkGrp", gp, QStringLiteral("SELECT * FROM ClkGroup"), A::Cached, QStringLiteral("ClkGroup"),
+                             {QStringLiteral("AGROUPNAME"), QStringLiteral("ICLOCKID"), QStringLiteral("IPORTID")});
+    KESTRUM_UNITY_ID::define(qryAccGrp, "qryAccGrp", gp, QStringLiteral("SELECT * FROM AccGroup"), A::Cached, QStringLiteral("AccGroup"),
+                             {QStringLiteral("AGROUPNAME"), QStringLiteral("ATYPE"), QStringLiteral("ATYPENAME")});
+    KESTRUM_UNITY_ID::define(qryClkEmp, "qryClkEmp", gp, QStringLiteral("SELECT * FROM ClkEmp order by Staffno"), A::Cached,
+                             QStringLiteral("ClkEmp"),
+                             {QStringLiteral("STAFFNO"), QStringLiteral("IKEY"), QStringLiteral("CONTROLLER_NUM")});
+    KESTRUM_UNITY_ID::define(qryInsUni, "qryInsUni", gp, QStringLiteral("SELECT * FROM Installed_clocks"), A::Cached,
+                             QStringLiteral("Installed_clocks"),
+                             {QStringLiteral("ICLOCKID"), QStringLiteral("CLOCK_NUMBER"), QStringLiteral("READER_SIDE")});
+    KESTRUM_UNITY_ID::define(qryClkMode, "qryClkMode", gp, QStringLiteral("SELECT * FROM CLOCK_DOOR_MODES"), A::Cached,
+                             QStringLiteral("CLOCK_DOOR_MODES"), {QStringLiteral("ICLOCKID"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(QryInsProd, "QryInsProd", gp, QStringLiteral("SELECT * FROM InsProd"), A::Cached, QStringLiteral("InsProd"),
+                             {QStringLiteral("IPRODID")});
+    KESTRUM_UNITY_ID::define(qryIDLabel, "qryIDLabel", gp,
+                             QStringLiteral("select * from tidlabels where IDname = :IDname order by ILEFT,itop"), A::CachedNotLive,
+                             QStringLiteral("tidLabels"), {QStringLiteral("IDNAME"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryClocks, "qryClocks", gp, QStringLiteral("SELECT * from BioUnits"), A::LiveNotCached,
+                             QStringLiteral("BioUnits"), {QStringLiteral("CLOCKID")});
+    KESTRUM_UNITY_ID::define(qryBioFP, "qryBioFP", gp, QStringLiteral("SELECT * from fingerprint where staffno = :emp_num"), A::Cached,
+                             QStringLiteral("fingerprint"), {QStringLiteral("STAFFNO")});
+    KESTRUM_UNITY_ID::define(qryUpdate, "qryUpdate", gp, QStringLiteral("SELECT * from fpupdate where staffno = :emp_num"),
+                             A::LiveNotCached, QStringLiteral("fpupdate"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(QryAbsUpd, "QryAbsUpd", gp, QStringLiteral("SELECT * From HolUpd where staffno = :emp_num"), A::Cached,
+                             QStringLiteral("HolUpd"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryAccHol, "qryAccHol", gp, QStringLiteral("SELECT * FROM AccHol"), A::Cached, QStringLiteral("AccHol"),
+                             {QStringLiteral("AACCGROUP")});
+    KESTRUM_UNITY_ID::define(qryMemset, "qryMemset", gp, QStringLiteral("Select * from MemberSet"), A::Cached, QStringLiteral("MemberSet"),
+                             {QStringLiteral("AMEMDESC"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryUpdFp, "qryUpdFp", gp, QStringLiteral("SELECT * from BioFingerUpdates where staffno is null"), A::Cached,
+                             QStringLiteral("BioFingerUpdates"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(qryFpClocks, "qryFpClocks", gp, QStringLiteral("SELECT * from IndianUnits"), A::LiveNotCached,
+                             QStringLiteral("IndianUnits"), {QStringLiteral("CLOCKID"), QStringLiteral("AIPADDRESS")});
 
     // CentralGlobal
-    gblTable(tblUsers, "tblUsers", cg, QStringLiteral("Users"));
-    gblDefine(qrySecTbl, "qrySecTbl", cg,
-              QStringLiteral("select * from tSecTbl where aUserCode = :tsSecurityCode and Upper(aTable) = :tsTableName"),
-              A::CachedReadOnly);
-    gblDefine(qrySecFld, "qrySecFld", cg,
-              QStringLiteral("select * from tSecFld where aUserCode = :tsSecurityCode and Upper(aTable) = "
-                             "Upper(:tsTableName)"),
-              A::CachedReadOnly);
-    gblDefine(qryActItem, "qryActItem", cg, QStringLiteral("SELECT * FROM ACTITEMS where upper(aproduct) = 'DRAVOLT'"),
-              A::Cached, QStringLiteral("ACTITEMS"), {QStringLiteral("APRODUCT"), QStringLiteral("IKEY")});
-    gblDefine(QryEmail, "QryEmail", cg, QStringLiteral("select * from EmailDetails where aemail = :email"), A::Cached,
-              QStringLiteral("EmailDetails"), {QStringLiteral("AEMAIL"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::table(tblUsers, "tblUsers", cg, QStringLiteral("Users"));
+    KESTRUM_UNITY_ID::define(qrySecTbl, "qrySecTbl", cg,
+                             QStringLiteral("select * from tSecTbl where aUserCode = :tsSecurityCode and Upper(aTable) = :tsTableName"),
+                             A::CachedReadOnly);
+    KESTRUM_UNITY_ID::define(qrySecFld, "qrySecFld", cg,
+                             QStringLiteral("select * from tSecFld where aUserCode = :tsSecurityCode and Upper(aTable) = "
+                                            "Upper(:tsTableName)"),
+                             A::CachedReadOnly);
+    KESTRUM_UNITY_ID::define(qryActItem, "qryActItem", cg, QStringLiteral("SELECT * FROM ACTITEMS where upper(aproduct) = 'DRAVOLT'"),
+                             A::Cached, QStringLiteral("ACTITEMS"), {QStringLiteral("APRODUCT"), QStringLiteral("IKEY")});
+    KESTRUM_UNITY_ID::define(QryEmail, "QryEmail", cg, QStringLiteral("select * from EmailDetails where aemail = :email"), A::Cached,
+                             QStringLiteral("EmailDetails"), {QStringLiteral("AEMAIL"), QStringLiteral("IKEY")});
 
     // The current employee database: whichever connection is registered as "Employee" when
     // the dataset opens (the employee-common module changes it when another database opens).
-    gblDefine(qryCmpSTM, "qryCmpSTM", nullptr, QStringLiteral("SELECT SUM (MILES) amiles FROM PersCar WHERE AReg = :Reg"),
-              A::CachedReadOnly);
-    gblDefine(qryEmpPrv, "qryEmpPrv", nullptr,
-              QStringLiteral("SELECT Perscar.staffno ,forenames,Surname,Perscar.ddate ,perscar.miles ,perscar.atype "
-                             "FROM Perscar,master WHERE master.staffno = perscar.staffno and AReg = :Reg"),
-              A::Cached, QStringLiteral("Perscar"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    KESTRUM_UNITY_ID::define(qryCmpSTM, "qryCmpSTM", nullptr, QStringLiteral("SELECT SUM (MILES) amiles FROM PersCar WHERE AReg = :Reg"),
+                             A::CachedReadOnly);
+    KESTRUM_UNITY_ID::define(qryEmpPrv, "qryEmpPrv", nullptr,
+                             QStringLiteral("SELECT Perscar.staffno ,forenames,Surname,Perscar.ddate ,perscar.miles ,perscar.atype "
+                                            "FROM Perscar,master WHERE master.staffno = perscar.staffno and AReg = :Reg"),
+                             A::Cached, QStringLiteral("Perscar"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     for (Query *q : {&qryCmpSTM, &qryEmpPrv})
         q->beforeOpen = [](Query &dataSet) { dataSet.setDatabase(&RequireSystemDatabase(aliases::Employee())); };
 }
@@ -602,54 +606,54 @@ void TdmGlobal::setupRules()
 {
     // New rows: keys from the shared system number, defaults and the master's key.
     const auto newKey = [](const char *field) {
-        return [name = QString::fromLatin1(field)](Query &q) { gblSetNewKey(q, name); };
+        return [name = QString::fromLatin1(field)](Query &q) { KESTRUM_UNITY_ID::setNewKey(q, name); };
     };
     for (Query *q : {&qryDiary, &qryAccCtl, &qryClkAcc, &qryEngArea, &qryManClk, &qryArchScl, &QryEmail, &qryBreak,
                      &qryCHList, &qryAllPer, &qryAllRul, &qryAnnRem, &qryClkMode, &qryIDLabel, &QryAbsUpd, &qryUpdFp})
         q->onNewRecord = newKey("iKey");
     for (Query *q : {&qryCmpHSch, &qryCmpASch}) {
         q->onNewRecord = [](Query &scheme) {
-            gblSetNewKey(scheme, QStringLiteral("iSchemeID"));
+            KESTRUM_UNITY_ID::setNewKey(scheme, QStringLiteral("iSchemeID"));
             scheme.fieldByName(QStringLiteral("AType")).setAsString(QStringLiteral("Days"));
             scheme.fieldByName(QStringLiteral("ICarryForward")).setAsInteger(0);
         };
     }
     qryCmpHall.onNewRecord = [this](Query &band) {
-        gblSetNewKey(band, QStringLiteral("iAllowID"));
-        gblTakeMasterValue(band, QStringLiteral("iKey"), qryCmpHSch, QStringLiteral("iSchemeID"));
+        KESTRUM_UNITY_ID::setNewKey(band, QStringLiteral("iAllowID"));
+        KESTRUM_UNITY_ID::takeMasterValue(band, QStringLiteral("iKey"), qryCmpHSch, QStringLiteral("iSchemeID"));
     };
     for (Query *q : {&qryCmpHExp, &qryRollHExp})
         q->onNewRecord = newKey("iExceptionID");
     for (Query *q : {&qryCmpTSub, &qryCmpTJob}) {
         q->onNewRecord = [this](Query &detail) {
-            gblTakeMasterValue(detail, QStringLiteral("iCourseID"), qryCmpTCrs, QStringLiteral("iCourseID"));
+            KESTRUM_UNITY_ID::takeMasterValue(detail, QStringLiteral("iCourseID"), qryCmpTCrs, QStringLiteral("iCourseID"));
         };
     }
     qryCmpHRes.onNewRecord = [this](Query &restriction) {
-        gblSetNewKey(restriction, QStringLiteral("IKey"));
-        gblTakeMasterValue(restriction, QStringLiteral("IRulId"), qryCmpHRu, QStringLiteral("IRulId"));
+        KESTRUM_UNITY_ID::setNewKey(restriction, QStringLiteral("IKey"));
+        KESTRUM_UNITY_ID::takeMasterValue(restriction, QStringLiteral("IRulId"), qryCmpHRu, QStringLiteral("IRulId"));
     };
     qryCmpHRu.onNewRecord = [this](Query &rule) {
-        gblTakeMasterValue(rule, QStringLiteral("ISchemeId"), qryCmpHSch, QStringLiteral("ISchemeId"));
-        gblSetNewKey(rule, QStringLiteral("IRulId"));
+        KESTRUM_UNITY_ID::takeMasterValue(rule, QStringLiteral("ISchemeId"), qryCmpHSch, QStringLiteral("ISchemeId"));
+        KESTRUM_UNITY_ID::setNewKey(rule, QStringLiteral("IRulId"));
         rule.fieldByName(QStringLiteral("ITimePerm")).setAsInteger(1);
         rule.fieldByName(QStringLiteral("LAllowProbation")).setAsString(QStringLiteral("True"));
     };
     qryOverExp.onNewRecord = [this](Query &exception) {
-        gblSetNewKey(exception, QStringLiteral("iKey"));
+        KESTRUM_UNITY_ID::setNewKey(exception, QStringLiteral("iKey"));
         const DataSetState master = qryOverTme.state();
         if (master == dsBrowse || master == dsEdit || master == dsInsert)
-            gblTakeMasterValue(exception, QStringLiteral("Ascheme"), qryOverTme, QStringLiteral("Ascheme"));
+            KESTRUM_UNITY_ID::takeMasterValue(exception, QStringLiteral("Ascheme"), qryOverTme, QStringLiteral("Ascheme"));
     };
     qryComHol.onNewRecord = [this](Query &holiday) {
-        gblSetNewKey(holiday, QStringLiteral("ikey"));
-        gblTakeMasterValue(holiday, QStringLiteral("ICOMHOLLIST"), qryCHList, QStringLiteral("ikey"));
+        KESTRUM_UNITY_ID::setNewKey(holiday, QStringLiteral("ikey"));
+        KESTRUM_UNITY_ID::takeMasterValue(holiday, QStringLiteral("ICOMHOLLIST"), qryCHList, QStringLiteral("ikey"));
     };
     qryInsUni.onNewRecord = newKey("ICLOCKID");
     for (Query *q : {&qryCmpAAll, &qryCmpAVal}) {
         q->onNewRecord = [this](Query &row) {
-            gblSetNewKey(row, QStringLiteral("iKey"));
-            gblTakeMasterValue(row, QStringLiteral("ischemeid"), qryCmpASch, QStringLiteral("ischemeid"));
+            KESTRUM_UNITY_ID::setNewKey(row, QStringLiteral("iKey"));
+            KESTRUM_UNITY_ID::takeMasterValue(row, QStringLiteral("ischemeid"), qryCmpASch, QStringLiteral("ischemeid"));
         };
     }
     // The member set takes its key once the new row is there.
@@ -672,7 +676,7 @@ void TdmGlobal::setupRules()
     for (Query *q : {&qryCmpHExp, &qryRollHExp, &qryCmpCur, &qryPayScales, &qryArchScl, &qryEvtCre, &qryEvtDiary}) {
         q->onUpdateError = [](Query &, const DbError &error, UpdateKind kind) {
             if (kind != ukInsert)
-                ShowNumberedError(kind == ukDelete ? kGblMsgNotDeleted : kGblMsgNotSaved, error.message());
+                ShowNumberedError(kind == ukDelete ? KESTRUM_UNITY_ID::kMsgNotDeleted : KESTRUM_UNITY_ID::kMsgNotSaved, error.message());
             return uaAbort;
         };
     }
@@ -680,8 +684,8 @@ void TdmGlobal::setupRules()
     // The time texts of the week and day templates follow their times.
     for (Query *q : {&qryCmpWeek, &qryCmpDay}) {
         q->beforePost = [](Query &templ) {
-            gblTimeToText(templ, QStringLiteral("tstart"), QStringLiteral("astart"));
-            gblTimeToText(templ, QStringLiteral("tend"), QStringLiteral("aEnd"));
+            KESTRUM_UNITY_ID::timeToText(templ, QStringLiteral("tstart"), QStringLiteral("astart"));
+            KESTRUM_UNITY_ID::timeToText(templ, QStringLiteral("tend"), QStringLiteral("aEnd"));
         };
     }
     // Memo fields need no refreshing before a post: the row buffer holds their whole text,
@@ -713,7 +717,7 @@ void TdmGlobal::qryCmpHallBeforePost(Query &dataSet)
     for (int row = 0; row < dataSet.recordCount() && !overlaps; ++row) {
         if (row == current || dataSet.valueAt(row, schemeIndex).toLongLong() != scheme)
             continue;
-        overlaps = gblRangesMeet(from, to, dataSet.valueAt(row, fromIndex).toInt(), dataSet.valueAt(row, toIndex).toInt());
+        overlaps = KESTRUM_UNITY_ID::rangesMeet(from, to, dataSet.valueAt(row, fromIndex).toInt(), dataSet.valueAt(row, toIndex).toInt());
     }
     if (!overlaps)
         return;
@@ -755,26 +759,26 @@ void TdmGlobal::dmGlobalDestroy()
 void TdmGlobal::qryCmpCarAfterScroll(Query &dataSet)
 {
     const QVariant reg = dataSet.fieldByName(QStringLiteral("AReg")).value();
-    gblReopenDetail(qryEmpPrv, QStringLiteral("Reg"), reg);
+    KESTRUM_UNITY_ID::reopenDetail(qryEmpPrv, QStringLiteral("Reg"), reg);
     const QStringList labels{QStringLiteral("Emp. No."), QStringLiteral("Forenames"), QStringLiteral("Surname"),
                              QStringLiteral("Date"),
                              CompanyCarKilometres ? QStringLiteral("Km") : QStringLiteral("Miles"),
                              QStringLiteral("Type")};
     for (int i = 0; i < labels.size() && i < qryEmpPrv.fieldCount(); ++i)
         qryEmpPrv.field(i).setDisplayLabel(labels.at(i));
-    gblReopenDetail(qryCmpSTM, QStringLiteral("Reg"), reg);
+    KESTRUM_UNITY_ID::reopenDetail(qryCmpSTM, QStringLiteral("Reg"), reg);
 }
 
 void TdmGlobal::qryCmpHSchAfterScroll(Query &dataSet)
 {
     const QVariant scheme = dataSet.fieldByName(QStringLiteral("iSchemeID")).value();
-    gblReopenDetail(qryCmpHall, QStringLiteral("ISchemeID"), scheme);
-    gblReopenDetail(qryCmpHRu, QStringLiteral("tiSchemeID"), scheme);
+    KESTRUM_UNITY_ID::reopenDetail(qryCmpHall, QStringLiteral("ISchemeID"), scheme);
+    KESTRUM_UNITY_ID::reopenDetail(qryCmpHRu, QStringLiteral("tiSchemeID"), scheme);
 }
 
 void TdmGlobal::qryCmpHRuAfterScroll(Query &dataSet)
 {
-    gblReopenDetail(qryCmpHRes, QStringLiteral("tiRulID"), dataSet.fieldByName(QStringLiteral("iRulID")).value());
+    KESTRUM_UNITY_ID::reopenDetail(qryCmpHRes, QStringLiteral("tiRulID"), dataSet.fieldByName(QStringLiteral("iRulID")).value());
 }
 
 void TdmGlobal::qryCmpTCrsAfterScroll(Query &dataSet)
@@ -798,8 +802,8 @@ void TdmGlobal::qryCmpTCrsAfterScroll(Query &dataSet)
         Hourglass &operator=(const Hourglass &) = delete;
     } hourglass(busyCursor);
     const QVariant course = dataSet.fieldByName(QStringLiteral("iCourseID")).value();
-    gblReopenDetail(qryCmpTSub, QStringLiteral("tiCourse"), course);
-    gblReopenDetail(qryCmpTJob, QStringLiteral("tiCourse"), course);
+    KESTRUM_UNITY_ID::reopenDetail(qryCmpTSub, QStringLiteral("tiCourse"), course);
+    KESTRUM_UNITY_ID::reopenDetail(qryCmpTJob, QStringLiteral("tiCourse"), course);
 }
 
 void TdmGlobal::qryCmpTCrsAfterClose(Query &)
@@ -827,12 +831,12 @@ void TdmGlobal::qryCmpWorkAfterScroll(Query &dataSet)
 
 void TdmGlobal::qryOverTmeAfterScroll(Query &dataSet)
 {
-    gblReopenDetail(qryOverExp, QStringLiteral("Ascheme"), dataSet.fieldByName(QStringLiteral("Ascheme")).value());
+    KESTRUM_UNITY_ID::reopenDetail(qryOverExp, QStringLiteral("Ascheme"), dataSet.fieldByName(QStringLiteral("Ascheme")).value());
 }
 
 void TdmGlobal::qryCHListAfterScroll(Query &dataSet)
 {
-    gblReopenDetail(qryComHol, QStringLiteral("ICOMHOL"), dataSet.fieldByName(QStringLiteral("ikey")).value());
+    KESTRUM_UNITY_ID::reopenDetail(qryComHol, QStringLiteral("ICOMHOL"), dataSet.fieldByName(QStringLiteral("ikey")).value());
 }
 
 void TdmGlobal::qryCHListAfterClose(Query &)

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "SqlDialect.h"
 #include "DialogService.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uDateText.h"
 #include "uLeave.h"
@@ -13,20 +14,20 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-bool schemeTrue(const QVariant &value)
+bool isTrue(const QVariant &value)
 {
     return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
-bool schemeIsWhole(double value)
+bool isWhole(double value)
 {
     return value == std::trunc(value);
 }
 
 // Nearest whole number, halves to the even neighbour.
-double schemeRoundHalfEven(double value)
+double roundHalfEven(double value)
 {
     const double lower = std::floor(value);
     const double diff = value - lower;
@@ -37,18 +38,18 @@ double schemeRoundHalfEven(double value)
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
-QString schemeDateText(const QDate &date)
+QString dateText(const QDate &date)
 {
     return date.isNull() ? QString() : date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString schemeNumber2(double value)
+QString number2(double value)
 {
     return QString::number(value, 'f', 2);
 }
 
 // A stored number as the shortest decimal text.
-QString schemeNumberText(const QVariant &value)
+QString numberText(const QVariant &value)
 {
     if (value.isNull())
         return {};
@@ -57,7 +58,7 @@ QString schemeNumberText(const QVariant &value)
 
 // The column as Absence spells it, quoted by the dialect; identifiers cannot be bound, so
 // only a real column of the table is ever put into a statement.
-QString schemeAbsenceColumn(Database &db, const QString &column)
+QString absenceColumn(Database &db, const QString &column)
 {
     const QString wanted = column.trimmed();
     for (const QString &name : db.columnNames(QStringLiteral("Absence")))
@@ -67,48 +68,48 @@ QString schemeAbsenceColumn(Database &db, const QString &column)
 }
 
 // Days truncated to two decimals as the shortest decimal text.
-QString schemeDaysText(double days)
+QString daysText(double days)
 {
     return QString::number(TruncToInt(days * 100) / 100.0, 'g', 15);
 }
 
-QString schemeBandErrorText()
+QString bandErrorText()
 {
     return MessageHeading(572) + MessageText(572);
 }
 
-SchemeAllowanceRecalculator &schemeRecalculator()
+SchemeAllowanceRecalculator &recalculator()
 {
     static SchemeAllowanceRecalculator hook;
     return hook;
 }
 
 // A band lookup failure inside the calculation.
-struct SchemeMissingBand
+struct MissingBand
 {
 };
 
-double schemeBandOrThrow(const QList<ServiceBand> &bands, int year)
+double bandOrThrow(const QList<ServiceBand> &bands, int year)
 {
     const std::optional<double> allowance = BandAllowance(bands, year);
     if (!allowance)
-        throw SchemeMissingBand{};
+        throw MissingBand{};
     return *allowance;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- Plain calculations ----------------------------------------------------------------------
 
 double RoundAllowance(int roundingType, double value)
 {
-    if (schemeIsWhole(value))
+    if (KESTRUM_UNITY_ID::isWhole(value))
         return value;
     switch (roundingType) {
     case 0:
-        return schemeRoundHalfEven(value);
+        return KESTRUM_UNITY_ID::roundHalfEven(value);
     case 1:
-        return schemeRoundHalfEven(2 * value) / 2;
+        return KESTRUM_UNITY_ID::roundHalfEven(2 * value) / 2;
     case 2:
         return std::trunc(value) + 1;
     case 3:
@@ -260,7 +261,7 @@ SchemeAllowanceResult CalcSchemeAllowance(const SchemeAllowanceInput &input, con
     QStringList &trace = result.trace;
     double wte = input.wte == 0 ? 1 : input.wte;
     QDate start = input.serviceStart.isNull() ? input.joinDate : input.serviceStart;
-    trace << QStringLiteral("Scheme Effective date:") + schemeDateText(start);
+    trace << QStringLiteral("Scheme Effective date:") + KESTRUM_UNITY_ID::dateText(start);
     if (scheme.variable)
         wte = 1;
 
@@ -268,12 +269,14 @@ SchemeAllowanceResult CalcSchemeAllowance(const SchemeAllowanceInput &input, con
     try {
         const QDate end = EffectiveDateInPeriod(input.periodStart, input.periodEnd, input.leavingDate,
                                                 input.leavingDate.isNull() ? input.contractEndDate : QDate());
-        trace << QStringLiteral("End of allowance date:") + schemeDateText(end);
+        trace << QStringLiteral("End of allowance date:") + KESTRUM_UNITY_ID::dateText(end);
         const int year = ServiceYearAt(start, end);
         trace << QStringLiteral("Service length:") + QString::number(year);
         const ServiceSplit split = SplitServiceYears(start, end, input.periodStart, input.periodEnd, input.leaveYearEnd);
-        trace << QStringLiteral("Service length 1:") + QString::number(split.year1) + QLatin1Char(' ') + schemeNumber2(split.share1);
-        trace << QStringLiteral("Service length 2:") + QString::number(split.year2) + QLatin1Char(' ') + schemeNumber2(split.share2);
+        trace << QStringLiteral("Service length 1:") + QString::number(split.year1) + QLatin1Char(' ')
+                + KESTRUM_UNITY_ID::number2(split.share1);
+        trace << QStringLiteral("Service length 2:") + QString::number(split.year2) + QLatin1Char(' ')
+                + KESTRUM_UNITY_ID::number2(split.share2);
 
         double allowance = 0;
         if (year == 1 && !scheme.noFirstYearRule) {
@@ -285,37 +288,37 @@ SchemeAllowanceResult CalcSchemeAllowance(const SchemeAllowanceInput &input, con
             trace << QStringLiteral("Number of months:") + QString::number(months);
             if (!scheme.perMonthServed) {
                 allowance = months * scheme.allowancePerMonth;
-                trace << QStringLiteral("First year allowance(months):") + schemeNumber2(allowance);
+                trace << QStringLiteral("First year allowance(months):") + KESTRUM_UNITY_ID::number2(allowance);
             } else {
-                schemeBandOrThrow(bands, 1);
+                KESTRUM_UNITY_ID::bandOrThrow(bands, 1);
                 // Service that starts inside the period weighs its days with the band of
                 // year 0 (year1); a share of 0 needs no band.
                 if (split.share1 != 0)
-                    allowance += schemeBandOrThrow(bands, split.year1) * split.share1;
+                    allowance += KESTRUM_UNITY_ID::bandOrThrow(bands, split.year1) * split.share1;
                 if (split.share2 != 0)
-                    allowance += schemeBandOrThrow(bands, split.year2) * split.share2;
-                trace << QStringLiteral("First year allowance(full):") + schemeNumber2(allowance);
+                    allowance += KESTRUM_UNITY_ID::bandOrThrow(bands, split.year2) * split.share2;
+                trace << QStringLiteral("First year allowance(full):") + KESTRUM_UNITY_ID::number2(allowance);
             }
             const double firstRounded = scheme.rounding ? RoundAllowance(scheme.roundingType, allowance)
                                                         : TruncToInt(allowance * 100) / 100.0;
-            trace << QStringLiteral("After rounding:") + schemeNumber2(firstRounded);
+            trace << QStringLiteral("After rounding:") + KESTRUM_UNITY_ID::number2(firstRounded);
         } else {
-            allowance = schemeBandOrThrow(bands, year);
-            trace << QStringLiteral("Leave from allowance:") + schemeNumber2(allowance);
+            allowance = KESTRUM_UNITY_ID::bandOrThrow(bands, year);
+            trace << QStringLiteral("Leave from allowance:") + KESTRUM_UNITY_ID::number2(allowance);
         }
         rounded = scheme.rounding ? RoundAllowance(scheme.roundingType, allowance) : TruncToInt(allowance * 100) / 100.0;
-        trace << QStringLiteral("After rounding:") + schemeNumber2(rounded);
-    } catch (const SchemeMissingBand &) {
+        trace << QStringLiteral("After rounding:") + KESTRUM_UNITY_ID::number2(rounded);
+    } catch (const KESTRUM_UNITY_ID::MissingBand &) {
         result.bandMissing = true;
         rounded = 0;
     }
 
-    trace << QStringLiteral("WTE: ") + schemeNumber2(wte);
+    trace << QStringLiteral("WTE: ") + KESTRUM_UNITY_ID::number2(wte);
     double total = rounded * wte;
-    trace << QStringLiteral("New Allowance : ") + schemeNumber2(total);
+    trace << QStringLiteral("New Allowance : ") + KESTRUM_UNITY_ID::number2(total);
     if (scheme.rounding) {
         total = RoundAllowance(scheme.roundingType, total);
-        trace << QStringLiteral("New Allowance(after rounding): ") + schemeNumber2(total);
+        trace << QStringLiteral("New Allowance(after rounding): ") + KESTRUM_UNITY_ID::number2(total);
     }
     result.allowance = total;
     return result;
@@ -332,16 +335,16 @@ std::optional<AbsenceSchemeSettings> ReadAbsenceScheme(int schemeId)
     AbsenceSchemeSettings s;
     s.schemeId = v("iSchemeId").toInt();
     s.name = v("AScheme").toString();
-    s.variable = schemeTrue(v("LVARIABLESCHEME"));
+    s.variable = KESTRUM_UNITY_ID::isTrue(v("LVARIABLESCHEME"));
     s.monthlyType = v("IMonthlyType").toInt();
     s.monthConsidered = v("iMonthConsidered").toInt();
-    s.includeWeekends = schemeTrue(v("lIncludeWeekends"));
-    s.perMonthServed = schemeTrue(v("lAllPerMthServed"));
+    s.includeWeekends = KESTRUM_UNITY_ID::isTrue(v("lIncludeWeekends"));
+    s.perMonthServed = KESTRUM_UNITY_ID::isTrue(v("lAllPerMthServed"));
     s.allowancePerMonth = v("IAllPerMthServed").toDouble();
-    s.rounding = schemeTrue(v("lRounding"));
+    s.rounding = KESTRUM_UNITY_ID::isTrue(v("lRounding"));
     s.roundingType = v("iRoundingType").toInt();
-    s.noFirstYearRule = schemeTrue(v("LINCLUDEEXCEPTIONS"));
-    s.rolling = schemeTrue(v("lrolling"));
+    s.noFirstYearRule = KESTRUM_UNITY_ID::isTrue(v("LINCLUDEEXCEPTIONS"));
+    s.rolling = KESTRUM_UNITY_ID::isTrue(v("lrolling"));
     s.unit = v("atype").toString();
     s.countedField = v("afield").toString();
     return s;
@@ -362,7 +365,7 @@ double SchemeAllowanceForService(int schemeId, int serviceYear)
 {
     const std::optional<double> allowance = BandAllowance(ReadServiceBands(schemeId), serviceYear);
     if (!allowance)
-        throw DbError(schemeBandErrorText());
+        throw DbError(KESTRUM_UNITY_ID::bandErrorText());
     return *allowance;
 }
 
@@ -386,7 +389,8 @@ double CalcAbsenceSchemeAllowance(const QString &staffNo, int schemeId, double w
         scheme = ReadAbsenceScheme(schemeId);
         if (!scheme) {
             if (trace)
-                *trace << QStringLiteral("Scheme Effective date:") + schemeDateText(serviceStart.isNull() ? joinDate : serviceStart);
+                *trace << QStringLiteral("Scheme Effective date:")
+                        + KESTRUM_UNITY_ID::dateText(serviceStart.isNull() ? joinDate : serviceStart);
             DialogService::instance().messageBox(dialogs::productCaption(),
                                                  QStringLiteral("The Scheme does not exist for StaffNo : ") + staffNo,
                                                  DialogService::NoIcon, DialogService::Ok);
@@ -398,8 +402,9 @@ double CalcAbsenceSchemeAllowance(const QString &staffNo, int schemeId, double w
         // The set-up could not be read: the allowance is 0, as for any other failure.
         dialogs::showMessage(e.message());
         if (trace)
-            *trace << QStringLiteral("Scheme Effective date:") + schemeDateText(serviceStart.isNull() ? joinDate : serviceStart)
-                   << QStringLiteral("WTE: ") + schemeNumber2(wte == 0 ? 1 : wte) << QStringLiteral("New Allowance : ") + schemeNumber2(0);
+            *trace << QStringLiteral("Scheme Effective date:") + KESTRUM_UNITY_ID::dateText(serviceStart.isNull() ? joinDate : serviceStart)
+                   << QStringLiteral("WTE: ") + KESTRUM_UNITY_ID::number2(wte == 0 ? 1 : wte)
+                   << QStringLiteral("New Allowance : ") + KESTRUM_UNITY_ID::number2(0);
         return 0;
     }
 
@@ -407,7 +412,7 @@ double CalcAbsenceSchemeAllowance(const QString &staffNo, int schemeId, double w
     if (trace)
         *trace << result.trace;
     if (result.bandMissing)
-        dialogs::showMessage(schemeBandErrorText());
+        dialogs::showMessage(KESTRUM_UNITY_ID::bandErrorText());
     return result.allowance;
 }
 
@@ -441,7 +446,7 @@ QStringList SchemeCountedValues(int schemeId)
         {{QStringLiteral("id"), schemeId}});
     QStringList values;
     for (const QVariantList &row : rows.rows)
-        if (schemeTrue(row.value(1)))
+        if (KESTRUM_UNITY_ID::isTrue(row.value(1)))
             values << row.value(0).toString();
     return values;
 }
@@ -458,8 +463,8 @@ double SumAbsenceInPeriod(const QString &staffNo, const QString &databaseName, c
     Database &db = RequireSystemDatabase(databaseName);
     const QStringList values = SchemeCountedValues(schemeId);
     // Without counted values the counted column is not used, so it may be empty.
-    const QString counted = values.isEmpty() ? QString() : schemeAbsenceColumn(db, countedField);
-    const QString value = schemeAbsenceColumn(db, valueField);
+    const QString counted = values.isEmpty() ? QString() : KESTRUM_UNITY_ID::absenceColumn(db, countedField);
+    const QString value = KESTRUM_UNITY_ID::absenceColumn(db, valueField);
     if (periodStart.isNull() || periodEnd.isNull())
         return 0;
     SqlStatement statement = AbsenceOverlapSql(staffNo, counted, values, periodStart, periodEnd);
@@ -484,7 +489,7 @@ QString SchemeIdByName(const QString &schemeName)
 
 void SetSchemeAllowanceRecalculator(SchemeAllowanceRecalculator hook)
 {
-    schemeRecalculator() = std::move(hook);
+    KESTRUM_UNITY_ID::recalculator() = std::move(hook);
 }
 
 QList<int> RecalcEmployeeSchemes(const QString &staffNo)
@@ -496,16 +501,16 @@ QList<int> RecalcEmployeeSchemes(const QString &staffNo)
         RequireSystemDatabase(aliases::VezozaVU()).select(QStringLiteral("SELECT ischemeid, lrolling FROM tCmpASch"));
     QHash<int, bool> rollingById;
     for (const QVariantList &row : schemes.rows)
-        rollingById.insert(row.value(0).toInt(), schemeTrue(row.value(1)));
+        rollingById.insert(row.value(0).toInt(), KESTRUM_UNITY_ID::isTrue(row.value(1)));
     QList<int> recalculated;
     for (const QVariantList &row : memberships.rows) {
         const int id = row.value(0).toInt();
         // Rolling schemes keep their own window calculation.
         if (!rollingById.contains(id) || rollingById.value(id))
             continue;
-        if (!schemeRecalculator())
+        if (!KESTRUM_UNITY_ID::recalculator())
             throw DbError(QStringLiteral("The absence-scheme recalculation is not available"));
-        schemeRecalculator()(staffNo, id);
+        KESTRUM_UNITY_ID::recalculator()(staffNo, id);
         recalculated << id;
     }
     return recalculated;
@@ -532,8 +537,12 @@ SchemeSummary ShowSchemeSummary(const QString &category, const QString &staffNo,
                 continue;
             summary.captions = {QStringLiteral("Scheme"), QStringLiteral("Leave Carried Forward"), QStringLiteral("Leave Allowance"),
                                 QStringLiteral("Leave Taken"), QStringLiteral("Leave remaining"), QStringLiteral("Extra Days")};
-            summary.values = {row.value(1).toString(), schemeNumberText(row.value(2)), schemeNumberText(row.value(3)),
-                              schemeNumberText(row.value(4)), schemeNumberText(row.value(5)), schemeNumberText(row.value(6))};
+            summary.values = {row.value(1).toString(),
+                              KESTRUM_UNITY_ID::numberText(row.value(2)),
+                              KESTRUM_UNITY_ID::numberText(row.value(3)),
+                              KESTRUM_UNITY_ID::numberText(row.value(4)),
+                              KESTRUM_UNITY_ID::numberText(row.value(5)),
+                              KESTRUM_UNITY_ID::numberText(row.value(6))};
             return summary;
         }
     }
@@ -558,7 +567,7 @@ SchemeSummary ShowSchemeSummary(const QString &category, const QString &staffNo,
             if (started >= QDateTime(from, QTime(0, 0)))
                 days += row.value(1).toDouble();
         }
-        summary.values << schemeDaysText(days);
+        summary.values << KESTRUM_UNITY_ID::daysText(days);
     }
     return summary;
 }
@@ -569,5 +578,5 @@ QString AbsenceDaysSince(const QString &category, const QString &staffNo, const 
         QStringLiteral("SELECT sum(dayslost) FROM absence WHERE upper(ACATEGORY) = upper(:category) AND staffno = :staffNo"
                        " AND startdate >= :since"),
         {{QStringLiteral("category"), category}, {QStringLiteral("staffNo"), staffNo}, {QStringLiteral("since"), since}});
-    return schemeDaysText(sum.isNull() ? 0 : sum.toDouble());
+    return KESTRUM_UNITY_ID::daysText(sum.isNull() ? 0 : sum.toDouble());
 }

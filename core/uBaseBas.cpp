@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "logfile.h"
 
 #include <QRegularExpression>
@@ -50,7 +51,7 @@ DictionaryRows DictionaryRows::byFieldNumbers(const QVariantList &fieldNumbers)
     return rows;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The most field numbers one statement asks for.
 constexpr qsizetype kDictionaryBatch = 100;
@@ -88,7 +89,7 @@ void dictionaryRead(const ResultSet &rs, bool ownColumn, BlankCaption blank, QLi
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows &rows, const QString &languageCode,
                                           BlankCaption blank)
@@ -103,23 +104,23 @@ QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows
             sql += QStringLiteral(" AND ") + rows.condition();
         sql += QStringLiteral(" ORDER BY b.AFIELD");
         const QVariantMap values{{QStringLiteral("dataset"), rows.dataSetName().toUpper()}};
-        const ResultSet rs = dictionarySelect(vezoza, sql, values, column, ownColumn);
-        dictionaryRead(rs, ownColumn, blank, fields);
+        const ResultSet rs = KESTRUM_UNITY_ID::dictionarySelect(vezoza, sql, values, column, ownColumn);
+        KESTRUM_UNITY_ID::dictionaryRead(rs, ownColumn, blank, fields);
         return fields;
     }
     const QVariantList numbers = rows.fieldNumbers();
-    for (qsizetype start = 0; start < numbers.size(); start += kDictionaryBatch) {
+    for (qsizetype start = 0; start < numbers.size(); start += KESTRUM_UNITY_ID::kDictionaryBatch) {
         QStringList marks;
         QVariantMap values;
-        for (qsizetype i = start; i < std::min(numbers.size(), start + kDictionaryBatch); ++i) {
+        for (qsizetype i = start; i < std::min(numbers.size(), start + KESTRUM_UNITY_ID::kDictionaryBatch); ++i) {
             const QString name = QStringLiteral("f%1").arg(i);
             marks << QLatin1Char(':') + name;
             values.insert(name, numbers.at(i));
         }
         const QString sql = QStringLiteral("SELECT %1 FROM LABEL b WHERE b.AFIELD IN (") + marks.join(QStringLiteral(", "))
                             + QStringLiteral(") ORDER BY b.AFIELD");
-        const ResultSet rs = dictionarySelect(vezoza, sql, values, column, ownColumn);
-        dictionaryRead(rs, ownColumn, blank, fields);
+        const ResultSet rs = KESTRUM_UNITY_ID::dictionarySelect(vezoza, sql, values, column, ownColumn);
+        KESTRUM_UNITY_ID::dictionaryRead(rs, ownColumn, blank, fields);
     }
     return fields;
 }
@@ -188,7 +189,7 @@ bool PickListMaster(Database &vezoza, const QString &buttonName, QString &master
     return true;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 bool registerPickButton(Database &db, const QString &formCaption, const QString &formName, const PickButton &button)
 {
@@ -224,7 +225,7 @@ bool registerPickButton(Database &db, const QString &formCaption, const QString 
     return true;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QList<bool> RegisterPickButtons(Database &vezoza, const QString &formCaption, const QString &formName,
                                 const QList<PickButton> &buttons)
@@ -234,7 +235,7 @@ QList<bool> RegisterPickButtons(Database &vezoza, const QString &formCaption, co
         return existed;
     TransactionGuard transaction(vezoza);
     for (const PickButton &button : buttons)
-        existed << registerPickButton(vezoza, formCaption, formName, button);
+        existed << KESTRUM_UNITY_ID::registerPickButton(vezoza, formCaption, formName, button);
     transaction.commit();
     return existed;
 }

@@ -2,30 +2,31 @@
 
 #include "DialogService.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "uSysUpgrade.h"
 
 #include <QFileInfo>
 #include <QLibrary>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-QString childErrorText(const std::exception &e)
+QString errorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
 }
 
-void childBox(const QString &text)
+void box(const QString &text)
 {
     DialogService::instance().messageBox(dialogs::productCaption(), text, DialogService::Information, DialogService::Ok);
 }
 
-void childPlainMessage(const QString &text)
+void plainMessage(const QString &text)
 {
     DialogService::instance().messageBox(dialogs::productCaption(), text, DialogService::NoIcon, DialogService::Ok);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TChildLibrary::TChildLibrary(void *application, void *screen)
     : m_application(application)
@@ -100,7 +101,7 @@ bool TChildLibrary::LoadChildLibrary(const QString &fileName)
     try {
         reinterpret_cast<ChildSetApplicationFn>(resolve("SetDLLApplication"))(m_application, m_screen);
     } catch (const std::exception &e) {
-        childBox(childErrorText(e));
+        KESTRUM_UNITY_ID::box(KESTRUM_UNITY_ID::errorText(e));
     }
     return true;
 }
@@ -112,7 +113,7 @@ void TChildLibrary::UnloadChildLibrary()
     try {
         reinterpret_cast<ChildResetFn>(resolve("ResetDLLApplication"))();
     } catch (const std::exception &e) {
-        childBox(childErrorText(e));
+        KESTRUM_UNITY_ID::box(KESTRUM_UNITY_ID::errorText(e));
     }
     m_library->unload();
     m_library.reset();
@@ -141,7 +142,7 @@ void TChildLibrary::ShowChildWindow(bool show)
     try {
         reinterpret_cast<ChildShowFn>(resolve("ShowChild"))(show);
     } catch (const std::exception &e) {
-        childBox(childErrorText(e));
+        KESTRUM_UNITY_ID::box(KESTRUM_UNITY_ID::errorText(e));
     }
 }
 
@@ -150,7 +151,7 @@ void TChildLibrary::SetChildIniFile()
     try {
         callText("Set_Inifile", IniFileText());
     } catch (const std::exception &e) {
-        childPlainMessage(childErrorText(e));
+        KESTRUM_UNITY_ID::plainMessage(KESTRUM_UNITY_ID::errorText(e));
     }
 }
 
@@ -159,7 +160,7 @@ void TChildLibrary::SetChildProduct()
     try {
         callText("Set_Product", ProductText());
     } catch (const std::exception &e) {
-        childPlainMessage(childErrorText(e));
+        KESTRUM_UNITY_ID::plainMessage(KESTRUM_UNITY_ID::errorText(e));
     }
 }
 

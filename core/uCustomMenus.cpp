@@ -3,6 +3,7 @@
 #include "Automation.h"
 #include "Database.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "uChildApi.h"
 #include "uShared.h"
 
@@ -12,9 +13,9 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-bool customMenuLogical(const QVariant &value)
+bool logical(const QVariant &value)
 {
     return value.toString().trimmed().toUpper() == QLatin1String("TRUE");
 }
@@ -24,7 +25,7 @@ QString withoutAccelerators(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 bool CustomMenuRow::HasAction() const
 {
@@ -51,8 +52,8 @@ QList<CustomMenuRow> ReadCustomMenuRows(Database &db)
         row.exeName = text(exe);
         row.menu = text(menu);
         row.index = values.value(index).toInt();
-        row.replace = customMenuLogical(values.value(replace));
-        row.outlookBar = customMenuLogical(values.value(outlook));
+        row.replace = KESTRUM_UNITY_ID::logical(values.value(replace));
+        row.outlookBar = KESTRUM_UNITY_ID::logical(values.value(outlook));
         row.outlookList = text(list);
         row.outlookItem = text(outlookItem);
         row.outlookPosition = values.value(position).toInt();
@@ -88,9 +89,9 @@ int FindCustomMenuRow(const QList<CustomMenuRow> &rows, const QString &component
                 return i;
         }
     }
-    const QString key = site ? withoutAccelerators(caption) : caption;
+    const QString key = site ? KESTRUM_UNITY_ID::withoutAccelerators(caption) : caption;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString item = site ? withoutAccelerators(rows.at(i).item) : rows.at(i).item;
+        const QString item = site ? KESTRUM_UNITY_ID::withoutAccelerators(rows.at(i).item) : rows.at(i).item;
         if (item == key)
             return i;
     }

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Schema.h"
+#include "UnityId.h"
 #include "d_DBList.h"
 #include "uConnect.h"
 #include "uSettings.h"
@@ -13,15 +14,15 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-DatabaseChooser &dbBrowserChooser()
+DatabaseChooser &chooser()
 {
     static DatabaseChooser chooser;
     return chooser;
 }
 
-bool dbBrowserIsFalse(const QVariant &value)
+bool isFalse(const QVariant &value)
 {
     return value.toString().trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0;
 }
@@ -36,7 +37,7 @@ public:
     }
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QList<DatabaseListEntry> ReadDatabaseList(Database &dbList)
 {
@@ -44,7 +45,7 @@ QList<DatabaseListEntry> ReadDatabaseList(Database &dbList)
     const ResultSet rows =
         dbList.select(QStringLiteral("select Name, Description, Location, Display, type from DBLIST order by Name"));
     for (const QVariantList &row : rows.rows) {
-        if (dbBrowserIsFalse(row.value(3)))
+        if (KESTRUM_UNITY_ID::isFalse(row.value(3)))
             continue;
         entries.append({row.value(0).toString().trimmed(), row.value(1).toString().trimmed(), row.value(2).toString().trimmed(),
                         row.value(4).toString().trimmed()});
@@ -83,7 +84,7 @@ void CreateEmployeeDatabase(const QString &driverType, const QString &location)
 
 void SetDatabaseChooser(DatabaseChooser chooser)
 {
-    dbBrowserChooser() = std::move(chooser);
+    KESTRUM_UNITY_ID::chooser() = std::move(chooser);
 }
 
 template<class F>
@@ -111,7 +112,7 @@ TDBBrowser::TDBBrowser()
         .setter("DatabaseType", text(m_databaseType))
         .method("NewDB", [this] { newDB(); })
         .method("Execute", [this] { return execute(); })
-        .method("Database", [this] { return automation::fromObject(std::make_shared<TDBBrowserDatabase>(m_chosen)); });
+        .method("Database", [this] { return automation::fromObject(std::make_shared<KESTRUM_UNITY_ID::TDBBrowserDatabase>(m_chosen)); });
 }
 
 void TDBBrowser::newDB()
@@ -147,10 +148,10 @@ bool TDBBrowser::execute()
 {
     m_chosen = {};
     const QList<DatabaseListEntry> entries = withDatabaseList([](Database &list) { return ReadDatabaseList(list); });
-    if (!dbBrowserChooser())
+    if (!KESTRUM_UNITY_ID::chooser())
         throw std::runtime_error("The database browser has no window in this program.");
     DatabaseListEntry chosen;
-    if (!dbBrowserChooser()(entries, m_allowMaintenance, chosen))
+    if (!KESTRUM_UNITY_ID::chooser()(entries, m_allowMaintenance, chosen))
         return false;
     m_chosen = chosen;
     return true;

@@ -1,5 +1,6 @@
 #include "uDateText.h"
 
+#include "UnityId.h"
 #include "uSettings.h"
 
 #include <IniFile.h>
@@ -10,18 +11,18 @@
 #include <cstdlib>
 #include <utility>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const char *const kDateTextDayNames[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
-                                         "THURSDAY", "FRIDAY", "SATURDAY"};
+const char *const kDayNames[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
+                                 "THURSDAY", "FRIDAY", "SATURDAY"};
 
 // The unit word with its count: "1 year  ", "3 years  ".
-QString dateTextUnit(int count, const char *singular, const char *plural)
+QString unit(int count, const char *singular, const char *plural)
 {
     return QString::number(count) + QLatin1String(count == 1 ? singular : plural);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- Dates ---
 
@@ -142,10 +143,10 @@ QString DateDifferenceText(const QDate &startDate, const QDate &endDate)
         return QString();
 
     if (years > 0)
-        text += dateTextUnit(years, " year  ", " years  ");
-    text += dateTextUnit(months, " month  ", " months  ");
+        text += KESTRUM_UNITY_ID::unit(years, " year  ", " years  ");
+    text += KESTRUM_UNITY_ID::unit(months, " month  ", " months  ");
     if (days > 0 && years == 0)
-        text += dateTextUnit(days, " day  ", " days  ");
+        text += KESTRUM_UNITY_ID::unit(days, " day  ", " days  ");
     return text;
 }
 
@@ -243,7 +244,7 @@ int DayNameToNumber(const QString &dayName)
 {
     const QString upper = dayName.toUpper();
     for (int i = 0; i < 7; ++i)
-        if (upper == QLatin1String(kDateTextDayNames[i]))
+        if (upper == QLatin1String(KESTRUM_UNITY_ID::kDayNames[i]))
             return i + 1;
     return 0;
 }
@@ -252,7 +253,7 @@ QString DayNumberToName(int dayNumber)
 {
     if (dayNumber < 1 || dayNumber > 7)
         return QString();
-    return QString::fromLatin1(kDateTextDayNames[dayNumber - 1]);
+    return QString::fromLatin1(KESTRUM_UNITY_ID::kDayNames[dayNumber - 1]);
 }
 
 double RoundDecimalPart(double value, int remplaces)

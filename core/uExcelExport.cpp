@@ -1,14 +1,15 @@
 #include "uExcelExport.h"
 
 #include "Automation.h"
+#include "UnityId.h"
 
 #include <QFileInfo>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kExcel = QStringLiteral("Excel.Application");
 
-AutomationHandle excelObject(const QVariant &value, const char *what)
+AutomationHandle object(const QVariant &value, const char *what)
 {
     AutomationHandle object = automation::toObject(value);
     if (!object)
@@ -24,7 +25,7 @@ void call(const std::function<void()> &f)
 
 AutomationHandle sheetCell(const AutomationHandle &sheet, int row, int column)
 {
-    return excelObject(sheet->call(QStringLiteral("Cells"), {row, column}), "cell");
+    return object(sheet->call(QStringLiteral("Cells"), {row, column}), "cell");
 }
 
 // Format "@" first, so that the text stays text, then the text.
@@ -35,7 +36,7 @@ void writeTextCell(const AutomationHandle &cell, const QString *text)
         cell->setProperty(QStringLiteral("Formula"), *text);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QStringList ExcelStartColumns()
 {
@@ -55,24 +56,25 @@ ExcelExportTarget OpenExcelExportTarget(const QString &fileName)
         throw AutomationError(QStringLiteral("No workbook file was given."));
     ExcelExportTarget target;
     try {
-        target.application = automation::getActiveOleObject(kExcel);
+        target.application = automation::getActiveOleObject(KESTRUM_UNITY_ID::kExcel);
     } catch (const AutomationError &) {
         // No running instance: the normal way to start one.
-        target.application = automation::createOleObject(kExcel);
+        target.application = automation::createOleObject(KESTRUM_UNITY_ID::kExcel);
         // The object reports itself visible as soon as it is set: nothing to wait for.
         target.application->setProperty(QStringLiteral("Visible"), true);
     }
-    AutomationHandle books = excelObject(target.application->property(QStringLiteral("Workbooks")), "workbooks");
+    AutomationHandle books = KESTRUM_UNITY_ID::object(target.application->property(QStringLiteral("Workbooks")), "workbooks");
     books->call(QStringLiteral("Close"));
     if (QFileInfo::exists(fileName)) {
-        target.workbook = excelObject(books->call(QStringLiteral("Open"), {fileName}), "workbook");
+        target.workbook = KESTRUM_UNITY_ID::object(books->call(QStringLiteral("Open"), {fileName}), "workbook");
     } else {
-        target.workbook = excelObject(books->call(QStringLiteral("Add")), "workbook");
+        target.workbook = KESTRUM_UNITY_ID::object(books->call(QStringLiteral("Add")), "workbook");
         target.workbook->call(QStringLiteral("SaveAs"), {fileName});
     }
-    AutomationHandle active = excelObject(target.application->property(QStringLiteral("ActiveWorkbook")), "workbook");
-    const QString sheetName = excelObject(active->property(QStringLiteral("ActiveSheet")), "sheet")->property(QStringLiteral("Name")).toString();
-    target.sheet = excelObject(active->call(QStringLiteral("Worksheets"), {sheetName}), "sheet");
+    AutomationHandle active = KESTRUM_UNITY_ID::object(target.application->property(QStringLiteral("ActiveWorkbook")), "workbook");
+    const QString sheetName
+        = KESTRUM_UNITY_ID::object(active->property(QStringLiteral("ActiveSheet")), "sheet")->property(QStringLiteral("Name")).toString();
+    target.sheet = KESTRUM_UNITY_ID::object(active->call(QStringLiteral("Worksheets"), {sheetName}), "sheet");
     return target;
 }
 
@@ -84,7 +86,7 @@ void ExportListToSheet(const AutomationHandle &sheet, const ExcelExportList &lis
     int firstItem = 0;
     if (options.header) {
         for (int i = 0; i < list.columnCaptions.size(); ++i)
-            sheetCell(sheet, row, column + i)->setProperty(QStringLiteral("Value"), list.columnCaptions.at(i));
+            KESTRUM_UNITY_ID::sheetCell(sheet, row, column + i)->setProperty(QStringLiteral("Value"), list.columnCaptions.at(i));
         ++row;
     } else {
         firstItem = std::max(options.firstRow - 1, 0);
@@ -94,14 +96,15 @@ void ExportListToSheet(const AutomationHandle &sheet, const ExcelExportList &lis
     if (progress.columnsStart)
         progress.columnsStart(int(list.columnCaptions.size()));
     for (int item = firstItem; item < list.items.size(); ++item) {
-        call(progress.rowStep);
-        call(progress.pump);
-        call(progress.columnsReset);
+        KESTRUM_UNITY_ID::call(progress.rowStep);
+        KESTRUM_UNITY_ID::call(progress.pump);
+        KESTRUM_UNITY_ID::call(progress.columnsReset);
         const QStringList &texts = list.items.at(item);
         for (int i = 0; i < list.columnCaptions.size(); ++i) {
-            call(progress.columnStep);
+            KESTRUM_UNITY_ID::call(progress.columnStep);
             // Sub-item i - 1 when the item has it; otherwise the cell only gets its format.
-            writeTextCell(sheetCell(sheet, row + item, column + i), i < texts.size() ? &texts.at(i) : nullptr);
+            KESTRUM_UNITY_ID::writeTextCell(KESTRUM_UNITY_ID::sheetCell(sheet, row + item, column + i),
+                                            i < texts.size() ? &texts.at(i) : nullptr);
         }
     }
 }
@@ -117,9 +120,9 @@ void ExportGridToSheet(const AutomationHandle &sheet, const ExcelExportGrid &gri
     if (progress.columnsStart)
         progress.columnsStart(grid.columnCount);
     for (int r = firstRow; r < grid.rowCount; ++r) {
-        call(progress.rowStep);
-        call(progress.columnsReset);
-        call(progress.pump);
+        KESTRUM_UNITY_ID::call(progress.rowStep);
+        KESTRUM_UNITY_ID::call(progress.columnsReset);
+        KESTRUM_UNITY_ID::call(progress.pump);
         int skipped = 0;
         for (int i = 0; i < grid.columnCount; ++i) {
             if (grid.columnSkipped.value(i)) {
@@ -129,11 +132,11 @@ void ExportGridToSheet(const AutomationHandle &sheet, const ExcelExportGrid &gri
             const ExcelExportGrid::Cell cell = grid.cell(r, i);
             if (cell.covered || cell.text.isEmpty())
                 continue;
-            call(progress.columnStep);
-            const AutomationHandle target = sheetCell(sheet, row + r, column + i - skipped);
-            writeTextCell(target, &cell.text);
+            KESTRUM_UNITY_ID::call(progress.columnStep);
+            const AutomationHandle target = KESTRUM_UNITY_ID::sheetCell(sheet, row + r, column + i - skipped);
+            KESTRUM_UNITY_ID::writeTextCell(target, &cell.text);
             if (cell.bold)
-                excelObject(target->property(QStringLiteral("Font")), "font")->setProperty(QStringLiteral("Bold"), true);
+                KESTRUM_UNITY_ID::object(target->property(QStringLiteral("Font")), "font")->setProperty(QStringLiteral("Bold"), true);
         }
     }
 }
@@ -142,10 +145,10 @@ void SaveGridAsWorkbook(const ExcelExportGrid &grid, const QString &fileName)
 {
     if (fileName.trimmed().isEmpty())
         throw AutomationError(QStringLiteral("No workbook file was given."));
-    const AutomationHandle application = automation::createOleObject(kExcel);
-    AutomationHandle books = excelObject(application->property(QStringLiteral("Workbooks")), "workbooks");
-    const AutomationHandle book = excelObject(books->call(QStringLiteral("Add")), "workbook");
-    const AutomationHandle sheet = excelObject(book->property(QStringLiteral("ActiveSheet")), "sheet");
+    const AutomationHandle application = automation::createOleObject(KESTRUM_UNITY_ID::kExcel);
+    AutomationHandle books = KESTRUM_UNITY_ID::object(application->property(QStringLiteral("Workbooks")), "workbooks");
+    const AutomationHandle book = KESTRUM_UNITY_ID::object(books->call(QStringLiteral("Add")), "workbook");
+    const AutomationHandle sheet = KESTRUM_UNITY_ID::object(book->property(QStringLiteral("ActiveSheet")), "sheet");
     ExcelExportOptions options;
     options.header = true;
     ExportGridToSheet(sheet, grid, options);

@@ -5,12 +5,13 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "uSettings.h"
 
 #include <QLocale>
 #include <cmath>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QStringList &periodNames()
 {
@@ -62,7 +63,7 @@ T periodTable(const QString &basis, const QString &period, T pay, T hours, bool 
     return pay / d[i];
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 float AllowanceFromLibrary(Database &employeeDb, const QString &staffNo, int schemeId, const QString &grade, double leaveCF,
                            const QDate &leaveYearStart, const QDate &leaveYearEnd)
@@ -75,10 +76,10 @@ float AllowanceFromLibrary(Database &employeeDb, const QString &staffNo, int sch
         abs->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
         abs->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
         abs->setProperty(QStringLiteral("Database"), aliases::Employee());
-        abs->setProperty(QStringLiteral("SchEffDate"), dateValue(master, "DSchEffDate"));
-        abs->setProperty(QStringLiteral("JoinDate"), dateValue(master, "DateOfJoin"));
-        abs->setProperty(QStringLiteral("LeaveDate"), dateValue(master, "DateofLeaving"));
-        abs->setProperty(QStringLiteral("ContEndDate"), dateValue(master, "ContractEndDate"));
+        abs->setProperty(QStringLiteral("SchEffDate"), KESTRUM_UNITY_ID::dateValue(master, "DSchEffDate"));
+        abs->setProperty(QStringLiteral("JoinDate"), KESTRUM_UNITY_ID::dateValue(master, "DateOfJoin"));
+        abs->setProperty(QStringLiteral("LeaveDate"), KESTRUM_UNITY_ID::dateValue(master, "DateofLeaving"));
+        abs->setProperty(QStringLiteral("ContEndDate"), KESTRUM_UNITY_ID::dateValue(master, "ContractEndDate"));
         abs->call(QStringLiteral("OpenDatabase"));
         abs->call(QStringLiteral("CalcAllowance"), {staffNo, employeeDb.databaseName(), schemeId, grade, leaveCF,
                                                     master.value(0, QStringLiteral("NWTE")).toDouble(), leaveYearStart, leaveYearEnd});
@@ -147,12 +148,12 @@ float PayPerPeriod(const QString &payBasis, const QString &payPeriod, double pay
 {
     if (PayPeriodRuleExists(payPeriod))
         return float(PayPeriodFormula(payPeriod, payBasis, pay));
-    return periodTable<float>(payBasis, payPeriod, float(pay), float(hours), false);
+    return KESTRUM_UNITY_ID::periodTable<float>(payBasis, payPeriod, float(pay), float(hours), false);
 }
 
 double PayPerPeriodPrecise(const QString &payBasis, const QString &payPeriod, double pay, double hours)
 {
-    return periodTable<double>(payBasis, payPeriod, pay, hours, true);
+    return KESTRUM_UNITY_ID::periodTable<double>(payBasis, payPeriod, pay, hours, true);
 }
 
 double HourlyRateFromPay(const QString &payBasis, const QString &payPeriod, double pay, double hours)
@@ -163,17 +164,17 @@ double HourlyRateFromPay(const QString &payBasis, const QString &payPeriod, doub
         return 0.0;
     if (payBasis == QLatin1String("Daily"))
         return pay * 5.0 / hours;
-    return periodNames().contains(payPeriod) ? pay / 52.0 / hours : 0.0;
+    return KESTRUM_UNITY_ID::periodNames().contains(payPeriod) ? pay / 52.0 / hours : 0.0;
 }
 
 bool PayPeriodRuleExists(const QString &payPeriod)
 {
-    return IniFile(globalFile(QStringLiteral("payperiods.ini"))).sectionExists(payPeriod);
+    return IniFile(KESTRUM_UNITY_ID::globalFile(QStringLiteral("payperiods.ini"))).sectionExists(payPeriod);
 }
 
 double ApplyPeriodRule(const QString &payPeriod, const QString &payBasis, double pay)
 {
-    const IniFile ini(globalFile(QStringLiteral("payperiods.ini")));
+    const IniFile ini(KESTRUM_UNITY_ID::globalFile(QStringLiteral("payperiods.ini")));
     const double fig = ini.readFloat(payPeriod, payBasis + QStringLiteral("Fig"), 0.0);
     const QString op = ini.readString(payPeriod, payBasis).toUpper();
     if (op == QLatin1String("DIVIDED"))
@@ -189,7 +190,7 @@ double ApplyPeriodRule(const QString &payPeriod, const QString &payBasis, double
 
 double PayPeriodFormula(const QString &payPeriod, const QString &payBasis, double pay)
 {
-    const IniFile ini(globalFile(QStringLiteral("payperiods.ini")));
+    const IniFile ini(KESTRUM_UNITY_ID::globalFile(QStringLiteral("payperiods.ini")));
     double value = ApplyPeriodRule(payPeriod, payBasis, pay);
     if (ini.readBool(payPeriod, payBasis + QStringLiteral("rounded"), false))
         value = RoundToDecimals(ini.readInteger(payPeriod, payBasis + QStringLiteral("round"), 2), value);

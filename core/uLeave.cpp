@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -13,20 +14,20 @@
 
 #include <QPointer>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-QPointer<Query> &leaveCurrentMaster()
+QPointer<Query> &currentMaster()
 {
     static QPointer<Query> master;
     return master;
 }
 
-bool leaveTrue(const QVariant &value)
+bool isTrue(const QVariant &value)
 {
     return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
-QDate leaveDateOf(const QVariant &value)
+QDate dateOf(const QVariant &value)
 {
     if (value.isNull())
         return {};
@@ -35,31 +36,31 @@ QDate leaveDateOf(const QVariant &value)
     return value.toDate();
 }
 
-bool leaveIsWeekend(const QDate &day)
+bool isWeekend(const QDate &day)
 {
     return day.dayOfWeek() >= 6; // Qt: 6 Saturday, 7 Sunday
 }
 
 // Day number 1 = Sunday .. 7 = Saturday.
-int leaveDayNumber(const QDate &day)
+int dayNumber(const QDate &day)
 {
     return day.dayOfWeek() % 7 + 1;
 }
 
 // The first row of the Params table (one-row table).
-ResultSet leaveParamsRow(Database &vezoza)
+ResultSet paramsRow(Database &vezoza)
 {
     return vezoza.select(
         QStringLiteral("SELECT CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndDate, Units FROM Params"));
 }
 
-ResultSet leaveParamsRow()
+ResultSet paramsRow()
 {
-    return leaveParamsRow(RequireSystemDatabase(aliases::VezozaVU()));
+    return paramsRow(RequireSystemDatabase(aliases::VezozaVU()));
 }
 
 // A flag of the employee's holiday scheme, reached through Master.iSchemeId.
-bool leaveSchemeFlag(const QString &staffNo, const QString &databaseName, const QString &column)
+bool schemeFlag(const QString &staffNo, const QString &databaseName, const QString &column)
 {
     const QVariant schemeId = RequireSystemDatabase(databaseName)
                                   .scalar(QStringLiteral("SELECT iSchemeId FROM Master WHERE StaffNo = :staffNo"),
@@ -69,10 +70,10 @@ bool leaveSchemeFlag(const QString &staffNo, const QString &databaseName, const 
     const ResultSet scheme = RequireSystemDatabase(aliases::VezozaVU()).select(
         QStringLiteral("SELECT %1 FROM tCmpHSch WHERE iSchemeid = :id").arg(column),
         {{QStringLiteral("id"), schemeId.isNull() ? QVariant(0) : schemeId}});
-    return !scheme.isEmpty() && leaveTrue(scheme.rows.first().value(0));
+    return !scheme.isEmpty() && isTrue(scheme.rows.first().value(0));
 }
 
-QString leaveEmployeeLocation(const HolidayExceptionRule &rule)
+QString employeeLocation(const HolidayExceptionRule &rule)
 {
     Query *master = CurrentEmployeeMaster();
     if (!rule.useLocation || !master || !master->active())
@@ -81,7 +82,7 @@ QString leaveEmployeeLocation(const HolidayExceptionRule &rule)
     return field ? field->asString() : QString();
 }
 
-double leaveSumDaysLost(const QString &databaseName, const QString &conditions, const QString &staffNo,
+double sumDaysLost(const QString &databaseName, const QString &conditions, const QString &staffNo,
                    const QDate &from, const QDate &to)
 {
     const QVariant sum = RequireSystemDatabase(databaseName)
@@ -94,7 +95,7 @@ double leaveSumDaysLost(const QString &databaseName, const QString &conditions, 
     return sum.isNull() ? 0.0 : sum.toDouble();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- Leave year and scheme -----------------------------------------------------------------
 
@@ -105,7 +106,7 @@ QDate LeaveYearStartDate()
 
 QDate LeaveYearStartDate(Database &vezoza)
 {
-    const ResultSet row = leaveParamsRow(vezoza);
+    const ResultSet row = KESTRUM_UNITY_ID::paramsRow(vezoza);
     if (row.isEmpty())
         return {};
     const int year = row.rows.first().value(0).toInt();
@@ -124,13 +125,13 @@ QDate LeaveYearEndDate()
 
 QDate LeaveYearEndDate(Database &vezoza)
 {
-    const ResultSet row = leaveParamsRow(vezoza);
-    return row.isEmpty() ? QDate() : leaveDateOf(row.rows.first().value(3));
+    const ResultSet row = KESTRUM_UNITY_ID::paramsRow(vezoza);
+    return row.isEmpty() ? QDate() : KESTRUM_UNITY_ID::dateOf(row.rows.first().value(3));
 }
 
 QString GetParamsUnits()
 {
-    const ResultSet row = leaveParamsRow();
+    const ResultSet row = KESTRUM_UNITY_ID::paramsRow();
     return row.isEmpty() ? QString() : row.rows.first().value(4).toString();
 }
 
@@ -157,29 +158,29 @@ bool IsVariableScheme(int schemeId)
 {
     const QVariant variable = RequireSystemDatabase(aliases::VezozaVU()).scalar(
         QStringLiteral("SELECT LVariableScheme FROM tCmpHSch WHERE ISchemeID = :id"), {{QStringLiteral("id"), schemeId}});
-    return variable.isValid() && leaveTrue(variable);
+    return variable.isValid() && KESTRUM_UNITY_ID::isTrue(variable);
 }
 
 bool SchemeIncludesWeekends(const QString &staffNo, const QString &databaseName)
 {
-    return leaveSchemeFlag(staffNo, databaseName, QStringLiteral("lIncludeWeekends"));
+    return KESTRUM_UNITY_ID::schemeFlag(staffNo, databaseName, QStringLiteral("lIncludeWeekends"));
 }
 
 bool SchemeIncludesExceptions(const QString &staffNo, const QString &databaseName)
 {
-    return leaveSchemeFlag(staffNo, databaseName, QStringLiteral("LIncludeExceptions"));
+    return KESTRUM_UNITY_ID::schemeFlag(staffNo, databaseName, QStringLiteral("LIncludeExceptions"));
 }
 
 // --- The current employee --------------------------------------------------------------------
 
 void SetCurrentEmployeeMaster(Query *master)
 {
-    leaveCurrentMaster() = master;
+    KESTRUM_UNITY_ID::currentMaster() = master;
 }
 
 Query *CurrentEmployeeMaster()
 {
-    return leaveCurrentMaster().data();
+    return KESTRUM_UNITY_ID::currentMaster().data();
 }
 
 // --- Working days and hours ------------------------------------------------------------------
@@ -195,7 +196,7 @@ int CountWorkingDays(bool includeWeekends, const QDate &startDate, const QDate &
         return int(startDate.daysTo(end)) + 1;
     int days = 0;
     for (QDate day = startDate; day <= end; day = day.addDays(1))
-        if (!leaveIsWeekend(day))
+        if (!KESTRUM_UNITY_ID::isWeekend(day))
             ++days;
     return days;
 }
@@ -220,7 +221,7 @@ QList<HolidayException> ReadHolidayExceptions(const QDate &startDate, const QDat
                        " ORDER BY DDateFrom"),
         {{QStringLiteral("fromDate"), startDate}, {QStringLiteral("dayAfter"), endDate.addDays(1)}});
     for (const QVariantList &row : rows.rows)
-        exceptions.append({leaveDateOf(row.value(0)), row.value(1).toString()});
+        exceptions.append({KESTRUM_UNITY_ID::dateOf(row.value(0)), row.value(1).toString()});
     return exceptions;
 }
 
@@ -238,7 +239,7 @@ int CountExceptionDays(const QList<HolidayException> &exceptions, const HolidayE
 {
     int count = 0;
     for (const HolidayException &exception : exceptions)
-        if (ExceptionApplies(exception, rule, employeeLocation) && (countWeekends || !leaveIsWeekend(exception.day)))
+        if (ExceptionApplies(exception, rule, employeeLocation) && (countWeekends || !KESTRUM_UNITY_ID::isWeekend(exception.day)))
             ++count;
     return count;
 }
@@ -253,14 +254,14 @@ double CountHolidayExceptions(bool countWeekends, const QDate &startDate, const 
 double CountHolidayExceptions(bool countWeekends, const QDate &startDate, const QDate &endDate)
 {
     const HolidayExceptionRule rule = ReadHolidayExceptionRule();
-    return CountExceptionDays(ReadHolidayExceptions(startDate, endDate), rule, leaveEmployeeLocation(rule),
+    return CountExceptionDays(ReadHolidayExceptions(startDate, endDate), rule, KESTRUM_UNITY_ID::employeeLocation(rule),
                               countWeekends);
 }
 
 double WorkingDaysBetween(bool includeWeekends, bool skipExceptions, const QDate &startDate, const QDate &endDate)
 {
     return WorkingDaysBetween(includeWeekends, skipExceptions, startDate, endDate,
-                              leaveEmployeeLocation(ReadHolidayExceptionRule()));
+                              KESTRUM_UNITY_ID::employeeLocation(ReadHolidayExceptionRule()));
 }
 
 double WorkingDaysBetween(bool includeWeekends, bool skipExceptions, const QDate &startDate, const QDate &endDate,
@@ -282,7 +283,7 @@ double HoursInPeriod(const WeekHours &hours, const QDate &startDate, const QDate
     if (startDate.isNull() || endDate.isNull())
         return total;
     for (QDate day = startDate; day <= endDate; day = day.addDays(1))
-        total += hours[leaveDayNumber(day)];
+        total += hours[KESTRUM_UNITY_ID::dayNumber(day)];
     return total;
 }
 
@@ -303,10 +304,10 @@ double ContractualHoursBetween(const QString &staffNo, const QString &databaseNa
     double total = HoursInPeriod(hours, startDate, endDate);
     if (!skipExceptions) {
         const HolidayExceptionRule rule = ReadHolidayExceptionRule();
-        const QString location = leaveEmployeeLocation(rule);
+        const QString location = KESTRUM_UNITY_ID::employeeLocation(rule);
         for (const HolidayException &exception : ReadHolidayExceptions(startDate, endDate))
             if (ExceptionApplies(exception, rule, location))
-                total -= hours[leaveDayNumber(exception.day)];
+                total -= hours[KESTRUM_UNITY_ID::dayNumber(exception.day)];
     }
     return total;
 }
@@ -328,18 +329,18 @@ double NonAnnualDaysLost(const QString &staffNo, const QString &databaseName, bo
     QString conditions = QStringLiteral(" AND (upper(LActive) = 'TRUE')");
     if (!includeAnnualLeave)
         conditions += QStringLiteral(" AND (upper(IsAnnualLeave) = 'FALSE')");
-    return leaveSumDaysLost(databaseName, conditions, staffNo, from, to);
+    return KESTRUM_UNITY_ID::sumDaysLost(databaseName, conditions, staffNo, from, to);
 }
 
 double AnnualLeaveDaysLost(const QString &staffNo, const QString &databaseName, const QDate &from, const QDate &to)
 {
-    return leaveSumDaysLost(databaseName, QStringLiteral(" AND (upper(LActive) = 'TRUE') AND (upper(IsAnnualLeave) = 'TRUE')"),
+    return KESTRUM_UNITY_ID::sumDaysLost(databaseName, QStringLiteral(" AND (upper(LActive) = 'TRUE') AND (upper(IsAnnualLeave) = 'TRUE')"),
                        staffNo, from, to);
 }
 
 double ServiceDaysLost(const QString &staffNo, const QString &databaseName, const QDate &from, const QDate &to)
 {
-    return leaveSumDaysLost(databaseName, QStringLiteral(" AND (upper(LActive) = 'TRUE') AND (upper(LService) = 'TRUE')"),
+    return KESTRUM_UNITY_ID::sumDaysLost(databaseName, QStringLiteral(" AND (upper(LActive) = 'TRUE') AND (upper(LService) = 'TRUE')"),
                        staffNo, from, to);
 }
 

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -13,38 +14,38 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const QString &mainCommandsProduct()
+const QString &product()
 {
     static const QString product = QStringLiteral("Kestrum");
     return product;
 }
 
-const QString &mainCommandsIni()
+const QString &ini()
 {
     static const QString file = QStringLiteral("Reraru.Ini");
     return file;
 }
 
-QString mainCommandsMessage(int number)
+QString message(int number)
 {
     return MessageHeading(number) + MessageText(number);
 }
 
-EmployeeListFilter &mainCommandsListFilter()
+EmployeeListFilter &listFilter()
 {
     static EmployeeListFilter filter;
     return filter;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- Start completion --------------------------------------------------------------------------
 
 bool ReadShowOverdueTraining()
 {
-    return IniFile(mainCommandsIni()).readBool(QStringLiteral("General"), QStringLiteral("ShowOverdueTraining"), false);
+    return IniFile(KESTRUM_UNITY_ID::ini()).readBool(QStringLiteral("General"), QStringLiteral("ShowOverdueTraining"), false);
 }
 
 int CountOverdueTraining(Database &employee, const QDate &today)
@@ -63,7 +64,7 @@ int CountEmployees(Database &employee)
 
 void SetEmployeeListFilter(EmployeeListFilter filter)
 {
-    mainCommandsListFilter() = std::move(filter);
+    KESTRUM_UNITY_ID::listFilter() = std::move(filter);
 }
 
 void RebuildEmployeeListFilter(const QString &securityCode)
@@ -72,8 +73,8 @@ void RebuildEmployeeListFilter(const QString &securityCode)
     if (!list)
         return;
     list->close();
-    if (mainCommandsListFilter())
-        mainCommandsListFilter()(*list, securityCode);
+    if (KESTRUM_UNITY_ID::listFilter())
+        KESTRUM_UNITY_ID::listFilter()(*list, securityCode);
 }
 
 void CloseEmployeeList()
@@ -115,8 +116,8 @@ QDate ConvertDateText(const QString &text)
 
 QDate ReadLastUpdateDate()
 {
-    return ConvertDateText(
-        IniFile(mainCommandsIni()).readString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate"), QStringLiteral("01/01/2000")));
+    return ConvertDateText(IniFile(KESTRUM_UNITY_ID::ini())
+                               .readString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate"), QStringLiteral("01/01/2000")));
 }
 
 QDate ReadSharedUpdateDate()
@@ -170,7 +171,7 @@ bool IsViewRestricted(Database &central, const QString &securityCode)
 bool OutsideCallFor(const QString &componentName, const OutsideCallContext &context, OutsideCall &call)
 {
     const QString ini = QStringLiteral("Reraru.Ini");
-    const QString &product = mainCommandsProduct();
+    const QString &product = KESTRUM_UNITY_ID::product();
     const QString employee = QStringLiteral("Employee");
     const auto is = [&componentName](std::initializer_list<const char *> names) {
         for (const char *name : names) {
@@ -263,19 +264,19 @@ bool RunOutsideCall(const OutsideCall &call)
         QString text;
         switch (call.report) {
         case OutsideErrorReport::MessageWithError:
-            text = mainCommandsMessage(call.message) + MessageLineBreak() + MainCommandErrorText(e);
+            text = KESTRUM_UNITY_ID::message(call.message) + MessageLineBreak() + MainCommandErrorText(e);
             break;
         case OutsideErrorReport::MessageOnly:
-            text = mainCommandsMessage(call.message);
+            text = KESTRUM_UNITY_ID::message(call.message);
             break;
         case OutsideErrorReport::ErrorAlone:
             text = MainCommandErrorText(e);
             break;
         }
         if (call.report == OutsideErrorReport::ErrorAlone && call.message == 0)
-            DialogService::instance().messageBox(mainCommandsProduct(), text, DialogService::NoIcon, DialogService::Ok);
+            DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), text, DialogService::NoIcon, DialogService::Ok);
         else
-            DialogService::instance().messageBox(mainCommandsProduct(), text, DialogService::Information, DialogService::Ok);
+            DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), text, DialogService::Information, DialogService::Ok);
         return false;
     }
 }
@@ -308,7 +309,7 @@ bool TableRightsRefuseEntry(const QString &rights)
 
 QString CloseQuestionText()
 {
-    return MessageText(622) + QLatin1Char(' ') + mainCommandsProduct() + QLatin1Char('?');
+    return MessageText(622) + QLatin1Char(' ') + KESTRUM_UNITY_ID::product() + QLatin1Char('?');
 }
 
 QString ProgramStartFailureText(int result, const QString &path)
@@ -316,7 +317,7 @@ QString ProgramStartFailureText(int result, const QString &path)
     return MessageText(638) + QLatin1Char(' ') + QString::number(result) + MessageText(639) + QLatin1Char(' ') + path;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QList<QStringList> readSepaRows(Database &employee, bool withIban)
 {
@@ -340,16 +341,16 @@ QList<QStringList> readSepaRows(Database &employee, bool withIban)
     return grid;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QList<QStringList> ReadSepaConvertRows(Database &employee)
 {
-    return readSepaRows(employee, false);
+    return KESTRUM_UNITY_ID::readSepaRows(employee, false);
 }
 
 QList<QStringList> ReadSepaVerifyRows(Database &employee)
 {
-    return readSepaRows(employee, true);
+    return KESTRUM_UNITY_ID::readSepaRows(employee, true);
 }
 
 void InsertCustomMenuEntry(Database &local, const CustomMenuEntry &entry)

@@ -1,6 +1,7 @@
 #include "uNavigation.h"
 
 #include "Database.h"
+#include "UnityId.h"
 
 #include <QVariantMap>
 
@@ -120,9 +121,9 @@ QString NavigationMenuFor(int barNo, const QList<NavBarRow> &bars)
     return {};
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-int navSeedTable(Database &db, const QString &table, const QString &user)
+int seedTable(Database &db, const QString &table, const QString &user)
 {
     const ResultSet rows = db.select(QStringLiteral("select * from ") + table + QStringLiteral(" where upper(AUser) = :templateUser"),
                                      {{QStringLiteral("templateUser"), QString::fromLatin1(NavigationTemplateUser)}});
@@ -147,21 +148,21 @@ int navSeedTable(Database &db, const QString &table, const QString &user)
     return copied;
 }
 
-bool navTrue(const QVariant &value)
+bool isTrue(const QVariant &value)
 {
     return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int SeedUserBars(Database &globalProd, const QString &user)
 {
-    return navSeedTable(globalProd, QStringLiteral("TBars"), user);
+    return KESTRUM_UNITY_ID::seedTable(globalProd, QStringLiteral("TBars"), user);
 }
 
 int SeedUserButtons(Database &globalProd, const QString &user)
 {
-    return navSeedTable(globalProd, QStringLiteral("TButtons"), user);
+    return KESTRUM_UNITY_ID::seedTable(globalProd, QStringLiteral("TButtons"), user);
 }
 
 QList<NavBarRow> ReadUserBars(Database &globalProd, const QString &user)
@@ -212,7 +213,7 @@ QList<NavButtonRow> ReadUserButtons(Database &globalProd, const QString &user, c
         button.position = row.value(position).toInt();
         button.imageIndex = row.value(image).toInt();
         button.tag = row.value(tag).toInt();
-        button.visible = navTrue(row.value(visible));
+        button.visible = KESTRUM_UNITY_ID::isTrue(row.value(visible));
         buttons.append(button);
     }
     return buttons;

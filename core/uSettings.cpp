@@ -1,6 +1,7 @@
 #include "uSettings.h"
 
 #include "Cipher.h"
+#include "UnityId.h"
 
 #include <DialogService.h>
 #include <IniFile.h>
@@ -12,42 +13,42 @@
 #include <memory>
 #include <optional>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const QString &settingsReraruIni()
+const QString &reraruIni()
 {
     static const QString name = QStringLiteral("Reraru.Ini");
     return name;
 }
 
-const QString &settingsZelquorIni()
+const QString &zelquorIni()
 {
     static const QString name = QStringLiteral("Zelquor.INI");
     return name;
 }
 
-QString settingsReadReraru(const QString &section, const QString &key, const QString &def = {})
+QString readReraru(const QString &section, const QString &key, const QString &def = {})
 {
-    return IniFile(settingsReraruIni()).readString(section, key, def);
+    return IniFile(reraruIni()).readString(section, key, def);
 }
 
-bool settingsReadReraruBool(const QString &section, const QString &key)
+bool readReraruBool(const QString &section, const QString &key)
 {
-    return IniFile(settingsReraruIni()).readBool(section, key, false);
+    return IniFile(reraruIni()).readBool(section, key, false);
 }
 
-QString settingsReadGlobal(const QString &section, const QString &key, const QString &def = {})
+QString readGlobal(const QString &section, const QString &key, const QString &def = {})
 {
     return IniFile(GlobalIniFileName()).readString(section, key, def);
 }
 
-bool settingsReadGlobalBool(const QString &section, const QString &key)
+bool readGlobalBool(const QString &section, const QString &key)
 {
     return IniFile(GlobalIniFileName()).readBool(section, key, false);
 }
 
 // The day the original's date arithmetic counts from: a stored 0.
-const QDate &settingsZeroDate()
+const QDate &zeroDate()
 {
     static const QDate zero(1899, 12, 30);
     return zero;
@@ -55,20 +56,20 @@ const QDate &settingsZeroDate()
 
 // The private folder chosen at start and the lock that tells other running copies it is
 // in use. The lock lives until the program ends (or the folder is removed by this copy).
-struct SettingsPrivateFolderState
+struct PrivateFolderState
 {
     QString path;
     QString lockPath;
     std::unique_ptr<QLockFile> lock;
 };
 
-SettingsPrivateFolderState &settingsPrivateFolderState()
+PrivateFolderState &privateFolderState()
 {
-    static SettingsPrivateFolderState state;
+    static PrivateFolderState state;
     return state;
 }
 
-const QString &settingsPrivateFolderLockName()
+const QString &privateFolderLockName()
 {
     static const QString name = QStringLiteral("kestrum-private.lock");
     return name;
@@ -76,7 +77,7 @@ const QString &settingsPrivateFolderLockName()
 
 // The sub-folder beside the program (in the machine's data folder), or empty when the
 // sub-folder could name that folder itself or reach outside it.
-QString settingsPrivateParentFolder(const QString &subFolder)
+QString privateParentFolder(const QString &subFolder)
 {
     const QString sub = paths::normalise(subFolder);
     const QStringList parts = sub.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -87,30 +88,30 @@ QString settingsPrivateParentFolder(const QString &subFolder)
 
 // Lock files of the private folders below a sub-folder: in the sub-folder itself and in
 // each user-named folder inside it.
-QStringList settingsPrivateLockFiles(const QString &folder)
+QStringList privateLockFiles(const QString &folder)
 {
     QStringList locks;
-    const QString own = paths::join(folder, settingsPrivateFolderLockName());
+    const QString own = paths::join(folder, privateFolderLockName());
     if (QFileInfo::exists(own))
         locks.append(own);
     const QStringList children = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &child : children) {
-        const QString lock = paths::join(paths::join(folder, child), settingsPrivateFolderLockName());
+        const QString lock = paths::join(paths::join(folder, child), privateFolderLockName());
         if (QFileInfo::exists(lock))
             locks.append(lock);
     }
     return locks;
 }
 
-bool settingsPrivateLockHeldByThisCopy(const QString &lockPath)
+bool privateLockHeldByThisCopy(const QString &lockPath)
 {
-    const SettingsPrivateFolderState &state = settingsPrivateFolderState();
+    const PrivateFolderState &state = privateFolderState();
     return state.lock && QFileInfo(state.lockPath) == QFileInfo(lockPath);
 }
 
 // Whether a running program holds the lock; a lock left by a copy that ended is stale and
 // is cleared by the probe.
-bool settingsPrivateLockHeldByLiveProcess(const QString &lockPath)
+bool privateLockHeldByLiveProcess(const QString &lockPath)
 {
     QLockFile probe(lockPath);
     probe.setStaleLockTime(0); // held for a program's lifetime: only a dead owner makes it stale
@@ -121,49 +122,50 @@ bool settingsPrivateLockHeldByLiveProcess(const QString &lockPath)
     return true;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // Folders and file names
 
 QString GetGlobalSystemDirectory()
 {
-    return paths::withTrailingSeparator(settingsReadReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
+    return paths::withTrailingSeparator(KESTRUM_UNITY_ID::readReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
 }
 
 QString GetGlobalSystemFile()
 {
-    return settingsReadReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
+    return KESTRUM_UNITY_ID::readReraru(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
 }
 
 QString GetLocalDataDirectory()
 {
-    return paths::withTrailingSeparator(settingsReadReraru(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory")));
+    return paths::withTrailingSeparator(KESTRUM_UNITY_ID::readReraru(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory")));
 }
 
 QString GetProgramDirectory()
 {
-    return paths::withTrailingSeparator(settingsReadReraru(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
+    return paths::withTrailingSeparator(KESTRUM_UNITY_ID::readReraru(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
 }
 
 QString GetCentralSystemDirectory()
 {
     return paths::withTrailingSeparator(
-        IniFile(settingsZelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
+        IniFile(KESTRUM_UNITY_ID::zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")));
 }
 
 QString GetCentralSystemFile()
 {
-    return IniFile(settingsZelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
+    return IniFile(KESTRUM_UNITY_ID::zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
 }
 
 QString GetCentralProgramDirectory()
 {
-    return paths::withTrailingSeparator(IniFile(settingsZelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
+    return paths::withTrailingSeparator(
+        IniFile(KESTRUM_UNITY_ID::zelquorIni()).readString(QStringLiteral("PROGRAM"), QStringLiteral("PATH")));
 }
 
 QString GetNetDirectory()
 {
-    return paths::normalise(IniFile(settingsZelquorIni()).readString(QStringLiteral("BDE"), QStringLiteral("NetDir")));
+    return paths::normalise(IniFile(KESTRUM_UNITY_ID::zelquorIni()).readString(QStringLiteral("BDE"), QStringLiteral("NetDir")));
 }
 
 QString GetIniGlobalSystemFile(const QString &iniFileName)
@@ -178,12 +180,12 @@ QString GetIniGlobalSystemDirectory(const QString &iniFileName)
 
 QString GetCurrentDatabaseName()
 {
-    return settingsReadReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"));
+    return KESTRUM_UNITY_ID::readReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"));
 }
 
 QString GetCurrentDatabaseLocation()
 {
-    return settingsReadReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"));
+    return KESTRUM_UNITY_ID::readReraru(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"));
 }
 
 QString ReadCurrentDatabaseLocation()
@@ -193,7 +195,7 @@ QString ReadCurrentDatabaseLocation()
 
 void SetCurrentDatabase(const QString &name, const QString &location)
 {
-    IniFile ini(settingsReraruIni());
+    IniFile ini(KESTRUM_UNITY_ID::reraruIni());
     ini.writeString(QStringLiteral("CurrentEmployeeDatabase"), QStringLiteral("NAME"), name);
     if (!location.isEmpty())
         ini.writeString(QStringLiteral("CurrentEmployeeDatabase"), QStringLiteral("LOCATION"), location);
@@ -201,7 +203,7 @@ void SetCurrentDatabase(const QString &name, const QString &location)
 
 QString GetPrivdirSetting()
 {
-    return settingsReadReraru(QStringLiteral("Program"), QStringLiteral("Privdir"));
+    return KESTRUM_UNITY_ID::readReraru(QStringLiteral("Program"), QStringLiteral("Privdir"));
 }
 
 QString GlobalIniFileName()
@@ -211,7 +213,7 @@ QString GlobalIniFileName()
 
 // User and remembered record
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The user this running copy logged in as, with the settings file it logged in through and
 // the text it stored there. Reraru.Ini is the machine's: another copy's log-in stores its own
@@ -222,18 +224,18 @@ struct LoggedInUser
     QString name;
 };
 
-std::optional<LoggedInUser> &settingsLoggedInUser()
+std::optional<LoggedInUser> &loggedInUser()
 {
     static std::optional<LoggedInUser> user;
     return user;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString CurrentUserName()
 {
-    IniFile reraru(settingsReraruIni());
-    const std::optional<LoggedInUser> &user = settingsLoggedInUser();
+    IniFile reraru(KESTRUM_UNITY_ID::reraruIni());
+    const std::optional<KESTRUM_UNITY_ID::LoggedInUser> &user = KESTRUM_UNITY_ID::loggedInUser();
     // A user stored by a later log-in (of another copy) leaves this copy as it logged in; a
     // setting that was removed is read as removed.
     if (user && user->settingsFile == reraru.fileName() && reraru.valueExists(QStringLiteral("User"), QStringLiteral("UserName")))
@@ -244,29 +246,29 @@ QString CurrentUserName()
 
 void SaveCurrentUserName(const QString &name)
 {
-    IniFile reraru(settingsReraruIni());
+    IniFile reraru(KESTRUM_UNITY_ID::reraruIni());
     reraru.writeString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(name));
-    settingsLoggedInUser() = LoggedInUser{reraru.fileName(), name};
+    KESTRUM_UNITY_ID::loggedInUser() = KESTRUM_UNITY_ID::LoggedInUser{reraru.fileName(), name};
 }
 
 QString GetMyRecordDatabase()
 {
-    return settingsReadReraru(QStringLiteral("User"), QStringLiteral("MyRecordDB"));
+    return KESTRUM_UNITY_ID::readReraru(QStringLiteral("User"), QStringLiteral("MyRecordDB"));
 }
 
 void SetMyRecordDatabase(const QString &value)
 {
-    IniFile(settingsReraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordDB"), value);
+    IniFile(KESTRUM_UNITY_ID::reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordDB"), value);
 }
 
 QString GetMyRecordStaffNo()
 {
-    return settingsReadReraru(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"));
+    return KESTRUM_UNITY_ID::readReraru(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"));
 }
 
 void SetMyRecordStaffNo(const QString &value)
 {
-    IniFile(settingsReraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"), value);
+    IniFile(KESTRUM_UNITY_ID::reraruIni()).writeString(QStringLiteral("User"), QStringLiteral("MyRecordStaffNo"), value);
 }
 
 // Private folder
@@ -292,10 +294,10 @@ void SetPrivateDirectory(const QString &subFolder)
     path = paths::join(path, name);
     QDir().mkpath(path); // a failure leaves the path as chosen, as the engine's folder would
 
-    SettingsPrivateFolderState &state = settingsPrivateFolderState();
+    KESTRUM_UNITY_ID::PrivateFolderState &state = KESTRUM_UNITY_ID::privateFolderState();
     state.lock.reset();
     state.path = paths::withTrailingSeparator(path);
-    state.lockPath = paths::join(path, settingsPrivateFolderLockName());
+    state.lockPath = paths::join(path, KESTRUM_UNITY_ID::privateFolderLockName());
     auto lock = std::make_unique<QLockFile>(state.lockPath);
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
@@ -304,17 +306,17 @@ void SetPrivateDirectory(const QString &subFolder)
 
 QString PrivateDirectoryPath()
 {
-    return settingsPrivateFolderState().path;
+    return KESTRUM_UNITY_ID::privateFolderState().path;
 }
 
 bool PrivateFolderInUse(const QString &subFolder)
 {
-    const QString folder = settingsPrivateParentFolder(subFolder);
+    const QString folder = KESTRUM_UNITY_ID::privateParentFolder(subFolder);
     if (folder.isEmpty())
         return false;
-    const QStringList locks = settingsPrivateLockFiles(folder);
+    const QStringList locks = KESTRUM_UNITY_ID::privateLockFiles(folder);
     for (const QString &lock : locks) {
-        if (!settingsPrivateLockHeldByThisCopy(lock) && settingsPrivateLockHeldByLiveProcess(lock))
+        if (!KESTRUM_UNITY_ID::privateLockHeldByThisCopy(lock) && KESTRUM_UNITY_ID::privateLockHeldByLiveProcess(lock))
             return true;
     }
     return false;
@@ -322,13 +324,13 @@ bool PrivateFolderInUse(const QString &subFolder)
 
 void RemovePrivateFolder(const QString &subFolder)
 {
-    const QString folder = settingsPrivateParentFolder(subFolder);
+    const QString folder = KESTRUM_UNITY_ID::privateParentFolder(subFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     // Files of a running copy can be deleted under it on Linux: leave its folder alone.
     if (PrivateFolderInUse(subFolder))
         return;
-    SettingsPrivateFolderState &state = settingsPrivateFolderState();
+    KESTRUM_UNITY_ID::PrivateFolderState &state = KESTRUM_UNITY_ID::privateFolderState();
     if (state.lock && QFileInfo(state.lockPath).absoluteFilePath().startsWith(
                           QFileInfo(folder).absoluteFilePath() + QLatin1Char('/'))) {
         state.lock.reset(); // this copy's own folder: give up the lock, then clear it
@@ -343,47 +345,47 @@ void RemovePrivateFolder(const QString &subFolder)
 
 bool GetUsePayGrades()
 {
-    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"));
 }
 
 bool GetCalcTrainingCost()
 {
-    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("CalcTrainingCost"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("General"), QStringLiteral("CalcTrainingCost"));
 }
 
 QString GetAccessType()
 {
-    return settingsReadGlobal(QStringLiteral("General"), QStringLiteral("AccessType"), QStringLiteral("TIME ONLY"));
+    return KESTRUM_UNITY_ID::readGlobal(QStringLiteral("General"), QStringLiteral("AccessType"), QStringLiteral("TIME ONLY"));
 }
 
 bool GetServiceDaysCurrent()
 {
-    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("ServiceDaysCurrent"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("General"), QStringLiteral("ServiceDaysCurrent"));
 }
 
 bool GetAbsencePartDay()
 {
-    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("AbsencePartDay"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("General"), QStringLiteral("AbsencePartDay"));
 }
 
 bool GetPayHistWorkHours()
 {
-    return settingsReadGlobalBool(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"));
 }
 
 QString GetVerifyBackupDatabase()
 {
-    return settingsReadGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
+    return KESTRUM_UNITY_ID::readGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
 }
 
 QString GetSysBackupSetting()
 {
-    return settingsReadGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
+    return KESTRUM_UNITY_ID::readGlobal(QStringLiteral("VerifyBackup"), QStringLiteral("Database"));
 }
 
 bool IsAreaSignedOff(const QString &area)
 {
-    return settingsReadGlobalBool(QStringLiteral("AreaSignedOff"), area);
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("AreaSignedOff"), area);
 }
 
 int GetAreaWeekNumber(const QString &area)
@@ -397,44 +399,44 @@ QDate GetAreaCurrentWeek(const QString &area)
     if (area.isEmpty())
         return today;
     const QDateTime stored = IniFile(GlobalIniFileName()).readDateTime(QStringLiteral("DravoltCurrentWeek"), area);
-    if (!stored.isValid() || stored.date() == settingsZeroDate())
+    if (!stored.isValid() || stored.date() == KESTRUM_UNITY_ID::zeroDate())
         return today;
     return stored.date();
 }
 
 QString GetDefaultWorkTemplate()
 {
-    return settingsReadGlobal(QStringLiteral("Dravolt"), QStringLiteral("template"), QStringLiteral("37.5 hour week"));
+    return KESTRUM_UNITY_ID::readGlobal(QStringLiteral("Dravolt"), QStringLiteral("template"), QStringLiteral("37.5 hour week"));
 }
 
 QString GetPayCodeField()
 {
-    return settingsReadGlobal(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle"));
+    return KESTRUM_UNITY_ID::readGlobal(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle"));
 }
 
 QString GetDepartmentField()
 {
-    return settingsReadGlobal(QStringLiteral("Dravolt"), QStringLiteral("Fieldname"), QStringLiteral("Department"));
+    return KESTRUM_UNITY_ID::readGlobal(QStringLiteral("Dravolt"), QStringLiteral("Fieldname"), QStringLiteral("Department"));
 }
 
 QString GetProjectField()
 {
-    return settingsReadGlobal(QStringLiteral("Dravolt"), QStringLiteral("ProjField"), QStringLiteral("ICode"));
+    return KESTRUM_UNITY_ID::readGlobal(QStringLiteral("Dravolt"), QStringLiteral("ProjField"), QStringLiteral("ICode"));
 }
 
 bool GetBreakOnProject()
 {
-    return settingsReadGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BreakOnProject"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BreakOnProject"));
 }
 
 bool GetCheckWTCalcs()
 {
-    return settingsReadGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"));
 }
 
 bool GetBypassCalcDay()
 {
-    return settingsReadGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"));
 }
 
 QDate GetDoubleWeekDate()
@@ -444,37 +446,37 @@ QDate GetDoubleWeekDate()
 
 bool GetCalcsDoneByWorkServOld()
 {
-    return settingsReadGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CalcsDoneByWorkServOld"));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("Dravolt"), QStringLiteral("CalcsDoneByWorkServOld"));
 }
 
 bool GetTranslate()
 {
-    return settingsReadReraruBool(QStringLiteral("General"), QStringLiteral("Translate"));
+    return KESTRUM_UNITY_ID::readReraruBool(QStringLiteral("General"), QStringLiteral("Translate"));
 }
 
 bool GetLanguageOn()
 {
-    return settingsReadReraruBool(QStringLiteral("Program"), QStringLiteral("LanguageON"));
+    return KESTRUM_UNITY_ID::readReraruBool(QStringLiteral("Program"), QStringLiteral("LanguageON"));
 }
 
 QString GetCurrentArea()
 {
-    return settingsReadReraru(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"));
+    return KESTRUM_UNITY_ID::readReraru(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"));
 }
 
 void SetCurrentArea(const QString &area)
 {
-    IniFile(settingsReraruIni()).writeString(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"), area);
+    IniFile(KESTRUM_UNITY_ID::reraruIni()).writeString(QStringLiteral("Dravolt"), QStringLiteral("CurrentArea"), area);
 }
 
 QString GetCurrentClient()
 {
-    return settingsReadReraru(QStringLiteral("Program"), QStringLiteral("CurrentClient"), QStringLiteral("Current"));
+    return KESTRUM_UNITY_ID::readReraru(QStringLiteral("Program"), QStringLiteral("CurrentClient"), QStringLiteral("Current"));
 }
 
 void ShowTiming(qint64 startMs, qint64 endMs)
 {
-    if (settingsReadReraruBool(QStringLiteral("Dravolt"), QStringLiteral("SHOWTIMES")))
+    if (KESTRUM_UNITY_ID::readReraruBool(QStringLiteral("Dravolt"), QStringLiteral("SHOWTIMES")))
         dialogs::showMessage(QString::number(endMs - startMs));
 }
 
@@ -498,7 +500,7 @@ bool FileSyncDue(const QString &databaseName, const QString &kind)
 {
     const IniFile global(GlobalIniFileName());
     const QDateTime lastRun = global.readDateTime(QStringLiteral("Database"), databaseName + kind,
-                                                  QDateTime(settingsZeroDate(), QTime(0, 0)));
+                                                  QDateTime(KESTRUM_UNITY_ID::zeroDate(), QTime(0, 0)));
     if (QDateTime(QDate::currentDate(), QTime(0, 0)) > lastRun)
         return global.readBool(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart"), false);
     return false;
@@ -513,5 +515,6 @@ void RecordSheetSubmission(const QString &key, const QDate &weekDate, bool submi
 
 bool IsSheetSubmitted(const QString &key, const QDate &weekDate)
 {
-    return settingsReadGlobalBool(QStringLiteral("SheetSubmission"), key + QLatin1Char('_') + weekDate.toString(QStringLiteral("yyyyMMdd")));
+    return KESTRUM_UNITY_ID::readGlobalBool(QStringLiteral("SheetSubmission"),
+                                            key + QLatin1Char('_') + weekDate.toString(QStringLiteral("yyyyMMdd")));
 }

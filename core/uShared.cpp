@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "RowWriter.h"
+#include "UnityId.h"
 #include "d_DBList.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -18,43 +19,43 @@
 #include <QSet>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The letters of the PPS check: position 0 is "W", then "A" to "V", then "Z".
 const QString kPpsLetters = QStringLiteral("WABCDEFGHIJKLMNOPQRSTUVZ");
 
-struct SharedHooks
+struct Hooks
 {
     ProgramStarter starter;
     ShellOpener opener;
     BusyCursorHook busy;
 };
 
-SharedHooks &sharedHooks()
+Hooks &hooks()
 {
-    static SharedHooks hooks;
+    static Hooks hooks;
     return hooks;
 }
 
 // Shows the hourglass for its lifetime.
-class SharedBusy
+class Busy
 {
 public:
-    SharedBusy()
+    Busy()
     {
-        if (sharedHooks().busy)
-            sharedHooks().busy(true);
+        if (hooks().busy)
+            hooks().busy(true);
     }
-    ~SharedBusy()
+    ~Busy()
     {
-        if (sharedHooks().busy)
-            sharedHooks().busy(false);
+        if (hooks().busy)
+            hooks().busy(false);
     }
-    SharedBusy(const SharedBusy &) = delete;
-    SharedBusy &operator=(const SharedBusy &) = delete;
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
 };
 
-int sharedStartDetached(const QString &program)
+int startDetached(const QString &program)
 {
     const QString path = paths::resolveCaseInsensitive(program);
     const QFileInfo info(path);
@@ -63,7 +64,7 @@ int sharedStartDetached(const QString &program)
     return QProcess::startDetached(path, {}, info.absolutePath()) ? 33 : 5;
 }
 
-int sharedToInt(const QString &text)
+int toInt(const QString &text)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -73,30 +74,32 @@ int sharedToInt(const QString &text)
 }
 
 // Updates the employee's t_HRLnk row; inserts it when no row was changed.
-void sharedUpsertHrLink(const QString &staffNo, const QVariantMap &values)
+void upsertHrLink(const QString &staffNo, const QVariantMap &values)
 {
     rows::upsert(RequireSystemDatabase(aliases::VezozaVU()), QStringLiteral("t_HRLnk"),
                  {{QStringLiteral("STAFFNO"), staffNo}}, values, rows::KeyMatch::IgnoreCase);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- Employee register ---------------------------------------------------------------------
 
 void RegisterHrLink(const QString &staffNo, const QString &name, const QString &foreNames, const QString &surname,
                     const QString &gender, const QDate &dateOfBirth)
 {
-    sharedUpsertHrLink(staffNo, {{QStringLiteral("AName"), name},
-                                 {QStringLiteral("aDatabase"), GetCurrentDatabaseName()},
-                                 {QStringLiteral("aForeNames"), foreNames},
-                                 {QStringLiteral("aSurname"), surname},
-                                 {QStringLiteral("AGender"), gender},
-                                 {QStringLiteral("DDOB"), dateOfBirth.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(dateOfBirth)}});
+    KESTRUM_UNITY_ID::upsertHrLink(
+        staffNo,
+        {{QStringLiteral("AName"), name},
+         {QStringLiteral("aDatabase"), GetCurrentDatabaseName()},
+         {QStringLiteral("aForeNames"), foreNames},
+         {QStringLiteral("aSurname"), surname},
+         {QStringLiteral("AGender"), gender},
+         {QStringLiteral("DDOB"), dateOfBirth.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(dateOfBirth)}});
 }
 
 void SetHrLinkDatabase(const QString &staffNo, const QString &databaseName)
 {
-    sharedUpsertHrLink(staffNo, {{QStringLiteral("aDatabase"), databaseName}});
+    KESTRUM_UNITY_ID::upsertHrLink(staffNo, {{QStringLiteral("aDatabase"), databaseName}});
 }
 
 bool HrLinkExists(const QString &staffNo)
@@ -115,9 +118,9 @@ void RemoveHrLink(const QString &staffNo)
 
 void RenumberHrLink(const QString &oldStaffNo, const QString &newStaffNo, const QString &name)
 {
-    sharedUpsertHrLink(oldStaffNo, {{QStringLiteral("STAFFNO"), newStaffNo},
-                                    {QStringLiteral("AName"), name},
-                                    {QStringLiteral("aDatabase"), GetCurrentDatabaseName()}});
+    KESTRUM_UNITY_ID::upsertHrLink(oldStaffNo, {{QStringLiteral("STAFFNO"), newStaffNo},
+                                                {QStringLiteral("AName"), name},
+                                                {QStringLiteral("aDatabase"), GetCurrentDatabaseName()}});
 }
 
 // --- Biometric ids -------------------------------------------------------------------------------
@@ -143,9 +146,9 @@ qint64 CardNumberFor(int siteCode, int bioId)
 
 QString CardNumberFromBioId(const QString &bioId)
 {
-    const int site = sharedToInt(IniFile(GlobalIniFileName()).readString(QStringLiteral("settings"), QStringLiteral("sitecode"),
+    const int site = KESTRUM_UNITY_ID::toInt(IniFile(GlobalIniFileName()).readString(QStringLiteral("settings"), QStringLiteral("sitecode"),
                                                                           QStringLiteral("01")));
-    const int id = sharedToInt(bioId);
+    const int id = KESTRUM_UNITY_ID::toInt(bioId);
     if (id < 0 || id > 65535) {
         dialogs::showMessage(QStringLiteral("ID number out of range, needs to be in range 0 -65535."));
         return {};
@@ -197,7 +200,7 @@ bool AddLookupEntry(const QString &listName, const QString &value)
         return false;
     Database &db = RequireSystemDatabase(aliases::VezozaVU());
     {
-        SharedBusy busy;
+        KESTRUM_UNITY_ID::Busy busy;
         const int count = db.scalar(QStringLiteral("SELECT COUNT(AType) FROM LookUp\nWHERE AType = :type AND AEntry = :entry"),
                                     {{QStringLiteral("type"), listName}, {QStringLiteral("entry"), value}})
                               .toInt();
@@ -206,7 +209,7 @@ bool AddLookupEntry(const QString &listName, const QString &value)
     }
     if (!AskNumberedQuestion(658))
         return false;
-    SharedBusy busy;
+    KESTRUM_UNITY_ID::Busy busy;
     db.execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry)\nVALUES (:type, :entry)"),
                {{QStringLiteral("type"), listName}, {QStringLiteral("entry"), value}});
     return true;
@@ -301,43 +304,43 @@ bool PpsNumberInvalid(const QString &text)
     if (s.size() == 9) {
         const QChar ninth = s.at(8).toUpper();
         if (ninth != QLatin1Char('W')) {
-            const int k = int(kPpsLetters.indexOf(ninth));
+            const int k = int(KESTRUM_UNITY_ID::kPpsLetters.indexOf(ninth));
             // A ninth character outside the letter table is not a PPS number.
             if (k < 0)
                 return true;
             sum += 9 * (ninth == QLatin1Char('Z') ? 1 : k);
         }
     }
-    return kPpsLetters.at(sum % 23) != s.at(7).toUpper();
+    return KESTRUM_UNITY_ID::kPpsLetters.at(sum % 23) != s.at(7).toUpper();
 }
 
 // --- Outside programs and the shell -------------------------------------------------------------
 
 void SetProgramStarter(ProgramStarter starter)
 {
-    sharedHooks().starter = std::move(starter);
+    KESTRUM_UNITY_ID::hooks().starter = std::move(starter);
 }
 
 int StartProgram(const QString &program)
 {
-    return sharedHooks().starter ? sharedHooks().starter(program) : sharedStartDetached(program);
+    return KESTRUM_UNITY_ID::hooks().starter ? KESTRUM_UNITY_ID::hooks().starter(program) : KESTRUM_UNITY_ID::startDetached(program);
 }
 
 void SetShellOpener(ShellOpener opener)
 {
-    sharedHooks().opener = std::move(opener);
+    KESTRUM_UNITY_ID::hooks().opener = std::move(opener);
 }
 
 bool OpenWithShell(const QString &pathOrUrl)
 {
-    if (sharedHooks().opener)
-        return sharedHooks().opener(pathOrUrl);
+    if (KESTRUM_UNITY_ID::hooks().opener)
+        return KESTRUM_UNITY_ID::hooks().opener(pathOrUrl);
     return QProcess::startDetached(QStringLiteral("xdg-open"), {pathOrUrl});
 }
 
 void SetBusyCursorHook(BusyCursorHook hook)
 {
-    sharedHooks().busy = std::move(hook);
+    KESTRUM_UNITY_ID::hooks().busy = std::move(hook);
 }
 
 bool RunCentralProgram(const QString &command)

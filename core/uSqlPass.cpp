@@ -1,11 +1,12 @@
 #include "uSqlPass.h"
 
 #include "Cipher.h"
+#include "UnityId.h"
 
 #include <IniFile.h>
 #include <Paths.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString readSettingsDataFile(const QString &plainKey)
 {
@@ -14,7 +15,7 @@ QString readSettingsDataFile(const QString &plainKey)
                                                   ScrambleSettingsText(plainKey), QString()));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString ScrambleSettingsText(const QString &text)
 {
@@ -28,12 +29,12 @@ QString UnscrambleSettingsText(const QString &text)
 
 QString GetSqlPassword()
 {
-    return readSettingsDataFile(QStringLiteral("450Kilo876"));
+    return KESTRUM_UNITY_ID::readSettingsDataFile(QStringLiteral("450Kilo876"));
 }
 
 QString GetSqlUser()
 {
-    return readSettingsDataFile(QStringLiteral("604vemp318"));
+    return KESTRUM_UNITY_ID::readSettingsDataFile(QStringLiteral("604vemp318"));
 }
 
 QString GetIniSystemDirectoryWithSlash(const QString &iniFileName)

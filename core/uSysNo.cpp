@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "SqlDialect.h"
 #include "IniFile.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -12,7 +13,7 @@
 #include <QPointer>
 #include <QThread>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 SystemNumberRetry &retryPolicy()
 {
@@ -21,7 +22,7 @@ SystemNumberRetry &retryPolicy()
 }
 
 // The catalogue spelling of the SYSNO columns already checked on a connection.
-struct KestrumSysNoColumns
+struct SysNoColumns
 {
     QPointer<Database> db;
     int generation = -1;
@@ -32,7 +33,7 @@ struct KestrumSysNoColumns
 // column of SYSNO is ever put into the statement, and then quoted by the dialect.
 QString checkedSysNoColumn(Database &db, const QString &column)
 {
-    static KestrumSysNoColumns known;
+    static SysNoColumns known;
     if (known.db != &db || known.generation != SystemDatabasesGeneration()) {
         known.byUpperName.clear();
         known.db = &db;
@@ -50,23 +51,23 @@ QString checkedSysNoColumn(Database &db, const QString &column)
     throw DbError(QStringLiteral("SYSNO has no column %1").arg(column));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 SystemNumberRetry SystemNumberRetryPolicy()
 {
-    return retryPolicy();
+    return KESTRUM_UNITY_ID::retryPolicy();
 }
 
 void SetSystemNumberRetryPolicy(const SystemNumberRetry &policy)
 {
-    retryPolicy() = policy;
+    KESTRUM_UNITY_ID::retryPolicy() = policy;
 }
 
 int NextSystemNumber(const QString &column)
 {
     Database &db = RequireSystemDatabase(aliases::VezozaVU());
-    const QString realColumn = checkedSysNoColumn(db, column);
-    const SystemNumberRetry policy = retryPolicy();
+    const QString realColumn = KESTRUM_UNITY_ID::checkedSysNoColumn(db, column);
+    const SystemNumberRetry policy = KESTRUM_UNITY_ID::retryPolicy();
     const int attempts = qMax(1, policy.attempts);
     QElapsedTimer clock;
     clock.start();

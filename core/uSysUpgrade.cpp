@@ -1,6 +1,7 @@
 #include "uSysUpgrade.h"
 
 #include "Aliases.h"
+#include "UnityId.h"
 #include "uCreate.h"
 #include "uSettings.h"
 
@@ -15,11 +16,11 @@
 #include <functional>
 #include <QSet>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // --- Statements whose own error is ignored ------------------------------------------------
 
-void sysupgGuarded(Database &db, const QString &sql, const QVariantMap &params = {})
+void guarded(Database &db, const QString &sql, const QVariantMap &params = {})
 {
     try {
         db.execute(sql, params);
@@ -28,7 +29,7 @@ void sysupgGuarded(Database &db, const QString &sql, const QVariantMap &params =
     }
 }
 
-void sysupgGuardedWiden(Database &db, const QString &table, const QString &column, const QString &type)
+void guardedWiden(Database &db, const QString &table, const QString &column, const QString &type)
 {
     try {
         db.widenColumn(table, column, type);
@@ -39,7 +40,7 @@ void sysupgGuardedWiden(Database &db, const QString &table, const QString &colum
 
 // AddField when the catalogue finds the column missing; the test raises, the statement is
 // guarded (AddField reports failure as false).
-void sysupgAddWhenMissing(Database &db, const QString &table, const QString &column, const QString &type)
+void addWhenMissing(Database &db, const QString &table, const QString &column, const QString &type)
 {
     if (!db.fieldExists(table, column))
         db.addField(table, column, type);
@@ -48,7 +49,7 @@ void sysupgAddWhenMissing(Database &db, const QString &table, const QString &col
 // --- Tables ----------------------------------------------------------------------------------
 
 // The upgrade's own column lists ("name type, name type, ...") read as a table.
-TableDef sysupgTableFromList(const QString &database, const QString &name, const QString &columns)
+TableDef tableFromList(const QString &database, const QString &name, const QString &columns)
 {
     TableDef def(database, name);
     def.columns = ParseColumnList(columns);
@@ -56,7 +57,7 @@ TableDef sysupgTableFromList(const QString &database, const QString &name, const
 }
 
 // The column lists of the tables the upgrade creates.
-const QHash<QString, QString> &sysupgPartTables()
+const QHash<QString, QString> &partTables()
 {
     static const QHash<QString, QString> tables = [] {
         QString fingers;
@@ -158,21 +159,21 @@ const QHash<QString, QString> &sysupgPartTables()
 }
 
 // The table as declared for the database, else the upgrade's own column list.
-TableDef sysupgDefinition(const QString &database, const QString &name)
+TableDef definition(const QString &database, const QString &name)
 {
     if (const TableDef *declared = Schema::instance().find(database, name))
         return *declared;
-    const QString columns = sysupgPartTables().value(name.toUpper());
+    const QString columns = partTables().value(name.toUpper());
     if (columns.isEmpty())
         throw DbError(QStringLiteral("No structure known for table %1").arg(name));
-    return sysupgTableFromList(database, name, columns);
+    return tableFromList(database, name, columns);
 }
 
 // Creates a table (its CREATE TABLE, then its indexes). A guarded creation stops quietly at
 // its first failing statement; an unguarded one raises.
-void sysupgCreateTable(Database &db, const QString &database, const QString &name, bool guarded)
+void createTable(Database &db, const QString &database, const QString &name, bool guarded)
 {
-    const TableDef def = sysupgDefinition(database, name);
+    const TableDef def = definition(database, name);
     const QStringList statements = Schema::createStatements(db.dialect(), def);
     for (const QString &sql : statements) {
         if (!guarded) {
@@ -187,69 +188,69 @@ void sysupgCreateTable(Database &db, const QString &database, const QString &nam
     }
 }
 
-void sysupgCreateWhenMissing(Database &db, const QString &database, const QString &name, bool guarded)
+void createWhenMissing(Database &db, const QString &database, const QString &name, bool guarded)
 {
     if (!db.tableExists(name))
-        sysupgCreateTable(db, database, name, guarded);
+        createTable(db, database, name, guarded);
 }
 
 // --- Data dictionary -----------------------------------------------------------------------
 
-SystemUpgradeLabel sysupgPlain(int number, const char *caption, const char *table, const char *column, const char *type)
+SystemUpgradeLabel plain(int number, const char *caption, const char *table, const char *column, const char *type)
 {
     return {{number, 0, QString::fromUtf8(caption), QString::fromUtf8(table), QString::fromUtf8(column), QString::fromUtf8(type)},
             false};
 }
 
 // The company-car columns' rows (one-shot step CmpCarUpd1).
-const QList<SystemUpgradeLabel> &sysupgCompanyCarLabels()
+const QList<SystemUpgradeLabel> &companyCarLabels()
 {
     static const QList<SystemUpgradeLabel> rows{
-        sysupgPlain(620, "Personal Mthly Deduction", "compcar", "nPersonal", "N"),
-        sysupgPlain(621, "Period of Lease", "compcar", "aPeriod", "A"),
-        sysupgPlain(622, "Lease End Date", "compcar", "dEnd", "D"),
-        sysupgPlain(623, "Notes", "compcar", "MCOMMENTS", "M"),
+        plain(620, "Personal Mthly Deduction", "compcar", "nPersonal", "N"),
+        plain(621, "Period of Lease", "compcar", "aPeriod", "A"),
+        plain(622, "Lease End Date", "compcar", "dEnd", "D"),
+        plain(623, "Notes", "compcar", "MCOMMENTS", "M"),
     };
     return rows;
 }
 
 // The rows of the Hay point table, written when the table is created.
-const QList<SystemUpgradeLabel> &sysupgHayPointLabels()
+const QList<SystemUpgradeLabel> &hayPointLabels()
 {
     static const QList<SystemUpgradeLabel> rows{
-        sysupgPlain(62000, "Hay Point/Score", "Haypoint", "bHayPoint", "N"),
-        sysupgPlain(62001, "Hay Category", "Haypoint", "aHayCat", "A"),
-        sysupgPlain(62002, "Hay Grade", "Haypoint", "aHayGrade", "A"),
-        sysupgPlain(62003, "HAY Min", "Haypoint", "bHayMin", "N"),
-        sysupgPlain(62004, "Hay Max", "Haypoint", "bHayMAX", "N"),
-        sysupgPlain(62005, "Min Income", "Haypoint", "bIncomeMin", "N"),
-        sysupgPlain(62006, "Max Income", "Haypoint", "bIncomeMax", "N"),
+        plain(62000, "Hay Point/Score", "Haypoint", "bHayPoint", "N"),
+        plain(62001, "Hay Category", "Haypoint", "aHayCat", "A"),
+        plain(62002, "Hay Grade", "Haypoint", "aHayGrade", "A"),
+        plain(62003, "HAY Min", "Haypoint", "bHayMin", "N"),
+        plain(62004, "Hay Max", "Haypoint", "bHayMAX", "N"),
+        plain(62005, "Min Income", "Haypoint", "bIncomeMin", "N"),
+        plain(62006, "Max Income", "Haypoint", "bIncomeMax", "N"),
     };
     return rows;
 }
 
 // The rows of the Hay job-evaluation table, written when the table is created. The role is a
 // text column.
-const QList<SystemUpgradeLabel> &sysupgHayJobEvalLabels()
+const QList<SystemUpgradeLabel> &hayJobEvalLabels()
 {
     static const QList<SystemUpgradeLabel> rows{
-        sysupgPlain(62100, "Hay Role", "hayJobEval", "aHayRole", "A"),
-        sysupgPlain(62101, "Hay Division", "hayJobEval", "aHayDivision", "A"),
+        plain(62100, "Hay Role", "hayJobEval", "aHayRole", "A"),
+        plain(62101, "Hay Division", "hayJobEval", "aHayDivision", "A"),
     };
     return rows;
 }
 
 // The user fields of training subjects: each column added when missing and registered with
 // its caption, size 100.
-struct SysupgUserField
+struct UserField
 {
     const char *type; // as the statement writes it
     SystemUpgradeLabel label;
 };
 
-const QList<SysupgUserField> &sysupgTrainingUserFields()
+const QList<UserField> &trainingUserFields()
 {
-    static const QList<SysupgUserField> fields = [] {
+    static const QList<UserField> fields = [] {
         struct Line
         {
             const char *column;
@@ -262,7 +263,7 @@ const QList<SysupgUserField> &sysupgTrainingUserFields()
             {"Userdef3", "varchar(100)", 6733, "A"},  {"Userdate1", "Timestamp", 6734, "D"},
             {"Userdate2", "Timestamp", 6735, "D"},    {"nrepeatDuration", "numeric(15,2)", 6736, "N"},
         };
-        QList<SysupgUserField> list;
+        QList<UserField> list;
         for (const Line &l : lines) {
             const QString column = QString::fromLatin1(l.column);
             list.append({l.type,
@@ -274,7 +275,7 @@ const QList<SysupgUserField> &sysupgTrainingUserFields()
 }
 
 // A LABEL row of a plain insert: ALLOWQUERY "TRUE", LMANDATORY "False", no size and mask.
-void sysupgInsertPlainLabel(Database &db, const LabelRegistration &label)
+void insertPlainLabel(Database &db, const LabelRegistration &label)
 {
     db.execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, ALLOWQUERY, LMANDATORY, "
                               "IFIELDSIZE, AMASK) VALUES (:f, :c, :t, :n, :a, 'TRUE', 'False', NULL, NULL)"),
@@ -286,11 +287,11 @@ void sysupgInsertPlainLabel(Database &db, const LabelRegistration &label)
 }
 
 // The plain inserts of a step, each guarded (a number already there is refused).
-void sysupgInsertLabels(Database &db, const QList<SystemUpgradeLabel> &labels)
+void insertLabels(Database &db, const QList<SystemUpgradeLabel> &labels)
 {
     for (const SystemUpgradeLabel &label : labels) {
         try {
-            sysupgInsertPlainLabel(db, label.row);
+            insertPlainLabel(db, label.row);
         } catch (const DbError &) {
             // Guarded statement: its failure (for example a duplicate number) is ignored.
         }
@@ -299,16 +300,16 @@ void sysupgInsertLabels(Database &db, const QList<SystemUpgradeLabel> &labels)
 
 // --- The one-shot steps of Global.ini [update] ------------------------------------------------
 
-void sysupgCompanyCarColumns(Database &hr, Database &prod)
+void companyCarColumns(Database &hr, Database &prod)
 {
     hr.addField(QStringLiteral("CompCar"), QStringLiteral("nPersonal"), QStringLiteral("numeric(15,2)"));
     hr.addField(QStringLiteral("CompCar"), QStringLiteral("aPeriod"), QStringLiteral("Varchar(20)"));
     hr.addField(QStringLiteral("CompCar"), QStringLiteral("dEnd"), QStringLiteral("timeStamp"));
     hr.addField(QStringLiteral("CompCar"), QStringLiteral("MCOMMENTS"), QStringLiteral("text blob"));
-    sysupgInsertLabels(prod, sysupgCompanyCarLabels());
+    insertLabels(prod, companyCarLabels());
 }
 
-void sysupgOvertimeRoundingColumns(Database &prod)
+void overtimeRoundingColumns(Database &prod)
 {
     static const char *const columns[][2] = {
         {"iMornRoundmins", "integer"},       {"iMornRoundupmins", "integer"},      {"aMornRoundRule", "VARCHAR(30)"},
@@ -327,19 +328,19 @@ void sysupgOvertimeRoundingColumns(Database &prod)
         prod.addField(QStringLiteral("tovertme"), QString::fromLatin1(column[0]), QString::fromLatin1(column[1]));
 }
 
-void sysupgOneShotSteps(Database &hr, Database &prod, Database &central)
+void oneShotSteps(Database &hr, Database &prod, Database &central)
 {
     IniFile ini(GlobalIniFileName());
     const QString section = QStringLiteral("update");
     const QList<QPair<QString, std::function<void()>>> steps{
-        {QStringLiteral("CmpCarUpd1"), [&] { sysupgCompanyCarColumns(hr, prod); }},
+        {QStringLiteral("CmpCarUpd1"), [&] { companyCarColumns(hr, prod); }},
         {QStringLiteral("RunUsersUpd"),
-         [&] { sysupgGuardedWiden(central, QStringLiteral("users"), QStringLiteral("ARESTRICTVIEWVALUE"), QStringLiteral("varchar(250)")); }},
-        {QStringLiteral("ot1"), [&] { sysupgOvertimeRoundingColumns(prod); }},
+         [&] { guardedWiden(central, QStringLiteral("users"), QStringLiteral("ARESTRICTVIEWVALUE"), QStringLiteral("varchar(250)")); }},
+        {QStringLiteral("ot1"), [&] { overtimeRoundingColumns(prod); }},
         {QStringLiteral("updManClk1"),
          [&] {
              try {
-                 sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("MANCLK"), true);
+                 createWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("MANCLK"), true);
              } catch (const DbError &) {
                  // Every statement of a one-shot step is guarded.
              }
@@ -348,7 +349,7 @@ void sysupgOneShotSteps(Database &hr, Database &prod, Database &central)
          [&] {
              for (const char *table : {"CmpTMod", "CmpTJobLnk", "CmpTLnk", "CmpTLevel", "CmpTUnits"}) {
                  try {
-                     sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QString::fromLatin1(table), true);
+                     createWhenMissing(prod, aliases::GlobalProd(), QString::fromLatin1(table), true);
                  } catch (const DbError &) {
                      // Every statement of a one-shot step is guarded.
                  }
@@ -365,19 +366,19 @@ void sysupgOneShotSteps(Database &hr, Database &prod, Database &central)
 
 // --- Steps after the one-shot steps ------------------------------------------------------------
 
-void sysupgHayTables(Database &hr, Database &prod)
+void hayTables(Database &hr, Database &prod)
 {
     if (!hr.tableExists(QStringLiteral("Haypoint"))) {
-        sysupgCreateTable(hr, aliases::VezozaVU(), QStringLiteral("haypoint"), true);
-        sysupgInsertLabels(prod, sysupgHayPointLabels());
+        createTable(hr, aliases::VezozaVU(), QStringLiteral("haypoint"), true);
+        insertLabels(prod, hayPointLabels());
     }
     if (!hr.tableExists(QStringLiteral("hayJobEval"))) {
-        sysupgCreateTable(hr, aliases::VezozaVU(), QStringLiteral("hayJobEval"), true);
-        sysupgInsertLabels(prod, sysupgHayJobEvalLabels());
+        createTable(hr, aliases::VezozaVU(), QStringLiteral("hayJobEval"), true);
+        insertLabels(prod, hayJobEvalLabels());
     }
 }
 
-void sysupgPayScaleColumns(Database &hr)
+void payScaleColumns(Database &hr)
 {
     const QString table = QStringLiteral("PayScale");
     for (int n = 24; n <= 30; ++n) {
@@ -395,7 +396,7 @@ void sysupgPayScaleColumns(Database &hr)
     }
 }
 
-void sysupgProdColumns(Database &prod)
+void prodColumns(Database &prod)
 {
     static const char *const columns[][3] = {
         {"fingerprint", "FaceRec", "text blob"},   {"fingerprint", "ladmin", "varchar(100)"},
@@ -406,12 +407,12 @@ void sysupgProdColumns(Database &prod)
         {"TTPLCYC", "lprev", "varchar(5)"},        {"TTPLCYC", "doverride", "Timestamp"},
     };
     for (const auto &c : columns)
-        sysupgAddWhenMissing(prod, QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2]));
+        addWhenMissing(prod, QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2]));
 }
 
-void sysupgAddTrainingUserFields(Database &hr)
+void addTrainingUserFields(Database &hr)
 {
-    for (const SysupgUserField &f : sysupgTrainingUserFields()) {
+    for (const UserField &f : trainingUserFields()) {
         const LabelRegistration &l = f.label.row;
         if (hr.fieldExists(l.tableName, l.fieldName))
             continue;
@@ -420,12 +421,12 @@ void sysupgAddTrainingUserFields(Database &hr)
     }
 }
 
-void sysupgCreatedTables(Database &hr, Database &prod, Database &central)
+void createdTables(Database &hr, Database &prod, Database &central)
 {
-    sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("ComHolList"), true);
-    sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("MemberSet"), true);
-    sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("BioUnits"), false);
-    sysupgAddWhenMissing(prod, QStringLiteral("CONTROLLER_INFO"), QStringLiteral("ATYPE"), QStringLiteral("varchar(100)"));
+    createWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("ComHolList"), true);
+    createWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("MemberSet"), true);
+    createWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("BioUnits"), false);
+    addWhenMissing(prod, QStringLiteral("CONTROLLER_INFO"), QStringLiteral("ATYPE"), QStringLiteral("varchar(100)"));
 
     struct Creation
     {
@@ -447,16 +448,16 @@ void sysupgCreatedTables(Database &hr, Database &prod, Database &central)
         const QString &alias = c.database == 0   ? aliases::VezozaVU()
                                : c.database == 1 ? aliases::GlobalProd()
                                                  : aliases::CentralGlobal();
-        sysupgCreateWhenMissing(db, alias, QString::fromLatin1(c.table), c.guarded);
+        createWhenMissing(db, alias, QString::fromLatin1(c.table), c.guarded);
     };
     for (const Creation &c : first)
         create(c);
-    sysupgAddWhenMissing(prod, QStringLiteral("fingerPrint"), QStringLiteral("bioID"), QStringLiteral("Varchar(5)"));
+    addWhenMissing(prod, QStringLiteral("fingerPrint"), QStringLiteral("bioID"), QStringLiteral("Varchar(5)"));
     for (const Creation &c : second)
         create(c);
 }
 
-void sysupgOvertimeStartColumns(Database &prod)
+void overtimeStartColumns(Database &prod)
 {
     const QString table = QStringLiteral("tovertme");
     if (!prod.fieldExists(table, QStringLiteral("lRoundStart"))) {
@@ -472,26 +473,26 @@ void sysupgOvertimeStartColumns(Database &prod)
         prod.addField(table, QStringLiteral("lsetStart"), QStringLiteral("varchar(5)"));
 }
 
-void sysupgClockTables(Database &prod)
+void clockTables(Database &prod)
 {
     for (const char *table : {"Installed_Clocks", "AccRule", "ClkGroup", "AccGroup"})
-        sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QString::fromLatin1(table), false);
-    sysupgAddWhenMissing(prod, QStringLiteral("AccGroup"), QStringLiteral("iportnum"), QStringLiteral("integer"));
-    sysupgAddWhenMissing(prod, QStringLiteral("AccRULE"), QStringLiteral("ikey"), QStringLiteral("integer"));
-    sysupgAddWhenMissing(prod, QStringLiteral("CONTROLLER_EMP_INFO"), QStringLiteral("aAccGroup"), QStringLiteral("varchar(100)"));
-    sysupgCreateWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("Clock_Door_Modes"), true);
+        createWhenMissing(prod, aliases::GlobalProd(), QString::fromLatin1(table), false);
+    addWhenMissing(prod, QStringLiteral("AccGroup"), QStringLiteral("iportnum"), QStringLiteral("integer"));
+    addWhenMissing(prod, QStringLiteral("AccRULE"), QStringLiteral("ikey"), QStringLiteral("integer"));
+    addWhenMissing(prod, QStringLiteral("CONTROLLER_EMP_INFO"), QStringLiteral("aAccGroup"), QStringLiteral("varchar(100)"));
+    createWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("Clock_Door_Modes"), true);
 }
 
-void sysupgHolidaySchemeColumns(Database &hr)
+void holidaySchemeColumns(Database &hr)
 {
     const QString table = QStringLiteral("TCMPHSCH");
-    sysupgAddWhenMissing(hr, table, QStringLiteral("LUSEVARSETTINGS"), QStringLiteral("VarChar(5)"));
+    addWhenMissing(hr, table, QStringLiteral("LUSEVARSETTINGS"), QStringLiteral("VarChar(5)"));
     for (const char *column : {"MAXHOURPERYEAR", "PERCENTOFWORKHOUR", "HOURPERMONTH", "HOURPERDAY", "HOURPERWEEK",
                                "DAYSPERWEEK", "MAXDAYSPERYEAR"})
-        sysupgAddWhenMissing(hr, table, QString::fromLatin1(column), QStringLiteral("Numeric(15,2)"));
+        addWhenMissing(hr, table, QString::fromLatin1(column), QStringLiteral("Numeric(15,2)"));
 }
 
-void sysupgReaderSideColumns(Database &prod)
+void readerSideColumns(Database &prod)
 {
     static const char *const columns[][2] = {
         {"ACCCTL", "Reader_side_rights"},     {"CLKeMP", "Reader_side_rights"},
@@ -500,7 +501,7 @@ void sysupgReaderSideColumns(Database &prod)
     };
     for (const auto &c : columns) {
         try {
-            sysupgAddWhenMissing(prod, QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QStringLiteral("varchar(100)"));
+            addWhenMissing(prod, QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QStringLiteral("varchar(100)"));
         } catch (const DbError &) {
             // Test and statement are guarded together.
         }
@@ -509,7 +510,7 @@ void sysupgReaderSideColumns(Database &prod)
 
 // --- Pay-code conversion -------------------------------------------------------------------------
 
-const QString &sysupgBackupMessage()
+const QString &backupMessage()
 {
     static const QString text = QStringLiteral(
         "An error occurred while attempting to make a backup of TPayCode - Please contact the Pelmora Support Desk");
@@ -517,9 +518,9 @@ const QString &sysupgBackupMessage()
 }
 
 // Creates the current pay-code table and fills it from the backup, in one transaction.
-void sysupgPayCodesFromBackup(Database &hr)
+void payCodesFromBackup(Database &hr)
 {
-    sysupgCreateTable(hr, aliases::VezozaVU(), QStringLiteral("TPayCode"), false);
+    createTable(hr, aliases::VezozaVU(), QStringLiteral("TPayCode"), false);
     const ResultSet backup = hr.select(QStringLiteral("SELECT ICATEGORY, ADescription FROM TPayCdBk"));
     QSet<QString> codes;
     TransactionGuard guard(hr);
@@ -539,14 +540,14 @@ void sysupgPayCodesFromBackup(Database &hr)
     guard.commit();
 }
 
-void sysupgConvertPayCodes(Database &hr)
+void convertPayCodes(Database &hr)
 {
     const QString oldTable = QStringLiteral("tpaycode");
     const QString backupTable = QStringLiteral("TPayCdBk");
     if (!hr.tableExists(oldTable)) {
         // A conversion that stopped after dropping the old table finishes from the backup.
         if (hr.tableExists(backupTable))
-            sysupgPayCodesFromBackup(hr);
+            payCodesFromBackup(hr);
         return;
     }
     if (!hr.fieldExists(oldTable, QStringLiteral("ICategory")))
@@ -556,7 +557,7 @@ void sysupgConvertPayCodes(Database &hr)
     const bool hasDescription = old.columnIndex(QStringLiteral("ADescription")) >= 0;
     try {
         if (!hr.tableExists(backupTable))
-            sysupgCreateTable(hr, aliases::VezozaVU(), backupTable, false);
+            createTable(hr, aliases::VezozaVU(), backupTable, false);
         TransactionGuard guard(hr);
         hr.execute(QStringLiteral("DELETE FROM TPayCdBk")); // a backup left by an unfinished run
         for (int row = 0; row < old.rows.size(); ++row) {
@@ -569,14 +570,14 @@ void sysupgConvertPayCodes(Database &hr)
         if (hr.scalar(QStringLiteral("SELECT count(*) FROM TPayCdBk")).toInt() != old.rows.size())
             throw DbError(QStringLiteral("The backup of TPayCode is incomplete"));
     } catch (const DbError &) {
-        dialogs::showInformation(sysupgBackupMessage());
+        dialogs::showInformation(backupMessage());
         return;
     }
     hr.execute(QStringLiteral("Drop Table TPayCode"));
-    sysupgPayCodesFromBackup(hr);
+    payCodesFromBackup(hr);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void SeedAttendanceFunctions(Database &central)
 {
@@ -588,13 +589,13 @@ void SeedAttendanceFunctions(Database &central)
         {70175, "Weekly Average Report"}, {70180, "Company Schemes"},
     };
     for (const auto &f : functions) {
-        sysupgGuarded(central,
-                      QStringLiteral("INSERT INTO TSECFNS (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
-                                     "VALUES (:sys, :sect, :descr, :id, 1, 'True')"),
-                      {{QStringLiteral("sys"), QStringLiteral("Dravolt")},
-                       {QStringLiteral("sect"), QStringLiteral("T  A")},
-                       {QStringLiteral("descr"), QString::fromUtf8(f.second)},
-                       {QStringLiteral("id"), f.first}});
+        KESTRUM_UNITY_ID::guarded(central,
+                                  QStringLiteral("INSERT INTO TSECFNS (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
+                                                 "VALUES (:sys, :sect, :descr, :id, 1, 'True')"),
+                                  {{QStringLiteral("sys"), QStringLiteral("Dravolt")},
+                                   {QStringLiteral("sect"), QStringLiteral("T  A")},
+                                   {QStringLiteral("descr"), QString::fromUtf8(f.second)},
+                                   {QStringLiteral("id"), f.first}});
     }
 }
 
@@ -606,7 +607,7 @@ void AddPaidBreakColumn(Database &prod)
 void ConvertPayCodeTable(Database &hr)
 {
     try {
-        sysupgConvertPayCodes(hr);
+        KESTRUM_UNITY_ID::convertPayCodes(hr);
     } catch (const DbError &) {
         // The conversion swallows its errors; the old rows stay in tpaycode or in TPayCdBk.
     }
@@ -621,23 +622,23 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
         prod.open();
         central.open();
         AddPaidBreakColumn(prod);
-        sysupgGuardedWiden(prod, QStringLiteral("tables"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));
-        sysupgGuardedWiden(prod, QStringLiteral("label"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));
-        sysupgOneShotSteps(hr, prod, central);
-        sysupgHayTables(hr, prod);
-        sysupgPayScaleColumns(hr);
-        sysupgProdColumns(prod);
-        sysupgAddTrainingUserFields(hr);
-        sysupgCreatedTables(hr, prod, central);
-        sysupgOvertimeStartColumns(prod);
+        KESTRUM_UNITY_ID::guardedWiden(prod, QStringLiteral("tables"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));
+        KESTRUM_UNITY_ID::guardedWiden(prod, QStringLiteral("label"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));
+        KESTRUM_UNITY_ID::oneShotSteps(hr, prod, central);
+        KESTRUM_UNITY_ID::hayTables(hr, prod);
+        KESTRUM_UNITY_ID::payScaleColumns(hr);
+        KESTRUM_UNITY_ID::prodColumns(prod);
+        KESTRUM_UNITY_ID::addTrainingUserFields(hr);
+        KESTRUM_UNITY_ID::createdTables(hr, prod, central);
+        KESTRUM_UNITY_ID::overtimeStartColumns(prod);
         if (!hr.fieldExists(QStringLiteral("TCMPHEXP"), QStringLiteral("aLocation")))
             hr.addField(QStringLiteral("tcmphexp"), QStringLiteral("alocation"), QStringLiteral("varchar(100)"));
-        sysupgGuardedWiden(prod, QStringLiteral("BioUnits"), QStringLiteral("AName"), QStringLiteral("VarChar(50)"));
-        sysupgGuardedWiden(hr, QStringLiteral("tpaycode"), QStringLiteral("adesc"), QStringLiteral("VarChar(100)"));
-        sysupgGuardedWiden(hr, QStringLiteral("tCmpTSub"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)"));
-        sysupgClockTables(prod);
-        sysupgHolidaySchemeColumns(hr);
-        sysupgReaderSideColumns(prod);
+        KESTRUM_UNITY_ID::guardedWiden(prod, QStringLiteral("BioUnits"), QStringLiteral("AName"), QStringLiteral("VarChar(50)"));
+        KESTRUM_UNITY_ID::guardedWiden(hr, QStringLiteral("tpaycode"), QStringLiteral("adesc"), QStringLiteral("VarChar(100)"));
+        KESTRUM_UNITY_ID::guardedWiden(hr, QStringLiteral("tCmpTSub"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)"));
+        KESTRUM_UNITY_ID::clockTables(prod);
+        KESTRUM_UNITY_ID::holidaySchemeColumns(hr);
+        KESTRUM_UNITY_ID::readerSideColumns(prod);
         ConvertPayCodeTable(hr);
     } catch (const DbError &e) {
         dialogs::showError(e.message());
@@ -651,9 +652,9 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
 
 QList<SystemUpgradeLabel> SystemUpgradeLabels()
 {
-    QList<SystemUpgradeLabel> rows = sysupgCompanyCarLabels();
-    rows << sysupgHayPointLabels() << sysupgHayJobEvalLabels();
-    for (const SysupgUserField &f : sysupgTrainingUserFields())
+    QList<SystemUpgradeLabel> rows = KESTRUM_UNITY_ID::companyCarLabels();
+    rows << KESTRUM_UNITY_ID::hayPointLabels() << KESTRUM_UNITY_ID::hayJobEvalLabels();
+    for (const KESTRUM_UNITY_ID::UserField &f : KESTRUM_UNITY_ID::trainingUserFields())
         rows << f.label;
     return rows;
 }
@@ -669,13 +670,13 @@ void SeedSystemDictionary(Database &dictionary)
         if (dictionary.scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE AFIELD = :f"), {{QStringLiteral("f"), l.fieldNo}})
                 .toInt()
             == 0)
-            sysupgInsertPlainLabel(dictionary, l);
+            KESTRUM_UNITY_ID::insertPlainLabel(dictionary, l);
     }
 }
 
 void EnsureVersionTable(Database &globalProd)
 {
-    sysupgCreateWhenMissing(globalProd, aliases::GlobalProd(), QStringLiteral("tversionNo"), true);
+    KESTRUM_UNITY_ID::createWhenMissing(globalProd, aliases::GlobalProd(), QStringLiteral("tversionNo"), true);
 }
 
 bool CheckDatabaseVersion(Database &globalProd, int version)

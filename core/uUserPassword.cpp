@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Field.h"
 #include "Halvric.h"
+#include "UnityId.h"
 
 PasswordChangeRefused::PasswordChangeRefused(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -10,17 +11,17 @@ PasswordChangeRefused::PasswordChangeRefused(const QString &message)
 {
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The USERS row of a user of the product (user code ignoring case): its stored code and
 // whether it is an administrator; an empty code when there is none.
-struct PasswordUser
+struct User
 {
     QString code;
     bool administrator = false;
 };
 
-PasswordUser passwordUserRow(Database &central, const QString &user, const QString &product)
+User userRow(Database &central, const QString &user, const QString &product)
 {
     if (user.trimmed().isEmpty())
         return {};
@@ -32,15 +33,15 @@ PasswordUser passwordUserRow(Database &central, const QString &user, const QStri
     return {rows.rows.first().value(0).toString(), fieldvalue::textIsTrue(rows.rows.first().value(1).toString())};
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString PasswordChangeRefusal(Database &central, const QString &operatorName, const QString &user, const QString &product)
 {
-    const PasswordUser admin = passwordUserRow(central, operatorName, product);
+    const KESTRUM_UNITY_ID::User admin = KESTRUM_UNITY_ID::userRow(central, operatorName, product);
     if (admin.code.isEmpty() || !admin.administrator)
         return QStringLiteral("Only an administrator of %1 can set passwords, and the login name \"%2\" is not one.")
             .arg(product, operatorName.trimmed());
-    if (passwordUserRow(central, user, product).code.isEmpty())
+    if (KESTRUM_UNITY_ID::userRow(central, user, product).code.isEmpty())
         return QStringLiteral("%1 has no user \"%2\"; only the password of an existing user can be set.")
             .arg(product, user.trimmed());
     return {};

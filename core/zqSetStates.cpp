@@ -6,13 +6,14 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "RowWriter.h"
+#include "UnityId.h"
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
 #include <QSet>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kRightsProduct = QStringLiteral("Kestrum");
 
@@ -64,7 +65,7 @@ void addGeneralFunctions(Database &central, const QString &userModified)
     insertGeneralFunction(central, ChangePickListsFunction, QStringLiteral("Change Pick Lists"), userModified);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- TzqSetStates ------------------------------------------------------------------------
 
@@ -98,7 +99,7 @@ void TzqSetStates::LoadStates(Database &central)
 {
     QSet<int> denied;
     const ResultSet denials = central.select(QStringLiteral("SELECT IID FROM tSecAcc WHERE upper(CUserCode) = upper(:code)"),
-                                             rightsParams({{"code", m_userCode}}));
+                                             KESTRUM_UNITY_ID::rightsParams({{"code", m_userCode}}));
     for (const QVariantList &row : denials.rows)
         denied.insert(row.at(0).toInt());
 
@@ -106,7 +107,7 @@ void TzqSetStates::LoadStates(Database &central)
         m_system.isEmpty()
             ? central.select(QStringLiteral("SELECT IID, ISTATECODE FROM TSecFns"))
             : central.select(QStringLiteral("SELECT IID, ISTATECODE FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys)"),
-                             rightsParams({{"sys", m_system}}));
+                             KESTRUM_UNITY_ID::rightsParams({{"sys", m_system}}));
     QList<StateEntry> states;
     states.reserve(catalogue.rows.size());
     for (const QVariantList &row : catalogue.rows) {
@@ -162,11 +163,11 @@ QHash<int, int> CatalogueStateCodes(Database &central)
     QHash<int, int> codes;
     const ResultSet rs = central.select(QStringLiteral("SELECT ASYSTEM, IID, ISTATECODE FROM TSecFns "
                                                        "WHERE upper(ASYSTEM) = upper(:sys) AND ISTATECODE IS NOT NULL"),
-                                        rightsParams({{"sys", kRightsProduct}}));
+                                        KESTRUM_UNITY_ID::rightsParams({{"sys", KESTRUM_UNITY_ID::kRightsProduct}}));
     QSet<int> exact;
     for (const QVariantList &row : rs.rows) {
         const int id = row.at(1).toInt();
-        const bool isExact = row.at(0).toString() == kRightsProduct;
+        const bool isExact = row.at(0).toString() == KESTRUM_UNITY_ID::kRightsProduct;
         if (!codes.contains(id) || (isExact && !exact.contains(id)))
             codes.insert(id, row.at(2).toInt());
         if (isExact)
@@ -187,20 +188,21 @@ void CatalogueMenuItem(Database &central, const SecurityMenuItem &item, const QS
     if (item.tag == 0 || !item.visible)
         return;
     const int stateCode = keptCodes.contains(item.tag) ? keptCodes.value(item.tag) : NeededStateCode(item);
-    QVariantMap values = rightsParams({{"ASYSTEM", kRightsProduct},
-                                       {"ASECTION", CleanMenuCaption(ownSection)},
-                                       {"ADESC", CleanMenuCaption(item.caption)},
-                                       {"LUSERMOD", QStringLiteral("TRUE")},
-                                       {"ISTATECODE", stateCode}});
+    QVariantMap values = KESTRUM_UNITY_ID::rightsParams({{"ASYSTEM", KESTRUM_UNITY_ID::kRightsProduct},
+                                                         {"ASECTION", CleanMenuCaption(ownSection)},
+                                                         {"ADESC", CleanMenuCaption(item.caption)},
+                                                         {"LUSERMOD", QStringLiteral("TRUE")},
+                                                         {"ISTATECODE", stateCode}});
     // The product's row as found (its own spelling preferred) takes the values.
-    const RightsCatalogueRow existing = findRightsRow(central, item.tag);
+    const KESTRUM_UNITY_ID::RightsCatalogueRow existing = KESTRUM_UNITY_ID::findRightsRow(central, item.tag);
     if (existing.found) {
-        rows::updateRow(central, QStringLiteral("TSecFns"), rightsParams({{"ASYSTEM", existing.system}, {"IID", item.tag}}), values);
+        rows::updateRow(central, QStringLiteral("TSecFns"),
+                        KESTRUM_UNITY_ID::rightsParams({{"ASYSTEM", existing.system}, {"IID", item.tag}}), values);
     } else {
         values.insert(QStringLiteral("IID"), item.tag);
         rows::insertRow(central, QStringLiteral("TSecFns"), values);
     }
-    addGeneralFunctions(central, QStringLiteral("TRUE"));
+    KESTRUM_UNITY_ID::addGeneralFunctions(central, QStringLiteral("TRUE"));
 }
 
 void AddGeneralSecurityFunctions(Database &central)
@@ -208,7 +210,7 @@ void AddGeneralSecurityFunctions(Database &central)
     for (const auto &[id, description] : {std::pair{ChangeLabelCaptionsFunction, "Change Label Captions"},
                                           std::pair{ChangePickListsFunction, "Change Pick Lists"}}) {
         try {
-            insertGeneralFunction(central, id, QLatin1String(description), QStringLiteral("True"));
+            KESTRUM_UNITY_ID::insertGeneralFunction(central, id, QLatin1String(description), QStringLiteral("True"));
         } catch (const DbError &) {
             // A failed insert of a general function is ignored; the next rebuild tries again.
         }
@@ -224,7 +226,7 @@ void RebuildSecurityFunctions(Database &central, const QList<SecurityMenuItem> &
     if (deleteFirst) {
         try {
             central.execute(QStringLiteral("DELETE FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys)"),
-                            rightsParams({{"sys", kRightsProduct}}));
+                            KESTRUM_UNITY_ID::rightsParams({{"sys", KESTRUM_UNITY_ID::kRightsProduct}}));
         } catch (const DbError &) {
             // The delete only tidies; the rows are written again below in any case.
         }
@@ -262,7 +264,7 @@ QString LoadUserRights(TzqSetStates &rights, Query *qrySecTbl, Query *qrySecFld)
     if (!code.isEmpty()) {
         const ResultSet denials = RequireSystemDatabase(aliases::CentralGlobal())
                                       .select(QStringLiteral("SELECT IID FROM tSecAcc WHERE upper(CUserCode) = upper(:code)"),
-                                              rightsParams({{"code", code}}));
+                                              KESTRUM_UNITY_ID::rightsParams({{"code", code}}));
         for (const QVariantList &row : denials.rows) {
             const int id = row.at(0).toInt();
             PickListsLocked = PickListsLocked || id == ChangePickListsFunction;

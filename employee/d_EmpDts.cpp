@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "logfile.h"
@@ -54,7 +55,7 @@ const QStringList &MasterAUpdateColumns()
     return columns;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QStringList words(const char *text)
 {
@@ -88,7 +89,7 @@ std::optional<double> numberOf(const Query &q, const QString &column)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TdmEmpDts::TdmEmpDts(QObject *parent)
     : QObject(parent)
@@ -117,52 +118,52 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     // Private details.
     define(qryEmpPro, "qryEmpPro", emp, QStringLiteral("select * from ProMem where StaffNo = :EmpNo order by DJoined desc"));
     writeColumns(qryEmpPro, QStringLiteral("ProMem"), staffKey,
-                 words("StaffNo IKey AMember MDesc ALevel DJoined DRenewalDate NCost"));
+                 KESTRUM_UNITY_ID::words("StaffNo IKey AMember MDesc ALevel DJoined DRenewalDate NCost"));
     define(qryEmpEdu, "qryEmpEdu", emp, QStringLiteral("select * from edestab where StaffNo = :EmpNo order by DFrom desc"));
     writeColumns(qryEmpEdu, QStringLiteral("edestab"), {QStringLiteral("StaffNo"), QStringLiteral("IEstabNo")},
-                 words("StaffNo IEstabNo AType AName AAddress DFrom DTo MNotes"));
+                 KESTRUM_UNITY_ID::words("StaffNo IEstabNo AType AName AAddress DFrom DTo MNotes"));
     define(qryEmpQal, "qryEmpQal", emp,
            QStringLiteral("select Quals.iEstabNo, Quals.iKey, Quals.StaffNo, Quals.ASubject, Quals.AGrade, Quals.ALevel "
                           "from Quals where StaffNo = :StaffNo and iEstabNo = :iEstabNo"));
-    writeColumns(qryEmpQal, QStringLiteral("Quals"), words("iEstabNo iKey StaffNo"),
-                 words("iEstabNo iKey StaffNo ASubject AGrade ALevel"));
+    writeColumns(qryEmpQal, QStringLiteral("Quals"), KESTRUM_UNITY_ID::words("iEstabNo iKey StaffNo"),
+                 KESTRUM_UNITY_ID::words("iEstabNo iKey StaffNo ASubject AGrade ALevel"));
     define(qryEmpEmp, "qryEmpEmp", emp, QStringLiteral("select * from Employ where StaffNo = :EmpNo order by DFrom desc"));
     writeColumns(qryEmpEmp, QStringLiteral("Employ"), staffKey,
-                 words("StaffNo IKey DFrom DTo JobTitle AReason ACompany AAddress Experience Salary ACurrency"));
+                 KESTRUM_UNITY_ID::words("StaffNo IKey DFrom DTo JobTitle AReason ACompany AAddress Experience Salary ACurrency"));
     define(qryEmpSkl, "qryEmpSkl", emp,
            QStringLiteral("select * from Skills where StaffNo = :EmpNo order by Category, Skill"));
     writeColumns(qryEmpSkl, QStringLiteral("Skills"), staffKey,
-                 words("StaffNo IKey Category Skill Competency Years ExpiryDate LastUsed"));
+                 KESTRUM_UNITY_ID::words("StaffNo IKey Category Skill Competency Years ExpiryDate LastUsed"));
     define(qryEmpEct, "qryEmpEct", emp,
            QStringLiteral("select * from Emergenc where StaffNo = :EMPNO order by iPRIORITY, AName"));
     writeColumns(qryEmpEct, QStringLiteral("Emergenc"), staffKey,
-                 words("STAFFNO IKEY ANAME RELATIONSHIP AADDRESS DAYTELEPHONE EVENINGTELEPHONE BLOODTYPE IPRIORITY"));
+                 KESTRUM_UNITY_ID::words("STAFFNO IKEY ANAME RELATIONSHIP AADDRESS DAYTELEPHONE EVENINGTELEPHONE BLOODTYPE IPRIORITY"));
     define(qryEmpImg, "qryEmpImg", emp, QStringLiteral("select * from Images where StaffNo = :EmpNo"));
-    writeColumns(qryEmpImg, QStringLiteral("Images"), staffKey, words("StaffNo IKey GImage ADescription Stretch"));
+    writeColumns(qryEmpImg, QStringLiteral("Images"), staffKey, KESTRUM_UNITY_ID::words("StaffNo IKey GImage ADescription Stretch"));
     define(qryEmpBnk, "qryEmpBnk", emp, QStringLiteral("select * from Bank where StaffNo = :EmpNo order by AName"));
     writeColumns(qryEmpBnk, QStringLiteral("Bank"), staffKey,
-                 words("STAFFNO IKEY ANAME AADDRESS ACCOUNTNUMBER ABRANCH SORTCODE ATYPE LEMTS AIBAN ABIC"));
+                 KESTRUM_UNITY_ID::words("STAFFNO IKEY ANAME AADDRESS ACCOUNTNUMBER ABRANCH SORTCODE ATYPE LEMTS AIBAN ABIC"));
     define(qryEmpPrv, "qryEmpPrv", emp, QStringLiteral("select * from tEmpCar where StaffNo = :EmpNo"));
     writeColumns(qryEmpPrv, QStringLiteral("tEmpCar"), staffKey,
-                 words("StaffNo IKey AEmpReg AEmpMake AEmpModel AEngineSize AInsrAgcy DInsurRenwal DDrivingLicence "
-                       "LProcdDrivingLic"));
+                 KESTRUM_UNITY_ID::words("StaffNo IKey AEmpReg AEmpMake AEmpModel AEngineSize AInsrAgcy DInsurRenwal DDrivingLicence "
+                                         "LProcdDrivingLic"));
     define(qryEmpFam, "qryEmpFam", emp, QStringLiteral("select * from Family where StaffNo = :EmpNo order by AName"));
-    writeColumns(qryEmpFam, QStringLiteral("Family"), staffKey, words("StaffNo IKey AName Relationship DOB Comments"));
+    writeColumns(qryEmpFam, QStringLiteral("Family"), staffKey, KESTRUM_UNITY_ID::words("StaffNo IKey AName Relationship DOB Comments"));
     define(qryAtt, "qryAtt", emp,
            QStringLiteral("select * from Files where StaffNo = :tsStaffNo and upper(AQryName) = upper(:tsDataset)"));
     writeColumns(qryAtt, QStringLiteral("Files"), staffKey,
-                 words("StaffNo IKey FileName FileType AComment AFile APath AQryName"));
+                 KESTRUM_UNITY_ID::words("StaffNo IKey FileName FileType AComment AFile APath AQryName"));
     define(qryEmpCFo, "qryEmpCFo", emp, QStringLiteral("select * from CarryFor where StaffNo = :EmpNo"));
     writeColumns(qryEmpCFo, QStringLiteral("CarryFor"), staffKey,
-                 words("STAFFNO IKEY DFROM DTO LAMOUNT APPROVEDBY MNOTES IHOLKEY AEDITEDBY DEDITEDON"));
+                 KESTRUM_UNITY_ID::words("STAFFNO IKEY DFROM DTO LAMOUNT APPROVEDBY MNOTES IHOLKEY AEDITEDBY DEDITEDON"));
     define(qryCFoChk, "qryCFoChk", emp,
            QStringLiteral("select * from CarryFor where StaffNo = :EMPNO and dfrom = :dfrom and dto = :dto"));
     define(qryEmpAll, "qryEmpAll", emp,
            QStringLiteral("select * from EMPALLOWANCE where ALLOWANCEKEY = :akey and PERIODKEY = :pkey order by staffno"));
     writeColumns(qryEmpAll, QStringLiteral("EMPALLOWANCE"), staffKey,
-                 words("STAFFNO IKEY ALLOWANCENAME ALLOWANCEKEY PERIODNAME PERIODKEY PERIODSTART PERIODEND ALLOWANCE "
-                       "CARRYFORWARD ALLOWANCEUSED ALLOWANCEREMAINING ALLOWANCEDAYS CARRYFORWARDDAYS ALLOWANCEUSEDDAYS "
-                       "ALLOWANCEREMAININGDAYS"));
+                 KESTRUM_UNITY_ID::words("STAFFNO IKEY ALLOWANCENAME ALLOWANCEKEY PERIODNAME PERIODKEY PERIODSTART PERIODEND ALLOWANCE "
+                                         "CARRYFORWARD ALLOWANCEUSED ALLOWANCEREMAINING ALLOWANCEDAYS CARRYFORWARDDAYS ALLOWANCEUSEDDAYS "
+                                         "ALLOWANCEREMAININGDAYS"));
     qryFilterOptions.setObjectName(QStringLiteral("qryFilterOptions"));
     qryFilterOptions.setDatabase(emp);
     qryImagesDetails.setObjectName(QStringLiteral("qryImagesDetails"));
@@ -171,13 +172,13 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     // Time and attendance.
     define(qryTimes, "qryTimes", emp,
            QStringLiteral("select * from TempHrs where StaffNo = :EmpNo and DEvent = :devent order by TeventTimestart"));
-    writeTable(qryTimes, QStringLiteral("TempHrs"), words("STAFFNO IKEY IWEEKNO"));
+    writeTable(qryTimes, QStringLiteral("TempHrs"), KESTRUM_UNITY_ID::words("STAFFNO IKEY IWEEKNO"));
     const QString dayRows = QStringLiteral("select * from TempHrs where StaffNo = :EmpNo and dweekdate = :devent "
                                            "and upper(adayofweek) = upper(:adayofweek) order by TeventTimestart");
     define(qryEmpDay, "qryEmpDay", emp, dayRows);
-    writeTable(qryEmpDay, QStringLiteral("TempHrs"), words("STAFFNO IKEY DWEEKDATE"));
+    writeTable(qryEmpDay, QStringLiteral("TempHrs"), KESTRUM_UNITY_ID::words("STAFFNO IKEY DWEEKDATE"));
     define(qryEmpDaySyn, "qryEmpDaySyn", emp, dayRows);
-    writeTable(qryEmpDaySyn, QStringLiteral("TempHrs"), words("STAFFNO IKEY DWEEKDATE"));
+    writeTable(qryEmpDaySyn, QStringLiteral("TempHrs"), KESTRUM_UNITY_ID::words("STAFFNO IKEY DWEEKDATE"));
     define(qryEmpDayDel, "qryEmpDayDel", emp, QStringLiteral("select * from TempHrs where ikey = :ikey"));
     writeTable(qryEmpDayDel, QStringLiteral("TempHrs"), {});
     define(qryEmpDayR, "qryEmpDayR", recover,
@@ -188,7 +189,7 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
                           "order by devent, TeventTimestart"));
     writeTable(qryEmpNDay, QStringLiteral("TempHrs"), {});
     define(qryException, "qryException", emp, QStringLiteral("select * from TempExc where StaffNo = :EmpNo order by Devent"));
-    writeTable(qryException, QStringLiteral("TempExc"), words("STAFFNO ATYPE IKEY"));
+    writeTable(qryException, QStringLiteral("TempExc"), KESTRUM_UNITY_ID::words("STAFFNO ATYPE IKEY"));
     define(qryExpWeek, "qryExpWeek", emp,
            QStringLiteral("select * from TempExc where StaffNo = :EmpNo and DWeekevent = :devent"));
     define(qryEmpWeek, "qryEmpWeek", emp,
@@ -196,12 +197,12 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     writeTable(qryEmpWeek, QStringLiteral("ttplWeek"), {});
     define(qryOverExc, "qryOverExc", emp,
            QStringLiteral("select * from tOverExp where StaffNo = :EmpNo and dWeek = :Weekdate order by aday"));
-    writeTable(qryOverExc, QStringLiteral("tOverExp"), words("STAFFNO IKEY DWEEK"));
+    writeTable(qryOverExc, QStringLiteral("tOverExp"), KESTRUM_UNITY_ID::words("STAFFNO IKEY DWEEK"));
     define(qryEmpWork, "qryEmpWork", emp, QStringLiteral("select * from tempWork where StaffNo = :EmpNo order by DDate desc"));
-    writeTable(qryEmpWork, QStringLiteral("tempWork"), words("DDATE IKEY STAFFNO"));
+    writeTable(qryEmpWork, QStringLiteral("tempWork"), KESTRUM_UNITY_ID::words("DDATE IKEY STAFFNO"));
     define(qryEmpWork1, "qryEmpWork1", emp,
            QStringLiteral("select * from tempWork where StaffNo = :EmpNo and ddate = :weekdate"));
-    writeTable(qryEmpWork1, QStringLiteral("tempWork"), words("DDATE IKEY STAFFNO"));
+    writeTable(qryEmpWork1, QStringLiteral("tempWork"), KESTRUM_UNITY_ID::words("DDATE IKEY STAFFNO"));
     define(qryEmpWAll, "qryEmpWAll", emp,
            QStringLiteral("select * from tempSP where StaffNo = :EmpNo and ((dstart <= :dstart and dend >= :dend) "
                           "or (DStart <= :DStart and DEnd is null)) order by DStart"));
@@ -210,7 +211,7 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
                           "order by DEvent, TEventTimeStart"));
     writeTable(qryEmpArr, QStringLiteral("TEmpArr"), {});
     define(qryCreWeek, "qryCreWeek", emp, QStringLiteral("select * from tweektpl"));
-    writeTable(qryCreWeek, QStringLiteral("tweektpl"), words("STAFFNO ATEMPLATE"));
+    writeTable(qryCreWeek, QStringLiteral("tweektpl"), KESTRUM_UNITY_ID::words("STAFFNO ATEMPLATE"));
     // The sign-off, clock, pay-sheet and payroll-export tables belong to the time-and-attendance
     // subsystem, which declares them and gives these datasets their update objects.
     define(qrySignoff, "qrySignoff", emp, QStringLiteral("select * from tsignoff order by staffno"));
@@ -392,20 +393,20 @@ void TdmEmpDts::qryEmpDayBeforePost(Query &dataSet)
         day->setAsInteger(0);
     if (Field *event = dataSet.findField(QStringLiteral("devent")); event && !event->isNull())
         event->setAsDateTime(QDateTime(event->asDateTime().date(), QTime(0, 0)));
-    setTimeText(dataSet, "astart", "tEventTimestart");
-    setTimeText(dataSet, "aEnd", "tEventTimeend");
+    KESTRUM_UNITY_ID::setTimeText(dataSet, "astart", "tEventTimestart");
+    KESTRUM_UNITY_ID::setTimeText(dataSet, "aEnd", "tEventTimeend");
 }
 
 void TdmEmpDts::qryEmpWeekBeforePost(Query &dataSet)
 {
-    setTimeText(dataSet, "astart", "tstart");
-    setTimeText(dataSet, "aEnd", "tend");
+    KESTRUM_UNITY_ID::setTimeText(dataSet, "astart", "tstart");
+    KESTRUM_UNITY_ID::setTimeText(dataSet, "aEnd", "tend");
 }
 
 void TdmEmpDts::qryExceptionBeforePost(Query &dataSet)
 {
-    setTimeText(dataSet, "astart", "tEventstart");
-    setTimeText(dataSet, "aEnd", "tEventend");
+    KESTRUM_UNITY_ID::setTimeText(dataSet, "astart", "tEventstart");
+    KESTRUM_UNITY_ID::setTimeText(dataSet, "aEnd", "tEventend");
 }
 
 void TdmEmpDts::qryEmpAllBeforePost(Query &dataSet)
@@ -582,8 +583,8 @@ bool TdmEmpDts::AdjustedPayFromIni(double &figure, const Query &payRow)
     const IniFile adjPay(GetGlobalSystemDirectory() + QStringLiteral("AdjPay.ini"));
     const Field *basis = payRow.findField(QStringLiteral("PayBasis"));
     return ::AdjustedPayFromIni(figure, adjPay, basis ? basis->asString() : QString(),
-                                numberOf(qryEmpDts, QStringLiteral("nWte")).value_or(0),
-                                [&payRow](const QString &c) { return numberOf(payRow, c); });
+                                KESTRUM_UNITY_ID::numberOf(qryEmpDts, QStringLiteral("nWte")).value_or(0),
+                                [&payRow](const QString &c) { return KESTRUM_UNITY_ID::numberOf(payRow, c); });
 }
 
 double TdmEmpDts::GetAdjustedPay(const Query &payRow)
@@ -591,9 +592,9 @@ double TdmEmpDts::GetAdjustedPay(const Query &payRow)
     const IniFile adjPay(GetGlobalSystemDirectory() + QStringLiteral("AdjPay.ini"));
     const Field *basis = payRow.findField(QStringLiteral("PayBasis"));
     return AdjustedPay(ReadGetAdjPaySettings(IniFile(GlobalIniFileName())), adjPay, basis ? basis->asString() : QString(),
-                       numberOf(qryEmpDts, QStringLiteral("nWte")).value_or(0),
-                       [&payRow](const QString &c) { return numberOf(payRow, c); },
-                       [this](const QString &c) { return numberOf(qryEmpDts, c); });
+                       KESTRUM_UNITY_ID::numberOf(qryEmpDts, QStringLiteral("nWte")).value_or(0),
+                       [&payRow](const QString &c) { return KESTRUM_UNITY_ID::numberOf(payRow, c); },
+                       [this](const QString &c) { return KESTRUM_UNITY_ID::numberOf(qryEmpDts, c); });
 }
 
 void TdmEmpDts::WriteDefaultAdjPaySettings()

@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Database.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "logfile.h"
@@ -14,17 +15,17 @@
 
 TdmEmpHst *dmEmpHst = nullptr;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The change log of the program: without it a save would leave no audit line, so it is refused.
-TLogFile &hstChangeLog(const Query &q)
+TLogFile &changeLog(const Query &q)
 {
     if (!dmEmpCom || !dmEmpCom->zqLogFile)
         throw DbError(q.objectName() + QStringLiteral(": the change log is not available"));
     return *dmEmpCom->zqLogFile;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TdmEmpHst::TdmEmpHst(QObject *parent)
     : QObject(parent)
@@ -133,7 +134,7 @@ void TdmEmpHst::setupDataSets()
         q.setCachedUpdates(true);
         if (!def.table.isEmpty()) {
             q.setUpdateTable(def.table, def.keys);
-            q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(hstChangeLog(ds), ds, kind); };
+            q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(KESTRUM_UNITY_ID::changeLog(ds), ds, kind); };
         }
     }
 }
@@ -322,7 +323,7 @@ void TdmEmpHst::RecalcEquipmentCounts(int equipmentKey)
         qryEquip.fieldByName(QStringLiteral("nreturned")).setAsInteger(row.value(1).toInt());
         qryEquip.fieldByName(QStringLiteral("nDamage")).setAsInteger(row.value(2).toInt());
         qryEquip.post();
-        hstChangeLog(qryEquip).ApplyAndLog(*m_employee, {&qryEquip});
+        KESTRUM_UNITY_ID::changeLog(qryEquip).ApplyAndLog(*m_employee, {&qryEquip});
     }
     qryEquip.close();
 }

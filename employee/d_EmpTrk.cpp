@@ -1,6 +1,7 @@
 #include "d_EmpTrk.h"
 
 #include "Aliases.h"
+#include "UnityId.h"
 #include "d_EmpDts.h"
 
 #include "Database.h"
@@ -19,22 +20,22 @@
 
 TdmEmpTrk *dmEmpTrk = nullptr;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The change log of the program: without it a save would leave no audit line, so it is refused.
-TLogFile &trkChangeLog(const Query &q)
+TLogFile &changeLog(const Query &q)
 {
     if (!dmEmpCom || !dmEmpCom->zqLogFile)
         throw DbError(q.objectName() + QStringLiteral(": the change log is not available"));
     return *dmEmpCom->zqLogFile;
 }
 
-QDate trkDay(const Field &field)
+QDate day(const Field &field)
 {
     return field.isNull() ? QDate() : field.asDateTime().date();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TdmEmpTrk::TdmEmpTrk(QObject *parent)
     : QObject(parent)
@@ -118,7 +119,7 @@ void TdmEmpTrk::setupDataSets()
         q.setSql(def.sql);
         q.setCachedUpdates(true);
         q.setUpdateTable(def.table, def.keys);
-        q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(trkChangeLog(ds), ds, kind); };
+        q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(KESTRUM_UNITY_ID::changeLog(ds), ds, kind); };
     }
     // The subordinate's name and job title, from the master list.
     qryEmpSub.addCalculatedField(QStringLiteral("luSubName"), ftString, 100);
@@ -239,7 +240,7 @@ void TdmEmpTrk::RecordImportPayChange(Query &importPay, const QString &newStatus
     qryImpCha.fieldByName(QStringLiteral("don")).setAsDateTime(QDateTime::currentDateTime());
     qryImpCha.post();
     // Saved before the dataset is closed, so that closing cannot drop the change.
-    trkChangeLog(qryImpCha).ApplyAndLog(*m_employee, {&qryImpCha});
+    KESTRUM_UNITY_ID::changeLog(qryImpCha).ApplyAndLog(*m_employee, {&qryImpCha});
     if (opened)
         qryImpCha.close();
 }
@@ -292,9 +293,10 @@ void TdmEmpTrk::recalcOpenScheme(const QString &staffNo, int schemeId, const Abs
         const SchemePeriod period = ReadSchemePeriod(schemeId);
         const double allowance = CalcAbsenceSchemeAllowance(
             staffNo, schemeId, master.fieldByName(QStringLiteral("nwte")).asFloat(), period.start, period.end,
-            trkDay(master.fieldByName(leaveDateField)), trkDay(master.fieldByName(QStringLiteral("DateOfJoin"))),
-            trkDay(master.fieldByName(QStringLiteral("DateOfLeaving"))),
-            trkDay(master.fieldByName(QStringLiteral("ContractEndDate"))));
+            KESTRUM_UNITY_ID::day(master.fieldByName(leaveDateField)),
+            KESTRUM_UNITY_ID::day(master.fieldByName(QStringLiteral("DateOfJoin"))),
+            KESTRUM_UNITY_ID::day(master.fieldByName(QStringLiteral("DateOfLeaving"))),
+            KESTRUM_UNITY_ID::day(master.fieldByName(QStringLiteral("ContractEndDate"))));
         const double taken = SumAbsenceInPeriod(staffNo, aliases::Employee(), scheme.countedField,
                                                 SchemeValueField(scheme.unit), schemeId, period.start, period.end);
         qryEmpASch.fieldByName(QStringLiteral("NALLOWANCE")).setAsFloat(allowance);
@@ -305,5 +307,5 @@ void TdmEmpTrk::recalcOpenScheme(const QString &staffNo, int schemeId, const Abs
     }
     qryEmpASch.fieldByName(QStringLiteral("ANAME")).setAsString(scheme.name);
     qryEmpASch.post();
-    trkChangeLog(qryEmpASch).ApplyAndLog(*m_employee, {&qryEmpASch});
+    KESTRUM_UNITY_ID::changeLog(qryEmpASch).ApplyAndLog(*m_employee, {&qryEmpASch});
 }

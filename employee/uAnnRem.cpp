@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "logfile.h"
 #include "uSettings.h"
 #include "uSysNo.h"
@@ -10,7 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kNew = QStringLiteral("New");
 
@@ -32,7 +33,7 @@ void prepareAnnRem(Query &q, Database &employee, const QString &sql, const QVari
     q.open();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QDate AnniversaryInYear(const QDate &base, int year)
 {
@@ -84,8 +85,8 @@ QString FillReminderNotes(const QString &notes, const QDate &base, const QDate &
     };
     // "%AnnDATE%" before "%DATE%" would not matter (the "%" delimits), kept in the stored order.
     put("%Year%", QString::number(AnniversaryYears(base, event)));
-    put("%DATE%", dmy(event));
-    put("%AnnDATE%", dmy(base));
+    put("%DATE%", KESTRUM_UNITY_ID::dmy(event));
+    put("%AnnDATE%", KESTRUM_UNITY_ID::dmy(base));
     put("%Emp%", forenames + QLatin1Char(' ') + surname);
     return text;
 }
@@ -100,7 +101,7 @@ QDate AnniversaryScanStart(const QDate &lastScan, const QDate &today)
 
 QStringList ReminderStatusChoices(const QStringList &extra)
 {
-    QStringList list{kNew, QStringLiteral("Waiting"), QStringLiteral("See Details"), QStringLiteral("Finished")};
+    QStringList list{KESTRUM_UNITY_ID::kNew, QStringLiteral("Waiting"), QStringLiteral("See Details"), QStringLiteral("Finished")};
     for (const QString &s : extra)
         if (!s.isEmpty() && !list.contains(s))
             list << s;
@@ -151,7 +152,7 @@ int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &def
         existing.insert(seenKey(row.value(1).toInt(), row.value(0).toString(), row.value(2).toDate()));
 
     Query rows;
-    prepareAnnRem(rows, employee, QStringLiteral("SELECT * FROM AnnRem WHERE 1 = 0"), {}, log);
+    KESTRUM_UNITY_ID::prepareAnnRem(rows, employee, QStringLiteral("SELECT * FROM AnnRem WHERE 1 = 0"), {}, log);
     const int span = int(from.daysTo(to));
     for (const AnnDefinition &def : definitions) {
         const auto column = std::find_if(masterColumns.begin(), masterColumns.end(), [&def](const QString &c) {
@@ -176,7 +177,7 @@ int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &def
                 rows.fieldByName(QStringLiteral("IANNKEY")).setValue(def.key);
                 rows.fieldByName(QStringLiteral("ANAME")).setAsString(def.name);
                 rows.fieldByName(QStringLiteral("ATYPE")).setAsString(def.type.left(10));
-                rows.fieldByName(QStringLiteral("ASTATUS")).setAsString(kNew);
+                rows.fieldByName(QStringLiteral("ASTATUS")).setAsString(KESTRUM_UNITY_ID::kNew);
                 rows.fieldByName(QStringLiteral("DEVENT")).setAsDate(w);
                 rows.fieldByName(QStringLiteral("DORIG")).setAsDate(base);
                 rows.fieldByName(QStringLiteral("MNOTES"))
@@ -195,7 +196,7 @@ QMap<int, int> CountNewReminders(Database &employee, const QSet<QString> &visibl
 {
     const ResultSet rs = employee.select(QStringLiteral("SELECT AnnRem.IAnnKey, Master.StaffNo FROM AnnRem, Master "
                                                        "WHERE Master.StaffNo = AnnRem.StaffNo AND upper(AnnRem.AStatus) = :s"),
-                                         {{QStringLiteral("s"), kNew.toUpper()}});
+                                         {{QStringLiteral("s"), KESTRUM_UNITY_ID::kNew.toUpper()}});
     QMap<int, int> counts;
     for (const QVariantList &row : rs.rows)
         if (visible.contains(row.value(1).toString().trimmed()))
@@ -231,8 +232,8 @@ void UpdateReminderRow(Database &employee, const QString &staffNo, int key, cons
                        TLogFile &log)
 {
     Query q;
-    prepareAnnRem(q, employee, QStringLiteral("SELECT * FROM AnnRem WHERE StaffNo = :s AND IKey = :k"),
-                  {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}}, log);
+    KESTRUM_UNITY_ID::prepareAnnRem(q, employee, QStringLiteral("SELECT * FROM AnnRem WHERE StaffNo = :s AND IKey = :k"),
+                                    {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}}, log);
     if (q.isEmpty())
         return;
     q.edit();

@@ -1,9 +1,10 @@
 #include "uEmpLst.h"
 
 #include "Database.h"
+#include "UnityId.h"
 #include "uSettings.h"
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 EmployeeFilterBuilder &filterBuilder()
 {
@@ -29,16 +30,16 @@ QString staffNoList(const QString &prefix, const QStringList &staffNos, bool neg
     return QLatin1Char('(') + parts.join(negate ? QStringLiteral(" and ") : QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void SetEmployeeFilterBuilder(EmployeeFilterBuilder builder)
 {
-    filterBuilder() = std::move(builder);
+    KESTRUM_UNITY_ID::filterBuilder() = std::move(builder);
 }
 
 SqlStatement ApplyEmployeeFilter(const QString &sql)
 {
-    return filterBuilder() ? filterBuilder()(sql, GetUserSecurityCode()) : SqlStatement{sql, {}};
+    return KESTRUM_UNITY_ID::filterBuilder() ? KESTRUM_UNITY_ID::filterBuilder()(sql, GetUserSecurityCode()) : SqlStatement{sql, {}};
 }
 
 SqlStatement EmployeeListStatement(bool mainListFiltered, const QStringList &hiddenStaffNos,
@@ -52,11 +53,12 @@ SqlStatement EmployeeListStatement(bool mainListFiltered, const QStringList &hid
     }
     statement.sql = select + QStringLiteral(" where (staffno <> '')");
     if (!hiddenStaffNos.isEmpty())
-        statement.sql += QStringLiteral(" and ") + staffNoList(QStringLiteral("hidden"), hiddenStaffNos, true, statement.params);
+        statement.sql
+            += QStringLiteral(" and ") + KESTRUM_UNITY_ID::staffNoList(QStringLiteral("hidden"), hiddenStaffNos, true, statement.params);
     // An empty main list lists nobody.
     statement.sql += listedStaffNos.isEmpty()
         ? QStringLiteral(" and (1 = 0)")
-        : QStringLiteral(" and ") + staffNoList(QStringLiteral("listed"), listedStaffNos, false, statement.params);
+        : QStringLiteral(" and ") + KESTRUM_UNITY_ID::staffNoList(QStringLiteral("listed"), listedStaffNos, false, statement.params);
     statement.sql += QStringLiteral(" ORDER BY StaffNo ASC");
     return statement;
 }
@@ -85,20 +87,20 @@ SqlStatement OrderEmployeeList(const SqlStatement &statement, const QString &col
     return ordered;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 HiddenStaffProvider &hiddenProvider()
 {
     static HiddenStaffProvider provider;
     return provider;
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void SetHiddenStaffProvider(HiddenStaffProvider provider)
 {
-    hiddenProvider() = std::move(provider);
+    KESTRUM_UNITY_ID::hiddenProvider() = std::move(provider);
 }
 
 QStringList HiddenStaffNumbers()
 {
-    return hiddenProvider() ? hiddenProvider()() : QStringList();
+    return KESTRUM_UNITY_ID::hiddenProvider() ? KESTRUM_UNITY_ID::hiddenProvider()() : QStringList();
 }

@@ -1,6 +1,7 @@
 #include "uPayFormula.h"
 
 #include "IniFile.h"
+#include "UnityId.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ double RoundToPlaces(int places, double value)
     return whole / std::pow(10.0, places);
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 double applyOperator(double value, const QString &op, double operand)
 {
@@ -40,7 +41,7 @@ double roundStep(double value, const IniFile &ini, const QString &section, const
     return value;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void CalcIniPayFigure(double &value, const QString &formula, const IniFile &ini, const QString &section,
                       const PayColumn &column)
@@ -53,13 +54,13 @@ void CalcIniPayFigure(double &value, const QString &formula, const IniFile &ini,
             if (op.isEmpty())
                 break;
             const double operand = ini.readFloat(section, formula + QStringLiteral("Fig") + QString::number(n), 0);
-            v = applyOperator(v, op, operand);
-            v = roundStep(v, ini, section, formula, n);
+            v = KESTRUM_UNITY_ID::applyOperator(v, op, operand);
+            v = KESTRUM_UNITY_ID::roundStep(v, ini, section, formula, n);
         }
         value = v;
     } else if (mode == QLatin1String("CALC")) {
         double v = column(ini.readString(section, formula + QStringLiteral("Field1"))).value_or(0);
-        v = roundStep(v, ini, section, formula, 1);
+        v = KESTRUM_UNITY_ID::roundStep(v, ini, section, formula, 1);
         for (int n = 2;; ++n) {
             const QString field = ini.readString(section, formula + QStringLiteral("Field") + QString::number(n));
             if (field.isEmpty())
@@ -72,8 +73,8 @@ void CalcIniPayFigure(double &value, const QString &formula, const IniFile &ini,
                 if (operand == 0)
                     continue; // a fixed figure of 0 skips the step
             }
-            v = applyOperator(v, ini.readString(section, formula + QString::number(n)), operand);
-            v = roundStep(v, ini, section, formula, n);
+            v = KESTRUM_UNITY_ID::applyOperator(v, ini.readString(section, formula + QString::number(n)), operand);
+            v = KESTRUM_UNITY_ID::roundStep(v, ini, section, formula, n);
         }
         value = v;
     }

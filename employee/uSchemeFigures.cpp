@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Database.h"
+#include "UnityId.h"
 #include "uConnections.h"
 
 QString SchemeValueField(const QString &unit)
@@ -14,14 +15,14 @@ double SchemeRemaining(double allowance, double extra, double carriedForward, do
     return allowance + (extra + carriedForward) - taken;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-QDate schemeDay(const QVariant &v)
+QDate day(const QVariant &v)
 {
     return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 SchemePeriod ReadSchemePeriod(int schemeId)
 {
@@ -30,5 +31,5 @@ SchemePeriod ReadSchemePeriod(int schemeId)
                                        {{QStringLiteral("id"), schemeId}});
     if (rows.isEmpty())
         return {};
-    return {schemeDay(rows.value(0, QStringLiteral("dStart"))), schemeDay(rows.value(0, QStringLiteral("dEnd")))};
+    return {KESTRUM_UNITY_ID::day(rows.value(0, QStringLiteral("dStart"))), KESTRUM_UNITY_ID::day(rows.value(0, QStringLiteral("dEnd")))};
 }

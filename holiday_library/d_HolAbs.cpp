@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "logfile.h"
 #include "uConnect.h"
 #include "uHolLib.h"
@@ -14,7 +15,7 @@
 
 namespace vasselin {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kStandard = QStringLiteral("STANDARD");
 const QString kMssql = QStringLiteral("MSSQL");
@@ -40,7 +41,7 @@ void configure(Database &db, const QString &alias, const QString &driver, const 
     db.setLoginPrompt(false);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 LibraryState &State()
 {
@@ -68,9 +69,9 @@ QStringList LibraryConnectionParams(const QString &driverType, const QString &lo
 {
     // A STANDARD database here is a folder: the library connects to the folder the settings
     // name, as the main program does, instead of an engine alias of its own.
-    if (driverType == kStandard)
+    if (driverType == KESTRUM_UNITY_ID::kStandard)
         return {QStringLiteral("PATH=") + location};
-    if (driverType == kMssql) {
+    if (driverType == KESTRUM_UNITY_ID::kMssql) {
         QString server, database;
         SplitServerLocation(location, server, database);
         return {QStringLiteral("Server Name=") + server, QStringLiteral("Database Name=") + database,
@@ -124,25 +125,25 @@ TdmGlobal::TdmGlobal(QObject *parent)
     const QString reraruName = QStringLiteral("Reraru.ini");
     const IniFile reraru(reraruName);
     const IniFile settings(s.iniFile.isEmpty() ? reraruName : s.iniFile);
-    const QString type = driverTypeOf(reraruName);
+    const QString type = KESTRUM_UNITY_ID::driverTypeOf(reraruName);
 
-    testMessage(QStringLiteral("A ") + s.globalAlias);
+    KESTRUM_UNITY_ID::testMessage(QStringLiteral("A ") + s.globalAlias);
     QString location;
     const QString reraruFolder = reraru.readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"));
     if (!reraruFolder.isEmpty() && QFileInfo(paths::normalise(reraruFolder)).isDir()) {
         location = reraru.readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
-        testMessage(QStringLiteral("B ") + location);
+        KESTRUM_UNITY_ID::testMessage(QStringLiteral("B ") + location);
     } else {
         location = settings.readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
-        testMessage(QStringLiteral("C ") + location);
+        KESTRUM_UNITY_ID::testMessage(QStringLiteral("C ") + location);
     }
     const QString prodLocation = settings.readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"));
-    configure(dbsGlobal, s.globalAlias.isEmpty() ? aliases::VezozaVUAbs() : s.globalAlias, type,
-              LibraryConnectionParams(type, location, true));
-    if (type != kMssql)
-        testMessage(QStringLiteral("D ") + prodLocation);
-    configure(dbsGlobalProd, aliases::GlobalProdAbs(), type, LibraryConnectionParams(type, prodLocation, true));
-    if (type != kMssql)
+    KESTRUM_UNITY_ID::configure(dbsGlobal, s.globalAlias.isEmpty() ? aliases::VezozaVUAbs() : s.globalAlias, type,
+                                LibraryConnectionParams(type, location, true));
+    if (type != KESTRUM_UNITY_ID::kMssql)
+        KESTRUM_UNITY_ID::testMessage(QStringLiteral("D ") + prodLocation);
+    KESTRUM_UNITY_ID::configure(dbsGlobalProd, aliases::GlobalProdAbs(), type, LibraryConnectionParams(type, prodLocation, true));
+    if (type != KESTRUM_UNITY_ID::kMssql)
         dbsGlobal.open();
     dbsGlobalProd.open();
 
@@ -178,8 +179,8 @@ TdmHolAbs::TdmHolAbs(QObject *parent)
     : QObject(parent)
 {
     const LibraryState &s = State();
-    const QString type = driverTypeOf(s.iniFile.isEmpty() ? QStringLiteral("Reraru.ini") : s.iniFile);
-    configure(dbsEmployee, s.employeeAlias, type, LibraryConnectionParams(type, CurrentDatabaseLocation(), false));
+    const QString type = KESTRUM_UNITY_ID::driverTypeOf(s.iniFile.isEmpty() ? QStringLiteral("Reraru.ini") : s.iniFile);
+    KESTRUM_UNITY_ID::configure(dbsEmployee, s.employeeAlias, type, LibraryConnectionParams(type, CurrentDatabaseLocation(), false));
     dbsEmployee.open();
 
     qryEmpAbs.setDatabase(&dbsEmployee);

@@ -1,6 +1,7 @@
 #include "uGlobalUp.h"
 
 #include "Database.h"
+#include "UnityId.h"
 #include "d_HolAbs.h"
 #include "koObjects.h"
 #include "logfile.h"
@@ -50,7 +51,7 @@ bool TAbsConfModel::setDaysToPay(double days)
 void TAbsConfModel::stepUp() { setDaysToPay(StepDaysToPayUp(m_daysToPay, m_duration)); }
 void TAbsConfModel::stepDown() { setDaysToPay(StepDaysToPayDown(m_daysToPay)); }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 GlobalUpdateUi *&uiSlot()
 {
@@ -169,10 +170,10 @@ struct LockGuard
     ~LockGuard() { ClearRecordLock(db, key, QString()); }
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
-void SetGlobalUpdateUi(GlobalUpdateUi *ui) { uiSlot() = ui; }
-GlobalUpdateUi *CurrentGlobalUpdateUi() { return uiSlot(); }
+void SetGlobalUpdateUi(GlobalUpdateUi *ui) { KESTRUM_UNITY_ID::uiSlot() = ui; }
+GlobalUpdateUi *CurrentGlobalUpdateUi() { return KESTRUM_UNITY_ID::uiSlot(); }
 
 void BuildAbsenceDays(const QString &staffNo, int absenceKey, const QDate &start, const QDate &end, const QString &daysLostText)
 {
@@ -313,22 +314,22 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
             QCoreApplication::processEvents();
             QString holder;
             if (CheckRecordLock(dm.dbsEmployee, key, QString(), holder)) {
-                lockedLines << lockedEmployeeLine(master, key, holder);
+                lockedLines << KESTRUM_UNITY_ID::lockedEmployeeLine(master, key, holder);
                 result.locked << key;
                 continue;
             }
             if (!SetRecordLock(dm.dbsEmployee, key, QString(), SettingsUserName())) {
-                lockedLines << lockedEmployeeLine(master, key, QString());
+                lockedLines << KESTRUM_UNITY_ID::lockedEmployeeLine(master, key, QString());
                 result.locked << key;
                 continue;
             }
-            LockGuard lock{dm.dbsEmployee, key};
+            KESTRUM_UNITY_ID::LockGuard lock{dm.dbsEmployee, key};
             try {
                 const bool exists = master.locate(QStringLiteral("StaffNo"), key, loCaseInsensitive);
                 int schemeId = 0;
                 if (exists) {
                     schemeId = master.fieldByName(QStringLiteral("ISchemeId")).asInteger();
-                    schemeDayFlags(schemeId);
+                    KESTRUM_UNITY_ID::schemeDayFlags(schemeId);
                 }
                 absences.append();
                 const int newKey = NextUniqueKey(QStringLiteral("iUnique"));
@@ -349,9 +350,9 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
                 absences.fieldByName(QStringLiteral("LActive")).setValue(futureAbsence ? QStringLiteral("True") : QStringLiteral("False"));
                 if (absences.findField(QStringLiteral("NCost"))) {
                     const float cost = AbsenceCostFromPay(key, absences.fieldByName(QStringLiteral("DaysLost")).asString(), QString());
-                    absences.fieldByName(QStringLiteral("NCost")).setValue(money(cost));
-                    applyPaidLeaveRule(absences, schemeId);
-                    calcTotalCost(absences);
+                    absences.fieldByName(QStringLiteral("NCost")).setValue(KESTRUM_UNITY_ID::money(cost));
+                    KESTRUM_UNITY_ID::applyPaidLeaveRule(absences, schemeId);
+                    KESTRUM_UNITY_ID::calcTotalCost(absences);
                 }
                 absences.post();
                 const QDate start = absences.fieldByName(QStringLiteral("StartDate")).asDateTime().date();

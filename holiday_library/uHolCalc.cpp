@@ -1,5 +1,6 @@
 #include "uHolCalc.h"
 
+#include "UnityId.h"
 #include "uAbsScheme.h"
 #include "uLeave.h"
 
@@ -92,7 +93,7 @@ double BandAllowance(const QList<ServiceBand> &bands, const QString &schemeName,
     return found->allowance;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 double gradeLeaveOf(const AllowanceInput &in)
 {
@@ -107,7 +108,7 @@ double weightedBands(const AllowanceInput &in, const AnniversarySplit &split)
         + BandAllowance(in.bands, in.scheme->name, split.k + 1) * split.f2;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 AllowanceResult CalcLeaveAllowance(const AllowanceInput &in)
 {
@@ -138,13 +139,13 @@ AllowanceResult CalcLeaveAllowance(const AllowanceInput &in)
             if (!scheme.allowancePerMonthServed) {
                 allowance = months * scheme.daysPerMonthServed;
             } else if (scheme.useGrades) {
-                allowance = gradeLeaveOf(in) / 12.0 * months;
+                allowance = KESTRUM_UNITY_ID::gradeLeaveOf(in) / 12.0 * months;
             } else {
                 BandAllowance(in.bands, scheme.name, 1); // a first-year band must exist
-                allowance = weightedBands(in, split);
+                allowance = KESTRUM_UNITY_ID::weightedBands(in, split);
             }
         } else {
-            allowance = scheme.useGrades ? gradeLeaveOf(in) : weightedBands(in, split);
+            allowance = scheme.useGrades ? KESTRUM_UNITY_ID::gradeLeaveOf(in) : KESTRUM_UNITY_ID::weightedBands(in, split);
         }
         rounded = scheme.rounding ? RoundAllowance(scheme.roundingType, allowance)
                                   : double(TruncToInt(allowance * 100.0)) / 100.0;

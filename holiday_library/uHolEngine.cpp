@@ -2,13 +2,14 @@
 
 #include "Database.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 #include "d_HolAbs.h"
 #include "uHolLib.h"
 #include "uLeave.h"
 
 namespace vasselin {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Logical columns read as true when they start with T or Y.
 bool flag(const ResultSet &rows, const QString &column)
@@ -17,7 +18,7 @@ bool flag(const ResultSet &rows, const QString &column)
     return text.startsWith(QLatin1Char('T')) || text.startsWith(QLatin1Char('Y'));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 LeaveYear ReadParamsLeaveYear(Database &global)
 {
@@ -61,12 +62,12 @@ double CalcLeaveAllowance(const QString &staffNo, int scheme, const QString &gra
             h.name = s.value(0, QStringLiteral("AScheme")).toString();
             h.monthlyType = s.value(0, QStringLiteral("IMonthlyType")).toInt();
             h.monthConsidered = s.value(0, QStringLiteral("iMonthConsidered")).toInt();
-            h.includeWeekends = flag(s, QStringLiteral("lIncludeWeekends"));
-            h.allowancePerMonthServed = flag(s, QStringLiteral("lAllPerMthServed"));
+            h.includeWeekends = KESTRUM_UNITY_ID::flag(s, QStringLiteral("lIncludeWeekends"));
+            h.allowancePerMonthServed = KESTRUM_UNITY_ID::flag(s, QStringLiteral("lAllPerMthServed"));
             h.daysPerMonthServed = s.value(0, QStringLiteral("IAllPerMthServed")).toDouble();
-            h.rounding = flag(s, QStringLiteral("lRounding"));
+            h.rounding = KESTRUM_UNITY_ID::flag(s, QStringLiteral("lRounding"));
             h.roundingType = s.value(0, QStringLiteral("iRoundingType")).toInt();
-            h.useGrades = flag(s, QStringLiteral("lUseGrades"));
+            h.useGrades = KESTRUM_UNITY_ID::flag(s, QStringLiteral("lUseGrades"));
             in.scheme = h;
             const ResultSet bands = global.select(
                 QStringLiteral("select iAllowance, iServiceFrom, iServiceTo from tCmpHall where iKey = :scheme"), byScheme);

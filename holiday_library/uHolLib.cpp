@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 #include "d_HolAbs.h"
 #include "uSysNo.h"
 
@@ -13,7 +14,7 @@
 
 namespace vasselin {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString settingsFile()
 {
@@ -47,17 +48,17 @@ QString columnNameSetting(const QString &key)
     return value;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString MessageText(int number)
 {
-    return findMessage(number).value_or(QString::number(number));
+    return KESTRUM_UNITY_ID::findMessage(number).value_or(QString::number(number));
 }
 
 QString MessageHeading(int number)
 {
     static const QString lineBreak = QStringLiteral("\n\r");
-    if (findMessage(number))
+    if (KESTRUM_UNITY_ID::findMessage(number))
         return MessageText(778) + QLatin1Char(' ') + QString::number(number) + lineBreak;
     return MessageText(779) + lineBreak;
 }
@@ -138,20 +139,21 @@ void ClearRecordLock(Database &db, const QString &record, const QString &lockId)
 
 QString SettingsUserName()
 {
-    return UnscrambleText(IniFile(settingsFile()).readString(QStringLiteral("User"), QStringLiteral("UserName"),
-                                                             ScrambleText(QStringLiteral("USERNAME"))));
+    return UnscrambleText(IniFile(KESTRUM_UNITY_ID::settingsFile())
+                              .readString(QStringLiteral("User"), QStringLiteral("UserName"), ScrambleText(QStringLiteral("USERNAME"))));
 }
 
 QString CurrentDatabaseLocation()
 {
     const QString section = QStringLiteral("CURRENT") + State().databaseName + QStringLiteral("DATABASE");
-    const QString location = IniFile(settingsFile()).readString(section, QStringLiteral("Location"));
+    const QString location = IniFile(KESTRUM_UNITY_ID::settingsFile()).readString(section, QStringLiteral("Location"));
     return location.isEmpty() ? QStringLiteral("<<NONE>>") : location;
 }
 
 QString GlobalSystemDirectory()
 {
-    const QString folder = IniFile(settingsFile()).readString(QStringLiteral("Program"), QStringLiteral("GlobalSystemDirectory"));
+    const QString folder
+        = IniFile(KESTRUM_UNITY_ID::settingsFile()).readString(QStringLiteral("Program"), QStringLiteral("GlobalSystemDirectory"));
     return folder.isEmpty() ? QString() : paths::withTrailingSeparator(paths::normalise(folder));
 }
 
@@ -167,12 +169,12 @@ bool IsPartDayOn()
 
 QString ServiceDateFieldName()
 {
-    return columnNameSetting(QStringLiteral("ServiceDateField"));
+    return KESTRUM_UNITY_ID::columnNameSetting(QStringLiteral("ServiceDateField"));
 }
 
 QString LeaveDateFieldName()
 {
-    return columnNameSetting(QStringLiteral("LeaveDateField"));
+    return KESTRUM_UNITY_ID::columnNameSetting(QStringLiteral("LeaveDateField"));
 }
 
 } // namespace vasselin

@@ -1,6 +1,7 @@
 #include "uCmpCar.h"
 
 #include "IniFile.h"
+#include "UnityId.h"
 #include "uSettings.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ QString MileageColumnTitle(bool km)
     return km ? QStringLiteral("Km") : QStringLiteral("Miles");
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 int wholeNumber(const QString &text)
 {
@@ -49,11 +50,11 @@ CarReportRow headingRow(const QString &heading)
     return row;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int RemainingMileage(const QString &contracted, const QString &total)
 {
-    return wholeNumber(contracted) - wholeNumber(total);
+    return KESTRUM_UNITY_ID::wholeNumber(contracted) - KESTRUM_UNITY_ID::wholeNumber(total);
 }
 
 QVector<CarReportRow> BuildCarReport(const QString &companyName, const CarReportCaptions &captions,
@@ -64,24 +65,25 @@ QVector<CarReportRow> BuildCarReport(const QString &companyName, const CarReport
     rows[0].height = 25;
     rows[1].cells[0] = {companyName, true, false, QStringLiteral("red"), 0};
     for (const CarReportCar &car : cars) {
-        rows << headingRow(QStringLiteral("Car Details"));
+        rows << KESTRUM_UNITY_ID::headingRow(QStringLiteral("Car Details"));
         for (int i = 0; i < 7; ++i)
-            rows << captionRow(captions.details.value(i), car.details.value(i));
+            rows << KESTRUM_UNITY_ID::captionRow(captions.details.value(i), car.details.value(i));
         rows << CarReportRow();
-        rows << headingRow(QStringLiteral("Lease Details"));
+        rows << KESTRUM_UNITY_ID::headingRow(QStringLiteral("Lease Details"));
         for (int i = 0; i < 5; ++i)
-            rows << captionRow(captions.lease.value(i), car.lease.value(i));
+            rows << KESTRUM_UNITY_ID::captionRow(captions.lease.value(i), car.lease.value(i));
         rows << CarReportRow();
-        rows << headingRow(QStringLiteral("Additional Infomation"));
-        CarReportRow notes = captionRow(captions.notes, car.notes);
+        rows << KESTRUM_UNITY_ID::headingRow(QStringLiteral("Additional Infomation"));
+        CarReportRow notes = KESTRUM_UNITY_ID::captionRow(captions.notes, car.notes);
         notes.height = 17 * std::max<qsizetype>(1, car.notes.split(QLatin1Char('\n')).size());
         rows << notes << CarReportRow();
-        rows << headingRow(QStringLiteral("Mileage Log"));
-        rows << captionRow(captions.contracted, car.contracted);
-        rows << captionRow(captions.total, car.total);
-        rows << captionRow(QStringLiteral("Total Remaining"), QString::number(RemainingMileage(car.contracted, car.total)));
+        rows << KESTRUM_UNITY_ID::headingRow(QStringLiteral("Mileage Log"));
+        rows << KESTRUM_UNITY_ID::captionRow(captions.contracted, car.contracted);
+        rows << KESTRUM_UNITY_ID::captionRow(captions.total, car.total);
+        rows << KESTRUM_UNITY_ID::captionRow(QStringLiteral("Total Remaining"),
+                                             QString::number(RemainingMileage(car.contracted, car.total)));
         rows << CarReportRow();
-        rows << captionRow(QStringLiteral("Mileage Log Breakdown"));
+        rows << KESTRUM_UNITY_ID::captionRow(QStringLiteral("Mileage Log Breakdown"));
         for (const CarMileageLine &line : car.log) {
             const QString labels[] = {QStringLiteral("Employee"), QStringLiteral("Date"), QStringLiteral("Kilometers Used"),
                                       QStringLiteral("Type of Use")};

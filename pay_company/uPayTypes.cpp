@@ -5,12 +5,13 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "uHolLibCalls.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString globalFile(const QString &name)
 {
@@ -97,7 +98,7 @@ double evaluateChain(const IniFile &ini, const QString &section, const QString &
     return 0.0;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 const QList<PayPeriodSetting> &PayPeriodSettings()
 {
@@ -114,7 +115,7 @@ const QList<PayPeriodSetting> &PayPeriodSettings()
 
 QStringList ReadPayPeriodTexts()
 {
-    const IniFile ini(globalFile(QStringLiteral("PAYPER.INI")));
+    const IniFile ini(KESTRUM_UNITY_ID::globalFile(QStringLiteral("PAYPER.INI")));
     QStringList texts;
     for (const PayPeriodSetting &s : PayPeriodSettings())
         texts << ini.readString(QStringLiteral("PayPeriods"), s.key, s.defaultText);
@@ -123,7 +124,7 @@ QStringList ReadPayPeriodTexts()
 
 void WritePayPeriodTexts(const QStringList &texts)
 {
-    IniFile ini(globalFile(QStringLiteral("PAYPER.INI")));
+    IniFile ini(KESTRUM_UNITY_ID::globalFile(QStringLiteral("PAYPER.INI")));
     const QList<PayPeriodSetting> &settings = PayPeriodSettings();
     for (int i = 0; i < settings.size() && i < texts.size(); ++i)
         ini.writeString(QStringLiteral("PayPeriods"), settings.at(i).key, texts.at(i));
@@ -131,15 +132,15 @@ void WritePayPeriodTexts(const QStringList &texts)
 
 QStringList CustomPayPeriods()
 {
-    return sectionsBut(IniFile(globalFile(QStringLiteral("payperiods.ini"))));
+    return KESTRUM_UNITY_ID::sectionsBut(IniFile(KESTRUM_UNITY_ID::globalFile(QStringLiteral("payperiods.ini"))));
 }
 
 QStringList PayBasisList()
 {
-    const IniFile ini(globalFile(QStringLiteral("payTypes.ini")));
-    QStringList list = sectionsBut(ini);
+    const IniFile ini(KESTRUM_UNITY_ID::globalFile(QStringLiteral("payTypes.ini")));
+    QStringList list = KESTRUM_UNITY_ID::sectionsBut(ini);
     for (const char *standard : {"Hourly", "Salary", "Shift", "Daily"}) {
-        if (!ini.readBool(kRemoveStandard, QString::fromLatin1(standard), false))
+        if (!ini.readBool(KESTRUM_UNITY_ID::kRemoveStandard, QString::fromLatin1(standard), false))
             list << QString::fromLatin1(standard);
     }
     return list;
@@ -147,7 +148,7 @@ QStringList PayBasisList()
 
 PayTypeLabels PayTypeLabelsOf(const QString &payBasis, const QString &payPeriod)
 {
-    const IniFile ini(globalFile(QStringLiteral("payTypes.ini")));
+    const IniFile ini(KESTRUM_UNITY_ID::globalFile(QStringLiteral("payTypes.ini")));
     PayTypeLabels labels;
     labels.pay = ini.readString(payBasis, QStringLiteral("Label"));
     labels.contractual = ini.readString(payBasis, QStringLiteral("LabelCon"));
@@ -163,8 +164,8 @@ bool EvaluatePayType(const QString &payBasis, const QVariantMap &record, PayType
         figures = PayTypeFigures();
         return true;
     }
-    const IniFile ini(globalFile(QStringLiteral("payTypes.ini")));
-    if (payBasis.compare(kRemoveStandard, Qt::CaseInsensitive) == 0 || !ini.sectionExists(payBasis))
+    const IniFile ini(KESTRUM_UNITY_ID::globalFile(QStringLiteral("payTypes.ini")));
+    if (payBasis.compare(KESTRUM_UNITY_ID::kRemoveStandard, Qt::CaseInsensitive) == 0 || !ini.sectionExists(payBasis))
         return false;
     QVariantMap working = record;
     const auto store = [&working](const QString &column, double value) {
@@ -178,13 +179,13 @@ bool EvaluatePayType(const QString &payBasis, const QVariantMap &record, PayType
     };
     PayTypeFigures result;
     if (ini.readBool(payBasis, QStringLiteral("order"), true)) {
-        result.monthlyPay = evaluateChain(ini, payBasis, QStringLiteral("Monthly"), working);
+        result.monthlyPay = KESTRUM_UNITY_ID::evaluateChain(ini, payBasis, QStringLiteral("Monthly"), working);
         store(QStringLiteral("MonthlyPay"), result.monthlyPay);
-        result.hourlyRate = evaluateChain(ini, payBasis, QStringLiteral("Weekly"), working);
+        result.hourlyRate = KESTRUM_UNITY_ID::evaluateChain(ini, payBasis, QStringLiteral("Weekly"), working);
     } else {
-        result.hourlyRate = evaluateChain(ini, payBasis, QStringLiteral("Weekly"), working);
+        result.hourlyRate = KESTRUM_UNITY_ID::evaluateChain(ini, payBasis, QStringLiteral("Weekly"), working);
         store(QStringLiteral("HourlyRate"), result.hourlyRate);
-        result.monthlyPay = evaluateChain(ini, payBasis, QStringLiteral("Monthly"), working);
+        result.monthlyPay = KESTRUM_UNITY_ID::evaluateChain(ini, payBasis, QStringLiteral("Monthly"), working);
     }
     result.timeHalf = result.hourlyRate * 1.5;
     result.doubleTime = result.hourlyRate * 2;

@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "UnityId.h"
 #include "uAbsRun.h"
 #include "uReporter.h"
 
@@ -16,14 +17,12 @@
 
 using namespace absrep;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QDateTime at(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
-
-} // namespace
 
 class AbsRunDb : public testsupport::DriverSiteTest
 {
@@ -241,3 +240,5 @@ TEST(ReporterFiles, SettingsAndPrivateFolderAreWrittenBesideTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AbsRunDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,5 +1,6 @@
 // The calculations of an absence run: one absence cut into month rows, and the tables
 // summed from the rows.
+#include "UnityId.h"
 #include "uAbsCalc.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 
 using namespace absrep;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 RunOptions q1Options()
 {
@@ -32,8 +33,6 @@ AbsenceInput absence(QDate start, QDate end, double amount, const QString &staff
     a.wte = 1;
     return a;
 }
-
-} // namespace
 
 struct Part
 {
@@ -267,3 +266,5 @@ TEST(AbsCalc, EmptyGroupTableTotalDividesByOne)
     EXPECT_EQ(t.groupTotal.value1, QStringLiteral("Total"));
     EXPECT_DOUBLE_EQ(t.groupTotal.avgHours, 0);
 }
+
+} } // namespace KESTRUM_UNITY_ID

@@ -8,6 +8,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "UnityId.h"
 #include "forms/fAbsAnl.h"
 #include "forms/fChaGrid.h"
 #include "forms/fRepMain.h"
@@ -23,7 +24,7 @@
 
 using namespace absrep;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The STANDARD database of a folder, made as the site's set-up makes it, and opened.
 std::unique_ptr<Database> folderDatabase(const QString &folder)
@@ -35,8 +36,6 @@ std::unique_ptr<Database> folderDatabase(const QString &folder)
     db->open();
     return db;
 }
-
-} // namespace
 
 class AbsAnlWindow : public testsupport::SiteTest
 {
@@ -193,3 +192,5 @@ TEST_F(AbsAnlWithoutDictionary, AsksForAReportField)
     EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Please select a Report Field"));
     EXPECT_EQ(dialogs->boxes()[0].caption, QStringLiteral("Morvane"));
 }
+
+} } // namespace KESTRUM_UNITY_ID

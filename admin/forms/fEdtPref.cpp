@@ -1,6 +1,7 @@
 #include "fEdtPref.h"
 
 #include "Common.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "fDirectoryDialog.h"
 #include "forms/fHelp.h"
@@ -17,7 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TfrmEdtPref::FolderChooser &folderChooser()
 {
@@ -32,11 +33,11 @@ TfrmEdtPref::FolderChooser &folderChooser()
     return chooser;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void TfrmEdtPref::SetFolderChooser(FolderChooser chooser)
 {
-    folderChooser() = std::move(chooser);
+    KESTRUM_UNITY_ID::folderChooser() = std::move(chooser);
 }
 
 TfrmEdtPref::TfrmEdtPref(QWidget *parent)
@@ -159,6 +160,6 @@ void TfrmEdtPref::cmdCancelClick()
 void TfrmEdtPref::BrowseFolder(QLineEdit *edit)
 {
     QString folder = edit->text();
-    if (folderChooser()(folder))
+    if (KESTRUM_UNITY_ID::folderChooser()(folder))
         edit->setText(folder);
 }

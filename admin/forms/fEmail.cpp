@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "forms/Progress.h"
 #include "uConnections.h"
@@ -28,7 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TfrmEmail::PauseWaiter &pauseWaiter()
 {
@@ -59,16 +60,16 @@ struct BusyCursor
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void TfrmEmail::SetPauseWaiter(PauseWaiter waiter)
 {
-    pauseWaiter() = std::move(waiter);
+    KESTRUM_UNITY_ID::pauseWaiter() = std::move(waiter);
 }
 
 void TfrmEmail::SetSendWait(int steps, int stepMs)
 {
-    sendWait() = {steps, stepMs};
+    KESTRUM_UNITY_ID::sendWait() = {steps, stepMs};
 }
 
 TfrmEmail::TfrmEmail(QWidget *parent)
@@ -247,7 +248,7 @@ void TfrmEmail::SaveEmailSettings()
 
 void TfrmEmail::cmdSendClick()
 {
-    BusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     if (edtTo->text().isEmpty())
         return;
     SendEmailList(edtAttachment->text(), memEmail->toPlainText(), SplitEmailAddresses(edtTo->text()), edtSubject->text());
@@ -278,7 +279,7 @@ TEmailQueueSender &TfrmEmail::sender()
         m_sender = new TEmailQueueSender(RequireSystemDatabase(aliases::CentralGlobal()));
         connect(m_sender, &TEmailQueueSender::status, this, &TfrmEmail::SMTPStatus);
     }
-    m_sender->setWait(sendWait().steps, sendWait().stepMs);
+    m_sender->setWait(KESTRUM_UNITY_ID::sendWait().steps, KESTRUM_UNITY_ID::sendWait().stepMs);
     return *m_sender;
 }
 
@@ -314,7 +315,7 @@ void TfrmEmail::SendEmailList(const QString &attachment, const QString &body, co
     hooks.pauseSecond = [this](int left) {
         m_progress->lblCaption->setText(QStringLiteral("Automatically Paused sending. %1 seconds remaining.").arg(left));
         QCoreApplication::processEvents();
-        pauseWaiter()();
+        KESTRUM_UNITY_ID::pauseWaiter()();
     };
     hooks.send = [&](const QString &address) { sendOne(attachment, body, address, subject); };
     try {
@@ -340,7 +341,7 @@ void TfrmEmail::sendOne(const QString &attachment, const QString &body, const QS
         const int key = NextSystemNumber(QStringLiteral("iUnique"));
         QueueEmail(central, key, address.trimmed(), subject.trimmed(), body, file);
         TEmailQueueSender &queue = sender();
-        queue.setWait(std::numeric_limits<int>::max(), sendWait().stepMs);
+        queue.setWait(std::numeric_limits<int>::max(), KESTRUM_UNITY_ID::sendWait().stepMs);
         if (!queue.SendQueued(key, SmtpAccountFor(m_loaded), edtFrom->text().trimmed()))
             throw MailError(ReadQueuedEmail(central, key).error);
         return;

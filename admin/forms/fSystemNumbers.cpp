@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Table.h"
+#include "UnityId.h"
 #include "forms/fHelp.h"
 #include "forms/fTranslate.h"
 #include "uMessages.h"
@@ -16,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 bool editing(const Table &table)
 {
@@ -29,7 +30,7 @@ int ask(int message)
                                                 DialogService::Yes | DialogService::No);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmSystemNumbers::TfrmSystemNumbers(Table &sysNo, QWidget *parent)
     : TfrmBaseBlank(parent)
@@ -81,8 +82,8 @@ void TfrmSystemNumbers::FormShow()
 
 void TfrmSystemNumbers::cmdOKClick()
 {
-    if (editing(m_sysNo)) {
-        if (ask(211) == DialogService::Yes) {
+    if (KESTRUM_UNITY_ID::editing(m_sysNo)) {
+        if (KESTRUM_UNITY_ID::ask(211) == DialogService::Yes) {
             try {
                 m_sysNo.fieldByName(QStringLiteral("StaffNo")).setAsString(edtStaffSysNumber->text());
                 m_sysNo.post();
@@ -94,7 +95,7 @@ void TfrmSystemNumbers::cmdOKClick()
             setModalResult(mrCancel);
         }
     } else {
-        setModalResult(ask(210) == DialogService::Yes ? mrCancel : mrOk);
+        setModalResult(KESTRUM_UNITY_ID::ask(210) == DialogService::Yes ? mrCancel : mrOk);
     }
     close();
 }
@@ -118,14 +119,14 @@ void ShowSystemNumbers(Table &sysNo)
         sysNo.edit();
         TfrmSystemNumbers dialog(sysNo);
         const int result = dialog.showModal();
-        if (editing(sysNo)) {
+        if (KESTRUM_UNITY_ID::editing(sysNo)) {
             if (result == TfrmSystemNumbers::mrOk)
                 sysNo.post();
             else
                 sysNo.cancel();
         }
     } catch (const std::exception &e) {
-        if (editing(sysNo))
+        if (KESTRUM_UNITY_ID::editing(sysNo))
             sysNo.cancel();
         DialogService::instance().messageBox(dialogs::productCaption(), NumberedErrorText(614, QString::fromUtf8(e.what())),
                                              DialogService::Critical, DialogService::Ok);

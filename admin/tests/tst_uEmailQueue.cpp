@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uEmail.h"
 #include "uEmailQueue.h"
 
@@ -13,7 +14,7 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TEST(EmailSettings, DefaultsWithoutAFileAndSavingKeepsHandMadeKeys)
 {
@@ -278,4 +279,4 @@ TEST_P(EmailQueue, AnOlderQueueTableGetsTheNewColumns)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmailQueue, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fDirectoryDialog.h"
 #include "forms/fEdtPref.h"
 #include "forms/fSystemNumbers.h"
@@ -28,7 +29,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class UserPrefs : public testsupport::DriverSiteTest
 {
@@ -179,4 +180,4 @@ TEST(AdminScreens, TheMainWindowsCommandsAreRegistered)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UserPrefs, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fEmail.h"
 
 #include "Database.h"
@@ -18,7 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class EmailDialog : public testsupport::DriverSiteTest
 {
@@ -230,4 +231,4 @@ TEST_P(EmailDialog, QueuedRowsOfOtherScreensAreSentBySavedSettings)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmailDialog, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

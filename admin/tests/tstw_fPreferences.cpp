@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fPreferences.h"
 
 #include "Database.h"
@@ -21,7 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class Preferences : public testsupport::DriverSiteTest
 {
@@ -226,4 +227,4 @@ TEST(PreferenceValues, SetsBooleansAndFiles)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Preferences, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

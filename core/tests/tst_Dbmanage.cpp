@@ -21,7 +21,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-const char *const kDbmanageSchema = R"(
+const char *const kSchema = R"(
 table Master @DbmTest
   StaffNo    A 20 key
   Surname    A 50
@@ -43,18 +43,18 @@ table Zeta @DbmTest
   StaffNo    A 20 key
 )";
 
-Schema &dbmanageSchema()
+Schema &schema()
 {
     static Schema schema;
     static const bool parsed = [] {
-        schema.parse(QString::fromLatin1(kDbmanageSchema), QStringLiteral("dbmanage"));
+        schema.parse(QString::fromLatin1(kSchema), QStringLiteral("dbmanage"));
         return true;
     }();
     (void)parsed;
     return schema;
 }
 
-QString dbmAfterStamp(const QString &line)
+QString afterStamp(const QString &line)
 {
     static const QRegularExpression stamp(QStringLiteral("^(R[A-Z]),\\d\\d/\\d\\d/\\d{4},\\d\\d:\\d\\d:\\d\\d,"));
     const QRegularExpressionMatch m = stamp.match(line);
@@ -71,7 +71,7 @@ protected:
         SaveCurrentUserName(QStringLiteral("jsmith"));
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
         module = std::make_unique<TdmEmpCom>();
-        db = &site->newDatabase({QStringLiteral("DbmTest")}, dbmanageSchema());
+        db = &site->newDatabase({QStringLiteral("DbmTest")}, schema());
         site->registerAs(QStringLiteral("Employee"), *db);
         for (const QString &staffNo : {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("O'Brien")})
             db->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname) VALUES (:s, 'x')"), {{QStringLiteral("s"), staffNo}});
@@ -130,7 +130,7 @@ TEST_P(DbmanageTest, RenumberMovesTheEmployeeInEveryTableWithAStaffNoColumn)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT ACode FROM Codes")).toString(), QStringLiteral("E001"));
     const QStringList lines = audit();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(dbmAfterStamp(lines.at(0)), QStringLiteral("RE|jsmith,Company,Employee Number Changed,E001,E009"));
+    EXPECT_EQ(afterStamp(lines.at(0)), QStringLiteral("RE|jsmith,Company,Employee Number Changed,E001,E009"));
 }
 
 TEST_P(DbmanageTest, RenumberThatATableRefusesChangesNothing)
@@ -177,7 +177,7 @@ TEST_P(DbmanageTest, LogQueryRowWritesAtOnceWithLabelsAndTwoEmptyFields)
     db->rollback(); // the line stays even so
     const QStringList lines = audit();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(dbmAfterStamp(lines.at(0)).toUpper(),
+    EXPECT_EQ(afterStamp(lines.at(0)).toUpper(),
               QStringLiteral("RD|jsmith,Company,test,Employee Details,StaffNo,E001,\"Surname, family name\",x,,").toUpper());
 }
 

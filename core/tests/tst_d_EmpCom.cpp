@@ -45,7 +45,7 @@ public:
     }
 };
 
-const Schema &empComEmployeeSchema()
+const Schema &employeeSchema()
 {
     static const Schema schema = [] {
         Schema s;
@@ -89,7 +89,7 @@ protected:
         const QString location = testsupport::TestSite::location(target);
         // An employee database as the site creates it, reduced to the tables the upgrade
         // reads without creating them.
-        createMissingTables(*dbtest::connect(target), QStringLiteral("EmpComTest"), empComEmployeeSchema());
+        createMissingTables(*dbtest::connect(target), QStringLiteral("EmpComTest"), employeeSchema());
         reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"),
                              target.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD")
                                                                           : QStringLiteral("INTRBASE"));

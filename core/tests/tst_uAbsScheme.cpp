@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uAbsScheme.h"
 
 #include "ScriptedDialogService.h"
@@ -6,7 +7,7 @@
 
 #include <cmath>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QDate d(int y, int m, int day)
 {
@@ -500,4 +501,4 @@ TEST_P(uAbsSchemeDb, SummaryWithoutSchemeShowsDaysLostSince)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uAbsSchemeDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

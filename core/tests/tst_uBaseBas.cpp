@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uBaseBas.h"
 
 #include "Database.h"
@@ -13,10 +14,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The dictionary, pick-list and data tables of the base forms, as the system declares them.
-const char *const kBaseBasSchema = R"(
+const char *const kSchema = R"(
 table TABLES @BaseBas
   TABLENAME   A 50 key
   DATASET     A 50
@@ -49,7 +50,7 @@ protected:
     void SetUp() override
     {
         db = dbtest::newDatabase(GetParam());
-        create(kBaseBasSchema);
+        create(kSchema);
     }
 
     void create(const char *text)
@@ -319,4 +320,4 @@ table tcomSet @BaseBas
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseBasTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uChildApi.h"
 
 #include "ScriptedDialogService.h"
@@ -7,7 +8,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The test library writes one line per call into a log of the test's own.
 class ChildApi : public ::testing::Test
@@ -132,4 +133,4 @@ TEST_F(ChildApi, AMissingExportIsAnErrorOfItsCall)
     EXPECT_EQ(calls().mid(1), (QStringList{"Set_Group G", "ResetDLLApplication"}));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

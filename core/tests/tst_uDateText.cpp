@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uDateText.h"
 
 #include "uSettings.h"
@@ -18,13 +19,11 @@ inline void PrintTo(const QDate &date, std::ostream *os)
     *os << (date.isValid() ? date.toString(Qt::ISODate).toStdString() : std::string("(empty)"));
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QDate d(int y, int m, int day) { return QDate(y, m, day); }
 
 double clock(int hours, int minutes) { return (hours * 60 + minutes) / 1440.0; }
-
-} // namespace
 
 // --- Dates ---
 
@@ -329,3 +328,5 @@ TEST(uDateText, CutAtMarker)
         EXPECT_EQ(found, c.found) << c.text;
     }
 }
+
+} } // namespace KESTRUM_UNITY_ID

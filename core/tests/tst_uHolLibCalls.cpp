@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uHolLibCalls.h"
 
 #include "Automation.h"
@@ -7,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A global folder with the given pay period files.
 void useGlobalFolder(const QByteArray &payper, const QByteArray &periods)
@@ -38,8 +39,6 @@ public:
             .getter("Cost", [] { return 42.0; });
     }
 };
-
-} // namespace
 
 TEST(PayPerPeriod, DefaultsRulesAndUnknownPeriods)
 {
@@ -109,3 +108,5 @@ TEST_P(HolLibCallsTest, CallsTheLibraryInTheGivenOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HolLibCallsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

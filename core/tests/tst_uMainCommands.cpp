@@ -19,7 +19,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-const Schema &mainCommandsEmployeeSchema()
+const Schema &employeeSchema()
 {
     static const Schema schema = [] {
         Schema s;
@@ -57,7 +57,7 @@ protected:
         global = globalFolder();
         ReloadMessages();
         db = &site->newDatabase({QStringLiteral("CentralGlobal")});
-        createMissingTables(*db, QStringLiteral("MainCommandsTest"), mainCommandsEmployeeSchema());
+        createMissingTables(*db, QStringLiteral("MainCommandsTest"), employeeSchema());
     }
     void TearDown() override
     {

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uSettings.h"
 #include "Cipher.h"
 #include "TestEnv.h"
@@ -38,14 +39,12 @@ protected:
     QString beside;
 };
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString today(int addDays = 0)
 {
     return QDate::currentDate().addDays(addDays).toString(QStringLiteral("dd/MM/yyyy"));
 }
-
-} // namespace
 
 TEST_F(uSettingsTest, FolderValuesEndInOneSeparator)
 {
@@ -414,3 +413,5 @@ TEST_F(uSettingsTest, PrivateFoldersOfRunningCopiesAreKept)
     RemovePrivateFolder(QStringLiteral("main/.."));
     EXPECT_TRUE(QFileInfo::exists(theirs));
 }
+
+} } // namespace KESTRUM_UNITY_ID

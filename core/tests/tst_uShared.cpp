@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uShared.h"
 
 #include "ScriptedDialogService.h"
@@ -10,7 +11,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // ------------------------------------------------------------------------------------------
 // Plain functions
@@ -241,4 +242,4 @@ TEST_P(uSharedDb, OutsidePrograms)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uSharedDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

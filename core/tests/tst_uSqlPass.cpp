@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uSqlPass.h"
 #include "Cipher.h"
 #include "TestEnv.h"
@@ -8,7 +9,7 @@
 // Expected digits computed independently (see tst_Cipher.cpp) with seed 518362, whose first
 // states are 0x2B07F443 (key 43), 0xAB325150 (key 171), 0x5468D691 (key 84).
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString freshWindowsDir()
 {
@@ -16,8 +17,6 @@ QString freshWindowsDir()
     qputenv("KESTRUM_WINDOWS_DIR", dir.toUtf8());
     return dir;
 }
-
-} // namespace
 
 TEST(uSqlPass, GoldenVectors)
 {
@@ -86,3 +85,5 @@ TEST(uSqlPass, MissingSettingsGiveEmptyTexts)
     EXPECT_EQ(GetIniSystemDirectoryWithSlash(QStringLiteral("Zelquor.INI")), central + QStringLiteral("/"));
     EXPECT_EQ(GetSqlUser(), QString());
 }
+
+} } // namespace KESTRUM_UNITY_ID

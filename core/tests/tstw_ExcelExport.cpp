@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fexcel.h"
 
 #include "Automation.h"
@@ -21,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class ExcelExportTest : public ::testing::Test
 {
@@ -246,4 +247,4 @@ TEST_F(ExcelExportTest, FileButtonAndErrorsReachTheUser)
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

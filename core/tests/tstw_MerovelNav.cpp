@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/MerovelNav.h"
 
 #include "forms/NavImages.h"
@@ -9,7 +10,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class MerovelNav : public ::testing::Test
 {
@@ -120,4 +121,4 @@ TEST(NavImages, ImageListsGrowToTheIndexesTheyAreGiven)
     EXPECT_EQ(tools.Count(), 501);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

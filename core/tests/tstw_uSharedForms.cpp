@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/uSharedForms.h"
 
 #include "Automation.h"
@@ -17,7 +18,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TEST(ColourFromName, NamesAndNumbers)
 {
@@ -146,4 +147,4 @@ TEST(ExportGridToExcel, WritesTheChosenFileAndOpensItsFolder)
     SetShellOpener({});
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -19,14 +20,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 void setCell(QTableWidget *grid, int row, int column, const QString &text)
 {
     grid->setItem(row, column, new QTableWidgetItem(text));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, const QSet<QString> &visible,
                        QWidget *parent)
@@ -64,9 +65,9 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
     const QList<AnnDefinition> definitions = ReadAnnDefinitions(m_vezoza);
     grdRem->setRowCount(int(definitions.size()));
     for (int row = 0; row < definitions.size(); ++row) {
-        setCell(grdRem, row, 0, definitions[row].name);
-        setCell(grdRem, row, 1, QStringLiteral("0"));
-        setCell(grdRem, row, 2, QString::number(definitions[row].key));
+        KESTRUM_UNITY_ID::setCell(grdRem, row, 0, definitions[row].name);
+        KESTRUM_UNITY_ID::setCell(grdRem, row, 1, QStringLiteral("0"));
+        KESTRUM_UNITY_ID::setCell(grdRem, row, 2, QString::number(definitions[row].key));
     }
 
     connect(grdRem, &QTableWidget::currentCellChanged, this, [this] {
@@ -108,7 +109,7 @@ void TfrmActRem::RefreshNewCounts()
 {
     const QMap<int, int> counts = CountNewReminders(m_employee, m_visible);
     for (int row = 0; row < grdRem->rowCount(); ++row)
-        setCell(grdRem, row, 1, QString::number(counts.value(grdRem->item(row, 2)->text().toInt())));
+        KESTRUM_UNITY_ID::setCell(grdRem, row, 1, QString::number(counts.value(grdRem->item(row, 2)->text().toInt())));
 }
 
 int TfrmActRem::ShowReminderDetails(int definitionKey)
@@ -121,13 +122,13 @@ int TfrmActRem::ShowReminderDetails(int definitionKey)
     int fresh = 0;
     for (int row = 0; row < details.size(); ++row) {
         const ReminderDetail &d = details[row];
-        setCell(grdDetail, row, 0, d.staffNo);
-        setCell(grdDetail, row, 1, d.forenames);
-        setCell(grdDetail, row, 2, d.surname);
-        setCell(grdDetail, row, 3, d.event.toString(QStringLiteral("dd/MM/yyyy")));
-        setCell(grdDetail, row, 4, d.status);
-        setCell(grdDetail, row, 5, d.notes);
-        setCell(grdDetail, row, 6, QString::number(d.key));
+        KESTRUM_UNITY_ID::setCell(grdDetail, row, 0, d.staffNo);
+        KESTRUM_UNITY_ID::setCell(grdDetail, row, 1, d.forenames);
+        KESTRUM_UNITY_ID::setCell(grdDetail, row, 2, d.surname);
+        KESTRUM_UNITY_ID::setCell(grdDetail, row, 3, d.event.toString(QStringLiteral("dd/MM/yyyy")));
+        KESTRUM_UNITY_ID::setCell(grdDetail, row, 4, d.status);
+        KESTRUM_UNITY_ID::setCell(grdDetail, row, 5, d.notes);
+        KESTRUM_UNITY_ID::setCell(grdDetail, row, 6, QString::number(d.key));
         if (d.status.compare(QStringLiteral("NEW"), Qt::CaseInsensitive) == 0)
             ++fresh;
     }

@@ -1,5 +1,6 @@
 #include "fEmpSelect.h"
 
+#include "UnityId.h"
 #include "d_DBList.h"
 
 #include <QHBoxLayout>
@@ -8,9 +9,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 enum Column { colStaffNo, colForename, colSurname, colDatabase };
-}
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmEmpSelect::TfrmEmpSelect(QWidget *parent, Database *databaseList)
     : QDialog(parent)
@@ -70,12 +71,12 @@ QString TfrmEmpSelect::selectedCell(int column) const
 
 QString TfrmEmpSelect::SelectedForename() const
 {
-    return selectedCell(colForename);
+    return selectedCell(KESTRUM_UNITY_ID::colForename);
 }
 
 QString TfrmEmpSelect::SelectedSurname() const
 {
-    return selectedCell(colSurname);
+    return selectedCell(KESTRUM_UNITY_ID::colSurname);
 }
 
 void TfrmEmpSelect::cmdOKClick()
@@ -85,7 +86,7 @@ void TfrmEmpSelect::cmdOKClick()
         reject();
         return;
     }
-    if (Lookup.OpenEmployee(*list, selectedCell(colDatabase), selectedCell(colStaffNo)))
+    if (Lookup.OpenEmployee(*list, selectedCell(KESTRUM_UNITY_ID::colDatabase), selectedCell(KESTRUM_UNITY_ID::colStaffNo)))
         accept();
     else
         reject();

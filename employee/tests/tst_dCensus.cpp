@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "dCensus.h"
 
 #include "Schema.h"
@@ -8,7 +9,7 @@
 #include "uEmpSelect.h"
 #include "uMessages.h"
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class CensusDb : public testsupport::DriverSiteTest
 {
@@ -127,4 +128,4 @@ TEST_P(CensusDb, LookupConnectionErrorNamesTheMessagesAndTheDriverComesFromTheSi
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CensusDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "d_EmpDts.h"
 
 #include "Common.h"
@@ -19,7 +20,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The employee master data module over a small site: Vezoza-VU (system numbers, holiday
 // schemes), CentralGlobal (users, hidden employees) and an employee database opened by the
@@ -229,4 +230,4 @@ TEST_P(EmpDtsTest, EmployeeListFollowsGroupHiddenStaffAndViewRestriction)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "d_EmpHst.h"
 
 #include "ScriptedDialogService.h"
@@ -11,7 +12,7 @@
 
 #include <QFile>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // ------------------------------------------------------------------------------------------
 // Plain rules
@@ -255,4 +256,4 @@ TEST_P(EmpHstDb, EquipmentRecountCountsIssuedReturnedAndDamaged)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpHstDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "d_EmpTrk.h"
 
 #include "ScriptedDialogService.h"
@@ -12,7 +13,7 @@
 
 #include <QFile>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QDate d(int y, int m, int day)
 {
@@ -197,4 +198,4 @@ TEST_P(EmpTrkDb, HayEvaluationCopiesThePointsBands)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpTrkDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,10 +1,11 @@
+#include "UnityId.h"
 #include "uBaseHR.h"
 
 #include "DbTestEnv.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TEST(BaseHRRules, AttachmentButtonsFollowTheRightsOnFiles)
 {
@@ -55,4 +56,4 @@ TEST(BaseHRRules, KeysCaptionColumnsAndStates)
     EXPECT_EQ(BrowseRightsState(false), 2);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

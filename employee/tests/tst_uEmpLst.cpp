@@ -1,10 +1,11 @@
+#include "UnityId.h"
 #include "uEmpLst.h"
 
 #include "Database.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TEST(EmployeeListStatement, BindsTheStaffNumbersOfTheFilteredList)
 {
@@ -41,4 +42,4 @@ TEST(EmployeeListStatement, SortingKeepsTheConditions)
     EXPECT_THROW(OrderEmployeeList(base, QStringLiteral("StaffNo; drop table Master")), DbError);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

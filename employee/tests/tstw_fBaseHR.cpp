@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fBaseHR.h"
 #include "forms/fEmpLst.h"
 #include "ModalWindows.h"
@@ -42,7 +43,7 @@
 #include <memory>
 #include <utility>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A small record screen: the notes of the current employee (fixture table TstNotes of the
 // employee database), keyed by StaffNo and IKey.
@@ -735,4 +736,4 @@ TEST_P(BaseHRTest, AFailedDeleteShowsItsErrorAndKeepsTheRow)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fEmpLst.h"
 
 #include "ScriptedDialogService.h"
@@ -9,7 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class EmpLstDb : public testsupport::DriverSiteTest
 {
@@ -121,4 +122,4 @@ TEST_P(EmpLstDb, SortsAndSearchesWithOrWithoutCase)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpLstDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fEmpSelect.h"
 
 #include "Schema.h"
@@ -8,7 +9,7 @@
 
 #include <QTableWidget>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class EmpSelectDb : public testsupport::DriverSiteTest
 {
@@ -56,4 +57,4 @@ TEST_P(EmpSelectDb, OkOpensTheSelectedEmployeeAndCancelDoesNot)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpSelectDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

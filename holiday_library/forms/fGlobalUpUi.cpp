@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "QtDialogService.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "d_HolAbs.h"
 #include "uHolLib.h"
@@ -121,7 +122,7 @@ void TfrmAbsConf::stepDown()
     showFigures();
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class WidgetGlobalUpdateUi : public GlobalUpdateUi
 {
@@ -155,7 +156,7 @@ private:
     std::unique_ptr<TfrmProgress> m_progress;
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void InstallGlobalUpdateWidgets()
 {
@@ -163,7 +164,7 @@ void InstallGlobalUpdateWidgets()
         return;
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return; // no one could answer a window there
-    static WidgetGlobalUpdateUi ui;
+    static KESTRUM_UNITY_ID::WidgetGlobalUpdateUi ui;
     SetGlobalUpdateUi(&ui);
     DialogService::install(std::make_unique<QtDialogService>());
 }

@@ -7,6 +7,7 @@
 #include "ScriptedDialogService.h"
 #include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 #include "koObjects.h"
 #include "uGlobalUp.h"
 #include "uHolLib.h"
@@ -17,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString vasselinLibrary()
 {
@@ -36,8 +37,6 @@ QString locationOf(const dbtest::Target &t)
 }
 
 QDateTime at(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
-
-} // namespace
 
 // The global entry's windows answered as a user would: the pay confirmation with OK.
 class ConfirmingGlobalUpdateUi : public vasselin::GlobalUpdateUi
@@ -337,3 +336,5 @@ TEST_P(KoAutomationTest, HeldKeyCounterFailsAfterTheWholeWait)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, KoAutomationTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

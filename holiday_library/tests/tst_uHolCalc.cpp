@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uGlobalUp.h"
 #include "uHolCalc.h"
 
@@ -5,7 +6,7 @@
 
 using namespace vasselin;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QDate d(int y, int m, int day) { return QDate(y, m, day); }
 
@@ -31,8 +32,6 @@ AllowanceInput bandInput()
     in.joinDate = d(2020, 7, 1);
     return in;
 }
-
-} // namespace
 
 TEST(RoundAllowance, EveryTypeOnTheTableOfValues)
 {
@@ -338,3 +337,5 @@ TEST(PayConfirmation, DaysToPayAboveTheDurationAreRefusedAndKeepTheFigures)
     EXPECT_DOUBLE_EQ(model.pay(), 100);
     EXPECT_DOUBLE_EQ(model.payDeducted(), 0);
 }
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 #include "uCmpAtt.h"
 #include "uCmpCar.h"
 #include "uSettings.h"
@@ -9,7 +10,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class CarsAndDocuments : public ::testing::Test
 {
@@ -130,4 +131,4 @@ TEST_F(CarsAndDocuments, AnExistingDocumentIsOpenedAndTheStoredNameTriedWhenThat
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fBasePgc.h"
 #include "forms/fCmpAtt.h"
 #include "forms/fCmpCar.h"
@@ -54,7 +55,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The main window as the company screens see it: its rights component and status bar panel.
 struct FakeMainWindow
@@ -559,4 +560,4 @@ TEST_P(CompanyScreens, TheMainWindowOpensTheScreensByTag)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CompanyScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

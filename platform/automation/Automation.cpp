@@ -3,6 +3,7 @@
 #include "AutomationServer.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "UnityId.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,11 +13,11 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A server library loaded for objects. `objects` counts the objects the program holds
 // from it, and creations under way, so that it is not unloaded beneath them.
-struct KestrumServerLibrary
+struct ServerLibrary
 {
     QString path;
     QLibrary library;
@@ -24,30 +25,30 @@ struct KestrumServerLibrary
     automation::DllCanUnloadNowFunction canUnloadNow = nullptr;
     int objects = 0;
 };
-using KestrumServerLibraryPtr = std::shared_ptr<KestrumServerLibrary>;
+using ServerLibraryPtr = std::shared_ptr<ServerLibrary>;
 
-struct KestrumAutomationRegistry
+struct Registry
 {
     // Recursive: a factory or a library's load may reach the register again.
     std::recursive_mutex mutex;
     QHash<QString, automation::Factory> factories;
     QHash<QString, AutomationHandle> active;
-    QHash<QString, KestrumServerLibraryPtr> libraries;
+    QHash<QString, ServerLibraryPtr> libraries;
 };
 
 // Never destroyed: objects released during the program's exit still find it.
-KestrumAutomationRegistry &kestrumAutomationRegistry()
+Registry &registry()
 {
-    static auto *registry = new KestrumAutomationRegistry;
+    static auto *registry = new Registry;
     return *registry;
 }
 
-QString kestrumProgIdKey(const QString &progId)
+QString progIdKey(const QString &progId)
 {
     return progId.trimmed().toCaseFolded();
 }
 
-QString kestrumLibraryPath(const QString &path)
+QString canonicalPath(const QString &path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -57,16 +58,16 @@ QString kestrumLibraryPath(const QString &path)
 // Object handles pass between the program and its libraries inside values; the program
 // registers the type first, so that Qt's type register never points into a library that
 // is later unloaded.
-void kestrumRegisterHandleType()
+void registerHandleType()
 {
     qRegisterMetaType<AutomationHandle>();
 }
 
-automation::Factory kestrumExchangeFactory(const QString &progId, automation::Factory factory)
+automation::Factory exchangeFactory(const QString &progId, automation::Factory factory)
 {
-    auto &reg = kestrumAutomationRegistry();
+    auto &reg = registry();
     const std::lock_guard lock(reg.mutex);
-    const QString key = kestrumProgIdKey(progId);
+    const QString key = progIdKey(progId);
     automation::Factory previous = reg.factories.value(key);
     if (factory)
         reg.factories.insert(key, std::move(factory));
@@ -75,18 +76,18 @@ automation::Factory kestrumExchangeFactory(const QString &progId, automation::Fa
     return previous;
 }
 
-void kestrumUnload(const std::vector<KestrumServerLibraryPtr> &libraries)
+void unloadLibraries(const std::vector<ServerLibraryPtr> &libraries)
 {
-    for (const KestrumServerLibraryPtr &lib : libraries)
+    for (const ServerLibraryPtr &lib : libraries)
         lib->library.unload();
 }
 
 // Called when an object of the library has been destroyed (or its creation failed).
-void kestrumReleaseLibraryObject(const KestrumServerLibraryPtr &lib)
+void releaseLibraryObject(const ServerLibraryPtr &lib)
 {
-    std::vector<KestrumServerLibraryPtr> unload;
+    std::vector<ServerLibraryPtr> unload;
     {
-        auto &reg = kestrumAutomationRegistry();
+        auto &reg = registry();
         const std::lock_guard lock(reg.mutex);
         if (--lib->objects == 0 && lib->canUnloadNow() == AutomationOk
             && reg.libraries.value(lib->path) == lib) {
@@ -94,21 +95,21 @@ void kestrumReleaseLibraryObject(const KestrumServerLibraryPtr &lib)
             unload.push_back(lib);
         }
     }
-    kestrumUnload(unload);
+    unloadLibraries(unload);
 }
 
 // The loaded library at the path, loaded now when needed, with one object reserved.
-KestrumServerLibraryPtr kestrumAcquireLibrary(const QString &progId, const QString &libraryPath)
+ServerLibraryPtr acquireLibrary(const QString &progId, const QString &libraryPath)
 {
-    auto &reg = kestrumAutomationRegistry();
-    const QString path = kestrumLibraryPath(libraryPath);
+    auto &reg = registry();
+    const QString path = canonicalPath(libraryPath);
     const std::lock_guard lock(reg.mutex);
-    if (const KestrumServerLibraryPtr lib = reg.libraries.value(path)) {
+    if (const ServerLibraryPtr lib = reg.libraries.value(path)) {
         ++lib->objects;
         return lib;
     }
-    kestrumRegisterHandleType();
-    auto lib = std::make_shared<KestrumServerLibrary>();
+    registerHandleType();
+    auto lib = std::make_shared<ServerLibrary>();
     lib->path = path;
     lib->library.setFileName(path);
     if (!lib->library.load()) {
@@ -129,14 +130,14 @@ KestrumServerLibraryPtr kestrumAcquireLibrary(const QString &progId, const QStri
     return lib;
 }
 
-AutomationHandle kestrumCreateFromLibrary(const QString &progId, const QString &libraryPath)
+AutomationHandle createFromLibrary(const QString &progId, const QString &libraryPath)
 {
-    const KestrumServerLibraryPtr lib = kestrumAcquireLibrary(progId, libraryPath);
+    const ServerLibraryPtr lib = acquireLibrary(progId, libraryPath);
     AutomationObject *raw = nullptr;
     const int status = lib->getClassObject(progId.trimmed().toUtf8().constData(), &raw);
     if (status != AutomationOk || !raw) {
         delete raw;
-        kestrumReleaseLibraryObject(lib);
+        releaseLibraryObject(lib);
         throw AutomationError::standard(status == AutomationClassNotAvailable
                                             ? AutomationError::Kind::ClassNotAvailable
                                             : AutomationError::Kind::Failed,
@@ -144,26 +145,26 @@ AutomationHandle kestrumCreateFromLibrary(const QString &progId, const QString &
     }
     return AutomationHandle(raw, [lib](AutomationObject *object) {
         delete object;
-        kestrumReleaseLibraryObject(lib);
+        releaseLibraryObject(lib);
     });
 }
 
-bool kestrumIsKnownProgId(const QString &progId)
+bool isKnownProgId(const QString &progId)
 {
     {
-        auto &reg = kestrumAutomationRegistry();
+        auto &reg = registry();
         const std::lock_guard lock(reg.mutex);
-        if (reg.factories.contains(kestrumProgIdKey(progId)))
+        if (reg.factories.contains(progIdKey(progId)))
             return true;
     }
     return !automation::registeredLibrary(progId).isEmpty();
 }
 
 // Loads a library for its registration entry points and calls one of them.
-void kestrumCallRegistration(const QString &libraryPath, const char *entry)
+void callRegistration(const QString &libraryPath, const char *entry)
 {
-    kestrumRegisterHandleType();
-    const QString path = kestrumLibraryPath(libraryPath);
+    registerHandleType();
+    const QString path = canonicalPath(libraryPath);
     QLibrary library(path);
     if (!library.load()) {
         throw AutomationError(QStringLiteral("The module \"%1\" failed to load.\n%2")
@@ -185,7 +186,7 @@ void kestrumCallRegistration(const QString &libraryPath, const char *entry)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace automation {
 
@@ -193,9 +194,9 @@ AutomationHandle createOleObject(const QString &progId)
 {
     Factory factory;
     {
-        auto &reg = kestrumAutomationRegistry();
+        auto &reg = KESTRUM_UNITY_ID::registry();
         const std::lock_guard lock(reg.mutex);
-        factory = reg.factories.value(kestrumProgIdKey(progId));
+        factory = reg.factories.value(KESTRUM_UNITY_ID::progIdKey(progId));
     }
     if (factory) {
         AutomationHandle object;
@@ -213,18 +214,18 @@ AutomationHandle createOleObject(const QString &progId)
     const QString library = registeredLibrary(progId);
     if (library.isEmpty())
         throw AutomationError::standard(AutomationError::Kind::InvalidClassString, progId);
-    return kestrumCreateFromLibrary(progId, library);
+    return KESTRUM_UNITY_ID::createFromLibrary(progId, library);
 }
 
 AutomationHandle getActiveOleObject(const QString &progId)
 {
     {
-        auto &reg = kestrumAutomationRegistry();
+        auto &reg = KESTRUM_UNITY_ID::registry();
         const std::lock_guard lock(reg.mutex);
-        if (AutomationHandle object = reg.active.value(kestrumProgIdKey(progId)))
+        if (AutomationHandle object = reg.active.value(KESTRUM_UNITY_ID::progIdKey(progId)))
             return object;
     }
-    if (!kestrumIsKnownProgId(progId))
+    if (!KESTRUM_UNITY_ID::isKnownProgId(progId))
         throw AutomationError::standard(AutomationError::Kind::InvalidClassString, progId);
     throw AutomationError::standard(AutomationError::Kind::OperationUnavailable, progId);
 }
@@ -232,9 +233,9 @@ AutomationHandle getActiveOleObject(const QString &progId)
 AutomationHandle createOrGetActiveObject(const QString &progId)
 {
     {
-        auto &reg = kestrumAutomationRegistry();
+        auto &reg = KESTRUM_UNITY_ID::registry();
         const std::lock_guard lock(reg.mutex);
-        if (AutomationHandle object = reg.active.value(kestrumProgIdKey(progId)))
+        if (AutomationHandle object = reg.active.value(KESTRUM_UNITY_ID::progIdKey(progId)))
             return object;
     }
     return createOleObject(progId);
@@ -244,9 +245,9 @@ void registerActiveObject(const QString &progId, const AutomationHandle &object)
 {
     AutomationHandle previous;
     {
-        auto &reg = kestrumAutomationRegistry();
+        auto &reg = KESTRUM_UNITY_ID::registry();
         const std::lock_guard lock(reg.mutex);
-        const QString key = kestrumProgIdKey(progId);
+        const QString key = KESTRUM_UNITY_ID::progIdKey(progId);
         previous = reg.active.value(key);
         if (object)
             reg.active.insert(key, object);
@@ -263,23 +264,23 @@ void revokeActiveObject(const QString &progId)
 
 void registerFactory(const QString &progId, Factory factory)
 {
-    kestrumExchangeFactory(progId, std::move(factory));
+    KESTRUM_UNITY_ID::exchangeFactory(progId, std::move(factory));
 }
 
 void unregisterFactory(const QString &progId)
 {
-    kestrumExchangeFactory(progId, {});
+    KESTRUM_UNITY_ID::exchangeFactory(progId, {});
 }
 
 ScopedFactory::ScopedFactory(const QString &progId, Factory factory)
     : m_progId(progId)
-    , m_previous(kestrumExchangeFactory(progId, std::move(factory)))
+    , m_previous(KESTRUM_UNITY_ID::exchangeFactory(progId, std::move(factory)))
 {
 }
 
 ScopedFactory::~ScopedFactory()
 {
-    kestrumExchangeFactory(m_progId, std::move(m_previous));
+    KESTRUM_UNITY_ID::exchangeFactory(m_progId, std::move(m_previous));
 }
 
 QString registeredLibrary(const QString &progId)
@@ -297,22 +298,22 @@ QString registeredLibrary(const QString &progId)
 
 void registerServer(const QString &libraryPath)
 {
-    kestrumCallRegistration(libraryPath, "DllRegisterServer");
+    KESTRUM_UNITY_ID::callRegistration(libraryPath, "DllRegisterServer");
 }
 
 void unregisterServer(const QString &libraryPath)
 {
-    kestrumCallRegistration(libraryPath, "DllUnregisterServer");
+    KESTRUM_UNITY_ID::callRegistration(libraryPath, "DllUnregisterServer");
 }
 
 void freeUnusedLibraries()
 {
-    std::vector<KestrumServerLibraryPtr> unload;
+    std::vector<KESTRUM_UNITY_ID::ServerLibraryPtr> unload;
     {
-        auto &reg = kestrumAutomationRegistry();
+        auto &reg = KESTRUM_UNITY_ID::registry();
         const std::lock_guard lock(reg.mutex);
         for (auto it = reg.libraries.begin(); it != reg.libraries.end();) {
-            const KestrumServerLibraryPtr &lib = it.value();
+            const KESTRUM_UNITY_ID::ServerLibraryPtr &lib = it.value();
             if (lib->objects == 0 && lib->canUnloadNow() == AutomationOk) {
                 unload.push_back(lib);
                 it = reg.libraries.erase(it);
@@ -321,12 +322,12 @@ void freeUnusedLibraries()
             }
         }
     }
-    kestrumUnload(unload);
+    KESTRUM_UNITY_ID::unloadLibraries(unload);
 }
 
 QStringList loadedLibraries()
 {
-    auto &reg = kestrumAutomationRegistry();
+    auto &reg = KESTRUM_UNITY_ID::registry();
     const std::lock_guard lock(reg.mutex);
     return reg.libraries.keys();
 }

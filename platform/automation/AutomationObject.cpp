@@ -1,20 +1,21 @@
 #include "AutomationObject.h"
 
 #include "AutomationError.h"
+#include "UnityId.h"
 
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <exception>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-std::atomic<int> kestrumAutomationInstances{0};
+std::atomic<int> instances{0};
 
 // Runs one member access; a failure that is not already an automation error reaches the
 // caller as one, with its own text.
 template<class F>
-auto kestrumAutomationGuard(const QString &name, F &&f)
+auto guard(const QString &name, F &&f)
 {
     try {
         return f();
@@ -25,26 +26,26 @@ auto kestrumAutomationGuard(const QString &name, F &&f)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 AutomationObject::AutomationObject()
 {
-    ++kestrumAutomationInstances;
+    ++KESTRUM_UNITY_ID::instances;
 }
 
 AutomationObject::~AutomationObject()
 {
-    --kestrumAutomationInstances;
+    --KESTRUM_UNITY_ID::instances;
 }
 
 int AutomationObject::instanceCount()
 {
-    return kestrumAutomationInstances.load();
+    return KESTRUM_UNITY_ID::instances.load();
 }
 
 void AutomationObject::setProperty(const QString &name, const QVariant &value)
 {
-    kestrumAutomationGuard(name, [&] {
+    KESTRUM_UNITY_ID::guard(name, [&] {
         if (!putProperty(name, value))
             throw AutomationError::standard(AutomationError::Kind::UnknownName, name);
     });
@@ -52,7 +53,7 @@ void AutomationObject::setProperty(const QString &name, const QVariant &value)
 
 QVariant AutomationObject::property(const QString &name)
 {
-    return kestrumAutomationGuard(name, [&] {
+    return KESTRUM_UNITY_ID::guard(name, [&] {
         QVariant value;
         if (getProperty(name, value))
             return value;
@@ -71,7 +72,7 @@ QVariant AutomationObject::call(const QString &name, const QVariantList &args)
 
 QVariant AutomationObject::call(const QString &name, QVariantList &args)
 {
-    return kestrumAutomationGuard(name, [&] {
+    return KESTRUM_UNITY_ID::guard(name, [&] {
         QVariant result;
         if (invoke(name, args, result))
             return result;

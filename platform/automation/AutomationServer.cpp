@@ -1,26 +1,27 @@
 #include "AutomationServer.h"
 
 #include "IniFile.h"
+#include "UnityId.h"
 
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <exception>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Its address lies in whichever module (library or program) this code is linked into.
-void kestrumAutomationServerAnchor()
+void anchor()
 {
 }
 
-QString kestrumAutomationCanonical(const QString &path)
+QString canonicalPath(const QString &path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace automation {
 
@@ -37,9 +38,9 @@ QString libraryKey()
 QString serverModulePath()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&kestrumAutomationServerAnchor), &info) == 0 || !info.dli_fname)
+    if (dladdr(reinterpret_cast<void *>(&KESTRUM_UNITY_ID::anchor), &info) == 0 || !info.dli_fname)
         return {};
-    return kestrumAutomationCanonical(QString::fromLocal8Bit(info.dli_fname));
+    return KESTRUM_UNITY_ID::canonicalPath(QString::fromLocal8Bit(info.dli_fname));
 }
 
 int serverGetClassObject(std::span<const ServerClass> classes, const char *progId,
@@ -95,7 +96,7 @@ int serverUnregister(std::span<const ServerClass> classes)
             const QString progId = QString::fromUtf8(c.progId);
             const QString registered = ini.readString(progId, libraryKey());
             // A section naming another copy of the library belongs to that copy.
-            if (!registered.isEmpty() && kestrumAutomationCanonical(registered) != path)
+            if (!registered.isEmpty() && KESTRUM_UNITY_ID::canonicalPath(registered) != path)
                 continue;
             ini.eraseSection(progId);
         }

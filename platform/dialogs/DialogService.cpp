@@ -1,20 +1,21 @@
 #include "DialogService.h"
 
 #include "ScriptedDialogService.h"
+#include "UnityId.h"
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 std::unique_ptr<DialogService> &slot()
 {
     static std::unique_ptr<DialogService> service;
     return service;
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 DialogService::~DialogService() = default;
 
 DialogService &DialogService::instance()
 {
-    auto &s = slot();
+    auto &s = KESTRUM_UNITY_ID::slot();
     if (!s)
         s = std::make_unique<ScriptedDialogService>();
     return *s;
@@ -22,7 +23,7 @@ DialogService &DialogService::instance()
 
 void DialogService::install(std::unique_ptr<DialogService> service)
 {
-    slot() = std::move(service);
+    KESTRUM_UNITY_ID::slot() = std::move(service);
 }
 
 namespace dialogs {

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "../net/LazyCurl.h"
+#include "UnityId.h"
 #include <mutex>
 
 MailError::MailError(const QString &message)
@@ -15,7 +16,7 @@ MailError::MailError(const QString &message)
 {
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // RFC 2047 encoded word when the text is not plain ASCII.
 QByteArray headerText(const QString &text)
@@ -112,7 +113,7 @@ DesktopMailStarter &desktopStarter()
     return starter;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString MailAddressOf(const QString &text)
 {
@@ -156,17 +157,17 @@ QByteArray BuildMimeMessage(const MailMessage &message, const QDateTime &date)
     const qsizetype at = domainSource.indexOf(QLatin1Char('@'));
     const QString domain = at >= 0 ? domainSource.mid(at + 1) : QStringLiteral("localhost");
     QByteArray out;
-    out += "Date: " + rfc2822Date(date) + "\r\n";
+    out += "Date: " + KESTRUM_UNITY_ID::rfc2822Date(date) + "\r\n";
     out += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" + domain.toUtf8() + ">\r\n";
     out += "From: " + message.from.trimmed().toUtf8() + "\r\n";
     QStringList to;
     for (const QString &address : message.to)
         to << address.trimmed();
     out += "To: " + to.join(QStringLiteral(", ")).toUtf8() + "\r\n";
-    out += "Subject: " + headerText(message.subject) + "\r\n";
+    out += "Subject: " + KESTRUM_UNITY_ID::headerText(message.subject) + "\r\n";
     out += "MIME-Version: 1.0\r\n";
     const QByteArray textPart = "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-        + base64Lines(crlfText(message.body));
+        + KESTRUM_UNITY_ID::base64Lines(KESTRUM_UNITY_ID::crlfText(message.body));
     if (message.attachmentPath.isEmpty())
         return out + textPart;
     QFile file(message.attachmentPath);
@@ -174,14 +175,14 @@ QByteArray BuildMimeMessage(const MailMessage &message, const QDateTime &date)
         throw MailError(QStringLiteral("Cannot read the attachment %1: %2").arg(message.attachmentPath, file.errorString()));
     const QByteArray content = file.readAll();
     const QByteArray boundary = "=_kestrum_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
-    const QByteArray name = headerText(QFileInfo(message.attachmentPath).fileName());
+    const QByteArray name = KESTRUM_UNITY_ID::headerText(QFileInfo(message.attachmentPath).fileName());
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     out += "--" + boundary + "\r\n" + textPart;
     out += "--" + boundary + "\r\n";
     out += "Content-Type: application/octet-stream; name=\"" + name + "\"\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";
     out += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
-    out += base64Lines(content);
+    out += KESTRUM_UNITY_ID::base64Lines(content);
     out += "--" + boundary + "--\r\n";
     return out;
 }
@@ -190,9 +191,9 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
 {
     if (const QString problem = MailHeaderProblem(message); !problem.isEmpty())
         throw MailError(problem);
-    ensureCurl();
+    KESTRUM_UNITY_ID::ensureCurl();
     const MailStatus report = status ? status : MailStatus([](const QString &) {});
-    ReadState payload{BuildMimeMessage(message), 0};
+    KESTRUM_UNITY_ID::ReadState payload{BuildMimeMessage(message), 0};
     CURL *curl = lazycurl::api().easy_init();
     if (!curl)
         throw MailError(QStringLiteral("The mail library could not start"));
@@ -216,7 +217,7 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
     lazycurl::api().easy_setopt(curl, CURLOPT_URL, url.constData());
     lazycurl::api().easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
     lazycurl::api().easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    lazycurl::api().easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
+    lazycurl::api().easy_setopt(curl, CURLOPT_READFUNCTION, KESTRUM_UNITY_ID::readPayload);
     lazycurl::api().easy_setopt(curl, CURLOPT_READDATA, &payload);
     lazycurl::api().easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     lazycurl::api().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -224,7 +225,7 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
     lazycurl::api().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(account.connectTimeoutSeconds));
     lazycurl::api().easy_setopt(curl, CURLOPT_TIMEOUT, long(account.timeoutSeconds));
     lazycurl::api().easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-    lazycurl::api().easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugLines);
+    lazycurl::api().easy_setopt(curl, CURLOPT_DEBUGFUNCTION, KESTRUM_UNITY_ID::debugLines);
     lazycurl::api().easy_setopt(curl, CURLOPT_DEBUGDATA, &report);
     if (account.useTls) {
         lazycurl::api().easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
@@ -265,7 +266,7 @@ void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const 
 
 void SetDesktopMailStarter(DesktopMailStarter starter)
 {
-    desktopStarter() = std::move(starter);
+    KESTRUM_UNITY_ID::desktopStarter() = std::move(starter);
 }
 
 void SendDesktopMail(const MailMessage &message)
@@ -277,6 +278,6 @@ void SendDesktopMail(const MailMessage &message)
         arguments << QStringLiteral("--attach") << message.attachmentPath;
     for (const QString &address : message.to)
         arguments << address.trimmed();
-    if (!desktopStarter()(QStringLiteral("xdg-email"), arguments))
+    if (!KESTRUM_UNITY_ID::desktopStarter()(QStringLiteral("xdg-email"), arguments))
         throw MailError(QStringLiteral("The desktop's mail program could not be started (xdg-email)"));
 }

@@ -1,6 +1,7 @@
 #include "Download.h"
 
 #include "LazyCurl.h"
+#include "UnityId.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,15 +9,15 @@
 #include <QSaveFile>
 #include <mutex>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-void netGlobalInit()
+void globalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { lazycurl::api().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct NetTransfer
+struct Transfer
 {
     QSaveFile *file = nullptr;
     const net::ProgressCallback *progress = nullptr;
@@ -25,9 +26,9 @@ struct NetTransfer
     bool cancelled = false;
 };
 
-size_t netWriteData(char *data, size_t size, size_t count, void *user)
+size_t writeData(char *data, size_t size, size_t count, void *user)
 {
-    auto *t = static_cast<NetTransfer *>(user);
+    auto *t = static_cast<Transfer *>(user);
     const qint64 length = qint64(size * count);
     if (t->file->write(data, length) != length) {
         t->writeFailed = true;
@@ -37,9 +38,9 @@ size_t netWriteData(char *data, size_t size, size_t count, void *user)
     return size_t(length);
 }
 
-int netProgress(void *user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
+int progress(void *user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
 {
-    auto *t = static_cast<NetTransfer *>(user);
+    auto *t = static_cast<Transfer *>(user);
     if (t->progress && *t->progress && !(*t->progress)(qint64(received), qint64(total))) {
         t->cancelled = true;
         return 1; // CURLE_ABORTED_BY_CALLBACK
@@ -47,17 +48,17 @@ int netProgress(void *user, curl_off_t total, curl_off_t received, curl_off_t, c
     return 0;
 }
 
-struct NetEasyHandle
+struct EasyHandle
 {
     CURL *handle = lazycurl::api().easy_init();
-    ~NetEasyHandle()
+    ~EasyHandle()
     {
         if (handle)
             lazycurl::api().easy_cleanup(handle);
     }
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace net {
 
@@ -65,7 +66,7 @@ DownloadResult downloadToFile(const QString &url, const QString &targetFile, con
                               const DownloadOptions &options)
 {
     DownloadResult result;
-    netGlobalInit();
+    KESTRUM_UNITY_ID::globalInit();
 
     const QFileInfo target(targetFile);
     if (!QDir().mkpath(target.absolutePath())) {
@@ -78,7 +79,7 @@ DownloadResult downloadToFile(const QString &url, const QString &targetFile, con
         return result;
     }
 
-    NetEasyHandle easy;
+    KESTRUM_UNITY_ID::EasyHandle easy;
     if (!easy.handle) {
         file.cancelWriting();
         result.error = QStringLiteral("Cannot start a transfer");
@@ -86,7 +87,7 @@ DownloadResult downloadToFile(const QString &url, const QString &targetFile, con
     }
     CURL *h = easy.handle;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    NetTransfer transfer;
+    KESTRUM_UNITY_ID::Transfer transfer;
     transfer.file = &file;
     transfer.progress = &progress;
     const QByteArray urlBytes = url.trimmed().toUtf8();
@@ -94,10 +95,10 @@ DownloadResult downloadToFile(const QString &url, const QString &targetFile, con
 
     lazycurl::api().easy_setopt(h, CURLOPT_URL, urlBytes.constData());
     lazycurl::api().easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    lazycurl::api().easy_setopt(h, CURLOPT_WRITEFUNCTION, netWriteData);
+    lazycurl::api().easy_setopt(h, CURLOPT_WRITEFUNCTION, KESTRUM_UNITY_ID::writeData);
     lazycurl::api().easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     lazycurl::api().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    lazycurl::api().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, netProgress);
+    lazycurl::api().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, KESTRUM_UNITY_ID::progress);
     lazycurl::api().easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     lazycurl::api().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     lazycurl::api().easy_setopt(h, CURLOPT_MAXREDIRS, 10L);

@@ -1,6 +1,7 @@
 #include "ExcelApplication.h"
 
 #include "Automation.h"
+#include "UnityId.h"
 #include "Workbook.h"
 
 #include <QDateTime>
@@ -13,7 +14,7 @@
 
 namespace office {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 DocumentOpener &documentOpener()
 {
@@ -748,11 +749,11 @@ private:
     std::shared_ptr<ExcelWorkbook> m_book;
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 AutomationHandle NewExcelApplication()
 {
-    return std::make_shared<ExcelApplicationObject>();
+    return std::make_shared<KESTRUM_UNITY_ID::ExcelApplicationObject>();
 }
 
 void RegisterExcelApplication()
@@ -762,7 +763,7 @@ void RegisterExcelApplication()
 
 void SetDocumentOpener(DocumentOpener opener)
 {
-    documentOpener() = std::move(opener);
+    KESTRUM_UNITY_ID::documentOpener() = std::move(opener);
 }
 
 } // namespace office

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "Workbook.h"
 
 #include <QDateTime>
@@ -108,7 +109,7 @@ bool isDateFormat(const QString &numberFormat)
     return false;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QDateTime &serialEpoch()
 {
@@ -118,25 +119,25 @@ const QDateTime &serialEpoch()
     return epoch;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 double dateSerial(const QDateTime &moment)
 {
     const QDateTime local(moment.date(), moment.time(), Qt::UTC);
-    return double(serialEpoch().msecsTo(local)) / 86400000.0;
+    return double(KESTRUM_UNITY_ID::serialEpoch().msecsTo(local)) / 86400000.0;
 }
 
 QDateTime dateFromSerial(double serial)
 {
     const qint64 ms = qint64(std::llround(serial * 86400000.0));
-    const QDateTime utc = serialEpoch().addMSecs(ms);
+    const QDateTime utc = KESTRUM_UNITY_ID::serialEpoch().addMSecs(ms);
     return QDateTime(utc.date(), utc.time());
 }
 
 // ---------------------------------------------------------------------------------------
 // Writing
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QByteArray utf8(const QString &text)
 {
@@ -240,7 +241,7 @@ void writeCell(lxw_worksheet *sheet, int row, int column, const Cell &cell, lxw_
     check(worksheet_write_string(sheet, r, c, bytes.constData(), format), path, where);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void writeWorkbook(const WorkbookData &workbook, const QString &path)
 {
@@ -257,22 +258,22 @@ void writeWorkbook(const WorkbookData &workbook, const QString &path)
     if (!book)
         throw OfficeError(QStringLiteral("%1: the workbook cannot be created").arg(path));
     try {
-        FormatCache formats(book);
+        KESTRUM_UNITY_ID::FormatCache formats(book);
         QList<Sheet> sheets = workbook.sheets;
         if (sheets.isEmpty())
             sheets.append(Sheet{QStringLiteral("Sheet1"), {}, {}});
         for (int s = 0; s < sheets.size(); ++s) {
             const Sheet &data = sheets.at(s);
-            const QByteArray name = utf8(data.name);
+            const QByteArray name = KESTRUM_UNITY_ID::utf8(data.name);
             lxw_worksheet *sheet = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
             if (!sheet)
                 throw OfficeError(QStringLiteral("%1: the sheet \"%2\" cannot be added").arg(path, data.name));
             for (auto it = data.columnWidths.constBegin(); it != data.columnWidths.constEnd(); ++it) {
                 const lxw_col_t c = lxw_col_t(it.key() - 1);
-                check(worksheet_set_column(sheet, c, c, it.value(), nullptr), path, columnName(it.key()));
+                KESTRUM_UNITY_ID::check(worksheet_set_column(sheet, c, c, it.value(), nullptr), path, columnName(it.key()));
             }
             for (auto it = data.cells.constBegin(); it != data.cells.constEnd(); ++it)
-                writeCell(sheet, it.key().first, it.key().second, it.value(), formats.get(it.value().format), path);
+                KESTRUM_UNITY_ID::writeCell(sheet, it.key().first, it.key().second, it.value(), formats.get(it.value().format), path);
             if (s == workbook.activeSheet)
                 worksheet_activate(sheet);
         }
@@ -284,7 +285,7 @@ void writeWorkbook(const WorkbookData &workbook, const QString &path)
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR) {
         QFile::remove(temporary);
-        throw OfficeError(QStringLiteral("%1: the workbook cannot be written (%2)").arg(path, lxwText(closed)));
+        throw OfficeError(QStringLiteral("%1: the workbook cannot be written (%2)").arg(path, KESTRUM_UNITY_ID::lxwText(closed)));
     }
     // rename() replaces the target at once: readers see the old file or the new one.
     if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
@@ -297,7 +298,7 @@ void writeWorkbook(const WorkbookData &workbook, const QString &path)
 // ---------------------------------------------------------------------------------------
 // Reading
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 struct UnzipCloser
 {
@@ -319,11 +320,11 @@ UnzipFile openZip(const QString &zipPath)
     return zip;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QStringList zipEntries(const QString &zipPath)
 {
-    UnzipFile zip = openZip(zipPath);
+    KESTRUM_UNITY_ID::UnzipFile zip = KESTRUM_UNITY_ID::openZip(zipPath);
     QStringList names;
     for (int rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK; rc = unzGoToNextFile(zip.get())) {
         char name[1024];
@@ -336,7 +337,7 @@ QStringList zipEntries(const QString &zipPath)
 
 QByteArray readZipEntry(const QString &zipPath, const QString &entryName)
 {
-    UnzipFile zip = openZip(zipPath);
+    KESTRUM_UNITY_ID::UnzipFile zip = KESTRUM_UNITY_ID::openZip(zipPath);
     QString name = entryName;
     if (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
@@ -356,7 +357,7 @@ QByteArray readZipEntry(const QString &zipPath, const QString &entryName)
     return content;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString builtInNumberFormat(int id)
 {
@@ -567,7 +568,7 @@ QString resolvePartPath(const QString &target)
     return QDir::cleanPath(QStringLiteral("xl/") + target);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 WorkbookData readWorkbook(const QString &path)
 {
@@ -587,10 +588,10 @@ WorkbookData readWorkbook(const QString &path)
         }
     }
     const QStringList strings = has(QStringLiteral("xl/sharedStrings.xml"))
-        ? readSharedStrings(readZipEntry(path, QStringLiteral("xl/sharedStrings.xml")))
+        ? KESTRUM_UNITY_ID::readSharedStrings(readZipEntry(path, QStringLiteral("xl/sharedStrings.xml")))
         : QStringList();
     const QList<CellFormat> styles = has(QStringLiteral("xl/styles.xml"))
-        ? readStyles(readZipEntry(path, QStringLiteral("xl/styles.xml")))
+        ? KESTRUM_UNITY_ID::readStyles(readZipEntry(path, QStringLiteral("xl/styles.xml")))
         : QList<CellFormat>();
 
     WorkbookData workbook;
@@ -608,7 +609,8 @@ WorkbookData readWorkbook(const QString &path)
                 if (a.name() == QLatin1String("id"))
                     id = a.value().toString();
             }
-            sheetParts.append({xml.attributes().value(QLatin1String("name")).toString(), resolvePartPath(targets.value(id))});
+            sheetParts.append(
+                {xml.attributes().value(QLatin1String("name")).toString(), KESTRUM_UNITY_ID::resolvePartPath(targets.value(id))});
         }
     }
     if (xml.hasError())
@@ -618,7 +620,7 @@ WorkbookData readWorkbook(const QString &path)
         sheet.name = name;
         if (has(part)) {
             try {
-                readSheet(readZipEntry(path, part), strings, styles, sheet);
+                KESTRUM_UNITY_ID::readSheet(readZipEntry(path, part), strings, styles, sheet);
             } catch (const OfficeError &e) {
                 throw OfficeError(QStringLiteral("%1: %2: %3").arg(path, part, e.message()));
             }

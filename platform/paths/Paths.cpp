@@ -1,4 +1,5 @@
 #include "Paths.h"
+#include "UnityId.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,7 @@
 
 namespace paths {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString environmentFolder(const char *name)
 {
@@ -56,18 +57,18 @@ QString findEntryCaseInsensitive(const QString &folder, const QString &name)
     return {};
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString windowsDir()
 {
-    QString dir = environmentFolder("KESTRUM_WINDOWS_DIR");
+    QString dir = KESTRUM_UNITY_ID::environmentFolder("KESTRUM_WINDOWS_DIR");
     if (dir.isEmpty()) {
-        QString config = environmentFolder("XDG_CONFIG_HOME");
+        QString config = KESTRUM_UNITY_ID::environmentFolder("XDG_CONFIG_HOME");
         if (config.isEmpty() || QDir::isRelativePath(config))
             config = join(QDir::homePath(), QStringLiteral(".config"));
         dir = join(config, QStringLiteral("kestrum"));
     }
-    dir = withoutTrailingSeparators(dir);
+    dir = KESTRUM_UNITY_ID::withoutTrailingSeparators(dir);
     // The machine's settings name the site's folders: for the same people as the site.
     if (!QFileInfo(dir).isDir())
         createFolders(dir, SiteFolderMode);
@@ -76,25 +77,25 @@ QString windowsDir()
 
 QString programDir()
 {
-    if (!programDirOverride().isEmpty())
-        return programDirOverride();
-    return withoutTrailingSeparators(normalise(QCoreApplication::applicationDirPath()));
+    if (!KESTRUM_UNITY_ID::programDirOverride().isEmpty())
+        return KESTRUM_UNITY_ID::programDirOverride();
+    return KESTRUM_UNITY_ID::withoutTrailingSeparators(normalise(QCoreApplication::applicationDirPath()));
 }
 
 void setProgramDir(const QString &folder)
 {
-    programDirOverride() = folder.isEmpty() ? QString() : withoutTrailingSeparators(normalise(folder));
+    KESTRUM_UNITY_ID::programDirOverride() = folder.isEmpty() ? QString() : KESTRUM_UNITY_ID::withoutTrailingSeparators(normalise(folder));
 }
 
 QString dataDir()
 {
-    QString dir = dataDirOverride();
+    QString dir = KESTRUM_UNITY_ID::dataDirOverride();
     if (dir.isEmpty()) {
-        QString data = environmentFolder("XDG_DATA_HOME");
+        QString data = KESTRUM_UNITY_ID::environmentFolder("XDG_DATA_HOME");
         // A relative value is invalid and ignored, as the XDG base directory rules say.
         if (data.isEmpty() || QDir::isRelativePath(data))
             data = join(QDir::homePath(), QStringLiteral(".local/share"));
-        dir = withoutTrailingSeparators(join(data, QStringLiteral("kestrum")));
+        dir = KESTRUM_UNITY_ID::withoutTrailingSeparators(join(data, QStringLiteral("kestrum")));
     }
     QDir().mkpath(dir);
     return dir;
@@ -102,7 +103,7 @@ QString dataDir()
 
 void setDataDir(const QString &folder)
 {
-    dataDirOverride() = folder.isEmpty() ? QString() : withoutTrailingSeparators(normalise(folder));
+    KESTRUM_UNITY_ID::dataDirOverride() = folder.isEmpty() ? QString() : KESTRUM_UNITY_ID::withoutTrailingSeparators(normalise(folder));
 }
 
 QString besideProgram(const QString &name)
@@ -112,10 +113,10 @@ QString besideProgram(const QString &name)
 
 QString systemDrive()
 {
-    QString drive = environmentFolder("KESTRUM_SYSTEM_DRIVE");
+    QString drive = KESTRUM_UNITY_ID::environmentFolder("KESTRUM_SYSTEM_DRIVE");
     if (drive.isEmpty())
         drive = normalise(QDir::homePath());
-    return withoutTrailingSeparators(drive);
+    return KESTRUM_UNITY_ID::withoutTrailingSeparators(drive);
 }
 
 QString normalise(const QString &path)
@@ -170,7 +171,7 @@ QString resolveCaseInsensitive(const QString &path)
         if (part == QLatin1String(".") || part == QLatin1String(".."))
             entry = part;
         else
-            entry = findEntryCaseInsensitive(resolved, part);
+            entry = KESTRUM_UNITY_ID::findEntryCaseInsensitive(resolved, part);
         if (entry.isEmpty())
             break;
         resolved = resolved.isEmpty() ? entry : join(resolved, entry);

@@ -2,6 +2,8 @@
 // that $KESTRUM_TEST_CHILD_LOG names; the call that $KESTRUM_TEST_CHILD_FAIL names throws.
 // ShowChild(true) opens the window "frmTestChild" in the host's MDI area.
 
+#include "UnityId.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -10,7 +12,7 @@
 #include <QPointer>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QPointer<QWidget> host;
 QPointer<QMdiSubWindow> childWindow;
@@ -36,65 +38,65 @@ void textCall(const char *call, const char *text)
     failWhenAsked(call);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 extern "C" {
 
 Q_DECL_EXPORT void SetDLLApplication(void *application, void *screen)
 {
-    host = static_cast<QWidget *>(screen);
-    logCall(QStringLiteral("SetDLLApplication %1 %2").arg(application ? 1 : 0).arg(screen ? 1 : 0));
-    failWhenAsked("SetDLLApplication");
+    KESTRUM_UNITY_ID::host = static_cast<QWidget *>(screen);
+    KESTRUM_UNITY_ID::logCall(QStringLiteral("SetDLLApplication %1 %2").arg(application ? 1 : 0).arg(screen ? 1 : 0));
+    KESTRUM_UNITY_ID::failWhenAsked("SetDLLApplication");
 }
 
 Q_DECL_EXPORT void Set_Inifile(const char *text)
 {
-    textCall("Set_Inifile", text);
+    KESTRUM_UNITY_ID::textCall("Set_Inifile", text);
 }
 
 Q_DECL_EXPORT void Set_Product(const char *text)
 {
-    textCall("Set_Product", text);
+    KESTRUM_UNITY_ID::textCall("Set_Product", text);
 }
 
 Q_DECL_EXPORT void Set_Employee(const char *text)
 {
-    staffNo = QString::fromUtf8(text);
-    textCall("Set_Employee", text);
+    KESTRUM_UNITY_ID::staffNo = QString::fromUtf8(text);
+    KESTRUM_UNITY_ID::textCall("Set_Employee", text);
 }
 
 #ifndef KESTRUM_TEST_CHILD_PARTIAL
 Q_DECL_EXPORT void Set_Version(const char *text)
 {
-    textCall("Set_Version", text);
+    KESTRUM_UNITY_ID::textCall("Set_Version", text);
 }
 #endif
 
 Q_DECL_EXPORT void Set_Group(const char *text)
 {
-    textCall("Set_Group", text);
+    KESTRUM_UNITY_ID::textCall("Set_Group", text);
 }
 
 Q_DECL_EXPORT void ShowChild(bool show)
 {
-    logCall(QStringLiteral("ShowChild %1").arg(show ? 1 : 0));
-    failWhenAsked("ShowChild");
-    auto *area = host ? host->findChild<QMdiArea *>(QStringLiteral("MDIArea")) : nullptr;
-    if (!show || !area || childWindow)
+    KESTRUM_UNITY_ID::logCall(QStringLiteral("ShowChild %1").arg(show ? 1 : 0));
+    KESTRUM_UNITY_ID::failWhenAsked("ShowChild");
+    auto *area = KESTRUM_UNITY_ID::host ? KESTRUM_UNITY_ID::host->findChild<QMdiArea *>(QStringLiteral("MDIArea")) : nullptr;
+    if (!show || !area || KESTRUM_UNITY_ID::childWindow)
         return;
-    auto *label = new QLabel(QStringLiteral("Employee ") + staffNo);
+    auto *label = new QLabel(QStringLiteral("Employee ") + KESTRUM_UNITY_ID::staffNo);
     label->setObjectName(QStringLiteral("frmTestChild"));
-    childWindow = area->addSubWindow(label);
-    childWindow->show();
+    KESTRUM_UNITY_ID::childWindow = area->addSubWindow(label);
+    KESTRUM_UNITY_ID::childWindow->show();
 }
 
 Q_DECL_EXPORT void ResetDLLApplication()
 {
-    logCall(QStringLiteral("ResetDLLApplication"));
+    KESTRUM_UNITY_ID::logCall(QStringLiteral("ResetDLLApplication"));
     // The window's code is this library's: it goes before the library does.
-    delete childWindow.data();
-    host = nullptr;
-    failWhenAsked("ResetDLLApplication");
+    delete KESTRUM_UNITY_ID::childWindow.data();
+    KESTRUM_UNITY_ID::host = nullptr;
+    KESTRUM_UNITY_ID::failWhenAsked("ResetDLLApplication");
 }
 
 } // extern "C"

@@ -3,13 +3,14 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class IGreeter
 {
@@ -75,8 +76,6 @@ void expectError(const std::function<void()> &f, AutomationError::Kind kind, con
         EXPECT_EQ(e.message(), message);
     }
 }
-
-} // namespace
 
 TEST(AutomationObjectTest, PropertiesReachTheObjectInTheCallersOrderByAnyCase)
 {
@@ -366,3 +365,5 @@ TEST(AutomationRegisterTest, ALibraryThatCannotBeLoadedIsNotRegistered)
     }
     EXPECT_TRUE(automation::loadedLibraries().isEmpty());
 }
+
+} } // namespace KESTRUM_UNITY_ID

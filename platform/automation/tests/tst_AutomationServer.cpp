@@ -2,13 +2,14 @@
 #include "AutomationServer.h"
 #include "ICalculator.h"
 #include "IniFile.h"
+#include "UnityId.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <dlfcn.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kCalculator = QStringLiteral("KestrumTest.Calculator");
 
@@ -26,8 +27,6 @@ bool isMapped(const QString &path)
     dlclose(handle);
     return true;
 }
-
-} // namespace
 
 class AutomationServerTest : public ::testing::Test
 {
@@ -175,3 +174,5 @@ TEST_F(AutomationServerTest, ALibraryWithoutTheProgIdCannotSupplyIt)
     EXPECT_TRUE(automation::loadedLibraries().isEmpty());
     EXPECT_FALSE(isMapped(calculatorLibrary()));
 }
+
+} } // namespace KESTRUM_UNITY_ID

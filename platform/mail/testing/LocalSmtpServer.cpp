@@ -1,6 +1,7 @@
 #include "LocalSmtpServer.h"
 
 #include "LocalServer.h"
+#include "UnityId.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,7 +10,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const char *const kSmtpScript = R"(import sys, os, socket, threading, json, ssl
 from aiosmtpd.controller import Controller
@@ -59,7 +60,7 @@ print(port, flush=True)
 threading.Event().wait()
 )";
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace mailtest {
 
@@ -124,7 +125,7 @@ bool LocalSmtpServer::start()
     }
     file.close();
     m_process = std::make_unique<QProcess>();
-    return nettest::startScriptServer(*m_process, QString::fromUtf8(kSmtpScript), m_folder, m_port, m_error);
+    return nettest::startScriptServer(*m_process, QString::fromUtf8(KESTRUM_UNITY_ID::kSmtpScript), m_folder, m_port, m_error);
 }
 
 void LocalSmtpServer::stop()

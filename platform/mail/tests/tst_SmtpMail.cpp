@@ -1,12 +1,13 @@
 #include "LocalSmtpServer.h"
 #include "SmtpMail.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class SmtpMail : public ::testing::Test
 {
@@ -195,4 +196,4 @@ TEST(DesktopMail, HandsTheMessageToXdgEmail)
     EXPECT_THROW(SendDesktopMail({}), MailError);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

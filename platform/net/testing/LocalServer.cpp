@@ -1,10 +1,11 @@
 #include "LocalServer.h"
+#include "UnityId.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Binds port 0, prints the port chosen, then serves (the socket listens before the print).
 const char *const kHttpScript = R"(import sys, functools, http.server
@@ -27,7 +28,7 @@ print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )";
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace nettest {
 
@@ -77,7 +78,7 @@ bool LocalServer::start()
     stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    const QString script = QString::fromUtf8(m_protocol == Protocol::Http ? kHttpScript : kFtpScript);
+    const QString script = QString::fromUtf8(m_protocol == Protocol::Http ? KESTRUM_UNITY_ID::kHttpScript : KESTRUM_UNITY_ID::kFtpScript);
     return startScriptServer(*m_process, script, m_folder, m_port, m_error);
 }
 

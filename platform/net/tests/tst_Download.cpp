@@ -1,12 +1,13 @@
 #include "Download.h"
 #include "LocalServer.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QByteArray downloadPayload()
 {
@@ -106,4 +107,4 @@ TEST(Download, ServerDownFailsWithCurlsText)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,6 +1,7 @@
 #include "Automation.h"
 #include "ExcelApplication.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 #include "Workbook.h"
 
 #include <QDateTime>
@@ -9,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 using office::Cell;
 
@@ -227,4 +228,4 @@ TEST_F(ExcelTest, CloseDropsWorkbooksAndVisibleOpensTheSavedOnes)
     EXPECT_THROW(saved->call(QStringLiteral("Save")), AutomationError);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,12 +1,13 @@
 #include "Paths.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Sets an environment variable for one test and restores it afterwards.
 class ScopedEnv
@@ -35,8 +36,6 @@ private:
     bool m_had;
     QByteArray m_old;
 };
-
-} // namespace
 
 TEST(Paths, WindowsDirComesFromEnvironmentAndIsCreated)
 {
@@ -172,3 +171,5 @@ TEST(Paths, ResolveCaseInsensitive)
         EXPECT_EQ(paths::resolveCaseInsensitive(dir + QString::fromLatin1(c.asked)), dir + QString::fromLatin1(c.found))
             << c.asked;
 }
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,5 +1,6 @@
 #include "forms/fBaseHR.h"
 #include "Aliases.h"
+#include "UnityId.h"
 #include "forms/fEmpLst.h"
 
 #include "Automation.h"
@@ -47,17 +48,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Restores the normal cursor when a step ends, however it ends.
-class BaseHRWaitCursor
+class WaitCursor
 {
 public:
-    BaseHRWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BaseHRWaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QWidget *baseHRMainWindow()
+QWidget *mainWindow()
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -69,9 +70,9 @@ QWidget *baseHRMainWindow()
 
 // Writes a panel of the main window's status bar; the real main window keeps the panel's
 // picture itself.
-void baseHRSetPanel(const QString &panelName, const QString &text)
+void setPanel(const QString &panelName, const QString &text)
 {
-    QWidget *main = baseHRMainWindow();
+    QWidget *main = mainWindow();
     if (!main)
         return;
     if (auto *form = qobject_cast<TfrmMainForm *>(main)) {
@@ -83,14 +84,14 @@ void baseHRSetPanel(const QString &panelName, const QString &text)
         panel->setText(text);
 }
 
-QString baseHRErrorText(const std::exception &error)
+QString errorText(const std::exception &error)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&error))
         return db->message();
     return QString::fromUtf8(error.what());
 }
 
-void baseHRShowNumbered(int number, const QString &suffix = QString())
+void showNumbered(int number, const QString &suffix = QString())
 {
     dialogs::showMessage(MessageHeading(number) + MessageText(number) + suffix);
 }
@@ -109,7 +110,7 @@ QString employeeListValue(const QString &field)
     return f ? f->asString() : QString();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     : TfrmBasePgc(parent)
@@ -283,13 +284,13 @@ Query *TfrmBaseHR::MainDataSet() const
 
 bool TfrmBaseHR::employeesListed() const
 {
-    const Query *list = employeeList();
+    const Query *list = KESTRUM_UNITY_ID::employeeList();
     return list && list->active() && list->recordCount() > 0;
 }
 
 void TfrmBaseHR::notAvailable(const QString &caption)
 {
-    if (auto *main = qobject_cast<TfrmMainForm *>(baseHRMainWindow()))
+    if (auto *main = qobject_cast<TfrmMainForm *>(KESTRUM_UNITY_ID::mainWindow()))
         main->ScreenNotAvailable(caption);
     else
         dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
@@ -338,7 +339,7 @@ void TfrmBaseHR::FormCreate()
     }
     Query *main = MainDataSet();
     if (main) {
-        if (main != employeeList())
+        if (main != KESTRUM_UNITY_ID::employeeList())
             setEmployeeParameter();
         else if (dmEmpDts)
             dmEmpDts->ApplyEmployeeFilter(*main, GetUserSecurityCode());
@@ -386,10 +387,10 @@ void TfrmBaseHR::FormCreate()
 void TfrmBaseHR::setEmployeeParameter()
 {
     Query *main = MainDataSet();
-    if (!main || main == employeeList() || main->params().count() == 0)
+    if (!main || main == KESTRUM_UNITY_ID::employeeList() || main->params().count() == 0)
         return; // a query without parameters opens unchanged
     if (Param *p = main->params().findParam(QStringLiteral("EmpNo")))
-        p->setAsString(employeeListValue(QStringLiteral("StaffNo")));
+        p->setAsString(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")));
 }
 
 void TfrmBaseHR::fetchAll()
@@ -428,7 +429,7 @@ void TfrmBaseHR::FormShow()
             CurrentDatasetName = main->objectName();
             try {
                 if (dmEmpDts)
-                    dmEmpDts->OpenAttachments(employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
+                    dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
             } catch (const std::exception &) {
                 // A screen without attachments still opens.
             }
@@ -473,7 +474,7 @@ void TfrmBaseHR::FormClose()
         }
         ArchiveViewOn = false;
     }
-    baseHRSetPanel(QStringLiteral("pnlSubCount"), QString());
+    KESTRUM_UNITY_ID::setPanel(QStringLiteral("pnlSubCount"), QString());
     TfrmBasePgc::FormClose();
 }
 
@@ -486,7 +487,7 @@ bool TfrmBaseHR::event(QEvent *e)
 
 void TfrmBaseHR::FormActivate()
 {
-    Query *list = employeeList();
+    Query *list = KESTRUM_UNITY_ID::employeeList();
     if (PluginLibraryHandle == 0 || !list || !list->active() || list->state() != dsBrowse)
         return;
     IniFile reraru(QStringLiteral("Reraru.Ini"));
@@ -502,8 +503,8 @@ void TfrmBaseHR::FormActivate()
 void TfrmBaseHR::showEmployeeName()
 {
     try {
-        edtPostName->setText(employeeListValue(QStringLiteral("StaffNo")) + QStringLiteral(" - ")
-                             + employeeListValue(QStringLiteral("PostName")));
+        edtPostName->setText(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")) + QStringLiteral(" - ")
+                             + KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("PostName")));
     } catch (const std::exception &) {
         // The name is only shown.
     }
@@ -514,9 +515,9 @@ void TfrmBaseHR::ShowRecordCounts()
     const Query *main = MainDataSet();
     const int count = main && main->active() ? main->recordCount() : 0;
     if (IsEmployeeDetailsForm(objectName()))
-        baseHRSetPanel(QStringLiteral("pnlMainCount"), MainCountText(count));
+        KESTRUM_UNITY_ID::setPanel(QStringLiteral("pnlMainCount"), MainCountText(count));
     else
-        baseHRSetPanel(QStringLiteral("pnlSubCount"), SubCountText(Label2->text(), count));
+        KESTRUM_UNITY_ID::setPanel(QStringLiteral("pnlSubCount"), SubCountText(Label2->text(), count));
 }
 
 void TfrmBaseHR::SetMainFormState(int state)
@@ -526,7 +527,7 @@ void TfrmBaseHR::SetMainFormState(int state)
 
 void TfrmBaseHR::ReloadForEmployee()
 {
-    BaseHRWaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     showEmployeeName();
     dlgFilter->clearFilter();
     lblFilter->hide();
@@ -551,7 +552,7 @@ void TfrmBaseHR::setEmployeeNavigationEnabled(bool enabled)
 QString TfrmBaseHR::RecordLockKey() const
 {
     if (!navEmpDetails->isHidden())
-        return employeeListValue(QStringLiteral("StaffNo"));
+        return KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo"));
     const Query *main = MainDataSet();
     if (!main || !main->active() || main->fieldCount() == 0)
         return QString();
@@ -576,7 +577,7 @@ void TfrmBaseHR::navEmpDetailsClick()
 
 bool TfrmBaseHR::ChooseEmployee(QString &staffNo)
 {
-    TfrmEmpLst list(this, nullptr, employeeList());
+    TfrmEmpLst list(this, nullptr, KESTRUM_UNITY_ID::employeeList());
     if (list.exec() != QDialog::Accepted || list.SelectedStaffNo.isEmpty())
         return false;
     staffNo = list.SelectedStaffNo;
@@ -589,15 +590,15 @@ void TfrmBaseHR::sbnPostNameClick()
         QString staffNo;
         if (!ChooseEmployee(staffNo))
             return;
-        Query *list = employeeList();
+        Query *list = KESTRUM_UNITY_ID::employeeList();
         if (list && list->locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive))
             ReloadForEmployee();
         else
-            baseHRShowNumbered(27);
+            KESTRUM_UNITY_ID::showNumbered(27);
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        dialogs::showMessage(baseHRErrorText(error));
+        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
     }
 }
 
@@ -614,7 +615,7 @@ void TfrmBaseHR::sbnQuickFindClick()
 
 void TfrmBaseHR::DBNavigatorRefreshClick()
 {
-    BaseHRWaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     Query *main = MainDataSet();
     if (!main)
         return;
@@ -644,9 +645,9 @@ void TfrmBaseHR::refreshCurrentRow()
     if (!main || !main->active())
         return;
     try {
-        if (main == employeeList()) {
+        if (main == KESTRUM_UNITY_ID::employeeList()) {
             // The details screen re-reads the list without running its after-scroll work.
-            const QString staffNo = employeeListValue(QStringLiteral("StaffNo"));
+            const QString staffNo = KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo"));
             const DataSetNotifyEvent afterScroll = main->afterScroll;
             main->afterScroll = nullptr;
             try {
@@ -712,7 +713,7 @@ void TfrmBaseHR::cmdAddClick()
     setEmployeeNavigationEnabled(false);
     if (Query *main = MainDataSet()) {
         try {
-            main->fieldByName(QStringLiteral("StaffNo")).setAsString(employeeListValue(QStringLiteral("StaffNo")));
+            main->fieldByName(QStringLiteral("StaffNo")).setAsString(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")));
         } catch (const std::exception &) {
             // A row without StaffNo is filled by its own screen.
         }
@@ -737,16 +738,16 @@ void TfrmBaseHR::cmdEditClick()
     QString holder;
     if (IsEmployeeRecordLocked(key, LockTestId, holder)) {
         stayBrowsing();
-        baseHRShowNumbered(792, QLatin1Char(' ') + holder);
+        KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
         return;
     }
     // Taking the lock tests again in the same step: another user may have taken it since.
     if (!LockEmployeeRecord(key, LockId, CurrentUserName(), &holder)) {
         stayBrowsing();
         if (holder.isEmpty())
-            baseHRShowNumbered(24);
+            KESTRUM_UNITY_ID::showNumbered(24);
         else
-            baseHRShowNumbered(792, QLatin1Char(' ') + holder);
+            KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
         return;
     }
     try {
@@ -768,10 +769,10 @@ void TfrmBaseHR::cmdSaveClick()
     Query *main = MainDataSet();
     if (BatchEntryMode && main) {
         const QString typed = edtCurSel->text();
-        if (typed.compare(employeeListValue(QStringLiteral("StaffNo")), Qt::CaseInsensitive) != 0) {
-            Query *list = employeeList();
+        if (typed.compare(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), Qt::CaseInsensitive) != 0) {
+            Query *list = KESTRUM_UNITY_ID::employeeList();
             if (!list || !list->locate(QStringLiteral("StaffNo"), typed)) {
-                baseHRShowNumbered(27);
+                KESTRUM_UNITY_ID::showNumbered(27);
                 edtCurSel->setFocus();
                 return;
             }
@@ -858,9 +859,9 @@ void TfrmBaseHR::applyUpdates()
                 if (q->active() && q->updatesPending())
                     q->cancelUpdates();
             }
-            ShowNumberedError(5, baseHRErrorText(error));
+            ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
         } else {
-            ShowNumberedError(793, baseHRErrorText(error));
+            ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
             // The save stops here, silently: the base leaves the screen in its edit.
             throw AbortError();
         }
@@ -875,12 +876,12 @@ void TfrmBaseHR::cmdDeleteClick()
     const QString key = RecordLockKey();
     QString holder;
     if (IsEmployeeRecordLocked(key, LockTestId, holder)) {
-        baseHRShowNumbered(792, QLatin1Char(' ') + holder);
+        KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
     } else if (!LockEmployeeRecord(key, LockId, CurrentUserName(), &holder)) {
         if (holder.isEmpty())
-            baseHRShowNumbered(24);
+            KESTRUM_UNITY_ID::showNumbered(24);
         else
-            baseHRShowNumbered(792, QLatin1Char(' ') + holder);
+            KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
     } else {
         Query *main = MainDataSet();
         if (main)

@@ -4,6 +4,7 @@
 #include "DBEdit.h"
 #include "DialogService.h"
 #include "Field.h"
+#include "UnityId.h"
 #include "forms/Popuplist.h"
 #include "Query.h"
 #include "WidgetFactory.h"
@@ -18,7 +19,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A caption label naming its control (for the keyboard and for the browse grid's titles).
 TSuperLabel *withBuddy(TSuperLabel *label, QWidget *control)
@@ -27,7 +28,7 @@ TSuperLabel *withBuddy(TSuperLabel *label, QWidget *control)
     return label;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     : TfrmBaseCompany(parent)
@@ -40,7 +41,7 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     cmdBrowse = widgets::toolButton(tbsEdit, "cmdBrowse", QStringLiteral("..."));
     SetTag(cmdBrowse, 12);
     connect(cmdBrowse, &QToolButton::clicked, this, [this] { runCommand([this] { cmdBrowseClick(); }); });
-    grid->addWidget(withBuddy(NewFieldCaption(tbsEdit, "lblFileName", QStringLiteral("File Name")), edtFileName), 0, 0);
+    grid->addWidget(KESTRUM_UNITY_ID::withBuddy(NewFieldCaption(tbsEdit, "lblFileName", QStringLiteral("File Name")), edtFileName), 0, 0);
     grid->addWidget(edtFileName, 0, 1);
     grid->addWidget(cmdBrowse, 0, 2);
     edtFileType = makeDataControl<DBEdit>(tbsEdit, "edtFileType", ds, "FileType", 12);
@@ -51,11 +52,11 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     popFileType->PreventChange = PickListsLocked;
     popFileType->OnClick = [this](TKOPopUpList *sender) { popFileTypeClick(sender); };
     SetTag(popFileType, 12);
-    grid->addWidget(withBuddy(NewFieldCaption(tbsEdit, "lblFileType", QStringLiteral("File Type"), QStringLiteral("4102")), edtFileType), 1, 0);
+    grid->addWidget(KESTRUM_UNITY_ID::withBuddy(NewFieldCaption(tbsEdit, "lblFileType", QStringLiteral("File Type"), QStringLiteral("4102")), edtFileType), 1, 0);
     grid->addWidget(edtFileType, 1, 1);
     grid->addWidget(popFileType, 1, 2);
     edtComment = makeDataControl<DBEdit>(tbsEdit, "edtComment", ds, "AComment", 12);
-    grid->addWidget(withBuddy(NewFieldCaption(tbsEdit, "lblComment", QStringLiteral("Comment")), edtComment), 2, 0);
+    grid->addWidget(KESTRUM_UNITY_ID::withBuddy(NewFieldCaption(tbsEdit, "lblComment", QStringLiteral("Comment")), edtComment), 2, 0);
     grid->addWidget(edtComment, 2, 1);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);

@@ -11,6 +11,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "forms/Popuplist.h"
 #include "Query.h"
 #include "WidgetFactory.h"
@@ -38,7 +39,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kReportSection = QStringLiteral("grdRep");
 
@@ -81,7 +82,7 @@ QString dateText(const Field &field)
     return field.isNull() ? QString() : field.asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpCar::TfrmCmpCar(QWidget *parent)
     : TfrmBaseCompany(parent)
@@ -331,8 +332,8 @@ void TfrmCmpCar::BuildReport()
         CarReportCar car;
         for (const char *name : {"AREG", "AMAKE", "AMODEL", "CC", "P11D", "NPERSONAL", "ACURRENCY"})
             car.details << value(name);
-        car.lease << value("LEASECOMPANY") << value("LEASEPERMONTH") << dateText(q.fieldByName(QStringLiteral("LEASECOMMENCED")))
-                  << dateText(q.fieldByName(QStringLiteral("DEND"))) << value("APERIOD");
+        car.lease << value("LEASECOMPANY") << value("LEASEPERMONTH") << KESTRUM_UNITY_ID::dateText(q.fieldByName(QStringLiteral("LEASECOMMENCED")))
+                  << KESTRUM_UNITY_ID::dateText(q.fieldByName(QStringLiteral("DEND"))) << value("APERIOD");
         car.notes = value("MCOMMENTS");
         car.contracted = value("CONTRACTEDMILEAGE");
         // The current car's mileage, re-read as each car becomes current.
@@ -394,26 +395,26 @@ void TfrmCmpCar::cmdExcelClick()
 void TfrmCmpCar::cmdRepSettingsClick()
 {
     QPrinter printer;
-    loadPrintSettings(printer);
+    KESTRUM_UNITY_ID::loadPrintSettings(printer);
     QPageSetupDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        savePrintSettings(printer);
+        KESTRUM_UNITY_ID::savePrintSettings(printer);
 }
 
 void TfrmCmpCar::cmdPreviewClick()
 {
     QPrinter printer;
-    loadPrintSettings(printer);
+    KESTRUM_UNITY_ID::loadPrintSettings(printer);
     QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { paintGrid(grdRep, p); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { KESTRUM_UNITY_ID::paintGrid(grdRep, p); });
     preview.exec();
 }
 
 void TfrmCmpCar::cmdRepPrintClick()
 {
     QPrinter printer;
-    loadPrintSettings(printer);
+    KESTRUM_UNITY_ID::loadPrintSettings(printer);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        paintGrid(grdRep, &printer);
+        KESTRUM_UNITY_ID::paintGrid(grdRep, &printer);
 }

@@ -5,6 +5,7 @@
 #include "DBEdit.h"
 #include "Field.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "forms/Superlab.h"
 #include "d_EmpCom.h"
@@ -14,14 +15,14 @@
 
 #include <QGridLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 bool isTrue(const Field &field)
 {
     return field.asString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpCur::TfrmCmpCur(QWidget *parent)
     : TfrmBaseCompany(parent)
@@ -62,7 +63,7 @@ void TfrmCmpCur::cmdEditClick()
 {
     TfrmBaseCompany::cmdEditClick();
     // The default moves by marking another row, never by unmarking this one.
-    if (isTrue(dmGlobal->qryCmpCur.fieldByName(QStringLiteral("LDefault"))))
+    if (KESTRUM_UNITY_ID::isTrue(dmGlobal->qryCmpCur.fieldByName(QStringLiteral("LDefault"))))
         chkDefault->setEnabled(false);
 }
 
@@ -70,7 +71,7 @@ void TfrmCmpCur::cmdSaveClick()
 {
     Query &q = dmGlobal->qryCmpCur;
     edtCurrency->updateRecord();
-    if (isTrue(q.fieldByName(QStringLiteral("LDefault"))))
+    if (KESTRUM_UNITY_ID::isTrue(q.fieldByName(QStringLiteral("LDefault"))))
         MarkDefaultCurrency(q);
     TfrmBaseCompany::cmdSaveClick();
     chkDefault->setEnabled(true);

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "dHelp.h"
 #include "forms/fTranslate.h"
 #include "uCmpInf.h"
@@ -21,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString logoPath(const QString &folder)
 {
@@ -49,18 +50,18 @@ public:
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QStringList SaveCompanyLogo(const QString &sourceFile)
 {
-    QStringList written{logoPath(GetGlobalSystemDirectory())};
+    QStringList written{KESTRUM_UNITY_ID::logoPath(GetGlobalSystemDirectory())};
     for (const SiblingProduct &product : SiblingProducts()) {
         const QString folder = SiblingGlobalFolder(product.iniFile);
         if (!folder.isEmpty())
-            written << logoPath(folder);
+            written << KESTRUM_UNITY_ID::logoPath(folder);
     }
     for (const QString &target : std::as_const(written))
-        writeLogo(sourceFile, target);
+        KESTRUM_UNITY_ID::writeLogo(sourceFile, target);
     return written;
 }
 
@@ -123,7 +124,7 @@ void TfrmCmpImg::showChanging(bool changing)
 
 void TfrmCmpImg::LoadStoredLogo()
 {
-    const QString path = logoPath(GetGlobalSystemDirectory());
+    const QString path = KESTRUM_UNITY_ID::logoPath(GetGlobalSystemDirectory());
     imgLogo->clear();
     // A site without a logo shows none; only a logo that cannot be read is an error.
     if (!QFileInfo(path).isFile())
@@ -158,7 +159,7 @@ void TfrmCmpImg::cmdEditClick()
 
 void TfrmCmpImg::cmdSaveClick()
 {
-    BusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     showChanging(false);
     if (!DialogFileName.isEmpty())
         SaveCompanyLogo(DialogFileName); // errors reach the platform's error box
@@ -166,7 +167,7 @@ void TfrmCmpImg::cmdSaveClick()
 
 void TfrmCmpImg::cmdCancelClick()
 {
-    BusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     showChanging(false);
     LoadStoredLogo();
 }

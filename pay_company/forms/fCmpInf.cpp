@@ -5,6 +5,7 @@
 #include "DataSetTypes.h"
 #include "Database.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "forms/Superlab.h"
 #include "dHelp.h"
@@ -21,7 +22,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString errorText(const std::exception &error)
 {
@@ -30,7 +31,7 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpInf::TfrmCmpInf(QWidget *parent)
     : TfrmBaseBasic(parent)
@@ -131,7 +132,7 @@ void TfrmCmpInf::cmdSaveClick()
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        ShowNumberedError(4, errorText(error));
+        ShowNumberedError(4, KESTRUM_UNITY_ID::errorText(error));
     }
     cmdAdd->hide();
     SetMainFormState(browseState());

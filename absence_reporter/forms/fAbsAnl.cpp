@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "fRepProgress.h"
 #include "fChaGrid.h"
@@ -31,7 +32,7 @@
 
 using namespace absrep;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kSlt = QStringLiteral("SLTSettings");
 const QString kSettingsSection = QStringLiteral("Settings");
@@ -125,7 +126,7 @@ QStringList monthHeaderList(const QDate &periodEnd)
     return h;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     : TfrmBasRep(parent)
@@ -162,8 +163,8 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     cboField2->setObjectName(QStringLiteral("cboField2"));
     cboGroups = new QComboBox(tabSettings);
     cboGroups->setObjectName(QStringLiteral("cboGroups"));
-    spWork = widgets::spinBox(tabSettings, "spWork", kSpinMinimum, kSpinMaximum, 261);
-    spThres = widgets::spinBox(tabSettings, "spThres", kSpinMinimum, kSpinMaximum, 7);
+    spWork = widgets::spinBox(tabSettings, "spWork", KESTRUM_UNITY_ID::kSpinMinimum, KESTRUM_UNITY_ID::kSpinMaximum, 261);
+    spThres = widgets::spinBox(tabSettings, "spThres", KESTRUM_UNITY_ID::kSpinMinimum, KESTRUM_UNITY_ID::kSpinMaximum, 7);
     int row = 0;
     settings->addWidget(new QLabel(QStringLiteral("Start Date")), row, 0);
     settings->addWidget(dtpStart, row, 1);
@@ -180,7 +181,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     // The working days of the twelve months, six to a row.
     auto *months = new QGridLayout;
     for (int m = 0; m < 12; ++m) {
-        QSpinBox *spin = widgets::spinBox(tabSettings, kMonthBoxes[m], kSpinMinimum, kSpinMaximum, kMonthDefaults[m]);
+        QSpinBox *spin = widgets::spinBox(tabSettings, KESTRUM_UNITY_ID::kMonthBoxes[m], KESTRUM_UNITY_ID::kSpinMinimum, KESTRUM_UNITY_ID::kSpinMaximum, KESTRUM_UNITY_ID::kMonthDefaults[m]);
         spin->setToolTip(ShortMonthName(m + 1));
         spMonths << spin;
         auto *name = new QLabel(ShortMonthName(m + 1));
@@ -281,7 +282,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     // Dialogs of other parts of the reporter that are not in this window yet.
     for (QPushButton *b : {cmdFilters, cmdAddFields, cmdSaveReport})
         connect(b, &QPushButton::clicked, this,
-                [b] { showBox(QStringLiteral("\"%1\" is not available in this version.").arg(b->text())); });
+                [b] { KESTRUM_UNITY_ID::showBox(QStringLiteral("\"%1\" is not available in this version.").arg(b->text())); });
     connect(cboField, &QComboBox::activated, this, &TfrmAbsAnl::cboFieldChange);
 
     tabAnalysis = new QWidget;
@@ -325,15 +326,15 @@ void TfrmAbsAnl::FormCreate()
     const IniFile settings(ReporterSettingsFile());
     ReporterGlobals &g = Globals();
 
-    dayLength = settings.readFloat(kSettingsSection, QStringLiteral("HoursLength"), 8.0);
-    cbxPay->setVisible(settings.readBool(kSettingsSection, QStringLiteral("payvisible"), true));
+    dayLength = settings.readFloat(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("HoursLength"), 8.0);
+    cbxPay->setVisible(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("payvisible"), true));
     cbxPay->setChecked(cbxPay->isVisible());
     edtSpec->setText(g.hoursFieldName);
-    cbxHours->setChecked(settings.readBool(kSettingsSection, QStringLiteral("UseNewFields"), false));
-    cbxConHours->setChecked(settings.readBool(kSettingsSection, QStringLiteral("cbxConHours"), false));
-    cbxOnlyAsDays->setChecked(settings.readBool(kSettingsSection, QStringLiteral("OnlyAsDays"), true));
-    cbxUsedAbsTypes->setChecked(settings.readBool(kSettingsSection, QStringLiteral("UsedAbsTypes"), true));
-    cbxcALCwd->setChecked(settings.readBool(kSettingsSection, QStringLiteral("CalcWD"), false));
+    cbxHours->setChecked(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("UseNewFields"), false));
+    cbxConHours->setChecked(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxConHours"), false));
+    cbxOnlyAsDays->setChecked(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("OnlyAsDays"), true));
+    cbxUsedAbsTypes->setChecked(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("UsedAbsTypes"), true));
+    cbxcALCwd->setChecked(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("CalcWD"), false));
     pgcMain->setCurrentWidget(tabSettings);
 
     // Default period: the twelve whole months before the current one.
@@ -341,19 +342,19 @@ void TfrmAbsAnl::FormCreate()
     dtpStart->setDate(QDate(today.year() - 1, today.month(), 1));
     dtpEnd->setDate(QDate(today.year(), today.month(), 1).addDays(-1));
 
-    cbxUsedWTECON->setChecked(lar.readBool(kSettingsSection, QStringLiteral("cbxUsedWTECON"), false));
-    cbxRepHours->setChecked(lar.readBool(kSettingsSection, QStringLiteral("cbxRepHours"), false));
-    cbx7to5->setChecked(lar.readBool(kSettingsSection, QStringLiteral("con7to5"), false));
-    cbxExecOnReport->setChecked(lar.readBool(kSettingsSection, QStringLiteral("ExecOnReport"), false));
-    spWork->setValue(lar.readInteger(kSlt, QStringLiteral("WorkDays"), 261));
-    spThres->setValue(lar.readInteger(kSlt, QStringLiteral("threshold"), 7));
+    cbxUsedWTECON->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxUsedWTECON"), false));
+    cbxRepHours->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxRepHours"), false));
+    cbx7to5->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("con7to5"), false));
+    cbxExecOnReport->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("ExecOnReport"), false));
+    spWork->setValue(lar.readInteger(KESTRUM_UNITY_ID::kSlt, QStringLiteral("WorkDays"), 261));
+    spThres->setValue(lar.readInteger(KESTRUM_UNITY_ID::kSlt, QStringLiteral("threshold"), 7));
     for (int m = 0; m < 12; ++m)
-        spMonths[m]->setValue(lar.readInteger(kSlt, ShortMonthName(m + 1), kMonthDefaults[m]));
-    cbxWTE->setChecked(lar.readBool(kSlt, QStringLiteral("Wte"), false));
-    cbxShowAll->setChecked(lar.readBool(kSlt, QStringLiteral("ShowAll"), true));
-    cbxConvert->setChecked(lar.readBool(kSlt, QStringLiteral("convert"), false));
-    cbxReason->setChecked(lar.readBool(kSlt, QStringLiteral("Showreason"), false));
-    cbxPit->setChecked(lar.readBool(kSlt, QStringLiteral("ShowPit"), false));
+        spMonths[m]->setValue(lar.readInteger(KESTRUM_UNITY_ID::kSlt, ShortMonthName(m + 1), KESTRUM_UNITY_ID::kMonthDefaults[m]));
+    cbxWTE->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Wte"), false));
+    cbxShowAll->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowAll"), true));
+    cbxConvert->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("convert"), false));
+    cbxReason->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Showreason"), false));
+    cbxPit->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowPit"), false));
 
     try {
         ConnectGlobalDatabase(*GlbAbsAnl);
@@ -363,12 +364,12 @@ void TfrmAbsAnl::FormCreate()
         cboField2->addItems(captions);
         cboFilterField->addItems(captions);
         cboFilterField2->addItems(captions);
-        cboField->setCurrentIndex(std::max(0, cboField->findText(lar.readString(kSlt, QStringLiteral("Field1"),
+        cboField->setCurrentIndex(std::max(0, cboField->findText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Field1"),
                                                                                  QStringLiteral("Department")))));
-        cboField2->setCurrentIndex(std::max(0, cboField2->findText(lar.readString(kSlt, QStringLiteral("Field2")))));
+        cboField2->setCurrentIndex(std::max(0, cboField2->findText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Field2")))));
         g.ebiFieldName = FieldNameOfCaption(*GlbAbsAnl, g.ebiFieldCaption);
     } catch (const DbError &e) {
-        showBox(e.message());
+        KESTRUM_UNITY_ID::showBox(e.message());
     }
 
     try {
@@ -382,13 +383,13 @@ void TfrmAbsAnl::FormCreate()
         databases = ReadDatabaseList(dbList, larvesh());
         dbList.close();
     } catch (const DbError &e) {
-        showBox(e.message());
+        KESTRUM_UNITY_ID::showBox(e.message());
     }
 
     try {
         FillCategoryList(categories, g.usedAbsTypesOnly, g.categoryLookupSql, *GlbAbsAnl, databases, m_connect, larvesh());
     } catch (const DbError &e) {
-        showBox(e.message());
+        KESTRUM_UNITY_ID::showBox(e.message());
     }
     cboFieldChange();
 }
@@ -409,7 +410,7 @@ void TfrmAbsAnl::cboFieldChange()
     } catch (const DbError &e) {
         if (cboGroups->count() == 0)
             cboGroups->addItem(QString());
-        showBox(e.message());
+        KESTRUM_UNITY_ID::showBox(e.message());
     }
 }
 
@@ -431,7 +432,7 @@ void TfrmAbsAnl::fillFilterValues(QComboBox *fieldBox, QComboBox *valueBox, QChe
         }
         valueBox->addItems(values);
     } catch (const DbError &e) {
-        showBox(e.message());
+        KESTRUM_UNITY_ID::showBox(e.message());
     }
 }
 
@@ -477,7 +478,7 @@ void TfrmAbsAnl::cmdSettingsClick()
         return;
     dialog.TakeValuesBack();
     Globals().hoursFieldName = edtSpec->text();
-    IniFile(ReporterSettingsFile()).writeString(kSettingsSection, QStringLiteral("HoursField"), edtSpec->text());
+    IniFile(ReporterSettingsFile()).writeString(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("HoursField"), edtSpec->text());
     Globals().reportOnlyDays = cbxOnlyAsDays->isChecked();
 }
 
@@ -521,28 +522,28 @@ RunSelection TfrmAbsAnl::Selection() const
 void TfrmAbsAnl::saveRunSettings()
 {
     IniFile settings(ReporterSettingsFile());
-    settings.writeBool(kSettingsSection, QStringLiteral("UseNewFields"), cbxHours->isChecked());
-    settings.writeBool(kSettingsSection, QStringLiteral("OnlyAsDays"), cbxOnlyAsDays->isChecked());
-    settings.writeBool(kSettingsSection, QStringLiteral("UsedAbsTypes"), cbxUsedAbsTypes->isChecked());
-    settings.writeBool(kSettingsSection, QStringLiteral("CalcWD"), cbxcALCwd->isChecked());
-    settings.writeBool(kSettingsSection, QStringLiteral("cbxConHours"), cbxConHours->isChecked());
+    settings.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("UseNewFields"), cbxHours->isChecked());
+    settings.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("OnlyAsDays"), cbxOnlyAsDays->isChecked());
+    settings.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("UsedAbsTypes"), cbxUsedAbsTypes->isChecked());
+    settings.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("CalcWD"), cbxcALCwd->isChecked());
+    settings.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxConHours"), cbxConHours->isChecked());
 
     IniFile lar(larvesh());
-    lar.writeBool(kSettingsSection, QStringLiteral("cbxUsedWTECON"), cbxUsedWTECON->isChecked());
-    lar.writeBool(kSettingsSection, QStringLiteral("con7to5"), cbx7to5->isChecked());
-    lar.writeBool(kSettingsSection, QStringLiteral("ExecOnReport"), cbxExecOnReport->isChecked());
-    lar.writeBool(kSettingsSection, QStringLiteral("cbxRepHours"), cbxRepHours->isChecked());
-    lar.writeString(kSlt, QStringLiteral("Field1"), cboField->currentText());
-    lar.writeString(kSlt, QStringLiteral("Field2"), cboField2->currentText());
-    lar.writeInteger(kSlt, QStringLiteral("WorkDays"), spWork->value());
+    lar.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxUsedWTECON"), cbxUsedWTECON->isChecked());
+    lar.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("con7to5"), cbx7to5->isChecked());
+    lar.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("ExecOnReport"), cbxExecOnReport->isChecked());
+    lar.writeBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxRepHours"), cbxRepHours->isChecked());
+    lar.writeString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Field1"), cboField->currentText());
+    lar.writeString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Field2"), cboField2->currentText());
+    lar.writeInteger(KESTRUM_UNITY_ID::kSlt, QStringLiteral("WorkDays"), spWork->value());
     for (int m = 0; m < 12; ++m)
-        lar.writeInteger(kSlt, ShortMonthName(m + 1), spMonths[m]->value());
-    lar.writeInteger(kSlt, QStringLiteral("threshold"), spThres->value());
-    lar.writeBool(kSlt, QStringLiteral("Wte"), cbxWTE->isChecked());
-    lar.writeBool(kSlt, QStringLiteral("ShowAll"), cbxShowAll->isChecked());
-    lar.writeBool(kSlt, QStringLiteral("ShowPit"), cbxPit->isChecked());
-    lar.writeBool(kSlt, QStringLiteral("Showreason"), cbxReason->isChecked());
-    lar.writeBool(kSlt, QStringLiteral("convert"), cbxConvert->isChecked());
+        lar.writeInteger(KESTRUM_UNITY_ID::kSlt, ShortMonthName(m + 1), spMonths[m]->value());
+    lar.writeInteger(KESTRUM_UNITY_ID::kSlt, QStringLiteral("threshold"), spThres->value());
+    lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Wte"), cbxWTE->isChecked());
+    lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowAll"), cbxShowAll->isChecked());
+    lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowPit"), cbxPit->isChecked());
+    lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Showreason"), cbxReason->isChecked());
+    lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("convert"), cbxConvert->isChecked());
     StoreTickValues(larvesh(), QStringLiteral("reason"), reasons);
 }
 
@@ -556,7 +557,7 @@ void TfrmAbsAnl::cmdRunClick()
     try {
         saveRunSettings();
     } catch (const std::exception &e) {
-        showBox(QString::fromUtf8(e.what()));
+        KESTRUM_UNITY_ID::showBox(QString::fromUtf8(e.what()));
     }
     pgcMain->setCurrentWidget(tabAnalysis);
     RunSelection s = Selection();
@@ -569,11 +570,11 @@ void TfrmAbsAnl::cmdRunClick()
         if (s.filter2.on)
             s.filter2.column = FieldNameOfCaption(*GlbAbsAnl, cboFilterField2->currentText());
     } catch (const DbError &e) {
-        showBox(e.message());
+        KESTRUM_UNITY_ID::showBox(e.message());
         return;
     }
     if (s.field1Column.isEmpty()) {
-        showBox(QStringLiteral("Please select a Report Field"));
+        KESTRUM_UNITY_ID::showBox(QStringLiteral("Please select a Report Field"));
         return;
     }
     TfrmRepProgress progress(this);
@@ -587,7 +588,7 @@ void TfrmAbsAnl::cmdRunClick()
         });
     } catch (const std::exception &e) {
         const auto *db = dynamic_cast<const DbError *>(&e);
-        showBox(db ? db->message() : QString::fromUtf8(e.what()));
+        KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));
         return;
     }
     fillTables();
@@ -601,13 +602,13 @@ void TfrmAbsAnl::fillTables()
     const QString f2 = s.field2Caption;
     const bool hours = cbxRepHours->isChecked();
     const bool pay = cbxPay->isChecked();
-    const QStringList months = monthHeaderList(t.periodEnd);
+    const QStringList months = KESTRUM_UNITY_ID::monthHeaderList(t.periodEnd);
 
     QList<QVariantList> rows;
     for (const AbsenceRow &r : t.absences)
         rows << QVariantList{r.staffNo, r.forenames, r.surname, r.field1, r.start, r.end, r.amount, r.days, r.type,
                              r.month, r.category, r.wte, r.field2, r.reason, r.hoursPerDay, r.payPerHour, r.cost};
-    setGrid(grdAbsReport,
+    KESTRUM_UNITY_ID::setGrid(grdAbsReport,
             {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, QStringLiteral("Start Date"),
              QStringLiteral("End Date"), Globals().reportOnlyDays ? QStringLiteral("Work Days") : QStringLiteral("Work Hours"),
              QStringLiteral("Days"), QStringLiteral("Type"), QStringLiteral("Month"), QStringLiteral("Category"),
@@ -618,9 +619,9 @@ void TfrmAbsAnl::fillTables()
     const QString work = hours ? QStringLiteral("Work Hrs") : QStringLiteral("Work Days");
     rows.clear();
     for (const EmployeeTotal &e : t.employees)
-        rows << employeeRow(e);
-    rows << employeeRow(t.employeeTotal);
-    setGrid(grdEmp,
+        rows << KESTRUM_UNITY_ID::employeeRow(e);
+    rows << KESTRUM_UNITY_ID::employeeRow(t.employeeTotal);
+    KESTRUM_UNITY_ID::setGrid(grdEmp,
             QStringList{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2} + months +
                 QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost"),
                             QStringLiteral("Hrs Per Day"), QStringLiteral("WTE"), QStringLiteral("Cost")},
@@ -633,29 +634,29 @@ void TfrmAbsAnl::fillTables()
                                 QStringLiteral("Avg Cost")};
     rows.clear();
     for (const GroupTotal &g : t.groups)
-        rows << groupRow(g, false);
-    rows << groupRow(t.groupTotal, false);
-    setGrid(grdGroup, QStringList{f1} + months + groupTail, rows);
+        rows << KESTRUM_UNITY_ID::groupRow(g, false);
+    rows << KESTRUM_UNITY_ID::groupRow(t.groupTotal, false);
+    KESTRUM_UNITY_ID::setGrid(grdGroup, QStringList{f1} + months + groupTail, rows);
     grdGroup->setColumnHidden(20, !pay);
     grdGroup->setColumnHidden(21, !pay);
 
     rows.clear();
     for (const GroupTotal &g : t.pairs)
-        rows << groupRow(g, true);
+        rows << KESTRUM_UNITY_ID::groupRow(g, true);
     GroupTotal pairTotal = t.pairTotal;
-    rows << groupRow(pairTotal, true);
+    rows << KESTRUM_UNITY_ID::groupRow(pairTotal, true);
     QStringList pairTail = groupTail;
     pairTail[0] = QStringLiteral("Total Sick Days Taken to Date");
     pairTail[5] = QStringLiteral("Emps");
-    setGrid(grdCombine, QStringList{f1, f2} + months + pairTail, rows);
+    KESTRUM_UNITY_ID::setGrid(grdCombine, QStringList{f1, f2} + months + pairTail, rows);
     grdCombine->setColumnHidden(21, !pay);
     grdCombine->setColumnHidden(22, !pay);
 
     auto percentGrid = [&](QTableWidget *g, const QList<PercentRow> &src, int keys, const QStringList &keyHeaders) {
         QList<QVariantList> prow;
         for (const PercentRow &p : src)
-            prow << percentRow(p, keys);
-        setGrid(g, keyHeaders + months + QStringList{QStringLiteral("% Lost")}, prow);
+            prow << KESTRUM_UNITY_ID::percentRow(p, keys);
+        KESTRUM_UNITY_ID::setGrid(g, keyHeaders + months + QStringList{QStringLiteral("% Lost")}, prow);
     };
     percentGrid(grdEmpPer, t.employeePercent, 5,
                 {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2});
@@ -665,10 +666,10 @@ void TfrmAbsAnl::fillTables()
 
     rows.clear();
     for (const EmployeeTotal &e : t.threshold) {
-        QVariantList r = employeeRow(e);
+        QVariantList r = KESTRUM_UNITY_ID::employeeRow(e);
         rows << r.mid(0, 21);
     }
-    setGrid(grdThreshold,
+    KESTRUM_UNITY_ID::setGrid(grdThreshold,
             QStringList{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2} + months +
                 QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost")},
             rows);

@@ -1,17 +1,18 @@
 #include "uBarTables.h"
 
 #include "Database.h"
+#include "UnityId.h"
 
 namespace crandor {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QVariantMap userParam(const QString &user)
 {
     return {{QStringLiteral("user"), user.toUpper()}};
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString BarNameOfList(const QString &aList)
 {
@@ -31,7 +32,7 @@ bool IsVisibleText(const QString &lVisible)
 QList<BarRow> ReadBars(Database &db, const QString &user)
 {
     const ResultSet rs = db.select(QStringLiteral("select IBarNo, AList from TBars where upper(AUser) = :user order by IBarNo"),
-                                   userParam(user));
+                                   KESTRUM_UNITY_ID::userParam(user));
     QList<BarRow> bars;
     for (int r = 0; r < rs.rows.size(); ++r)
         bars.append({rs.value(r, QStringLiteral("IBarNo")).toInt(), rs.value(r, QStringLiteral("AList")).toString()});
@@ -40,7 +41,7 @@ QList<BarRow> ReadBars(Database &db, const QString &user)
 
 QList<ButtonRow> ReadButtons(Database &db, const QString &user, int barNo)
 {
-    QVariantMap params = userParam(user);
+    QVariantMap params = KESTRUM_UNITY_ID::userParam(user);
     params.insert(QStringLiteral("bar"), barNo);
     const ResultSet rs = db.select(QStringLiteral("select AText, IPosition, IImageIndex, ITag, LVisible from TButtons "
                                                   "where IBarNo = :bar and upper(AUser) = :user order by IPosition"),
@@ -62,7 +63,7 @@ void SaveBarButtons(Database &db, const QString &user, int barNo, const QList<Bu
 {
     TransactionGuard transaction(db);
     for (int i = 0; i < buttons.size(); ++i) {
-        QVariantMap params = userParam(user);
+        QVariantMap params = KESTRUM_UNITY_ID::userParam(user);
         params.insert(QStringLiteral("bar"), barNo);
         params.insert(QStringLiteral("text"), buttons.at(i).text.toUpper());
         params.insert(QStringLiteral("position"), i);
@@ -78,7 +79,7 @@ void SaveBarButtons(Database &db, const QString &user, int barNo, const QList<Bu
 bool MoveBarButton(Database &db, const QString &user, int sourceBar, int targetBar, const QString &caption)
 {
     TransactionGuard transaction(db);
-    QVariantMap params = userParam(user);
+    QVariantMap params = KESTRUM_UNITY_ID::userParam(user);
     params.insert(QStringLiteral("bar"), targetBar);
     const QVariant highest = db.scalar(QStringLiteral("select max(IPosition) from TButtons "
                                                       "where upper(AUser) = :user and IBarNo = :bar"),
@@ -97,7 +98,7 @@ bool MoveBarButton(Database &db, const QString &user, int sourceBar, int targetB
 int AddBar(Database &db, const QString &user, const QString &name)
 {
     TransactionGuard transaction(db);
-    QVariantMap params = userParam(user);
+    QVariantMap params = KESTRUM_UNITY_ID::userParam(user);
     const QVariant highest = db.scalar(QStringLiteral("select max(IBarNo) from TBars where upper(AUser) = :user"), params);
     const int barNo = (highest.isNull() ? 0 : highest.toInt()) + 1;
     params.insert(QStringLiteral("bar"), barNo);
@@ -110,7 +111,7 @@ int AddBar(Database &db, const QString &user, const QString &name)
 bool DeleteBar(Database &db, const QString &user, int barNo)
 {
     TransactionGuard transaction(db);
-    QVariantMap params = userParam(user);
+    QVariantMap params = KESTRUM_UNITY_ID::userParam(user);
     params.insert(QStringLiteral("bar"), barNo);
     // Only an empty bar goes: its buttons would otherwise be left on a bar that no longer exists.
     if (db.scalar(QStringLiteral("select count(*) from TButtons where upper(AUser) = :user and IBarNo = :bar"), params).toInt() > 0)
@@ -120,13 +121,13 @@ bool DeleteBar(Database &db, const QString &user, int barNo)
     // Walking upwards, each bar's new number is at most its old one, so no bar's buttons can
     // be mistaken for another's.
     const ResultSet rs = db.select(QStringLiteral("select IBarNo from TBars where upper(AUser) = :user order by IBarNo"),
-                                   userParam(user));
+                                   KESTRUM_UNITY_ID::userParam(user));
     for (int r = 0; r < rs.rows.size(); ++r) {
         const int old = rs.rows.at(r).at(0).toInt();
         const int n = r + 1;
         if (old == n)
             continue;
-        QVariantMap renumber = userParam(user);
+        QVariantMap renumber = KESTRUM_UNITY_ID::userParam(user);
         renumber.insert(QStringLiteral("n"), n);
         renumber.insert(QStringLiteral("old"), old);
         db.execute(QStringLiteral("update TBars set IBarNo = :n where upper(AUser) = :user and IBarNo = :old"), renumber);
@@ -139,7 +140,7 @@ bool DeleteBar(Database &db, const QString &user, int barNo)
 bool DeleteBarButton(Database &db, const QString &user, int barNo, const QString &caption)
 {
     TransactionGuard transaction(db);
-    QVariantMap params = userParam(user);
+    QVariantMap params = KESTRUM_UNITY_ID::userParam(user);
     params.insert(QStringLiteral("bar"), barNo);
     params.insert(QStringLiteral("text"), caption.toUpper());
     const int deleted = db.execute(QStringLiteral("delete from TButtons "
@@ -155,7 +156,7 @@ void RestoreTemplateLayout(Database &db, const QString &user)
     if (user.toUpper() == TemplateUser())
         return;
     TransactionGuard transaction(db);
-    QVariantMap params = userParam(user);
+    QVariantMap params = KESTRUM_UNITY_ID::userParam(user);
     db.execute(QStringLiteral("delete from TButtons where upper(AUser) = :user"), params);
     db.execute(QStringLiteral("delete from TBars where upper(AUser) = :user"), params);
     params.insert(QStringLiteral("template"), TemplateUser());

@@ -1,5 +1,6 @@
 #include "fManage.h"
 
+#include "UnityId.h"
 #include "fChangeBar.h"
 #include "fpicture.h"
 
@@ -30,7 +31,7 @@
 
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The hourglass for the length of an operation.
 class WaitCursor
@@ -44,7 +45,7 @@ public:
 
 constexpr int IconRole = Qt::UserRole;
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmManage::TfrmManage(crandor::TdmGlobal &dm, QWidget *parent)
     : QDialog(parent)
@@ -289,7 +290,7 @@ void TfrmManage::LoadButtons(int barNo)
         auto *item = new QTreeWidgetItem(lstComponents);
         const int icon = q.fieldByName(QStringLiteral("IImageIndex")).asInteger();
         item->setText(0, q.fieldByName(QStringLiteral("AText")).asString());
-        item->setData(0, IconRole, icon);
+        item->setData(0, KESTRUM_UNITY_ID::IconRole, icon);
         if (icon >= 0 && icon < imgIcons.size())
             item->setIcon(0, QIcon(imgIcons.at(icon)));
         item->setText(1, m_denied.contains(q.fieldByName(QStringLiteral("ITag")).asInteger()) ? QStringLiteral("True")
@@ -313,7 +314,7 @@ QList<crandor::ButtonState> TfrmManage::ListedButtons() const
     QList<crandor::ButtonState> buttons;
     for (int i = 0; i < lstComponents->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = lstComponents->topLevelItem(i);
-        buttons.append({item->text(0), item->data(0, IconRole).toInt(), item->checkState(0) == Qt::Checked});
+        buttons.append({item->text(0), item->data(0, KESTRUM_UNITY_ID::IconRole).toInt(), item->checkState(0) == Qt::Checked});
     }
     return buttons;
 }
@@ -333,7 +334,7 @@ bool TfrmManage::MoveButton(int sourceBar, int targetBar, const QString &caption
 
 void TfrmManage::lstToolBarsClick(int position)
 {
-    WaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     if (position < 0 || position + 1 == CurrentBarNo)
         return;
     guarded([&] {
@@ -378,7 +379,7 @@ void TfrmManage::exchangeRows(int from, int to)
 
 void TfrmManage::btnMoveUpClick()
 {
-    WaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     if (CurrentButtonIndex <= 0 || CurrentButtonIndex >= lstComponents->topLevelItemCount())
         return;
     exchangeRows(CurrentButtonIndex, CurrentButtonIndex - 1);
@@ -386,7 +387,7 @@ void TfrmManage::btnMoveUpClick()
 
 void TfrmManage::btnMoveDownClick()
 {
-    WaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     if (CurrentButtonIndex < 0 || CurrentButtonIndex >= lstComponents->topLevelItemCount() - 1)
         return;
     exchangeRows(CurrentButtonIndex, CurrentButtonIndex + 1);
@@ -463,7 +464,7 @@ void TfrmManage::btnAddToolbarClick()
 
 void TfrmManage::btnDeleteToolbarClick()
 {
-    WaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     if (DialogService::instance().messageBox(productCaption(), m_dm.MessageText(659), DialogService::Question,
                                              DialogService::Yes | DialogService::No)
         != DialogService::Yes)
@@ -502,7 +503,7 @@ void TfrmManage::btnUndoClick()
         return;
     std::unique_ptr<TfrmPicture> picker;
     {
-        WaitCursor wait;
+        KESTRUM_UNITY_ID::WaitCursor wait;
         picker = std::make_unique<TfrmPicture>(&m_dm.dbData, m_dm.LanguageCode, productCaption(),
                                                [this](int n) { return m_dm.MessageText(n); }, this);
         // Even indexes only: the odd ones are the greyed copies.
@@ -513,13 +514,13 @@ void TfrmManage::btnUndoClick()
     const int chosen = ok ? picker->SelectedIconIndex() : -1;
     if (chosen < 0)
         return;
-    row->setData(0, IconRole, chosen);
+    row->setData(0, KESTRUM_UNITY_ID::IconRole, chosen);
     row->setIcon(0, QIcon(imgIcons.value(chosen)));
 }
 
 void TfrmManage::cmdDeleteClick()
 {
-    WaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     if (DialogService::instance().messageBox(productCaption(), m_dm.MessageText(659), DialogService::Question,
                                              DialogService::Yes | DialogService::No)
         != DialogService::Yes)
@@ -547,7 +548,7 @@ void TfrmManage::cmdDeleteClick()
 
 void TfrmManage::cmdRestoreClick()
 {
-    WaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     guarded([this] {
         crandor::RestoreTemplateLayout(m_dm.dbData, User);
         const bool selecting = m_selectingBar;

@@ -1,5 +1,6 @@
 #include "uCrandor.h"
 
+#include "UnityId.h"
 #include "d_Global.h"
 #include "fManage.h"
 
@@ -11,10 +12,10 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // What the loaded library holds for the object in use.
-struct CrandorLibrary
+struct Library
 {
     QString productCode;
     QString productIni;
@@ -23,21 +24,21 @@ struct CrandorLibrary
     QPointer<TfrmManage> form;
 };
 
-CrandorLibrary &crandorLibrary()
+Library &loadedLibrary()
 {
-    static CrandorLibrary library;
+    static Library library;
     return library;
 }
 
-CrandorLibrary &createdLibrary()
+Library &createdLibrary()
 {
-    CrandorLibrary &library = crandorLibrary();
+    Library &library = loadedLibrary();
     if (!library.dm || !library.transfer)
         throw std::runtime_error("The bar manager library has not been created (CreateLib).");
     return library;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TOutlookBar::TOutlookBar()
 {
@@ -57,22 +58,22 @@ TOutlookBar::~TOutlookBar() = default;
 
 crandor::TdmGlobal *TOutlookBar::DataModule()
 {
-    return crandorLibrary().dm.get();
+    return KESTRUM_UNITY_ID::loadedLibrary().dm.get();
 }
 
 TfrmManage *TOutlookBar::ManagerForm()
 {
-    return crandorLibrary().form.data();
+    return KESTRUM_UNITY_ID::loadedLibrary().form.data();
 }
 
 QString TOutlookBar::ProductCode()
 {
-    return crandorLibrary().productCode;
+    return KESTRUM_UNITY_ID::loadedLibrary().productCode;
 }
 
 QString TOutlookBar::ProductIni()
 {
-    return crandorLibrary().productIni;
+    return KESTRUM_UNITY_ID::loadedLibrary().productIni;
 }
 
 QImage TOutlookBar::PictureOf(const QVariant &picture)
@@ -88,7 +89,7 @@ QImage TOutlookBar::PictureOf(const QVariant &picture)
 
 void TOutlookBar::CreateLib()
 {
-    CrandorLibrary &library = crandorLibrary();
+    KESTRUM_UNITY_ID::Library &library = KESTRUM_UNITY_ID::loadedLibrary();
     // One set at a time: a form left from an earlier object goes with its data module.
     delete library.form.data();
     library.dm = std::make_unique<crandor::TdmGlobal>();
@@ -100,7 +101,7 @@ void TOutlookBar::CreateLib()
 
 void TOutlookBar::SetProduct(const QString &product)
 {
-    CrandorLibrary &library = createdLibrary();
+    KESTRUM_UNITY_ID::Library &library = KESTRUM_UNITY_ID::createdLibrary();
     library.productCode = product.toUpper();
     library.productIni = crandor::ProductIniName(library.productCode);
     library.dm->ProductCode = library.productCode;
@@ -114,12 +115,12 @@ void TOutlookBar::SetSigla(const QVariant &)
 
 void TOutlookBar::SetImage(const QVariant &picture)
 {
-    *createdLibrary().transfer = PictureOf(picture);
+    *KESTRUM_UNITY_ID::createdLibrary().transfer = PictureOf(picture);
 }
 
 void TOutlookBar::WriteImageList()
 {
-    CrandorLibrary &library = createdLibrary();
+    KESTRUM_UNITY_ID::Library &library = KESTRUM_UNITY_ID::createdLibrary();
     if (!library.form)
         throw std::runtime_error("The bar manager form is not open.");
     library.form->AppendIcon(*library.transfer);
@@ -127,7 +128,7 @@ void TOutlookBar::WriteImageList()
 
 void TOutlookBar::Execute()
 {
-    CrandorLibrary &library = createdLibrary();
+    KESTRUM_UNITY_ID::Library &library = KESTRUM_UNITY_ID::createdLibrary();
     if (!library.form)
         throw std::runtime_error("The bar manager form is not open.");
     crandor::TdmGlobal &dm = *library.dm;
@@ -154,7 +155,7 @@ void TOutlookBar::Execute()
 
 void TOutlookBar::FreeLib()
 {
-    CrandorLibrary &library = crandorLibrary();
+    KESTRUM_UNITY_ID::Library &library = KESTRUM_UNITY_ID::loadedLibrary();
     if (library.dm) {
         library.dm->qryMessages.close();
         library.dm->tbllang.close();

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fMainForm.h"
 #include "forms/NavImages.h"
 
@@ -26,7 +27,7 @@ public:
     using QWidget::QWidget;
 };
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A stand-in of the library object that records what the main window asks of it and
 // opens an editor window that the "user" closes at the next turn of the event loop.
@@ -197,6 +198,6 @@ TEST_F(ManageToolbars, TheRegisteredLibraryEditsTheCurrentUsersBars)
     automation::unregisterServer(library);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 #include "tstw_ManageToolbars.moc"

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fChangeBar.h"
 #include "forms/fManage.h"
 #include "forms/fpicture.h"
@@ -17,7 +18,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The manager form over a site of its own, editing user "mary" (security code SEC1, denied
 // function 570, "Education Details"), with ten icons.
@@ -306,4 +307,4 @@ TEST_P(ManageForm, HelpGoesToTheProductsHelpRoutine)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ManageForm, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

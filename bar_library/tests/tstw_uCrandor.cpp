@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fManage.h"
 #include "forms/uCrandor.h"
 
@@ -14,7 +15,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QImage filled(const QColor &colour)
 {
@@ -166,4 +167,4 @@ TEST(CrandorLibrary, TheRegisteredLibraryEditsTheUsersBarsUntilItsWindowCloses)
     automation::unregisterServer(library);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

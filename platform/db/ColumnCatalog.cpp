@@ -1,6 +1,7 @@
 #include "ColumnCatalog.h"
 
 #include "Database.h"
+#include "UnityId.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -9,7 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QSqlQuery catalogueQuery(Database &db, const QString &sql, const QString &table)
 {
@@ -74,7 +75,7 @@ columncatalog::ColumnInfo catalogueFirebirdColumn(const QString &name, int type,
     return c;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace columncatalog {
 
@@ -179,12 +180,12 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
     QList<ColumnInfo> result;
     const QString kind = db.kind();
     if (kind == QLatin1String("sqlite")) {
-        QSqlQuery q = catalogueQuery(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"),
+        QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"),
                                      table.trimmed());
         while (q.next())
             result.append(fromDeclaration(q.value(0).toString(), q.value(1).toString()));
     } else if (kind == QLatin1String("firebird")) {
-        QSqlQuery q = catalogueQuery(
+        QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
             db,
             QStringLiteral("SELECT TRIM(a.RDB$FIELD_NAME), b.RDB$FIELD_TYPE, b.RDB$FIELD_SUB_TYPE, "
                            "b.RDB$FIELD_SCALE, b.RDB$CHARACTER_LENGTH "
@@ -192,7 +193,7 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
                            "WHERE UPPER(TRIM(a.RDB$RELATION_NAME)) = ? ORDER BY a.RDB$FIELD_POSITION"),
             table.trimmed().toUpper());
         while (q.next())
-            result.append(catalogueFirebirdColumn(q.value(0).toString().trimmed(), q.value(1).toInt(),
+            result.append(KESTRUM_UNITY_ID::catalogueFirebirdColumn(q.value(0).toString().trimmed(), q.value(1).toInt(),
                                                   q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()));
     } else {
         const QSqlRecord rec = db.connection().record(table.trimmed());
@@ -207,12 +208,12 @@ QStringList primaryKey(Database &db, const QString &table)
     QStringList result;
     const QString kind = db.kind();
     if (kind == QLatin1String("sqlite")) {
-        QSqlQuery q = catalogueQuery(
+        QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
             db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), table.trimmed());
         while (q.next())
             result.append(q.value(0).toString());
     } else if (kind == QLatin1String("firebird")) {
-        QSqlQuery q = catalogueQuery(
+        QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
             db,
             QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
                            "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "

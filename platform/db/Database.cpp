@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "SqlDialect.h"
 #include "SqlDialectFirebird.h"
+#include "UnityId.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -64,7 +65,7 @@ QVariant ResultSet::value(int row, const QString &column) const
     return rows.at(row).value(c);
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kStandard = QStringLiteral("STANDARD");
 const QString kMssql = QStringLiteral("MSSQL");
@@ -121,12 +122,12 @@ QDateTime parseStoredDateTime(const QString &text)
     return dt;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 struct Database::Private
 {
     QString alias;
-    QString driver = kStandard;
+    QString driver = KESTRUM_UNITY_ID::kStandard;
     QStringList params;
     bool loginPrompt = false;
     TransIsolation isolation = TransIsolation::DirtyRead;
@@ -135,7 +136,7 @@ struct Database::Private
     QSqlDatabase db;
     bool inTransaction = false;
     bool rollbackOnly = false; // a joined unit of the open transaction failed
-    int lockTimeout = kDefaultLockTimeoutMs;
+    int lockTimeout = KESTRUM_UNITY_ID::kDefaultLockTimeoutMs;
 
     // Resolved from the parameters or the alias.
     std::unique_ptr<SqlDialect> dialect = SqlDialect::create(SqlDialect::Kind::Sqlite);
@@ -171,22 +172,22 @@ struct Database::Private
     {
         QString type = driver.trimmed().toUpper();
         QStringList list = params;
-        const bool standard = type.isEmpty() || type == kStandard;
-        if (list.isEmpty() || (standard && paramIn(list, QStringLiteral("PATH")).trimmed().isEmpty())) {
+        const bool standard = type.isEmpty() || type == KESTRUM_UNITY_ID::kStandard;
+        if (list.isEmpty() || (standard && KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("PATH")).trimmed().isEmpty())) {
             if (alias.trimmed().isEmpty())
                 throw DbError(QStringLiteral("No database alias and no connection parameters are given"));
             IniFile ini(QStringLiteral("aliases.ini"));
             if (!ini.sectionExists(alias))
                 throw DbError(QStringLiteral("Unknown database: %1").arg(alias));
-            type = ini.readString(alias, QStringLiteral("Type"), kStandard).trimmed().toUpper();
+            type = ini.readString(alias, QStringLiteral("Type"), KESTRUM_UNITY_ID::kStandard).trimmed().toUpper();
             const QString path = ini.readString(alias, QStringLiteral("Path"));
             const QString aliasUser = ini.readString(alias, QStringLiteral("User Name"));
             const QString aliasPassword = ini.readString(alias, QStringLiteral("Password"));
-            if (type.isEmpty() || type == kStandard) {
+            if (type.isEmpty() || type == KESTRUM_UNITY_ID::kStandard) {
                 list = {QStringLiteral("PATH=") + path};
-            } else if (type == kMssql) {
+            } else if (type == KESTRUM_UNITY_ID::kMssql) {
                 QString server, database;
-                splitServerLocation(path, server, database);
+                KESTRUM_UNITY_ID::splitServerLocation(path, server, database);
                 list = {QStringLiteral("Server Name=") + server, QStringLiteral("Database Name=") + database,
                         QStringLiteral("User Name=") + aliasUser, QStringLiteral("PASSWORD=") + aliasPassword};
             } else {
@@ -196,31 +197,31 @@ struct Database::Private
         }
 
         SqlDialect::Kind kind;
-        if (type.isEmpty() || type == kStandard) {
+        if (type.isEmpty() || type == KESTRUM_UNITY_ID::kStandard) {
             kind = SqlDialect::Kind::Sqlite;
-            const QString folder = paths::normalise(paramIn(list, QStringLiteral("PATH")).trimmed());
+            const QString folder = paths::normalise(KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("PATH")).trimmed());
             // A missing folder setting reads as the root folder (a bare backslash on the original): never
             // create a database there.
             if (folder.isEmpty() || QDir::cleanPath(folder) == QStringLiteral("/"))
                 throw DbError(QStringLiteral("No folder is given for database %1").arg(alias));
-            location = QDir::cleanPath(QDir(folder).absoluteFilePath(kSqliteFile));
+            location = QDir::cleanPath(QDir(folder).absoluteFilePath(KESTRUM_UNITY_ID::kSqliteFile));
             shownLocation = location;
             user.clear();
             password.clear();
-        } else if (type == kMssql) {
+        } else if (type == KESTRUM_UNITY_ID::kMssql) {
             kind = SqlDialect::Kind::Odbc;
-            user = paramIn(list, QStringLiteral("User Name"));
-            password = paramIn(list, QStringLiteral("PASSWORD"));
-            location = odbcConnectionString(paramIn(list, QStringLiteral("Server Name")),
-                                            paramIn(list, QStringLiteral("Database Name")), user, password);
-            shownLocation = paramIn(list, QStringLiteral("Server Name")) + QStringLiteral(" - ")
-                            + paramIn(list, QStringLiteral("Database Name"));
+            user = KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("User Name"));
+            password = KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("PASSWORD"));
+            location = odbcConnectionString(KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("Server Name")),
+                                            KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("Database Name")), user, password);
+            shownLocation = KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("Server Name")) + QStringLiteral(" - ")
+                            + KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("Database Name"));
         } else {
             kind = SqlDialect::Kind::Firebird;
-            location = paramIn(list, QStringLiteral("Server Name")).trimmed();
+            location = KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("Server Name")).trimmed();
             shownLocation = location;
-            user = paramIn(list, QStringLiteral("User Name"));
-            password = paramIn(list, QStringLiteral("PASSWORD"));
+            user = KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("User Name"));
+            password = KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("PASSWORD"));
             if (location.isEmpty())
                 throw DbError(QStringLiteral("No server name is given for database %1").arg(alias));
         }
@@ -262,7 +263,7 @@ void Database::setDriverName(const QString &driver) { d->driver = driver; }
 QString Database::driverName() const { return d->driver; }
 QStringList &Database::params() { return d->params; }
 void Database::setParams(const QStringList &params) { d->params = params; }
-QString Database::param(const QString &name) const { return paramIn(d->params, name); }
+QString Database::param(const QString &name) const { return KESTRUM_UNITY_ID::paramIn(d->params, name); }
 // No log-in prompt exists here: user and password always come from the parameters.
 void Database::setLoginPrompt(bool on) { d->loginPrompt = on; }
 void Database::setTransIsolation(TransIsolation isolation) { d->isolation = isolation; }
@@ -316,7 +317,7 @@ void Database::open()
     try {
         // The first statements read the file: a file that is no database fails here.
         d->dialect->configureConnection(d->db);
-        if (d->dialect->kind() != SqlDialect::Kind::Sqlite && d->lockTimeout != kDefaultLockTimeoutMs)
+        if (d->dialect->kind() != SqlDialect::Kind::Sqlite && d->lockTimeout != KESTRUM_UNITY_ID::kDefaultLockTimeoutMs)
             d->dialect->setLockTimeout(d->db, d->lockTimeout);
     } catch (const DbError &e) {
         d->db.close();
@@ -489,7 +490,7 @@ DbError Database::openError(const QString &cause, const QString &nativeCode, boo
 
 QString Database::standardDatabaseFile(const QString &folder)
 {
-    return QDir::cleanPath(QDir(paths::normalise(folder)).absoluteFilePath(kSqliteFile));
+    return QDir::cleanPath(QDir(paths::normalise(folder)).absoluteFilePath(KESTRUM_UNITY_ID::kSqliteFile));
 }
 
 void Database::createStandardDatabase(const QString &folder)
@@ -586,14 +587,14 @@ QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
 int Database::execute(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q = exec(sql, params);
-    if (isDdl(sql)) {
+    if (KESTRUM_UNITY_ID::isDdl(sql)) {
         d->clearCaches();
         return 0;
     }
     return q.numRowsAffected();
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 // Turns the raw values of one result into plain values; the column facts are read once.
 class KestrumValueReader
 {
@@ -681,13 +682,13 @@ private:
     enum Kind { Plain, SqliteTimestamp, PaddedText, TextBlob };
     QList<Kind> m_kinds;
 };
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 ResultSet Database::fetchAll(QSqlQuery &query)
 {
     ResultSet result;
     result.record = query.record();
-    KestrumValueReader reader(*this, &query, result.record, d->textBlobColumns);
+    KESTRUM_UNITY_ID::KestrumValueReader reader(*this, &query, result.record, d->textBlobColumns);
     const int n = result.record.count();
     while (query.next()) {
         QVariantList row;
@@ -716,7 +717,7 @@ QVariant Database::scalar(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q = exec(sql, params);
     QSqlRecord record = q.record();
-    KestrumValueReader reader(*this, &q, record, d->textBlobColumns);
+    KESTRUM_UNITY_ID::KestrumValueReader reader(*this, &q, record, d->textBlobColumns);
     if (!q.next()) {
         if (q.lastError().isValid())
             throw errorFrom(q.lastError());
@@ -731,7 +732,7 @@ QVariant Database::fromDriver(const QSqlField &field, const QVariant &value)
     case SqlDialect::Kind::Firebird: {
         QSqlRecord record;
         record.append(field);
-        KestrumValueReader reader(*this, nullptr, record, d->textBlobColumns);
+        KESTRUM_UNITY_ID::KestrumValueReader reader(*this, nullptr, record, d->textBlobColumns);
         return reader.read(value, 0);
     }
     case SqlDialect::Kind::Sqlite: {
@@ -743,7 +744,7 @@ QVariant Database::fromDriver(const QSqlField &field, const QVariant &value)
             QSet<QString> columns;
             QSqlQuery q = exec(QStringLiteral("SELECT name, type FROM pragma_table_info(:t)"), {{QStringLiteral("t"), table}});
             while (q.next()) {
-                if (isTimestampDeclType(q.value(1).toString()))
+                if (KESTRUM_UNITY_ID::isTimestampDeclType(q.value(1).toString()))
                     columns.insert(q.value(0).toString().toUpper());
             }
             it = d->timestampColumns.insert(table, columns);
@@ -752,7 +753,7 @@ QVariant Database::fromDriver(const QSqlField &field, const QVariant &value)
             return value;
         if (value.isNull() || value.toString().isEmpty())
             return QVariant(QMetaType(QMetaType::QDateTime));
-        const QDateTime dt = parseStoredDateTime(value.toString());
+        const QDateTime dt = KESTRUM_UNITY_ID::parseStoredDateTime(value.toString());
         return dt.isValid() ? QVariant(dt) : value;
     }
     case SqlDialect::Kind::Odbc:

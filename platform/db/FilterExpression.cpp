@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
+#include "UnityId.h"
 
 #include <QRegularExpression>
 
@@ -26,19 +27,19 @@ struct FilterExpression::Node
     Operand right;
 };
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-struct FilterToken
+struct Token
 {
     enum Kind { End, Name, Text, Number, Op, Open, Close } kind = End;
     QString text;
     qsizetype pos = 0;
 };
 
-class FilterParser
+class Parser
 {
 public:
-    FilterParser(const QString &text, std::vector<std::unique_ptr<FilterExpression::Node>> &nodes)
+    Parser(const QString &text, std::vector<std::unique_ptr<FilterExpression::Node>> &nodes)
         : m_text(text)
         , m_nodes(nodes)
     {
@@ -48,7 +49,7 @@ public:
     int parseAll()
     {
         const int root = parseOr();
-        if (m_tok.kind != FilterToken::End)
+        if (m_tok.kind != Token::End)
             fail(QStringLiteral("unexpected '%1'").arg(m_tok.text));
         return root;
     }
@@ -70,7 +71,7 @@ private:
     class Level
     {
     public:
-        explicit Level(FilterParser &parser)
+        explicit Level(Parser &parser)
             : m_parser(parser)
         {
             if (++m_parser.m_depth > FilterExpression::MaxDepth)
@@ -82,12 +83,12 @@ private:
         Level &operator=(const Level &) = delete;
 
     private:
-        FilterParser &m_parser;
+        Parser &m_parser;
     };
 
     bool isKeyword(const char *word) const
     {
-        return m_tok.kind == FilterToken::Name && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return m_tok.kind == Token::Name && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
     void advance()
@@ -95,7 +96,7 @@ private:
         const qsizetype n = m_text.size();
         while (m_pos < n && m_text.at(m_pos).isSpace())
             ++m_pos;
-        m_tok = FilterToken{};
+        m_tok = Token{};
         m_tok.pos = m_pos;
         if (m_pos >= n)
             return;
@@ -116,7 +117,7 @@ private:
                 }
                 s += m_text.at(i++);
             }
-            m_tok.kind = FilterToken::Text;
+            m_tok.kind = Token::Text;
             m_tok.text = s;
             m_pos = i + 1;
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
@@ -124,7 +125,7 @@ private:
             const qsizetype end = m_text.indexOf(close, m_pos + 1);
             if (end < 0)
                 fail(QStringLiteral("unterminated field name"));
-            m_tok.kind = FilterToken::Name;
+            m_tok.kind = Token::Name;
             m_tok.text = m_text.mid(m_pos + 1, end - m_pos - 1);
             m_pos = end + 1;
         } else if (c.isDigit() || (c == QLatin1Char('.') && m_pos + 1 < n && m_text.at(m_pos + 1).isDigit())
@@ -133,7 +134,7 @@ private:
             qsizetype i = m_pos + 1;
             while (i < n && (m_text.at(i).isDigit() || m_text.at(i) == QLatin1Char('.')))
                 ++i;
-            m_tok.kind = FilterToken::Number;
+            m_tok.kind = Token::Number;
             m_tok.text = m_text.mid(m_pos, i - m_pos);
             m_pos = i;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
@@ -141,15 +142,15 @@ private:
             while (i < n && (m_text.at(i).isLetterOrNumber() || m_text.at(i) == QLatin1Char('_')
                              || m_text.at(i) == QLatin1Char('$') || m_text.at(i) == QLatin1Char('.')))
                 ++i;
-            m_tok.kind = FilterToken::Name;
+            m_tok.kind = Token::Name;
             m_tok.text = m_text.mid(m_pos, i - m_pos);
             m_pos = i;
         } else if (c == QLatin1Char('(')) {
-            m_tok.kind = FilterToken::Open;
+            m_tok.kind = Token::Open;
             m_tok.text = c;
             ++m_pos;
         } else if (c == QLatin1Char(')')) {
-            m_tok.kind = FilterToken::Close;
+            m_tok.kind = Token::Close;
             m_tok.text = c;
             ++m_pos;
         } else {
@@ -157,18 +158,18 @@ private:
             for (const char *op : ops) {
                 const QLatin1String o(op);
                 if (QStringView(m_text).mid(m_pos).startsWith(o)) {
-                    m_tok.kind = FilterToken::Op;
+                    m_tok.kind = Token::Op;
                     m_tok.text = o;
                     m_pos += o.size();
                     break;
                 }
             }
-            if (m_tok.kind == FilterToken::End) {
+            if (m_tok.kind == Token::End) {
                 m_tok.text = c;
                 fail(QStringLiteral("unexpected '%1'").arg(c));
             }
         }
-        m_lastWasOperator = m_tok.kind == FilterToken::Op || m_tok.kind == FilterToken::Open;
+        m_lastWasOperator = m_tok.kind == Token::Op || m_tok.kind == Token::Open;
     }
 
     int add(std::unique_ptr<Node> node)
@@ -178,7 +179,7 @@ private:
     }
 
     // One node for a whole chain "a or b or c", so that a long chain does not make a deep tree.
-    int chain(Node::Kind kind, const char *keyword, int (FilterParser::*operand)())
+    int chain(Node::Kind kind, const char *keyword, int (Parser::*operand)())
     {
         const int first = (this->*operand)();
         if (!isKeyword(keyword))
@@ -195,12 +196,12 @@ private:
 
     int parseOr()
     {
-        return chain(Node::Or, "or", &FilterParser::parseAnd);
+        return chain(Node::Or, "or", &Parser::parseAnd);
     }
 
     int parseAnd()
     {
-        return chain(Node::And, "and", &FilterParser::parseNot);
+        return chain(Node::And, "and", &Parser::parseNot);
     }
 
     int parseNot()
@@ -213,11 +214,11 @@ private:
             node->a = parseNot();
             return add(std::move(node));
         }
-        if (m_tok.kind == FilterToken::Open) {
+        if (m_tok.kind == Token::Open) {
             const Level level(*this);
             advance();
             const int inner = parseOr();
-            if (m_tok.kind != FilterToken::Close)
+            if (m_tok.kind != Token::Close)
                 fail(QStringLiteral("')' expected"));
             advance();
             return inner;
@@ -229,7 +230,7 @@ private:
     {
         Node::Operand o;
         switch (m_tok.kind) {
-        case FilterToken::Name:
+        case Token::Name:
             if (isKeyword("null")) {
                 o.literal = QVariant();
             } else {
@@ -237,10 +238,10 @@ private:
                 o.name = m_tok.text;
             }
             break;
-        case FilterToken::Text:
+        case Token::Text:
             o.literal = m_tok.text;
             break;
-        case FilterToken::Number: {
+        case Token::Number: {
             bool ok = false;
             const double v = m_tok.text.toDouble(&ok);
             if (!ok)
@@ -274,7 +275,7 @@ private:
         }
         if (isKeyword("like")) {
             node->op = Node::Like;
-        } else if (m_tok.kind == FilterToken::Op) {
+        } else if (m_tok.kind == Token::Op) {
             const QString &t = m_tok.text;
             if (t == QLatin1String("="))
                 node->op = Node::Eq;
@@ -299,24 +300,24 @@ private:
     QString m_text;
     std::vector<std::unique_ptr<FilterExpression::Node>> &m_nodes;
     qsizetype m_pos = 0;
-    FilterToken m_tok;
+    Token m_tok;
     bool m_lastWasOperator = true;
     int m_depth = 0;
 };
 
 using FilterNode = FilterExpression::Node;
 
-QVariant filterValue(const FilterNode::Operand &o)
+QVariant value(const FilterNode::Operand &o)
 {
     return o.isField ? o.field->value() : o.literal;
 }
 
-FieldType filterType(const FilterNode::Operand &o)
+FieldType type(const FilterNode::Operand &o)
 {
     return o.isField ? o.field->dataType() : ftUnknown;
 }
 
-bool filterLike(const QString &value, const QString &pattern, bool caseInsensitive)
+bool like(const QString &value, const QString &pattern, bool caseInsensitive)
 {
     QString rx;
     for (const QChar c : pattern) {
@@ -334,7 +335,7 @@ bool filterLike(const QString &value, const QString &pattern, bool caseInsensiti
 }
 
 // -1, 0, 1; the field's type decides how a literal is read.
-int filterCompare(const QVariant &a, FieldType typeA, const QVariant &b, FieldType typeB, bool caseInsensitive)
+int compare(const QVariant &a, FieldType typeA, const QVariant &b, FieldType typeB, bool caseInsensitive)
 {
     const FieldType type = typeA != ftUnknown ? typeA : typeB;
     switch (type) {
@@ -367,30 +368,30 @@ int filterCompare(const QVariant &a, FieldType typeA, const QVariant &b, FieldTy
     }
 }
 
-bool filterIsText(FieldType t)
+bool isText(FieldType t)
 {
     return t == ftString || t == ftMemo || t == ftUnknown;
 }
 
-bool filterEvaluate(const std::vector<std::unique_ptr<FilterNode>> &nodes, int index, FilterOptions options)
+bool evaluate(const std::vector<std::unique_ptr<FilterNode>> &nodes, int index, FilterOptions options)
 {
     const FilterNode &n = *nodes[size_t(index)];
     switch (n.kind) {
     case FilterNode::Or:
-        return std::any_of(n.items.begin(), n.items.end(), [&](int item) { return filterEvaluate(nodes, item, options); });
+        return std::any_of(n.items.begin(), n.items.end(), [&](int item) { return evaluate(nodes, item, options); });
     case FilterNode::And:
-        return std::all_of(n.items.begin(), n.items.end(), [&](int item) { return filterEvaluate(nodes, item, options); });
+        return std::all_of(n.items.begin(), n.items.end(), [&](int item) { return evaluate(nodes, item, options); });
     case FilterNode::Not:
-        return !filterEvaluate(nodes, n.a, options);
+        return !evaluate(nodes, n.a, options);
     case FilterNode::IsNull:
-        return filterValue(n.left).isNull();
+        return value(n.left).isNull();
     case FilterNode::IsNotNull:
-        return !filterValue(n.left).isNull();
+        return !value(n.left).isNull();
     case FilterNode::Compare:
         break;
     }
-    const QVariant a = filterValue(n.left);
-    const QVariant b = filterValue(n.right);
+    const QVariant a = value(n.left);
+    const QVariant b = value(n.right);
     const bool ci = options.testFlag(foCaseInsensitive);
     if (a.isNull() || b.isNull()) {
         const bool bothNull = a.isNull() && b.isNull();
@@ -400,19 +401,19 @@ bool filterEvaluate(const std::vector<std::unique_ptr<FilterNode>> &nodes, int i
             return !bothNull;
         return false;
     }
-    const FieldType ta = filterType(n.left), tb = filterType(n.right);
+    const FieldType ta = type(n.left), tb = type(n.right);
     if (n.op == FilterNode::Like)
-        return filterLike(fieldvalue::toText(a, ta), fieldvalue::toText(b, tb), ci);
+        return like(fieldvalue::toText(a, ta), fieldvalue::toText(b, tb), ci);
     // A text literal ending in "*" compared with a text field: starts with.
     if ((n.op == FilterNode::Eq || n.op == FilterNode::Ne) && !options.testFlag(foNoPartialCompare)
-        && n.left.isField && !n.right.isField && filterIsText(ta) && b.typeId() == QMetaType::QString
+        && n.left.isField && !n.right.isField && isText(ta) && b.typeId() == QMetaType::QString
         && b.toString().endsWith(QLatin1Char('*'))) {
         QString prefix = b.toString();
         prefix.chop(1);
         const bool starts = fieldvalue::toText(a, ta).startsWith(prefix, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return n.op == FilterNode::Eq ? starts : !starts;
     }
-    const int c = filterCompare(a, ta, b, tb, ci);
+    const int c = compare(a, ta, b, tb, ci);
     switch (n.op) {
     case FilterNode::Eq:
         return c == 0;
@@ -432,7 +433,7 @@ bool filterEvaluate(const std::vector<std::unique_ptr<FilterNode>> &nodes, int i
     return false;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 FilterExpression::FilterExpression() = default;
 FilterExpression::~FilterExpression() = default;
@@ -444,7 +445,7 @@ FilterExpression FilterExpression::parse(const QString &text)
     FilterExpression e;
     if (text.trimmed().isEmpty())
         return e;
-    FilterParser parser(text, e.m_nodes);
+    KESTRUM_UNITY_ID::Parser parser(text, e.m_nodes);
     e.m_root = parser.parseAll();
     return e;
 }
@@ -469,5 +470,5 @@ void FilterExpression::bind(const Query &dataSet)
 
 bool FilterExpression::matches(FilterOptions options) const
 {
-    return m_root < 0 || filterEvaluate(m_nodes, m_root, options);
+    return m_root < 0 || KESTRUM_UNITY_ID::evaluate(m_nodes, m_root, options);
 }

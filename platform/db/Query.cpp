@@ -6,6 +6,7 @@
 #include "FilterExpression.h"
 #include "SqlDialect.h"
 #include "SqlText.h"
+#include "UnityId.h"
 #include "UpdateSql.h"
 
 #include <QHash>
@@ -148,28 +149,28 @@ struct Query::Private
     }
 };
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const QVariant &queryNullValue()
+const QVariant &nullValue()
 {
     static const QVariant null;
     return null;
 }
 
-bool queryIsText(FieldType t)
+bool isText(FieldType t)
 {
     return t == ftString || t == ftMemo || t == ftUnknown;
 }
 
 // Whether a record's value equals a locate key under the options.
-bool queryLocateEquals(const QVariant &value, FieldType type, const QVariant &key, LocateOptions options)
+bool locateEquals(const QVariant &value, FieldType type, const QVariant &key, LocateOptions options)
 {
     if (key.isNull())
         return value.isNull();
     if (value.isNull())
         return false;
     const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (queryIsText(type) || type == ftBlob) {
+    if (isText(type) || type == ftBlob) {
         const QString v = fieldvalue::toText(value, type);
         const QString k = fieldvalue::toText(key, ftUnknown);
         if (options.testFlag(loPartialKey))
@@ -195,7 +196,7 @@ bool queryLocateEquals(const QVariant &value, FieldType type, const QVariant &ke
     }
 }
 
-QStringList querySplitFields(const QString &fields)
+QStringList splitFields(const QString &fields)
 {
     QStringList result;
     for (const QString &part : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -206,7 +207,7 @@ QStringList querySplitFields(const QString &fields)
     return result;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // ----------------------------------------------------------------------------------------
 // Construction and statement
@@ -317,10 +318,10 @@ QString Query::prefix() const
     return objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Binds the statement's "?"s from the SQL filter's values first, then from the parameters.
-void queryBind(QSqlQuery &q, const QStringList &names, const Params &params, const QVariantMap &extra,
+void bind(QSqlQuery &q, const QStringList &names, const Params &params, const QVariantMap &extra,
                const SqlDialect &dialect)
 {
     for (int i = 0; i < names.size(); ++i) {
@@ -342,7 +343,7 @@ void queryBind(QSqlQuery &q, const QStringList &names, const Params &params, con
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 DbError Query::queryError(Database &db, const QSqlQuery &q) const
 {
@@ -368,7 +369,7 @@ int Query::execSql()
     q.setForwardOnly(true);
     if (!q.prepare(parsed.sql))
         throw queryError(db, q);
-    queryBind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
+    KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
     if (!q.exec())
         throw queryError(db, q);
     d->rowsAffected = q.numRowsAffected();
@@ -481,7 +482,7 @@ void Query::openCursor()
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(parsed.sql))
         throw queryError(db, q);
-    queryBind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
+    KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
     if (!q.exec())
         throw queryError(db, q);
     if (!q.isSelect())
@@ -798,7 +799,7 @@ const QVariant &Query::activeRaw(int index) const
 {
     Row *r = activeRow();
     if (!r || index < 0 || index >= r->values.size())
-        return queryNullValue();
+        return KESTRUM_UNITY_ID::nullValue();
     if (index >= d->dataCount && !r->calcValid)
         computeCalcFields(r);
     return r->values.at(index);
@@ -1264,7 +1265,7 @@ bool Query::matchRow(Row *row, const QList<Field *> &fields, const QVariantList 
         if (f->m_calculated && !row->calcValid)
             computeCalcFields(row);
         const QVariant v = fieldvalue::normalise(row->values.at(f->m_index), f->m_type, f->m_scale, f->m_fixedChar);
-        if (!queryLocateEquals(v, f->m_type, values.at(k), options))
+        if (!KESTRUM_UNITY_ID::locateEquals(v, f->m_type, values.at(k), options))
             return false;
     }
     return true;
@@ -1272,7 +1273,7 @@ bool Query::matchRow(Row *row, const QList<Field *> &fields, const QVariantList 
 
 int Query::findRow(const QString &keyFields, const QVariant &keyValues, LocateOptions options) const
 {
-    const QStringList names = querySplitFields(keyFields);
+    const QStringList names = KESTRUM_UNITY_ID::splitFields(keyFields);
     if (names.isEmpty())
         throw DbError(prefix() + QStringLiteral("No key fields given"));
     QList<Field *> fields;
@@ -1318,7 +1319,7 @@ QVariant Query::lookup(const QString &keyFields, const QVariant &keyValues, cons
     const int pos = findRow(keyFields, keyValues, {});
     if (pos < 0)
         return {};
-    const QStringList names = querySplitFields(resultFields);
+    const QStringList names = KESTRUM_UNITY_ID::splitFields(resultFields);
     QVariantList result;
     for (const QString &name : names)
         result.append(valueAt(pos, fieldByName(name).m_index));

@@ -2,17 +2,18 @@
 
 #include "Database.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 #include "UpdateSql.h"
 
 #include <QList>
 #include <QPair>
 #include <algorithm>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-using RowWriterColumns = QList<QPair<QString, QVariant>>;
+using Columns = QList<QPair<QString, QVariant>>;
 
-void rowWriterCheckName(const QString &name)
+void checkName(const QString &name)
 {
     if (!SqlDialect::isIdentifier(name))
         throw DbError(QStringLiteral("Not a table or column name: %1").arg(name));
@@ -20,12 +21,12 @@ void rowWriterCheckName(const QString &name)
 
 // The maps' columns in order, a later map's value replacing an earlier one's for the same
 // column (names compared without case).
-RowWriterColumns rowWriterColumns(std::initializer_list<const QVariantMap *> maps)
+Columns rowWriterColumns(std::initializer_list<const QVariantMap *> maps)
 {
-    RowWriterColumns columns;
+    Columns columns;
     for (const QVariantMap *map : maps) {
         for (auto it = map->constBegin(); it != map->constEnd(); ++it) {
-            rowWriterCheckName(it.key());
+            checkName(it.key());
             auto same = std::find_if(columns.begin(), columns.end(), [&](const QPair<QString, QVariant> &c) {
                 return c.first.compare(it.key(), Qt::CaseInsensitive) == 0;
             });
@@ -38,7 +39,7 @@ RowWriterColumns rowWriterColumns(std::initializer_list<const QVariantMap *> map
     return columns;
 }
 
-QStringList rowWriterNames(const RowWriterColumns &columns)
+QStringList rowWriterNames(const Columns &columns)
 {
     QStringList names;
     for (const auto &c : columns)
@@ -48,7 +49,7 @@ QStringList rowWriterNames(const RowWriterColumns &columns)
 
 // The key columns as the update object compares them; their values go into params as
 // ":OLD_column" (none for a null value, compared with "IS NULL").
-QList<UpdateSql::KeyColumn> rowWriterKeys(const RowWriterColumns &key, rows::KeyMatch match, QVariantMap &params)
+QList<UpdateSql::KeyColumn> rowWriterKeys(const Columns &key, rows::KeyMatch match, QVariantMap &params)
 {
     QList<UpdateSql::KeyColumn> keys;
     for (const auto &k : key) {
@@ -59,29 +60,29 @@ QList<UpdateSql::KeyColumn> rowWriterKeys(const RowWriterColumns &key, rows::Key
     return keys;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace rows {
 
 void insertRow(Database &db, const QString &table, const QVariantMap &values)
 {
-    rowWriterCheckName(table);
-    const RowWriterColumns columns = rowWriterColumns({&values});
+    KESTRUM_UNITY_ID::checkName(table);
+    const KESTRUM_UNITY_ID::Columns columns = KESTRUM_UNITY_ID::rowWriterColumns({&values});
     if (columns.isEmpty())
         throw DbError(QStringLiteral("No values to insert into %1").arg(table));
     QVariantMap params;
     for (const auto &c : columns)
         params.insert(c.first, c.second);
     TransactionGuard guard(db, TransactionGuard::JoinOpen);
-    db.execute(UpdateSql::insertStatement(table, rowWriterNames(columns)), params);
+    db.execute(UpdateSql::insertStatement(table, KESTRUM_UNITY_ID::rowWriterNames(columns)), params);
     guard.commit();
 }
 
 int updateRow(Database &db, const QString &table, const QVariantMap &key, const QVariantMap &values, KeyMatch match)
 {
-    rowWriterCheckName(table);
-    const RowWriterColumns keyColumns = rowWriterColumns({&key});
-    const RowWriterColumns columns = rowWriterColumns({&values});
+    KESTRUM_UNITY_ID::checkName(table);
+    const KESTRUM_UNITY_ID::Columns keyColumns = KESTRUM_UNITY_ID::rowWriterColumns({&key});
+    const KESTRUM_UNITY_ID::Columns columns = KESTRUM_UNITY_ID::rowWriterColumns({&values});
     if (keyColumns.isEmpty())
         throw DbError(QStringLiteral("No key to find the rows of %1").arg(table));
     if (columns.isEmpty())
@@ -89,9 +90,9 @@ int updateRow(Database &db, const QString &table, const QVariantMap &key, const 
     QVariantMap params;
     for (const auto &c : columns)
         params.insert(c.first, c.second);
-    const QList<UpdateSql::KeyColumn> keys = rowWriterKeys(keyColumns, match, params);
+    const QList<UpdateSql::KeyColumn> keys = KESTRUM_UNITY_ID::rowWriterKeys(keyColumns, match, params);
     TransactionGuard guard(db, TransactionGuard::JoinOpen);
-    const int changed = db.execute(UpdateSql::modifyStatement(table, rowWriterNames(columns), keys), params);
+    const int changed = db.execute(UpdateSql::modifyStatement(table, KESTRUM_UNITY_ID::rowWriterNames(columns), keys), params);
     guard.commit();
     return changed;
 }
@@ -99,15 +100,15 @@ int updateRow(Database &db, const QString &table, const QVariantMap &key, const 
 Upserted upsert(Database &db, const QString &table, const QVariantMap &key, const QVariantMap &values, KeyMatch match,
                 const QVariantMap &insertOnly)
 {
-    rowWriterCheckName(table);
-    const RowWriterColumns keyColumns = rowWriterColumns({&key});
+    KESTRUM_UNITY_ID::checkName(table);
+    const KESTRUM_UNITY_ID::Columns keyColumns = KESTRUM_UNITY_ID::rowWriterColumns({&key});
     if (keyColumns.isEmpty())
         throw DbError(QStringLiteral("No key to find the rows of %1").arg(table));
     TransactionGuard guard(db, TransactionGuard::JoinOpen);
     bool found;
     if (values.isEmpty()) {
         QVariantMap params;
-        const QList<UpdateSql::KeyColumn> keys = rowWriterKeys(keyColumns, match, params);
+        const QList<UpdateSql::KeyColumn> keys = KESTRUM_UNITY_ID::rowWriterKeys(keyColumns, match, params);
         found = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, UpdateSql::keyCondition(keys)), params)
                     .toLongLong()
                 > 0;
@@ -116,7 +117,7 @@ Upserted upsert(Database &db, const QString &table, const QVariantMap &key, cons
     }
     if (!found) {
         QVariantMap row;
-        for (const auto &c : rowWriterColumns({&key, &insertOnly, &values}))
+        for (const auto &c : KESTRUM_UNITY_ID::rowWriterColumns({&key, &insertOnly, &values}))
             row.insert(c.first, c.second);
         insertRow(db, table, row);
     }

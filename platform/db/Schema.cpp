@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -55,7 +56,7 @@ TableDef *Schema::find(const QString &database, const QString &table)
     return nullptr;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A seed value as the column's type wants it.
 QVariant kestrumSeedValue(const ColumnDef &column, const QString &text)
@@ -84,7 +85,7 @@ QVariant kestrumSeedValue(const ColumnDef &column, const QString &text)
     return text;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void Schema::parse(const QString &text, const QString &origin)
 {
@@ -150,7 +151,7 @@ void Schema::parse(const QString &text, const QString &origin)
                     ++c;
                 if (c == table->columns.size())
                     fail(i, QStringLiteral("table %1 has no column %2").arg(table->name, name));
-                row[c] = kestrumSeedValue(table->columns.at(c), tokens.at(t).mid(eq + 1));
+                row[c] = KESTRUM_UNITY_ID::kestrumSeedValue(table->columns.at(c), tokens.at(t).mid(eq + 1));
             }
             table->seedRows.append(row);
         } else if (keyword == QLatin1String("index") || keyword == QLatin1String("unique")) {

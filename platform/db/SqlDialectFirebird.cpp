@@ -1,6 +1,7 @@
 #include "SqlDialectFirebird.h"
 
 #include "Database.h"
+#include "UnityId.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -9,11 +10,11 @@
 #include <ibase.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-constexpr int kFirebirdStatusSize = 20;
+constexpr int kStatusSize = 20;
 
-QString firebirdErrorText(const ISC_STATUS *status)
+QString errorText(const ISC_STATUS *status)
 {
     QString text;
     char buffer[512];
@@ -26,12 +27,12 @@ QString firebirdErrorText(const ISC_STATUS *status)
     return text;
 }
 
-bool firebirdFailed(const ISC_STATUS *status)
+bool failed(const ISC_STATUS *status)
 {
     return status[0] == 1 && status[1] != 0;
 }
 
-bool firebirdLockConflict(const QString &text, long sqlcode)
+bool lockConflict(const QString &text, long sqlcode)
 {
     return sqlcode == -913 || text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
@@ -41,10 +42,10 @@ bool firebirdLockConflict(const QString &text, long sqlcode)
 
 [[noreturn]] void throwFirebird(const ISC_STATUS *status)
 {
-    const QString text = firebirdErrorText(status);
+    const QString text = errorText(status);
     const long sqlcode = isc_sqlcode(status);
     throw DbError(text.isEmpty() ? QStringLiteral("Firebird error") : text, QString::number(sqlcode),
-                  firebirdLockConflict(text, sqlcode));
+                  lockConflict(text, sqlcode));
 }
 
 QByteArray quotedLiteral(const QString &value)
@@ -75,23 +76,23 @@ class OwnTransaction
 public:
     OwnTransaction(isc_db_handle *db, const QByteArray &tpb)
     {
-        ISC_STATUS status[kFirebirdStatusSize];
+        ISC_STATUS status[kStatusSize];
         isc_start_transaction(status, &m_handle, 1, db, static_cast<unsigned short>(tpb.size()), tpb.constData());
-        if (firebirdFailed(status))
+        if (failed(status))
             throwFirebird(status);
     }
     ~OwnTransaction()
     {
         if (m_handle) {
-            ISC_STATUS status[kFirebirdStatusSize];
+            ISC_STATUS status[kStatusSize];
             isc_rollback_transaction(status, &m_handle);
         }
     }
     void commit()
     {
-        ISC_STATUS status[kFirebirdStatusSize];
+        ISC_STATUS status[kStatusSize];
         isc_commit_transaction(status, &m_handle);
-        if (firebirdFailed(status))
+        if (failed(status))
             throwFirebird(status);
         m_handle = 0;
     }
@@ -103,7 +104,7 @@ private:
     isc_tr_handle m_handle = 0;
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 FirebirdDialect::FirebirdDialect()
     : SqlDialect(Kind::Firebird,
@@ -214,7 +215,7 @@ qint64 FirebirdDialect::incrementCounter(QSqlDatabase &db, const QString &table,
     // update conflict), and waiting at most lockWaitMs (in whole seconds, at least one).
     // Being separate from any transaction of the connection, the number is committed at
     // once, like the engine's table post.
-    isc_db_handle attachment = attachmentOf(db);
+    isc_db_handle attachment = KESTRUM_UNITY_ID::attachmentOf(db);
     const QByteArray relation = table.trimmed().toUpper().toUtf8();
     const qint32 seconds = qMax(1, (lockWaitMs + 999) / 1000);
     QByteArray tpb;
@@ -232,7 +233,7 @@ qint64 FirebirdDialect::incrementCounter(QSqlDatabase &db, const QString &table,
     tpb.append(relation);
     tpb.append(char(isc_tpb_protected));
 
-    OwnTransaction tr(&attachment, tpb);
+    KESTRUM_UNITY_ID::OwnTransaction tr(&attachment, tpb);
 
     const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = %2 + 1 RETURNING %2").arg(table, column).toUtf8();
     ISC_INT64 value = 0;
@@ -250,10 +251,10 @@ qint64 FirebirdDialect::incrementCounter(QSqlDatabase &db, const QString &table,
     var.sqldata = reinterpret_cast<ISC_SCHAR *>(&value);
     var.sqlind = &nullIndicator;
 
-    ISC_STATUS status[kFirebirdStatusSize];
+    ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
     isc_dsql_exec_immed2(status, &attachment, tr.handle(), 0, sql.constData(), SQL_DIALECT_V6, nullptr, out);
-    if (firebirdFailed(status))
-        throwFirebird(status);
+    if (KESTRUM_UNITY_ID::failed(status))
+        KESTRUM_UNITY_ID::throwFirebird(status);
     if (nullIndicator < 0)
         throw DbError(QStringLiteral("Table %1 holds no row").arg(table));
     tr.commit();
@@ -264,40 +265,40 @@ bool FirebirdDialect::isLockConflict(const QSqlError &error) const
 {
     bool ok = false;
     const long code = error.nativeErrorCode().toLong(&ok);
-    return firebirdLockConflict(error.databaseText(), ok ? code : 0);
+    return KESTRUM_UNITY_ID::lockConflict(error.databaseText(), ok ? code : 0);
 }
 
 void FirebirdDialect::createDatabase(const QString &location, const QString &user, const QString &password)
 {
-    const QByteArray sql = "CREATE DATABASE " + quotedLiteral(location) + " USER " + quotedLiteral(user)
-        + " PASSWORD " + quotedLiteral(password) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
-    ISC_STATUS status[kFirebirdStatusSize];
+    const QByteArray sql = "CREATE DATABASE " + KESTRUM_UNITY_ID::quotedLiteral(location) + " USER " + KESTRUM_UNITY_ID::quotedLiteral(user)
+        + " PASSWORD " + KESTRUM_UNITY_ID::quotedLiteral(password) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+    ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
-    if (firebirdFailed(status))
-        throwFirebird(status);
+    if (KESTRUM_UNITY_ID::failed(status))
+        KESTRUM_UNITY_ID::throwFirebird(status);
     isc_detach_database(status, &db);
-    if (firebirdFailed(status))
-        throwFirebird(status);
+    if (KESTRUM_UNITY_ID::failed(status))
+        KESTRUM_UNITY_ID::throwFirebird(status);
 }
 
 void FirebirdDialect::dropDatabase(const QString &location, const QString &user, const QString &password)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
-    appendDpbItem(dpb, char(isc_dpb_user_name), user.toUtf8());
-    appendDpbItem(dpb, char(isc_dpb_password), password.toUtf8());
+    KESTRUM_UNITY_ID::appendDpbItem(dpb, char(isc_dpb_user_name), user.toUtf8());
+    KESTRUM_UNITY_ID::appendDpbItem(dpb, char(isc_dpb_password), password.toUtf8());
     const QByteArray path = location.toUtf8();
-    ISC_STATUS status[kFirebirdStatusSize];
+    ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
     isc_db_handle db = 0;
     isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
-    if (firebirdFailed(status))
-        throwFirebird(status);
+    if (KESTRUM_UNITY_ID::failed(status))
+        KESTRUM_UNITY_ID::throwFirebird(status);
     isc_drop_database(status, &db);
-    if (firebirdFailed(status)) {
-        ISC_STATUS ignored[kFirebirdStatusSize];
-        const QString text = firebirdErrorText(status);
+    if (KESTRUM_UNITY_ID::failed(status)) {
+        ISC_STATUS ignored[KESTRUM_UNITY_ID::kStatusSize];
+        const QString text = KESTRUM_UNITY_ID::errorText(status);
         isc_detach_database(ignored, &db);
         throw DbError(text);
     }

@@ -1,6 +1,7 @@
 #include "SqlDialectSqlite.h"
 
 #include "Database.h"
+#include "UnityId.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -9,7 +10,7 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 sqlite3 *sqliteHandle(QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
@@ -20,7 +21,7 @@ sqlite3 *sqliteHandle(QSqlDatabase &db)
         throw DbError(QStringLiteral("The SQLite connection is not open"));
     return handle;
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 SqliteDialect::SqliteDialect()
     : SqlDialect(Kind::Sqlite,
@@ -76,7 +77,7 @@ QString SqliteDialect::widenColumnSql(const QString &, const QString &, const QS
 
 void SqliteDialect::configureConnection(QSqlDatabase &db) const
 {
-    sqlite3 *handle = sqliteHandle(db);
+    sqlite3 *handle = KESTRUM_UNITY_ID::sqliteHandle(db);
     // String literals in double quotes would be accepted silently and then fail on Firebird.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -106,7 +107,7 @@ void SqliteDialect::rollbackTransaction(QSqlDatabase &db) const
 
 void SqliteDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const
 {
-    sqlite3_busy_timeout(sqliteHandle(db), milliseconds);
+    sqlite3_busy_timeout(KESTRUM_UNITY_ID::sqliteHandle(db), milliseconds);
 }
 
 QVariant SqliteDialect::toDriver(const QVariant &value) const

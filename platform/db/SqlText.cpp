@@ -1,22 +1,24 @@
 #include "SqlText.h"
 
+#include "UnityId.h"
+
 #include <QList>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-bool sqlTextIsNameStart(QChar c)
+bool isNameStart(QChar c)
 {
     return c.isLetter() || c == QLatin1Char('_');
 }
 
-bool sqlTextIsNameChar(QChar c)
+bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
 // Skips a literal, quoted identifier or comment starting at i; returns the index after it,
 // or i when nothing is to be skipped there.
-qsizetype sqlTextSkip(const QString &s, qsizetype i)
+qsizetype skip(const QString &s, qsizetype i)
 {
     const qsizetype n = s.size();
     const QChar c = s.at(i);
@@ -46,7 +48,7 @@ qsizetype sqlTextSkip(const QString &s, qsizetype i)
 }
 
 // A piece of the statement outside literals and comments, with its bracket depth.
-struct SqlToken
+struct Token
 {
     enum Kind { Word, Comma, Other } kind;
     qsizetype start;
@@ -55,52 +57,52 @@ struct SqlToken
     QString upper;
 };
 
-QList<SqlToken> sqlTextTokens(const QString &s)
+QList<Token> sqlTextTokens(const QString &s)
 {
-    QList<SqlToken> tokens;
+    QList<Token> tokens;
     int depth = 0;
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n) {
-        const qsizetype skipped = sqlTextSkip(s, i);
+        const qsizetype skipped = skip(s, i);
         if (skipped != i) {
             // A quoted identifier is a word (a table may be written in double quotes).
             if (s.at(i) == QLatin1Char('"'))
-                tokens.append({SqlToken::Word, i, skipped, depth, s.mid(i + 1, skipped - i - 2)});
+                tokens.append({Token::Word, i, skipped, depth, s.mid(i + 1, skipped - i - 2)});
             else
-                tokens.append({SqlToken::Other, i, skipped, depth, {}});
+                tokens.append({Token::Other, i, skipped, depth, {}});
             i = skipped;
             continue;
         }
         const QChar c = s.at(i);
         if (c == QLatin1Char('(')) {
-            tokens.append({SqlToken::Other, i, i + 1, depth, {}});
+            tokens.append({Token::Other, i, i + 1, depth, {}});
             ++depth;
             ++i;
         } else if (c == QLatin1Char(')')) {
             depth = qMax(0, depth - 1);
-            tokens.append({SqlToken::Other, i, i + 1, depth, {}});
+            tokens.append({Token::Other, i, i + 1, depth, {}});
             ++i;
         } else if (c == QLatin1Char(',')) {
-            tokens.append({SqlToken::Comma, i, i + 1, depth, {}});
+            tokens.append({Token::Comma, i, i + 1, depth, {}});
             ++i;
-        } else if (sqlTextIsNameStart(c)) {
+        } else if (isNameStart(c)) {
             qsizetype j = i + 1;
-            while (j < n && (sqlTextIsNameChar(s.at(j)) || s.at(j) == QLatin1Char('.')))
+            while (j < n && (isNameChar(s.at(j)) || s.at(j) == QLatin1Char('.')))
                 ++j;
-            tokens.append({SqlToken::Word, i, j, depth, s.mid(i, j - i).toUpper()});
+            tokens.append({Token::Word, i, j, depth, s.mid(i, j - i).toUpper()});
             i = j;
         } else if (c.isSpace()) {
             ++i;
         } else {
-            tokens.append({SqlToken::Other, i, i + 1, depth, {}});
+            tokens.append({Token::Other, i, i + 1, depth, {}});
             ++i;
         }
     }
     return tokens;
 }
 
-bool sqlTextEndsFrom(const QString &word)
+bool endsFrom(const QString &word)
 {
     static const QStringList enders{QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("HAVING"),
                                     QStringLiteral("ORDER"), QStringLiteral("UNION"), QStringLiteral("PLAN"),
@@ -109,12 +111,12 @@ bool sqlTextEndsFrom(const QString &word)
     return enders.contains(word);
 }
 
-bool sqlTextEndsWhere(const QString &word)
+bool endsWhere(const QString &word)
 {
-    return word != QLatin1String("WHERE") && sqlTextEndsFrom(word);
+    return word != QLatin1String("WHERE") && endsFrom(word);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace sqltext {
 
@@ -125,17 +127,17 @@ ParsedSql parseParameters(const QString &sql)
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype skipped = sqlTextSkip(sql, i);
+        const qsizetype skipped = KESTRUM_UNITY_ID::skip(sql, i);
         if (skipped != i) {
             result.sql += QStringView(sql).mid(i, skipped - i);
             i = skipped;
             continue;
         }
         const QChar c = sql.at(i);
-        if (c == QLatin1Char(':') && i + 1 < n && sqlTextIsNameStart(sql.at(i + 1))
+        if (c == QLatin1Char(':') && i + 1 < n && KESTRUM_UNITY_ID::isNameStart(sql.at(i + 1))
             && (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
             qsizetype j = i + 1;
-            while (j < n && sqlTextIsNameChar(sql.at(j)))
+            while (j < n && KESTRUM_UNITY_ID::isNameChar(sql.at(j)))
                 ++j;
             result.names.append(sql.mid(i + 1, j - i - 1));
             result.sql += QLatin1Char('?');
@@ -160,10 +162,10 @@ QStringList parameterNames(const QString &sql)
 
 QStringList fromTables(const QString &select)
 {
-    const QList<SqlToken> tokens = sqlTextTokens(select);
+    const QList<KESTRUM_UNITY_ID::Token> tokens = KESTRUM_UNITY_ID::sqlTextTokens(select);
     QStringList tables;
     qsizetype i = 0;
-    while (i < tokens.size() && !(tokens[i].kind == SqlToken::Word && tokens[i].depth == 0
+    while (i < tokens.size() && !(tokens[i].kind == KESTRUM_UNITY_ID::Token::Word && tokens[i].depth == 0
                                   && tokens[i].upper == QLatin1String("FROM")))
         ++i;
     if (i >= tokens.size())
@@ -171,18 +173,18 @@ QStringList fromTables(const QString &select)
     ++i;
     bool expectTable = true;
     for (; i < tokens.size(); ++i) {
-        const SqlToken &t = tokens[i];
+        const KESTRUM_UNITY_ID::Token &t = tokens[i];
         if (t.depth > 0)
             continue;
-        if (t.kind == SqlToken::Comma) {
+        if (t.kind == KESTRUM_UNITY_ID::Token::Comma) {
             expectTable = true;
             continue;
         }
-        if (t.kind != SqlToken::Word) {
+        if (t.kind != KESTRUM_UNITY_ID::Token::Word) {
             expectTable = false;
             continue;
         }
-        if (sqlTextEndsFrom(t.upper))
+        if (KESTRUM_UNITY_ID::endsFrom(t.upper))
             break;
         if (t.upper == QLatin1String("JOIN")) {
             expectTable = true;
@@ -201,10 +203,10 @@ QStringList fromTables(const QString &select)
 
 QString addCondition(const QString &select, const QString &condition)
 {
-    const QList<SqlToken> tokens = sqlTextTokens(select);
+    const QList<KESTRUM_UNITY_ID::Token> tokens = KESTRUM_UNITY_ID::sqlTextTokens(select);
     qsizetype fromIndex = -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind == SqlToken::Word && tokens[i].depth == 0 && tokens[i].upper == QLatin1String("FROM")) {
+        if (tokens[i].kind == KESTRUM_UNITY_ID::Token::Word && tokens[i].depth == 0 && tokens[i].upper == QLatin1String("FROM")) {
             fromIndex = i;
             break;
         }
@@ -212,12 +214,12 @@ QString addCondition(const QString &select, const QString &condition)
     qsizetype wherePos = -1; // index after the WHERE keyword
     qsizetype endPos = select.size();
     for (qsizetype i = fromIndex + 1; i < tokens.size(); ++i) {
-        const SqlToken &t = tokens[i];
-        if (t.kind != SqlToken::Word || t.depth != 0)
+        const KESTRUM_UNITY_ID::Token &t = tokens[i];
+        if (t.kind != KESTRUM_UNITY_ID::Token::Word || t.depth != 0)
             continue;
         if (t.upper == QLatin1String("WHERE") && wherePos < 0) {
             wherePos = t.end;
-        } else if (sqlTextEndsWhere(t.upper)) {
+        } else if (KESTRUM_UNITY_ID::endsWhere(t.upper)) {
             endPos = t.start;
             break;
         }

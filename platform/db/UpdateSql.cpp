@@ -5,6 +5,7 @@
 #include "Query.h"
 #include "SqlDialect.h"
 #include "SqlText.h"
+#include "UnityId.h"
 
 #include <QPointer>
 #include <QSqlError>
@@ -88,19 +89,19 @@ UpdateSql &UpdateSql::operator=(UpdateSql &&other) noexcept
     return *this;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-void updateSqlCheckKind(UpdateKind kind)
+void checkKind(UpdateKind kind)
 {
     if (kind < ukModify || kind > ukDelete)
         throw DbError(QStringLiteral("Unknown update kind"));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void UpdateSql::setSql(UpdateKind kind, const QString &sql)
 {
-    updateSqlCheckKind(kind);
+    KESTRUM_UNITY_ID::checkKind(kind);
     d->generated = false;
     d->sql[kind] = sql;
 }
@@ -127,15 +128,15 @@ void UpdateSql::setDataSet(Query *dataSet)
     d->dataSet = dataSet;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-bool updateSqlIsKey(const UpdateSql::Private &p, const QString &column)
+bool isKey(const UpdateSql::Private &p, const QString &column)
 {
     return p.keyColumns.contains(column, Qt::CaseInsensitive);
 }
 
 // A column compared with its value when the record was read, null or not.
-QString updateSqlUnchanged(const UpdateSql::Private &p, const QString &column)
+QString unchanged(const UpdateSql::Private &p, const QString &column)
 {
     return p.dialect->nullSafeEqual(column, QStringLiteral(":OLD_") + column);
 }
@@ -149,8 +150,8 @@ QString updateSqlWhere(const UpdateSql::Private &p, const QStringList &checked)
     for (const QString &k : p.keyColumns)
         where.append(k + QStringLiteral(" = :OLD_") + k);
     for (const QString &c : p.keyColumns.isEmpty() ? p.columns : checked) {
-        if (!updateSqlIsKey(p, c))
-            where.append(updateSqlUnchanged(p, c));
+        if (!isKey(p, c))
+            where.append(unchanged(p, c));
     }
     return where.join(QStringLiteral(" AND "));
 }
@@ -159,7 +160,7 @@ QString updateSqlWhere(const UpdateSql::Private &p, const QStringList &checked)
 // set (a column another user changed meanwhile and this user did not is left as it is now),
 // and only those are compared with their old values besides the key. A record posted
 // without a change writes nothing but must still be there.
-QString updateSqlModify(const UpdateSql::Private &p, const QStringList &changed)
+QString modify(const UpdateSql::Private &p, const QStringList &changed)
 {
     QStringList sets;
     for (const QString &c : changed)
@@ -173,7 +174,7 @@ QString updateSqlModify(const UpdateSql::Private &p, const QStringList &changed)
 
 // Whether a field's value differs from the value read: null against a value counts; equal
 // values of different variant types may count as changed, which only compares one more column.
-bool updateSqlFieldChanged(const Field &f)
+bool fieldChanged(const Field &f)
 {
     const QVariant now = f.value();
     const QVariant old = f.oldValue();
@@ -183,7 +184,7 @@ bool updateSqlFieldChanged(const Field &f)
 }
 
 // Makes the three statements of a table for the dataset's columns.
-void updateSqlGenerate(UpdateSql::Private &p, Query &q)
+void generate(UpdateSql::Private &p, Query &q)
 {
     Database *db = q.database();
     if (!db)
@@ -216,7 +217,7 @@ void updateSqlGenerate(UpdateSql::Private &p, Query &q)
 
     p.generatedSql[ukInsert] = UpdateSql::insertStatement(p.table, p.columns);
     // As shown for the dataset: the modify of a record whose every column changed.
-    p.generatedSql[ukModify] = updateSqlModify(p, p.columns);
+    p.generatedSql[ukModify] = modify(p, p.columns);
     // A delete finds the row only as it was read.
     p.generatedSql[ukDelete] = QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, updateSqlWhere(p, p.columns));
     p.generatedFor = q.fields();
@@ -224,25 +225,25 @@ void updateSqlGenerate(UpdateSql::Private &p, Query &q)
 
 // The statement for the record being written: a modify sets and compares the columns that
 // the record changed.
-QString updateSqlStatement(UpdateSql::Private &p, UpdateKind kind)
+QString statement(UpdateSql::Private &p, UpdateKind kind)
 {
     if (!p.generated)
         return p.sql[kind];
     Query *q = p.dataSet;
     if (!q)
         throw DbError(QStringLiteral("The update object has no dataset"));
-    updateSqlGenerate(p, *q);
+    generate(p, *q);
     if (kind != ukModify)
         return p.generatedSql[kind];
     QStringList changed;
     for (const QString &c : std::as_const(p.columns)) {
-        if (const Field *f = q->findField(c); f && updateSqlFieldChanged(*f))
+        if (const Field *f = q->findField(c); f && fieldChanged(*f))
             changed.append(c);
     }
-    return updateSqlModify(p, changed);
+    return modify(p, changed);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString UpdateSql::insertStatement(const QString &table, const QStringList &columns)
 {
@@ -282,19 +283,19 @@ QString UpdateSql::keyCondition(const QList<KeyColumn> &keys)
 
 QString UpdateSql::sql(UpdateKind kind) const
 {
-    updateSqlCheckKind(kind);
+    KESTRUM_UNITY_ID::checkKind(kind);
     if (!d->generated)
         return d->sql[kind];
     if (!d->dataSet || !d->dataSet->active())
         return {};
-    updateSqlGenerate(*d, *d->dataSet);
+    KESTRUM_UNITY_ID::generate(*d, *d->dataSet);
     return d->generatedSql[kind];
 }
 
 Params &UpdateSql::params(UpdateKind kind)
 {
-    updateSqlCheckKind(kind);
-    const QString text = d->current[kind].isEmpty() ? updateSqlStatement(*d, kind) : d->current[kind];
+    KESTRUM_UNITY_ID::checkKind(kind);
+    const QString text = d->current[kind].isEmpty() ? KESTRUM_UNITY_ID::statement(*d, kind) : d->current[kind];
     if (d->paramsFor[kind] != text) {
         d->params[kind].setNames(sqltext::parameterNames(text));
         d->paramsFor[kind] = text;
@@ -304,11 +305,11 @@ Params &UpdateSql::params(UpdateKind kind)
 
 void UpdateSql::setParams(UpdateKind kind)
 {
-    updateSqlCheckKind(kind);
+    KESTRUM_UNITY_ID::checkKind(kind);
     Query *q = d->dataSet;
     if (!q)
         throw DbError(QStringLiteral("The update object has no dataset"));
-    d->current[kind] = updateSqlStatement(*d, kind);
+    d->current[kind] = KESTRUM_UNITY_ID::statement(*d, kind);
     Params &ps = params(kind);
     Private::Plan &plan = d->plans[kind];
     if (plan.text != d->current[kind] || plan.layout != q->fields()) {
@@ -330,16 +331,16 @@ void UpdateSql::setParams(UpdateKind kind)
     }
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-enum class UpdateSqlCheck { None, Count, Returning };
+enum class Check { None, Count, Returning };
 
-[[noreturn]] void updateSqlNotFound()
+[[noreturn]] void notFound()
 {
     throw DbError::recordChanged();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int UpdateSql::execSql(UpdateKind kind)
 {
@@ -352,18 +353,18 @@ int UpdateSql::execSql(UpdateKind kind)
 // when several did), which comes back with the execution.
 int UpdateSql::run(UpdateKind kind, bool oneRow)
 {
-    updateSqlCheckKind(kind);
+    KESTRUM_UNITY_ID::checkKind(kind);
     Query *q = d->dataSet;
     if (!q || !q->database())
         throw DbError(QStringLiteral("The update object has no dataset"));
     Database &db = *q->database();
     QSqlDatabase &connection = db.connection();
-    QString text = d->current[kind].isEmpty() ? updateSqlStatement(*d, kind) : d->current[kind];
+    QString text = d->current[kind].isEmpty() ? KESTRUM_UNITY_ID::statement(*d, kind) : d->current[kind];
     if (text.trimmed().isEmpty())
         throw DbError(QStringLiteral("No statement to %1 the record")
                           .arg(kind == ukInsert ? QStringLiteral("insert")
                                                 : (kind == ukDelete ? QStringLiteral("delete") : QStringLiteral("modify"))));
-    UpdateSqlCheck check = UpdateSqlCheck::None;
+    KESTRUM_UNITY_ID::Check check = KESTRUM_UNITY_ID::Check::None;
     if (oneRow && kind != ukInsert) {
         const QString plain = text.trimmed();
         const QString head = plain.left(6).toUpper();
@@ -373,10 +374,10 @@ int UpdateSql::run(UpdateKind kind, bool oneRow)
             && (head == QLatin1String("UPDATE") || head == QLatin1String("DELETE"))
             && !plain.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) && !plain.contains(QLatin1String("--"))
             && !plain.contains(QLatin1String("/*")) && !plain.contains(QLatin1Char(';'))) {
-            check = UpdateSqlCheck::Returning;
+            check = KESTRUM_UNITY_ID::Check::Returning;
             text = plain + QStringLiteral(" RETURNING 1");
         } else {
-            check = UpdateSqlCheck::Count;
+            check = KESTRUM_UNITY_ID::Check::Count;
         }
     }
     Private::Statement &s = d->statements[kind];
@@ -410,20 +411,20 @@ int UpdateSql::run(UpdateKind kind, bool oneRow)
         throw db.errorFrom(s.query->lastError());
     d->current[kind].clear();
     switch (check) {
-    case UpdateSqlCheck::Returning:
+    case KESTRUM_UNITY_ID::Check::Returning:
         if (!s.query->next() || s.query->value(0).isNull())
-            updateSqlNotFound();
+            KESTRUM_UNITY_ID::notFound();
         return 1;
-    case UpdateSqlCheck::Count: {
+    case KESTRUM_UNITY_ID::Check::Count: {
         const int affected = s.query->numRowsAffected();
         // -1: the driver cannot tell.
         if (affected == 0)
-            updateSqlNotFound();
+            KESTRUM_UNITY_ID::notFound();
         if (affected > 1)
             throw DbError(QStringLiteral("Update failed: %1 records matched instead of one").arg(affected));
         return affected;
     }
-    case UpdateSqlCheck::None:
+    case KESTRUM_UNITY_ID::Check::None:
         break;
     }
     return oneRow ? 1 : s.query->numRowsAffected();

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -23,7 +24,7 @@
 
 namespace dbtest::templates {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // How long a copy waits for the server to let go of a template it has just built.
 constexpr int kCloseWaitMs = 30000;
@@ -143,7 +144,7 @@ void copyContent(int in, int out, const QString &from)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 bool enabled()
 {
@@ -162,20 +163,20 @@ QString runFolder(const QString &kind, const QString &base)
 
     const QString prefix = QStringLiteral("kestrum-%1-templates-%2-").arg(kind).arg(::getuid());
     const pid_t parent = ::getppid();
-    const QString folder = QDir(base).filePath(prefix + QStringLiteral("%1-%2").arg(parent).arg(startTicks(parent)));
+    const QString folder = QDir(base).filePath(prefix + QStringLiteral("%1-%2").arg(parent).arg(KESTRUM_UNITY_ID::startTicks(parent)));
     QDir().mkpath(base);
     FileLock lock(QDir(base).filePath(prefix + QStringLiteral("lock")), true);
-    removeEndedRuns(base, prefix, folder);
-    if (::mkdir(native(folder).constData(), 0700) == 0) {
+    KESTRUM_UNITY_ID::removeEndedRuns(base, prefix, folder);
+    if (::mkdir(KESTRUM_UNITY_ID::native(folder).constData(), 0700) == 0) {
         // The Firebird server runs as its own user and must create files here.
         if (kind == QLatin1String("firebird"))
-            ::chmod(native(folder).constData(), 01777);
+            ::chmod(KESTRUM_UNITY_ID::native(folder).constData(), 01777);
     } else if (errno != EEXIST) {
-        throw DbError(systemError(QStringLiteral("Cannot create the template folder"), folder));
+        throw DbError(KESTRUM_UNITY_ID::systemError(QStringLiteral("Cannot create the template folder"), folder));
     }
     // Templates are only ever taken from a folder of this user's own.
     struct stat info;
-    if (::lstat(native(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+    if (::lstat(KESTRUM_UNITY_ID::native(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         throw DbError(QStringLiteral("The template folder %1 is not a folder of this user").arg(folder));
     folders.insert(id, folder);
     return folder;
@@ -205,13 +206,13 @@ QString key(const QString &kind, const QString &where, const QStringList &aliase
 
 FileLock::FileLock(const QString &path, bool exclusive)
 {
-    m_fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    m_fd = ::open(KESTRUM_UNITY_ID::native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0)
-        throw DbError(systemError(QStringLiteral("Cannot open the lock file"), path));
+        throw DbError(KESTRUM_UNITY_ID::systemError(QStringLiteral("Cannot open the lock file"), path));
     while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
         if (errno != EINTR) {
             ::close(m_fd);
-            throw DbError(systemError(QStringLiteral("Cannot lock"), path));
+            throw DbError(KESTRUM_UNITY_ID::systemError(QStringLiteral("Cannot lock"), path));
         }
     }
 }
@@ -221,7 +222,7 @@ FileLock::~FileLock()
     ::close(m_fd);
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Takes the file's lock, waiting at most timeoutMs for others to let it go.
 bool lockWithin(int fd, int timeoutMs)
@@ -239,11 +240,11 @@ bool lockWithin(int fd, int timeoutMs)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 bool canRead(const QString &path)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(KESTRUM_UNITY_ID::native(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -252,21 +253,21 @@ bool canRead(const QString &path)
 
 bool isClosed(const QString &path, int timeoutMs)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(KESTRUM_UNITY_ID::native(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT;
-    const bool closed = lockWithin(fd, timeoutMs);
+    const bool closed = KESTRUM_UNITY_ID::lockWithin(fd, timeoutMs);
     ::close(fd);
     return closed;
 }
 
 Copy copyClosedFile(const QString &from, const QString &to)
 {
-    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(KESTRUM_UNITY_ID::native(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         if (errno == EACCES || errno == EPERM)
             return Copy::NoAccess;
-        throw DbError(systemError(QStringLiteral("Cannot open the template"), from));
+        throw DbError(KESTRUM_UNITY_ID::systemError(QStringLiteral("Cannot open the template"), from));
     }
     struct Closer
     {
@@ -274,15 +275,15 @@ Copy copyClosedFile(const QString &from, const QString &to)
         ~Closer() { ::close(fd); }
     } inCloser{in};
     // Held until the copy is complete: the server cannot open the template meanwhile.
-    if (!lockWithin(in, kCloseWaitMs))
+    if (!KESTRUM_UNITY_ID::lockWithin(in, KESTRUM_UNITY_ID::kCloseWaitMs))
         throw DbError(QStringLiteral("The template %1 is still in use").arg(from));
     struct stat info;
     if (::fstat(in, &info) != 0)
-        throw DbError(systemError(QStringLiteral("Cannot read"), from));
+        throw DbError(KESTRUM_UNITY_ID::systemError(QStringLiteral("Cannot read"), from));
 
-    const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int out = ::open(KESTRUM_UNITY_ID::native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0)
-        throw DbError(systemError(QStringLiteral("Cannot create"), to));
+        throw DbError(KESTRUM_UNITY_ID::systemError(QStringLiteral("Cannot create"), to));
     bool given = ::fchown(out, info.st_uid, info.st_gid) == 0;
     if (!given) {
         // Not root: a member of the server's group may still hand it the file through the group.
@@ -290,43 +291,43 @@ Copy copyClosedFile(const QString &from, const QString &to)
     }
     if (!given) {
         ::close(out);
-        ::unlink(native(to).constData());
+        ::unlink(KESTRUM_UNITY_ID::native(to).constData());
         return Copy::NoAccess;
     }
     try {
-        copyContent(in, out, from);
+        KESTRUM_UNITY_ID::copyContent(in, out, from);
     } catch (...) {
         ::close(out);
-        ::unlink(native(to).constData());
+        ::unlink(KESTRUM_UNITY_ID::native(to).constData());
         throw;
     }
     ::fchmod(out, info.st_mode & 07777);
     if (::close(out) != 0) {
-        ::unlink(native(to).constData());
-        throw DbError(systemError(QStringLiteral("Cannot write"), to));
+        ::unlink(KESTRUM_UNITY_ID::native(to).constData());
+        throw DbError(KESTRUM_UNITY_ID::systemError(QStringLiteral("Cannot write"), to));
     }
     return Copy::Done;
 }
 
 bool removeClosedFile(const QString &path)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(KESTRUM_UNITY_ID::native(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT;
     // Removed while locked, so that the server cannot open it in between.
-    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(native(path).constData()) == 0;
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(KESTRUM_UNITY_ID::native(path).constData()) == 0;
     ::close(fd);
     return removed;
 }
 
 bool replaceClosedFile(const QString &from, const QString &to)
 {
-    const int fd = ::open(native(to).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(KESTRUM_UNITY_ID::native(to).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     // Replaced while locked, so that the server cannot open the old file in between.
     const bool replaced = ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && ::rename(native(from).constData(), native(to).constData()) == 0;
+        && ::rename(KESTRUM_UNITY_ID::native(from).constData(), KESTRUM_UNITY_ID::native(to).constData()) == 0;
     ::close(fd);
     return replaced;
 }
@@ -338,8 +339,8 @@ void writeMarker(const QString &path, const QString &text)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush())
         throw DbError(QStringLiteral("Cannot write %1: %2").arg(temporary, file.errorString()));
     file.close();
-    if (::rename(native(temporary).constData(), native(path).constData()) != 0)
-        throw DbError(systemError(QStringLiteral("Cannot write"), path));
+    if (::rename(KESTRUM_UNITY_ID::native(temporary).constData(), KESTRUM_UNITY_ID::native(path).constData()) != 0)
+        throw DbError(KESTRUM_UNITY_ID::systemError(QStringLiteral("Cannot write"), path));
 }
 
 QString readMarker(const QString &path)
@@ -353,7 +354,7 @@ QString readMarker(const QString &path)
 Stamp Stamp::of(const QString &path)
 {
     struct stat info;
-    if (::stat(native(path).constData(), &info) != 0)
+    if (::stat(KESTRUM_UNITY_ID::native(path).constData(), &info) != 0)
         return {};
     return {info.st_dev, info.st_ino, info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
@@ -362,21 +363,21 @@ void createFirebirdDatabase(const QString &location, const QString &user, const 
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
-    appendText(dpb, char(isc_dpb_user_name), user.toUtf8());
-    appendText(dpb, char(isc_dpb_password), password.toUtf8());
-    appendNumber(dpb, char(isc_dpb_page_size), 8192);
-    appendText(dpb, char(isc_dpb_set_db_charset), "UTF8");
-    appendNumber(dpb, char(isc_dpb_sql_dialect), SQL_DIALECT_V6);
-    appendNumber(dpb, char(isc_dpb_force_write), 0);
+    KESTRUM_UNITY_ID::appendText(dpb, char(isc_dpb_user_name), user.toUtf8());
+    KESTRUM_UNITY_ID::appendText(dpb, char(isc_dpb_password), password.toUtf8());
+    KESTRUM_UNITY_ID::appendNumber(dpb, char(isc_dpb_page_size), 8192);
+    KESTRUM_UNITY_ID::appendText(dpb, char(isc_dpb_set_db_charset), "UTF8");
+    KESTRUM_UNITY_ID::appendNumber(dpb, char(isc_dpb_sql_dialect), SQL_DIALECT_V6);
+    KESTRUM_UNITY_ID::appendNumber(dpb, char(isc_dpb_force_write), 0);
     const QByteArray path = location.toUtf8();
     ISC_STATUS status[20];
     isc_db_handle db = 0;
     isc_create_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData(), 0);
-    if (failed(status))
-        throw DbError(firebirdErrorText(status));
+    if (KESTRUM_UNITY_ID::failed(status))
+        throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
     isc_detach_database(status, &db);
-    if (failed(status))
-        throw DbError(firebirdErrorText(status));
+    if (KESTRUM_UNITY_ID::failed(status))
+        throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
 }
 
 } // namespace dbtest::templates

@@ -2,6 +2,7 @@
 
 #include "DbTemplates.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@
 
 namespace dbtest {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 constexpr int kCloseWaitMs = 30000;
 // How long the process waits at exit, in all, for the server to close its databases.
@@ -286,12 +287,12 @@ QString firebirdHost()
     return qEnvironmentVariable("KESTRUM_TEST_FIREBIRD").trimmed();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QStringList kinds()
 {
     QStringList result{QStringLiteral("sqlite")};
-    if (!firebirdHost().isEmpty())
+    if (!KESTRUM_UNITY_ID::firebirdHost().isEmpty())
         result << QStringLiteral("firebird");
     return result;
 }
@@ -308,14 +309,14 @@ Target newTarget(const QString &kind, const QStringList &aliases, const Schema &
         const QString folder = testenv::newDir(QStringLiteral("db"));
         const Target target{QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}};
         Database::createStandardDatabase(folder);
-        if (!aliases.isEmpty() && !fillSqliteFolder(folder, aliases, schema))
-            createMissing(target, aliases, schema);
+        if (!aliases.isEmpty() && !KESTRUM_UNITY_ID::fillSqliteFolder(folder, aliases, schema))
+            KESTRUM_UNITY_ID::createMissing(target, aliases, schema);
         return target;
     }
     if (kind == QLatin1String("firebird")) {
-        if (firebirdHost().isEmpty())
+        if (KESTRUM_UNITY_ID::firebirdHost().isEmpty())
             throw std::logic_error("no Firebird server: KESTRUM_TEST_FIREBIRD is not set");
-        return firebirdDatabases().newTarget(aliases, schema);
+        return KESTRUM_UNITY_ID::firebirdDatabases().newTarget(aliases, schema);
     }
     throw std::invalid_argument("unknown database kind: " + kind.toStdString());
 }
@@ -348,15 +349,15 @@ std::unique_ptr<Database> newDatabase(const QString &kind, const QStringList &al
 void createTables(const Target &target, const QStringList &aliases, const Schema &schema)
 {
     if (target.driver.compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) == 0) {
-        const QString folder = paramOf(target, QStringLiteral("PATH"));
-        if (!folder.isEmpty() && fillSqliteFolder(folder, aliases, schema))
+        const QString folder = KESTRUM_UNITY_ID::paramOf(target, QStringLiteral("PATH"));
+        if (!folder.isEmpty() && KESTRUM_UNITY_ID::fillSqliteFolder(folder, aliases, schema))
             return;
-    } else if (!firebirdHost().isEmpty()) {
-        const QString location = paramOf(target, QStringLiteral("Server Name"));
-        if (firebirdDatabases().replaceWithTemplate(location, aliases, schema))
+    } else if (!KESTRUM_UNITY_ID::firebirdHost().isEmpty()) {
+        const QString location = KESTRUM_UNITY_ID::paramOf(target, QStringLiteral("Server Name"));
+        if (KESTRUM_UNITY_ID::firebirdDatabases().replaceWithTemplate(location, aliases, schema))
             return;
     }
-    createMissing(target, aliases, schema);
+    KESTRUM_UNITY_ID::createMissing(target, aliases, schema);
 }
 
 } // namespace dbtest

@@ -3,6 +3,7 @@
 #include "DbTestEnv.h"
 #include "Query.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 #include "UpdateSql.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 
 using namespace datasettest;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class CachedUpdatesTest : public ::testing::TestWithParam<QString>
 {
@@ -467,4 +468,4 @@ TEST_P(CachedUpdatesTest, ClosingOrSwitchingOffDropsTheCache)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CachedUpdatesTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

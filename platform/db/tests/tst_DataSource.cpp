@@ -3,12 +3,13 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "Query.h"
+#include "UnityId.h"
 
 #include <gtest/gtest.h>
 
 using namespace datasettest;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class DataSourceTest : public ::testing::TestWithParam<QString>
 {
@@ -109,4 +110,4 @@ TEST_P(DataSourceTest, ADisabledSourceIsSilentAndStopsItsDetails)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSourceTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -2,6 +2,7 @@
 #include "DbTestEnv.h"
 #include "SqlDialect.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class DatabaseTest : public ::testing::TestWithParam<QString>
 {
@@ -326,8 +327,6 @@ TEST(DatabaseAlias, StandardAliasesNamingOneFolderShareTheFile)
     EXPECT_EQ(hr.scalar(QStringLiteral("SELECT x FROM Shared")).toInt(), 5);
 }
 
-namespace {
-
 // Opens a STANDARD database in the folder and answers the error it raised (empty: none).
 QString standardOpenError(const QString &folder)
 {
@@ -349,8 +348,6 @@ mode_t fileMode(const QString &path)
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << qPrintable(path);
     return st.st_mode & 07777;
 }
-
-} // namespace
 
 TEST(StandardDatabase, OpeningNeverMakesADatabaseAndNamesTheFileThatFails)
 {
@@ -598,4 +595,4 @@ TEST(DatabaseParameters, NamesOutsideLiteralsAndCommentsBecomePositional)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

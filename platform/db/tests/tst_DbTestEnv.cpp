@@ -1,10 +1,11 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "Schema.h"
+#include "UnityId.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const char *const kSampleSchema = R"(
 table People @Vezoza-VU
@@ -78,4 +79,4 @@ TEST_P(DbTestEnvTest, CreateTablesKeepsWhatATestAlreadyWrote)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DbTestEnvTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

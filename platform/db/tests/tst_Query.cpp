@@ -5,6 +5,7 @@
 #include "DbTestEnv.h"
 #include "Query.h"
 #include "Table.h"
+#include "UnityId.h"
 #include "UpdateSql.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@
 
 using namespace datasettest;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class QueryTest : public ::testing::TestWithParam<QString>
 {
@@ -713,4 +714,4 @@ TEST_P(QueryTest, TableEditsItsRowsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, QueryTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,10 +1,11 @@
 #include "Database.h"
 #include "Field.h"
 #include "SqlText.h"
+#include "UnityId.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TEST(QuerySqlText, ParametersOutsideLiteralsAndCommentsBecomePositional)
 {
@@ -96,4 +97,4 @@ TEST(QuerySqlText, FieldValuesConvertAsTheEngineDid)
     EXPECT_EQ(fieldvalue::normalise(QByteArray("caf\xc3\xa9"), ftMemo), QVariant(QStringLiteral("café")));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

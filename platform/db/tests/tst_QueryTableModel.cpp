@@ -3,6 +3,7 @@
 #include "DbTestEnv.h"
 #include "Query.h"
 #include "QueryTableModel.h"
+#include "UnityId.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -10,7 +11,7 @@
 
 using namespace datasettest;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Collects what QAbstractItemModelTester reports, so that a broken model fails the test.
 QStringList g_modelTestMessages;
@@ -195,4 +196,4 @@ TEST_P(QueryTableModelTest, ReadOnlyDatasetsGiveReadOnlyCells)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, QueryTableModelTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,11 +1,12 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "RowWriter.h"
+#include "UnityId.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class RowWriterTest : public ::testing::TestWithParam<QString>
 {
@@ -140,4 +141,4 @@ TEST_P(RowWriterTest, NamesThatAreNotIdentifiersAreRefused)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RowWriterTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -2,12 +2,13 @@
 #include "DbTestEnv.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const char *const kSampleSchema = R"(
 # A small schema in the file format.
@@ -254,4 +255,4 @@ TEST(SqlDialectStatements, DifferencesPerDriver)
     EXPECT_EQ(odbc->concatOperator(), QStringLiteral("+"));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "Paths.h"
+#include "UnityId.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -28,17 +29,17 @@ IniFileError::IniFileError(const QString &message)
 {
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // How many times the process has parsed a settings file (read by tests).
-std::atomic<int> &iniParseCount()
+std::atomic<int> &parseCount()
 {
     static std::atomic<int> count{0};
     return count;
 }
 
 // One line of a settings file as read, with what it means.
-struct IniFileLine
+struct Line
 {
     enum Kind { Blank, Comment, Section, Entry, Other };
     QString text; // the line as it stands in the file (without its line end)
@@ -47,17 +48,17 @@ struct IniFileLine
     QString value; // trimmed text after "=" of an entry
 };
 
-IniFileLine classifyIniLine(const QString &text)
+Line classifyIniLine(const QString &text)
 {
-    IniFileLine line;
+    Line line;
     line.text = text;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
-        line.kind = IniFileLine::Blank;
+        line.kind = Line::Blank;
     } else if (trimmed.startsWith(QLatin1Char(';'))) {
-        line.kind = IniFileLine::Comment;
+        line.kind = Line::Comment;
     } else if (trimmed.startsWith(QLatin1Char('['))) {
-        line.kind = IniFileLine::Section;
+        line.kind = Line::Section;
         const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
         line.name = (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
     } else {
@@ -65,25 +66,25 @@ IniFileLine classifyIniLine(const QString &text)
         if (eq > 0) {
             line.name = trimmed.left(eq).trimmed();
             line.value = trimmed.mid(eq + 1).trimmed();
-            line.kind = line.name.isEmpty() ? IniFileLine::Other : IniFileLine::Entry;
+            line.kind = line.name.isEmpty() ? Line::Other : Line::Entry;
         }
     }
     return line;
 }
 
 // A whole settings file held as lines, so that a write changes one line and keeps the rest.
-struct IniFileDocument
+struct Document
 {
-    QList<IniFileLine> lines;
+    QList<Line> lines;
     bool crlf = false;
     bool bom = false;
 
     // Throws IniFileError naming `path` when a line is longer than IniFile::MaxLineBytes.
-    static IniFileDocument parse(const QByteArray &bytes, const QString &path)
+    static Document parse(const QByteArray &bytes, const QString &path)
     {
-        ++iniParseCount();
+        ++parseCount();
         checkLineLengths(bytes, path);
-        IniFileDocument doc;
+        Document doc;
         QByteArray content = bytes;
         if (content.startsWith("\xEF\xBB\xBF")) {
             doc.bom = true;
@@ -132,7 +133,7 @@ struct IniFileDocument
         QByteArray out;
         if (bom)
             out += "\xEF\xBB\xBF";
-        for (const IniFileLine &line : lines) {
+        for (const Line &line : lines) {
             out += line.text.toUtf8();
             out += eol;
         }
@@ -144,7 +145,7 @@ struct IniFileDocument
     {
         const QString wanted = section.trimmed();
         for (int i = 0; i < lines.size(); ++i) {
-            if (lines.at(i).kind == IniFileLine::Section
+            if (lines.at(i).kind == Line::Section
                 && lines.at(i).name.compare(wanted, Qt::CaseInsensitive) == 0)
                 return i;
         }
@@ -155,7 +156,7 @@ struct IniFileDocument
     int blockEnd(int header) const
     {
         int i = header + 1;
-        while (i < lines.size() && lines.at(i).kind != IniFileLine::Section)
+        while (i < lines.size() && lines.at(i).kind != Line::Section)
             ++i;
         return i;
     }
@@ -168,28 +169,28 @@ struct IniFileDocument
         const QString wanted = key.trimmed();
         const int end = blockEnd(header);
         for (int i = header + 1; i < end; ++i) {
-            if (lines.at(i).kind == IniFileLine::Entry
+            if (lines.at(i).kind == Line::Entry
                 && lines.at(i).name.compare(wanted, Qt::CaseInsensitive) == 0)
                 return i;
         }
         return -1;
     }
 
-    const IniFileLine *entry(const QString &section, const QString &key) const
+    const Line *entry(const QString &section, const QString &key) const
     {
         const int k = findKey(findSection(section), key);
         return k < 0 ? nullptr : &lines.at(k);
     }
 };
 
-QString iniSystemError(int code)
+QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // What identifies one state of a file: a rewrite by rename gives a new inode, a change in
 // place a new size or modification time (to the nanosecond), and either changes ctime.
-struct IniFileStamp
+struct Stamp
 {
     dev_t device = 0;
     ino_t inode = 0;
@@ -197,7 +198,7 @@ struct IniFileStamp
     qint64 mtimeNs = 0;
     qint64 ctimeNs = 0;
 
-    static bool of(const QString &path, IniFileStamp &out)
+    static bool of(const QString &path, Stamp &out)
     {
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -210,7 +211,7 @@ struct IniFileStamp
         return true;
     }
 
-    bool operator==(const IniFileStamp &) const = default;
+    bool operator==(const Stamp &) const = default;
 };
 
 // How long after its last change a file must have been left alone before a copy parsed
@@ -218,13 +219,13 @@ struct IniFileStamp
 // seconds on some shared file systems) and reuse the inode a rename has freed, so a file
 // changed twice within one tick can keep its size, times and inode; a copy parsed that
 // close to a change is used once and the file read again next time.
-std::atomic<qint64> &iniSettleNs()
+std::atomic<qint64> &settleNs()
 {
     static std::atomic<qint64> settle{qint64(2000) * 1000000};
     return settle;
 }
 
-qint64 iniNowNs()
+qint64 nowNs()
 {
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -234,24 +235,24 @@ qint64 iniNowNs()
 // The parsed copies of settings files, one per file (by its canonical path), shared by
 // every IniFile of the process. A copy is used while the file's stamp is the one it was
 // parsed at; writes of this process drop the copy of the file they replace.
-class IniFileCache
+class Cache
 {
 public:
-    static IniFileCache &instance()
+    static Cache &instance()
     {
-        static IniFileCache cache;
+        static Cache cache;
         return cache;
     }
 
     // The file as parsed now or earlier; an empty document when the file is missing or
     // cannot be read. Throws IniFileError for a line over the limit.
-    std::shared_ptr<const IniFileDocument> document(const QString &path)
+    std::shared_ptr<const Document> document(const QString &path)
     {
         const QString key = QFileInfo(path).canonicalFilePath();
         if (key.isEmpty())
             return empty();
-        IniFileStamp stamp;
-        if (!IniFileStamp::of(key, stamp))
+        Stamp stamp;
+        if (!Stamp::of(key, stamp))
             return empty();
         {
             QMutexLocker locker(&m_mutex);
@@ -262,7 +263,7 @@ public:
                 return it->document;
             }
         }
-        const qint64 readAt = iniNowNs();
+        const qint64 readAt = nowNs();
         QFile file(key);
         if (!file.open(QIODevice::ReadOnly)) {
             // Gone since it was looked at: a missing file. Any other refusal must not pass
@@ -274,13 +275,13 @@ public:
         const QByteArray bytes = file.readAll();
         file.close();
         // Kept only when the file did not change while it was read and had settled before.
-        IniFileStamp after;
-        const bool keep = IniFileStamp::of(key, after) && after == stamp && after.size == bytes.size()
-                          && readAt - qMax(stamp.mtimeNs, stamp.ctimeNs) > iniSettleNs().load();
+        Stamp after;
+        const bool keep = Stamp::of(key, after) && after == stamp && after.size == bytes.size()
+                          && readAt - qMax(stamp.mtimeNs, stamp.ctimeNs) > settleNs().load();
         Entry entry;
         entry.stamp = stamp;
         try {
-            entry.document = std::make_shared<const IniFileDocument>(IniFileDocument::parse(bytes, path));
+            entry.document = std::make_shared<const Document>(Document::parse(bytes, path));
         } catch (const IniFileError &e) {
             entry.error = e.message();
             if (keep)
@@ -310,14 +311,14 @@ public:
 private:
     struct Entry
     {
-        IniFileStamp stamp;
-        std::shared_ptr<const IniFileDocument> document;
+        Stamp stamp;
+        std::shared_ptr<const Document> document;
         QString error; // the line-length error of this state of the file
     };
 
-    static std::shared_ptr<const IniFileDocument> empty()
+    static std::shared_ptr<const Document> empty()
     {
-        static const auto none = std::make_shared<const IniFileDocument>();
+        static const auto none = std::make_shared<const Document>();
         return none;
     }
 
@@ -331,9 +332,9 @@ private:
     QHash<QString, Entry> m_entries;
 };
 
-std::shared_ptr<const IniFileDocument> loadIniDocument(const QString &path)
+std::shared_ptr<const Document> loadIniDocument(const QString &path)
 {
-    return IniFileCache::instance().document(path);
+    return Cache::instance().document(path);
 }
 
 // Line breaks inside a name or value would split the line: they become blanks.
@@ -346,10 +347,10 @@ QString singleLine(const QString &text)
 }
 
 // Holds the lock file of a settings file for one read-modify-write.
-class IniWriteLock
+class WriteLock
 {
 public:
-    explicit IniWriteLock(const QString &path)
+    explicit WriteLock(const QString &path)
         : m_lock(lockPathFor(path))
     {
         QDeadlineTimer deadline(20000);
@@ -382,11 +383,11 @@ private:
             paths::join(QFileInfo(path).path(), QStringLiteral(".%1.probe-%2").arg(QFileInfo(path).fileName()).arg(::getpid())));
         const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
-            return iniSystemError(errno);
+            return systemError(errno);
         const int code = ::write(fd, "x", 1) == 1 ? 0 : errno;
         ::close(fd);
         ::unlink(probe.constData());
-        return code != 0 ? iniSystemError(code) : QStringLiteral("the lock file %1 cannot be made").arg(lockPathFor(path));
+        return code != 0 ? systemError(code) : QStringLiteral("the lock file %1 cannot be made").arg(lockPathFor(path));
     }
 
     QLockFile m_lock;
@@ -396,7 +397,7 @@ private:
 template<typename Change>
 void rewriteIniFile(const QString &requestedPath, Change change)
 {
-    IniWriteLock lock(requestedPath);
+    WriteLock lock(requestedPath);
     // Resolved under the lock: another writer may just have created the file.
     const QString path = paths::resolveCaseInsensitive(requestedPath);
     QByteArray before;
@@ -408,7 +409,7 @@ void rewriteIniFile(const QString &requestedPath, Change change)
             throw IniFileError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
         before = file.readAll();
     }
-    IniFileDocument doc = IniFileDocument::parse(before, path);
+    Document doc = Document::parse(before, path);
     change(doc);
     const QByteArray after = doc.serialise();
     if (after == before && exists)
@@ -422,11 +423,11 @@ void rewriteIniFile(const QString &requestedPath, Change change)
     if (::fchmod(out.handle(), mode) != 0) {
         const int code = errno;
         out.cancelWriting();
-        throw IniFileError(QStringLiteral("Unable to write to %1: %2").arg(path, iniSystemError(code)));
+        throw IniFileError(QStringLiteral("Unable to write to %1: %2").arg(path, systemError(code)));
     }
     if (out.write(after) != after.size() || !out.commit())
         throw IniFileError(QStringLiteral("Unable to write to %1: %2").arg(path, out.errorString()));
-    IniFileCache::instance().forget(path);
+    Cache::instance().forget(path);
 }
 
 bool isIniHexDigits(const QString &digits)
@@ -481,14 +482,14 @@ bool parseIniInteger(const QString &text, int &out)
     return ok;
 }
 
-const QRegularExpression &iniDateTimePattern()
+const QRegularExpression &dateTimePattern()
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
     return pattern;
 }
 
-const QRegularExpression &iniTimePattern()
+const QRegularExpression &timePattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
     return pattern;
@@ -497,7 +498,7 @@ const QRegularExpression &iniTimePattern()
 // "dd/mm/yyyy", optionally followed by "hh:nn" or "hh:nn:ss" when a time is allowed.
 bool parseIniDateTime(const QString &text, bool allowTime, QDateTime &out)
 {
-    const QRegularExpressionMatch m = iniDateTimePattern().match(text);
+    const QRegularExpressionMatch m = dateTimePattern().match(text);
     if (!m.hasMatch() || (!allowTime && m.capturedLength(4) > 0))
         return false;
     const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
@@ -510,7 +511,7 @@ bool parseIniDateTime(const QString &text, bool allowTime, QDateTime &out)
     return true;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 IniFile::IniFile(const QString &fileName)
 {
@@ -528,15 +529,15 @@ QString IniFile::fileName() const
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const auto doc = loadIniDocument(fileName());
-    const IniFileLine *line = doc->entry(section, key);
+    const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
+    const KESTRUM_UNITY_ID::Line *line = doc->entry(section, key);
     return line ? line->value : def;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
 {
     int value = 0;
-    return parseIniInteger(readString(section, key), value) ? value : def;
+    return KESTRUM_UNITY_ID::parseIniInteger(readString(section, key), value) ? value : def;
 }
 
 bool IniFile::readBool(const QString &section, const QString &key, bool def) const
@@ -554,18 +555,18 @@ double IniFile::readFloat(const QString &section, const QString &key, double def
 QDate IniFile::readDate(const QString &section, const QString &key, const QDate &def) const
 {
     QDateTime value;
-    return parseIniDateTime(readString(section, key), false, value) ? value.date() : def;
+    return KESTRUM_UNITY_ID::parseIniDateTime(readString(section, key), false, value) ? value.date() : def;
 }
 
 QDateTime IniFile::readDateTime(const QString &section, const QString &key, const QDateTime &def) const
 {
     QDateTime value;
-    return parseIniDateTime(readString(section, key), true, value) ? value : def;
+    return KESTRUM_UNITY_ID::parseIniDateTime(readString(section, key), true, value) ? value : def;
 }
 
 QTime IniFile::readTime(const QString &section, const QString &key, const QTime &def) const
 {
-    const QRegularExpressionMatch m = iniTimePattern().match(readString(section, key));
+    const QRegularExpressionMatch m = KESTRUM_UNITY_ID::timePattern().match(readString(section, key));
     if (!m.hasMatch())
         return def;
     const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -574,22 +575,22 @@ QTime IniFile::readTime(const QString &section, const QString &key, const QTime 
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    const QString sectionName = singleLine(section).trimmed();
-    const QString keyName = singleLine(key).trimmed();
-    const QString text = singleLine(value);
-    rewriteIniFile(m_path, [&](IniFileDocument &doc) {
+    const QString sectionName = KESTRUM_UNITY_ID::singleLine(section).trimmed();
+    const QString keyName = KESTRUM_UNITY_ID::singleLine(key).trimmed();
+    const QString text = KESTRUM_UNITY_ID::singleLine(value);
+    KESTRUM_UNITY_ID::rewriteIniFile(m_path, [&](KESTRUM_UNITY_ID::Document &doc) {
         const int header = doc.findSection(sectionName);
         if (header < 0) {
-            if (!doc.lines.isEmpty() && doc.lines.last().kind != IniFileLine::Blank)
-                doc.lines.append(classifyIniLine(QString()));
-            doc.lines.append(classifyIniLine(QLatin1Char('[') + sectionName + QLatin1Char(']')));
-            doc.lines.append(classifyIniLine(keyName + QLatin1Char('=') + text));
+            if (!doc.lines.isEmpty() && doc.lines.last().kind != KESTRUM_UNITY_ID::Line::Blank)
+                doc.lines.append(KESTRUM_UNITY_ID::classifyIniLine(QString()));
+            doc.lines.append(KESTRUM_UNITY_ID::classifyIniLine(QLatin1Char('[') + sectionName + QLatin1Char(']')));
+            doc.lines.append(KESTRUM_UNITY_ID::classifyIniLine(keyName + QLatin1Char('=') + text));
             return;
         }
         const int k = doc.findKey(header, keyName);
         if (k >= 0) {
             // The key keeps the spelling it has in the file.
-            doc.lines[k] = classifyIniLine(doc.lines.at(k).name + QLatin1Char('=') + text);
+            doc.lines[k] = KESTRUM_UNITY_ID::classifyIniLine(doc.lines.at(k).name + QLatin1Char('=') + text);
             return;
         }
         // A new key goes after the section's last entry (or its header), before the blank
@@ -597,10 +598,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         int insertAt = header + 1;
         const int end = doc.blockEnd(header);
         for (int i = header + 1; i < end; ++i) {
-            if (doc.lines.at(i).kind == IniFileLine::Entry || doc.lines.at(i).kind == IniFileLine::Other)
+            if (doc.lines.at(i).kind == KESTRUM_UNITY_ID::Line::Entry || doc.lines.at(i).kind == KESTRUM_UNITY_ID::Line::Other)
                 insertAt = i + 1;
         }
-        doc.lines.insert(insertAt, classifyIniLine(keyName + QLatin1Char('=') + text));
+        doc.lines.insert(insertAt, KESTRUM_UNITY_ID::classifyIniLine(keyName + QLatin1Char('=') + text));
     });
 }
 
@@ -637,12 +638,12 @@ void IniFile::writeTime(const QString &section, const QString &key, const QTime 
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return loadIniDocument(fileName())->findSection(section) >= 0;
+    return KESTRUM_UNITY_ID::loadIniDocument(fileName())->findSection(section) >= 0;
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return loadIniDocument(fileName())->entry(section, key) != nullptr;
+    return KESTRUM_UNITY_ID::loadIniDocument(fileName())->entry(section, key) != nullptr;
 }
 
 QStringList IniFile::readSection(const QString &section) const
@@ -657,7 +658,7 @@ QStringList IniFile::readSection(const QString &section) const
 
 QStringList IniFile::readSectionValues(const QString &section) const
 {
-    const auto doc = loadIniDocument(fileName());
+    const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
     const int header = doc->findSection(section);
     QStringList result;
     if (header < 0)
@@ -665,8 +666,8 @@ QStringList IniFile::readSectionValues(const QString &section) const
     QStringList seen;
     const int end = doc->blockEnd(header);
     for (int i = header + 1; i < end; ++i) {
-        const IniFileLine &line = doc->lines.at(i);
-        if (line.kind != IniFileLine::Entry || seen.contains(line.name, Qt::CaseInsensitive))
+        const KESTRUM_UNITY_ID::Line &line = doc->lines.at(i);
+        if (line.kind != KESTRUM_UNITY_ID::Line::Entry || seen.contains(line.name, Qt::CaseInsensitive))
             continue;
         seen.append(line.name);
         result.append(line.name + QLatin1Char('=') + line.value);
@@ -676,10 +677,10 @@ QStringList IniFile::readSectionValues(const QString &section) const
 
 QStringList IniFile::readSections() const
 {
-    const auto doc = loadIniDocument(fileName());
+    const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
     QStringList result;
-    for (const IniFileLine &line : doc->lines) {
-        if (line.kind == IniFileLine::Section && !result.contains(line.name, Qt::CaseInsensitive))
+    for (const KESTRUM_UNITY_ID::Line &line : doc->lines) {
+        if (line.kind == KESTRUM_UNITY_ID::Line::Section && !result.contains(line.name, Qt::CaseInsensitive))
             result.append(line.name);
     }
     return result;
@@ -689,7 +690,7 @@ void IniFile::eraseSection(const QString &section)
 {
     if (!QFileInfo::exists(fileName()))
         return;
-    rewriteIniFile(m_path, [&](IniFileDocument &doc) {
+    KESTRUM_UNITY_ID::rewriteIniFile(m_path, [&](KESTRUM_UNITY_ID::Document &doc) {
         // Every block of the section goes, so that no later duplicate comes to light.
         for (int header = doc.findSection(section); header >= 0; header = doc.findSection(section))
             doc.lines.erase(doc.lines.begin() + header, doc.lines.begin() + doc.blockEnd(header));
@@ -700,7 +701,7 @@ void IniFile::deleteKey(const QString &section, const QString &key)
 {
     if (!QFileInfo::exists(fileName()))
         return;
-    rewriteIniFile(m_path, [&](IniFileDocument &doc) {
+    KESTRUM_UNITY_ID::rewriteIniFile(m_path, [&](KESTRUM_UNITY_ID::Document &doc) {
         // Every entry of the key in the section's block, so the key is gone for readers.
         const int header = doc.findSection(section);
         for (int k = doc.findKey(header, key); k >= 0; k = doc.findKey(header, key))
@@ -710,22 +711,22 @@ void IniFile::deleteKey(const QString &section, const QString &key)
 
 int IniFile::parseCount()
 {
-    return iniParseCount().load();
+    return KESTRUM_UNITY_ID::parseCount().load();
 }
 
 void IniFile::dropCache()
 {
-    IniFileCache::instance().clear();
+    KESTRUM_UNITY_ID::Cache::instance().clear();
 }
 
 IniFile::ScopedSettleTime::ScopedSettleTime(int milliseconds)
-    : m_previousNs(iniSettleNs().exchange(qint64(milliseconds) * 1000000))
+    : m_previousNs(KESTRUM_UNITY_ID::settleNs().exchange(qint64(milliseconds) * 1000000))
 {
-    IniFileCache::instance().clear();
+    KESTRUM_UNITY_ID::Cache::instance().clear();
 }
 
 IniFile::ScopedSettleTime::~ScopedSettleTime()
 {
-    iniSettleNs().store(m_previousNs);
-    IniFileCache::instance().clear();
+    KESTRUM_UNITY_ID::settleNs().store(m_previousNs);
+    KESTRUM_UNITY_ID::Cache::instance().clear();
 }

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <QDir>
 #include <QProcess>
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Each test gets its own Windows folder, so bare names never meet another test's files.
 QString freshWindowsDir()
@@ -35,12 +36,12 @@ const QByteArray kHandWritten =
     "Later=only in the second block\r\n"
     "Path=/opt/third\r\n";
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TEST(IniFile, BareNameIsFoundInWindowsFolderWhateverTheCase)
 {
-    const QString win = freshWindowsDir();
-    testenv::writeFile(win + QStringLiteral("/ReRaRu.INI"), kHandWritten);
+    const QString win = KESTRUM_UNITY_ID::freshWindowsDir();
+    testenv::writeFile(win + QStringLiteral("/ReRaRu.INI"), KESTRUM_UNITY_ID::kHandWritten);
     const IniFile ini(QStringLiteral("Reraru.Ini"));
     EXPECT_EQ(ini.fileName(), win + QStringLiteral("/ReRaRu.INI"));
     EXPECT_EQ(ini.readString(QStringLiteral("program"), QStringLiteral("globalsystemdirectory")),
@@ -49,8 +50,8 @@ TEST(IniFile, BareNameIsFoundInWindowsFolderWhateverTheCase)
 
 TEST(IniFile, ProfileRulesForReads)
 {
-    const QString win = freshWindowsDir();
-    testenv::writeFile(win + QStringLiteral("/Mixed.Ini"), kHandWritten);
+    const QString win = KESTRUM_UNITY_ID::freshWindowsDir();
+    testenv::writeFile(win + QStringLiteral("/Mixed.Ini"), KESTRUM_UNITY_ID::kHandWritten);
     const IniFile ini(QStringLiteral("mixed.ini"));
     const QString missing = QStringLiteral("<default>");
     struct Case
@@ -256,7 +257,7 @@ TEST(IniFile, AWriteThatCannotLockNamesTheFileAndTheSystemsReason)
     }
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Moves a file's times into the past, as a file left alone for a while has them.
 void ageFile(const QString &path)
@@ -273,7 +274,7 @@ void overwriteInPlace(const QString &path, const QByteArray &content)
     ASSERT_EQ(file.write(content), content.size());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TEST(IniFile, AHugeFileIsParsedOnceAndAReplacementIsSeen)
 {
@@ -307,13 +308,13 @@ TEST(IniFile, ChangesInPlaceKeepingSizeAndTimesAreSeen)
 {
     const QString path = testenv::newDir() + QStringLiteral("/InPlace.ini");
     testenv::writeFile(path, "[S]\nValue=0\n");
-    ageFile(path);
+    KESTRUM_UNITY_ID::ageFile(path);
     EXPECT_EQ(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Value")), QStringLiteral("0"));
     // Another program rewrites the file in place, faster than the file system's clock ticks,
     // with the same size and even the old modification time.
     for (const char *value : {"1", "2", "3"}) {
-        overwriteInPlace(path, QByteArray("[S]\nValue=") + value + "\n");
-        ageFile(path);
+        KESTRUM_UNITY_ID::overwriteInPlace(path, QByteArray("[S]\nValue=") + value + "\n");
+        KESTRUM_UNITY_ID::ageFile(path);
         EXPECT_EQ(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Value")), QString::fromLatin1(value));
     }
 }
@@ -322,7 +323,7 @@ TEST(IniFile, WritesOfThisProcessAreSeenByEveryReader)
 {
     const QString path = testenv::newDir() + QStringLiteral("/Seen.ini");
     testenv::writeFile(path, "[S]\nA=1\n");
-    ageFile(path);
+    KESTRUM_UNITY_ID::ageFile(path);
     const IniFile reader(path);
     EXPECT_EQ(reader.readString(QStringLiteral("S"), QStringLiteral("A")), QStringLiteral("1"));
     IniFile(path).writeString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2"));

@@ -2,6 +2,7 @@
 
 #include "DBDataLink.h"
 #include "Field.h"
+#include "UnityId.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -10,13 +11,13 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-namespace {
-const QRegularExpression &dbDateTwoDigitYear()
+namespace { namespace KESTRUM_UNITY_ID {
+const QRegularExpression &twoDigitYear()
 {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2})\\s*$"));
     return re;
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 DBDateEdit::DBDateEdit(QWidget *parent)
     : QDateEdit(parent)
@@ -124,14 +125,14 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
 
 QValidator::State DBDateEdit::validate(QString &input, int &pos) const
 {
-    if (dbDateTwoDigitYear().match(input).hasMatch())
+    if (KESTRUM_UNITY_ID::twoDigitYear().match(input).hasMatch())
         return QValidator::Intermediate;
     return QDateEdit::validate(input, pos);
 }
 
 void DBDateEdit::fixup(QString &input) const
 {
-    const QRegularExpressionMatch m = dbDateTwoDigitYear().match(input);
+    const QRegularExpressionMatch m = KESTRUM_UNITY_ID::twoDigitYear().match(input);
     if (m.hasMatch()) {
         const int yy = m.captured(3).toInt();
         const int century = m_epoch - m_epoch % 100;

@@ -2,10 +2,11 @@
 
 #include "DBDataLink.h"
 #include "Field.h"
+#include "UnityId.h"
 
 #include <QKeyEvent>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 // The text a field shows for editing: money and floats as displayed, others as text.
 QString dbEditText(const Field &field)
 {
@@ -21,7 +22,7 @@ QString dbEditText(const Field &field)
         return field.asString();
     }
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 DBEdit::DBEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -55,7 +56,7 @@ bool DBEdit::enterText(const QString &value)
 void DBEdit::loadValue()
 {
     const Field *f = link()->field();
-    setText(f ? dbEditText(*f) : QString());
+    setText(f ? KESTRUM_UNITY_ID::dbEditText(*f) : QString());
     setMaxLength(f && f->dataType() == ftString && f->size() > 0 ? f->size() : 32767);
     setCursorPosition(0);
 }

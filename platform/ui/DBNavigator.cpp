@@ -4,13 +4,14 @@
 #include "DataSource.h"
 #include "DialogService.h"
 #include "Query.h"
+#include "UnityId.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
-struct DBNavigatorButtonLook
+namespace { namespace KESTRUM_UNITY_ID {
+struct ButtonLook
 {
     const char *name;
     const char *text;
@@ -18,7 +19,7 @@ struct DBNavigatorButtonLook
     QStyle::StandardPixmap icon;
 };
 
-const DBNavigatorButtonLook dbNavigatorLooks[DBNavigator::ButtonCount] = {
+const ButtonLook looks[DBNavigator::ButtonCount] = {
     {"nbFirst", "|<", "First record", QStyle::SP_MediaSkipBackward},
     {"nbPrior", "<", "Prior record", QStyle::SP_MediaSeekBackward},
     {"nbNext", ">", "Next record", QStyle::SP_MediaSeekForward},
@@ -34,7 +35,7 @@ const DBNavigatorButtonLook dbNavigatorLooks[DBNavigator::ButtonCount] = {
     {"nbRestoreBookmark", "Go to mark", "Restore bookmark", QStyle::SP_DialogOpenButton},
     {"nbNextPage", ">>", "Next page", QStyle::SP_ArrowDown},
 };
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 DBNavigator::DBNavigator(QWidget *parent)
     : QWidget(parent)
@@ -47,7 +48,7 @@ DBNavigator::DBNavigator(QWidget *parent)
                                        nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh,
                                        nbSaveBookmark, nbRestoreBookmark};
     for (int i = 0; i < ButtonCount; ++i) {
-        const DBNavigatorButtonLook &look = dbNavigatorLooks[i];
+        const KESTRUM_UNITY_ID::ButtonLook &look = KESTRUM_UNITY_ID::looks[i];
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(look.name));
         b->setToolTip(QString::fromLatin1(look.hint));

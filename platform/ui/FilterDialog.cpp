@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "Query.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,10 +19,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Splits at a joining word ("or", "and") standing between blanks, without regard to case.
-QStringList filterSplitWord(const QString &text, const QString &word)
+QStringList splitWord(const QString &text, const QString &word)
 {
     const QRegularExpression re(QStringLiteral("\\s+%1\\s+").arg(word), QRegularExpression::CaseInsensitiveOption);
     QStringList parts = text.split(re);
@@ -31,7 +32,7 @@ QStringList filterSplitWord(const QString &text, const QString &word)
 }
 
 // A LIKE pattern from the user's text: "%" stays a wildcard, "_" and "\" are literal.
-QString filterLikePattern(QString text)
+QString likePattern(QString text)
 {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
@@ -53,17 +54,17 @@ QString filterOperator(const QString &term, QString &op)
     return term;
 }
 
-bool filterIsNumber(FieldType type)
+bool isNumber(FieldType type)
 {
     return type == ftInteger || type == ftLargeint || type == ftFloat || type == ftBCD;
 }
 
-bool filterIsDate(FieldType type)
+bool isDate(FieldType type)
 {
     return type == ftDate || type == ftDateTime || type == ftTime;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 FilterDialog::FilterDialog(QWidget *parent)
     : QDialog(parent)
@@ -169,18 +170,18 @@ QString FilterDialog::termSql(const Field &field, const QString &column, const Q
         return QLatin1Char(':') + name;
     };
     const FieldType type = field.dataType();
-    if (filterIsNumber(type)) {
+    if (KESTRUM_UNITY_ID::isNumber(type)) {
         QString op;
-        const QString text = filterOperator(term, op);
+        const QString text = KESTRUM_UNITY_ID::filterOperator(term, op);
         const double number = fieldvalue::parseNumber(text);
         const QVariant value = (type == ftInteger || type == ftLargeint) && number == qint64(number)
             ? QVariant(qint64(number))
             : QVariant(number);
         return QStringLiteral("%1 %2 %3").arg(column, op, param(value));
     }
-    if (filterIsDate(type)) {
+    if (KESTRUM_UNITY_ID::isDate(type)) {
         QString op;
-        const QString text = filterOperator(term, op);
+        const QString text = KESTRUM_UNITY_ID::filterOperator(term, op);
         const QDateTime when = fieldvalue::parseDateTime(text);
         if (!when.isValid())
             throw DbError(QStringLiteral("'%1' is not a valid date").arg(text));
@@ -202,14 +203,14 @@ QString FilterDialog::termSql(const Field &field, const QString &column, const Q
     QString pattern;
     bool like = true;
     if (term.contains(QLatin1Char('%'))) {
-        pattern = filterLikePattern(term);
+        pattern = KESTRUM_UNITY_ID::likePattern(term);
     } else {
         switch (m_match) {
         case MatchStart:
-            pattern = filterLikePattern(term) + QLatin1Char('%');
+            pattern = KESTRUM_UNITY_ID::likePattern(term) + QLatin1Char('%');
             break;
         case MatchAnywhere:
-            pattern = QLatin1Char('%') + filterLikePattern(term) + QLatin1Char('%');
+            pattern = QLatin1Char('%') + KESTRUM_UNITY_ID::likePattern(term) + QLatin1Char('%');
             break;
         case MatchExact:
             pattern = term;
@@ -241,9 +242,9 @@ FilterDialog::Condition FilterDialog::buildCondition() const
         const Database *db = q->database();
         const QString column = db ? db->dialect().quoteIdentifier(f->fieldName()) : f->fieldName();
         QStringList alternatives;
-        for (const QString &either : filterSplitWord(it.value(), QStringLiteral("or"))) {
+        for (const QString &either : KESTRUM_UNITY_ID::splitWord(it.value(), QStringLiteral("or"))) {
             QStringList all;
-            for (const QString &term : filterSplitWord(either, QStringLiteral("and"))) {
+            for (const QString &term : KESTRUM_UNITY_ID::splitWord(either, QStringLiteral("and"))) {
                 if (!term.isEmpty())
                     all << termSql(*f, column, term, counter, result.values);
             }

@@ -1,11 +1,13 @@
 #include "QtDialogService.h"
 
+#include "UnityId.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 struct ButtonMap
 {
@@ -35,23 +37,23 @@ QMessageBox::Icon qtIcon(DialogService::Icon icon)
 
 QWidget *parentWidget() { return QApplication::activeWindow(); }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int QtDialogService::messageBox(const QString &caption, const QString &text, Icon icon, int buttons, int defaultButton)
 {
-    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, parentWidget());
+    QMessageBox box(KESTRUM_UNITY_ID::qtIcon(icon), caption, text, QMessageBox::NoButton, KESTRUM_UNITY_ID::parentWidget());
     QMessageBox::StandardButtons qtButtons;
-    for (const auto &b : kButtons)
+    for (const auto &b : KESTRUM_UNITY_ID::kButtons)
         if (buttons & b.ours)
             qtButtons |= b.qt;
     if (!qtButtons)
         qtButtons = QMessageBox::Ok;
     box.setStandardButtons(qtButtons);
-    for (const auto &b : kButtons)
+    for (const auto &b : KESTRUM_UNITY_ID::kButtons)
         if (defaultButton == b.ours)
             box.setDefaultButton(b.qt);
     const int result = box.exec();
-    for (const auto &b : kButtons)
+    for (const auto &b : KESTRUM_UNITY_ID::kButtons)
         if (result == b.qt)
             return b.ours;
     return Cancel;
@@ -60,7 +62,7 @@ int QtDialogService::messageBox(const QString &caption, const QString &text, Ico
 bool QtDialogService::inputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWidget(), caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString text = QInputDialog::getText(KESTRUM_UNITY_ID::parentWidget(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = text;
     return ok;
@@ -68,20 +70,20 @@ bool QtDialogService::inputQuery(const QString &caption, const QString &prompt, 
 
 QString QtDialogService::getOpenFileName(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parentWidget(), caption, dir, filter);
+    return QFileDialog::getOpenFileName(KESTRUM_UNITY_ID::parentWidget(), caption, dir, filter);
 }
 
 QStringList QtDialogService::getOpenFileNames(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parentWidget(), caption, dir, filter);
+    return QFileDialog::getOpenFileNames(KESTRUM_UNITY_ID::parentWidget(), caption, dir, filter);
 }
 
 QString QtDialogService::getSaveFileName(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parentWidget(), caption, dir, filter);
+    return QFileDialog::getSaveFileName(KESTRUM_UNITY_ID::parentWidget(), caption, dir, filter);
 }
 
 QString QtDialogService::getExistingDirectory(const QString &caption, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(parentWidget(), caption, dir);
+    return QFileDialog::getExistingDirectory(KESTRUM_UNITY_ID::parentWidget(), caption, dir);
 }

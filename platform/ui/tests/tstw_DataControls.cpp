@@ -18,6 +18,7 @@
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -31,7 +32,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Staff (IKEY, SNAME, NOTES, BORN, ACTIVE, DEPT, PHOTO, SALARY) and Depts (CODE, NAME).
 void createStaffTables(Database &db)
@@ -589,4 +590,4 @@ TEST_P(DataControlsTest, FilterRewritesTheWhereClauseWithBoundValues)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataControlsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

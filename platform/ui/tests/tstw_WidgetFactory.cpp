@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "WidgetFactory.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // What a user sees of a made widget: its name, its caption or value, and its state.
 TEST(WidgetFactory, EachWidgetGetsItsNameCaptionAndState)
@@ -190,4 +191,4 @@ TEST(WidgetFactory, TabOrderFollowsTheOrderOfTheCalls)
                                     QStringLiteral("cmdFourth")}));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

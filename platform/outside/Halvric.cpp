@@ -1,6 +1,7 @@
 #include "Halvric.h"
 
 #include "Database.h"
+#include "UnityId.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -16,60 +17,60 @@
 
 namespace halvric {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-struct HalvricSession
+struct Session
 {
     int id = 0;
     QString user;
 };
 
 // The sessions this process holds, by product in upper case.
-QHash<QString, HalvricSession> &halvricSessions()
+QHash<QString, Session> &halvricSessions()
 {
-    static QHash<QString, HalvricSession> sessions;
+    static QHash<QString, Session> sessions;
     return sessions;
 }
 
-QString halvricLockRecord(const QString &product)
+QString lockRecord(const QString &product)
 {
     return QStringLiteral("App_") + product;
 }
 
-void halvricSodium()
+void sodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
         throw std::runtime_error("The password library (libsodium) could not start.");
 }
 
-PasswordHashCost &halvricHashCost()
+PasswordHashCost &hashCost()
 {
     static PasswordHashCost cost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
     return cost;
 }
 
-bool halvricIsArgon2(const QString &value)
+bool isArgon2(const QString &value)
 {
     return value.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX)) && value.size() < crypto_pwhash_STRBYTES;
 }
 
-constexpr qint64 kHalvricMaxDelayMs = 30000;
+constexpr qint64 kMaxDelayMs = 30000;
 
-struct HalvricFailures
+struct Failures
 {
     int count = 0;
     std::chrono::milliseconds last{0};
 };
 
 // Refusals in a row, by user code in upper case.
-QHash<QString, HalvricFailures> &halvricFailures()
+QHash<QString, Failures> &halvricFailures()
 {
-    static QHash<QString, HalvricFailures> failures;
+    static QHash<QString, Failures> failures;
     return failures;
 }
 
-QString halvricUserKey(const QString &user)
+QString userKey(const QString &user)
 {
     return user.trimmed().toUpper();
 }
@@ -94,11 +95,11 @@ LoginTiming &halvricTiming()
     return timing;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 PasswordHashCost CurrentPasswordHashCost()
 {
-    return halvricHashCost();
+    return KESTRUM_UNITY_ID::hashCost();
 }
 
 PasswordHashCost MinimumPasswordHashCost()
@@ -107,14 +108,14 @@ PasswordHashCost MinimumPasswordHashCost()
 }
 
 ScopedPasswordHashCost::ScopedPasswordHashCost(PasswordHashCost cost)
-    : m_previous(halvricHashCost())
+    : m_previous(KESTRUM_UNITY_ID::hashCost())
 {
-    halvricHashCost() = cost;
+    KESTRUM_UNITY_ID::hashCost() = cost;
 }
 
 ScopedPasswordHashCost::~ScopedPasswordHashCost()
 {
-    halvricHashCost() = m_previous;
+    KESTRUM_UNITY_ID::hashCost() = m_previous;
 }
 
 QString LegacyPasswordHash(const QString &password, const QString &salt)
@@ -125,9 +126,9 @@ QString LegacyPasswordHash(const QString &password, const QString &salt)
 
 QString HashPassword(const QString &password)
 {
-    halvricSodium();
+    KESTRUM_UNITY_ID::sodium();
     const QByteArray secret = password.toUtf8();
-    const PasswordHashCost cost = halvricHashCost();
+    const PasswordHashCost cost = KESTRUM_UNITY_ID::hashCost();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, secret.constData(), static_cast<unsigned long long>(secret.size()), cost.opsLimit, cost.memLimit) != 0)
         throw std::runtime_error("The password could not be hashed (out of memory).");
@@ -137,8 +138,8 @@ QString HashPassword(const QString &password)
 bool VerifyPassword(const QString &stored, const QString &password)
 {
     const QString value = stored.trimmed();
-    if (halvricIsArgon2(value)) {
-        halvricSodium();
+    if (KESTRUM_UNITY_ID::isArgon2(value)) {
+        KESTRUM_UNITY_ID::sodium();
         const QByteArray hash = value.toLatin1();
         const QByteArray secret = password.toUtf8();
         return crypto_pwhash_str_verify(hash.constData(), secret.constData(), static_cast<unsigned long long>(secret.size())) == 0;
@@ -157,10 +158,10 @@ bool VerifyPassword(const QString &stored, const QString &password)
 bool PasswordNeedsRehash(const QString &stored)
 {
     const QString value = stored.trimmed();
-    if (!halvricIsArgon2(value))
+    if (!KESTRUM_UNITY_ID::isArgon2(value))
         return true;
-    halvricSodium();
-    const PasswordHashCost cost = halvricHashCost();
+    KESTRUM_UNITY_ID::sodium();
+    const PasswordHashCost cost = KESTRUM_UNITY_ID::hashCost();
     return crypto_pwhash_str_needs_rehash(value.toLatin1().constData(), cost.opsLimit, cost.memLimit) != 0;
 }
 
@@ -169,16 +170,16 @@ std::chrono::milliseconds LoginDelay(int failures)
     if (failures <= 0)
         return std::chrono::milliseconds(0);
     // 1 s doubled for every further refusal; the shift stops before it could overflow.
-    const qint64 ms = failures > 6 ? kHalvricMaxDelayMs : qMin<qint64>(1000LL << (failures - 1), kHalvricMaxDelayMs);
+    const qint64 ms = failures > 6 ? KESTRUM_UNITY_ID::kMaxDelayMs : qMin<qint64>(1000LL << (failures - 1), KESTRUM_UNITY_ID::kMaxDelayMs);
     return std::chrono::milliseconds(ms);
 }
 
 void WaitBeforeLoginCheck(const QString &user)
 {
-    const HalvricFailures entry = halvricFailures().value(halvricUserKey(user));
+    const KESTRUM_UNITY_ID::Failures entry = KESTRUM_UNITY_ID::halvricFailures().value(KESTRUM_UNITY_ID::userKey(user));
     if (entry.count == 0)
         return;
-    const LoginTiming &timing = halvricTiming();
+    const LoginTiming &timing = KESTRUM_UNITY_ID::halvricTiming();
     const std::chrono::milliseconds due = entry.last + LoginDelay(entry.count);
     const std::chrono::milliseconds now = timing.now();
     if (due > now)
@@ -187,32 +188,32 @@ void WaitBeforeLoginCheck(const QString &user)
 
 void RecordLoginCheck(const QString &user, LoginCheck check)
 {
-    const QString key = halvricUserKey(user);
+    const QString key = KESTRUM_UNITY_ID::userKey(user);
     if (check == LoginCheck::Accepted) {
-        halvricFailures().remove(key);
+        KESTRUM_UNITY_ID::halvricFailures().remove(key);
         return;
     }
-    HalvricFailures &entry = halvricFailures()[key];
+    KESTRUM_UNITY_ID::Failures &entry = KESTRUM_UNITY_ID::halvricFailures()[key];
     ++entry.count;
-    entry.last = halvricTiming().now();
+    entry.last = KESTRUM_UNITY_ID::halvricTiming().now();
 }
 
 int LoginFailures(const QString &user)
 {
-    return halvricFailures().value(halvricUserKey(user)).count;
+    return KESTRUM_UNITY_ID::halvricFailures().value(KESTRUM_UNITY_ID::userKey(user)).count;
 }
 
 ScopedLoginTiming::ScopedLoginTiming(LoginTiming timing)
-    : m_previous(halvricTiming())
+    : m_previous(KESTRUM_UNITY_ID::halvricTiming())
 {
-    halvricTiming() = std::move(timing);
-    halvricFailures().clear();
+    KESTRUM_UNITY_ID::halvricTiming() = std::move(timing);
+    KESTRUM_UNITY_ID::halvricFailures().clear();
 }
 
 ScopedLoginTiming::~ScopedLoginTiming()
 {
-    halvricTiming() = m_previous;
-    halvricFailures().clear();
+    KESTRUM_UNITY_ID::halvricTiming() = m_previous;
+    KESTRUM_UNITY_ID::halvricFailures().clear();
 }
 
 LoginCheck CheckUser(Database &central, const QString &product, const QString &user, const QString &password,
@@ -270,7 +271,7 @@ QString LoginCheckText(LoginCheck check, const QString &user)
 int StartSession(Database &central, const QString &product, const QString &userCode)
 {
     const int id = QRandomGenerator::global()->bounded(1, INT_MAX);
-    const QString record = halvricLockRecord(product);
+    const QString record = KESTRUM_UNITY_ID::lockRecord(product);
     TransactionGuard guard(central);
     // A newer log-in of the same user takes the lock over: the older session sees it gone.
     central.execute(QStringLiteral("delete from TLock where (ALockUser = :user) and (ALockRecord = :record)"),
@@ -282,29 +283,29 @@ int StartSession(Database &central, const QString &product, const QString &userC
     central.execute(QStringLiteral("update USERS set LLOGGEDIN = 'TRUE' where upper(ASystem) = upper(:product) and cUserCode = :user"),
                     {{QStringLiteral("product"), product}, {QStringLiteral("user"), userCode}});
     guard.commit();
-    halvricSessions().insert(product.toUpper(), {id, userCode});
+    KESTRUM_UNITY_ID::halvricSessions().insert(product.toUpper(), {id, userCode});
     return id;
 }
 
 void EndSession(Database &central, const QString &product)
 {
-    const auto it = halvricSessions().constFind(product.toUpper());
-    if (it == halvricSessions().constEnd())
+    const auto it = KESTRUM_UNITY_ID::halvricSessions().constFind(product.toUpper());
+    if (it == KESTRUM_UNITY_ID::halvricSessions().constEnd())
         return;
     const QString user = it->user;
-    halvricSessions().remove(product.toUpper());
+    KESTRUM_UNITY_ID::halvricSessions().remove(product.toUpper());
     central.execute(QStringLiteral("update USERS set LLOGGEDIN = 'FALSE' where upper(ASystem) = upper(:product) and cUserCode = :user"),
                     {{QStringLiteral("product"), product}, {QStringLiteral("user"), user}});
 }
 
 int CurrentSessionId(const QString &product)
 {
-    return halvricSessions().value(product.toUpper()).id;
+    return KESTRUM_UNITY_ID::halvricSessions().value(product.toUpper()).id;
 }
 
 QString CurrentSessionUser(const QString &product)
 {
-    return halvricSessions().value(product.toUpper()).user;
+    return KESTRUM_UNITY_ID::halvricSessions().value(product.toUpper()).user;
 }
 
 Database &RequireCentralDatabase(const Environment &env)

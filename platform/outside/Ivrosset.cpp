@@ -1,12 +1,13 @@
 #include "Ivrosset.h"
 
 #include "Automation.h"
+#include "UnityId.h"
 
 #include <QList>
 #include <memory>
 #include <optional>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // One position of a mask.
 struct MaskPosition
@@ -157,15 +158,15 @@ bool fitsFrom(const ParsedMask &mask, const QString &value, int at, int from, QL
     return fits;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 bool ValueFitsInputMask(const QString &value, const QString &mask)
 {
     if (value.isEmpty() || mask.isEmpty())
         return true;
-    const ParsedMask parsed = parseMask(mask);
+    const KESTRUM_UNITY_ID::ParsedMask parsed = KESTRUM_UNITY_ID::parseMask(mask);
     QList<std::optional<bool>> memo((parsed.positions.size() + 1) * (value.size() + 1));
-    return fitsFrom(parsed, value, 0, 0, memo);
+    return KESTRUM_UNITY_ID::fitsFrom(parsed, value, 0, 0, memo);
 }
 
 TIvrossetApp::TIvrossetApp()
@@ -191,7 +192,7 @@ QString TIvrossetApp::errorMessage() const
     if (result())
         return {};
     // The mask as the user typed it, without its settings parts.
-    const QString pattern = maskParts(m_fieldMask).first();
+    const QString pattern = KESTRUM_UNITY_ID::maskParts(m_fieldMask).first();
     return QStringLiteral("%1: \"%2\" does not fit the input mask \"%3\".").arg(m_fieldLabel, m_fieldValue, pattern);
 }
 

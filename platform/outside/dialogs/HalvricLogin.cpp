@@ -3,6 +3,7 @@
 #include "Automation.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "UnityId.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -14,33 +15,33 @@
 
 namespace halvric {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A cursor for the length of a scope: the arrow while the dialog waits for the user (the
 // program shows the hourglass while the component runs), the hourglass while an entry is
 // checked and, after refusals, held back.
-class HalvricCursor
+class Cursor
 {
 public:
-    explicit HalvricCursor(Qt::CursorShape shape)
+    explicit Cursor(Qt::CursorShape shape)
         : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
     {
         if (m_active)
             QGuiApplication::setOverrideCursor(shape);
     }
-    ~HalvricCursor()
+    ~Cursor()
     {
         if (m_active)
             QGuiApplication::restoreOverrideCursor();
     }
-    HalvricCursor(const HalvricCursor &) = delete;
-    HalvricCursor &operator=(const HalvricCursor &) = delete;
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
 
 private:
     bool m_active;
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void registerComponents(const Environment &environment)
 {
@@ -126,7 +127,7 @@ void TLoginObject::LoadLoginForm()
 {
     m_sessionId = 0;
     Database &central = RequireCentralDatabase(m_env);
-    HalvricCursor cursor(Qt::ArrowCursor);
+    KESTRUM_UNITY_ID::Cursor cursor(Qt::ArrowCursor);
     LoginDialog dialog(m_product);
     dialog.setUserCode(m_env.rememberedUser ? m_env.rememberedUser().trimmed() : QString());
     while (m_runner(dialog) == QDialog::Accepted) {
@@ -138,7 +139,7 @@ void TLoginObject::LoadLoginForm()
         QString userCode;
         LoginCheck check;
         {
-            HalvricCursor wait(Qt::WaitCursor);
+            KESTRUM_UNITY_ID::Cursor wait(Qt::WaitCursor);
             WaitBeforeLoginCheck(user);
             check = CheckUser(central, m_product, user, dialog.password(), &userCode);
         }

@@ -4,6 +4,7 @@
 #include "HalvricLogin.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
+#include "UnityId.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -12,9 +13,9 @@
 
 using namespace halvric;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const char *const kHalvricTestSchema = R"(
+const char *const kTestSchema = R"(
 table USERS @CentralGlobal
   ASystem          A 20    key
   cUserCode        A 20    key
@@ -35,7 +36,7 @@ void addUser(Database &db, const QString &product, const QString &user, const QV
                {{QStringLiteral("p"), product}, {QStringLiteral("u"), user}, {QStringLiteral("a"), allow}, {QStringLiteral("h"), hash}});
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TEST(HalvricPassword, HashesAreSaltedArgon2idAndVerifyOnlyTheirPassword)
 {
@@ -100,12 +101,12 @@ protected:
     {
         db = dbtest::newDatabase(GetParam());
         Schema schema;
-        schema.parse(QString::fromUtf8(kHalvricTestSchema));
+        schema.parse(QString::fromUtf8(KESTRUM_UNITY_ID::kTestSchema));
         createMissingTables(*db, QStringLiteral("CentralGlobal"), schema);
-        addUser(*db, QStringLiteral("Kestrum"), QStringLiteral("JSmith"), HashPassword(QStringLiteral("right")));
-        addUser(*db, QStringLiteral("Other"), QStringLiteral("amurphy"), HashPassword(QStringLiteral("right")));
-        addUser(*db, QStringLiteral("KESTRUM"), QStringLiteral("nopass"), QVariant(QMetaType(QMetaType::QString)));
-        addUser(*db, QStringLiteral("Kestrum"), QStringLiteral("barred"), HashPassword(QStringLiteral("right")),
+        KESTRUM_UNITY_ID::addUser(*db, QStringLiteral("Kestrum"), QStringLiteral("JSmith"), HashPassword(QStringLiteral("right")));
+        KESTRUM_UNITY_ID::addUser(*db, QStringLiteral("Other"), QStringLiteral("amurphy"), HashPassword(QStringLiteral("right")));
+        KESTRUM_UNITY_ID::addUser(*db, QStringLiteral("KESTRUM"), QStringLiteral("nopass"), QVariant(QMetaType(QMetaType::QString)));
+        KESTRUM_UNITY_ID::addUser(*db, QStringLiteral("Kestrum"), QStringLiteral("barred"), HashPassword(QStringLiteral("right")),
                 QStringLiteral("FALSE"));
         dialogs = &ScriptedDialogService::installNew();
         env.centralDatabase = [this] { return db.get(); };
@@ -201,7 +202,7 @@ TEST_P(Halvric, WrongPasswordIsExplainedAndTheDialogComesBackUntilTheRightOne)
 TEST_P(Halvric, AnOlderHashIsReplacedByArgon2idAtTheNextSuccessfulLogIn)
 {
     const QString legacy = LegacyPasswordHash(QStringLiteral("right"), QStringLiteral("0a1b2c"));
-    addUser(*db, QStringLiteral("Kestrum"), QStringLiteral("OldHand"), legacy);
+    KESTRUM_UNITY_ID::addUser(*db, QStringLiteral("Kestrum"), QStringLiteral("OldHand"), legacy);
     const auto stored = [this] {
         return db->scalar(QStringLiteral("select APASSHASH from USERS where cUserCode = 'OldHand'")).toString();
     };

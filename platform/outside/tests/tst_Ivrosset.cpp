@@ -1,10 +1,11 @@
 #include "Automation.h"
 #include "Ivrosset.h"
 #include "OutsideStandIns.h"
+#include "UnityId.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TEST(IvrossetMask, ValuesAgainstMasks)
 {
@@ -63,4 +64,4 @@ TEST(IvrossetMask, ThroughAutomationAsTheScreensCallIt)
     EXPECT_THROW(checker->setProperty(QStringLiteral("NoSuchThing"), 1), AutomationError);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -5,13 +5,14 @@
 #include "OutsideStandIns.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
+#include "UnityId.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace halvric;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 TEST(OutsideStandIns, TheWindowMethodSaysInWordsWhatTheComponentWouldHaveDone)
 {
@@ -158,4 +159,4 @@ TEST_P(PasswordChangeTest, TheDialogComesBackUntilThePasswordIsChanged)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PasswordChangeTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

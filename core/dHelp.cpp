@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -13,31 +14,31 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const QString kHelpDefaultSection = QStringLiteral("DEFAUL");
+const QString kDefaultSection = QStringLiteral("DEFAUL");
 
-struct HelpHooks
+struct Hooks
 {
     HelpChooser chooser;
     HelpDocumentOpener opener;
 };
 
-HelpHooks &helpHooks()
+Hooks &helpHooks()
 {
-    static HelpHooks hooks;
+    static Hooks hooks;
     return hooks;
 }
 
-bool helpOpenWithXdg(const QString &path)
+bool openWithXdg(const QString &path)
 {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
 }
 
-bool helpOpenDocument(const QString &path)
+bool openDocument(const QString &path)
 {
-    const HelpHooks &hooks = helpHooks();
-    return hooks.opener ? hooks.opener(path) : helpOpenWithXdg(path);
+    const Hooks &hooks = helpHooks();
+    return hooks.opener ? hooks.opener(path) : openWithXdg(path);
 }
 
 // The existing file of a name, found without regard to case; empty when there is none.
@@ -50,22 +51,22 @@ QString existingHelpFile(const QString &path)
 }
 
 // A document name as stored: relative to the help folder unless it is a full path.
-QString helpDocumentPath(const QString &helpFolder, const QString &document)
+QString documentPath(const QString &helpFolder, const QString &document)
 {
     const QString name = paths::normalise(document);
     return QDir::isAbsolutePath(name) ? name : helpFolder + name;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void SetHelpChooser(HelpChooser chooser)
 {
-    helpHooks().chooser = std::move(chooser);
+    KESTRUM_UNITY_ID::helpHooks().chooser = std::move(chooser);
 }
 
 void SetHelpDocumentOpener(HelpDocumentOpener opener)
 {
-    helpHooks().opener = std::move(opener);
+    KESTRUM_UNITY_ID::helpHooks().opener = std::move(opener);
 }
 
 QString HelpFolder()
@@ -80,28 +81,28 @@ QString HelpIniFileName()
 
 QString HelpDocument(int helpContext, const QString &formName)
 {
-    const QString section = formName.isEmpty() ? kHelpDefaultSection : formName;
+    const QString section = formName.isEmpty() ? KESTRUM_UNITY_ID::kDefaultSection : formName;
     const IniFile ini(HelpIniFileName());
     QString document = ini.readString(section, QString::number(helpContext));
     if (document.isEmpty())
         document = ini.readString(section, QStringLiteral("0"));
     if (document.isEmpty())
-        document = ini.readString(kHelpDefaultSection, QStringLiteral("0"));
+        document = ini.readString(KESTRUM_UNITY_ID::kDefaultSection, QStringLiteral("0"));
     return document;
 }
 
 void ShowFormHelp(int helpContext, const QString &formName, const QString &formCaption)
 {
-    const QString section = formName.isEmpty() ? kHelpDefaultSection : formName;
+    const QString section = formName.isEmpty() ? KESTRUM_UNITY_ID::kDefaultSection : formName;
     QString document = HelpDocument(helpContext, formName);
     const QString helpFolder = HelpFolder();
     QDir().mkpath(helpFolder);
     QCoreApplication::processEvents();
 
     IniFile ini(HelpIniFileName());
-    if (ini.readBool(kHelpDefaultSection, QStringLiteral("SetName"), false) && helpHooks().chooser) {
-        HelpChoice choice{formName, formCaption, helpFolder, helpDocumentPath(helpFolder, document)};
-        if (!helpHooks().chooser(choice))
+    if (ini.readBool(KESTRUM_UNITY_ID::kDefaultSection, QStringLiteral("SetName"), false) && KESTRUM_UNITY_ID::helpHooks().chooser) {
+        HelpChoice choice{formName, formCaption, helpFolder, KESTRUM_UNITY_ID::documentPath(helpFolder, document)};
+        if (!KESTRUM_UNITY_ID::helpHooks().chooser(choice))
             return;
         // Documents inside the help folder are stored by their relative name.
         document = paths::normalise(choice.document);
@@ -109,12 +110,12 @@ void ShowFormHelp(int helpContext, const QString &formName, const QString &formC
         ini.writeString(section, QString::number(helpContext), document);
     }
 
-    QString path = document.isEmpty() ? QString() : existingHelpFile(helpFolder + paths::normalise(document));
+    QString path = document.isEmpty() ? QString() : KESTRUM_UNITY_ID::existingHelpFile(helpFolder + paths::normalise(document));
     if (path.isEmpty())
-        path = existingHelpFile(QDir::isAbsolutePath(paths::normalise(document)) ? paths::normalise(document) : QString());
+        path = KESTRUM_UNITY_ID::existingHelpFile(QDir::isAbsolutePath(paths::normalise(document)) ? paths::normalise(document) : QString());
     if (path.isEmpty()) {
-        const QString fallback = ini.readString(kHelpDefaultSection, QStringLiteral("Helpfile"));
-        path = fallback.isEmpty() ? QString() : existingHelpFile(helpFolder + paths::normalise(fallback));
+        const QString fallback = ini.readString(KESTRUM_UNITY_ID::kDefaultSection, QStringLiteral("Helpfile"));
+        path = fallback.isEmpty() ? QString() : KESTRUM_UNITY_ID::existingHelpFile(helpFolder + paths::normalise(fallback));
     }
     if (path.isEmpty()) {
         // Nothing to open: say so rather than open nothing, and tell where help is set up.
@@ -123,9 +124,9 @@ void ShowFormHelp(int helpContext, const QString &formName, const QString &formC
                                              DialogService::Information, DialogService::Ok);
         return;
     }
-    if (!helpOpenDocument(path)) {
+    if (!KESTRUM_UNITY_ID::openDocument(path)) {
         // The site's general document instead; a failure of this one is not reported.
-        helpOpenDocument(helpDocumentPath(helpFolder, ini.readString(kHelpDefaultSection, QStringLiteral("0"))));
+        KESTRUM_UNITY_ID::openDocument(KESTRUM_UNITY_ID::documentPath(helpFolder, ini.readString(KESTRUM_UNITY_ID::kDefaultSection, QStringLiteral("0"))));
     }
 }
 
@@ -137,7 +138,7 @@ QString NoHelpDocumentText(const QString &screen, const QString &section)
                           "and named in the file\n%3\n"
                           "under the key 0 of the section [%4] for this screen, or of the section [%5] for "
                           "every screen without its own.")
-        .arg(name, HelpFolder(), HelpIniFileName(), section, kHelpDefaultSection);
+        .arg(name, HelpFolder(), HelpIniFileName(), section, KESTRUM_UNITY_ID::kDefaultSection);
 }
 
 int FormHelpContext(Database &globalHR, const QString &formName)

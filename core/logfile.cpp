@@ -6,6 +6,7 @@
 #include "Query.h"
 #include "Schema.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "UpdateSql.h"
 #include "uSettings.h"
 
@@ -24,17 +25,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The most bytes the "%6d" length field can announce.
 constexpr qsizetype kLogMaxLineBytes = 999999;
 
-QString logfileSystemError(int code)
+QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-QString logfileKindPrefix(TLogType kind)
+QString kindPrefix(TLogType kind)
 {
     switch (kind) {
     case ltInserted:
@@ -48,17 +49,17 @@ QString logfileKindPrefix(TLogType kind)
 }
 
 // A file descriptor closed on every way out (closing also releases its lock).
-struct LogfileFd
+struct Fd
 {
     int fd = -1;
-    ~LogfileFd()
+    ~Fd()
     {
         if (fd >= 0)
             ::close(fd);
     }
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // ---------------------------------------------------------------------------------------
 // Unit routines
@@ -118,8 +119,8 @@ QByteArray AuditLineBytes(const QString &line)
 {
     // toLatin1 writes "?" for every character outside Latin-1.
     QByteArray bytes = line.toLatin1();
-    if (bytes.size() > kLogMaxLineBytes)
-        bytes.truncate(kLogMaxLineBytes);
+    if (bytes.size() > KESTRUM_UNITY_ID::kLogMaxLineBytes)
+        bytes.truncate(KESTRUM_UNITY_ID::kLogMaxLineBytes);
     return bytes;
 }
 
@@ -129,7 +130,7 @@ QByteArray AuditEntryBytes(const QString &line)
     return QByteArray::number(scrambled.size()).rightJustified(6, ' ') + scrambled;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // An audit file opened for appending and locked exclusively until destroyed, so that
 // entries of several running copies never interleave.
@@ -144,25 +145,25 @@ public:
         m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, paths::SiteFileMode);
         if (m_file.fd >= 0) {
             if (::fchmod(m_file.fd, paths::SiteFileMode) != 0)
-                throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
+                throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno)));
         } else if (errno == EEXIST) {
             m_file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
         }
         if (m_file.fd < 0)
-            throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
+            throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno)));
         int rc;
         do {
             rc = ::flock(m_file.fd, LOCK_EX);
         } while (rc != 0 && errno == EINTR);
         if (rc != 0)
-            throw DbError(QStringLiteral("Cannot lock file \"%1\". %2").arg(fileName, logfileSystemError(errno)));
+            throw DbError(QStringLiteral("Cannot lock file \"%1\". %2").arg(fileName, systemError(errno)));
     }
 
     qint64 size() const
     {
         struct stat st {};
         if (::fstat(m_file.fd, &st) != 0)
-            throw DbError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_name, logfileSystemError(errno)));
+            throw DbError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_name, systemError(errno)));
         return qint64(st.st_size);
     }
 
@@ -176,7 +177,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                throw DbError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_name, logfileSystemError(errno)));
+                throw DbError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_name, systemError(errno)));
             if (n == 0)
                 break;
             got += n;
@@ -188,7 +189,7 @@ public:
     void truncate(qint64 length)
     {
         if (::ftruncate(m_file.fd, off_t(length)) != 0)
-            throw DbError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, logfileSystemError(errno)));
+            throw DbError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, systemError(errno)));
     }
 
     // Writes whole entries with one append; a part-written append is taken back.
@@ -205,7 +206,7 @@ public:
                 if (written > 0 && ::ftruncate(m_file.fd, off_t(before)) != 0) {
                     // Nothing more can be done here; the write error below is what counts.
                 }
-                throw DbError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, logfileSystemError(code)));
+                throw DbError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, systemError(code)));
             }
             written += n;
         }
@@ -213,7 +214,7 @@ public:
 
 private:
     QString m_name;
-    LogfileFd m_file;
+    Fd m_file;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -231,9 +232,9 @@ private:
 // are left to delete); the batch's own beginning ending the file means a write cut short,
 // which is cut off and written again; anything else means they never reached the file.
 
-const QString kLogfileJournalAlias = QStringLiteral("AuditJournal");
+const QString kJournalAlias = QStringLiteral("AuditJournal");
 
-const Schema &logfileJournalSchema()
+const Schema &journalSchema()
 {
     static const Schema schema = [] {
         Schema s;
@@ -252,15 +253,15 @@ const Schema &logfileJournalSchema()
 
 // Creates the journal table in the database when it lacks it (checked at every save, since
 // the connection may meanwhile lead to another database).
-void logfileEnsureJournal(Database &db)
+void ensureJournal(Database &db)
 {
     db.open();
-    createMissingTables(db, kLogfileJournalAlias, logfileJournalSchema());
+    createMissingTables(db, kJournalAlias, journalSchema());
 }
 
 // The lines of a save, numbered on from the journal's last line (inside the save's
 // transaction, so saves are delivered in the order they committed).
-void logfileJournalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines)
+void journalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines)
 {
     const QVariant last = db.scalar(QStringLiteral("SELECT MAX(ILine) FROM AuditPending"));
     const int first = last.isNull() ? 0 : last.toInt() + 1;
@@ -271,7 +272,7 @@ void logfileJournalInsert(Database &db, const QString &batch, const QString &fil
 }
 
 // Writes the lines of a committed batch that is still in the journal.
-void logfileDeliverBatch(Database &db, const QString &batch, const QString &fileName)
+void deliverBatch(Database &db, const QString &batch, const QString &fileName)
 {
     // A day's audit folder that has gone is made again (the global folder must be there).
     CreateAuditFolder(QFileInfo(fileName).path());
@@ -303,7 +304,7 @@ void logfileDeliverBatch(Database &db, const QString &batch, const QString &file
 }
 
 // What a delivery of the journal left undone.
-struct LogfileUndelivered
+struct Undelivered
 {
     int batches = 0;  // saves whose lines are still in the journal
     QString error;    // why the first of them could not be written (names the file)
@@ -312,9 +313,9 @@ struct LogfileUndelivered
 // Writes the journal's batches in the order their saves committed. A batch that cannot be
 // written holds back the later batches of its file (lines of one file stay in order); those
 // of other files are still written.
-LogfileUndelivered logfileDeliverPending(Database &db)
+Undelivered deliverPending(Database &db)
 {
-    LogfileUndelivered undelivered;
+    Undelivered undelivered;
     const ResultSet rows = db.select(QStringLiteral("SELECT ABatch, AFile, MIN(ILine) FROM AuditPending "
                                                     "GROUP BY ABatch, AFile ORDER BY 3, 1"));
     QSet<QString> heldBack;
@@ -322,7 +323,7 @@ LogfileUndelivered logfileDeliverPending(Database &db)
         const QString fileName = row.at(1).toString();
         if (!heldBack.contains(fileName)) {
             try {
-                logfileDeliverBatch(db, row.at(0).toString(), fileName);
+                deliverBatch(db, row.at(0).toString(), fileName);
                 continue;
             } catch (const DbError &e) {
                 heldBack.insert(fileName);
@@ -335,14 +336,14 @@ LogfileUndelivered logfileDeliverPending(Database &db)
     return undelivered;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void DeliverPendingAuditLines(Database &db)
 {
     db.open();
     if (!db.tableExists(QStringLiteral("AuditPending")))
         return;
-    const LogfileUndelivered undelivered = logfileDeliverPending(db);
+    const KESTRUM_UNITY_ID::Undelivered undelivered = KESTRUM_UNITY_ID::deliverPending(db);
     if (undelivered.batches > 0)
         throw DbError(undelivered.error);
 }
@@ -367,7 +368,7 @@ void CreateAuditFolder(const QString &folder)
 
 void AppendAuditEntry(const QString &fileName, const QString &line)
 {
-    LockedAuditFile(fileName).append(AuditEntryBytes(line));
+    KESTRUM_UNITY_ID::LockedAuditFile(fileName).append(AuditEntryBytes(line));
 }
 
 QStringList ParseAuditEntries(const QByteArray &content)
@@ -410,7 +411,7 @@ TLogFile::~TLogFile() = default;
 void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet)
 {
     const QString owner = dataSet.parent() ? dataSet.parent()->objectName() : QString();
-    QString line = logfileKindPrefix(kind) + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + user
+    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet.objectName();
     // Every column has its field object here, so the fields in column order are the map of
     // physical fields; calculated fields (number 0) never enter it.
@@ -447,9 +448,9 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, F
     };
     QList<Done> done;
     int current = -1; // the dataset being applied; -1 while committing
-    logfileEnsureJournal(database);
+    KESTRUM_UNITY_ID::ensureJournal(database);
     try {
-        logfileDeliverPending(database);
+        KESTRUM_UNITY_ID::deliverPending(database);
     } catch (const DbError &) {
         // The journal could not be read: its lines stay for the next attempt; they must not
         // stop this save.
@@ -476,7 +477,7 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, F
         current = -1;
         // The lines are committed with the data.
         if (!m_lines.isEmpty()) {
-            logfileJournalInsert(database, batch, m_logFileName, m_lines);
+            KESTRUM_UNITY_ID::journalInsert(database, batch, m_logFileName, m_lines);
             journalled = true;
         }
         database.commit();
@@ -523,9 +524,9 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, F
     // The save is done whatever happens to the file: its lines are written after those of
     // earlier saves still waiting, and when the file refuses them the user is told that
     // they wait.
-    LogfileUndelivered undelivered;
+    KESTRUM_UNITY_ID::Undelivered undelivered;
     try {
-        undelivered = logfileDeliverPending(database);
+        undelivered = KESTRUM_UNITY_ID::deliverPending(database);
     } catch (const DbError &e) {
         undelivered = {1, e.message()};
     }

@@ -3,10 +3,11 @@
 #include "Aliases.h"
 #include "Database.h"
 #include "IniFile.h"
+#include "UnityId.h"
 #include "uSettings.h"
 #include "uSqlPass.h"
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kStandardType = QStringLiteral("STANDARD");
 const QString kMssqlType = QStringLiteral("MSSQL");
@@ -50,7 +51,7 @@ void applyParams(Database &db, const ConnectionParams &p)
     db.setTransIsolation(Database::TransIsolation::DirtyRead);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QStringList DesignTimeServerParams()
 {
@@ -72,32 +73,32 @@ void SplitServerLocation(const QString &location, QString &server, QString &data
 
 SystemConnectionParams BuildConnectionParams(const ConnectionSettings &s)
 {
-    const QString type = normalisedType(s.driverType);
+    const QString type = KESTRUM_UNITY_ID::normalisedType(s.driverType);
     SystemConnectionParams r;
     r.globalHR = {aliases::VezozaVU(), type, {}, true};
     r.globalProd = {aliases::GlobalProd(), type, {}, true};
     r.centralGlobal = {aliases::CentralGlobal(), type, {}, true};
-    if (type == kStandardType) {
-        r.globalHR.params = standardParams(s.globalFolder);
+    if (type == KESTRUM_UNITY_ID::kStandardType) {
+        r.globalHR.params = KESTRUM_UNITY_ID::standardParams(s.globalFolder);
         r.globalProd.params = DesignTimeServerParams();
         r.globalProd.replaced = false;
-        r.centralGlobal.params = standardParams(s.centralFolder);
-    } else if (type == kMssqlType) {
-        r.globalHR.params = mssqlParams(s.location, s);
+        r.centralGlobal.params = KESTRUM_UNITY_ID::standardParams(s.centralFolder);
+    } else if (type == KESTRUM_UNITY_ID::kMssqlType) {
+        r.globalHR.params = KESTRUM_UNITY_ID::mssqlParams(s.location, s);
         r.globalProd.params = r.globalHR.params;
-        r.centralGlobal.params = mssqlParams(s.centralLocation, s);
+        r.centralGlobal.params = KESTRUM_UNITY_ID::mssqlParams(s.centralLocation, s);
     } else {
-        r.globalHR.params = serverParams(s.location) << QStringLiteral("ENABLE BCD=TRUE");
+        r.globalHR.params = KESTRUM_UNITY_ID::serverParams(s.location) << QStringLiteral("ENABLE BCD=TRUE");
         r.globalProd.params = r.globalHR.params;
-        r.centralGlobal.params = serverParams(s.centralLocation);
+        r.centralGlobal.params = KESTRUM_UNITY_ID::serverParams(s.centralLocation);
     }
     return r;
 }
 
 QString GetDatabaseDriverType()
 {
-    return normalisedType(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("Database"), QStringLiteral("Type"),
-                                                                          kStandardType));
+    return KESTRUM_UNITY_ID::normalisedType(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("Database"), QStringLiteral("Type"),
+                                                                          KESTRUM_UNITY_ID::kStandardType));
 }
 
 ConnectionSettings ReadConnectionSettings()
@@ -108,7 +109,7 @@ ConnectionSettings ReadConnectionSettings()
     s.location = GetGlobalSystemFile();
     s.centralFolder = GetCentralSystemDirectory();
     s.centralLocation = GetCentralSystemFile();
-    if (s.driverType == kMssqlType) {
+    if (s.driverType == KESTRUM_UNITY_ID::kMssqlType) {
         s.sqlUser = GetSqlUser();
         s.sqlPassword = GetSqlPassword();
     }
@@ -118,10 +119,10 @@ ConnectionSettings ReadConnectionSettings()
 void ConfigureSystemConnections(Database &globalHR, Database &globalProd, Database &centralGlobal)
 {
     const SystemConnectionParams p = BuildConnectionParams(ReadConnectionSettings());
-    applyParams(globalHR, p.globalHR);
-    applyParams(globalProd, p.globalProd);
+    KESTRUM_UNITY_ID::applyParams(globalHR, p.globalHR);
+    KESTRUM_UNITY_ID::applyParams(globalProd, p.globalProd);
     globalProd.setExclusive(true);
-    applyParams(centralGlobal, p.centralGlobal);
+    KESTRUM_UNITY_ID::applyParams(centralGlobal, p.centralGlobal);
 }
 
 void ConnectSystemDatabases(Database &globalHR, Database &globalProd, Database &centralGlobal)

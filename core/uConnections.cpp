@@ -1,11 +1,12 @@
 #include "uConnections.h"
 
 #include "Database.h"
+#include "UnityId.h"
 
 #include <QHash>
 #include <QPointer>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 struct KestrumConnectionRegistry
 {
     QHash<QString, QPointer<Database>> byAlias; // upper-case alias
@@ -17,11 +18,11 @@ KestrumConnectionRegistry &connectionRegistry()
     static KestrumConnectionRegistry registry;
     return registry;
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 Database *SystemDatabase(const QString &alias)
 {
-    return connectionRegistry().byAlias.value(alias.trimmed().toUpper()).data();
+    return KESTRUM_UNITY_ID::connectionRegistry().byAlias.value(alias.trimmed().toUpper()).data();
 }
 
 Database &RequireSystemDatabase(const QString &alias)
@@ -34,7 +35,7 @@ Database &RequireSystemDatabase(const QString &alias)
 
 void SetSystemDatabase(const QString &alias, Database *db)
 {
-    auto &registry = connectionRegistry();
+    auto &registry = KESTRUM_UNITY_ID::connectionRegistry();
     const QString key = alias.trimmed().toUpper();
     if (db)
         registry.byAlias.insert(key, db);
@@ -45,5 +46,5 @@ void SetSystemDatabase(const QString &alias, Database *db)
 
 int SystemDatabasesGeneration()
 {
-    return connectionRegistry().generation;
+    return KESTRUM_UNITY_ID::connectionRegistry().generation;
 }

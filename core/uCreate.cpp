@@ -4,10 +4,11 @@
 #include "Database.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-const QString kCreateMemoType = QStringLiteral("BLOB SUB_TYPE TEXT SEGMENT SIZE 80");
+const QString kMemoType = QStringLiteral("BLOB SUB_TYPE TEXT SEGMENT SIZE 80");
 
 // The clock tables of the dictionary database, created when missing.
 struct ClockTableSpec
@@ -21,7 +22,7 @@ const QList<ClockTableSpec> &clockTables()
     static const QList<ClockTableSpec> tables = [] {
         QString fingers;
         for (int i = 0; i <= 9; ++i)
-            fingers += QStringLiteral(", Finger%1 %2").arg(i).arg(kCreateMemoType);
+            fingers += QStringLiteral(", Finger%1 %2").arg(i).arg(kMemoType);
         const QString security = QStringLiteral("Clockid integer, staffno varchar(20), aSecurity varchar(20)");
         return QList<ClockTableSpec>{
             {QStringLiteral("AnvisDoorLock"),
@@ -56,7 +57,7 @@ const QList<ClockColumnSpec> &clockColumns()
     return columns;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 bool TableExists(Database &db, const QString &tableName)
 {
@@ -146,7 +147,7 @@ QList<ColumnDef> VisitorsColumns()
                                           "asurname varchar(100), avisiting varchar(100), aCompany varchar(100), "
                                           "lInUse varchar(5), dfrom timestamp, dto timestamp, acarreg varchar(100), "
                                           "MNotes ")
-                           + kCreateMemoType);
+                           + KESTRUM_UNITY_ID::kMemoType);
 }
 
 QList<LabelRegistration> VisitorsLabels()
@@ -186,12 +187,12 @@ void RunClockTableUpgrade(Database &employee, Database &dictionary)
         CreateTableWithColumns(employee, QStringLiteral("Visitors"), VisitorsColumns());
         RegisterVisitorsTable(dictionary);
     }
-    for (const ClockTableSpec &t : clockTables()) {
+    for (const KESTRUM_UNITY_ID::ClockTableSpec &t : KESTRUM_UNITY_ID::clockTables()) {
         if (!TableExists(dictionary, t.table))
             CreateTableWithColumns(dictionary, t.table, ParseColumnList(t.columns));
     }
     // A failed addition is ignored: another machine may have added the column just now.
-    for (const ClockColumnSpec &c : clockColumns()) {
+    for (const KESTRUM_UNITY_ID::ClockColumnSpec &c : KESTRUM_UNITY_ID::clockColumns()) {
         if (!FieldExists(dictionary, c.table, c.column))
             AddField(dictionary, c.table, c.column, c.type);
     }
@@ -204,11 +205,11 @@ QList<UpgradeColumn> ClockTableUpgradeColumns()
         result.append(
             {aliases::Employee(), QStringLiteral("Visitors"), c.name, c.type, UpgradeColumn::Change::CreatesTable});
     const QString dictionary = aliases::VezozaVU();
-    for (const ClockTableSpec &t : clockTables()) {
+    for (const KESTRUM_UNITY_ID::ClockTableSpec &t : KESTRUM_UNITY_ID::clockTables()) {
         for (const ColumnDef &c : ParseColumnList(t.columns))
             result.append({dictionary, t.table, c.name, c.type, UpgradeColumn::Change::CreatesTable});
     }
-    for (const ClockColumnSpec &c : clockColumns())
+    for (const KESTRUM_UNITY_ID::ClockColumnSpec &c : KESTRUM_UNITY_ID::clockColumns())
         result.append({dictionary, c.table, c.column, c.type, UpgradeColumn::Change::AddsColumn});
     return result;
 }

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Schema.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -14,19 +15,19 @@
 #include <functional>
 #include <optional>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // --- The plan ---------------------------------------------------------------------------
 // The tests and additions of the general part (steps 8 to 60) as data, so that the upgrade,
 // the seeding of a new site's dictionary and the schema checks walk the same list.
 
-const QString kEmpUpgMemo = QStringLiteral("BLOB SUB_TYPE TEXT SEGMENT SIZE 80");
-const QString kEmpUpgBinary = QStringLiteral("BLOB SUB_TYPE 0 SEGMENT SIZE 80");
+const QString kMemo = QStringLiteral("BLOB SUB_TYPE TEXT SEGMENT SIZE 80");
+const QString kBinary = QStringLiteral("BLOB SUB_TYPE 0 SEGMENT SIZE 80");
 
-enum class EmpUpgTarget { Employee, Dictionary, GlobalProd };
+enum class Target { Employee, Dictionary, GlobalProd };
 
 // A LABEL row written by a plain insert: every column as given (nulls where not stated).
-struct EmpUpgPlainLabel
+struct PlainLabel
 {
     int number = 0;
     QString caption;
@@ -40,18 +41,18 @@ struct EmpUpgPlainLabel
 };
 
 // A TABLES row written by a plain insert.
-struct EmpUpgPlainTable
+struct PlainTable
 {
     QString table;
     QString displayName;
     QString dataset;
 };
 
-struct EmpUpgStep
+struct Step
 {
     enum class Kind { CreateTable, AddColumn };
     Kind kind = Kind::AddColumn;
-    EmpUpgTarget target = EmpUpgTarget::Employee;
+    Target target = Target::Employee;
     QString table;
     // CreateTable: the columns; AddColumn: the one column and its type.
     QList<ColumnDef> columns;
@@ -60,9 +61,9 @@ struct EmpUpgStep
     // Registration: a TABLES row through RegisterTable (displayName) or a plain one, then
     // LABEL rows through RegisterLabel and plain LABEL rows.
     QString displayName;
-    QList<EmpUpgPlainTable> plainTables;
+    QList<PlainTable> plainTables;
     QList<LabelRegistration> labels;
-    QList<EmpUpgPlainLabel> plainLabels;
+    QList<PlainLabel> plainLabels;
     // Which failures are ignored: the creation's (an addition's always is); the registration's
     // unless it raises.
     bool ignoreCreateFailure = false;
@@ -71,18 +72,18 @@ struct EmpUpgStep
     bool copyClockFlag = false;
 };
 
-QVariant empUpgNullText()
+QVariant nullText()
 {
     return QVariant(QMetaType::fromType<QString>());
 }
 
 // Empty text, stored as such (a null QString would be bound as null).
-QVariant empUpgEmptyText()
+QVariant emptyText()
 {
     return QVariant(QStringLiteral(""));
 }
 
-QVariant empUpgNullInt()
+QVariant nullInt()
 {
     return QVariant(QMetaType::fromType<int>());
 }
@@ -93,13 +94,13 @@ QList<ColumnDef> empUpgColumns(const QString &spec)
     QList<ColumnDef> columns = ParseColumnList(spec);
     for (ColumnDef &c : columns) {
         if (c.type.compare(QLatin1String("memo"), Qt::CaseInsensitive) == 0)
-            c.type = kEmpUpgMemo;
+            c.type = kMemo;
     }
     return columns;
 }
 
 // "name1, name2, ... type": several columns of one type.
-QString empUpgSame(const QStringList &names, const QString &type)
+QString same(const QStringList &names, const QString &type)
 {
     QStringList items;
     for (const QString &n : names)
@@ -107,16 +108,16 @@ QString empUpgSame(const QStringList &names, const QString &type)
     return items.join(QStringLiteral(", "));
 }
 
-QString empUpgNumbered(const QString &prefix, int from, int to, const QString &type)
+QString numbered(const QString &prefix, int from, int to, const QString &type)
 {
     QStringList names;
     for (int i = from; i <= to; ++i)
         names << prefix + QString::number(i);
-    return empUpgSame(names, type);
+    return same(names, type);
 }
 
 // Label rows from compact lines: {number, field, type letter, caption}.
-struct EmpUpgLabelLine
+struct LabelLine
 {
     int number;
     const char *field;
@@ -124,20 +125,20 @@ struct EmpUpgLabelLine
     const char *caption;
 };
 
-QList<LabelRegistration> empUpgLabels(const QString &table, int size, std::initializer_list<EmpUpgLabelLine> lines)
+QList<LabelRegistration> empUpgLabels(const QString &table, int size, std::initializer_list<LabelLine> lines)
 {
     QList<LabelRegistration> rows;
-    for (const EmpUpgLabelLine &l : lines)
+    for (const LabelLine &l : lines)
         rows.append({l.number, size, QString::fromUtf8(l.caption), table, QString::fromLatin1(l.field),
                      QString::fromLatin1(l.type)});
     return rows;
 }
 
-EmpUpgStep empUpgTable(const QString &table, const QString &columns, const QString &displayName,
+Step empUpgTable(const QString &table, const QString &columns, const QString &displayName,
                        QList<LabelRegistration> labels, bool ignoreCreateFailure)
 {
-    EmpUpgStep s;
-    s.kind = EmpUpgStep::Kind::CreateTable;
+    Step s;
+    s.kind = Step::Kind::CreateTable;
     s.table = table;
     s.columns = empUpgColumns(columns);
     s.displayName = displayName;
@@ -148,11 +149,11 @@ EmpUpgStep empUpgTable(const QString &table, const QString &columns, const QStri
 }
 
 // A table created and registered by plain statements, every failure ignored.
-EmpUpgStep empUpgPlainTable(const QString &table, const QString &columns, const EmpUpgPlainTable &tablesRow,
-                            const QList<EmpUpgPlainLabel> &labels)
+Step plainTable(const QString &table, const QString &columns, const PlainTable &tablesRow,
+                            const QList<PlainLabel> &labels)
 {
-    EmpUpgStep s;
-    s.kind = EmpUpgStep::Kind::CreateTable;
+    Step s;
+    s.kind = Step::Kind::CreateTable;
     s.table = table;
     s.columns = empUpgColumns(columns);
     if (!tablesRow.table.isEmpty())
@@ -162,11 +163,11 @@ EmpUpgStep empUpgPlainTable(const QString &table, const QString &columns, const 
     return s;
 }
 
-EmpUpgStep empUpgColumn(const QString &table, const QString &column, const QString &type,
-                        QList<LabelRegistration> labels = {}, EmpUpgTarget target = EmpUpgTarget::Employee)
+Step empUpgColumn(const QString &table, const QString &column, const QString &type,
+                        QList<LabelRegistration> labels = {}, Target target = Target::Employee)
 {
-    EmpUpgStep s;
-    s.kind = EmpUpgStep::Kind::AddColumn;
+    Step s;
+    s.kind = Step::Kind::AddColumn;
     s.target = target;
     s.table = table;
     s.column = column;
@@ -176,33 +177,33 @@ EmpUpgStep empUpgColumn(const QString &table, const QString &column, const QStri
     return s;
 }
 
-LabelRegistration empUpgLabel(int number, const QString &table, const QString &field, const QString &type,
+LabelRegistration label(int number, const QString &table, const QString &field, const QString &type,
                               const QString &caption, int size = 100)
 {
     return {number, size, caption, table, field, type};
 }
 
 // The plain LABEL rows of a new table: ALLOWQUERY "TRUE", size and mask null.
-QList<EmpUpgPlainLabel> empUpgPlainLabels(const QString &table, std::initializer_list<EmpUpgLabelLine> lines)
+QList<PlainLabel> empUpgPlainLabels(const QString &table, std::initializer_list<LabelLine> lines)
 {
-    QList<EmpUpgPlainLabel> rows;
-    for (const EmpUpgLabelLine &l : lines)
-        rows.append({l.number, QString::fromUtf8(l.caption), empUpgNullText(), table, QString::fromLatin1(l.field),
-                     QString::fromLatin1(l.type), QStringLiteral("TRUE"), empUpgNullInt(), empUpgNullText()});
+    QList<PlainLabel> rows;
+    for (const LabelLine &l : lines)
+        rows.append({l.number, QString::fromUtf8(l.caption), nullText(), table, QString::fromLatin1(l.field),
+                     QString::fromLatin1(l.type), QStringLiteral("TRUE"), nullInt(), nullText()});
     return rows;
 }
 
 // Columns of EmpEOY (also created by the holiday year-end wizard).
-const QString kEmpEoyColumns = QStringLiteral(
+const QString kEoyColumns = QStringLiteral(
     "STAFFNO VARCHAR(21) NOT NULL, IKEY INTEGER NOT NULL, AllowanceName varchar(100), AllowanceKey integer, "
     "periodName varchar(100), periodKey integer, PeriodStart timestamp, PeriodEnd timestamp, Allowance numeric(15,2), "
     "extradays numeric(15,2), CarryForward numeric(15,2), AllowanceUsed numeric(15,2), "
     "Allowanceremaining numeric(15,2)");
 
-EmpUpgStep empUpgEoyStep()
+Step eoyStep()
 {
-    return empUpgPlainTable(
-        QStringLiteral("EmpEOY"), kEmpEoyColumns,
+    return plainTable(
+        QStringLiteral("EmpEOY"), kEoyColumns,
         {QStringLiteral("EmpEOY"), QStringLiteral("Employee end of year totals"), QStringLiteral("qryEmpEOY")},
         empUpgPlainLabels(QStringLiteral("EmpEOY"), {{182200, "STAFFNO", "A", "Employee Number"},
                                                      {182201, "AllowanceName", "A", "AllowanceName"},
@@ -216,10 +217,10 @@ EmpUpgStep empUpgEoyStep()
                                                      {182218, "extradays", "I", "Extra Days"}}));
 }
 
-QList<EmpUpgStep> buildEmpUpgPlan()
+QList<Step> buildPlan()
 {
-    QList<EmpUpgStep> plan;
-    const QString addRange = empUpgNumbered(QStringLiteral("aAdd"), 1, 6, QStringLiteral("varchar(100)"));
+    QList<Step> plan;
+    const QString addRange = numbered(QStringLiteral("aAdd"), 1, 6, QStringLiteral("varchar(100)"));
 
     // Steps 8 to 11: the creation's failure is ignored, the registration's is not.
     plan << empUpgTable(QStringLiteral("eqReturn"),
@@ -313,7 +314,7 @@ QList<EmpUpgStep> buildEmpUpgPlan()
                                                          {240003, "aMake", "A", "Make"},
                                                          {240004, "aStatus", "A", "Status"}});
     for (int i = 1; i <= 6; ++i)
-        equipLabels << empUpgLabel(240004 + i, QStringLiteral("Equip"), QStringLiteral("aAdd%1").arg(i),
+        equipLabels << label(240004 + i, QStringLiteral("Equip"), QStringLiteral("aAdd%1").arg(i),
                                    QStringLiteral("A"), QStringLiteral("Additional %1").arg(i), 20);
     equipLabels << empUpgLabels(QStringLiteral("Equip"), 20,
                                 {{240011, "dAdd1", "D", "Add. Date 1"},
@@ -342,7 +343,7 @@ QList<EmpUpgStep> buildEmpUpgPlan()
                                                             {240102, "aSerial", "A", "Serial Number"},
                                                             {240104, "aStatus", "A", "Status"}});
     for (int i = 1; i <= 6; ++i)
-        equipEmpLabels << empUpgLabel(240104 + i, QStringLiteral("EquipEmp"), QStringLiteral("aAdd%1").arg(i),
+        equipEmpLabels << label(240104 + i, QStringLiteral("EquipEmp"), QStringLiteral("aAdd%1").arg(i),
                                       QStringLiteral("A"), QStringLiteral("Additional %1").arg(i), 20);
     equipEmpLabels << empUpgLabels(QStringLiteral("EquipEmp"), 20,
                                    {{240111, "dAdd1", "D", "Add. Date 1"},
@@ -365,13 +366,13 @@ QList<EmpUpgStep> buildEmpUpgPlan()
 
     // Step 15.
     plan << empUpgColumn(QStringLiteral("Equip"), QStringLiteral("nDamage"), QStringLiteral("Integer"),
-                         {empUpgLabel(240020, QStringLiteral("Equip"), QStringLiteral("nDamage"), QStringLiteral("I"),
+                         {label(240020, QStringLiteral("Equip"), QStringLiteral("nDamage"), QStringLiteral("I"),
                                       QStringLiteral("Damaged Total"), 20)});
 
     // Step 16: the same as the clock-table upgrade's, which normally created it already.
     {
-        EmpUpgStep visitors;
-        visitors.kind = EmpUpgStep::Kind::CreateTable;
+        Step visitors;
+        visitors.kind = Step::Kind::CreateTable;
         visitors.table = QStringLiteral("Visitors");
         visitors.columns = VisitorsColumns();
         visitors.displayName = QStringLiteral("Visitor information");
@@ -403,7 +404,7 @@ QList<EmpUpgStep> buildEmpUpgPlan()
                         false);
     plan << empUpgTable(QStringLiteral("AbsSchemes"),
                         QStringLiteral("staffno varchar(20), ikey INTEGER, ischemeid INTEGER, aname varchar(50), ")
-                            + empUpgSame({QStringLiteral("nextra"), QStringLiteral("nCF"), QStringLiteral("nAllowance"),
+                            + same({QStringLiteral("nextra"), QStringLiteral("nCF"), QStringLiteral("nAllowance"),
                                           QStringLiteral("ntaken"), QStringLiteral("nremaining")},
                                          QStringLiteral("numeric(15,2)")),
                         QStringLiteral("Employee Schemes"),
@@ -440,7 +441,7 @@ QList<EmpUpgStep> buildEmpUpgPlan()
     const QString timestamp = QStringLiteral("Timestamp");
     const QString numeric = QStringLiteral("Numeric(15,2)");
     plan << empUpgColumn(files, QStringLiteral("iLinkKey"), QStringLiteral("Integer"),
-                         {empUpgLabel(96832, files, QStringLiteral("iLinkKey"), QStringLiteral("I"), QStringLiteral("Userdef1"))});
+                         {label(96832, files, QStringLiteral("iLinkKey"), QStringLiteral("I"), QStringLiteral("Userdef1"))});
     struct TrainingColumn
     {
         const char *column;
@@ -455,14 +456,14 @@ QList<EmpUpgStep> buildEmpUpgPlan()
         {"Userdef3", varchar100, 96733, "A", "Userdef3"},
         {"Userdate1", timestamp, 96734, "D", "Userdate1"},
         {"Userdate2", timestamp, 96735, "D", "Userdate2"},
-        {"Gemp", kEmpUpgBinary, 96735, "I", "Employee Sig"},
-        {"Gman", kEmpUpgBinary, 96735, "I", "Manager Sig"},
+        {"Gemp", kBinary, 96735, "I", "Employee Sig"},
+        {"Gman", kBinary, 96735, "I", "Manager Sig"},
         {"AManSign", varchar100, 96731, "A", "Manager Signature Name"},
         {"AEmpSign", varchar100, 96731, "A", "Employee Signature Name"},
     };
     for (const TrainingColumn &c : trainingColumns)
         plan << empUpgColumn(training, QString::fromLatin1(c.column), c.type,
-                             {empUpgLabel(c.number, training, QString::fromLatin1(c.column), QString::fromLatin1(c.letter),
+                             {label(c.number, training, QString::fromLatin1(c.column), QString::fromLatin1(c.letter),
                                           QString::fromLatin1(c.caption))});
 
     // Steps 30 and 31.
@@ -470,9 +471,9 @@ QList<EmpUpgStep> buildEmpUpgPlan()
     plan << empUpgColumn(QStringLiteral("FILES"), QStringLiteral("dEditedon"), timestamp);
     const QString carryFor = QStringLiteral("CARRYFOR");
     plan << empUpgColumn(carryFor, QStringLiteral("aEditedby"), varchar100,
-                         {empUpgLabel(11331, carryFor, QStringLiteral("aEditedby"), a, QStringLiteral("Edited by"))});
+                         {label(11331, carryFor, QStringLiteral("aEditedby"), a, QStringLiteral("Edited by"))});
     plan << empUpgColumn(carryFor, QStringLiteral("dEditedon"), timestamp,
-                         {empUpgLabel(11332, carryFor, QStringLiteral("dEditedon"), d, QStringLiteral("Edited on"))});
+                         {label(11332, carryFor, QStringLiteral("dEditedon"), d, QStringLiteral("Edited on"))});
 
     // Step 32: the day columns of TMESHEET, each tested on its own; the registrations are
     // unprotected.
@@ -490,8 +491,8 @@ QList<EmpUpgStep> buildEmpUpgPlan()
     for (const SheetDay &day : days) {
         for (int p = 0; p < 4; ++p) {
             const QString column = QString::fromLatin1(day.prefix) + QString::fromLatin1(parts[p][0]);
-            EmpUpgStep s = empUpgColumn(sheet, column, QStringLiteral("TimeStamp"),
-                                        {empUpgLabel(day.first + p, sheet, column, n,
+            Step s = empUpgColumn(sheet, column, QStringLiteral("TimeStamp"),
+                                        {label(day.first + p, sheet, column, n,
                                                      QString::fromLatin1(day.name) + QString::fromLatin1(parts[p][1]))});
             s.registrationRaises = true;
             plan << s;
@@ -502,12 +503,12 @@ QList<EmpUpgStep> buildEmpUpgPlan()
     const QString absence = QStringLiteral("Absence");
     for (const QString &table : {absence, QStringLiteral("TempLat"), QStringLiteral("Notes")}) {
         plan << empUpgColumn(table, QStringLiteral("aEditedby"), varchar100,
-                             {empUpgLabel(331, table, QStringLiteral("aEditedby"), a, QStringLiteral("Edited by"))});
+                             {label(331, table, QStringLiteral("aEditedby"), a, QStringLiteral("Edited by"))});
         plan << empUpgColumn(table, QStringLiteral("dEditedon"), timestamp,
-                             {empUpgLabel(331, table, QStringLiteral("dEditedon"), d, QStringLiteral("Edited on"))});
+                             {label(331, table, QStringLiteral("dEditedon"), d, QStringLiteral("Edited on"))});
     }
     plan << empUpgColumn(absence, QStringLiteral("dSubmitted"), timestamp,
-                         {empUpgLabel(331, absence, QStringLiteral("dSubmitted"), d, QStringLiteral("Submitted on"))});
+                         {label(331, absence, QStringLiteral("dSubmitted"), d, QStringLiteral("Submitted on"))});
 
     // Step 34.
     plan << empUpgColumn(QStringLiteral("tweektpl"), QStringLiteral("lclock"), QStringLiteral("VarChar(5)"));
@@ -516,28 +517,28 @@ QList<EmpUpgStep> buildEmpUpgPlan()
 
     // Step 35.
     plan << empUpgColumn(absence, QStringLiteral("LCertRequired"), QStringLiteral("VarChar(5)"),
-                         {empUpgLabel(332, absence, QStringLiteral("LCertRequired"), a, QStringLiteral("Cert Required"), 5)});
+                         {label(332, absence, QStringLiteral("LCertRequired"), a, QStringLiteral("Cert Required"), 5)});
     plan << empUpgColumn(absence, QStringLiteral("LCertReceived"), QStringLiteral("VarChar(5)"),
-                         {empUpgLabel(333, absence, QStringLiteral("LCertReceived"), a, QStringLiteral("Cert Received"), 5)});
+                         {label(333, absence, QStringLiteral("LCertReceived"), a, QStringLiteral("Cert Received"), 5)});
     for (int i = 1; i <= 5; ++i) {
         const QString column = QStringLiteral("AbsUser%1").arg(i);
         plan << empUpgColumn(absence, column, QStringLiteral("VarChar(50)"),
-                             {empUpgLabel(369 + i, absence, column, a, QStringLiteral("User Defined %1").arg(i), 50)});
+                             {label(369 + i, absence, column, a, QStringLiteral("User Defined %1").arg(i), 50)});
     }
     for (int i = 1; i <= 2; ++i) {
         const QString column = QStringLiteral("LUserCheck%1").arg(i);
         plan << empUpgColumn(absence, column, QStringLiteral("VarChar(5)"),
-                             {empUpgLabel(374 + i, absence, column, a, QStringLiteral("User Check %1").arg(i), 5)});
+                             {label(374 + i, absence, column, a, QStringLiteral("User Check %1").arg(i), 5)});
     }
     for (int i = 1; i <= 2; ++i) {
         const QString column = QStringLiteral("DUserDate%1").arg(i);
         plan << empUpgColumn(absence, column, timestamp,
-                             {empUpgLabel(376 + i, absence, column, d, QStringLiteral("User Date %1").arg(i))});
+                             {label(376 + i, absence, column, d, QStringLiteral("User Date %1").arg(i))});
     }
     for (int i = 1; i <= 2; ++i) {
         const QString column = QStringLiteral("UserNo%1").arg(i);
         plan << empUpgColumn(absence, column, numeric,
-                             {empUpgLabel(378 + i, absence, column, n, QStringLiteral("User No %1").arg(i))});
+                             {label(378 + i, absence, column, n, QStringLiteral("User No %1").arg(i))});
     }
 
     // Step 36.
@@ -546,44 +547,44 @@ QList<EmpUpgStep> buildEmpUpgPlan()
                                 {"nFri", "Friday"},   {"nSat", "Saturday"}, {"nSun", "Sunday"}};
     for (int i = 0; i < 7; ++i)
         plan << empUpgColumn(payHist, QString::fromLatin1(payDays[i][0]), numeric,
-                             {empUpgLabel(23300 + i, payHist, QString::fromLatin1(payDays[i][0]), n,
+                             {label(23300 + i, payHist, QString::fromLatin1(payDays[i][0]), n,
                                           QString::fromLatin1(payDays[i][1]))});
 
     // Step 37.
     const QString master = QStringLiteral("Master");
     const QString masterLabel = QStringLiteral("master");
     plan << empUpgColumn(master, QStringLiteral("nExtraDays"), numeric,
-                         {empUpgLabel(22200, masterLabel, QStringLiteral("nExtraDays"), n, QStringLiteral("Extra Holidays"))});
+                         {label(22200, masterLabel, QStringLiteral("nExtraDays"), n, QStringLiteral("Extra Holidays"))});
 
     // Step 38.
     const QString lateness = QStringLiteral("tEmpLat");
     plan << empUpgColumn(lateness, QStringLiteral("Areason"), QStringLiteral("varchar(50)"),
-                         {empUpgLabel(5111, lateness, QStringLiteral("Areason"), a, QStringLiteral("Reason"))});
+                         {label(5111, lateness, QStringLiteral("Areason"), a, QStringLiteral("Reason"))});
     plan << empUpgColumn(lateness, QStringLiteral("LManual"), QStringLiteral("varchar(5)"),
-                         {empUpgLabel(5107, lateness, QStringLiteral("LManual"), a, QStringLiteral("Manual Override"))});
+                         {label(5107, lateness, QStringLiteral("LManual"), a, QStringLiteral("Manual Override"))});
     plan << empUpgColumn(lateness, QStringLiteral("aoverwritten"), varchar100,
-                         {empUpgLabel(5106, lateness, QStringLiteral("aoverwritten"), a, QStringLiteral("OverWritten By"))});
+                         {label(5106, lateness, QStringLiteral("aoverwritten"), a, QStringLiteral("OverWritten By"))});
     plan << empUpgColumn(lateness, QStringLiteral("nPoints"), numeric,
-                         {empUpgLabel(5109, lateness, QStringLiteral("nPoints"), n, QStringLiteral("Points Gained"))});
+                         {label(5109, lateness, QStringLiteral("nPoints"), n, QStringLiteral("Points Gained"))});
     plan << empUpgColumn(lateness, QStringLiteral("dExpiry"), timestamp,
-                         {empUpgLabel(5108, lateness, QStringLiteral("dExpiry"), d, QStringLiteral("Points Expiry Date"))});
+                         {label(5108, lateness, QStringLiteral("dExpiry"), d, QStringLiteral("Points Expiry Date"))});
 
     // Step 39.
     plan << empUpgColumn(absence, QStringLiteral("nHours"), numeric,
-                         {empUpgLabel(2320000, absence, QStringLiteral("nHours"), n, QStringLiteral("Total Hours Lost"))});
+                         {label(2320000, absence, QStringLiteral("nHours"), n, QStringLiteral("Total Hours Lost"))});
     plan << empUpgColumn(absence, QStringLiteral("nDays"), numeric,
-                         {empUpgLabel(2320001, absence, QStringLiteral("nDays"), n, QStringLiteral("Total Days Lost"))});
+                         {label(2320001, absence, QStringLiteral("nDays"), n, QStringLiteral("Total Days Lost"))});
 
     // Steps 40 to 43: the extra lines and dates of the employee record.
     auto extraLine = [&](int i, int number) {
         const QString column = QStringLiteral("AextraLine%1").arg(i);
         plan << empUpgColumn(master, column, varchar100,
-                             {empUpgLabel(number, masterLabel, column, a, QStringLiteral("Extra Info%1").arg(i))});
+                             {label(number, masterLabel, column, a, QStringLiteral("Extra Info%1").arg(i))});
     };
     auto extraDate = [&](int i) {
         const QString column = QStringLiteral("dextraDate%1").arg(i);
         plan << empUpgColumn(master, column, QStringLiteral("timestamp"),
-                             {empUpgLabel(2310020 + i - 1, masterLabel, column, d, QStringLiteral("Extra Date%1").arg(i))});
+                             {label(2310020 + i - 1, masterLabel, column, d, QStringLiteral("Extra Date%1").arg(i))});
     };
     for (int i = 1; i <= 10; ++i)
         extraLine(i, 2310000 + i - 1);
@@ -598,19 +599,19 @@ QList<EmpUpgStep> buildEmpUpgPlan()
     plan << empUpgColumn(master, QStringLiteral("APOSTNO"), varchar100);
     plan << empUpgColumn(master, QStringLiteral("asection"), varchar100);
     plan << empUpgColumn(master, QStringLiteral("NADJPAY"), numeric,
-                         {empUpgLabel(2310030, master, QStringLiteral("NADJPAY"), n, QStringLiteral("Adjusted Pay"))});
+                         {label(2310030, master, QStringLiteral("NADJPAY"), n, QStringLiteral("Adjusted Pay"))});
     plan << empUpgColumn(QStringLiteral("temphrs"), QStringLiteral("dRealEvent"), QStringLiteral("timestamp"));
-    plan << empUpgColumn(QStringLiteral("TEmpClkIns"), QStringLiteral("aCostCode"), varchar100, {}, EmpUpgTarget::GlobalProd);
+    plan << empUpgColumn(QStringLiteral("TEmpClkIns"), QStringLiteral("aCostCode"), varchar100, {}, Target::GlobalProd);
     plan << empUpgColumn(QStringLiteral("TAbsSet"), QStringLiteral("LCertRequired"), QStringLiteral("VarChar(5)"), {},
-                         EmpUpgTarget::Dictionary);
+                         Target::Dictionary);
     plan << empUpgColumn(QStringLiteral("carryfor"), QStringLiteral("iHolKey"), QStringLiteral("integer"));
     plan << empUpgColumn(QStringLiteral("temparr"), QStringLiteral("iHolKey"), QStringLiteral("integer"));
 
     // Step 50: the starter flags, each with a plain caption row.
     for (int i = 1; i <= 3; ++i) {
-        EmpUpgStep s = empUpgColumn(QStringLiteral("Starter"), QStringLiteral("lNew%1").arg(i), QStringLiteral("varchar(5)"));
-        s.plainLabels.append({300152, QStringLiteral("New Field %1").arg(i), empUpgNullText(), QStringLiteral("starter"),
-                              QStringLiteral("lNew%1").arg(i), a, QStringLiteral("True"), empUpgNullInt(), empUpgNullText()});
+        Step s = empUpgColumn(QStringLiteral("Starter"), QStringLiteral("lNew%1").arg(i), QStringLiteral("varchar(5)"));
+        s.plainLabels.append({300152, QStringLiteral("New Field %1").arg(i), nullText(), QStringLiteral("starter"),
+                              QStringLiteral("lNew%1").arg(i), a, QStringLiteral("True"), nullInt(), nullText()});
         plan << s;
     }
 
@@ -627,19 +628,19 @@ QList<EmpUpgStep> buildEmpUpgPlan()
     };
     const BankColumn bankColumns[] = {{"aiban", "IBAN", 717}, {"abic", "BIC", 718}};
     for (const BankColumn &b : bankColumns) {
-        EmpUpgStep s = empUpgColumn(QStringLiteral("Bank"), QString::fromLatin1(b.column), QStringLiteral("varchar(50)"));
+        Step s = empUpgColumn(QStringLiteral("Bank"), QString::fromLatin1(b.column), QStringLiteral("varchar(50)"));
         s.plainLabels.append({b.number, QString::fromLatin1(b.caption), QStringLiteral("Spanish"), QStringLiteral("bank"),
-                              QString::fromLatin1(b.column), a, QStringLiteral("TRUE"), 0, empUpgNullText()});
+                              QString::fromLatin1(b.column), a, QStringLiteral("TRUE"), 0, nullText()});
         plan << s;
     }
 
     // Step 54.
-    plan << empUpgPlainTable(
+    plan << plainTable(
         QStringLiteral("EmpAllowance"),
         QStringLiteral("STAFFNO VARCHAR(21) NOT NULL, IKEY INTEGER NOT NULL, AllowanceName varchar(100), "
                        "AllowanceKey integer, periodName varchar(100), periodKey integer, PeriodStart timestamp, "
                        "PeriodEnd timestamp, ")
-            + empUpgSame({QStringLiteral("Allowance"), QStringLiteral("CarryForward"), QStringLiteral("AllowanceUsed"),
+            + same({QStringLiteral("Allowance"), QStringLiteral("CarryForward"), QStringLiteral("AllowanceUsed"),
                           QStringLiteral("Allowanceremaining"), QStringLiteral("AllowanceDays"),
                           QStringLiteral("CarryForwardDays"), QStringLiteral("AllowanceUsedDays"),
                           QStringLiteral("AllowanceremainingDays")},
@@ -661,39 +662,39 @@ QList<EmpUpgStep> buildEmpUpgPlan()
                                                             "Allowanceremaining Days"}}));
 
     // Step 55.
-    plan << empUpgEoyStep();
+    plan << eoyStep();
 
     // Step 56: payroll tables, no registration.
     const QString staffKey = QStringLiteral("STAFFNO VARCHAR(21) NOT NULL, IKEY INTEGER NOT NULL, ");
     const QString payrollPeriod = QStringLiteral("apayroll Varchar(100), itaxyear INTEGER, iperiod INTEGER, ");
-    const QString payCodes = empUpgSame({QStringLiteral("apaycode"), QStringLiteral("acostcode"), QStringLiteral("acostcentre"),
+    const QString payCodes = same({QStringLiteral("apaycode"), QStringLiteral("acostcode"), QStringLiteral("acostcentre"),
                                          QStringLiteral("ajobcode"), QStringLiteral("labsence"), QStringLiteral("atype")},
                                         QStringLiteral("varchar(100)"));
-    plan << empUpgPlainTable(QStringLiteral("EmpPayDefault"),
+    plan << plainTable(QStringLiteral("EmpPayDefault"),
                              staffKey + QStringLiteral("apayElement Varchar(100), ADefault varchar(100)"), {}, {});
-    plan << empUpgPlainTable(QStringLiteral("LockPayroll"),
+    plan << plainTable(QStringLiteral("LockPayroll"),
                              staffKey + payrollPeriod
                                  + QStringLiteral("dstart timestamp, dEnd timestamp, Auser varchar(100), don timestamp"),
                              {}, {});
-    plan << empUpgPlainTable(QStringLiteral("ImportPay"),
+    plan << plainTable(QStringLiteral("ImportPay"),
                              staffKey + payrollPeriod + QStringLiteral("astatus varchar(100), units numeric(15,2), ")
                                  + payCodes,
                              {}, {});
-    plan << empUpgPlainTable(QStringLiteral("ImportPayChanges"),
+    plan << plainTable(QStringLiteral("ImportPayChanges"),
                              staffKey + payrollPeriod
                                  + QStringLiteral("astatus varchar(100), aNewstatus varchar(100), units numeric(15,2), ")
                                  + payCodes + QStringLiteral(", mnotes memo, Auser varchar(100), don timestamp"),
                              {}, {});
-    plan << empUpgPlainTable(QStringLiteral("ReliefEntry"),
+    plan << plainTable(QStringLiteral("ReliefEntry"),
                              staffKey
                                  + QStringLiteral("AllowanceKey integer, periodKey integer, DStart timestamp, "
                                                   "Dweek timestamp, nHours numeric(15,2), aMultype Varchar(100), "
                                                   "nMul numeric(15,2), nAmount numeric(15,2), aType Varchar(100), "
                                                   "MNOTES memo"),
                              {}, {});
-    plan << empUpgPlainTable(QStringLiteral("ReliefWeek"),
+    plan << plainTable(QStringLiteral("ReliefWeek"),
                              staffKey + QStringLiteral("AllowanceKey integer, periodKey integer, Dweek timestamp, ")
-                                 + empUpgSame({QStringLiteral("nTotal"), QStringLiteral("nRelief"),
+                                 + same({QStringLiteral("nTotal"), QStringLiteral("nRelief"),
                                                QStringLiteral("nOvertime"), QStringLiteral("nHolidays")},
                                               QStringLiteral("numeric(15,2)")),
                              {}, {});
@@ -702,7 +703,7 @@ QList<EmpUpgStep> buildEmpUpgPlan()
     plan << empUpgColumn(QStringLiteral("ReliefWeek"), QStringLiteral("nholidays"), numeric);
 
     // Step 58.
-    QList<EmpUpgPlainLabel> hayLabels = empUpgPlainLabels(QStringLiteral("HayEval"), {{62200, "STAFFNO", "A", "Employee Number"}});
+    QList<PlainLabel> hayLabels = empUpgPlainLabels(QStringLiteral("HayEval"), {{62200, "STAFFNO", "A", "Employee Number"}});
     hayLabels << empUpgPlainLabels(QStringLiteral("HayEval"), {{62299, "IKEY", "A", "Ikey"}});
     hayLabels.last().allowQuery = QStringLiteral("FALSE");
     hayLabels << empUpgPlainLabels(QStringLiteral("HayEval"),
@@ -746,17 +747,17 @@ QList<EmpUpgStep> buildEmpUpgPlan()
                                     {62238, "bIncrease", "N", "% Increase"},
                                     {62239, "bEurincrease", "N", "Euro Increase"},
                                     {62240, "mComments", "A", "Comments"}});
-    plan << empUpgPlainTable(
+    plan << plainTable(
         QStringLiteral("HayEval"),
         staffKey + QStringLiteral("dFrom timestamp, dTo timestamp, ")
-            + empUpgSame({QStringLiteral("aRating"), QStringLiteral("aFinancial"), QStringLiteral("aEmployer"),
+            + same({QStringLiteral("aRating"), QStringLiteral("aFinancial"), QStringLiteral("aEmployer"),
                           QStringLiteral("aCustomers"), QStringLiteral("aProcesses"), QStringLiteral("aCapabilities"),
                           QStringLiteral("aDrive"), QStringLiteral("aFocus"), QStringLiteral("aImpact"),
                           QStringLiteral("aGuide"), QStringLiteral("aIndividual"), QStringLiteral("aPotential")},
                          QStringLiteral("varchar(50)"))
             + QStringLiteral(", aHayRole varchar(100), aHayDivision varchar(100), bHayPoint numeric(15,2), "
                              "aHayCat varchar(5), aHayGrade varchar(10), ")
-            + empUpgSame({QStringLiteral("bHayMin"), QStringLiteral("bHayMax"), QStringLiteral("bincomeMin"),
+            + same({QStringLiteral("bHayMin"), QStringLiteral("bHayMax"), QStringLiteral("bincomeMin"),
                           QStringLiteral("bincomeMax"), QStringLiteral("bCashTarget"), QStringLiteral("bFixed"),
                           QStringLiteral("bBonusTotal"), QStringLiteral("bCommision"), QStringLiteral("bSplit"),
                           QStringLiteral("bAvailabilityAllowance"), QStringLiteral("bvsMkt"), QStringLiteral("bvsHayBand"),
@@ -770,42 +771,42 @@ QList<EmpUpgStep> buildEmpUpgPlan()
 
     // Step 59.
     {
-        EmpUpgStep s = empUpgColumn(QStringLiteral("EMERGENC"), QStringLiteral("iPriority"), QStringLiteral("integer"));
+        Step s = empUpgColumn(QStringLiteral("EMERGENC"), QStringLiteral("iPriority"), QStringLiteral("integer"));
         s.plainLabels.append({1006, QStringLiteral("Priority"), QStringLiteral("Spanish"), QStringLiteral("EMERGENC"),
-                              QStringLiteral("iPriority"), a, QStringLiteral("TRUE"), 0, empUpgNullText()});
+                              QStringLiteral("iPriority"), a, QStringLiteral("TRUE"), 0, nullText()});
         plan << s;
     }
 
     // Step 60: a new payroll flag starts as the clock flag.
     {
-        EmpUpgStep s = empUpgColumn(QStringLiteral("TWeekTpl"), QStringLiteral("LToPayroll"), QStringLiteral("Varchar(5)"));
+        Step s = empUpgColumn(QStringLiteral("TWeekTpl"), QStringLiteral("LToPayroll"), QStringLiteral("Varchar(5)"));
         s.copyClockFlag = true;
         plan << s;
     }
     return plan;
 }
 
-const QList<EmpUpgStep> &empUpgPlan()
+const QList<Step> &empUpgPlan()
 {
-    static const QList<EmpUpgStep> plan = buildEmpUpgPlan();
+    static const QList<Step> plan = buildPlan();
     return plan;
 }
 
 // --- Rows of the connected part and of the first general steps --------------------------
 
-EmpUpgPlainLabel empUpgAbsenceTypeLabel()
+PlainLabel absenceTypeLabel()
 {
-    return {321, QStringLiteral("Category"), empUpgNullText(), QStringLiteral("absence"), QStringLiteral("aAbsType"),
-            QStringLiteral("A"), QStringLiteral("TRUE"), 50, empUpgNullText()};
+    return {321, QStringLiteral("Category"), nullText(), QStringLiteral("absence"), QStringLiteral("aAbsType"),
+            QStringLiteral("A"), QStringLiteral("TRUE"), 50, nullText()};
 }
 
-EmpUpgPlainLabel empUpgPayrollCostLabel()
+PlainLabel payrollCostLabel()
 {
-    return {1130, QStringLiteral("Payroll Cost"), empUpgEmptyText(), QStringLiteral("Training"), QStringLiteral("NCalcCost"),
-            QStringLiteral("N"), QStringLiteral("True"), 0, empUpgEmptyText()};
+    return {1130, QStringLiteral("Payroll Cost"), emptyText(), QStringLiteral("Training"), QStringLiteral("NCalcCost"),
+            QStringLiteral("N"), QStringLiteral("True"), 0, emptyText()};
 }
 
-EmpUpgPlainLabel empUpgBsClassLabel()
+PlainLabel bsClassLabel()
 {
     return {21, QStringLiteral("BS Class"), QStringLiteral("NULL"), QStringLiteral("master"), QStringLiteral("ABSClass"),
             QStringLiteral("A"), QStringLiteral("True"), 50, QStringLiteral("NULL")};
@@ -815,7 +816,7 @@ EmpUpgPlainLabel empUpgBsClassLabel()
 
 // Runs one statement whose failure the upgrade ignores (the object is already there, or
 // another machine is making it at the same moment).
-void empUpgIgnoring(const std::function<void()> &statement)
+void ignoring(const std::function<void()> &statement)
 {
     try {
         statement();
@@ -826,13 +827,13 @@ void empUpgIgnoring(const std::function<void()> &statement)
 
 // Whether a master row meets the condition: a count that an index on the condition's column
 // answers without reading the table, and that finds nothing on a database in order.
-bool empUpgAnyRow(Database &employee, const QString &condition)
+bool anyRow(Database &employee, const QString &condition)
 {
     return employee.scalar(QStringLiteral("SELECT count(*) FROM master WHERE ") + condition).toInt() > 0;
 }
 
 // Whether the catalogue declares the column NOT NULL (false for an unknown table or column).
-bool empUpgNotNull(Database &db, const QString &table, const QString &column)
+bool notNull(Database &db, const QString &table, const QString &column)
 {
     db.open();
     const QSqlRecord record = db.connection().record(table);
@@ -842,7 +843,7 @@ bool empUpgNotNull(Database &db, const QString &table, const QString &column)
 
 // A plain LABEL row, written when its number is not yet present (AFIELD is the table's key,
 // so a second row of one number would be refused anyway).
-void empUpgInsertPlainLabel(Database &dictionary, const EmpUpgPlainLabel &r)
+void insertPlainLabel(Database &dictionary, const PlainLabel &r)
 {
     if (dictionary.scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE AFIELD = :f"), {{QStringLiteral("f"), r.number}})
             .toInt()
@@ -862,7 +863,7 @@ void empUpgInsertPlainLabel(Database &dictionary, const EmpUpgPlainLabel &r)
                         {QStringLiteral("m"), r.mask}});
 }
 
-void empUpgInsertPlainTable(Database &dictionary, const EmpUpgPlainTable &r)
+void insertPlainTable(Database &dictionary, const PlainTable &r)
 {
     if (dictionary.scalar(QStringLiteral("SELECT count(*) FROM TABLES WHERE TABLENAME = :t"), {{QStringLiteral("t"), r.table}})
             .toInt()
@@ -874,32 +875,32 @@ void empUpgInsertPlainTable(Database &dictionary, const EmpUpgPlainTable &r)
 }
 
 // The step's dictionary rows. Unprotected registrations raise; the others are each ignored.
-void empUpgRegister(Database &dictionary, const EmpUpgStep &step)
+void empUpgRegister(Database &dictionary, const Step &step)
 {
     auto run = [&step](const std::function<void()> &statement) {
         if (step.registrationRaises)
             statement();
         else
-            empUpgIgnoring(statement);
+            ignoring(statement);
     };
     if (!step.displayName.isEmpty())
         run([&] { RegisterTable(dictionary, step.table, step.displayName); });
-    for (const EmpUpgPlainTable &t : step.plainTables)
-        run([&] { empUpgInsertPlainTable(dictionary, t); });
+    for (const PlainTable &t : step.plainTables)
+        run([&] { insertPlainTable(dictionary, t); });
     for (const LabelRegistration &l : step.labels)
         run([&] { RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType); });
-    for (const EmpUpgPlainLabel &l : step.plainLabels)
-        run([&] { empUpgInsertPlainLabel(dictionary, l); });
+    for (const PlainLabel &l : step.plainLabels)
+        run([&] { insertPlainLabel(dictionary, l); });
 }
 
 // The catalogue of one database as one run of the upgrade sees it: each table's columns are
 // read once and kept up to date with what the run itself creates and adds, so that the
 // hundreds of tests cost one catalogue query per table. A failed change forgets the table,
 // which is then read again (another machine may have changed it at the same moment).
-class EmpUpgCatalogue
+class Catalogue
 {
 public:
-    explicit EmpUpgCatalogue(Database &db)
+    explicit Catalogue(Database &db)
         : m_db(db)
     {
     }
@@ -949,14 +950,14 @@ private:
 };
 
 // The databases one run works on.
-struct EmpUpgDatabases
+struct Databases
 {
-    EmpUpgCatalogue employee;
+    Catalogue employee;
     Database *dictionary;
-    std::optional<EmpUpgCatalogue> dictionaryCatalogue;
-    std::optional<EmpUpgCatalogue> globalProdCatalogue;
+    std::optional<Catalogue> dictionaryCatalogue;
+    std::optional<Catalogue> globalProdCatalogue;
 
-    EmpUpgDatabases(Database &employeeDb, Database *dictionaryDb, Database *globalProdDb)
+    Databases(Database &employeeDb, Database *dictionaryDb, Database *globalProdDb)
         : employee(employeeDb)
         , dictionary(dictionaryDb)
     {
@@ -966,30 +967,30 @@ struct EmpUpgDatabases
             globalProdCatalogue.emplace(*globalProdDb);
     }
 
-    EmpUpgCatalogue *of(EmpUpgTarget target)
+    Catalogue *of(Target target)
     {
         switch (target) {
-        case EmpUpgTarget::Employee:
+        case Target::Employee:
             return &employee;
-        case EmpUpgTarget::Dictionary:
+        case Target::Dictionary:
             return dictionaryCatalogue ? &*dictionaryCatalogue : nullptr;
-        case EmpUpgTarget::GlobalProd:
+        case Target::GlobalProd:
             return globalProdCatalogue ? &*globalProdCatalogue : nullptr;
         }
         return nullptr;
     }
 };
 
-void empUpgRunStep(EmpUpgDatabases &dbs, const EmpUpgStep &step)
+void runStep(Databases &dbs, const Step &step)
 {
-    EmpUpgCatalogue *target = dbs.of(step.target);
+    Catalogue *target = dbs.of(step.target);
     if (!target)
         return; // the database the step works on is not connected in this program
-    if (step.kind == EmpUpgStep::Kind::CreateTable) {
+    if (step.kind == Step::Kind::CreateTable) {
         if (target->tableExists(step.table))
             return;
         if (step.ignoreCreateFailure)
-            empUpgIgnoring([&] { target->createTable(step.table, step.columns); });
+            ignoring([&] { target->createTable(step.table, step.columns); });
         else
             target->createTable(step.table, step.columns);
     } else {
@@ -997,18 +998,18 @@ void empUpgRunStep(EmpUpgDatabases &dbs, const EmpUpgStep &step)
             return;
         const bool added = target->addField(step.table, step.column, step.type);
         if (added && step.copyClockFlag)
-            empUpgIgnoring([&] { target->db().execute(QStringLiteral("Update TWeekTpl Set LToPayroll = LClock")); });
+            ignoring([&] { target->db().execute(QStringLiteral("Update TWeekTpl Set LToPayroll = LClock")); });
     }
     if (dbs.dictionary)
         empUpgRegister(*dbs.dictionary, step);
 }
 
-Database *empUpgRegistered(const QString &alias)
+Database *registered(const QString &alias)
 {
     return SystemDatabase(alias);
 }
 
-void empUpgAbsenceType(Database &employee, Database *dictionary)
+void absenceType(Database &employee, Database *dictionary)
 {
     IniFile global(GlobalIniFileName());
     const QString databaseName = GetCurrentDatabaseName();
@@ -1023,12 +1024,12 @@ void empUpgAbsenceType(Database &employee, Database *dictionary)
     if (!globalUpdate || !dictionary)
         return;
     Database &dict = *dictionary;
-    empUpgIgnoring([&] { empUpgInsertPlainLabel(dict, empUpgAbsenceTypeLabel()); });
-    empUpgIgnoring([&] {
+    ignoring([&] { insertPlainLabel(dict, absenceTypeLabel()); });
+    ignoring([&] {
         dict.execute(QStringLiteral("UPDATE tcmppick SET aMaster = :m WHERE ADEFAULT = :d"),
                      {{QStringLiteral("m"), QStringLiteral("popCategory")}, {QStringLiteral("d"), QStringLiteral("307")}});
     });
-    empUpgIgnoring([&] {
+    ignoring([&] {
         dict.execute(QStringLiteral("INSERT INTO TCMPPICK (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
                                     "VALUES (:f, :m, :t, :s, :d, :p)"),
                      {{QStringLiteral("f"), QStringLiteral("Employee Holiday & Absence Details")},
@@ -1038,79 +1039,79 @@ void empUpgAbsenceType(Database &employee, Database *dictionary)
                       {QStringLiteral("d"), QStringLiteral("321")},
                       {QStringLiteral("p"), QStringLiteral("frmEmpAbs")}});
     });
-    empUpgIgnoring([&] {
+    ignoring([&] {
         dict.execute(QStringLiteral("UPDATE label SET caption = :c WHERE afield = :f"),
                      {{QStringLiteral("c"), QStringLiteral("Type")}, {QStringLiteral("f"), 307}});
     });
     for (const QString &entry : {QStringLiteral("Absence"), QStringLiteral("Holiday"), QStringLiteral("Off-Site Work")}) {
-        empUpgIgnoring([&] {
+        ignoring([&] {
             dict.execute(QStringLiteral("INSERT INTO LOOKUP (ATYPE, AENTRY) VALUES (:t, :e)"),
                          {{QStringLiteral("t"), QStringLiteral("Absence Type")}, {QStringLiteral("e"), entry}});
         });
     }
 }
 
-void empUpgTrainingPayrollCost(Database &employee, Database *dictionary)
+void trainingPayrollCost(Database &employee, Database *dictionary)
 {
     // Tested first: the same as letting the addition fail when the column is there, and cheaper.
     if (!FieldExists(employee, QStringLiteral("Training"), QStringLiteral("NCalcCost")))
         AddField(employee, QStringLiteral("Training"), QStringLiteral("NCalcCost"), QStringLiteral("Numeric (15,2)"));
     if (dictionary)
-        empUpgIgnoring([&] { empUpgInsertPlainLabel(*dictionary, empUpgPayrollCostLabel()); });
+        ignoring([&] { insertPlainLabel(*dictionary, payrollCostLabel()); });
 }
 
-void empUpgCreateEoy(Database &employee, Database *dictionary)
+void createEoy(Database &employee, Database *dictionary)
 {
-    const EmpUpgStep step = empUpgEoyStep();
-    empUpgIgnoring([&] { CreateTableWithColumns(employee, step.table, step.columns); });
+    const Step step = eoyStep();
+    ignoring([&] { CreateTableWithColumns(employee, step.table, step.columns); });
     if (dictionary)
         empUpgRegister(*dictionary, step);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void RunAbsenceTypeUpgrade(Database &employee, Database &dictionary)
 {
-    empUpgAbsenceType(employee, &dictionary);
+    KESTRUM_UNITY_ID::absenceType(employee, &dictionary);
 }
 
 void RunAbsenceTypeUpgrade(Database &employee)
 {
-    empUpgAbsenceType(employee, empUpgRegistered(aliases::VezozaVU()));
+    KESTRUM_UNITY_ID::absenceType(employee, KESTRUM_UNITY_ID::registered(aliases::VezozaVU()));
 }
 
 void RunTrainingPayrollCostStep(Database &employee, Database &dictionary)
 {
-    empUpgTrainingPayrollCost(employee, &dictionary);
+    KESTRUM_UNITY_ID::trainingPayrollCost(employee, &dictionary);
 }
 
 void RunTrainingPayrollCostStep(Database &employee)
 {
-    empUpgTrainingPayrollCost(employee, empUpgRegistered(aliases::VezozaVU()));
+    KESTRUM_UNITY_ID::trainingPayrollCost(employee, KESTRUM_UNITY_ID::registered(aliases::VezozaVU()));
 }
 
 void CreateEmpEOYTable(Database &employee, Database &dictionary)
 {
-    empUpgCreateEoy(employee, &dictionary);
+    KESTRUM_UNITY_ID::createEoy(employee, &dictionary);
 }
 
 void CreateEmpEOYTable(Database &employee)
 {
-    empUpgCreateEoy(employee, empUpgRegistered(aliases::VezozaVU()));
+    KESTRUM_UNITY_ID::createEoy(employee, KESTRUM_UNITY_ID::registered(aliases::VezozaVU()));
 }
 
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary)
 {
-    RunEmployeeSchemaUpgrade(employee, dictionary, empUpgRegistered(aliases::GlobalProd()));
+    RunEmployeeSchemaUpgrade(employee, dictionary, KESTRUM_UNITY_ID::registered(aliases::GlobalProd()));
 }
 
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database *globalProd)
 {
-    EmpUpgDatabases dbs(employee, &dictionary, globalProd);
+    KESTRUM_UNITY_ID::Databases dbs(employee, &dictionary, globalProd);
     // The additions of steps 4 and 5 run at every opening and may fail when the column is
     // there; testing first has the same result and spares the failing statements.
-    auto addWhenMissing = [](EmpUpgCatalogue &catalogue, const QString &table, const QString &field, const QString &type) {
-        empUpgIgnoring([&] {
+    auto addWhenMissing = [](KESTRUM_UNITY_ID::Catalogue &catalogue, const QString &table, const QString &field, const QString &type) {
+        KESTRUM_UNITY_ID::ignoring([&] {
             if (!catalogue.fieldExists(table, field))
                 catalogue.addField(table, field, type);
         });
@@ -1119,32 +1120,32 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
     // Step 4: the employee's absence-scheme class, "Current" where none is set. A database
     // that lacks the index a new one is created with (employee.schema) gets it here, so the
     // test for rows without a class below reads the index, not the whole table.
-    empUpgIgnoring([&] {
+    KESTRUM_UNITY_ID::ignoring([&] {
         if (!dbs.employee.fieldExists(QStringLiteral("master"), QStringLiteral("aBSClass")))
             dbs.employee.addField(QStringLiteral("master"), QStringLiteral("aBSClass"), QStringLiteral("varchar(50)"));
     });
-    empUpgIgnoring([&] {
+    KESTRUM_UNITY_ID::ignoring([&] {
         if (!employee.indexExists(QStringLiteral("idx_master_absclass")))
             employee.execute(QStringLiteral("CREATE INDEX idx_master_absclass ON master (aBSClass)"));
     });
     // The class is set only where the index finds a row without one: opening a database whose
     // employees all have a class reads none of them and writes nothing.
     bool classMissing = false;
-    empUpgIgnoring([&] { classMissing = empUpgAnyRow(employee, QStringLiteral("absClass = '' OR absClass IS NULL")); });
+    KESTRUM_UNITY_ID::ignoring([&] { classMissing = KESTRUM_UNITY_ID::anyRow(employee, QStringLiteral("absClass = '' OR absClass IS NULL")); });
     if (classMissing) {
-        empUpgIgnoring([&] {
+        KESTRUM_UNITY_ID::ignoring([&] {
             employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass = ''"),
                              {{QStringLiteral("c"), QStringLiteral("Current")}});
         });
-        empUpgIgnoring([&] {
+        KESTRUM_UNITY_ID::ignoring([&] {
             employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass IS NULL"),
                              {{QStringLiteral("c"), QStringLiteral("Current")}});
         });
     }
-    empUpgIgnoring([&] { empUpgInsertPlainLabel(dictionary, empUpgBsClassLabel()); });
+    KESTRUM_UNITY_ID::ignoring([&] { KESTRUM_UNITY_ID::insertPlainLabel(dictionary, KESTRUM_UNITY_ID::bsClassLabel()); });
 
     // Step 5: job codes.
-    empUpgIgnoring([&] {
+    KESTRUM_UNITY_ID::ignoring([&] {
         if (!dbs.dictionaryCatalogue->tableExists(QStringLiteral("TJobCode")))
             dbs.dictionaryCatalogue->createTable(
                 QStringLiteral("TJobCode"),
@@ -1159,53 +1160,53 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
     // looked for through the staff-number key first, so that a database without any reads
     // none; a key declared NOT NULL holds no nulls (and SQLite would scan the table for them).
     QString noStaffNo = QStringLiteral("staffno = ''");
-    if (!empUpgNotNull(employee, QStringLiteral("master"), QStringLiteral("staffno")))
+    if (!KESTRUM_UNITY_ID::notNull(employee, QStringLiteral("master"), QStringLiteral("staffno")))
         noStaffNo += QStringLiteral(" OR staffno IS NULL");
-    if (empUpgAnyRow(employee, noStaffNo))
+    if (KESTRUM_UNITY_ID::anyRow(employee, noStaffNo))
         employee.execute(QStringLiteral("DELETE FROM master WHERE staffno IS NULL OR staffno = ''"));
 
     // Step 7: once per installation.
     IniFile global(GlobalIniFileName());
     if (global.readBool(QStringLiteral("Updates"), QStringLiteral("alter events"), true)) {
-        empUpgIgnoring([&] { employee.widenColumn(QStringLiteral("temphrs"), QStringLiteral("aevent"), QStringLiteral("varchar(30)")); });
+        KESTRUM_UNITY_ID::ignoring([&] { employee.widenColumn(QStringLiteral("temphrs"), QStringLiteral("aevent"), QStringLiteral("varchar(30)")); });
         global.writeBool(QStringLiteral("Updates"), QStringLiteral("alter events"), false);
     }
 
     // Steps 8 to 60.
-    for (const EmpUpgStep &step : empUpgPlan())
-        empUpgRunStep(dbs, step);
+    for (const KESTRUM_UNITY_ID::Step &step : KESTRUM_UNITY_ID::empUpgPlan())
+        KESTRUM_UNITY_ID::runStep(dbs, step);
 
     // Step 61: course subjects take 150 characters.
-    empUpgIgnoring([&] { employee.widenColumn(QStringLiteral("training"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)")); });
-    empUpgIgnoring([&] { employee.widenColumn(QStringLiteral("temptpl"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)")); });
+    KESTRUM_UNITY_ID::ignoring([&] { employee.widenColumn(QStringLiteral("training"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)")); });
+    KESTRUM_UNITY_ID::ignoring([&] { employee.widenColumn(QStringLiteral("temptpl"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)")); });
 }
 
 void SeedDataDictionary(Database &dictionary)
 {
     // In the order the upgrades register them, so that where two fields share a number the
     // same one keeps it.
-    empUpgInsertPlainLabel(dictionary, empUpgAbsenceTypeLabel());
+    KESTRUM_UNITY_ID::insertPlainLabel(dictionary, KESTRUM_UNITY_ID::absenceTypeLabel());
     RegisterVisitorsTable(dictionary);
-    empUpgInsertPlainLabel(dictionary, empUpgPayrollCostLabel());
-    empUpgInsertPlainLabel(dictionary, empUpgBsClassLabel());
-    for (const EmpUpgStep &step : empUpgPlan()) {
-        EmpUpgStep seeded = step;
+    KESTRUM_UNITY_ID::insertPlainLabel(dictionary, KESTRUM_UNITY_ID::payrollCostLabel());
+    KESTRUM_UNITY_ID::insertPlainLabel(dictionary, KESTRUM_UNITY_ID::bsClassLabel());
+    for (const KESTRUM_UNITY_ID::Step &step : KESTRUM_UNITY_ID::empUpgPlan()) {
+        KESTRUM_UNITY_ID::Step seeded = step;
         seeded.registrationRaises = true; // a seeding failure is reported, not skipped
-        empUpgRegister(dictionary, seeded);
+        KESTRUM_UNITY_ID::empUpgRegister(dictionary, seeded);
     }
 }
 
 QList<LabelRegistration> EmployeeUpgradeLabels()
 {
-    const auto plain = [](const EmpUpgPlainLabel &l) {
+    const auto plain = [](const KESTRUM_UNITY_ID::PlainLabel &l) {
         return LabelRegistration{l.number, l.fieldSize.toInt(), l.caption, l.table, l.field, l.type};
     };
-    QList<LabelRegistration> rows{plain(empUpgAbsenceTypeLabel())};
+    QList<LabelRegistration> rows{plain(KESTRUM_UNITY_ID::absenceTypeLabel())};
     rows << VisitorsLabels();
-    rows << plain(empUpgPayrollCostLabel()) << plain(empUpgBsClassLabel());
-    for (const EmpUpgStep &step : empUpgPlan()) {
+    rows << plain(KESTRUM_UNITY_ID::payrollCostLabel()) << plain(KESTRUM_UNITY_ID::bsClassLabel());
+    for (const KESTRUM_UNITY_ID::Step &step : KESTRUM_UNITY_ID::empUpgPlan()) {
         rows << step.labels;
-        for (const EmpUpgPlainLabel &l : step.plainLabels)
+        for (const KESTRUM_UNITY_ID::PlainLabel &l : step.plainLabels)
             rows << plain(l);
     }
     return rows;
@@ -1214,10 +1215,10 @@ QList<LabelRegistration> EmployeeUpgradeLabels()
 QStringList EmployeeUpgradeTables()
 {
     QStringList tables{QStringLiteral("Visitors")};
-    for (const EmpUpgStep &step : empUpgPlan()) {
+    for (const KESTRUM_UNITY_ID::Step &step : KESTRUM_UNITY_ID::empUpgPlan()) {
         if (!step.displayName.isEmpty())
             tables << step.table;
-        for (const EmpUpgPlainTable &t : step.plainTables)
+        for (const KESTRUM_UNITY_ID::PlainTable &t : step.plainTables)
             tables << t.table;
     }
     return tables;
@@ -1248,11 +1249,11 @@ QList<UpgradeColumn> EmployeeUpgradeColumns()
     result.append({employee, QStringLiteral("temphrs"), QStringLiteral("aevent"), QStringLiteral("varchar(30)"),
                    Change::WidensColumn});
     // Steps 8 to 60.
-    for (const EmpUpgStep &step : empUpgPlan()) {
-        const QString database = step.target == EmpUpgTarget::Employee     ? employee
-                                 : step.target == EmpUpgTarget::Dictionary ? dictionary
+    for (const KESTRUM_UNITY_ID::Step &step : KESTRUM_UNITY_ID::empUpgPlan()) {
+        const QString database = step.target == KESTRUM_UNITY_ID::Target::Employee     ? employee
+                                 : step.target == KESTRUM_UNITY_ID::Target::Dictionary ? dictionary
                                                                            : globalProd;
-        if (step.kind == EmpUpgStep::Kind::CreateTable) {
+        if (step.kind == KESTRUM_UNITY_ID::Step::Kind::CreateTable) {
             for (const ColumnDef &c : step.columns)
                 result.append({database, step.table, c.name, c.type, Change::CreatesTable});
         } else {

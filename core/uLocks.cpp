@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Schema.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -15,12 +16,12 @@
 #include <QStringList>
 #include <QSysInfo>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // ---------------------------------------------------------------------------------------
 // The running copy
 
-QByteArray locksReadFile(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -29,9 +30,9 @@ QByteArray locksReadFile(const QString &path)
 // The start time of a process in clock ticks since the machine started (field 22 of
 // /proc/<pid>/stat, read after the command name, which may hold blanks and brackets);
 // empty when there is no such process.
-QString locksProcessStart(qint64 pid)
+QString processStart(qint64 pid)
 {
-    const QByteArray stat = locksReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return QString();
@@ -42,13 +43,13 @@ QString locksProcessStart(qint64 pid)
 
 // This start of the machine (the kernel's boot id), so that a process number used again
 // after a restart is not taken for the copy that had it before.
-QString locksBootId()
+QString bootId()
 {
-    static const QString id = QString::fromLatin1(locksReadFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed().left(8));
+    static const QString id = QString::fromLatin1(readFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed().left(8));
     return id;
 }
 
-QString locksHostName()
+QString hostName()
 {
     static const QString host = QSysInfo::machineHostName().left(60);
     return host;
@@ -63,7 +64,7 @@ struct CopyId
 };
 
 // "<host>/<process id>/<boot id>/<process start>"; false when the text is not of that form.
-bool locksParseCopyId(const QString &text, CopyId &id)
+bool parseCopyId(const QString &text, CopyId &id)
 {
     const QStringList parts = text.trimmed().split(QLatin1Char('/'));
     if (parts.size() != 4)
@@ -254,42 +255,42 @@ void releaseLeftoverRows(Database &db, const QString &condition)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString RunningCopyId()
 {
-    static const QString id = locksHostName() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid())
-        + QLatin1Char('/') + locksBootId() + QLatin1Char('/') + locksProcessStart(QCoreApplication::applicationPid());
+    static const QString id = KESTRUM_UNITY_ID::hostName() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('/') + KESTRUM_UNITY_ID::bootId() + QLatin1Char('/') + KESTRUM_UNITY_ID::processStart(QCoreApplication::applicationPid());
     return id;
 }
 
 bool RunningCopyGone(const QString &copyId)
 {
-    CopyId id;
-    if (!locksParseCopyId(copyId, id))
+    KESTRUM_UNITY_ID::CopyId id;
+    if (!KESTRUM_UNITY_ID::parseCopyId(copyId, id))
         return true; // not a copy of this program
-    if (id.host != locksHostName())
+    if (id.host != KESTRUM_UNITY_ID::hostName())
         return false; // cannot be seen from here: kept
-    if (id.boot != locksBootId())
+    if (id.boot != KESTRUM_UNITY_ID::bootId())
         return true; // the machine has started again since
-    const QString start = locksProcessStart(id.pid);
+    const QString start = KESTRUM_UNITY_ID::processStart(id.pid);
     // No such process, or another process under the same number.
     return start.isEmpty() || start != id.start;
 }
 
 bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder)
 {
-    return isRecordLocked(aliases::Employee(), record, lockId, holder);
+    return KESTRUM_UNITY_ID::isRecordLocked(aliases::Employee(), record, lockId, holder);
 }
 
 bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
-    return lockRecord(aliases::Employee(), record, lockId, user, holder);
+    return KESTRUM_UNITY_ID::lockRecord(aliases::Employee(), record, lockId, user, holder);
 }
 
 bool UnlockEmployeeRecord(const QString &record, const QString &lockId)
 {
-    return unlockRecord(aliases::Employee(), record, lockId);
+    return KESTRUM_UNITY_ID::unlockRecord(aliases::Employee(), record, lockId);
 }
 
 bool ReleaseUserLocks()
@@ -297,7 +298,7 @@ bool ReleaseUserLocks()
     if (GetCurrentDatabaseLocation() == QLatin1String("<<NONE>>"))
         return false;
     try {
-        releaseLeftoverRows(RequireSystemDatabase(aliases::Employee()), QString());
+        KESTRUM_UNITY_ID::releaseLeftoverRows(RequireSystemDatabase(aliases::Employee()), QString());
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(643, e.message());
@@ -307,17 +308,17 @@ bool ReleaseUserLocks()
 
 bool IsGlobalRecordLocked(const QString &record, const QString &lockId, QString &holder)
 {
-    return isRecordLocked(aliases::VezozaVU(), record, lockId, holder);
+    return KESTRUM_UNITY_ID::isRecordLocked(aliases::VezozaVU(), record, lockId, holder);
 }
 
 bool LockGlobalRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
-    return lockRecord(aliases::VezozaVU(), record, lockId, user, holder);
+    return KESTRUM_UNITY_ID::lockRecord(aliases::VezozaVU(), record, lockId, user, holder);
 }
 
 bool UnlockGlobalRecord(const QString &record, const QString &lockId)
 {
-    return unlockRecord(aliases::VezozaVU(), record, lockId);
+    return KESTRUM_UNITY_ID::unlockRecord(aliases::VezozaVU(), record, lockId);
 }
 
 bool ReleaseGlobalUserLocks()
@@ -325,7 +326,7 @@ bool ReleaseGlobalUserLocks()
     try {
         // "_" is the single-character wildcard: application locks ("App_...") stay. An empty
         // key may be stored as empty text or as null.
-        releaseLeftoverRows(RequireSystemDatabase(aliases::VezozaVU()),
+        KESTRUM_UNITY_ID::releaseLeftoverRows(RequireSystemDatabase(aliases::VezozaVU()),
                             QStringLiteral("((ALockRecord not like 'App_%') or (ALockRecord is null))"));
         return true;
     } catch (const DbError &e) {

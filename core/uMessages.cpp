@@ -5,12 +5,13 @@
 #include "CoreSchema.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "UnityId.h"
 #include "uConnections.h"
 
 #include <QHash>
 #include <QPointer>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The messages table as read from Global-Prod.
 struct KestrumMessageCache
@@ -107,23 +108,23 @@ QString cellText(const KestrumMessageCache &c, int row, int column)
     return v.isNull() ? QString() : v.toString();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QString MessageText(int number)
 {
-    const KestrumMessageCache *c = readableMessages();
+    const KESTRUM_UNITY_ID::KestrumMessageCache *c = KESTRUM_UNITY_ID::readableMessages();
     if (!c)
         return EnglishMessageText(number);
     const auto it = c->rowByNumber.constFind(number);
     if (it == c->rowByNumber.constEnd())
         return QString::number(number);
-    return cellText(*c, it.value(), languageColumn(*c));
+    return KESTRUM_UNITY_ID::cellText(*c, it.value(), KESTRUM_UNITY_ID::languageColumn(*c));
 }
 
 QString MessageHeading(int number)
 {
-    const KestrumMessageCache *c = readableMessages();
-    const bool exists = c ? c->rowByNumber.contains(number) : englishMessages().byNumber.contains(number);
+    const KESTRUM_UNITY_ID::KestrumMessageCache *c = KESTRUM_UNITY_ID::readableMessages();
+    const bool exists = c ? c->rowByNumber.contains(number) : KESTRUM_UNITY_ID::englishMessages().byNumber.contains(number);
     if (exists)
         return MessageText(778) + QLatin1Char(' ') + QString::number(number) + MessageLineBreak();
     return MessageText(779) + MessageLineBreak();
@@ -131,18 +132,18 @@ QString MessageHeading(int number)
 
 QString TranslateMessage(const QString &englishText)
 {
-    const KestrumMessageCache *c = readableMessages();
+    const KESTRUM_UNITY_ID::KestrumMessageCache *c = KESTRUM_UNITY_ID::readableMessages();
     if (!c)
         return englishText;
     const auto it = c->rowByEnglish.constFind(englishText.toUpper());
     if (it == c->rowByEnglish.constEnd())
         return englishText;
-    return cellText(*c, it.value(), languageColumn(*c));
+    return KESTRUM_UNITY_ID::cellText(*c, it.value(), KESTRUM_UNITY_ID::languageColumn(*c));
 }
 
 QString EnglishMessageText(int number)
 {
-    return englishMessages().byNumber.value(number, QString::number(number));
+    return KESTRUM_UNITY_ID::englishMessages().byNumber.value(number, QString::number(number));
 }
 
 QString GetMessageText(int number)
@@ -182,5 +183,5 @@ bool AskNumberedQuestion(int number)
 
 void ReloadMessages()
 {
-    messageCache().loaded = false;
+    KESTRUM_UNITY_ID::messageCache().loaded = false;
 }

@@ -1,5 +1,6 @@
 #include "uWebUpdate.h"
 
+#include "UnityId.h"
 #include "uSettings.h"
 #include "uSysUpgrade.h"
 
@@ -16,54 +17,54 @@
 #include <QUrl>
 #include <algorithm>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-bool webupdDefaultStartInstaller(const QString &file)
+bool defaultStartInstaller(const QString &file)
 {
     // A downloaded file carries no execute permission.
     QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return QProcess::startDetached(file, {}, QFileInfo(file).absolutePath());
 }
 
-void webupdDefaultEndApplication()
+void defaultEndApplication()
 {
     if (QCoreApplication::instance())
         QCoreApplication::quit();
 }
 
-WebUpdateHooks webupdDefaultHooks()
+WebUpdateHooks defaultHooks()
 {
     WebUpdateHooks hooks;
-    hooks.startInstaller = webupdDefaultStartInstaller;
-    hooks.endApplication = webupdDefaultEndApplication;
+    hooks.startInstaller = defaultStartInstaller;
+    hooks.endApplication = defaultEndApplication;
     return hooks;
 }
 
 // The hourglass for the lifetime of the object.
-class WebupdBusyCursor
+class BusyCursor
 {
 public:
-    WebupdBusyCursor()
+    BusyCursor()
     {
         if (webUpdateHooks().busyCursor)
             webUpdateHooks().busyCursor(true);
     }
-    ~WebupdBusyCursor()
+    ~BusyCursor()
     {
         if (webUpdateHooks().busyCursor)
             webUpdateHooks().busyCursor(false);
     }
-    WebupdBusyCursor(const WebupdBusyCursor &) = delete;
-    WebupdBusyCursor &operator=(const WebupdBusyCursor &) = delete;
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
 // A folder beside the program ("downloads", "updates"), in the machine's data folder.
-QString webupdProgramSubFolder(const QString &name)
+QString programSubFolder(const QString &name)
 {
     return paths::withTrailingSeparator(paths::besideProgram(name));
 }
 
-void webupdShowDownloadError(const QString &address, const QString &cause)
+void showDownloadError(const QString &address, const QString &cause)
 {
     const QString host = QUrl(address).host();
     const QString server = host.isEmpty() ? GetUpdateServer() : host;
@@ -72,23 +73,23 @@ void webupdShowDownloadError(const QString &address, const QString &cause)
 }
 
 // Deletes an earlier file of the target's name; false (with the error shown) when it stays.
-bool webupdRemoveEarlier(const QString &address, const QString &file)
+bool removeEarlier(const QString &address, const QString &file)
 {
     if (!QFileInfo(file).isFile())
         return true;
     QFile earlier(file);
     if (earlier.remove())
         return true;
-    webupdShowDownloadError(address, QStringLiteral("the earlier copy %1 could not be deleted (%2).").arg(file, earlier.errorString()));
+    showDownloadError(address, QStringLiteral("the earlier copy %1 could not be deleted (%2).").arg(file, earlier.errorString()));
     return false;
 }
 
 // The body of a download: into folder, with the progress display. True when fetched.
-bool webupdDownloadInto(const QString &address, const QString &folder, bool replace)
+bool downloadInto(const QString &address, const QString &folder, bool replace)
 {
-    WebupdBusyCursor busy;
+    BusyCursor busy;
     const QString file = folder + FileNameOfUrl(address);
-    if (replace && !webupdRemoveEarlier(address, file))
+    if (replace && !removeEarlier(address, file))
         return false;
     QCoreApplication::processEvents();
     QDir().mkpath(folder);
@@ -110,23 +111,23 @@ bool webupdDownloadInto(const QString &address, const QString &folder, bool repl
     QCoreApplication::processEvents();
 
     if (!result.ok && !result.cancelled)
-        webupdShowDownloadError(address, DownloadFailureInWords(address, result.error, result.responseCode));
+        showDownloadError(address, DownloadFailureInWords(address, result.error, result.responseCode));
     return result.ok;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 DownloadProgressView::~DownloadProgressView() = default;
 
 WebUpdateHooks &webUpdateHooks()
 {
-    static WebUpdateHooks hooks = webupdDefaultHooks();
+    static WebUpdateHooks hooks = KESTRUM_UNITY_ID::defaultHooks();
     return hooks;
 }
 
 void resetWebUpdateHooks()
 {
-    webUpdateHooks() = webupdDefaultHooks();
+    webUpdateHooks() = KESTRUM_UNITY_ID::defaultHooks();
 }
 
 QString GetUpdateServer()
@@ -196,12 +197,12 @@ QString FileNameOfUrl(const QString &address)
 
 bool DownloadFile(const QString &address, bool replace)
 {
-    return webupdDownloadInto(address, webupdProgramSubFolder(QStringLiteral("downloads")), replace);
+    return KESTRUM_UNITY_ID::downloadInto(address, KESTRUM_UNITY_ID::programSubFolder(QStringLiteral("downloads")), replace);
 }
 
 bool IsNewerVersionAvailable(TfrmActProd &form)
 {
-    const QString file = webupdProgramSubFolder(QStringLiteral("downloads")) + QStringLiteral("version.ini");
+    const QString file = KESTRUM_UNITY_ID::programSubFolder(QStringLiteral("downloads")) + QStringLiteral("version.ini");
     if (!QFileInfo(file).isFile()) {
         dialogs::showInformation(QStringLiteral("Unable able to download latest version from the web"), QString());
         return false;
@@ -213,11 +214,11 @@ bool IsNewerVersionAvailable(TfrmActProd &form)
 
 bool DownloadAndRunInstaller(TfrmActProd &, const QString &address)
 {
-    WebupdBusyCursor busy;
-    const QString folder = webupdProgramSubFolder(QStringLiteral("updates"));
+    KESTRUM_UNITY_ID::BusyCursor busy;
+    const QString folder = KESTRUM_UNITY_ID::programSubFolder(QStringLiteral("updates"));
     QDir().mkpath(folder);
     // Only an installer fetched now may start: an earlier one of the same name goes first.
-    if (!webupdDownloadInto(address, folder, true))
+    if (!KESTRUM_UNITY_ID::downloadInto(address, folder, true))
         return false;
     const QString local = folder + FileNameOfUrl(address);
     if (!QFileInfo(local).isFile())
@@ -237,7 +238,7 @@ void RunWebVersionCheck()
         dialogs::showInformation(NoUpdateServerText());
         return;
     }
-    WebupdBusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     TfrmActProd form;
     if (!DownloadFile(GetWebDownloadLocation() + QStringLiteral("version.ini"), true))
         return; // the download's error has been shown; nothing is known about newer versions

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uConnect.h"
 
 #include "Database.h"
@@ -10,7 +11,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 ConnectionSettings settings(const QString &type)
 {
@@ -213,4 +214,4 @@ TEST_F(ConnectFromSettings, VerifyingTheSystemDatabasesNamesTheOneMissingOrDamag
     EXPECT_TRUE(error.contains(QStringLiteral("CentralGlobal"))) << qPrintable(error);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uWebUpdate.h"
 
 #include "IniFile.h"
@@ -11,10 +12,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Records what the check asks of the progress display; cancels when told to.
-struct WebUpdateRecord
+struct Record
 {
     int viewsStarted = 0;
     int viewsFinished = 0;
@@ -30,7 +31,7 @@ struct WebUpdateRecord
 class RecordingView : public DownloadProgressView
 {
 public:
-    explicit RecordingView(WebUpdateRecord &record)
+    explicit RecordingView(Record &record)
         : m_record(record)
     {
     }
@@ -43,7 +44,7 @@ public:
     void finished() override { ++m_record.viewsFinished; }
 
 private:
-    WebUpdateRecord &m_record;
+    Record &m_record;
 };
 
 class WebUpdateTest : public ::testing::TestWithParam<nettest::LocalServer::Protocol>
@@ -116,7 +117,7 @@ protected:
 
     QString programDir, besideDir, served;
     ScriptedDialogService *boxes = nullptr;
-    WebUpdateRecord record;
+    Record record;
     std::unique_ptr<nettest::LocalServer> server;
 };
 
@@ -331,4 +332,4 @@ TEST(WebUpdate, DownloadFailuresInWords)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "fBaseBlk.h"
 #include "uConnections.h"
@@ -17,14 +18,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 // The last letter typed in a pick list, kept between uses as the original kept it.
 QChar &genListLastKey()
 {
     static QChar key;
     return key;
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmGenList::TfrmGenList(QWidget *parent)
     : QDialog(parent)
@@ -77,12 +78,12 @@ QString TfrmGenList::LeftStr(const QString &text, int n)
 
 QChar TfrmGenList::LastKey()
 {
-    return genListLastKey();
+    return KESTRUM_UNITY_ID::genListLastKey();
 }
 
 void TfrmGenList::SetLastKey(QChar key)
 {
-    genListLastKey() = key;
+    KESTRUM_UNITY_ID::genListLastKey() = key;
 }
 
 ::Database &TfrmGenList::listDatabase() const
@@ -230,7 +231,7 @@ void TfrmGenList::grdListKeyPress(QChar key)
     if (!Table1->active() || Table1->isEmpty())
         return;
     const QChar upper = key.toUpper();
-    if (upper != genListLastKey().toUpper())
+    if (upper != KESTRUM_UNITY_ID::genListLastKey().toUpper())
         gotoNearest(QString(upper));
     else
         Table1->next();
@@ -239,7 +240,7 @@ void TfrmGenList::grdListKeyPress(QChar key)
         Table1->first();
         gotoNearest(QString(upper));
     }
-    genListLastKey() = key;
+    KESTRUM_UNITY_ID::genListLastKey() = key;
 }
 
 void TfrmGenList::cmdHelpClick()

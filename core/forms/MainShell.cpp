@@ -1,5 +1,6 @@
 #include "MainShell.h"
 
+#include "UnityId.h"
 #include "WindowOrder.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 
 #include <csignal>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Programs this run started, by file: a second start of one that still runs is not needed.
 QHash<QString, qint64> &mainShellStarted()
@@ -21,7 +22,7 @@ QHash<QString, qint64> &mainShellStarted()
     return started;
 }
 
-bool mainShellRunning(qint64 pid)
+bool running(qint64 pid)
 {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
@@ -52,7 +53,7 @@ MainShell desktopShell()
         }
         // A program of ours that still runs keeps its own window; it is not started twice.
         for (auto it = mainShellStarted().cbegin(); it != mainShellStarted().cend(); ++it) {
-            if (it.key().startsWith(title.toUpper()) && mainShellRunning(it.value()))
+            if (it.key().startsWith(title.toUpper()) && running(it.value()))
                 return true;
         }
         return false;
@@ -60,15 +61,15 @@ MainShell desktopShell()
     return shell;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 MainShell &mainShell()
 {
-    static MainShell shell = desktopShell();
+    static MainShell shell = KESTRUM_UNITY_ID::desktopShell();
     return shell;
 }
 
 void ResetMainShell()
 {
-    mainShell() = desktopShell();
+    mainShell() = KESTRUM_UNITY_ID::desktopShell();
 }

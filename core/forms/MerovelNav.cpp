@@ -1,19 +1,20 @@
 #include "MerovelNav.h"
 
 #include "NavImages.h"
+#include "UnityId.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int kNavTagRole = Qt::UserRole + 1;
-constexpr int kNavImageRole = Qt::UserRole + 2;
+namespace { namespace KESTRUM_UNITY_ID {
+constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;
 
 // Draws an item as a large icon centred above its caption (wrapped, centred), with a
 // silver highlight under the mouse.
-class MerovelNavItemDelegate : public QStyledItemDelegate
+class ItemDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -50,7 +51,7 @@ public:
     }
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TNavItemList::TNavItemList(const QString &name, QWidget *parent)
     : QListWidget(parent)
@@ -66,7 +67,7 @@ TNavItemList::TNavItemList(const QString &name, QWidget *parent)
     setResizeMode(QListView::Adjust); // item heights follow the width the list gets
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
-    setItemDelegate(new MerovelNavItemDelegate(this));
+    setItemDelegate(new KESTRUM_UNITY_ID::ItemDelegate(this));
     // White list, black text; the delegate hot-tracks in silver.
     setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"));
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickItem(row(item)); });
@@ -82,8 +83,8 @@ void TNavItemList::setImageList(const TImageList *images)
 int TNavItemList::addNavigationItem(const QString &text, int imageIndex, int tag, const NavigationCommand &command)
 {
     auto *item = new QListWidgetItem(text, this);
-    item->setData(kNavTagRole, tag);
-    item->setData(kNavImageRole, imageIndex);
+    item->setData(KESTRUM_UNITY_ID::kTagRole, tag);
+    item->setData(KESTRUM_UNITY_ID::kImageRole, imageIndex);
     m_commands.append(command);
     const int index = count() - 1;
     refreshIcon(index);
@@ -96,8 +97,8 @@ int TNavItemList::insertNavigationItem(int position, const QString &text, int im
     if (position < 0 || position >= count())
         return addNavigationItem(text, imageIndex, tag, command);
     auto *item = new QListWidgetItem(text);
-    item->setData(kNavTagRole, tag);
-    item->setData(kNavImageRole, imageIndex);
+    item->setData(KESTRUM_UNITY_ID::kTagRole, tag);
+    item->setData(KESTRUM_UNITY_ID::kImageRole, imageIndex);
     insertItem(position, item);
     m_commands.insert(position, command);
     refreshIcon(position);
@@ -137,19 +138,19 @@ int TNavItemList::navigationItemCount() const
 int TNavItemList::navigationItemTag(int index) const
 {
     const QListWidgetItem *it = item(index);
-    return it ? it->data(kNavTagRole).toInt() : 0;
+    return it ? it->data(KESTRUM_UNITY_ID::kTagRole).toInt() : 0;
 }
 
 int TNavItemList::navigationItemImageIndex(int index) const
 {
     const QListWidgetItem *it = item(index);
-    return it ? it->data(kNavImageRole).toInt() : -1;
+    return it ? it->data(KESTRUM_UNITY_ID::kImageRole).toInt() : -1;
 }
 
 void TNavItemList::setNavigationItemImageIndex(int index, int imageIndex)
 {
     if (QListWidgetItem *it = item(index)) {
-        it->setData(kNavImageRole, imageIndex);
+        it->setData(KESTRUM_UNITY_ID::kImageRole, imageIndex);
         refreshIcon(index);
     }
 }
@@ -171,7 +172,7 @@ void TNavItemList::refreshIcon(int index)
     QListWidgetItem *it = item(index);
     if (!it)
         return;
-    const int image = it->data(kNavImageRole).toInt();
+    const int image = it->data(KESTRUM_UNITY_ID::kImageRole).toInt();
     it->setIcon(m_images ? m_images->icon(image) : QIcon());
     // A denied item shows its greyed image and greyed text.
     it->setForeground(NavigationItemDenied(image) ? QColor(Qt::gray) : QColor(Qt::black));

@@ -1,5 +1,7 @@
 #include "NavImages.h"
 
+#include "UnityId.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -77,9 +79,9 @@ QPixmap GreyedPixmap(const QPixmap &image)
     return QPixmap::fromImage(grey);
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-struct NavImagesLargeIcon
+struct LargeIcon
 {
     int pair;
     const char *glyph;
@@ -87,7 +89,7 @@ struct NavImagesLargeIcon
 };
 
 // Pair n is image 2n (normal) and 2n + 1 (greyed); the colour is the group's.
-const NavImagesLargeIcon navImagesLarge[] = {
+const LargeIcon large[] = {
     {0, "x-office-spreadsheet", "#3465a4"},
     {1, "accessories-dictionary", "#3465a4"},
     {2, "call-start", "#3465a4"},
@@ -147,13 +149,13 @@ const NavImagesLargeIcon navImagesLarge[] = {
     {56, "view-grid", "#5c6b7a"},
 };
 
-struct NavImagesToolIcon
+struct ToolIcon
 {
     int index;
     const char *glyph;
 };
 
-const NavImagesToolIcon navImagesTool[] = {
+const ToolIcon navImagesTool[] = {
     {0, "edit-cut"},
     {1, "edit-copy"},
     {2, "edit-paste"},
@@ -215,14 +217,14 @@ QPixmap navImagesTile(const QString &glyphPath, const QColor &colour)
     return QPixmap::fromImage(tile);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void FillLargeImageList(TImageList &list)
 {
-    for (const NavImagesLargeIcon &icon : navImagesLarge) {
+    for (const KESTRUM_UNITY_ID::LargeIcon &icon : KESTRUM_UNITY_ID::large) {
         const int normal = icon.pair * 2;
         list.setSource(normal, [glyph = icon.glyph, colour = icon.colour] {
-            return navImagesTile(QStringLiteral(":/kestrum/icons/nav/%1.png").arg(QLatin1String(glyph)),
+            return KESTRUM_UNITY_ID::navImagesTile(QStringLiteral(":/kestrum/icons/nav/%1.png").arg(QLatin1String(glyph)),
                                  QColor(QLatin1String(colour)));
         });
         list.setSource(normal + 1, [&list, normal] { return GreyedPixmap(list.image(normal)); });
@@ -231,8 +233,8 @@ void FillLargeImageList(TImageList &list)
 
 void FillToolbarImageList(TImageList &list)
 {
-    for (const NavImagesToolIcon &icon : navImagesTool) {
-        const QImage glyph = navImagesGlyph(QStringLiteral(":/kestrum/icons/tool/%1.png").arg(QLatin1String(icon.glyph)),
+    for (const KESTRUM_UNITY_ID::ToolIcon &icon : KESTRUM_UNITY_ID::navImagesTool) {
+        const QImage glyph = KESTRUM_UNITY_ID::navImagesGlyph(QStringLiteral(":/kestrum/icons/tool/%1.png").arg(QLatin1String(icon.glyph)),
                                             QColor(0x2e, 0x34, 0x36), 16);
         list.set(icon.index, QPixmap::fromImage(glyph));
     }

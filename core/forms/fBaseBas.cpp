@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "ExitNotifyDBEdit.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "Field.h"
 #include "FilterDialog.h"
@@ -40,14 +41,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Restores the normal cursor when a step ends, however it ends.
-class BaseBasicWaitCursor
+class WaitCursor
 {
 public:
-    BaseBasicWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BaseBasicWaitCursor() { restore(); }
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
     void restore()
     {
         if (m_on) {
@@ -60,7 +61,7 @@ private:
     bool m_on = true;
 };
 
-QString baseBasicErrorText(const std::exception &error)
+QString errorText(const std::exception &error)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&error))
         return db->message();
@@ -73,13 +74,13 @@ bool baseBasicEditing(const Query *q)
 }
 
 // The name part X of "edt" + X / "pop" + X: from the fourth character, at most 20.
-QString baseBasicSuffix(const QString &name)
+QString suffix(const QString &name)
 {
     return name.mid(3, 20);
 }
 
 // A component of the form by name, ignoring case as the original's lookup did.
-QObject *baseBasicFind(const QObject *form, const QString &name)
+QObject *find(const QObject *form, const QString &name)
 {
     if (name.isEmpty())
         return nullptr;
@@ -98,7 +99,7 @@ QString baseBasicText(const QObject *edit)
     return QString();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
     : TfrmBaseBlank(parent)
@@ -318,7 +319,7 @@ void TfrmBaseBasic::FormCreate()
             q->open();
         } catch (const std::exception &error) {
             dialogs::showMessage(QStringLiteral("A problem has occurred when opening ") + q->objectName()
-                                 + baseBasicErrorText(error));
+                                 + KESTRUM_UNITY_ID::errorText(error));
             for (Query *open : std::as_const(DataSets))
                 open->close();
             m_openFailed = true;
@@ -393,7 +394,7 @@ void TfrmBaseBasic::FormClose()
 
 void TfrmBaseBasic::FormCloseQuery(bool &canClose)
 {
-    if (!baseBasicEditing(NavigatorDataSet()))
+    if (!KESTRUM_UNITY_ID::baseBasicEditing(NavigatorDataSet()))
         return;
     if (AskNumberedQuestion(660)) {
         // A save that fails keeps the screen open with the changes.
@@ -515,14 +516,14 @@ void TfrmBaseBasic::PrepareFormControls()
     for (TKOPopUpList *button : buttons) {
         button->IniFile = QStringLiteral("Reraru.Ini");
         button->PreventChange = PickListsLocked;
-        if (baseBasicFind(this, QStringLiteral("edt") + baseBasicSuffix(button->objectName())))
+        if (KESTRUM_UNITY_ID::find(this, QStringLiteral("edt") + KESTRUM_UNITY_ID::suffix(button->objectName())))
             button->OnClick = [this](TKOPopUpList *sender) { CopyPickedValue(sender); };
     }
     for (TExitNotifyDBEdit *edit : findChildren<TExitNotifyDBEdit *>()) {
         const QString name = edit->objectName();
         if (!name.startsWith(QLatin1String("edt"), Qt::CaseInsensitive))
             continue;
-        if (!qobject_cast<TKOPopUpList *>(baseBasicFind(this, QStringLiteral("pop") + baseBasicSuffix(name))))
+        if (!qobject_cast<TKOPopUpList *>(KESTRUM_UNITY_ID::find(this, QStringLiteral("pop") + KESTRUM_UNITY_ID::suffix(name))))
             continue;
         if (PickListsLocked)
             edit->OnExitHandler = [this](QObject *sender) { RequirePickListEntry(sender); };
@@ -643,7 +644,7 @@ void TfrmBaseBasic::cmdSaveClick()
         focused->clearFocus();
     QList<Query *> posted;
     for (Query *q : std::as_const(DataSets)) {
-        if (baseBasicEditing(q)) {
+        if (KESTRUM_UNITY_ID::baseBasicEditing(q)) {
             q->post();
             posted << q;
         }
@@ -673,7 +674,7 @@ void TfrmBaseBasic::cmdCancelClick()
 {
     QScopedValueRollback<bool> busy(m_inCommand, true);
     for (Query *q : std::as_const(DataSets)) {
-        if (baseBasicEditing(q))
+        if (KESTRUM_UNITY_ID::baseBasicEditing(q))
             q->cancel();
         // Changes posted but not written (a save that failed) are given up as well.
         if (q->active() && q->cachedUpdates() && q->updatesPending())
@@ -806,7 +807,7 @@ void TfrmBaseBasic::cmdFilterClick()
         return;
     int before = 0;
     {
-        BaseBasicWaitCursor wait;
+        KESTRUM_UNITY_ID::WaitCursor wait;
         dlgFilter->setDataSource(DBNavigator->dataSource());
         dlgFilter->clearFilter();
         q->close();
@@ -837,7 +838,7 @@ bool TfrmBaseBasic::CheckFormPopupsEnabled()
 
 QWidget *TfrmBaseBasic::partnerEdit(const QString &buttonName) const
 {
-    return qobject_cast<QWidget *>(baseBasicFind(this, QStringLiteral("edt") + baseBasicSuffix(buttonName)));
+    return qobject_cast<QWidget *>(KESTRUM_UNITY_ID::find(this, QStringLiteral("edt") + KESTRUM_UNITY_ID::suffix(buttonName)));
 }
 
 int TfrmBaseBasic::countPickEntry(const QString &listName, const QString &value)
@@ -848,14 +849,14 @@ int TfrmBaseBasic::countPickEntry(const QString &listName, const QString &value)
 void TfrmBaseBasic::RequirePickListEntry(QObject *sender)
 {
     PickListCheckFailed = false;
-    if (!baseBasicEditing(NavigatorDataSet()))
+    if (!KESTRUM_UNITY_ID::baseBasicEditing(NavigatorDataSet()))
         return;
     auto *edit = qobject_cast<QLineEdit *>(sender);
     if (!edit)
         return;
     try {
         const auto *button = qobject_cast<TKOPopUpList *>(
-            baseBasicFind(this, QStringLiteral("pop") + baseBasicSuffix(edit->objectName())));
+            KESTRUM_UNITY_ID::find(this, QStringLiteral("pop") + KESTRUM_UNITY_ID::suffix(edit->objectName())));
         if (!button)
             return;
         const QString listName = button->Table;
@@ -880,22 +881,22 @@ void TfrmBaseBasic::RequirePickListEntry(QObject *sender)
 
 void TfrmBaseBasic::CheckPickListEntry(QObject *sender)
 {
-    if (!baseBasicEditing(NavigatorDataSet()))
+    if (!KESTRUM_UNITY_ID::baseBasicEditing(NavigatorDataSet()))
         return;
     auto *edit = qobject_cast<QLineEdit *>(sender);
     if (!edit)
         return;
     try {
-        const QString buttonName = QStringLiteral("pop") + baseBasicSuffix(edit->objectName());
+        const QString buttonName = QStringLiteral("pop") + KESTRUM_UNITY_ID::suffix(edit->objectName());
         QString listName;
         QString master;
         if (FindSlaveMaster(buttonName, master)) {
             const QWidget *masterEdit = partnerEdit(master);
             if (!masterEdit)
                 return; // no edit for the master: no check
-            listName = buttonName + QLatin1Char('_') + baseBasicText(masterEdit);
+            listName = buttonName + QLatin1Char('_') + KESTRUM_UNITY_ID::baseBasicText(masterEdit);
         } else {
-            const auto *button = qobject_cast<TKOPopUpList *>(baseBasicFind(this, buttonName));
+            const auto *button = qobject_cast<TKOPopUpList *>(KESTRUM_UNITY_ID::find(this, buttonName));
             if (!button)
                 return;
             listName = button->Table;
@@ -911,7 +912,7 @@ void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, co
     if (listName.isEmpty() || value.isEmpty())
         return;
     PickListCheckFailed = false;
-    BaseBasicWaitCursor wait;
+    KESTRUM_UNITY_ID::WaitCursor wait;
     if (countPickEntry(listName, value) != 0)
         return;
     wait.restore();
@@ -925,7 +926,7 @@ void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, co
 
 void TfrmBaseBasic::OpenPickListForEdit(const QString &editName)
 {
-    if (auto *button = qobject_cast<TKOPopUpList *>(baseBasicFind(this, QStringLiteral("pop") + editName.mid(3))))
+    if (auto *button = qobject_cast<TKOPopUpList *>(KESTRUM_UNITY_ID::find(this, QStringLiteral("pop") + editName.mid(3))))
         button->click();
 }
 

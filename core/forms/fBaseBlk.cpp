@@ -1,6 +1,7 @@
 #include "fBaseBlk.h"
 
 #include "DBDataLink.h"
+#include "UnityId.h"
 #include "dHelp.h"
 
 #include <QCloseEvent>
@@ -12,13 +13,13 @@
 #include <QScreen>
 #include <QVariant>
 
-namespace {
-std::function<void(QWidget *, int)> &baseBlankHelpHandler()
+namespace { namespace KESTRUM_UNITY_ID {
+std::function<void(QWidget *, int)> &helpHandler()
 {
     static std::function<void(QWidget *, int)> handler;
     return handler;
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmBaseBlank::TfrmBaseBlank(QWidget *parent)
     : QWidget(parent)
@@ -68,13 +69,13 @@ void TfrmBaseBlank::setModalResult(int result)
 
 void TfrmBaseBlank::ShowHelpContext(QWidget *sender, int context)
 {
-    if (baseBlankHelpHandler())
-        baseBlankHelpHandler()(sender, context);
+    if (KESTRUM_UNITY_ID::helpHandler())
+        KESTRUM_UNITY_ID::helpHandler()(sender, context);
 }
 
 void TfrmBaseBlank::SetHelpHandler(std::function<void(QWidget *, int)> handler)
 {
-    baseBlankHelpHandler() = std::move(handler);
+    KESTRUM_UNITY_ID::helpHandler() = std::move(handler);
 }
 
 int TfrmBaseBlank::Tag(const QObject *component)
@@ -95,7 +96,7 @@ bool TfrmBaseBlank::runCommand(const std::function<void()> &command)
 void TfrmBaseBlank::showHelp()
 {
     // Without a help handler of the application's own, the help routine of the forms.
-    if (baseBlankHelpHandler())
+    if (KESTRUM_UNITY_ID::helpHandler())
         ShowHelpContext(this, HelpContext);
     else
         ShowFormHelp(HelpContext, objectName(), windowTitle());

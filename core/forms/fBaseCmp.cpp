@@ -10,6 +10,7 @@
 #include "Popuplist.h"
 #include "Query.h"
 #include "Superlab.h"
+#include "UnityId.h"
 #include "dHelp.h"
 #include "d_EmpCom.h"
 #include "fMainForm.h"
@@ -39,9 +40,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-QWidget *companyMainWindow()
+QWidget *mainWindow()
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -51,26 +52,26 @@ QWidget *companyMainWindow()
     return nullptr;
 }
 
-QLabel *companySubCountPanel()
+QLabel *subCountPanel()
 {
-    QWidget *main = companyMainWindow();
+    QWidget *main = mainWindow();
     if (!main)
         return nullptr;
     QWidget *bar = main->findChild<QWidget *>(QStringLiteral("stbKestrum"));
     return bar ? bar->findChild<QLabel *>(QStringLiteral("pnlSubCount")) : nullptr;
 }
 
-QString companyErrorText(const std::exception &error)
+QString errorText(const std::exception &error)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&error))
         return db->message();
     return QString::fromUtf8(error.what());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 std::function<void(QWidget *target)> TfrmBaseCompany::OpenTranslationWindow = [](QWidget *) {
-    if (auto *main = qobject_cast<TfrmMainForm *>(companyMainWindow()))
+    if (auto *main = qobject_cast<TfrmMainForm *>(KESTRUM_UNITY_ID::mainWindow()))
         main->ScreenNotAvailable(QStringLiteral("&Translate"));
     else
         dialogs::showMessage(QStringLiteral("\"Translate\" is not available in this version of Kestrum."));
@@ -269,7 +270,7 @@ void TfrmBaseCompany::FormClose()
     for (const QMetaObject::Connection &c : std::as_const(m_countConnections))
         disconnect(c);
     m_countConnections.clear();
-    if (QLabel *panel = companySubCountPanel())
+    if (QLabel *panel = KESTRUM_UNITY_ID::subCountPanel())
         panel->clear();
     TfrmBasePgc::FormClose();
 }
@@ -291,7 +292,7 @@ void TfrmBaseCompany::mnuTranslateClick()
 void TfrmBaseCompany::ShowSubCount()
 {
     LockID = objectName();
-    QLabel *panel = companySubCountPanel();
+    QLabel *panel = KESTRUM_UNITY_ID::subCountPanel();
     if (!panel)
         return;
     const Query *q = NavigatorDataSet();
@@ -381,7 +382,7 @@ void TfrmBaseCompany::cmdSaveClick()
         // The screen stays in its edit with the user's changes, its lock and the main
         // window's state 8, so that the user can put the record right and save again, or
         // cancel; nobody else edits it meanwhile. The save ends silently (a close waits).
-        ShowNumberedError(4, companyErrorText(error));
+        ShowNumberedError(4, KESTRUM_UNITY_ID::errorText(error));
         throw AbortError();
     }
     // The lock goes under the text it was taken with, also when the save changed the key.
@@ -431,7 +432,7 @@ void TfrmBaseCompany::cmdDeleteClick()
         UnlockRecord(record, LockID);
         throw;
     } catch (const std::exception &error) {
-        ShowNumberedError(5, companyErrorText(error));
+        ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
     }
     UnlockRecord(record, LockID);
 }

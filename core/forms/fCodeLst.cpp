@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "Query.h"
 #include "QueryTableModel.h"
+#include "UnityId.h"
 #include "d_GblHR.h"
 #include "fTranslate.h"
 
@@ -22,11 +23,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The grid's own column titles over the dataset's model (the shared dataset's display labels
 // stay as they are).
-class CodeLstTitleModel : public QIdentityProxyModel
+class TitleModel : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -40,16 +41,16 @@ public:
     }
 };
 
-const QString kCodeLstCostCode = QStringLiteral("DravoltCostCode");
-const QString kCodeLstAreaCode = QStringLiteral("DravoltAreaCode");
-const QString kCodeLstPayCode = QStringLiteral("DravoltPayCode");
+const QString kCostCode = QStringLiteral("DravoltCostCode");
+const QString kAreaCode = QStringLiteral("DravoltAreaCode");
+const QString kPayCode = QStringLiteral("DravoltPayCode");
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmCodeLst::TfrmCodeLst(QWidget *parent)
     : QDialog(parent)
     , m_model(new QueryTableModel(this))
-    , m_titles(new CodeLstTitleModel(this))
+    , m_titles(new KESTRUM_UNITY_ID::TitleModel(this))
     , m_sortGroup(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("frmCodeLst"));
@@ -158,7 +159,7 @@ void TfrmCodeLst::FormClose()
 // Two columns: the code (10 characters wide) and the description (100 wide).
 void TfrmCodeLst::layoutColumns(bool costCodes)
 {
-    auto *titles = static_cast<CodeLstTitleModel *>(m_titles);
+    auto *titles = static_cast<KESTRUM_UNITY_ID::TitleModel *>(m_titles);
     titles->titles.clear();
     Query *q = m_model->query();
     if (!q)
@@ -214,7 +215,7 @@ void TfrmCodeLst::rdgSortClick()
     edtSearch->blockSignals(false);
     edtSearch->setFocus();
     if (chosen == rdgSortCode)
-        m_searchField = m_codeKind == kCodeLstCostCode ? QStringLiteral("ACostCode") : QStringLiteral("IArea");
+        m_searchField = m_codeKind == KESTRUM_UNITY_ID::kCostCode ? QStringLiteral("ACostCode") : QStringLiteral("IArea");
     else
         m_searchField = QStringLiteral("ADesc");
     if (!m_codeQuery)
@@ -230,11 +231,11 @@ void TfrmCodeLst::rdgSortClick()
 
 QString TfrmCodeLst::codeColumn() const
 {
-    if (m_codeKind == kCodeLstCostCode)
+    if (m_codeKind == KESTRUM_UNITY_ID::kCostCode)
         return QStringLiteral("ACostCode");
-    if (m_codeKind == kCodeLstAreaCode)
+    if (m_codeKind == KESTRUM_UNITY_ID::kAreaCode)
         return QStringLiteral("IArea");
-    if (m_codeKind == kCodeLstPayCode)
+    if (m_codeKind == KESTRUM_UNITY_ID::kPayCode)
         return QStringLiteral("APayCode");
     return {};
 }

@@ -1,19 +1,21 @@
 #include "fDown.h"
 
+#include "UnityId.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-QString fdownSize(qint64 bytes)
+QString size(qint64 bytes)
 {
     return QLocale().formattedDataSize(bytes);
 }
 
-QString fdownDuration(qint64 seconds)
+QString duration(qint64 seconds)
 {
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600)
@@ -21,7 +23,7 @@ QString fdownDuration(qint64 seconds)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmDown::TfrmDown(QWidget *parent)
     : QProgressDialog(parent)
@@ -53,18 +55,18 @@ bool TfrmDown::progress(qint64 received, qint64 total)
 {
     const qint64 elapsedMs = std::max<qint64>(m_clock.elapsed(), 1);
     const qint64 rate = received * 1000 / elapsedMs;
-    QString line = QStringLiteral("%1 %2").arg(QStringLiteral("Progress :"), fdownSize(received));
+    QString line = QStringLiteral("%1 %2").arg(QStringLiteral("Progress :"), KESTRUM_UNITY_ID::size(received));
     if (total > 0) {
-        line += QStringLiteral(" %1 %2").arg(QStringLiteral("of"), fdownSize(total));
+        line += QStringLiteral(" %1 %2").arg(QStringLiteral("of"), KESTRUM_UNITY_ID::size(total));
         // The bar counts per mille so that files above 2 GB fit its int range.
         setRange(0, 1000);
         setValue(int(received * 1000 / total));
     } else {
         setValue(0); // busy indicator while the size is unknown; also shows the dialog in time
     }
-    line += QStringLiteral("\n%1 %2/s").arg(QStringLiteral("Transfer rate :"), fdownSize(rate));
+    line += QStringLiteral("\n%1 %2/s").arg(QStringLiteral("Transfer rate :"), KESTRUM_UNITY_ID::size(rate));
     if (total > 0 && rate > 0)
-        line += QStringLiteral("\n%1 %2").arg(QStringLiteral("Estimated time left :"), fdownDuration((total - received) / rate));
+        line += QStringLiteral("\n%1 %2").arg(QStringLiteral("Estimated time left :"), KESTRUM_UNITY_ID::duration((total - received) / rate));
     m_status = line;
     updateLabel();
     QCoreApplication::processEvents();

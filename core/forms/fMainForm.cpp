@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "IniFile.h"
 #include "NavImages.h"
+#include "UnityId.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "fTranslate.h"
@@ -53,11 +54,11 @@
 
 int TfrmMainForm::AddedGroupCount = 0;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // --- Registry ---------------------------------------------------------------------------
 
-struct MainFormScreen
+struct Screen
 {
     QString name;
     TfrmMainForm::ScreenFactory factory;
@@ -70,13 +71,13 @@ QHash<QString, TfrmMainForm::Command> &mainFormCommands()
     return commands;
 }
 
-QHash<int, MainFormScreen> &mainFormScreens()
+QHash<int, Screen> &mainFormScreens()
 {
-    static QHash<int, MainFormScreen> screens;
+    static QHash<int, Screen> screens;
     return screens;
 }
 
-TfrmMainForm::CustomScreenFactory &mainFormCustomScreen()
+TfrmMainForm::CustomScreenFactory &customScreen()
 {
     static TfrmMainForm::CustomScreenFactory factory;
     return factory;
@@ -84,7 +85,7 @@ TfrmMainForm::CustomScreenFactory &mainFormCustomScreen()
 
 // --- Design of the main menu -------------------------------------------------------------
 
-struct MainFormMenuDef
+struct MenuDef
 {
     const char *parent; // name of the parent menu; null for the menu bar
     QString name;       // empty: a separator
@@ -95,9 +96,9 @@ struct MainFormMenuDef
     bool submenu = false;
 };
 
-const QList<MainFormMenuDef> &mainFormMenuDefs()
+const QList<MenuDef> &menuDefs()
 {
-    static const QList<MainFormMenuDef> defs = {
+    static const QList<MenuDef> defs = {
     {nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"), 70000, false, QStringLiteral(""), true},
     {"mnuFile", QStringLiteral("mnuUserMaintenance"), QStringLiteral("&User Maintenance ..."), 150, false, QStringLiteral(""), false},
     {"mnuFile", QStringLiteral("mnuLogin"), QStringLiteral("&Logged In/Out Users"), 0, true, QStringLiteral(""), false},
@@ -301,7 +302,7 @@ const QList<MainFormMenuDef> &mainFormMenuDefs()
 // The state codes (RightsState masks) that new catalogue rows of these menu items get: what an
 // administrator uses before any employee is on file, or before a database is open. Every other
 // item gets the default of NeededStateCode (usable with employees present; a submenu always).
-const QHash<QString, int> &mainFormStateCodes()
+const QHash<QString, int> &stateCodes()
 {
     constexpr int withoutEmployees = StateEmployeesPresent | StateEmptyDatabase;
     constexpr int withoutDatabase = withoutEmployees | StateNoDatabase;
@@ -341,7 +342,7 @@ void collectMenuTags(const QList<SecurityMenuItem> &items, QSet<int> &tags)
 // What the catalogue rebuild walks: the main menu, then the navigation group buttons whose Tag
 // no menu item carries (the Company group's), so that they get rows of their own. A group button
 // only opens its list, whose items keep their own rights, so it is usable in every state.
-QList<SecurityMenuItem> mainFormSecurityCatalogue(const QMenuBar *menu)
+QList<SecurityMenuItem> securityCatalogue(const QMenuBar *menu)
 {
     QList<SecurityMenuItem> items = SecurityMenuOf(menu);
     QSet<int> tags;
@@ -357,7 +358,7 @@ QList<SecurityMenuItem> mainFormSecurityCatalogue(const QMenuBar *menu)
 
 // --- Design of the tool bars ---------------------------------------------------------------
 
-struct MainFormToolDef
+struct ToolDef
 {
     QString bar;
     QString barCaption;
@@ -367,9 +368,9 @@ struct MainFormToolDef
     int image;
 };
 
-const QList<MainFormToolDef> &mainFormToolDefs()
+const QList<ToolDef> &toolDefs()
 {
-    static const QList<MainFormToolDef> defs = {
+    static const QList<ToolDef> defs = {
         {QStringLiteral("tbrDBMaintenance"), QStringLiteral("Database Maintenance"), QStringLiteral("tbnNewDB"), QStringLiteral("Create New Database"), 10, 3},
         {QStringLiteral("tbrDBMaintenance"), QString(), QStringLiteral("tbnOpenDB"), QStringLiteral("Open a Database"), 20, 4},
         {QStringLiteral("tbrDBMaintenance"), QString(), QStringLiteral("tbnCloseDB"), QStringLiteral("Close Database"), 30, 29},
@@ -397,16 +398,16 @@ const QList<MainFormToolDef> &mainFormToolDefs()
 }
 
 // The status-bar panels: name, hint, width.
-struct MainFormPanelDef
+struct PanelDef
 {
     QString name;
     QString hint;
     int width;
 };
 
-const QList<MainFormPanelDef> &mainFormPanelDefs()
+const QList<PanelDef> &panelDefs()
 {
-    static const QList<MainFormPanelDef> defs = {
+    static const QList<PanelDef> defs = {
         {QStringLiteral("pnlDatabase"), QStringLiteral("Current Database"), 200},
         {QStringLiteral("pnlGroup"), QStringLiteral("Current Group"), 120},
         {QStringLiteral("pnlMainCount"), QStringLiteral("Employee Count"), 160},
@@ -455,17 +456,17 @@ private:
     Qt::TextElideMode m_elide;
 };
 
-QString mainFormProduct()
+QString product()
 {
     return QStringLiteral("Kestrum");
 }
 
-IniFile mainFormGlobalIni()
+IniFile globalIni()
 {
     return IniFile(GlobalIniFileName());
 }
 
-Database *mainFormGlobalProd()
+Database *globalProd()
 {
     if (dmGlobal && dmGlobal->qryBars.database())
         return dmGlobal->qryBars.database();
@@ -473,7 +474,7 @@ Database *mainFormGlobalProd()
 }
 
 // Lets the start-up message form repaint.
-void mainFormUpdating(int labelMessage, int captionMessage = 0)
+void updating(int labelMessage, int captionMessage = 0)
 {
     if (!frmUpdating)
         return;
@@ -482,34 +483,34 @@ void mainFormUpdating(int labelMessage, int captionMessage = 0)
     QCoreApplication::processEvents();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- Registry ----------------------------------------------------------------------------------
 
 void TfrmMainForm::RegisterCommand(const QString &componentName, const Command &command)
 {
-    mainFormCommands().insert(componentName, command);
+    KESTRUM_UNITY_ID::mainFormCommands().insert(componentName, command);
 }
 
 void TfrmMainForm::RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory, ScreenKind kind)
 {
-    mainFormScreens().insert(tag, {screenName, factory, kind});
+    KESTRUM_UNITY_ID::mainFormScreens().insert(tag, {screenName, factory, kind});
 }
 
 void TfrmMainForm::RegisterCustomScreen(const CustomScreenFactory &factory)
 {
-    mainFormCustomScreen() = factory;
+    KESTRUM_UNITY_ID::customScreen() = factory;
 }
 
 TfrmMainForm::Command TfrmMainForm::RegisteredCommand(const QString &name)
 {
-    return mainFormCommands().value(name);
+    return KESTRUM_UNITY_ID::mainFormCommands().value(name);
 }
 
 QPair<QString, TfrmMainForm::ScreenFactory> TfrmMainForm::RegisteredScreen(int tag)
 {
-    const auto found = mainFormScreens().constFind(tag);
-    if (found == mainFormScreens().constEnd())
+    const auto found = KESTRUM_UNITY_ID::mainFormScreens().constFind(tag);
+    if (found == KESTRUM_UNITY_ID::mainFormScreens().constEnd())
         return {};
     return {found->name, found->factory};
 }
@@ -538,9 +539,9 @@ void TfrmMainForm::openMdiChild(QWidget *screen)
 
 void TfrmMainForm::ClearRegistrations()
 {
-    mainFormCommands().clear();
-    mainFormScreens().clear();
-    mainFormCustomScreen() = {};
+    KESTRUM_UNITY_ID::mainFormCommands().clear();
+    KESTRUM_UNITY_ID::mainFormScreens().clear();
+    KESTRUM_UNITY_ID::customScreen() = {};
 }
 
 // --- Frame -------------------------------------------------------------------------------------
@@ -549,7 +550,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMainForm"));
-    setWindowTitle(mainFormProduct());
+    setWindowTitle(KESTRUM_UNITY_ID::product());
     setProperty("Tag", 550);
     setMinimumSize(799, 595);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -559,7 +560,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
 
     m_zqSetStates = new TzqSetStatesUi(this);
     m_zqSetStates->setObjectName(QStringLiteral("zqSetStates"));
-    m_zqSetStates->SetSystem(mainFormProduct());
+    m_zqSetStates->SetSystem(KESTRUM_UNITY_ID::product());
 
     m_largeImageList = new TImageList(QStringLiteral("LargeImageList"), QSize(32, 32), this);
     m_compImageList = new TImageList(QStringLiteral("CompImageList"), QSize(32, 32), this);
@@ -617,7 +618,7 @@ void TfrmMainForm::createMenus()
     QHash<QString, QMenu *> menus;
     QActionGroup *sortGroup = new QActionGroup(this);
     sortGroup->setObjectName(QStringLiteral("SortGroup"));
-    for (const MainFormMenuDef &def : mainFormMenuDefs()) {
+    for (const KESTRUM_UNITY_ID::MenuDef &def : KESTRUM_UNITY_ID::menuDefs()) {
         QMenu *parentMenu = def.parent ? menus.value(QString::fromLatin1(def.parent)) : nullptr;
         if (def.name.isEmpty()) {
             if (parentMenu)
@@ -640,7 +641,7 @@ void TfrmMainForm::createMenus()
         auto *action = new QAction(def.caption, parentMenu ? static_cast<QObject *>(parentMenu) : this);
         action->setObjectName(def.name);
         action->setProperty("Tag", def.tag);
-        if (const int code = mainFormStateCodes().value(def.name))
+        if (const int code = KESTRUM_UNITY_ID::stateCodes().value(def.name))
             action->setProperty("StateCode", code);
         action->setVisible(!def.hidden);
         if (!def.shortcut.isEmpty())
@@ -660,7 +661,7 @@ void TfrmMainForm::createMenus()
 void TfrmMainForm::createToolBars()
 {
     QToolBar *current = nullptr;
-    for (const MainFormToolDef &def : mainFormToolDefs()) {
+    for (const KESTRUM_UNITY_ID::ToolDef &def : KESTRUM_UNITY_ID::toolDefs()) {
         if (!current || current->objectName() != def.bar) {
             current = new QToolBar(def.barCaption.isEmpty() ? def.bar : def.barCaption, this);
             current->setObjectName(def.bar);
@@ -684,7 +685,7 @@ void TfrmMainForm::createStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("stbKestrum"));
-    for (const MainFormPanelDef &def : mainFormPanelDefs()) {
+    for (const KESTRUM_UNITY_ID::PanelDef &def : KESTRUM_UNITY_ID::panelDefs()) {
         const bool stretching = def.name == QLatin1String("pnlSubCount");
         int width = def.width;
         if (def.name == QLatin1String("pnlDateTime")) // room for the whole date and time in the desktop's font
@@ -692,7 +693,7 @@ void TfrmMainForm::createStatusBar()
         // The panel that takes the rest of the bar may give way, so that the panels never
         // need more than the window's smallest width.
         // A record count stays readable at the end of a cut text.
-        auto *panel = new TStatusPanel(stretching ? width / 2 : width, width, stretching ? Qt::ElideMiddle : Qt::ElideRight, bar);
+        auto *panel = new KESTRUM_UNITY_ID::TStatusPanel(stretching ? width / 2 : width, width, stretching ? Qt::ElideMiddle : Qt::ElideRight, bar);
         panel->setObjectName(def.name);
         panel->setToolTip(def.hint);
         panel->setProperty("Hint", def.hint);
@@ -803,10 +804,10 @@ void TfrmMainForm::FormCreate()
         if (QAction *dravolt = MenuItemByName(QStringLiteral("mnuDravolt")))
             dravolt->setVisible(false);
         // 4
-        mainFormUpdating(846, 816);
+        KESTRUM_UNITY_ID::updating(846, 816);
         // 5: Global.ini switches.
         {
-            const IniFile global = mainFormGlobalIni();
+            const IniFile global = KESTRUM_UNITY_ID::globalIni();
             if (global.readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false) && dmGlobal)
                 BuildCustomMenus(dmGlobal->tblMenu.database(), true, CustomMenuItems); // navigation items at the first show
             const bool hay = global.readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
@@ -833,7 +834,7 @@ void TfrmMainForm::FormCreate()
             if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;
-                RunSecurityCatalogueCheck(*central, mainFormSecurityCatalogue(menuBar()),
+                RunSecurityCatalogueCheck(*central, KESTRUM_UNITY_ID::securityCatalogue(menuBar()),
                                           [&progress](int index, int count, const QString &caption) {
                                               if (!progress) {
                                                   progress = std::make_unique<QProgressDialog>();
@@ -852,14 +853,14 @@ void TfrmMainForm::FormCreate()
         // 6
         m_helpFile = GetCentralProgramDirectory() + QStringLiteral("help/kestrum.hlp");
         // 7
-        mainFormUpdating(847);
+        KESTRUM_UNITY_ID::updating(847);
         // 8
         FillCustomScreenGroup();
         // 9
         SecurityCode = dmGlobal ? LoadUserRights(*m_zqSetStates, &dmGlobal->qrySecTbl, &dmGlobal->qrySecFld)
                                 : LoadUserRights(*m_zqSetStates);
         // 10
-        mainFormUpdating(848);
+        KESTRUM_UNITY_ID::updating(848);
         // 11
         ApplyWindowResolution();
     } catch (const std::exception &e) {
@@ -958,7 +959,7 @@ void TfrmMainForm::FormShow()
         }
         // 9: the site's navigation items (after the build above, which empties every group),
         // then the machine's custom menus.
-        if (dmGlobal && mainFormGlobalIni().readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false))
+        if (dmGlobal && KESTRUM_UNITY_ID::globalIni().readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false))
             BuildCustomMenus(dmGlobal->tblMenu.database(), true, CustomNavigationItems);
         if (dmLocalDat && reraru.readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false))
             BuildCustomMenus(dmLocalDat->tblMenu->database(), false);
@@ -1065,7 +1066,7 @@ NavigationCommand TfrmMainForm::HandlerForTag(const QString &tagText)
 
 void TfrmMainForm::FillCustomScreenGroup()
 {
-    Database *db = mainFormGlobalProd();
+    Database *db = KESTRUM_UNITY_ID::globalProd();
     if (!db)
         return;
     const QStringList captions = ReadCustomScreenCaptions(*db);
@@ -1105,7 +1106,7 @@ QMenu *TfrmMainForm::parentMenuOf(QAction *action) const
 void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &bars, const QList<NavButtonRow> &buttons)
 {
     Q_UNUSED(user)
-    const bool hideMenu = mainFormGlobalIni().readBool(CurrentUserName(), QStringLiteral("Hidemenu"), false);
+    const bool hideMenu = KESTRUM_UNITY_ID::globalIni().readBool(CurrentUserName(), QStringLiteral("Hidemenu"), false);
     QList<QAction *> items;
     for (QObject *component : FormComponents(this)) {
         auto *action = qobject_cast<QAction *>(component);
@@ -1152,7 +1153,7 @@ void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &b
             }
         }
     } catch (const std::exception &e) {
-        DialogService::instance().messageBox(mainFormProduct(), QString::fromUtf8(e.what()), DialogService::Information,
+        DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), QString::fromUtf8(e.what()), DialogService::Information,
                                              DialogService::Ok);
     }
 }
@@ -1169,7 +1170,7 @@ void TfrmMainForm::BuildNavigationBars()
                 m_nav->removeGroup(m_nav->groupCount() - 1);
             AddedGroupCount = 0;
         }
-        Database *db = mainFormGlobalProd();
+        Database *db = KESTRUM_UNITY_ID::globalProd();
         if (!db)
             throw DbError(QStringLiteral("The database Global-Prod is not connected"));
         // 4-5
@@ -1202,7 +1203,7 @@ void TfrmMainForm::BuildNavigationBars()
         for (int g = 1; g < m_nav->groupCount(); ++g)
             m_nav->setGroupVisible(g, m_nav->groupList(g)->count() > 0);
     } catch (const std::exception &e) {
-        DialogService::instance().messageBox(mainFormProduct(),
+        DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(),
                                              MessageHeading(826) + MessageText(826) + QLatin1Char(' ') + QString::fromUtf8(e.what()),
                                              DialogService::Information, DialogService::Ok);
     }
@@ -1248,12 +1249,12 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
     // A denied item (greyed image) does nothing.
     if (list && NavigationItemDenied(list->navigationItemImageIndex(index)))
         return;
-    const auto found = mainFormScreens().constFind(tag);
-    if (found == mainFormScreens().constEnd() || !found->factory) {
+    const auto found = KESTRUM_UNITY_ID::mainFormScreens().constFind(tag);
+    if (found == KESTRUM_UNITY_ID::mainFormScreens().constEnd() || !found->factory) {
         ScreenNotAvailable(caption);
         return;
     }
-    const MainFormScreen screen = *found;
+    const KESTRUM_UNITY_ID::Screen screen = *found;
     if (screen.kind != ScreenKind::Record)
         MainFormState = m_zqSetStates->CurrentState();
     olbbtnPersonnelClick();
@@ -1291,7 +1292,7 @@ bool TfrmMainForm::IsOwnApplicationLock()
             return true;
         return rows.rows.first().value(0).toString().trimmed().toInt() == CurrentLogin;
     } catch (const std::exception &e) {
-        DialogService::instance().messageBox(mainFormProduct(), QString::fromUtf8(e.what()), DialogService::Information,
+        DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), QString::fromUtf8(e.what()), DialogService::Information,
                                              DialogService::Ok);
         return false;
     }
@@ -1310,7 +1311,7 @@ void TfrmMainForm::olbbtnPersonnelClick()
     m_zqSetStates->ApplyStates();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
-    DialogService::instance().messageBox(mainFormProduct(), MessageHeading(623) + MessageText(623), DialogService::Information,
+    DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), MessageHeading(623) + MessageText(623), DialogService::Information,
                                          DialogService::Ok);
 }
 
@@ -1320,10 +1321,10 @@ void TfrmMainForm::olbbtnlstCustomItems0Click(TNavItemList *list, int index)
         return;
     olbbtnPersonnelClick();
     const QString caption = list ? list->navigationItemText(index) : QString();
-    Database *db = mainFormGlobalProd();
+    Database *db = KESTRUM_UNITY_ID::globalProd();
     if (!db || !ReadCustomScreenCaptions(*db).contains(caption, Qt::CaseInsensitive))
         return; // no user-defined screen of that caption: nothing opens
-    if (!mainFormCustomScreen()) {
+    if (!KESTRUM_UNITY_ID::customScreen()) {
         ScreenNotAvailable(caption);
         return;
     }
@@ -1340,7 +1341,7 @@ void TfrmMainForm::olbbtnlstCustomItems0Click(TNavItemList *list, int index)
     }
     if (open)
         return;
-    if (QWidget *screen = mainFormCustomScreen()(caption)) {
+    if (QWidget *screen = KESTRUM_UNITY_ID::customScreen()(caption)) {
         screen->setWindowTitle(caption);
         openMdiChild(screen);
     }
@@ -1354,7 +1355,7 @@ void TfrmMainForm::ScreenNotAvailable(const QString &caption)
     name.remove(QLatin1Char('&'));
     while (name.endsWith(QLatin1Char('.')))
         name.chop(1);
-    DialogService::instance().messageBox(mainFormProduct(),
+    DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(),
                                          QStringLiteral("\"%1\" is not available in this version of Kestrum.").arg(name.trimmed()),
                                          DialogService::Information, DialogService::Ok);
 }
@@ -1372,7 +1373,7 @@ void TfrmMainForm::RunMenuItem(QAction *item)
         return;
     }
     const QString name = item->objectName();
-    if (const auto command = mainFormCommands().value(name)) {
+    if (const auto command = KESTRUM_UNITY_ID::mainFormCommands().value(name)) {
         command(*this);
         return;
     }
@@ -1387,7 +1388,7 @@ void TfrmMainForm::RunMenuItem(QAction *item)
     if (runOwnCommand(name, item))
         return;
     const int tag = item->property("Tag").toInt();
-    if (tag != 0 && mainFormScreens().contains(tag)) {
+    if (tag != 0 && KESTRUM_UNITY_ID::mainFormScreens().contains(tag)) {
         // The menu command of a screen: through its navigation item when the bar has one.
         TNavItemList *list = nullptr;
         int index = -1;
@@ -1403,7 +1404,7 @@ void TfrmMainForm::RunToolButton(QToolButton *button)
     if (!button || !button->isEnabled())
         return;
     const QString name = button->objectName();
-    if (const auto command = mainFormCommands().value(name)) {
+    if (const auto command = KESTRUM_UNITY_ID::mainFormCommands().value(name)) {
         command(*this);
         return;
     }
@@ -1427,7 +1428,7 @@ void TfrmMainForm::mnuForeNamesClick(QAction *sender)
 {
     if (!sender)
         return;
-    if (const auto command = mainFormCommands().value(QStringLiteral("mnuForeNames"))) {
+    if (const auto command = KESTRUM_UNITY_ID::mainFormCommands().value(QStringLiteral("mnuForeNames"))) {
         m_sortItem = sender->objectName();
         sender->setChecked(true);
         command(*this);

@@ -1,6 +1,7 @@
 // The main window's tool-bar management: the bar manager library drives the editing, the
 // window hands it the product, the user and its navigation icons and waits for its editor.
 #include "Aliases.h"
+#include "UnityId.h"
 #include "fMainForm.h"
 
 #include "Automation.h"
@@ -19,7 +20,7 @@
 #include <QImageReader>
 #include <QTimer>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 void barsInformation(const QString &text)
 {
@@ -36,7 +37,7 @@ bool toolbarManagerOpen()
     return false;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 bool TfrmMainForm::IsToolbarManagerWindow(const QWidget *window)
 {
@@ -72,7 +73,7 @@ void TfrmMainForm::ManageToolbars(const QString &userName)
                         QStringLiteral("Cannot load %1: %2").arg(CompanyLogoFile(), reader.errorString()).toStdString());
                 bars->setProperty(QStringLiteral("SetSigla"), logo);
             } catch (const std::exception &e) {
-                barsInformation(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + global + MessageLineBreak()
+                KESTRUM_UNITY_ID::barsInformation(MessageHeading(742) + MessageText(742) + QLatin1Char(' ') + global + MessageLineBreak()
                                 + QString::fromUtf8(e.what()));
             }
         }
@@ -87,12 +88,12 @@ void TfrmMainForm::ManageToolbars(const QString &userName)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         // The editor runs on this thread's event loop: keep it turning until the editor closes.
         QCoreApplication::processEvents();
-        if (toolbarManagerOpen()) {
+        if (KESTRUM_UNITY_ID::toolbarManagerOpen()) {
             QEventLoop wait;
             QTimer poll;
             poll.setInterval(50);
             QObject::connect(&poll, &QTimer::timeout, &wait, [&wait] {
-                if (!toolbarManagerOpen())
+                if (!KESTRUM_UNITY_ID::toolbarManagerOpen())
                     wait.quit();
             });
             poll.start();
@@ -101,15 +102,15 @@ void TfrmMainForm::ManageToolbars(const QString &userName)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bars->call(QStringLiteral("FreeLib"));
         if (CurrentUserName() == userName)
-            barsInformation(QStringLiteral("Please restart for changes to take effect."));
+            KESTRUM_UNITY_ID::barsInformation(QStringLiteral("Please restart for changes to take effect."));
     } catch (const std::exception &e) {
-        barsInformation(QString::fromUtf8(e.what()));
+        KESTRUM_UNITY_ID::barsInformation(QString::fromUtf8(e.what()));
     }
     if (Rights() && SystemDatabase(aliases::CentralGlobal())) {
         try {
             Rights()->LoadStates();
         } catch (const std::exception &e) {
-            barsInformation(QString::fromUtf8(e.what()));
+            KESTRUM_UNITY_ID::barsInformation(QString::fromUtf8(e.what()));
         }
     }
     bars.reset();

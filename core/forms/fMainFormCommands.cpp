@@ -2,6 +2,7 @@
 // to outside components and its remaining commands. The rules live in uMainCommands.
 
 #include "Aliases.h"
+#include "UnityId.h"
 #include "fMainForm.h"
 
 #include "Automation.h"
@@ -40,7 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString &commandsProduct()
 {
@@ -60,13 +61,13 @@ QString currentStaffNo()
 }
 
 // The hourglass for as long as it lives.
-class CommandBusyCursor
+class BusyCursor
 {
 public:
-    CommandBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CommandBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CommandBusyCursor(const CommandBusyCursor &) = delete;
-    CommandBusyCursor &operator=(const CommandBusyCursor &) = delete;
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
 void restoreDefaultCursor()
@@ -75,18 +76,18 @@ void restoreDefaultCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
-void commandsBox(const QString &text, DialogService::Icon icon = DialogService::Information)
+void box(const QString &text, DialogService::Icon icon = DialogService::Information)
 {
     DialogService::instance().messageBox(commandsProduct(), text, icon, DialogService::Ok);
 }
 
 void numberedBox(int number)
 {
-    commandsBox(MessageHeading(number) + MessageText(number));
+    box(MessageHeading(number) + MessageText(number));
 }
 
 // How the help box names the main window.
-QString mainFormHelpCaption()
+QString helpCaption()
 {
     return QStringLiteral("Kestrum");
 }
@@ -102,16 +103,16 @@ Database *centralDatabase()
     return SystemDatabase(aliases::CentralGlobal());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void TfrmMainForm::RegisterCurrentStaffNo(const StaffNoProvider &provider)
 {
-    currentStaffNoProvider() = provider;
+    KESTRUM_UNITY_ID::currentStaffNoProvider() = provider;
 }
 
 QString TfrmMainForm::CurrentStaffNo()
 {
-    return currentStaffNo();
+    return KESTRUM_UNITY_ID::currentStaffNo();
 }
 
 // --- Start completion ------------------------------------------------------------------------------
@@ -131,8 +132,8 @@ void TfrmMainForm::switchToNoDatabase()
     SetPanelText(QStringLiteral("pnlMainCount"), QString());
     SetPanelText(QStringLiteral("pnlGroup"), QString());
     m_zqSetStates->ApplyStates();
-    freeUpdatingForm();
-    restoreDefaultCursor();
+    KESTRUM_UNITY_ID::freeUpdatingForm();
+    KESTRUM_UNITY_ID::restoreDefaultCursor();
     // As if mnuOpenDatabase had been clicked, whatever the rights state allows.
     if (const auto open = RegisteredCommand(QStringLiteral("mnuOpenDatabase")))
         open(*this);
@@ -189,8 +190,8 @@ void TfrmMainForm::timLoadTimer()
             check(*this);
     } catch (const std::exception &e) {
         // 7
-        restoreDefaultCursor();
-        commandsBox(MessageHeading(585) + MessageText(585) + MessageLineBreak() + MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::restoreDefaultCursor();
+        KESTRUM_UNITY_ID::box(MessageHeading(585) + MessageText(585) + MessageLineBreak() + MainCommandErrorText(e));
         switchToNoDatabase();
         emit startCompletion();
         return;
@@ -208,17 +209,17 @@ void TfrmMainForm::timLoadTimer()
                 panel->setProperty("GlyphIndex", 51);
         }
     } catch (const std::exception &e) {
-        commandsBox(MainCommandErrorText(e), DialogService::Critical);
+        KESTRUM_UNITY_ID::box(MainCommandErrorText(e), DialogService::Critical);
     }
     // 13
     try {
         CheckWebUpdateReminder();
     } catch (const std::exception &e) {
-        commandsBox(MainCommandErrorText(e), DialogService::Critical);
+        KESTRUM_UNITY_ID::box(MainCommandErrorText(e), DialogService::Critical);
     }
     // 14
-    restoreDefaultCursor();
-    freeUpdatingForm();
+    KESTRUM_UNITY_ID::restoreDefaultCursor();
+    KESTRUM_UNITY_ID::freeUpdatingForm();
     emit startCompletion();
 }
 
@@ -228,7 +229,7 @@ void TfrmMainForm::CheckWebUpdateReminder()
     const QDate shared = ReadSharedUpdateDate();
     if (!IsSharedUpdateNewer(lastUpdate, shared))
         return;
-    CommandBusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     // The automatic-update window, opened on the "Global File" source without its Settings
     // page and running by itself.
     if (const auto window = RegisteredCommand(QStringLiteral("frmAutoUp")))
@@ -239,7 +240,7 @@ void TfrmMainForm::CheckWebUpdateReminder()
 
 // --- Employee database commands ---------------------------------------------------------------------
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 AutomationHandle createDatabaseBrowser(TfrmMainForm &form)
 {
@@ -253,21 +254,21 @@ AutomationHandle createDatabaseBrowser(TfrmMainForm &form)
     return browser;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void TfrmMainForm::mnuNewDatabaseClick()
 {
     if (dmGlobal && dmGlobal->dbsGlobalHR.driverName() == QLatin1String("MSSQL")) {
-        commandsBox(QStringLiteral("This function is not available in the Microsoft SQL Version. Please contact your supervisor or IT "
+        KESTRUM_UNITY_ID::box(QStringLiteral("This function is not available in the Microsoft SQL Version. Please contact your supervisor or IT "
                                    "department if you wish to create a new database"));
         return;
     }
-    CommandBusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     try {
-        AutomationHandle browser = createDatabaseBrowser(*this);
+        AutomationHandle browser = KESTRUM_UNITY_ID::createDatabaseBrowser(*this);
         browser->call(QStringLiteral("NewDB"));
     } catch (const std::exception &e) {
-        commandsBox(MessageText(589) + MessageLineBreak() + MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::box(MessageText(589) + MessageLineBreak() + MainCommandErrorText(e));
     }
 }
 
@@ -275,9 +276,9 @@ void TfrmMainForm::mnuOpenDatabaseClick()
 {
     ChosenDatabase chosen;
     {
-        CommandBusyCursor busy;
+        KESTRUM_UNITY_ID::BusyCursor busy;
         try {
-            AutomationHandle browser = createDatabaseBrowser(*this);
+            AutomationHandle browser = KESTRUM_UNITY_ID::createDatabaseBrowser(*this);
             if (!automation::toBool(browser->call(QStringLiteral("Execute"))))
                 return;
             AutomationHandle database = automation::toObject(browser->call(QStringLiteral("Database")));
@@ -286,15 +287,15 @@ void TfrmMainForm::mnuOpenDatabaseClick()
             chosen.name = automation::toString(database->property(QStringLiteral("Name")));
             chosen.location = automation::toString(database->property(QStringLiteral("Location")));
         } catch (const std::exception &e) {
-            restoreDefaultCursor();
-            commandsBox(MessageText(590) + MessageLineBreak() + MainCommandErrorText(e));
+            KESTRUM_UNITY_ID::restoreDefaultCursor();
+            KESTRUM_UNITY_ID::box(MessageText(590) + MessageLineBreak() + MainCommandErrorText(e));
             chosen = {};
         }
     }
     if (!ShouldSwitchDatabase(chosen, GetCurrentDatabaseName()))
         return;
 
-    CommandBusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     // 6.1: the list is closed and takes the filter of the current group and of the user.
     RebuildEmployeeListFilter(GetUserSecurityCode());
     // 6.2-6.3: the user's lock rows in the database being left go with it.
@@ -305,7 +306,7 @@ void TfrmMainForm::mnuOpenDatabaseClick()
     if (dmEmpCom)
         dmEmpCom->dbsEmp->close();
     CloseAllChildren();
-    setWindowTitle(commandsProduct() + QStringLiteral(" - ") + chosen.name + QStringLiteral(" Database"));
+    setWindowTitle(KESTRUM_UNITY_ID::commandsProduct() + QStringLiteral(" - ") + chosen.name + QStringLiteral(" Database"));
     SetCurrentDatabase(chosen.name, chosen.location);
     if (dmEmpCom && dmEmpCom->OpenEmployeeDatabase()) {
         // The screen that followed the list's rows has closed with the others.
@@ -346,8 +347,8 @@ void TfrmMainForm::mnuOpenDatabaseClick()
 
 void TfrmMainForm::mnuCloseDatabaseClick()
 {
-    CommandBusyCursor busy;
-    setWindowTitle(commandsProduct());
+    KESTRUM_UNITY_ID::BusyCursor busy;
+    setWindowTitle(KESTRUM_UNITY_ID::commandsProduct());
     ReleaseUserLocks();
     ReleaseGlobalUserLocks();
     CloseAllChildren();
@@ -366,13 +367,13 @@ void TfrmMainForm::mnuCloseDatabaseClick()
 
 bool TfrmMainForm::IsViewRestricted()
 {
-    Database *central = centralDatabase();
+    Database *central = KESTRUM_UNITY_ID::centralDatabase();
     return central && ::IsViewRestricted(*central, SecurityCode);
 }
 
 bool TfrmMainForm::IsFunctionAllowed(const QString &securityCode, int function)
 {
-    Database *central = centralDatabase();
+    Database *central = KESTRUM_UNITY_ID::centralDatabase();
     return !central || ::IsFunctionAllowed(*central, securityCode, function);
 }
 
@@ -381,7 +382,7 @@ bool TfrmMainForm::IsFunctionAllowed(const QString &securityCode, int function)
 bool TfrmMainForm::RunOutsideCommand(const QString &componentName)
 {
     OutsideCallContext context;
-    context.currentStaffNo = currentStaffNo();
+    context.currentStaffNo = KESTRUM_UNITY_ID::currentStaffNo();
     if (QAction *graph = MenuItemByName(QStringLiteral("mnuCreateNewGraph")))
         context.graphAllowed = graph->isEnabled();
     OutsideCall call;
@@ -389,24 +390,24 @@ bool TfrmMainForm::RunOutsideCommand(const QString &componentName)
         return false;
     try {
         if (call.restricted && IsViewRestricted()) {
-            numberedBox(598);
+            KESTRUM_UNITY_ID::numberedBox(598);
             return true;
         }
         if (call.administratorOnly && !IsAdministrator()) {
-            numberedBox(754);
+            KESTRUM_UNITY_ID::numberedBox(754);
             return true;
         }
     } catch (const std::exception &e) {
-        commandsBox(MainCommandErrorText(e), DialogService::Critical);
+        KESTRUM_UNITY_ID::box(MainCommandErrorText(e), DialogService::Critical);
         return true;
     }
     {
-        CommandBusyCursor busy;
+        KESTRUM_UNITY_ID::BusyCursor busy;
         RunOutsideCall(call);
     }
     if (call.progId == QLatin1String("Kallidor.KallidorExportObject")) {
         QCoreApplication::processEvents();
-        restoreDefaultCursor();
+        KESTRUM_UNITY_ID::restoreDefaultCursor();
         QCoreApplication::processEvents();
     }
     return true;
@@ -417,7 +418,7 @@ void TfrmMainForm::tbnOrgChartClick()
     const int kind = IniFile(GlobalIniFileName()).readInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 0);
     try {
         if (kind == 1) {
-            CommandBusyCursor busy;
+            KESTRUM_UNITY_ID::BusyCursor busy;
             AutomationHandle list = automation::createOleObject(QStringLiteral("Sarnov.SarnovListObject"));
             list->call(QStringLiteral("wpShowOrgList"));
         } else if (kind == 2) {
@@ -431,20 +432,20 @@ void TfrmMainForm::tbnOrgChartClick()
             if (manager)
                 chart->setProperty(QStringLiteral("StaffNo"), manager->property("StaffNo").toString());
             chart->setProperty(QStringLiteral("Inifile"), QStringLiteral("Reraru.Ini"));
-            chart->setProperty(QStringLiteral("Product"), commandsProduct());
+            chart->setProperty(QStringLiteral("Product"), KESTRUM_UNITY_ID::commandsProduct());
             chart->setProperty(QStringLiteral("DBType"), QStringLiteral("Employee"));
             chart->call(QStringLiteral("OpenDatabase"));
             chart->call(QStringLiteral("RunVisio"));
             chart->call(QStringLiteral("CloseDatabase"));
         }
     } catch (const std::exception &e) {
-        commandsBox(MessageHeading(621) + MessageText(621) + MessageLineBreak() + MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::box(MessageHeading(621) + MessageText(621) + MessageLineBreak() + MainCommandErrorText(e));
     }
 }
 
 void TfrmMainForm::tbnDiaryClick()
 {
-    CommandBusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     if (mainShell().showWindowByTitle(QStringLiteral("Ostravel")))
         return;
     const QString folder = GetCentralProgramDirectory();
@@ -457,7 +458,7 @@ void TfrmMainForm::tbnDiaryClick()
     }
     const int result = mainShell().startProgram(path, {});
     if (result < 32)
-        commandsBox(ProgramStartFailureText(result, path));
+        KESTRUM_UNITY_ID::box(ProgramStartFailureText(result, path));
 }
 
 void TfrmMainForm::mnuAbsrepClick()
@@ -470,7 +471,7 @@ void TfrmMainForm::mnuAbsrepClick()
 
 // --- Remaining commands ----------------------------------------------------------------------------------
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The program's printer settings, kept for the run and freed with the application.
 class ProgramPrinter : public QObject
@@ -489,18 +490,18 @@ private:
     QPrinter m_printer;
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void TfrmMainForm::mnuPrintSetupClick()
 {
-    QPrintDialog dialog(&ProgramPrinter::instance(), this);
+    QPrintDialog dialog(&KESTRUM_UNITY_ID::ProgramPrinter::instance(), this);
     dialog.setObjectName(QStringLiteral("PrnSetupDlg"));
     dialog.exec();
 }
 
 void TfrmMainForm::tbnHelpClick()
 {
-    ShowFormHelp(property("HelpContext").toInt(), objectName(), mainFormHelpCaption());
+    ShowFormHelp(property("HelpContext").toInt(), objectName(), KESTRUM_UNITY_ID::helpCaption());
 }
 
 void TfrmMainForm::keyPressEvent(QKeyEvent *event)
@@ -524,17 +525,17 @@ void TfrmMainForm::W1Click()
 void TfrmMainForm::mnuAutoUpdateClick()
 {
     RunWebVersionCheck();
-    restoreDefaultCursor();
+    KESTRUM_UNITY_ID::restoreDefaultCursor();
 }
 
 void TfrmMainForm::mnuNewAbsencesClick()
 {
-    CommandBusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     QString rights;
-    Database *central = centralDatabase();
+    Database *central = KESTRUM_UNITY_ID::centralDatabase();
     if (central && ReadTableRights(*central, SecurityCode, QStringLiteral("Absence"), rights) && TableRightsRefuseEntry(rights)) {
-        restoreDefaultCursor();
-        commandsBox(QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+        KESTRUM_UNITY_ID::restoreDefaultCursor();
+        KESTRUM_UNITY_ID::box(QStringLiteral("You do not have sufficient Security Rights to view this screen"));
         return;
     }
     if (const auto entry = RegisteredCommand(QStringLiteral("mnuNewAbsences")))
@@ -566,7 +567,7 @@ void TfrmMainForm::AfterUserPreferences(bool resolutionChanged)
         return;
     const QString text =
         MessageText(609) + QLatin1Char(' ') + MessageText(610) + QLatin1Char(' ') + MessageText(611);
-    if (DialogService::instance().messageBox(commandsProduct(), text, DialogService::Question, DialogService::Yes | DialogService::No)
+    if (DialogService::instance().messageBox(KESTRUM_UNITY_ID::commandsProduct(), text, DialogService::Question, DialogService::Yes | DialogService::No)
         != DialogService::Yes)
         return;
     CloseAllChildren();
@@ -587,7 +588,7 @@ bool TfrmMainForm::runOwnCommand(const QString &name, QAction *menuItem)
     // Guarded dialogs: the guard runs before the dialog's registered command.
     if (name == QLatin1String("mnuLink") || name == QLatin1String("mnuLogin")) {
         if (!IsAdministrator())
-            numberedBox(754);
+            KESTRUM_UNITY_ID::numberedBox(754);
         else
             runDialogCommand(name, caption);
         return true;
@@ -640,11 +641,11 @@ bool TfrmMainForm::runOwnCommand(const QString &name, QAction *menuItem)
 bool TfrmMainForm::FormCloseQuery()
 {
     try {
-        return DialogService::instance().messageBox(commandsProduct(), CloseQuestionText(), DialogService::Question,
+        return DialogService::instance().messageBox(KESTRUM_UNITY_ID::commandsProduct(), CloseQuestionText(), DialogService::Question,
                                                     DialogService::Yes | DialogService::No)
                == DialogService::Yes;
     } catch (const std::exception &e) {
-        commandsBox(MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::box(MainCommandErrorText(e));
         return true;
     }
 }

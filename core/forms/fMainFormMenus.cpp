@@ -1,6 +1,7 @@
 // The main window's custom menu entries (rows of the Menu tables) and the child-window
 // plug-in library they run. The rules live in uCustomMenus and uChildApi.
 
+#include "UnityId.h"
 #include "fMainForm.h"
 
 #include "Common.h"
@@ -21,7 +22,7 @@
 #include <QPointer>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The property that marks a menu item as a custom entry, and its values.
 const char *const kCustomMenuProperty = "CustomMenu";
@@ -46,7 +47,7 @@ Database *customMenuDatabase(bool site)
     return dmLocalDat && dmLocalDat->tblMenu ? dmLocalDat->tblMenu->database() : nullptr;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void TfrmMainForm::BuildCustomMenus(Database *table, bool site, int parts)
 {
@@ -56,7 +57,7 @@ void TfrmMainForm::BuildCustomMenus(Database *table, bool site, int parts)
     try {
         rows = ReadCustomMenuRows(*table);
     } catch (const std::exception &e) {
-        customMenuPlainMessage(MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::customMenuPlainMessage(MainCommandErrorText(e));
         return;
     }
     for (const CustomMenuRow &row : std::as_const(rows))
@@ -65,7 +66,7 @@ void TfrmMainForm::BuildCustomMenus(Database *table, bool site, int parts)
 
 void TfrmMainForm::buildCustomMenuRow(const CustomMenuRow &row, bool site, int parts)
 {
-    const QString source = site ? kCustomSite : kCustomMachine;
+    const QString source = site ? KESTRUM_UNITY_ID::kCustomSite : KESTRUM_UNITY_ID::kCustomMachine;
     // 1: the new menu item, owned by the window.
     QAction *item = nullptr;
     if ((parts & CustomMenuItems) && !row.replace) {
@@ -75,7 +76,7 @@ void TfrmMainForm::buildCustomMenuRow(const CustomMenuRow &row, bool site, int p
             item->setObjectName(name); // otherwise the name is refused and the item stays unnamed
         item->setProperty("Tag", row.tag);
         if (row.HasAction()) {
-            item->setProperty(kCustomMenuProperty, source);
+            item->setProperty(KESTRUM_UNITY_ID::kCustomMenuProperty, source);
             connect(item, &QAction::triggered, this, [this, item] { RunMenuItem(item); });
         }
     }
@@ -110,7 +111,7 @@ void TfrmMainForm::buildCustomMenuRow(const CustomMenuRow &row, bool site, int p
                 }
                 if (row.replace) {
                     if (QAction *taken = targetMenu ? targetMenu->menuAction() : targetItem)
-                        taken->setProperty(kCustomMenuProperty, source);
+                        taken->setProperty(KESTRUM_UNITY_ID::kCustomMenuProperty, source);
                 } else if (targetMenu || targetItem) {
                     if (!targetMenu) {
                         // A plain item that gets items becomes a submenu.
@@ -132,7 +133,7 @@ void TfrmMainForm::buildCustomMenuRow(const CustomMenuRow &row, bool site, int p
         if ((parts & CustomNavigationItems) && row.outlookBar)
             placeCustomNavigationItem(row, site);
     } catch (const std::exception &e) {
-        customMenuPlainMessage(MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::customMenuPlainMessage(MainCommandErrorText(e));
     }
 }
 
@@ -207,7 +208,7 @@ void TfrmMainForm::runCustomEntry(bool site, TNavItemList *list, int index, QAct
     m_childLibrary->UnloadChildLibrary();
     // 4-5
     try {
-        Database *db = customMenuDatabase(site);
+        Database *db = KESTRUM_UNITY_ID::customMenuDatabase(site);
         if (!db)
             throw std::runtime_error(site ? "The site's custom menu table is not open" : "The machine's custom menu table is not open");
         const QList<CustomMenuRow> rows = ReadCustomMenuRows(*db);
@@ -216,6 +217,6 @@ void TfrmMainForm::runCustomEntry(bool site, TNavItemList *list, int index, QAct
             return;
         RunCustomMenuAction(rows.at(row), *m_childLibrary, CurrentStaffNo(), CurrentGroup);
     } catch (const std::exception &e) {
-        customMenuBox(MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::customMenuBox(MainCommandErrorText(e));
     }
 }

@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "Database.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uTranslate.h"
@@ -25,13 +26,13 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Reads the texts of one component ("<form>.<name>.").
-class TranslateReader
+class Reader
 {
 public:
-    TranslateReader(const LangEntries &texts, const QString &formName, const QString &componentName)
+    Reader(const LangEntries &texts, const QString &formName, const QString &componentName)
         : m_texts(texts)
         , m_prefix(formName + QLatin1Char('.') + componentName + QLatin1Char('.'))
     {
@@ -44,13 +45,13 @@ private:
     QString m_prefix;
 };
 
-bool translateSkipped(const QString &name)
+bool skipped(const QString &name)
 {
     return name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name.toUpper().contains(QLatin1String("CHART"));
 }
 
 // The tab widget or tool box that shows a page, with the page's index.
-bool translatePageOwner(QWidget *page, QWidget *&owner, int &index)
+bool pageOwner(QWidget *page, QWidget *&owner, int &index)
 {
     for (QWidget *w = page->parentWidget(); w; w = w->parentWidget()) {
         if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
@@ -67,7 +68,7 @@ bool translatePageOwner(QWidget *page, QWidget *&owner, int &index)
     return false;
 }
 
-void translateSetPageText(QWidget *owner, int index, const QString &text)
+void setPageText(QWidget *owner, int index, const QString &text)
 {
     if (auto *tabs = qobject_cast<QTabWidget *>(owner))
         tabs->setTabText(index, text);
@@ -97,8 +98,8 @@ void translateCaption(QObject *c, const QString &text)
     } else if (auto *page = qobject_cast<QWidget *>(c)) {
         QWidget *owner = nullptr;
         int index = -1;
-        if (translatePageOwner(page, owner, index))
-            translateSetPageText(owner, index, text);
+        if (pageOwner(page, owner, index))
+            setPageText(owner, index, text);
     }
 }
 
@@ -112,7 +113,7 @@ void translateHint(QObject *c, const QString &text)
         action->setToolTip(text);
 }
 
-QStringList translateLines(const QStringList &lines, const TranslateReader &reader)
+QStringList translateLines(const QStringList &lines, const Reader &reader)
 {
     QStringList result = lines;
     for (int i = 0; i < result.size(); ++i) {
@@ -123,16 +124,16 @@ QStringList translateLines(const QStringList &lines, const TranslateReader &read
     return result;
 }
 
-void translateTreeItems(QTreeWidgetItem *item, int &line, const TranslateReader &reader)
+void treeItems(QTreeWidgetItem *item, int &line, const Reader &reader)
 {
     const QString text = reader.read(line++);
     if (!text.isEmpty())
         item->setText(0, text);
     for (int i = 0; i < item->childCount(); ++i)
-        translateTreeItems(item->child(i), line, reader);
+        treeItems(item->child(i), line, reader);
 }
 
-void translateLinesOf(QObject *c, const TranslateReader &reader)
+void linesOf(QObject *c, const Reader &reader)
 {
     // Plain memos only: a data-aware memo shows its field's text.
     if (c->inherits("DBMemo"))
@@ -150,11 +151,11 @@ void translateLinesOf(QObject *c, const TranslateReader &reader)
     } else if (auto *tree = qobject_cast<QTreeWidget *>(c)) {
         int line = 0;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            translateTreeItems(tree->topLevelItem(i), line, reader);
+            treeItems(tree->topLevelItem(i), line, reader);
     }
 }
 
-void translateItemsOf(QObject *c, const TranslateReader &reader)
+void itemsOf(QObject *c, const Reader &reader)
 {
     if (auto *list = qobject_cast<QListWidget *>(c)) {
         for (int i = 0; i < list->count(); ++i) {
@@ -177,7 +178,7 @@ void translateItemsOf(QObject *c, const TranslateReader &reader)
     }
 }
 
-void translatePagesOf(QObject *c, const TranslateReader &reader)
+void pagesOf(QObject *c, const Reader &reader)
 {
     if (auto *tabs = qobject_cast<QTabWidget *>(c)) {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -203,7 +204,7 @@ void translatePagesOf(QObject *c, const TranslateReader &reader)
     }
 }
 
-void translateFieldLabels(Query *query, const LangEntries &texts, const QString &formName)
+void fieldLabels(Query *query, const LangEntries &texts, const QString &formName)
 {
     for (Field *field : query->fields()) {
         const QString text = texts.ReadLangEntryIgnoringCase(formName + QLatin1Char('.') + query->objectName() +
@@ -213,7 +214,7 @@ void translateFieldLabels(Query *query, const LangEntries &texts, const QString 
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 bool HasPublishedProperty(const QObject *component, const char *name)
 {
@@ -233,7 +234,7 @@ void TranslateForm(const LangEntries &texts, QWidget *form)
     if (!form || texts.isEmpty())
         return;
     const QString formName = form->objectName();
-    const TranslateReader own(texts, formName, formName);
+    const KESTRUM_UNITY_ID::Reader own(texts, formName, formName);
     if (const QString caption = LangLineBreaks(own.read(QStringLiteral("Caption"))); !caption.isEmpty())
         form->setWindowTitle(caption);
     if (const QString hint = LangLineBreaks(own.read(QStringLiteral("Hint"))); !hint.isEmpty())
@@ -248,20 +249,20 @@ void TranslateForm(const LangEntries &texts, QWidget *form)
         if (!c)
             continue;
         const QString name = c->objectName();
-        if (translateSkipped(name))
+        if (KESTRUM_UNITY_ID::skipped(name))
             continue;
         if (auto *query = qobject_cast<Query *>(c)) {
-            translateFieldLabels(query, texts, formName);
+            KESTRUM_UNITY_ID::fieldLabels(query, texts, formName);
             continue;
         }
-        const TranslateReader reader(texts, formName, name);
-        translateCaption(c, reader.read(QStringLiteral("Caption")));
-        translateHint(c, LangLineBreaks(reader.read(QStringLiteral("Hint"))));
+        const KESTRUM_UNITY_ID::Reader reader(texts, formName, name);
+        KESTRUM_UNITY_ID::translateCaption(c, reader.read(QStringLiteral("Caption")));
+        KESTRUM_UNITY_ID::translateHint(c, LangLineBreaks(reader.read(QStringLiteral("Hint"))));
         SetStringProperty(c, "Title", reader.read(QStringLiteral("Title")));
         SetStringProperty(c, "DisplayLabel", reader.read(QStringLiteral("DisplayLabel")));
-        translateLinesOf(c, reader);
-        translateItemsOf(c, reader);
-        translatePagesOf(c, reader);
+        KESTRUM_UNITY_ID::linesOf(c, reader);
+        KESTRUM_UNITY_ID::itemsOf(c, reader);
+        KESTRUM_UNITY_ID::pagesOf(c, reader);
     }
 }
 

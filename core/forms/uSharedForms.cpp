@@ -3,6 +3,7 @@
 #include "AutomationError.h"
 #include "DBControl.h"
 #include "DialogService.h"
+#include "UnityId.h"
 #include "fexcel.h"
 #include "uExcelExport.h"
 #include "uShared.h"
@@ -17,15 +18,15 @@
 #include <QTableWidget>
 #include <QUrl>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The class library's colour as red, green and blue from its number ($00BBGGRR).
-QColor sharedColourFromNumber(qint64 value)
+QColor colourFromNumber(qint64 value)
 {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QColor ColourFromName(const QString &name)
 {
@@ -58,7 +59,7 @@ QColor ColourFromName(const QString &name)
                           : key.startsWith(QLatin1String("0X")) ? key.mid(2).toLongLong(&ok, 16)
                                                                  : key.toLongLong(&ok, 10);
     if (ok && number >= 0)
-        return sharedColourFromNumber(number);
+        return KESTRUM_UNITY_ID::colourFromNumber(number);
     return QColor(0x00FF00);
 }
 

@@ -1,5 +1,7 @@
 #include "zqSetStatesUi.h"
 
+#include "UnityId.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -27,7 +29,7 @@ bool NavigationItemDenied(int imageIndex)
     return imageIndex % 2 != 0;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 bool rightsOtherWindow(const QObject *object)
 {
@@ -51,13 +53,13 @@ void rightsCollectComponents(QObject *parent, QList<QObject *> &components)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QList<QObject *> FormComponents(QObject *form)
 {
     QList<QObject *> components;
     if (form)
-        rightsCollectComponents(form, components);
+        KESTRUM_UNITY_ID::rightsCollectComponents(form, components);
     return components;
 }
 

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
+#include "UnityId.h"
 #include "uCompanyLogo.h"
 #include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
@@ -20,7 +21,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString &firstStartProduct()
 {
@@ -29,13 +30,13 @@ const QString &firstStartProduct()
 }
 
 // Writes a key only when it has no value yet, so that a second run keeps what is there.
-void firstStartWriteWhenEmpty(IniFile &ini, const QString &section, const QString &key, const QString &value)
+void writeWhenEmpty(IniFile &ini, const QString &section, const QString &key, const QString &value)
 {
     if (ini.readString(section, key).isEmpty())
         ini.writeString(section, key, value);
 }
 
-QStringList firstStartStandardParams(const QString &folder)
+QStringList standardParams(const QString &folder)
 {
     return {QStringLiteral("PATH=") + folder};
 }
@@ -48,13 +49,13 @@ std::unique_ptr<Database> firstStartOpen(const QString &alias, const QString &fo
     auto db = std::make_unique<Database>();
     db->setDatabaseName(alias);
     db->setDriverName(QStringLiteral("STANDARD"));
-    db->setParams(firstStartStandardParams(folder));
+    db->setParams(standardParams(folder));
     db->setLoginPrompt(false);
     db->open();
     return db;
 }
 
-void firstStartWriteAliases(const SiteFolders &f)
+void writeAliases(const SiteFolders &f)
 {
     IniFile aliasFile(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini")));
     const QList<QPair<QString, QString>> entries = {
@@ -66,27 +67,27 @@ void firstStartWriteAliases(const SiteFolders &f)
         {aliases::Employee(), f.employee},
     };
     for (const auto &[alias, folder] : entries) {
-        firstStartWriteWhenEmpty(aliasFile, alias, QStringLiteral("Type"), QStringLiteral("STANDARD"));
-        firstStartWriteWhenEmpty(aliasFile, alias, QStringLiteral("Path"), folder);
+        writeWhenEmpty(aliasFile, alias, QStringLiteral("Type"), QStringLiteral("STANDARD"));
+        writeWhenEmpty(aliasFile, alias, QStringLiteral("Path"), folder);
     }
 }
 
-void firstStartWriteCentralSettings(const SiteFolders &f)
+void writeCentralSettings(const SiteFolders &f)
 {
     IniFile zelquor(QStringLiteral("Zelquor.INI"));
-    firstStartWriteWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.central);
-    firstStartWriteWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), f.central);
-    firstStartWriteWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("PATH"),
+    writeWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.central);
+    writeWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), f.central);
+    writeWhenEmpty(zelquor, QStringLiteral("PROGRAM"), QStringLiteral("PATH"),
                              paths::withTrailingSeparator(paths::programDir()));
 }
 
-void firstStartWriteGlobalIni(const SiteFolders &f)
+void writeGlobalIni(const SiteFolders &f)
 {
     IniFile global(f.global + QStringLiteral("Global.ini"));
-    firstStartWriteWhenEmpty(global, QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
+    writeWhenEmpty(global, QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
 }
 
-void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
+void createDatabases(const SiteFolders &f, const QString &osUser)
 {
     RegisterSiteSchemas();
 
@@ -126,23 +127,23 @@ void firstStartCreateDatabases(const SiteFolders &f, const QString &osUser)
     }
 }
 
-void firstStartWriteProgramSettings(const SiteFolders &f)
+void writeProgramSettings(const SiteFolders &f)
 {
     IniFile reraru(QStringLiteral("Reraru.Ini"));
-    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), f.global);
-    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), f.local);
-    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("PATH"),
+    writeWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), f.global);
+    writeWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), f.local);
+    writeWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("PATH"),
                              paths::withTrailingSeparator(paths::programDir()));
-    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("Language"), QStringLiteral("en"));
-    firstStartWriteWhenEmpty(reraru, QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
-    firstStartWriteWhenEmpty(reraru, QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"),
+    writeWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("Language"), QStringLiteral("en"));
+    writeWhenEmpty(reraru, QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
+    writeWhenEmpty(reraru, QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"),
                              QString::fromLatin1(FirstEmployeeDatabaseName));
-    firstStartWriteWhenEmpty(reraru, QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), f.employee);
+    writeWhenEmpty(reraru, QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), f.employee);
     // Last: a site counts as set up once this key is there.
-    firstStartWriteWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.global);
+    writeWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.global);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 SiteFolders SiteFolders::under(const QString &siteDirectory)
 {
@@ -201,13 +202,13 @@ void SetUpSite(const QString &siteDirectory)
         if (!paths::createFolders(folder, paths::SiteFolderMode, &why))
             throw IniFileError(QStringLiteral("Cannot create the folder %1: %2").arg(folder, why));
     }
-    firstStartWriteAliases(f);
-    firstStartWriteCentralSettings(f);
-    firstStartWriteGlobalIni(f);
+    KESTRUM_UNITY_ID::writeAliases(f);
+    KESTRUM_UNITY_ID::writeCentralSettings(f);
+    KESTRUM_UNITY_ID::writeGlobalIni(f);
     WriteDefaultCompanyLogo(f.global);
     RegisterProgramLibraries();
-    firstStartCreateDatabases(f, GetWindowsUserName());
-    firstStartWriteProgramSettings(f);
+    KESTRUM_UNITY_ID::createDatabases(f, GetWindowsUserName());
+    KESTRUM_UNITY_ID::writeProgramSettings(f);
 }
 
 QStringList RegisterProgramLibraries()

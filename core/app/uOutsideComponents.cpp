@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "ExcelApplication.h"
+#include "UnityId.h"
 
 #include "Database.h"
 #include "HalvricLogin.h"
@@ -17,11 +18,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The central database for the components: the registered connection, else one of their
 // own, configured by the connection rule when first needed and opened on every use.
-Database *outsideCentralDatabase()
+Database *centralDatabase()
 {
     if (Database *registered = SystemDatabase(aliases::CentralGlobal()))
         return registered;
@@ -37,12 +38,12 @@ Database *outsideCentralDatabase()
     return own.data();
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void RegisterOutsideComponents()
 {
     halvric::Environment env;
-    env.centralDatabase = outsideCentralDatabase;
+    env.centralDatabase = KESTRUM_UNITY_ID::centralDatabase;
     // The dialog offers the user who last logged in here; nobody yet: an empty field (rather
     // than CurrentUserName's stand-in name).
     env.rememberedUser = [] {

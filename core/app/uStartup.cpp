@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "UnityId.h"
 #include "d_DBList.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -38,7 +39,7 @@
 bool LoggedIn = false;
 QString AutoLoginUser;
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString &startupProduct()
 {
@@ -46,21 +47,21 @@ const QString &startupProduct()
     return product;
 }
 
-const QString &startupIniFile()
+const QString &iniFile()
 {
     static const QString file = QStringLiteral("Reraru.Ini");
     return file;
 }
 
 // The database engine's network control folder: kept as the start read it; nothing here uses it.
-QString &startupNetDirectory()
+QString &netDirectory()
 {
     static QString folder;
     return folder;
 }
 
 // A numbered message; its English text when the table has no column for the language.
-QString startupMessage(int number)
+QString message(int number)
 {
     try {
         return MessageText(number);
@@ -69,7 +70,7 @@ QString startupMessage(int number)
     }
 }
 
-QString startupErrorText(const std::exception &e)
+QString errorText(const std::exception &e)
 {
     if (const auto *automationError = dynamic_cast<const AutomationError *>(&e))
         return automationError->message();
@@ -77,48 +78,48 @@ QString startupErrorText(const std::exception &e)
 }
 
 // Cursors exist only in a program with a screen (not in tests of the rules).
-bool startupHasCursor()
+bool hasCursor()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
 // The hourglass for as long as it lives.
-class StartupBusyCursor
+class BusyCursor
 {
 public:
-    StartupBusyCursor()
+    BusyCursor()
     {
-        if (startupHasCursor())
+        if (hasCursor())
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    ~StartupBusyCursor()
+    ~BusyCursor()
     {
-        if (startupHasCursor())
+        if (hasCursor())
             QGuiApplication::restoreOverrideCursor();
     }
-    StartupBusyCursor(const StartupBusyCursor &) = delete;
-    StartupBusyCursor &operator=(const StartupBusyCursor &) = delete;
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
-void startupRestoreCursor()
+void restoreCursor()
 {
-    while (startupHasCursor() && QGuiApplication::overrideCursor())
+    while (hasCursor() && QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
 
 // What the start leaves to the main window's start completion: the start-up message form
 // goes and the cursor comes back.
-void startupCompleteMainWindow()
+void completeMainWindow()
 {
     delete frmUpdating;
     frmUpdating = nullptr;
-    startupRestoreCursor();
+    restoreCursor();
 }
 
 // Audit lines of saves whose audit file could not be written wait in the journal of the
 // database saved to: the start writes those of the system databases (the employee
 // database's are written when it is opened). What still cannot be written waits on.
-void startupDeliverAuditJournals()
+void deliverAuditJournals()
 {
     QSet<QString> delivered; // Vezoza-VU and Global-Prod may be one database
     for (const QString &alias : {aliases::VezozaVU(), aliases::GlobalProd(), aliases::CentralGlobal()}) {
@@ -146,14 +147,14 @@ QList<QPointer<QObject>> &startupModules()
 }
 
 template<typename Module>
-Module *startupCreate()
+Module *create()
 {
     auto *module = new Module(qApp);
     startupModules().append(module);
     return module;
 }
 
-void startupFreeModules()
+void freeModules()
 {
     QList<QPointer<QObject>> &modules = startupModules();
     while (!modules.isEmpty()) {
@@ -161,7 +162,7 @@ void startupFreeModules()
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 bool IsEmbeddingArgument(const QStringList &arguments)
 {
@@ -207,7 +208,7 @@ int ChoosePrivateFolder()
 QString ReadLanguageCode()
 {
     // A blank value counts as missing: no message column is named by an empty code.
-    const QString code = IniFile(startupIniFile()).readString(QStringLiteral("Program"), QStringLiteral("Language")).trimmed();
+    const QString code = IniFile(KESTRUM_UNITY_ID::iniFile()).readString(QStringLiteral("Program"), QStringLiteral("Language")).trimmed();
     return (code.isEmpty() ? QStringLiteral("en") : code).toUpper();
 }
 
@@ -239,11 +240,11 @@ bool LogInUser(bool autoLoginOn, const QString &windowsUser, const std::function
 
 bool InteractiveLogIn()
 {
-    StartupBusyCursor busy;
+    KESTRUM_UNITY_ID::BusyCursor busy;
     try {
         AutomationHandle login = automation::createOleObject(QStringLiteral("Halvric.lOGINObject"));
-        login->setProperty(QStringLiteral("IniFile"), startupIniFile());
-        login->setProperty(QStringLiteral("Product"), startupProduct());
+        login->setProperty(QStringLiteral("IniFile"), KESTRUM_UNITY_ID::iniFile());
+        login->setProperty(QStringLiteral("Product"), KESTRUM_UNITY_ID::startupProduct());
         login->setProperty(QStringLiteral("UserFileName"), QStringLiteral("Users"));
         login->call(QStringLiteral("LoadLoginForm"));
         const int session = automation::toInt(login->property(QStringLiteral("SessionId")));
@@ -252,7 +253,7 @@ bool InteractiveLogIn()
         CurrentLogin = session;
         return true;
     } catch (const std::exception &e) {
-        dialogs::showInformation(startupMessage(749) + MessageLineBreak() + startupErrorText(e));
+        dialogs::showInformation(KESTRUM_UNITY_ID::message(749) + MessageLineBreak() + KESTRUM_UNITY_ID::errorText(e));
         return false;
     }
 }
@@ -260,14 +261,14 @@ bool InteractiveLogIn()
 void ReleaseLogIn()
 {
     {
-        StartupBusyCursor busy;
+        KESTRUM_UNITY_ID::BusyCursor busy;
         try {
             AutomationHandle release = automation::createOleObject(QStringLiteral("Halvric.FreeLoginObject"));
-            release->setProperty(QStringLiteral("IniFile"), startupIniFile());
-            release->setProperty(QStringLiteral("Product"), startupProduct());
+            release->setProperty(QStringLiteral("IniFile"), KESTRUM_UNITY_ID::iniFile());
+            release->setProperty(QStringLiteral("Product"), KESTRUM_UNITY_ID::startupProduct());
             release->call(QStringLiteral("FreeLogin"));
         } catch (const std::exception &e) {
-            dialogs::showInformation(startupMessage(750) + MessageLineBreak() + startupErrorText(e));
+            dialogs::showInformation(KESTRUM_UNITY_ID::message(750) + MessageLineBreak() + KESTRUM_UNITY_ID::errorText(e));
         }
     }
     ReleaseApplicationLock();
@@ -287,7 +288,7 @@ QMainWindow *CreateMainWindow()
 {
     auto *window = new TfrmMainForm;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(window, &TfrmMainForm::startCompletion, window, [] { startupCompleteMainWindow(); });
+    QObject::connect(window, &TfrmMainForm::startCompletion, window, [] { KESTRUM_UNITY_ID::completeMainWindow(); });
     return window;
 }
 
@@ -305,15 +306,15 @@ int StartupExitCodeFor(StartupOutcome outcome)
     return ExitStartFailed;
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-int startupRun(const QStringList &arguments)
+int run(const QStringList &arguments)
 {
     startupModules().clear();
     try {
         EnsureSite();
     } catch (const std::exception &e) {
-        dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + startupErrorText(e));
+        dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + errorText(e));
         return ExitStartFailed;
     }
     // The site's system databases are there and readable, or the start ends here naming
@@ -329,7 +330,7 @@ int startupRun(const QStringList &arguments)
 
     // 1-3: the kind of start, the engine's folders.
     EmbeddedStart = IsEmbeddingArgument(arguments);
-    startupNetDirectory() = GetNetDirectory();
+    netDirectory() = GetNetDirectory();
     PrivateDirName = QStringLiteral("main/Privdir");
     QCoreApplication::processEvents();
 
@@ -348,10 +349,10 @@ int startupRun(const QStringList &arguments)
     frmUpdating->showMessage(GetWelcomeText(881));
 
     // 9-10: the global data module connects and upgrades the system databases.
-    startupCreate<TdmGlobal>();
-    startupCreate<TdmCensus>();
-    startupDeliverAuditJournals();
-    frmUpdating->showMessage(startupMessage(882), startupMessage(816));
+    create<TdmGlobal>();
+    create<TdmCensus>();
+    deliverAuditJournals();
+    frmUpdating->showMessage(message(882), message(816));
 
     // 11-12
     if (!EmbeddedStart) {
@@ -359,7 +360,7 @@ int startupRun(const QStringList &arguments)
         frmSplash->show();
         QCoreApplication::processEvents();
     }
-    frmUpdating->showMessage(startupMessage(883));
+    frmUpdating->showMessage(message(883));
 
     // 13: the log-in.
     LoggedIn = LogInUser(
@@ -375,18 +376,18 @@ int startupRun(const QStringList &arguments)
 
     // 14-15: the remaining data modules, whether or not the log-in succeeded.
     QCoreApplication::setApplicationName(startupProduct());
-    startupCreate<TdmEmpCom>();
-    startupCreate<TdmEmpHst>();
-    startupCreate<TdmEmpDts>();
+    create<TdmEmpCom>();
+    create<TdmEmpHst>();
+    create<TdmEmpDts>();
     // The main window's commands that pass the current employee take it from the employee list.
     TfrmMainForm::RegisterCurrentStaffNo([] {
         if (!dmEmpDts || !dmEmpDts->qryEmpDts.active() || dmEmpDts->qryEmpDts.isEmpty())
             return QString();
         return dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString();
     });
-    startupCreate<TdmEmpTrk>();
-    startupCreate<TdmLocalDat>();
-    startupCreate<TdmEmpRec>();
+    create<TdmEmpTrk>();
+    create<TdmLocalDat>();
+    create<TdmEmpRec>();
 
     // 16: the outcome.
     if (!EmbeddedStart) {
@@ -400,7 +401,7 @@ int startupRun(const QStringList &arguments)
         outcome = DecideOutcome(EmbeddedStart, LoggedIn, [] { return dmGlobal->CheckDatabaseVersion(ProgramVersionNumber); });
     } catch (const DbError &e) {
         // The stored version cannot be read: say why and end as after an outdated stop.
-        startupRestoreCursor();
+        restoreCursor();
         dialogs::showError(e.message());
         RunExitReleases(ReleasesAfter(StartupOutcome::Outdated));
         delete frmUpdating;
@@ -419,14 +420,14 @@ int startupRun(const QStringList &arguments)
         else
             // Automation start: the window stays hidden and never completes a start, so the
             // start-up message form goes now.
-            startupCompleteMainWindow();
+            completeMainWindow();
         if (QApplication::exec() != 0)
             exitCode = ExitStartFailed;
         delete window;
         break;
     }
     case StartupOutcome::Outdated:
-        startupRestoreCursor();
+        restoreCursor();
         dialogs::showInformation(QStringLiteral("Your Version is outdated, please contact your technical support for help"));
         RunWebVersionCheck(); // ends the program itself when it starts an installer
         break;
@@ -439,22 +440,22 @@ int startupRun(const QStringList &arguments)
     return exitCode;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int RunStartup(const QStringList &arguments)
 {
     try {
-        return startupRun(arguments);
+        return KESTRUM_UNITY_ID::run(arguments);
     } catch (const std::exception &e) {
         // What no step handled (a settings file that cannot be read, a database that cannot
         // be opened) ends the start; the error names the file and the cause.
-        startupRestoreCursor();
+        KESTRUM_UNITY_ID::restoreCursor();
         delete frmSplash;
         frmSplash = nullptr;
         delete frmUpdating;
         frmUpdating = nullptr;
-        dialogs::showError(QStringLiteral("Kestrum cannot start:\n") + startupErrorText(e));
-        startupFreeModules();
+        dialogs::showError(QStringLiteral("Kestrum cannot start:\n") + KESTRUM_UNITY_ID::errorText(e));
+        KESTRUM_UNITY_ID::freeModules();
         return ExitStartFailed;
     }
 }

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "d_GblHR.h"
 
 #include "d_EmpCom.h"
@@ -18,7 +19,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A site of its own for every test: Reraru.Ini, Zelquor.INI and aliases.ini in a private
 // Windows folder pointing at new databases (SQLite folders, or Firebird databases), plus a
@@ -422,4 +423,4 @@ TEST_P(GlobalModuleOnSqlite, CheckBoxColumnsOfTheEventGrids)
 INSTANTIATE_TEST_SUITE_P(Drivers, GlobalModule, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Sqlite, GlobalModuleOnSqlite, ::testing::Values(QStringLiteral("sqlite")), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "d_GblHR.h"
 
 #include "d_EmpCom.h"
@@ -21,7 +22,7 @@
 #include <memory>
 #include <utility>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A site of its own for every test: Reraru.Ini, Zelquor.INI and aliases.ini in a private
 // Windows folder pointing at new system databases that hold every declared table, plus a
@@ -409,4 +410,4 @@ TEST_P(GlobalRulesOnSqlite, CourseDetailsAreReadUnderTheHourglass)
 INSTANTIATE_TEST_SUITE_P(Drivers, GlobalRules, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Sqlite, GlobalRulesOnSqlite, ::testing::Values(QStringLiteral("sqlite")), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

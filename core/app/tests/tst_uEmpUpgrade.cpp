@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uEmpUpgrade.h"
 
 #include "Database.h"
@@ -19,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 using Change = UpgradeColumn::Change;
 
@@ -479,4 +480,4 @@ TEST_P(uEmpUpgradeTest, EmpEoyTableIsCreatedAndRegistered)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uEmpUpgradeTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "Schema.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 
@@ -19,7 +20,7 @@
 
 #include "logfile.h"
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Everything a set-up leaves behind: the settings files and the rows of every declared table
 // of every site database. SQLite's own files are compared through their tables.
@@ -63,7 +64,7 @@ QMap<QString, QByteArray> siteSnapshot(const SiteFolders &f)
     return snapshot;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
 {
@@ -154,15 +155,15 @@ TEST(FirstStart, RunningAgainChangesNothing)
 {
     ASSERT_TRUE(EnsureSite());
     const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
-    const QMap<QString, QByteArray> before = siteSnapshot(f);
+    const QMap<QString, QByteArray> before = KESTRUM_UNITY_ID::siteSnapshot(f);
     ASSERT_GT(before.size(), 10);
 
     EXPECT_FALSE(EnsureSite());
-    EXPECT_EQ(siteSnapshot(f), before);
+    EXPECT_EQ(KESTRUM_UNITY_ID::siteSnapshot(f), before);
 
     // Even the steps themselves, run again over a finished site, leave it as it was.
     SetUpSite(f.site);
-    EXPECT_EQ(siteSnapshot(f), before);
+    EXPECT_EQ(KESTRUM_UNITY_ID::siteSnapshot(f), before);
 }
 
 TEST(FirstStart, AnInterruptedSetUpIsFinishedByTheNextStart)

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Halvric.h"
+#include "UnityId.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uSetPassword.h"
@@ -7,7 +8,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // "Kestrum --set-password" on a new machine's site, whose first start makes the login name
 // running it an administrator.
@@ -88,4 +89,4 @@ TEST_F(SetPasswordCommand, AnAdministratorSetsExistingUsersPasswordsAndNobodyEls
     EXPECT_EQ(logIn(QStringLiteral("nobody"), QString()), halvric::LoginCheck::UnknownUser);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
 #include "uFirstStart.h"
@@ -20,13 +21,13 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A stand-in for the log-in component: records what the program asks and answers as told.
-class StartupFakeLogin : public AutomationObject
+class FakeLogin : public AutomationObject
 {
 public:
-    StartupFakeLogin(int session, QStringList &calls, bool fail = false)
+    FakeLogin(int session, QStringList &calls, bool fail = false)
     {
         for (const QString &name : {QStringLiteral("IniFile"), QStringLiteral("Product"), QStringLiteral("UserFileName")})
             members().setter(name, [&calls, name](const QVariant &v) { calls << name + QLatin1Char('=') + v.toString(); });
@@ -45,7 +46,7 @@ public:
     }
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // A new site with the system databases connected and registered, and the current user set.
 class StartupSite : public ::testing::Test
@@ -243,7 +244,7 @@ TEST_F(StartupSite, InteractiveLogInKeepsTheSessionOrReportsTheComponentsFailure
         CurrentLogin = 7;
         QStringList calls;
         automation::ScopedFactory factory(QStringLiteral("Halvric.lOGINObject"),
-                                          [&] { return std::make_shared<StartupFakeLogin>(c.session, calls, c.fail); });
+                                          [&] { return std::make_shared<KESTRUM_UNITY_ID::FakeLogin>(c.session, calls, c.fail); });
         EXPECT_EQ(InteractiveLogIn(), c.loggedIn);
         EXPECT_EQ(CurrentLogin, c.currentLogin);
         EXPECT_EQ(calls, (QStringList{QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("Product=Kestrum"),
@@ -271,7 +272,7 @@ TEST_F(StartupSite, ReleaseAfterAFailedLogInReleaseStillDeletesTheApplicationLoc
     CurrentLogin = 5; // this copy's log-in
     QStringList calls;
     automation::ScopedFactory factory(QStringLiteral("Halvric.FreeLoginObject"),
-                                      [&] { return std::make_shared<StartupFakeLogin>(0, calls, true); });
+                                      [&] { return std::make_shared<KESTRUM_UNITY_ID::FakeLogin>(0, calls, true); });
     ReleaseLogIn();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("Product=Kestrum"), QStringLiteral("FreeLogin")}));
     ASSERT_EQ(dialogs->boxes().size(), 1);

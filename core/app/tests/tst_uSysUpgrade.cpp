@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "uSysUpgrade.h"
 
 #include "Database.h"
@@ -16,7 +17,7 @@
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The catalogue of a database: every table with its columns (name, type, width) in order.
 QStringList catalogue(Database &db)
@@ -433,4 +434,4 @@ TEST(NewSiteDictionary, HoldsEveryRowThatTheUpgradeStepsRegister)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SysUpgradeTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

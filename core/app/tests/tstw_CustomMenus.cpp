@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fMainForm.h"
 
 #include "Common.h"
@@ -25,7 +26,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A site of its own (the site's Menu table on the driver under test, the machine's in the
 // local database), the main window with the entries of both tables, a recording program
@@ -304,4 +305,4 @@ TEST_P(CustomMenus, AMissingLibraryShowsItsErrorAndRunsNothingElse)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CustomMenus, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fMainForm.h"
 
 #include "Common.h"
@@ -33,7 +34,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A STANDARD site of its own, as the first start leaves it, with the user "tester".
 class MainForm : public testsupport::SiteTest
@@ -504,4 +505,4 @@ TEST_F(MainForm, ALostApplicationLockClosesScreensAndBlocksTheUser)
     CurrentLogin = 0;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,5 +1,6 @@
 // The main window's start completion, its employee database commands, its outside
 // components and its close, on a site as the first start leaves it.
+#include "UnityId.h"
 #include "forms/fMainForm.h"
 
 #include "Automation.h"
@@ -38,7 +39,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 class MainStart : public ::testing::Test
 {
@@ -616,4 +617,4 @@ TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,3 +1,4 @@
+#include "UnityId.h"
 #include "forms/fCodeLst.h"
 
 #include "Database.h"
@@ -25,7 +26,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // A STANDARD site of its own with a few cost codes and cost centres.
 class CodeList : public testsupport::SiteTest
@@ -197,4 +198,4 @@ TEST_F(CodeList, OkOnAnEmptyListOrAnUnknownKind)
     EXPECT_TRUE(other->PickedCode().isEmpty());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 #include "forms/fUpdating.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
@@ -23,7 +24,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Records the windows the start shows, and closes the main window once its start has
 // completed (the start-up message form is gone), as a user would.
@@ -74,7 +75,15 @@ private:
     QTimer m_poll;
 };
 
-} // namespace
+const QStringList &moduleOrder()
+{
+    static const QStringList order = {QStringLiteral("dmGlobal"), QStringLiteral("dmCensus"), QStringLiteral("dmEmpCom"),
+                                      QStringLiteral("dmEmpHst"), QStringLiteral("dmEmpDts"), QStringLiteral("dmEmpTrk"),
+                                      QStringLiteral("dmLocalDat"), QStringLiteral("dmEmpRec")};
+    return order;
+}
+
+} } // namespace KESTRUM_UNITY_ID
 
 // Collects what Qt reports as warnings, criticals or worse while it lives.
 class QtWarningRecorder
@@ -124,17 +133,9 @@ protected:
     ScriptedDialogService *dialogs = nullptr;
 };
 
-static const QStringList &startupModuleOrder()
-{
-    static const QStringList order = {QStringLiteral("dmGlobal"), QStringLiteral("dmCensus"), QStringLiteral("dmEmpCom"),
-                                      QStringLiteral("dmEmpHst"), QStringLiteral("dmEmpDts"), QStringLiteral("dmEmpTrk"),
-                                      QStringLiteral("dmLocalDat"), QStringLiteral("dmEmpRec")};
-    return order;
-}
-
 TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
 {
-    StartupWatcher watcher;
+    KESTRUM_UNITY_ID::StartupWatcher watcher;
     QtWarningRecorder warnings;
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
     // The start says nothing on the terminal: Qt has no warning for it.
@@ -147,7 +148,7 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
     EXPECT_TRUE(watcher.mainWindowVisible);
     EXPECT_EQ(watcher.shown.mid(0, 2), (QStringList{QStringLiteral("frmUpdating"), QStringLiteral("frmSplash")}));
     EXPECT_TRUE(watcher.shown.contains(QStringLiteral("frmMainForm")));
-    EXPECT_EQ(watcher.modulesWhileRunning, startupModuleOrder());
+    EXPECT_EQ(watcher.modulesWhileRunning, KESTRUM_UNITY_ID::moduleOrder());
     EXPECT_FALSE(EmbeddedStart);
     EXPECT_TRUE(LoggedIn);
     EXPECT_EQ(AutoLoginUser, GetWindowsUserName());
@@ -163,14 +164,14 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
 
 TEST_F(StartupRun, AutomationStartShowsNoSplashAndKeepsTheMainWindowHidden)
 {
-    StartupWatcher watcher;
+    KESTRUM_UNITY_ID::StartupWatcher watcher;
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum"), QStringLiteral("-Embedding")}), 0);
     EXPECT_TRUE(EmbeddedStart);
     EXPECT_TRUE(watcher.mainWindowSeen);
     EXPECT_FALSE(watcher.mainWindowVisible);
     EXPECT_FALSE(watcher.shown.contains(QStringLiteral("frmSplash")));
     EXPECT_FALSE(watcher.shown.contains(QStringLiteral("frmMainForm")));
-    EXPECT_EQ(watcher.modulesWhileRunning, startupModuleOrder());
+    EXPECT_EQ(watcher.modulesWhileRunning, KESTRUM_UNITY_ID::moduleOrder());
 }
 
 TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
@@ -197,7 +198,7 @@ TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
         }
     });
     cancel.start();
-    StartupWatcher watcher;
+    KESTRUM_UNITY_ID::StartupWatcher watcher;
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitNotLoggedIn);
 
     EXPECT_EQ(cancelled, QStringList{QStringLiteral("frmLogin")});
@@ -212,7 +213,7 @@ TEST_F(StartupRun, CancelledLogInEndsTheProgramWithoutReleasingAnything)
         if (child->objectName().startsWith(QLatin1String("dm")))
             modules << child->objectName();
     }
-    EXPECT_EQ(modules, startupModuleOrder());
+    EXPECT_EQ(modules, KESTRUM_UNITY_ID::moduleOrder());
 }
 
 TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
@@ -234,7 +235,7 @@ TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
     IniFile(GlobalIniFileName()).writeString(QStringLiteral("Update"), QStringLiteral("Server"),
                                              QStringLiteral("file://") + testenv::newDir(QStringLiteral("server")));
 
-    StartupWatcher watcher;
+    KESTRUM_UNITY_ID::StartupWatcher watcher;
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitOutdated);
 
     EXPECT_FALSE(watcher.mainWindowSeen);
@@ -261,7 +262,7 @@ TEST_F(StartupRun, UnreadableDatabaseVersionEndsWithTheDatabasesError)
         global.execute(QStringLiteral("drop table tversionNo"));
         global.execute(QStringLiteral("create table tversionNo (something integer)"));
     }
-    StartupWatcher watcher;
+    KESTRUM_UNITY_ID::StartupWatcher watcher;
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed);
     EXPECT_FALSE(watcher.mainWindowSeen);
     ASSERT_EQ(dialogs->boxes().size(), 1);
@@ -280,7 +281,7 @@ TEST_F(StartupRun, ASettingsLineBeyondTheLimitStopsTheStartNamingTheFile)
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write("[General]\nMessage881=" + QByteArray(IniFile::MaxLineBytes + 1, 'x') + "\n");
     }
-    StartupWatcher watcher;
+    KESTRUM_UNITY_ID::StartupWatcher watcher;
     EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed);
     EXPECT_FALSE(watcher.mainWindowSeen);
     ASSERT_EQ(dialogs->boxes().size(), 1);
@@ -326,7 +327,7 @@ TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFi
         }
         dialogs = &ScriptedDialogService::installNew();
 
-        StartupWatcher watcher;
+        KESTRUM_UNITY_ID::StartupWatcher watcher;
         EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed) << c.what;
         EXPECT_FALSE(watcher.mainWindowSeen) << c.what;
         ASSERT_EQ(dialogs->boxes().size(), 1) << c.what;

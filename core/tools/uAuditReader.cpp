@@ -1,22 +1,23 @@
 #include "uAuditReader.h"
 
+#include "UnityId.h"
 #include "logfile.h"
 
 #include <QFile>
 #include <QTextStream>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-constexpr qsizetype kAuditLengthField = 6;
+constexpr qsizetype kLengthField = 6;
 
 // The entry length of a "%6d" field at the offset: spaces, then digits to the end of the
 // field; -1 when the bytes are not such a field.
-qint64 auditLengthAt(const QByteArray &content, qsizetype pos)
+qint64 lengthAt(const QByteArray &content, qsizetype pos)
 {
-    if (content.size() - pos < kAuditLengthField)
+    if (content.size() - pos < kLengthField)
         return -1;
     qsizetype i = pos;
-    const qsizetype end = pos + kAuditLengthField;
+    const qsizetype end = pos + kLengthField;
     while (i < end && content.at(i) == ' ')
         ++i;
     if (i == end)
@@ -32,18 +33,18 @@ qint64 auditLengthAt(const QByteArray &content, qsizetype pos)
 }
 
 // Whether whole entries run from the offset exactly to the end of the file.
-bool auditEntriesRunToTheEnd(const QByteArray &content, qsizetype pos)
+bool entriesRunToTheEnd(const QByteArray &content, qsizetype pos)
 {
     while (pos < content.size()) {
-        const qint64 n = auditLengthAt(content, pos);
-        if (n < 0 || content.size() - pos - kAuditLengthField < n)
+        const qint64 n = lengthAt(content, pos);
+        if (n < 0 || content.size() - pos - kLengthField < n)
             return false;
-        pos += kAuditLengthField + qsizetype(n);
+        pos += kLengthField + qsizetype(n);
     }
     return true;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 AuditReading ReadAuditEntries(const QByteArray &content)
 {
@@ -52,15 +53,15 @@ AuditReading ReadAuditEntries(const QByteArray &content)
     int number = 0;
     while (pos < content.size()) {
         ++number;
-        const qint64 n = auditLengthAt(content, pos);
-        const qint64 left = content.size() - pos - kAuditLengthField;
+        const qint64 n = KESTRUM_UNITY_ID::lengthAt(content, pos);
+        const qint64 left = content.size() - pos - KESTRUM_UNITY_ID::kLengthField;
         if (n >= 0 && n <= left) {
-            reading.entries.append({pos, number, QString::fromLatin1(ScrambleLogText(content.mid(pos + kAuditLengthField, n)))});
-            pos += kAuditLengthField + qsizetype(n);
+            reading.entries.append({pos, number, QString::fromLatin1(ScrambleLogText(content.mid(pos + KESTRUM_UNITY_ID::kLengthField, n)))});
+            pos += KESTRUM_UNITY_ID::kLengthField + qsizetype(n);
             continue;
         }
         AuditDamage damage{pos, number, {}, -1};
-        if (n >= 0 || content.size() - pos < kAuditLengthField) {
+        if (n >= 0 || content.size() - pos < KESTRUM_UNITY_ID::kLengthField) {
             // A write that stopped part-way: the rest of the file belongs to this entry.
             damage.reason = n >= 0 ? QStringLiteral("the entry is cut short (it has %1 of its %2 bytes)").arg(qMax<qint64>(left, 0)).arg(n)
                                    : QStringLiteral("the entry is cut short in its length field");
@@ -69,7 +70,7 @@ AuditReading ReadAuditEntries(const QByteArray &content)
         }
         damage.reason = QStringLiteral("no valid length field");
         for (qsizetype next = pos + 1; next < content.size(); ++next) {
-            if (auditLengthAt(content, next) >= 0 && auditEntriesRunToTheEnd(content, next)) {
+            if (KESTRUM_UNITY_ID::lengthAt(content, next) >= 0 && KESTRUM_UNITY_ID::entriesRunToTheEnd(content, next)) {
                 damage.resumedAt = next;
                 break;
             }

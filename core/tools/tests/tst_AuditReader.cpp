@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "UnityId.h"
 #include "logfile.h"
 #include "uAuditReader.h"
 
@@ -6,7 +7,7 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QByteArray entries(const QStringList &lines)
 {
@@ -121,4 +122,4 @@ TEST(AuditReader, TheProgramPrintsWholeEntriesThenSaysWhereTheDamageStarts)
     EXPECT_EQ(RunAuditReader({}, out2, err2), 2);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

@@ -1,5 +1,7 @@
 #include "LayoutChecks.h"
 
+#include "UnityId.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -12,7 +14,7 @@
 
 namespace testsupport {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Whether the widget sits in the viewport of a scroll area below the window.
 bool scrolls(const QWidget *widget, const QWidget *window)
@@ -63,22 +65,22 @@ bool textFits(const QWidget *w)
     return true;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QStringList unusableControls(QWidget *window)
 {
     QStringList result;
     const QList<QWidget *> widgets = window->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
-        if (!w->isVisibleTo(window) || !isControl(w) || w->isWindow())
+        if (!w->isVisibleTo(window) || !KESTRUM_UNITY_ID::isControl(w) || w->isWindow())
             continue;
         const QString name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-        if (!scrolls(w, window)) {
+        if (!KESTRUM_UNITY_ID::scrolls(w, window)) {
             const QRect place(w->mapTo(window, QPoint(0, 0)), w->size());
             if (!window->rect().contains(place))
                 result << name + QStringLiteral(": outside");
         }
-        if (!textFits(w))
+        if (!KESTRUM_UNITY_ID::textFits(w))
             result << name + QStringLiteral(": text cut");
     }
     return result;

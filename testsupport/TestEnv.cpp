@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "UnityId.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,17 +11,17 @@
 
 namespace testenv {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 std::unique_ptr<QTemporaryDir> g_dir;
 std::atomic<int> g_counter{0};
-}
+} } // namespace KESTRUM_UNITY_ID
 
 void prepare()
 {
-    if (g_dir)
+    if (KESTRUM_UNITY_ID::g_dir)
         return;
-    g_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestrum-test-XXXXXX"));
-    const QString base = g_dir->path();
+    KESTRUM_UNITY_ID::g_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestrum-test-XXXXXX"));
+    const QString base = KESTRUM_UNITY_ID::g_dir->path();
     QDir().mkpath(base + QStringLiteral("/windows"));
     QDir().mkpath(base + QStringLiteral("/drive"));
     QDir().mkpath(base + QStringLiteral("/runtime"));
@@ -37,12 +39,12 @@ void prepare()
 QString processDir()
 {
     prepare();
-    return g_dir->path();
+    return KESTRUM_UNITY_ID::g_dir->path();
 }
 
 QString newDir(const QString &hint)
 {
-    const QString path = processDir() + QLatin1Char('/') + hint + QString::number(++g_counter);
+    const QString path = processDir() + QLatin1Char('/') + hint + QString::number(++KESTRUM_UNITY_ID::g_counter);
     QDir().mkpath(path);
     return path;
 }

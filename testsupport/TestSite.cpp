@@ -6,6 +6,7 @@
 #include "ScriptedDialogService.h"
 #include "SiteSchemas.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
 
@@ -13,7 +14,7 @@
 
 namespace testsupport {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString newFolder(const QString &hint)
 {
@@ -33,7 +34,7 @@ Schema tableSubset(const QString &alias, const QStringList &tables)
     return subset;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TestSite::TestSite(const QString &kind, const SiteOptions &options)
     : m_kind(kind)
@@ -43,9 +44,9 @@ TestSite::TestSite(const QString &kind, const SiteOptions &options)
         RegisterSiteSchemas();
     else
         registerCoreSchema();
-    m_windowsFolder = newFolder(QStringLiteral("win"));
+    m_windowsFolder = KESTRUM_UNITY_ID::newFolder(QStringLiteral("win"));
     qputenv("KESTRUM_WINDOWS_DIR", m_windowsFolder.toUtf8());
-    m_globalFolder = newFolder(QStringLiteral("global"));
+    m_globalFolder = KESTRUM_UNITY_ID::newFolder(QStringLiteral("global"));
     reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), m_globalFolder);
     m_dialogs = &ScriptedDialogService::installNew();
     try {
@@ -98,7 +99,7 @@ IniFile TestSite::globalIni() const
 void TestSite::createSystemDatabases()
 {
     // The central settings (centglb.ini) lie in a folder of the test's own on every driver.
-    m_centralFolder = newFolder(QStringLiteral("central"));
+    m_centralFolder = KESTRUM_UNITY_ID::newFolder(QStringLiteral("central"));
     zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), m_centralFolder);
     if (m_kind == QLatin1String("sqlite")) {
         // In STANDARD mode the databases are the folders, and Global-Prod is the alias of the
@@ -153,7 +154,7 @@ Database &TestSite::centralDatabase()
 
 Database &TestSite::registerDatabase(const QString &alias, const QStringList &tables)
 {
-    Database &db = tables.isEmpty() ? newDatabase({alias}) : newDatabase({alias}, tableSubset(alias, tables));
+    Database &db = tables.isEmpty() ? newDatabase({alias}) : newDatabase({alias}, KESTRUM_UNITY_ID::tableSubset(alias, tables));
     registerAs(alias, db);
     return db;
 }
@@ -209,7 +210,7 @@ void TestSite::createTables(Database &db, const QString &alias, const QStringLis
     if (tables.isEmpty())
         createMissingTables(db, alias);
     else
-        createMissingTables(db, alias, tableSubset(alias, tables));
+        createMissingTables(db, alias, KESTRUM_UNITY_ID::tableSubset(alias, tables));
 }
 
 void TestSite::insertRow(Database &db, const QString &table, const QVariantMap &values)

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
+#include "UnityId.h"
 #include "uAbsRun.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 constexpr int kEmployees = 5000;
 constexpr int kAbsences = 30000;
@@ -118,7 +119,7 @@ void BM_CalculationsOnly(benchmark::State &state)
 BENCHMARK(BM_AbsenceRun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CalculationsOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int main(int argc, char **argv)
 {
@@ -126,18 +127,18 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
-    g_location = folder.filePath(QStringLiteral("employee"));
-    Database::createStandardDatabase(g_location);
+    KESTRUM_UNITY_ID::g_location = folder.filePath(QStringLiteral("employee"));
+    Database::createStandardDatabase(KESTRUM_UNITY_ID::g_location);
     RegisterSiteSchemas();
     {
-        auto db = connectFolder(g_location);
+        auto db = KESTRUM_UNITY_ID::connectFolder(KESTRUM_UNITY_ID::g_location);
         Schema some;
         for (const char *table : {"Master", "Absence", "Groups"})
             some.add(*Schema::instance().find(QStringLiteral("Employee"), QString::fromLatin1(table)));
         createMissingTables(*db, QStringLiteral("Employee"), some);
-        fill(*db);
+        KESTRUM_UNITY_ID::fill(*db);
     }
-    std::printf("Database: sqlite, %d employees, %d absences\n", kEmployees, kAbsences);
+    std::printf("Database: sqlite, %d employees, %d absences\n", KESTRUM_UNITY_ID::kEmployees, KESTRUM_UNITY_ID::kAbsences);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

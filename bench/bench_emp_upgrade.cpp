@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
+#include "UnityId.h"
 #include "uCreate.h"
 #include "uEmpUpgrade.h"
 
@@ -23,7 +24,7 @@
 #include <map>
 #include <sys/stat.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 constexpr int kEmployees = 10000;
 
@@ -110,7 +111,7 @@ public:
     std::map<std::string, double> times;
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int main(int argc, char **argv)
 {
@@ -129,7 +130,7 @@ int main(int argc, char **argv)
 
     QStringList firebirdLocations;
     QString user, password;
-    BenchTarget dictionaryTarget;
+    KESTRUM_UNITY_ID::BenchTarget dictionaryTarget;
     if (kind == QLatin1String("firebird")) {
         const QString host = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD");
         user = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_USER", QStringLiteral("quivren"));
@@ -140,16 +141,16 @@ int main(int argc, char **argv)
             const QString location = host + QLatin1Char(':') + folder.filePath(file);
             Database::createFirebirdDatabase(location, user, password);
             firebirdLocations << location;
-            return BenchTarget{QStringLiteral("INTRBASE"),
+            return KESTRUM_UNITY_ID::BenchTarget{QStringLiteral("INTRBASE"),
                                {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + user,
                                 QStringLiteral("PASSWORD=") + password}};
         };
-        g_employeeTarget = target(QStringLiteral("employee.fdb"));
+        KESTRUM_UNITY_ID::g_employeeTarget = target(QStringLiteral("employee.fdb"));
         dictionaryTarget = target(QStringLiteral("system.fdb"));
     } else {
         Database::createStandardDatabase(folder.filePath(QStringLiteral("employee")));
         Database::createStandardDatabase(folder.filePath(QStringLiteral("system")));
-        g_employeeTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder.filePath(QStringLiteral("employee"))}};
+        KESTRUM_UNITY_ID::g_employeeTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder.filePath(QStringLiteral("employee"))}};
         dictionaryTarget = {QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder.filePath(QStringLiteral("system"))}};
     }
 
@@ -157,21 +158,21 @@ int main(int argc, char **argv)
     // one-shot steps already done by a first opening.
     RegisterSiteSchemas();
     {
-        auto employee = connectTo(g_employeeTarget, QStringLiteral("Employee"));
-        g_dictionary = connectTo(dictionaryTarget, QStringLiteral("Vezoza-VU"));
+        auto employee = KESTRUM_UNITY_ID::connectTo(KESTRUM_UNITY_ID::g_employeeTarget, QStringLiteral("Employee"));
+        KESTRUM_UNITY_ID::g_dictionary = KESTRUM_UNITY_ID::connectTo(dictionaryTarget, QStringLiteral("Vezoza-VU"));
         createMissingTables(*employee, QStringLiteral("Employee"));
-        createMissingTables(*g_dictionary, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*g_dictionary, QStringLiteral("Global-Prod"));
-        fillEmployees(*employee);
-        SeedDataDictionary(*g_dictionary);
-        RunAbsenceTypeUpgrade(*employee, *g_dictionary);
-        RunClockTableUpgrade(*employee, *g_dictionary);
-        RunTrainingPayrollCostStep(*employee, *g_dictionary);
-        RunEmployeeSchemaUpgrade(*employee, *g_dictionary, g_dictionary.get());
+        createMissingTables(*KESTRUM_UNITY_ID::g_dictionary, QStringLiteral("Vezoza-VU"));
+        createMissingTables(*KESTRUM_UNITY_ID::g_dictionary, QStringLiteral("Global-Prod"));
+        KESTRUM_UNITY_ID::fillEmployees(*employee);
+        SeedDataDictionary(*KESTRUM_UNITY_ID::g_dictionary);
+        RunAbsenceTypeUpgrade(*employee, *KESTRUM_UNITY_ID::g_dictionary);
+        RunClockTableUpgrade(*employee, *KESTRUM_UNITY_ID::g_dictionary);
+        RunTrainingPayrollCostStep(*employee, *KESTRUM_UNITY_ID::g_dictionary);
+        RunEmployeeSchemaUpgrade(*employee, *KESTRUM_UNITY_ID::g_dictionary, KESTRUM_UNITY_ID::g_dictionary.get());
     }
-    std::printf("Database: %s, %d employees\n", qPrintable(kind), kEmployees);
+    std::printf("Database: %s, %d employees\n", qPrintable(kind), KESTRUM_UNITY_ID::kEmployees);
 
-    UpgradeRatioReporter reporter;
+    KESTRUM_UNITY_ID::UpgradeRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto with = reporter.times.find("BM_OpenWithUpgrade");
@@ -187,7 +188,7 @@ int main(int argc, char **argv)
             status = 1;
         }
     }
-    g_dictionary.reset();
+    KESTRUM_UNITY_ID::g_dictionary.reset();
     for (const QString &location : firebirdLocations)
         Database::dropFirebirdDatabase(location, user, password);
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include "Field.h"
 #include "Query.h"
 #include "SqlDialect.h"
+#include "UnityId.h"
 #include "UpdateSql.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@
 #include <map>
 #include <sys/stat.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 constexpr int kRows = 100000;
 constexpr int kSaved = 1000;
@@ -277,7 +278,7 @@ void printRatio(const RatioReporter &r, const char *what, const char *measured, 
                 b->second);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int main(int argc, char **argv)
 {
@@ -288,7 +289,7 @@ int main(int argc, char **argv)
                                                                         : qEnvironmentVariable("KESTRUM_BENCH_DB");
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
     QString firebirdLocation, user, password;
-    g_db = std::make_unique<Database>();
+    KESTRUM_UNITY_ID::g_db = std::make_unique<Database>();
     if (kind == QLatin1String("firebird")) {
         const QString host = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD");
         user = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_USER", QStringLiteral("quivren"));
@@ -297,36 +298,36 @@ int main(int argc, char **argv)
         ::chmod(QFile::encodeName(folder.path()).constData(), 01777);
         firebirdLocation = host + QLatin1Char(':') + folder.filePath(QStringLiteral("bench.fdb"));
         Database::createFirebirdDatabase(firebirdLocation, user, password);
-        g_db->setDriverName(QStringLiteral("INTRBASE"));
-        g_db->setParams({QStringLiteral("Server Name=") + firebirdLocation, QStringLiteral("User Name=") + user,
+        KESTRUM_UNITY_ID::g_db->setDriverName(QStringLiteral("INTRBASE"));
+        KESTRUM_UNITY_ID::g_db->setParams({QStringLiteral("Server Name=") + firebirdLocation, QStringLiteral("User Name=") + user,
                          QStringLiteral("PASSWORD=") + password});
     } else {
-        g_db->setDriverName(QStringLiteral("STANDARD"));
+        KESTRUM_UNITY_ID::g_db->setDriverName(QStringLiteral("STANDARD"));
         Database::createStandardDatabase(folder.path());
-        g_db->setParams({QStringLiteral("PATH=") + folder.path()});
+        KESTRUM_UNITY_ID::g_db->setParams({QStringLiteral("PATH=") + folder.path()});
     }
-    g_db->open();
-    std::printf("Database: %s, %d rows\n", qPrintable(kind), kRows);
-    createRows();
-    RatioReporter reporter;
+    KESTRUM_UNITY_ID::g_db->open();
+    std::printf("Database: %s, %d rows\n", qPrintable(kind), KESTRUM_UNITY_ID::kRows);
+    KESTRUM_UNITY_ID::createRows();
+    KESTRUM_UNITY_ID::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (!g_lastSaved.second.isEmpty()) {
-        const QString stored = g_db->scalar(QStringLiteral("SELECT ANAME FROM BenchRows WHERE IKEY = :k"),
-                                            {{QStringLiteral("k"), g_lastSaved.first}})
+    if (!KESTRUM_UNITY_ID::g_lastSaved.second.isEmpty()) {
+        const QString stored = KESTRUM_UNITY_ID::g_db->scalar(QStringLiteral("SELECT ANAME FROM BenchRows WHERE IKEY = :k"),
+                                            {{QStringLiteral("k"), KESTRUM_UNITY_ID::g_lastSaved.first}})
                                    .toString();
-        if (stored != g_lastSaved.second) {
+        if (stored != KESTRUM_UNITY_ID::g_lastSaved.second) {
             std::fprintf(stderr, "The last save was not stored: %s instead of %s\n", qPrintable(stored),
-                         qPrintable(g_lastSaved.second));
+                         qPrintable(KESTRUM_UNITY_ID::g_lastSaved.second));
             return 1;
         }
     }
     std::printf("\nRatios (dataset time / bare Qt Sql time; aim: at most 1.5)\n");
-    printRatio(reporter, "Read 100,000 rows, every field as its type (Field refs)", "BM_ReadQuery", "BM_ReadBare");
-    printRatio(reporter, "Read 100,000 rows, every field by fieldByName", "BM_ReadQueryByName", "BM_ReadBare");
-    printRatio(reporter, "Read 100,000 rows, against a bare loop using Qt's date parser", "BM_ReadQuery",
+    KESTRUM_UNITY_ID::printRatio(reporter, "Read 100,000 rows, every field as its type (Field refs)", "BM_ReadQuery", "BM_ReadBare");
+    KESTRUM_UNITY_ID::printRatio(reporter, "Read 100,000 rows, every field by fieldByName", "BM_ReadQueryByName", "BM_ReadBare");
+    KESTRUM_UNITY_ID::printRatio(reporter, "Read 100,000 rows, against a bare loop using Qt's date parser", "BM_ReadQuery",
                "BM_ReadBareQtDates");
-    printRatio(reporter, "Save 1,000 edited rows in one transaction", "BM_SaveCached", "BM_SaveBare");
-    g_db.reset();
+    KESTRUM_UNITY_ID::printRatio(reporter, "Save 1,000 edited rows in one transaction", "BM_SaveCached", "BM_SaveBare");
+    KESTRUM_UNITY_ID::g_db.reset();
     if (!firebirdLocation.isEmpty())
         Database::dropFirebirdDatabase(firebirdLocation, user, password);
     benchmark::Shutdown();

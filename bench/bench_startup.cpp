@@ -14,6 +14,7 @@
 #include "BenchEnv.h"
 #include "Database.h"
 #include "ScriptedDialogService.h"
+#include "UnityId.h"
 #include "forms/AdminScreens.h"
 #include "forms/fActRem.h"
 #include "forms/fDBBrowser.h"
@@ -43,7 +44,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const char kProgramStart[] = "--program-start";
 const char kReady[] = "ready";
@@ -221,21 +222,21 @@ void BM_BareWindowStart(benchmark::State &state)
 BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 int main(int argc, char **argv)
 {
     UseProgramTimeZone();
-    if (argc > 1 && qstrcmp(argv[1], kProgramStart) == 0)
-        return runProgramStart(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], KESTRUM_UNITY_ID::kProgramStart) == 0)
+        return KESTRUM_UNITY_ID::runProgramStart(argc, argv);
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    g_bareProgram = QStringLiteral(KESTRUM_BARE_WINDOW_PROGRAM);
+    KESTRUM_UNITY_ID::g_bareProgram = QStringLiteral(KESTRUM_BARE_WINDOW_PROGRAM);
 
     // A site of this run only, set up as the first start does; the children inherit it.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
-    g_folder = &folder;
+    KESTRUM_UNITY_ID::g_folder = &folder;
     for (const char *sub : {"win", "site", "home", "run"})
         QDir(folder.path()).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(folder.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -248,19 +249,19 @@ int main(int argc, char **argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    const int employees = employeeCount();
+    const int employees = KESTRUM_UNITY_ID::employeeCount();
     EnsureSite();
     const SiteFolders site = SiteFolders::under(folder.filePath(QStringLiteral("site")));
-    fillEmployees(site.employee, employees);
-    g_employeeFile = QDir(site.employee).filePath(QStringLiteral("kestrum.db"));
+    KESTRUM_UNITY_ID::fillEmployees(site.employee, employees);
+    KESTRUM_UNITY_ID::g_employeeFile = QDir(site.employee).filePath(QStringLiteral("kestrum.db"));
     // The first start after the set-up does the one-shot steps; it is not measured.
-    const double first = startProgram();
+    const double first = KESTRUM_UNITY_ID::startProgram();
     std::printf("Database: sqlite, %d employees; first start %.0f ms\n", employees, first);
 
     benchmark::RunSpecifiedBenchmarks();
 
-    const double program = median(g_starts["program"]);
-    const double bare = median(g_starts["bare"]);
+    const double program = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_starts["program"]);
+    const double bare = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_starts["bare"]);
     if (program > 0 && bare > 0) {
         std::printf("\nStart to the main window / bare Qt window on the same database (medians): %.2f  "
                     "(%.0f ms / %.0f ms; aim: at most 2)\n",

@@ -11,6 +11,8 @@
 #include "uMessages.h"
 #include "uSettings.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -94,11 +96,20 @@ int CountEmployeeList(Database &employee, const QString &securityCode)
     Query *list = CurrentEmployeeMaster();
     if (!list)
         return CountEmployees(employee);
-    if (!list->active()) {
-        RebuildEmployeeListFilter(securityCode);
-        list->open();
-    }
-    return list->recordCount();
+    if (list->active())
+        return list->recordCount();
+    // The list's own statement and values, counted by the database: a start reads no employee
+    // row, whatever the size of the site.
+    RebuildEmployeeListFilter(securityCode);
+    static const QRegularExpression orderBy(QStringLiteral("\\s+order\\s+by\\s+[^()]*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString select = list->sql().trimmed();
+    select.remove(orderBy);
+    QVariantMap values;
+    for (const Param &p : list->params())
+        values.insert(p.name(), p.value());
+    Database &db = list->database() ? *list->database() : employee;
+    return db.scalar(QStringLiteral("SELECT count(*) FROM (%1) counted").arg(select), values).toInt();
 }
 
 QDate ConvertDateText(const QString &text)

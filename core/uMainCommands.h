@@ -40,8 +40,8 @@ void CloseEmployeeList();
 // Takes the after-scroll handler off the list (the screen that set it is gone).
 void DetachEmployeeListScroll();
 // The employees in the list: a list that is not open is rebuilt with the filter of the
-// security code and opened first. A window without the employee master module has no list
-// and counts the rows of Master. Raises DbError.
+// security code and counted by the database, without opening it. A window without the
+// employee master module has no list and counts the rows of Master. Raises DbError.
 int CountEmployeeList(Database &employee, const QString &securityCode);
 
 // A date text in the forced short date format "dd/mm/yyyy"; a text that is no such date raises

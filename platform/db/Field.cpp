@@ -2,12 +2,13 @@
 
 #include "Database.h"
 #include "Query.h"
+#include "UnityId.h"
 
 #include <cmath>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
-QString fieldTrimRight(const QString &s)
+QString trimRight(const QString &s)
 {
     qsizetype n = s.size();
     while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
@@ -15,7 +16,7 @@ QString fieldTrimRight(const QString &s)
     return n == s.size() ? s : s.left(n);
 }
 
-bool fieldIsNumber(const QVariant &v)
+bool isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Int:
@@ -48,7 +49,7 @@ int fieldDigits(QStringView s, qsizetype pos, int count)
 }
 
 // "yyyy-mm-dd[(T| )hh:mm[:ss[.zzz]]]", the form the drivers store and return.
-bool fieldParseIso(QStringView s, QDateTime &out)
+bool parseIso(QStringView s, QDateTime &out)
 {
     if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
         return false;
@@ -97,7 +98,7 @@ bool fieldParseIso(QStringView s, QDateTime &out)
 }
 
 // "d/m/yyyy[ h:mm[:ss]]", the program's short date format; two-digit years fall in 1951-2050.
-bool fieldParseShortDate(QStringView s, QDateTime &out)
+bool parseShortDate(QStringView s, QDateTime &out)
 {
     const qsizetype space = s.indexOf(u' ');
     const QStringView datePart = space < 0 ? s : s.left(space);
@@ -132,7 +133,7 @@ bool fieldParseShortDate(QStringView s, QDateTime &out)
     return true;
 }
 
-QTime fieldParseTime(const QString &text)
+QTime parseTime(const QString &text)
 {
     QTime t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
     if (!t.isValid())
@@ -147,12 +148,12 @@ QTime fieldParseTime(const QString &text)
     return t;
 }
 
-[[noreturn]] void fieldBadValue(const QString &text, const char *what)
+[[noreturn]] void badValue(const QString &text, const char *what)
 {
     throw DbError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
 }
 
-QDateTime fieldLocal(const QDateTime &dt)
+QDateTime local(const QDateTime &dt)
 {
     // Stored times carry no zone: keep the wall-clock time as given.
     if (!dt.isValid() || dt.timeSpec() == Qt::LocalTime)
@@ -160,7 +161,7 @@ QDateTime fieldLocal(const QDateTime &dt)
     return QDateTime(dt.date(), dt.time());
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 namespace fieldvalue {
 
@@ -186,7 +187,7 @@ double parseNumber(const QString &text)
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        fieldBadValue(text, "floating point value");
+        KESTRUM_UNITY_ID::badValue(text, "floating point value");
     return v;
 }
 
@@ -194,10 +195,10 @@ QDateTime parseDateTime(QStringView text)
 {
     const QStringView s = text.trimmed();
     QDateTime out;
-    if (fieldParseIso(s, out) || fieldParseShortDate(s, out))
+    if (KESTRUM_UNITY_ID::parseIso(s, out) || KESTRUM_UNITY_ID::parseShortDate(s, out))
         return out;
     out = QDateTime::fromString(s.toString(), Qt::ISODateWithMs);
-    return fieldLocal(out);
+    return KESTRUM_UNITY_ID::local(out);
 }
 
 QString dateTimeText(const QDateTime &value)
@@ -215,7 +216,7 @@ bool same(const QVariant &a, const QVariant &b)
     const bool an = a.isNull(), bn = b.isNull();
     if (an || bn)
         return an && bn;
-    if (fieldIsNumber(a) && fieldIsNumber(b))
+    if (KESTRUM_UNITY_ID::isNumber(a) && KESTRUM_UNITY_ID::isNumber(b))
         return a.toDouble() == b.toDouble();
     return a == b;
 }
@@ -228,7 +229,7 @@ QVariant normalise(const QVariant &raw, FieldType type, int scale, bool fixedCha
     switch (type) {
     case ftString:
         if (id == QMetaType::QString)
-            return fixedChar ? QVariant(fieldTrimRight(raw.toString())) : raw;
+            return fixedChar ? QVariant(KESTRUM_UNITY_ID::trimRight(raw.toString())) : raw;
         if (id == QMetaType::QByteArray)
             return QString::fromUtf8(raw.toByteArray());
         if (id == QMetaType::Bool)
@@ -268,7 +269,7 @@ QVariant normalise(const QVariant &raw, FieldType type, int scale, bool fixedCha
     }
     case ftDateTime:
         if (id == QMetaType::QDateTime)
-            return fieldLocal(raw.toDateTime());
+            return KESTRUM_UNITY_ID::local(raw.toDateTime());
         if (id == QMetaType::QDate)
             return QDateTime(raw.toDate(), QTime(0, 0));
         if (id == QMetaType::QString) {
@@ -292,7 +293,7 @@ QVariant normalise(const QVariant &raw, FieldType type, int scale, bool fixedCha
         if (id == QMetaType::QDateTime)
             return raw.toDateTime().time();
         if (id == QMetaType::QString) {
-            const QTime t = fieldParseTime(raw.toString());
+            const QTime t = KESTRUM_UNITY_ID::parseTime(raw.toString());
             return t.isValid() ? QVariant(t) : QVariant();
         }
         return raw.toTime();
@@ -355,7 +356,7 @@ QVariant convert(const QVariant &value, FieldType type, int size, int scale)
             bool ok = false;
             v = value.toString().trimmed().toLongLong(&ok);
             if (!ok)
-                fieldBadValue(value.toString(), "integer value");
+                KESTRUM_UNITY_ID::badValue(value.toString(), "integer value");
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
             v = std::llround(value.toDouble());
         } else if (id == QMetaType::Bool) {
@@ -373,13 +374,13 @@ QVariant convert(const QVariant &value, FieldType type, int size, int scale)
     case ftDate: {
         QDateTime dt;
         if (id == QMetaType::QDateTime)
-            dt = fieldLocal(value.toDateTime());
+            dt = KESTRUM_UNITY_ID::local(value.toDateTime());
         else if (id == QMetaType::QDate)
             dt = QDateTime(value.toDate(), QTime(0, 0));
         else if (isText) {
             dt = parseDateTime(value.toString());
             if (!dt.isValid())
-                fieldBadValue(value.toString(), "date and time");
+                KESTRUM_UNITY_ID::badValue(value.toString(), "date and time");
         } else {
             dt = value.toDateTime();
         }
@@ -394,9 +395,9 @@ QVariant convert(const QVariant &value, FieldType type, int size, int scale)
         else if (id == QMetaType::QDateTime)
             t = value.toDateTime().time();
         else if (isText) {
-            t = fieldParseTime(value.toString());
+            t = KESTRUM_UNITY_ID::parseTime(value.toString());
             if (!t.isValid())
-                fieldBadValue(value.toString(), "time");
+                KESTRUM_UNITY_ID::badValue(value.toString(), "time");
         }
         return t.isValid() ? QVariant(t) : QVariant();
     }
@@ -522,7 +523,7 @@ QString Field::asString() const
     if (raw.isNull())
         return {};
     if ((m_type == ftString || m_type == ftMemo) && raw.typeId() == QMetaType::QString)
-        return m_fixedChar ? fieldTrimRight(raw.toString()) : raw.toString();
+        return m_fixedChar ? KESTRUM_UNITY_ID::trimRight(raw.toString()) : raw.toString();
     return fieldvalue::toText(fieldvalue::normalise(raw, m_type, m_scale, m_fixedChar), m_type);
 }
 
@@ -550,7 +551,7 @@ qint64 Field::asLargeInt() const
         bool ok = false;
         const qlonglong n = s.toLongLong(&ok);
         if (!ok)
-            fieldBadValue(s, "integer value");
+            KESTRUM_UNITY_ID::badValue(s, "integer value");
         return n;
     }
     case QMetaType::Double:
@@ -592,7 +593,7 @@ QDateTime Field::asDateTime() const
             return {};
         const QDateTime dt = fieldvalue::parseDateTime(s);
         if (!dt.isValid())
-            fieldBadValue(s, "date and time");
+            KESTRUM_UNITY_ID::badValue(s, "date and time");
         return dt;
     }
     const QVariant v = fieldvalue::normalise(raw, m_type, m_scale, m_fixedChar);

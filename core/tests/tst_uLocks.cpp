@@ -642,8 +642,9 @@ TEST_P(TwoCopiesTest, NeverHoldOneLockTogetherNorOverwriteEachOthersSaves)
     // No save was lost: each record counts exactly the saves that succeeded.
     EXPECT_EQ(int(employee().scalar(QStringLiteral("SELECT NPay FROM Master WHERE StaffNo = 'E1'")).toDouble()), total("employee"));
     EXPECT_EQ(vezoza().scalar(QStringLiteral("SELECT ICOUNT FROM CmpCount WHERE ACODE = 'EUR'")).toInt(), total("setup"));
-    // The copies did interleave: stale reads were refused.
-    EXPECT_GT(total("conflicts"), 0);
+    // The copies did interleave: a lock or a stale read was refused. Which of the two depends
+    // on how the copies are scheduled, so neither alone is required.
+    EXPECT_GT(total("conflicts") + total("refusedLocks"), 0);
     EXPECT_GT(copies[0].result.value(QStringLiteral("employee")) + copies[0].result.value(QStringLiteral("setup")), 0);
     EXPECT_GT(copies[1].result.value(QStringLiteral("employee")) + copies[1].result.value(QStringLiteral("setup")), 0);
     // Every save left its one line in the audit file, and every lock was released.

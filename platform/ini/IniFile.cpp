@@ -578,6 +578,14 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const QString sectionName = KESTRUM_UNITY_ID::singleLine(section).trimmed();
     const QString keyName = KESTRUM_UNITY_ID::singleLine(key).trimmed();
     const QString text = KESTRUM_UNITY_ID::singleLine(value);
+    // A key that already holds the value is left alone: no lock file, no rewrite, no sync to
+    // disk (the start writes several settings that rarely change).
+    if (QFileInfo::exists(fileName())) {
+        const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
+        const KESTRUM_UNITY_ID::Line *line = doc->entry(sectionName, keyName);
+        if (line && line->value == text)
+            return;
+    }
     KESTRUM_UNITY_ID::rewriteIniFile(m_path, [&](KESTRUM_UNITY_ID::Document &doc) {
         const int header = doc.findSection(sectionName);
         if (header < 0) {

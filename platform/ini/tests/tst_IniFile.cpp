@@ -439,3 +439,27 @@ TEST(IniFile, TwoProcessesWritingDifferentKeysLoseNothing)
     EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("Keep")), QStringLiteral("yes"));
     EXPECT_TRUE(testenv::readFile(path).startsWith("; shared by two writers\n"));
 }
+
+TEST(IniFile, WritingTheValueAKeyAlreadyHoldsLeavesTheFileAlone)
+{
+    const QString dir = testenv::newDir();
+    const QString path = dir + QStringLiteral("/Same.ini");
+    testenv::writeFile(path, "[Autologin]\r\nOn = 1\r\n");
+    struct stat before{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QFile original(path); // keeps the inode from being handed to a rewrite
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+
+    IniFile ini(path);
+    ini.writeBool(QStringLiteral("AUTOLOGIN"), QStringLiteral("on"), true);
+    struct stat same{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &same), 0);
+    EXPECT_EQ(before.st_ino, same.st_ino);
+    EXPECT_EQ(testenv::readFile(path), QByteArray("[Autologin]\r\nOn = 1\r\n"));
+
+    // Another value, a new key and a value with outer blanks are written as before.
+    ini.writeBool(QStringLiteral("Autologin"), QStringLiteral("On"), false);
+    ini.writeString(QStringLiteral("Autologin"), QStringLiteral("User"), QStringLiteral(" x "));
+    EXPECT_EQ(testenv::readFile(path), QByteArray("[Autologin]\r\nOn=0\r\nUser= x \r\n"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Same.ini")});
+}

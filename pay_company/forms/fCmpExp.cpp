@@ -72,6 +72,14 @@ TfrmCmpExp::TfrmCmpExp(QWidget *parent)
     createForm();
 }
 
+TfrmCmpExp::~TfrmCmpExp()
+{
+    // The update object is the global module's: it stays attached only while the screen that
+    // writes through it is open.
+    if (dmGlobal && dmGlobal->qryCmpExp.updateObject() == &dmGlobal->updCmpExp)
+        dmGlobal->qryCmpExp.setUpdateObject(nullptr);
+}
+
 void TfrmCmpExp::cmdAddClick()
 {
     TfrmBaseCompany::cmdAddClick();

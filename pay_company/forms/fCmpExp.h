@@ -13,6 +13,7 @@ class TfrmCmpExp : public TfrmBaseCompany
     Q_OBJECT
 public:
     explicit TfrmCmpExp(QWidget *parent = nullptr);
+    ~TfrmCmpExp() override;
 
     DBEdit *edtCode;
     DBEdit *edtDescription;

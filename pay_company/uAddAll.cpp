@@ -22,8 +22,9 @@ PaymentDialogSettings ReadPaymentDialogSettings()
 }
 
 PaymentDialogRules::PaymentDialogRules(bool standardPayment, bool nonStandardPayment, bool existingPayment,
-                                       const PaymentDialogSettings &settings)
+                                       const PaymentDialogSettings &settings, bool freeFormOffered)
     : m_existing(existingPayment)
+    , m_freeFormOffered(freeFormOffered)
     , m_settings(settings)
 {
     // A non-standard payment wins when an opener sets both flags.
@@ -59,6 +60,8 @@ PaymentDialogLayout PaymentDialogRules::layout() const
         l.allowanceList = l.occurrences = l.amountLabel = true;
         l.amountLabelText = QStringLiteral("Occurances");
         l.taxable = l.pensionable = l.prsiable = l.costControls = m_settings.stdPayCosting;
+        // Switching between an allowance and a free amount only means something here.
+        l.freeForm = m_freeFormOffered;
         l.focus = m_existing ? Focus::Occurrences : Focus::AllowanceList;
         break;
     case Mode::TemplateName:

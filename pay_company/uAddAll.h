@@ -36,6 +36,7 @@ struct PaymentDialogLayout
     bool prsiable = false;
     bool costControls = false;     // both cost lists, their labels and "Add to List" buttons
     bool doNotRemind = true;
+    bool freeForm = false;         // "FreeForm": standard payments only
     bool okEnabled = false;        // "&OK" enabled from the start
     bool namePrompt = false;       // the prompt is message 100004 instead of the payment prompt
     enum class Focus { None, AllowanceList, Occurrences, Amount, Name, Reason };
@@ -49,7 +50,9 @@ public:
     enum class Mode { Standard, NonStandard, TemplateName };
 
     PaymentDialogRules() = default;
-    PaymentDialogRules(bool standardPayment, bool nonStandardPayment, bool existingPayment, const PaymentDialogSettings &settings);
+    // freeFormOffered: the opener shows "FreeForm" (it may hide it).
+    PaymentDialogRules(bool standardPayment, bool nonStandardPayment, bool existingPayment, const PaymentDialogSettings &settings,
+                       bool freeFormOffered = true);
 
     Mode mode() const { return m_mode; }
     bool existingPayment() const { return m_existing; }
@@ -92,6 +95,7 @@ public:
 private:
     Mode m_mode = Mode::TemplateName;
     bool m_existing = false;
+    bool m_freeFormOffered = true;
     PaymentDialogSettings m_settings;
 };
 

@@ -37,6 +37,7 @@ TfrmAddAll::TfrmAddAll(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     lblPrompt = widgets::label(this, "lblPrompt", QStringLiteral("Please select the Payment you wish to add."));
     lblPrompt->setWordWrap(true);
+    lblPrompt->setMinimumWidth(lblPrompt->fontMetrics().horizontalAdvance(lblPrompt->text()) + 8);
     layout->addWidget(lblPrompt);
 
     auto *grid = new QGridLayout;
@@ -126,7 +127,7 @@ TfrmAddAll::TfrmAddAll(QWidget *parent)
 
 PaymentDialogRules TfrmAddAll::Rules() const
 {
-    return PaymentDialogRules(StandardPayment, NonStandardPayment, ExistingPayment, Settings);
+    return PaymentDialogRules(StandardPayment, NonStandardPayment, ExistingPayment, Settings, FreeFormVisible);
 }
 
 PaymentDialogRules::Entry TfrmAddAll::CurrentEntry() const
@@ -181,6 +182,7 @@ void TfrmAddAll::applyLayout(const PaymentDialogLayout &layout)
     for (QWidget *w : std::initializer_list<QWidget *>{lblCostCode, cboCostCode, cmdAddCostCode, lblCostCentre, cboCostCentre, cmdAddCostCentre})
         w->setVisible(layout.costControls);
     chkNoRemind->setVisible(layout.doNotRemind);
+    chkFreeForm->setVisible(layout.freeForm);
     using Focus = PaymentDialogLayout::Focus;
     QWidget *focus = nullptr;
     switch (layout.focus) {

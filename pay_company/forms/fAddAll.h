@@ -26,6 +26,8 @@ public:
     bool StandardPayment = false;
     bool NonStandardPayment = false;
     bool ExistingPayment = false;
+    // The opener may take "FreeForm" away (standard payments only offer it).
+    bool FreeFormVisible = true;
     // The settings the mode depends on; read from Global.ini when the dialog is made.
     PaymentDialogSettings Settings;
 

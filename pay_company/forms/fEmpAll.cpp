@@ -114,6 +114,12 @@ TfrmEmpAll::TfrmEmpAll(QWidget *parent)
 void TfrmEmpAll::FormCreate()
 {
     TfrmBaseHR::FormCreate();
+    // The list shows the grants of the one employee: no key columns, nor the columns this
+    // page does not show.
+    for (const char *name : {"StaffNo", "IKey", "LSpec", "ICode", "IArea"}) {
+        if (Field *field = dmEmpTrk->qryEmpSP.findField(QLatin1String(name)))
+            field->setVisible(false);
+    }
     cboDescription->clear();
     try {
         cboDescription->addItems(CodeDescriptions(dmGlobal->qryCmpSP));

@@ -56,6 +56,9 @@ TfrmEmpExp::TfrmEmpExp(QWidget *parent)
     cboDescription = makeDataControl<DBComboBox>(tbsEdit, "cboDescription", ds, "ASPDesc", 12);
     cboDescription->setEditable(false);
     line(tbsEdit, top, row, "lblDescription", QStringLiteral("Description"), QStringLiteral("8740"), cboDescription);
+    memNotes = makeDataControl<DBMemo>(tbsEdit, "memNotes", ds, "MNotes", 12);
+    memNotes->setMaximumHeight(memNotes->fontMetrics().lineSpacing() * 4 + 12);
+    line(tbsEdit, top, row, "lblNotes", QStringLiteral("Notes"), QStringLiteral("8840"), memNotes);
     dtpReceived = makeDataControl<DBDateEdit>(tbsEdit, "dtpReceived", ds, "Dexp", 12);
     line(tbsEdit, top, row, "lblReceived", QStringLiteral("Received"), QStringLiteral("8850"), dtpReceived);
     dtpPaid = makeDataControl<DBDateEdit>(tbsEdit, "dtpPaid", ds, "Dpaid", 12);
@@ -123,6 +126,16 @@ bool TfrmEmpExp::eventFilter(QObject *watched, QEvent *event)
     if ((watched == edtRate || watched == edtAmount) && event->type() == QEvent::FocusOut)
         runCommand([this] { CalcTotalCost(); });
     return TfrmBaseHR::eventFilter(watched, event);
+}
+
+void TfrmEmpExp::FormCreate()
+{
+    TfrmBaseHR::FormCreate();
+    // The list shows the claims of the one employee: no key columns.
+    for (const char *name : {"Staffno", "Ikey"}) {
+        if (Field *field = dmEmpTrk->qryEmpExp.findField(QLatin1String(name)))
+            field->setVisible(false);
+    }
 }
 
 void TfrmEmpExp::FormShow()

@@ -40,6 +40,7 @@ public:
     DBCheckBox *chkPensionable;
     DBCheckBox *chkPRSI;
 
+    void FormCreate() override;
     void FormShow() override;
     void cmdAddClick() override;
     // A chosen description gives the claim its code's rate, flags and approver.

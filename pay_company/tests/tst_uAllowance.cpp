@@ -286,6 +286,8 @@ TEST(PaymentDialog, EachModeShowsItsControls)
     EXPECT_FALSE(standard.name || standard.reason || standard.amount || standard.taxable || standard.costControls);
     EXPECT_FALSE(standard.okEnabled);
     EXPECT_EQ(standard.focus, Focus::AllowanceList);
+    EXPECT_TRUE(standard.freeForm);
+    EXPECT_FALSE(PaymentDialogRules(true, false, false, {}, false).layout().freeForm); // the opener took it away
     const PaymentDialogLayout standardCosted = PaymentDialogRules(true, false, true, costing).layout();
     EXPECT_TRUE(standardCosted.taxable && standardCosted.pensionable && standardCosted.prsiable && standardCosted.costControls);
     EXPECT_EQ(standardCosted.focus, Focus::Occurrences);
@@ -295,13 +297,14 @@ TEST(PaymentDialog, EachModeShowsItsControls)
     EXPECT_FALSE(other.allowanceList || other.occurrences || other.name || other.prsiable || other.costControls);
     EXPECT_TRUE(other.reason && other.amount && other.taxable && other.pensionable);
     EXPECT_EQ(other.amountLabelText, QStringLiteral("Amount"));
+    EXPECT_FALSE(other.freeForm);
     EXPECT_TRUE(PaymentDialogRules(false, true, true, costing).layout().costControls);
     EXPECT_EQ(PaymentDialogRules(false, true, true, costing).layout().focus, Focus::Amount);
 
     const PaymentDialogLayout name = PaymentDialogRules(false, false, false, costing).layout();
     EXPECT_EQ(name.caption, QStringLiteral("Add a New Template"));
     EXPECT_TRUE(name.name && name.okEnabled && name.namePrompt);
-    EXPECT_FALSE(name.doNotRemind || name.allowanceList || name.occurrences || name.amountLabel || name.reason || name.amount
+    EXPECT_FALSE(name.doNotRemind || name.freeForm || name.allowanceList || name.occurrences || name.amountLabel || name.reason || name.amount
                  || name.taxable || name.costControls);
     EXPECT_EQ(name.focus, Focus::Name);
 

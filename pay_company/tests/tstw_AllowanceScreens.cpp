@@ -1,5 +1,6 @@
 #include "UnityId.h"
 #include "forms/fAddAll.h"
+#include "forms/fBasePgc.h"
 #include "forms/fCmpAllow.h"
 #include "forms/fCmpExp.h"
 #include "forms/fEmpAll.h"
@@ -13,6 +14,7 @@
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "Field.h"
@@ -37,6 +39,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +93,16 @@ void leave(QWidget *edit)
 {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(edit, &out);
+}
+
+// The column titles of a screen's list.
+QStringList gridTitles(TfrmBasePgc &f)
+{
+    QStringList titles;
+    QAbstractItemModel *model = f.grdBrowse->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    return titles;
 }
 
 void choose(QComboBox *box, const QString &text)
@@ -320,6 +333,13 @@ TEST_P(AllowanceScreens, AGrantTakesItsCodesValuesAndBadEntriesAreRefusedKeeping
     EXPECT_EQ(f.cboDescription->count(), 2);
     EXPECT_TRUE(f.cboCostCode->isHidden());
     EXPECT_TRUE(f.cboCostCenter->isHidden());
+    // The list reads as the page does: its captions, without the key columns.
+    const QStringList titles = gridTitles(f);
+    EXPECT_EQ(titles.mid(0, 4), (QStringList{QStringLiteral("Special Payment Code"), QStringLiteral("Description"), QStringLiteral("Rate"),
+                                             QStringLiteral("Taxable")}))
+        << titles.join(QLatin1Char('|')).toStdString();
+    for (const QString &title : titles)
+        EXPECT_FALSE(title.contains(QStringLiteral("StaffNo"), Qt::CaseInsensitive) || title.compare(QStringLiteral("IKey"), Qt::CaseInsensitive) == 0);
     f.cmdAdd->click();
     Query &q = trk->qryEmpSP;
     ASSERT_EQ(q.state(), dsInsert);
@@ -476,6 +496,14 @@ TEST_P(AllowanceScreens, AddNewAllowanceOffersTheUnlinkedCodesAndLinksTheChosenO
         EXPECT_TRUE(d->edtReason->isHidden());
         EXPECT_TRUE(d->cboCostCode->isHidden());
         EXPECT_EQ(testsupport::unusableControls(d), QStringList());
+        // "FreeForm" trades the allowance for a reason and an amount, and back.
+        d->chkFreeForm->click();
+        EXPECT_TRUE(d->cboAllowance->isHidden());
+        EXPECT_FALSE(d->edtReason->isHidden());
+        EXPECT_EQ(d->lblOccurances->text(), QStringLiteral("Amount"));
+        d->chkFreeForm->click();
+        EXPECT_FALSE(d->cboAllowance->isHidden());
+        EXPECT_TRUE(d->edtAmount->isHidden());
         choose(d->cboAllowance, QStringLiteral("MEAL -- Meal"));
         QTest::keyClicks(d->edtOccurances, QStringLiteral("abc"));
         EXPECT_TRUE(d->cmdOK->isEnabled());
@@ -511,6 +539,7 @@ TEST_P(AllowanceScreens, TheDialogNamesATemplateAndTakesANonStandardPayment)
             EXPECT_EQ(d->lblPrompt->text(), MessageText(100004));
             EXPECT_TRUE(d->cmdOK->isEnabled());
             EXPECT_TRUE(d->chkNoRemind->isHidden());
+            EXPECT_TRUE(d->chkFreeForm->isHidden());
             EXPECT_TRUE(d->cboAllowance->isHidden());
             d->cmdOK->click();
             EXPECT_TRUE(d->isVisible());

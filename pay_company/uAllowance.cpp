@@ -158,7 +158,7 @@ QString AllowancePropagationSummary(const AllowancePropagation &result)
         summary += QLatin1Char('\n') + TranslateMessage(QStringLiteral("Not updated because of an error:")) + QLatin1Char(' ')
             + names(result.failed) + QLatin1Char('.');
     if (!result.passedOver.isEmpty())
-        summary += QLatin1Char('\n') + TranslateMessage(QStringLiteral("Passed over (server databases are not updated from here):"))
+        summary += QLatin1Char('\n') + TranslateMessage(QStringLiteral("Passed over (not a database folder):"))
             + QLatin1Char(' ') + names(result.passedOver) + QLatin1Char('.');
     return summary;
 }

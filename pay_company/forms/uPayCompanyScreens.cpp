@@ -1,11 +1,15 @@
 #include "uPayCompanyScreens.h"
 
+#include "fCmpAllow.h"
 #include "fCmpAtt.h"
 #include "fCmpCar.h"
 #include "fCmpCur.h"
+#include "fCmpExp.h"
 #include "fCmpImg.h"
 #include "fCmpInf.h"
 #include "fCmpPPD.h"
+#include "fEmpAll.h"
+#include "fEmpExp.h"
 #include "forms/fMainForm.h"
 
 void RegisterPayCompanyScreens()
@@ -17,4 +21,8 @@ void RegisterPayCompanyScreens()
     TfrmMainForm::RegisterScreen(310, QStringLiteral("frmCmpAtt"), [] { return new TfrmCmpAtt; }, Kind::Company);
     TfrmMainForm::RegisterScreen(371, QStringLiteral("frmCmpCur"), [] { return new TfrmCmpCur; }, Kind::Company);
     TfrmMainForm::RegisterScreen(360, QString(), [] { return new TfrmCmpPPD; }, Kind::ModalCompany);
+    TfrmMainForm::RegisterScreen(1100, QStringLiteral("frmCmpAllow"), [] { return new TfrmCmpAllow; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(1110, QStringLiteral("frmCmpExp"), [] { return new TfrmCmpExp; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(1120, QStringLiteral("frmEmpAll"), [] { return new TfrmEmpAll; });
+    TfrmMainForm::RegisterScreen(1130, QStringLiteral("frmEmpExp"), [] { return new TfrmEmpExp; });
 }

@@ -3,6 +3,10 @@
 //   Kestrum                        starts the program (a new machine gets a site first)
 //   Kestrum -Embedding             automation start: no splash, main window hidden
 //   Kestrum --set-password <user>  an administrator sets a user's log-in password (read twice)
+//   Kestrum --setup-server-site <host>:<folder> [--site <shared folder>]
+//   Kestrum --join-server-site <shared folder>
+//   Kestrum --move-site-to-server <host>:<folder> --site <shared folder>
+//                                  a site on a shared Firebird server (uServerSite.h)
 #include "Aliases.h"
 #include "CoreSchema.h"
 #include "Database.h"
@@ -17,6 +21,7 @@
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uOutsideComponents.h"
+#include "uServerSite.h"
 #include "uSetPassword.h"
 #include "uStartup.h"
 #include "forms/uPayCompanyScreens.h"
@@ -63,6 +68,15 @@ int runSetPassword(int argc, char **argv)
     return RunSetPassword(QCoreApplication::arguments(), GetWindowsUserName(), console);
 }
 
+int runServerSiteCommand(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    return RunServerSiteCommand(
+        QCoreApplication::arguments(), [&out](const QString &line) { out << line << Qt::endl; },
+        [&err](const QString &line) { err << line << Qt::endl; });
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 int main(int argc, char **argv)
@@ -73,6 +87,8 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
     if (argc > 1 && qstrcmp(argv[1], "--set-password") == 0)
         return KESTRUM_UNITY_ID::runSetPassword(argc, argv);
+    if (argc > 1 && IsServerSiteCommand({QString(), QString::fromLocal8Bit(argv[1])}))
+        return KESTRUM_UNITY_ID::runServerSiteCommand(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrum"));

@@ -11,6 +11,7 @@
 #include "uCompanyLogo.h"
 #include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
+#include "uServerSite.h"
 #include "uSysUpgrade.h"
 
 #include <QDir>
@@ -89,43 +90,62 @@ void writeGlobalIni(const SiteFolders &f)
 
 void createDatabases(const SiteFolders &f, const QString &osUser)
 {
+    auto global = firstStartOpen(aliases::VezozaVU(), f.global);
+    auto local = firstStartOpen(aliases::TavrenLocaldat(), f.local);
+    auto employee = firstStartOpen(aliases::Employee(), f.employee);
+    auto dblist = firstStartOpen(aliases::TavrenDBlist(), f.dblist);
+    auto central = firstStartOpen(aliases::CentralGlobal(), f.central);
+    FillSiteDatabases({*global, *central, *employee, *dblist, *local}, f.employee, osUser);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+void FillLocalDatabase(Database &local)
+{
+    RegisterSiteSchemas();
+    createMissingTables(local, aliases::Local());
+}
+
+void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation, const QString &osUser)
+{
     RegisterSiteSchemas();
 
-    // Vezoza-VU and Global-Prod live in one database in the global folder.
-    auto global = firstStartOpen(aliases::VezozaVU(), f.global);
-    createMissingTables(*global, aliases::VezozaVU());
-    createMissingTables(*global, aliases::GlobalProd());
+    // Vezoza-VU and Global-Prod live in one database.
+    createMissingTables(dbs.global, aliases::VezozaVU());
+    createMissingTables(dbs.global, aliases::GlobalProd());
     // Captions and queryable tables of every column the upgrades register, from the first start on.
-    SeedSystemDictionary(*global);
-    SeedDataDictionary(*global);
+    SeedSystemDictionary(dbs.global);
+    SeedDataDictionary(dbs.global);
 
-    auto local = firstStartOpen(aliases::TavrenLocaldat(), f.local);
-    createMissingTables(*local, aliases::Local());
+    FillLocalDatabase(dbs.local);
+    createMissingTables(dbs.employee, aliases::Employee());
 
-    auto employee = firstStartOpen(aliases::Employee(), f.employee);
-    createMissingTables(*employee, aliases::Employee());
-
-    auto dblist = firstStartOpen(aliases::TavrenDBlist(), f.dblist);
-    createMissingTables(*dblist, aliases::DBList());
+    createMissingTables(dbs.dblist, aliases::DBList());
     const QString name = QString::fromLatin1(FirstEmployeeDatabaseName);
-    if (dblist->scalar(QStringLiteral("select count(*) from DBLIST where upper(Name) = upper(:name)"),
-                       {{QStringLiteral("name"), name}})
+    if (dbs.dblist.scalar(QStringLiteral("select count(*) from DBLIST where upper(Name) = upper(:name)"),
+                          {{QStringLiteral("name"), name}})
             .toInt() == 0) {
-        AddDatabaseToList(*dblist, {name, QString::fromLatin1(FirstEmployeeDatabaseDescription), f.employee});
+        AddDatabaseToList(dbs.dblist, {name, QString::fromLatin1(FirstEmployeeDatabaseDescription), employeeLocation});
     }
 
-    auto central = firstStartOpen(aliases::CentralGlobal(), f.central);
-    createMissingTables(*central, aliases::CentralGlobal());
+    createMissingTables(dbs.central, aliases::CentralGlobal());
+    AddAdministrator(dbs.central, osUser);
+}
+
+void AddAdministrator(Database &central, const QString &osUser)
+{
     if (!osUser.isEmpty()
-        && central->scalar(QStringLiteral("select count(*) from USERS where upper(ASystem) = upper(:product) "
+        && central.scalar(QStringLiteral("select count(*) from USERS where upper(ASystem) = upper(:product) "
                                           "and upper(cUserCode) = upper(:user)"),
-                           {{QStringLiteral("product"), firstStartProduct()}, {QStringLiteral("user"), osUser}})
+                           {{QStringLiteral("product"), KESTRUM_UNITY_ID::firstStartProduct()}, {QStringLiteral("user"), osUser}})
                    .toInt() == 0) {
-        central->execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LLOGGEDIN, LALLOWLOGIN) "
+        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LLOGGEDIN, LALLOWLOGIN) "
                                         "values (:product, :user, 'TRUE', 'FALSE', 'TRUE')"),
-                         {{QStringLiteral("product"), firstStartProduct()}, {QStringLiteral("user"), osUser}});
+                         {{QStringLiteral("product"), KESTRUM_UNITY_ID::firstStartProduct()}, {QStringLiteral("user"), osUser}});
     }
 }
+
+namespace { namespace KESTRUM_UNITY_ID {
 
 void writeProgramSettings(const SiteFolders &f)
 {
@@ -196,6 +216,8 @@ bool EnsureSite()
 
 void SetUpSite(const QString &siteDirectory)
 {
+    // The embedded databases are for this machine's own disk.
+    CheckEmbeddedFolderIsLocal(siteDirectory);
     const SiteFolders f = SiteFolders::under(siteDirectory);
     for (const QString &folder : {f.global, f.central, f.local, f.dblist, f.audit, f.employee}) {
         QString why;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
+
 // The set-up of a new site at the first start on a machine, in place of an installer: when
 // Reraru.Ini names no global folder, a site folder is made with the global, central, local
 // and database-list folders and one employee database; the settings files point at them; the
@@ -46,6 +48,26 @@ bool EnsureSite();
 // there as it is (settings keys that have a value, tables that exist, rows that exist), so
 // it can run again after an interruption. Reraru.Ini's global folder is written last.
 void SetUpSite(const QString &siteDirectory);
+
+// The databases of a site, open: the one of Vezoza-VU and Global-Prod, CentralGlobal, the first
+// employee database, the shared database list and the machine's local database.
+struct SiteDatabases
+{
+    Database &global;
+    Database &central;
+    Database &employee;
+    Database &dblist;
+    Database &local;
+};
+
+// What a new site's databases hold, on any driver: every declared table, the dictionary
+// seeds, the first employee database in the list (at `employeeLocation`, a folder or a
+// server location) and `osUser` as an administrator. Leaves what is there as it is.
+void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation, const QString &osUser);
+// The machine's local database: its declared tables.
+void FillLocalDatabase(Database &local);
+// `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).
+void AddAdministrator(Database &central, const QString &osUser);
 
 // Enters the program's own server libraries lying beside the executable (libVasselin.so,
 // libCrandor.so) in automation.ini (made when missing) when it names none of them from

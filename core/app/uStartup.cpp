@@ -26,6 +26,7 @@
 #include "uConnect.h"
 #include "uLocks.h"
 #include "uMessages.h"
+#include "uServerSite.h"
 #include "uSettings.h"
 #include "uSysUpgrade.h"
 #include "uWebUpdate.h"
@@ -315,6 +316,13 @@ int run(const QStringList &arguments)
         EnsureSite();
     } catch (const std::exception &e) {
         dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + errorText(e));
+        return ExitStartFailed;
+    }
+    // An embedded site's databases must lie on this machine's own disk.
+    try {
+        CheckEmbeddedSiteIsLocal();
+    } catch (const ServerSiteError &e) {
+        dialogs::showError(e.message());
         return ExitStartFailed;
     }
     // The site's system databases are there and readable, or the start ends here naming

@@ -521,6 +521,11 @@ void Database::createFirebirdDatabase(const QString &location, const QString &us
     FirebirdDialect::createDatabase(location, user, password);
 }
 
+void Database::setFirebirdForcedWrites(const QString &location, const QString &user, const QString &password, bool on)
+{
+    FirebirdDialect::setForcedWrites(location, user, password, on);
+}
+
 void Database::dropFirebirdDatabase(const QString &location, const QString &user, const QString &password)
 {
     FirebirdDialect::dropDatabase(location, user, password);
@@ -778,6 +783,12 @@ bool Database::fieldExists(const QString &table, const QString &field)
 {
     open();
     return d->dialect->fieldExists(d->db, table, field);
+}
+
+QStringList Database::tableNames()
+{
+    open();
+    return d->dialect->tableNames(d->db);
 }
 
 QStringList Database::columnNames(const QString &table)

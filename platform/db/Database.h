@@ -131,6 +131,8 @@ public:
     bool indexExists(const QString &index);
     bool fieldExists(const QString &table, const QString &field);
     QStringList columnNames(const QString &table);
+    // The user tables of the database, as the catalogue spells them.
+    QStringList tableNames();
     // "alter table T add C type"; false (nothing raised) when it fails.
     bool addField(const QString &table, const QString &field, const QString &type);
     // Widens a text column; a no-op where the driver does not enforce widths. Throws DbError.
@@ -180,6 +182,9 @@ public:
     // Creates an empty Firebird database ("host:path" through a server, or a local path)
     // with UTF-8 as its character set. Throws DbError.
     static void createFirebirdDatabase(const QString &location, const QString &user, const QString &password);
+    // Switches a Firebird database's forced writes (a sync to disk at every commit) on or off:
+    // off while a new database is filled in bulk, on for its use. Throws DbError.
+    static void setFirebirdForcedWrites(const QString &location, const QString &user, const QString &password, bool on);
     // Drops a Firebird database; throws DbError (for example while others are attached).
     static void dropFirebirdDatabase(const QString &location, const QString &user, const QString &password);
 

@@ -268,14 +268,28 @@ QStringList createMissingTables(Database &db, const QString &databaseAlias, cons
     if (db.inTransaction())
         throw DbError(QStringLiteral("Tables cannot be created inside a transaction"));
     db.open();
+    const QList<TableDef> declared = schema.tables(databaseAlias);
+    QList<const TableDef *> missing;
+    for (const TableDef &table : declared) {
+        if (!db.tableExists(table.name))
+            missing << &table;
+    }
+    if (missing.isEmpty())
+        return {};
+    // Every missing table in one transaction: one commit for a site's few hundred tables (a
+    // server syncs each commit), and none of them when one fails. Seeds follow once the
+    // tables are committed (Firebird cannot use a table in the transaction that made it).
+    {
+        TransactionGuard guard(db);
+        for (const TableDef *table : std::as_const(missing)) {
+            for (const QString &sql : Schema::createStatements(db.dialect(), *table))
+                db.execute(sql);
+        }
+        guard.commit();
+    }
     QStringList created;
-    for (const TableDef &table : schema.tables(databaseAlias)) {
-        if (db.tableExists(table.name))
-            continue;
-        // Outside a transaction every statement is committed at once, so the table can
-        // be used right after (Firebird cannot use a table in the transaction that made it).
-        for (const QString &sql : Schema::createStatements(db.dialect(), table))
-            db.execute(sql);
+    for (const TableDef *tablePtr : std::as_const(missing)) {
+        const TableDef &table = *tablePtr;
         created << table.name;
 
         QList<QVariantList> rows = table.seedRows;

@@ -82,6 +82,8 @@ public:
     virtual bool fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const;
     // Column names of a table in their order (as the catalogue spells them); empty when no table.
     virtual QStringList columnNames(QSqlDatabase &db, const QString &table) const = 0;
+    // The user tables of the database (no views, no system tables), as the catalogue spells them.
+    virtual QStringList tableNames(QSqlDatabase &db) const = 0;
     // "alter table T add C type".
     QString addFieldSql(const QString &table, const QString &field, const QString &type) const;
     // Statement that widens a text column; empty when the driver needs none (SQLite does not

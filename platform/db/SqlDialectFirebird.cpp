@@ -173,6 +173,13 @@ QStringList FirebirdDialect::columnNames(QSqlDatabase &db, const QString &table)
                   {table.trimmed().toUpper()});
 }
 
+QStringList FirebirdDialect::tableNames(QSqlDatabase &db) const
+{
+    return column(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
+                                     "ORDER BY RDB$RELATION_NAME"));
+}
+
 QStringList FirebirdDialect::textBlobColumns(QSqlDatabase &db, const QString &table) const
 {
     return column(db,
@@ -276,6 +283,26 @@ void FirebirdDialect::createDatabase(const QString &location, const QString &use
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
+    if (KESTRUM_UNITY_ID::failed(status))
+        KESTRUM_UNITY_ID::throwFirebird(status);
+    isc_detach_database(status, &db);
+    if (KESTRUM_UNITY_ID::failed(status))
+        KESTRUM_UNITY_ID::throwFirebird(status);
+}
+
+void FirebirdDialect::setForcedWrites(const QString &location, const QString &user, const QString &password, bool on)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    KESTRUM_UNITY_ID::appendDpbItem(dpb, char(isc_dpb_user_name), user.toUtf8());
+    KESTRUM_UNITY_ID::appendDpbItem(dpb, char(isc_dpb_password), password.toUtf8());
+    dpb.append(char(isc_dpb_force_write));
+    dpb.append(char(1));
+    dpb.append(char(on ? 1 : 0));
+    const QByteArray path = location.toUtf8();
+    ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
+    isc_db_handle db = 0;
+    isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
     if (KESTRUM_UNITY_ID::failed(status))
         KESTRUM_UNITY_ID::throwFirebird(status);
     isc_detach_database(status, &db);

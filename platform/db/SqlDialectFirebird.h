@@ -16,6 +16,7 @@ public:
     bool indexExists(QSqlDatabase &db, const QString &index) const override;
     bool fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const override;
     QStringList columnNames(QSqlDatabase &db, const QString &table) const override;
+    QStringList tableNames(QSqlDatabase &db) const override;
     QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
     void beginTransaction(QSqlDatabase &db) const override;
     void commitTransaction(QSqlDatabase &db) const override;
@@ -31,4 +32,5 @@ public:
     // Client library calls (throw DbError).
     static void createDatabase(const QString &location, const QString &user, const QString &password);
     static void dropDatabase(const QString &location, const QString &user, const QString &password);
+    static void setForcedWrites(const QString &location, const QString &user, const QString &password, bool on);
 };

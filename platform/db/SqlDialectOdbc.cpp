@@ -48,6 +48,12 @@ QStringList OdbcDialect::columnNames(QSqlDatabase &db, const QString &table) con
                   {table.trimmed().toUpper()});
 }
 
+QStringList OdbcDialect::tableNames(QSqlDatabase &db) const
+{
+    return column(db, QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
+                                     "ORDER BY TABLE_NAME"));
+}
+
 QString OdbcDialect::widenColumnSql(const QString &table, const QString &column, const QString &type) const
 {
     return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3").arg(table.trimmed(), column.trimmed(), columnType(type));

@@ -1,4 +1,5 @@
 #include "SqlDialectSqlite.h"
+#include "Paths.h"
 
 #include "Database.h"
 #include "UnityId.h"
@@ -70,6 +71,12 @@ QStringList SqliteDialect::columnNames(QSqlDatabase &db, const QString &table) c
     return column(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table.trimmed()});
 }
 
+QStringList SqliteDialect::tableNames(QSqlDatabase &db) const
+{
+    return column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
+                                     "ESCAPE '!' ORDER BY name"));
+}
+
 QString SqliteDialect::widenColumnSql(const QString &, const QString &, const QString &) const
 {
     return {}; // SQLite does not enforce declared widths.
@@ -83,8 +90,11 @@ void SqliteDialect::configureConnection(QSqlDatabase &db) const
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     run(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
     QSqlQuery q(db);
-    // WAL lets readers and one writer work at once; it is a property of the file.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+    // WAL lets readers and one writer work at once; it is a property of the file. Its index
+    // lives in shared memory of one host, so a file on a network file system (a server
+    // site's shared database list) keeps a rollback journal, which file locks guard.
+    const bool network = paths::isNetworkFileSystem(db.databaseName());
+    if (!q.exec(network ? QStringLiteral("PRAGMA journal_mode = DELETE") : QStringLiteral("PRAGMA journal_mode = WAL")))
         raise(q.lastError());
     q.finish();
     run(db, QStringLiteral("PRAGMA synchronous = NORMAL"));

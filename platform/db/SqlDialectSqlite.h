@@ -15,6 +15,7 @@ public:
     bool tableExists(QSqlDatabase &db, const QString &table) const override;
     bool indexExists(QSqlDatabase &db, const QString &index) const override;
     QStringList columnNames(QSqlDatabase &db, const QString &table) const override;
+    QStringList tableNames(QSqlDatabase &db) const override;
     QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
     void configureConnection(QSqlDatabase &db) const override;
     void beginTransaction(QSqlDatabase &db) const override;

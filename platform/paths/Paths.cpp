@@ -219,4 +219,75 @@ bool createFolders(const QString &path, unsigned mode, QString *error)
     return true;
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The mount table's type of the mount that holds the path (the longest mount point that is
+// a prefix of its nearest existing folder).
+QString mountedFileSystemType(const QString &path)
+{
+    QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo::exists(folder) && folder != QStringLiteral("/"))
+        folder = QFileInfo(folder).absolutePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (!canonical.isEmpty())
+        folder = canonical;
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("unknown");
+    QString best, type = QStringLiteral("unknown");
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() < 3)
+            continue;
+        // Blanks and other special characters of mount points are written as octal escapes.
+        QByteArray point = parts.at(1);
+        point.replace("\\040", " ").replace("\\011", "\t").replace("\\134", "\\");
+        const QString mountPoint = QString::fromLocal8Bit(point);
+        const bool holds = mountPoint == QStringLiteral("/") || folder == mountPoint
+                           || folder.startsWith(mountPoint + QLatin1Char('/'));
+        if (holds && mountPoint.size() >= best.size()) {
+            best = mountPoint;
+            type = QString::fromLatin1(parts.at(2));
+        }
+    }
+    return type;
+}
+
+ScopedFileSystemProbe::Probe &currentProbe()
+{
+    static ScopedFileSystemProbe::Probe probe = &mountedFileSystemType;
+    return probe;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+QString fileSystemType(const QString &path)
+{
+    return KESTRUM_UNITY_ID::currentProbe()(path);
+}
+
+bool isNetworkFileSystem(const QString &path)
+{
+    static const QStringList network{
+        QStringLiteral("nfs"),      QStringLiteral("nfs4"),      QStringLiteral("cifs"),   QStringLiteral("smb"),
+        QStringLiteral("smb2"),     QStringLiteral("smb3"),      QStringLiteral("smbfs"),  QStringLiteral("afs"),
+        QStringLiteral("coda"),     QStringLiteral("9p"),        QStringLiteral("ceph"),   QStringLiteral("glusterfs"),
+        QStringLiteral("lustre"),   QStringLiteral("ncpfs"),     QStringLiteral("davfs"),  QStringLiteral("sshfs"),
+        QStringLiteral("gfs2"),     QStringLiteral("ocfs2"),     QStringLiteral("beegfs"), QStringLiteral("gpfs"),
+        QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.davfs2"),
+        QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs")};
+    return network.contains(fileSystemType(path).toLower());
+}
+
+ScopedFileSystemProbe::ScopedFileSystemProbe(Probe probe)
+    : m_previous(KESTRUM_UNITY_ID::currentProbe())
+{
+    KESTRUM_UNITY_ID::currentProbe() = probe;
+}
+
+ScopedFileSystemProbe::~ScopedFileSystemProbe()
+{
+    KESTRUM_UNITY_ID::currentProbe() = m_previous;
+}
+
 } // namespace paths

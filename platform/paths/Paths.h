@@ -64,4 +64,28 @@ inline constexpr unsigned SiteFileMode = 0660;
 // folder cannot be made.
 bool createFolders(const QString &path, unsigned mode = SiteFolderMode, QString *error = nullptr);
 
+// The file system type of the nearest existing folder of a path, as a name ("nfs", "cifs",
+// "smb2", "ext4", ...; "unknown" when the probe cannot tell).
+QString fileSystemType(const QString &path);
+
+// Whether the path lies on a network file system (NFS, SMB/CIFS, AFS, Coda, 9P, Ceph,
+// GlusterFS, Lustre, sshfs and the like), where SQLite's shared-memory write-ahead log must
+// not be used.
+bool isNetworkFileSystem(const QString &path);
+
+// Puts another probe in place of the file system's own for as long as it lives (tests); the
+// probe answers the type name of a path.
+class ScopedFileSystemProbe
+{
+public:
+    using Probe = QString (*)(const QString &path);
+    explicit ScopedFileSystemProbe(Probe probe);
+    ~ScopedFileSystemProbe();
+    ScopedFileSystemProbe(const ScopedFileSystemProbe &) = delete;
+    ScopedFileSystemProbe &operator=(const ScopedFileSystemProbe &) = delete;
+
+private:
+    Probe m_previous;
+};
+
 } // namespace paths

@@ -1,0 +1,453 @@
+#include "Aliases.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "Query.h"
+#include "Schema.h"
+#include "TestEnv.h"
+#include "UnityId.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
+#include "uBaseBas.h"
+#include "uConnect.h"
+#include "uConnections.h"
+#include "uFirstStart.h"
+#include "uLocks.h"
+#include "uServerSite.h"
+#include "uSettings.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Every path below `g_networkRoot` reads as an NFS mount.
+QString g_networkRoot;
+QString networkProbe(const QString &path)
+{
+    return !g_networkRoot.isEmpty() && QDir::cleanPath(path).startsWith(g_networkRoot) ? QStringLiteral("nfs4")
+                                                                                       : QStringLiteral("ext4");
+}
+
+// A machine of its own: its settings folder and data folder (the local database).
+void becomeMachine(const QString &name)
+{
+    const QString base = testenv::processDir() + QStringLiteral("/machine-") + name;
+    QDir().mkpath(base + QStringLiteral("/windows"));
+    qputenv("KESTRUM_WINDOWS_DIR", (base + QStringLiteral("/windows")).toUtf8());
+    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
+}
+
+// A folder on the test server's machine that the server (its own user) may write, and the
+// databases made there, dropped at the end.
+class ServerFolder
+{
+public:
+    ServerFolder()
+    {
+        static int n = 0;
+        m_folder = QDir::tempPath() + QStringLiteral("/kestrum-serversite-%1-%2").arg(::getpid()).arg(++n);
+        QDir().mkpath(m_folder);
+        ::chmod(QFile::encodeName(m_folder).constData(), 01777);
+    }
+    ~ServerFolder()
+    {
+        for (const QString &file : QDir(m_folder).entryList({QStringLiteral("*.fdb")}, QDir::Files)) {
+            try {
+                Database::dropFirebirdDatabase(host() + QLatin1Char(':') + m_folder + QLatin1Char('/') + file,
+                                               QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword));
+            } catch (const DbError &) {
+                // Still attached by a connection of the test: removed with the folder.
+            }
+        }
+        QDir(m_folder).removeRecursively();
+    }
+    static QString host() { return qEnvironmentVariable("KESTRUM_TEST_FIREBIRD"); }
+    ServerLocation location() const { return ServerLocation::parse(host() + QLatin1Char(':') + m_folder); }
+
+private:
+    QString m_folder;
+};
+
+#define REQUIRE_SERVER()                                                                   \
+    if (ServerFolder::host().isEmpty())                                                    \
+    GTEST_SKIP() << "no Firebird test server (KESTRUM_TEST_FIREBIRD)"
+
+// The current machine's employee database, connected as the main window connects it.
+std::unique_ptr<Database> machineEmployeeDatabase()
+{
+    auto db = std::make_unique<Database>();
+    db->setDatabaseName(aliases::Employee());
+    db->setDriverName(GetDatabaseDriverType());
+    db->setParams(TdmEmpCom::EmployeeConnectionParams(GetDatabaseDriverType(), ReadCurrentDatabaseLocation(), {}, {}));
+    db->open();
+    return db;
+}
+
+// A screen's view of one employee: read once, saved through the change log.
+struct EmployeeScreen
+{
+    explicit EmployeeScreen(Database &db)
+        : q(&db)
+    {
+        q.setObjectName(QStringLiteral("qryEmpDts"));
+        q.setSql(QStringLiteral("SELECT StaffNo, Surname, NPay FROM Master WHERE StaffNo = 'E1'"));
+        q.setCachedUpdates(true);
+        q.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+        log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/a.kol"));
+        AttachChangeLog(q, log);
+        q.open();
+    }
+    void save(Database &db) { SavePendingDataSets(&log, &db, {&q}); }
+    Query q;
+    TLogFile log;
+};
+
+} } // namespace KESTRUM_UNITY_ID
+
+using namespace KESTRUM_UNITY_ID;
+
+TEST(ServerLocation, TakesHostAndFolderAndRefusesAnythingElse)
+{
+    const ServerLocation l = ServerLocation::parse(QStringLiteral(" db.example.org:/var/lib/kestrum/ "));
+    EXPECT_EQ(l.host, QStringLiteral("db.example.org"));
+    EXPECT_EQ(l.folder, QStringLiteral("/var/lib/kestrum"));
+    EXPECT_EQ(l.database(QStringLiteral("global")), QStringLiteral("db.example.org:/var/lib/kestrum/global.fdb"));
+    EXPECT_EQ(ServerLocation::parse(QStringLiteral("10.0.0.5/3051:/srv/hr")).host, QStringLiteral("10.0.0.5/3051"));
+    for (const char *bad : {"", "db.example.org", ":/var/lib", "db:relative/folder", "my host:/x"}) {
+        try {
+            ServerLocation::parse(QString::fromLatin1(bad));
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const ServerSiteError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("no server location"))) << qPrintable(e.message());
+        }
+    }
+}
+
+TEST(EmbeddedSite, IsRefusedOnANetworkFolderAndKeepsARollbackJournalThere)
+{
+    paths::ScopedFileSystemProbe probe(&networkProbe);
+    const QString site = qEnvironmentVariable("KESTRUM_SITE_DIR");
+
+    // A first start into a network folder makes nothing.
+    g_networkRoot = QDir::cleanPath(site);
+    try {
+        EnsureSite();
+        ADD_FAILURE() << "a site was set up on a network folder";
+    } catch (const ServerSiteError &e) {
+        EXPECT_TRUE(e.message().contains(QDir::cleanPath(site))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QLatin1String("--move-site-to-server"))) << qPrintable(e.message());
+    }
+    EXPECT_TRUE(SiteSetUpNeeded());
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/global")));
+
+    // A site set up on a local disk and then found on a network mount stops the start.
+    g_networkRoot.clear();
+    ASSERT_TRUE(EnsureSite());
+    EXPECT_NO_THROW(CheckEmbeddedSiteIsLocal());
+    g_networkRoot = QDir::cleanPath(site);
+    EXPECT_THROW(CheckEmbeddedSiteIsLocal(), ServerSiteError);
+
+    // A database file on a network mount (a server site's shared list) keeps a rollback journal.
+    const QString shared = site + QStringLiteral("/global/dblist/");
+    Database list;
+    list.setParams({QStringLiteral("PATH=") + shared});
+    list.open();
+    EXPECT_EQ(list.scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("delete"));
+}
+
+class CopyTables : public ::testing::TestWithParam<QString>
+{
+};
+
+TEST_P(CopyTables, CopiesEveryTableAndColumnAndTheChecksumsFindADifference)
+{
+    auto source = dbtest::newDatabase(QStringLiteral("sqlite"));
+    Schema fixture;
+    fixture.parse(QStringLiteral("table Person @Test\n"
+                                 "  StaffNo A 20 key\n"
+                                 "  Surname A 60\n"
+                                 "  NPay    N\n"
+                                 "  DOB     D\n"
+                                 "  MNotes  M\n"
+                                 "  GPhoto  G\n"
+                                 "  IKids   I\n"));
+    createMissingTables(*source, QStringLiteral("Test"), fixture);
+    // A column and a table made later by an upgrade step, which no declaration knows.
+    source->execute(QStringLiteral("ALTER TABLE Person ADD ACustom VARCHAR(30)"));
+    source->execute(QStringLiteral("CREATE TABLE UserScreen (AName VARCHAR(40), MText TEXT, IOrder INTEGER)"));
+    const QVariantMap rows[] = {
+        {{QStringLiteral("s"), QStringLiteral("E1")}, {QStringLiteral("n"), QStringLiteral("O'Brien")},
+         {QStringLiteral("p"), 1234.5}, {QStringLiteral("d"), QDateTime(QDate(1970, 2, 28), QTime(0, 0))},
+         {QStringLiteral("m"), QStringLiteral("line one\nline two é")}, {QStringLiteral("g"), QByteArray("\x00\x01\xff", 3)},
+         {QStringLiteral("k"), 2}},
+        {{QStringLiteral("s"), QStringLiteral("E2")}, {QStringLiteral("n"), QString()}, {QStringLiteral("p"), QVariant()},
+         {QStringLiteral("d"), QVariant()}, {QStringLiteral("m"), QVariant()}, {QStringLiteral("g"), QVariant()},
+         {QStringLiteral("k"), QVariant()}},
+    };
+    for (const QVariantMap &row : rows)
+        source->execute(QStringLiteral("INSERT INTO Person (StaffNo, Surname, NPay, DOB, MNotes, GPhoto, IKids) "
+                                       "VALUES (:s, :n, :p, :d, :m, :g, :k)"),
+                        row);
+    source->execute(QStringLiteral("UPDATE Person SET ACustom = 'x' WHERE StaffNo = 'E1'"));
+    source->execute(QStringLiteral("INSERT INTO UserScreen VALUES ('Extra', 'a long text', 3)"));
+
+    auto target = dbtest::newDatabase(GetParam());
+    createMissingTables(*target, QStringLiteral("Test"), fixture);
+    QStringList lines;
+    const QList<CopiedTable> copied = CopyDatabaseTables(*source, *target, QStringLiteral("test"),
+                                                         [&](const QString &line) { lines << line; });
+    ASSERT_EQ(copied.size(), 2);
+    for (const CopiedTable &c : copied) {
+        EXPECT_TRUE(c.matches()) << qPrintable(c.table);
+        EXPECT_GT(c.sourceRows, 0);
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("test: Person 2 rows"))) << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(target->scalar(QStringLiteral("SELECT Surname FROM Person WHERE StaffNo = 'E1'")).toString(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(target->scalar(QStringLiteral("SELECT ACustom FROM Person WHERE StaffNo = 'E1'")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(target->scalar(QStringLiteral("SELECT IOrder FROM UserScreen")).toInt(), 3);
+
+    // One changed value in the copy is seen.
+    const QStringList columns{QStringLiteral("StaffNo"), QStringLiteral("NPay"), QStringLiteral("MNotes")};
+    EXPECT_EQ(TableChecksum(*source, QStringLiteral("Person"), columns), TableChecksum(*target, QStringLiteral("Person"), columns));
+    target->execute(QStringLiteral("UPDATE Person SET NPay = 1234.51 WHERE StaffNo = 'E1'"));
+    EXPECT_NE(TableChecksum(*source, QStringLiteral("Person"), columns), TableChecksum(*target, QStringLiteral("Person"), columns));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CopyTables, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+TEST(ServerSite, IsSetUpOnceJoinedByASecondMachineAndSharedByTwoUsers)
+{
+    REQUIRE_SERVER();
+    ServerFolder server;
+    const QString shared = testenv::newDir(QStringLiteral("shared"));
+
+    // Machine A sets the site up; a second run changes nothing.
+    becomeMachine(QStringLiteral("a"));
+    QStringList progress;
+    SetUpServerSite({server.location(), shared, [&](const QString &l) { progress << l; }});
+    EXPECT_FALSE(SiteSetUpNeeded());
+    EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("INTRBASE"));
+    EXPECT_EQ(GetGlobalSystemFile(), server.location().database(QStringLiteral("global")));
+    EXPECT_EQ(ReadCurrentDatabaseLocation(), server.location().database(QStringLiteral("default")));
+    const QByteArray reraruBefore = testenv::readFile(paths::join(paths::windowsDir(), QStringLiteral("Reraru.Ini")));
+    {
+        Database global, prod, central;
+        ConnectSystemDatabases(global, prod, central);
+        EXPECT_GT(global.scalar(QStringLiteral("SELECT COUNT(*) FROM Messages")).toInt(), 0);
+        EXPECT_EQ(central.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE upper(cUserCode) = upper(:u)"),
+                                 {{QStringLiteral("u"), GetWindowsUserName()}})
+                      .toInt(),
+                  1);
+    }
+    SetUpServerSite({server.location(), shared, {}});
+    EXPECT_EQ(testenv::readFile(paths::join(paths::windowsDir(), QStringLiteral("Reraru.Ini"))), reraruBefore);
+    {
+        Database global, prod, central;
+        ConnectSystemDatabases(global, prod, central);
+        EXPECT_EQ(central.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS")).toInt(), 1);
+    }
+    VerifySystemDatabases();
+    SaveCurrentUserName(QStringLiteral("ann"));
+    auto employeeA = machineEmployeeDatabase();
+
+    // Machine B joins: its settings name the same databases; no database is touched.
+    becomeMachine(QStringLiteral("b"));
+    ASSERT_TRUE(SiteSetUpNeeded());
+    JoinServerSite(shared);
+    EXPECT_EQ(GetGlobalSystemFile(), server.location().database(QStringLiteral("global")));
+    EXPECT_EQ(GetCentralSystemFile(), server.location().database(QStringLiteral("central")));
+    EXPECT_EQ(GetGlobalSystemDirectory(), paths::withTrailingSeparator(shared) + QStringLiteral("global/"));
+    EXPECT_TRUE(QFileInfo::exists(Database::standardDatabaseFile(GetLocalDataDirectory())));
+    VerifySystemDatabases();
+    SaveCurrentUserName(QStringLiteral("bob"));
+    auto employeeB = machineEmployeeDatabase();
+
+    // A adds an employee; B sees it.
+    becomeMachine(QStringLiteral("a"));
+    {
+        EmployeeScreen add(*employeeA);
+        add.q.insert();
+        add.q.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
+        add.q.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("O'Neill"));
+        add.q.fieldByName(QStringLiteral("NPay")).setAsFloat(100);
+        add.q.post();
+        add.save(*employeeA);
+    }
+    EmployeeScreen screenA(*employeeA);
+    becomeMachine(QStringLiteral("b"));
+    EmployeeScreen screenB(*employeeB);
+    ASSERT_FALSE(screenB.q.isEmpty());
+    EXPECT_EQ(screenB.q.fieldByName(QStringLiteral("Surname")).asString(), QStringLiteral("O'Neill"));
+
+    // The record's lock keeps B out while A holds it.
+    becomeMachine(QStringLiteral("a"));
+    SetSystemDatabase(aliases::Employee(), employeeA.get());
+    ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("E1"), QStringLiteral("-ALL-"), QStringLiteral("ann")));
+    becomeMachine(QStringLiteral("b"));
+    SetSystemDatabase(aliases::Employee(), employeeB.get());
+    QString holder;
+    EXPECT_FALSE(LockEmployeeRecord(QStringLiteral("E1"), QStringLiteral("frmEmpAbs"), QStringLiteral("bob"), &holder));
+    EXPECT_EQ(holder.toLower(), QStringLiteral("ann"));
+
+    // A saves a change; B's save of what it read before is refused with the message.
+    becomeMachine(QStringLiteral("a"));
+    SetSystemDatabase(aliases::Employee(), employeeA.get());
+    screenA.q.edit();
+    screenA.q.fieldByName(QStringLiteral("NPay")).setAsFloat(200);
+    screenA.q.post();
+    screenA.save(*employeeA);
+    ASSERT_TRUE(UnlockEmployeeRecord(QStringLiteral("E1"), QStringLiteral("-ALL-")));
+    becomeMachine(QStringLiteral("b"));
+    SetSystemDatabase(aliases::Employee(), employeeB.get());
+    ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("E1"), QStringLiteral("frmEmpAbs"), QStringLiteral("bob")));
+    screenB.q.edit();
+    screenB.q.fieldByName(QStringLiteral("NPay")).setAsFloat(300);
+    screenB.q.post();
+    try {
+        screenB.save(*employeeB);
+        ADD_FAILURE() << "a stale save overwrote the other machine's change";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isRecordChanged()) << qPrintable(e.message());
+    }
+    // After a refresh B sees A's change and saves its own on top of it.
+    screenB.q.cancelUpdates();
+    screenB.q.close();
+    screenB.q.open();
+    EXPECT_DOUBLE_EQ(screenB.q.fieldByName(QStringLiteral("NPay")).asFloat(), 200);
+    screenB.q.edit();
+    screenB.q.fieldByName(QStringLiteral("NPay")).setAsFloat(300);
+    screenB.q.post();
+    screenB.save(*employeeB);
+    ASSERT_TRUE(UnlockEmployeeRecord(QStringLiteral("E1"), QStringLiteral("frmEmpAbs")));
+    SetSystemDatabase(aliases::Employee(), nullptr);
+    EXPECT_DOUBLE_EQ(employeeA->scalar(QStringLiteral("SELECT NPay FROM Master WHERE StaffNo = 'E1'")).toDouble(), 300);
+    EXPECT_EQ(employeeA->scalar(QStringLiteral("SELECT COUNT(*) FROM TLock")).toInt(), 0);
+}
+
+TEST(ServerSite, BadInputIsRefusedAndChangesNothing)
+{
+    REQUIRE_SERVER();
+    const QString shared = testenv::newDir(QStringLiteral("shared"));
+    QStringList out, err;
+    const auto run = [&](const QStringList &args) {
+        out.clear();
+        err.clear();
+        return RunServerSiteCommand(QStringList{QStringLiteral("Kestrum")} + args, [&](const QString &l) { out << l; },
+                                    [&](const QString &l) { err << l; });
+    };
+
+    // A server that does not answer (nothing listens on port 1).
+    EXPECT_EQ(run({QStringLiteral("--setup-server-site"), QStringLiteral("127.0.0.1/1:/srv/kestrum"), QStringLiteral("--site"), shared}), 1);
+    EXPECT_TRUE(err.join(QLatin1Char('\n')).contains(QLatin1String("127.0.0.1/1:/srv/kestrum/global.fdb"))) << qPrintable(err.join(QLatin1Char('\n')));
+    EXPECT_TRUE(SiteSetUpNeeded());
+    EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/global")));
+
+    // A folder that holds no server site.
+    EXPECT_EQ(run({QStringLiteral("--join-server-site"), shared}), 1);
+    EXPECT_TRUE(err.join(QLatin1Char('\n')).contains(QLatin1String("holds no server site"))) << qPrintable(err.join(QLatin1Char('\n')));
+    EXPECT_TRUE(SiteSetUpNeeded());
+
+    // Wrong command lines.
+    EXPECT_EQ(run({QStringLiteral("--setup-server-site"), QStringLiteral("nohost")}), 1);
+    EXPECT_EQ(run({QStringLiteral("--move-site-to-server"), QStringLiteral("h:/x")}), 2);
+    EXPECT_EQ(run({QStringLiteral("--join-server-site")}), 2);
+
+    // A target that already holds data: the move stops before writing anything.
+    ServerFolder server;
+    ASSERT_TRUE(EnsureSite());
+    const QByteArray reraru = testenv::readFile(paths::join(paths::windowsDir(), QStringLiteral("Reraru.Ini")));
+    Database::createFirebirdDatabase(server.location().database(QStringLiteral("central")), QLatin1String(ServerDatabaseUser),
+                                     QLatin1String(ServerDatabasePassword));
+    {
+        Database central;
+        central.setDriverName(QStringLiteral("INTRBASE"));
+        central.setParams({QStringLiteral("Server Name=") + server.location().database(QStringLiteral("central")),
+                           QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
+                           QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)});
+        central.open();
+        central.execute(QStringLiteral("CREATE TABLE Leftover (AName VARCHAR(10))"));
+        central.execute(QStringLiteral("INSERT INTO Leftover VALUES ('x')"));
+    }
+    const QString target = testenv::newDir(QStringLiteral("moved"));
+    EXPECT_EQ(run({QStringLiteral("--move-site-to-server"), server.location().text(), QStringLiteral("--site"), target}), 1);
+    EXPECT_TRUE(err.join(QLatin1Char('\n')).contains(QLatin1String("already holds data"))) << qPrintable(err.join(QLatin1Char('\n')));
+    EXPECT_EQ(testenv::readFile(paths::join(paths::windowsDir(), QStringLiteral("Reraru.Ini"))), reraru);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/global")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(server.location().folder).filePath(QStringLiteral("global.fdb"))));
+}
+
+TEST(ServerSite, AnEmbeddedSiteMovesWithEveryRowAndStartsOnTheServer)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders embedded = SiteFolders::under(qEnvironmentVariable("KESTRUM_SITE_DIR"));
+    constexpr int kEmployees = 1000;
+    {
+        Database employee;
+        employee.setParams({QStringLiteral("PATH=") + embedded.employee});
+        TransactionGuard guard(employee);
+        for (int i = 1; i <= kEmployees; ++i) {
+            const QString staff = QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0'));
+            employee.execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, NPay, DateOfJoin, LeaveRemaining) "
+                                            "VALUES (:s, :n, :p, :d, :r)"),
+                             {{QStringLiteral("s"), staff}, {QStringLiteral("n"), QStringLiteral("O'Hara %1").arg(i)},
+                              {QStringLiteral("p"), 20000 + i * 1.25}, {QStringLiteral("d"), QDate(2000, 1, 1).addDays(i)},
+                              {QStringLiteral("r"), (i % 25) + 0.5}});
+            employee.execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, StartDate, EndDate, ACategory, DaysLost) "
+                                            "VALUES (:s, 1, :d, :d, 'Holiday', 1)"),
+                             {{QStringLiteral("s"), staff}, {QStringLiteral("d"), QDate(2026, 3, 2).addDays(i % 200)}});
+        }
+        guard.commit();
+    }
+    const auto employeeFigures = [](Database &db) {
+        return QStringLiteral("%1|%2|%3")
+            .arg(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master")).toInt())
+            .arg(db.scalar(QStringLiteral("SELECT SUM(LeaveRemaining) FROM Master")).toDouble())
+            .arg(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Absence")).toInt());
+    };
+    QString before;
+    {
+        Database employee;
+        employee.setParams({QStringLiteral("PATH=") + embedded.employee});
+        before = employeeFigures(employee);
+    }
+
+    ServerFolder server;
+    const QString shared = testenv::newDir(QStringLiteral("shared"));
+    QStringList progress;
+    const QList<CopiedTable> copied = MoveSiteToServer({server.location(), shared, [&](const QString &l) { progress << l; }});
+    for (const CopiedTable &c : copied)
+        EXPECT_TRUE(c.matches()) << qPrintable(c.database + QLatin1Char(' ') + c.table);
+    const auto copiedRows = [&](const QString &database, const QString &table) {
+        for (const CopiedTable &c : copied) {
+            if (c.database == database && c.table.compare(table, Qt::CaseInsensitive) == 0)
+                return c.targetRows;
+        }
+        return qint64(-1);
+    };
+    EXPECT_EQ(copiedRows(QStringLiteral("default"), QStringLiteral("Master")), kEmployees);
+    EXPECT_EQ(copiedRows(QStringLiteral("default"), QStringLiteral("Absence")), kEmployees);
+    EXPECT_GT(copiedRows(QStringLiteral("global"), QStringLiteral("Messages")), 0);
+    EXPECT_TRUE(progress.contains(QStringLiteral("default: Master %1 rows").arg(kEmployees)));
+
+    // The moved site starts: its system databases and the same employees and balances.
+    EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("INTRBASE"));
+    VerifySystemDatabases();
+    auto moved = machineEmployeeDatabase();
+    EXPECT_EQ(employeeFigures(*moved), before);
+    EXPECT_TRUE(QFileInfo::exists(GetGlobalSystemDirectory() + QStringLiteral("LOGO.BMP")));
+    // The embedded site is untouched.
+    {
+        Database employee;
+        employee.setParams({QStringLiteral("PATH=") + embedded.employee});
+        EXPECT_EQ(employeeFigures(employee), before);
+    }
+    EXPECT_EQ(IniFile(embedded.global + QStringLiteral("Global.ini")).readString(QStringLiteral("ServerSite"), QStringLiteral("Server")),
+              QString());
+}

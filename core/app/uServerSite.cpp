@@ -1,0 +1,868 @@
+#include "uServerSite.h"
+
+#include "Aliases.h"
+#include "ColumnCatalog.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "Schema.h"
+#include "SqlDialect.h"
+#include "UnityId.h"
+#include "uCompanyLogo.h"
+#include "uConnect.h"
+#include "uDBBrowser.h"
+#include "uFirstStart.h"
+#include "uSettings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+
+ServerSiteError::ServerSiteError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+const QString kSiteSection = QStringLiteral("ServerSite");
+const QString kStandard = QStringLiteral("STANDARD");
+
+QString driverType()
+{
+    return QString::fromLatin1(ServerSiteDriverType);
+}
+
+void say(const SiteProgress &progress, const QString &line)
+{
+    if (progress)
+        progress(line);
+}
+
+// The folders of a server site: the shared ones in the site folder, the local one on this machine.
+struct ServerFolders
+{
+    QString site;
+    QString global;
+    QString central;
+    QString dblist;
+    QString audit;
+    QString local;
+
+    static ServerFolders under(const QString &siteFolder)
+    {
+        const SiteFolders f = SiteFolders::under(siteFolder);
+        return {f.site, f.global, f.central, f.dblist, f.audit,
+                paths::withTrailingSeparator(paths::join(paths::dataDir(), QStringLiteral("local")))};
+    }
+
+    void create() const
+    {
+        for (const QString &folder : {global, central, dblist, audit, local}) {
+            QString why;
+            if (!paths::createFolders(folder, paths::SiteFolderMode, &why))
+                throw ServerSiteError(QStringLiteral("Cannot create the folder %1: %2").arg(folder, why));
+        }
+    }
+};
+
+// Where a server site's databases are, as its Global.ini records them.
+struct SiteDescription
+{
+    QString server; // "host:/folder"
+    QString global;
+    QString central;
+
+    void write(const QString &globalFolder) const
+    {
+        IniFile ini(globalFolder + QStringLiteral("Global.ini"));
+        ini.writeString(kSiteSection, QStringLiteral("Type"), driverType());
+        ini.writeString(kSiteSection, QStringLiteral("Server"), server);
+        ini.writeString(kSiteSection, QStringLiteral("GlobalDatabase"), global);
+        ini.writeString(kSiteSection, QStringLiteral("CentralDatabase"), central);
+    }
+
+    static SiteDescription read(const QString &globalFolder)
+    {
+        const QString file = globalFolder + QStringLiteral("Global.ini");
+        const IniFile ini(file);
+        SiteDescription d{ini.readString(kSiteSection, QStringLiteral("Server")),
+                          ini.readString(kSiteSection, QStringLiteral("GlobalDatabase")),
+                          ini.readString(kSiteSection, QStringLiteral("CentralDatabase"))};
+        if (d.global.isEmpty() || d.central.isEmpty())
+            throw ServerSiteError(QStringLiteral("The folder %1 holds no server site: %2 has no [%3] section naming its databases.")
+                                      .arg(QDir::cleanPath(QFileInfo(globalFolder).absolutePath()), file, kSiteSection));
+        return d;
+    }
+};
+
+QStringList serverParams(const QString &location)
+{
+    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
+            QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)};
+}
+
+std::unique_ptr<Database> connection(const QString &alias, const QString &driver, const QStringList &params)
+{
+    auto db = std::make_unique<Database>();
+    db->setDatabaseName(alias);
+    db->setDriverName(driver);
+    db->setParams(params);
+    db->setLoginPrompt(false);
+    return db;
+}
+
+// An unreachable server, a refused log-in or any other error, said in words with the cause.
+ServerSiteError serverError(const QString &location, const DbError &e)
+{
+    return ServerSiteError(QStringLiteral("The database %1 on the server cannot be used: %2").arg(location, e.message()));
+}
+
+// Databases this run made on the server: filled with forced writes off (every DDL commit of a
+// few hundred tables would wait for the disk), switched on once their connections are closed.
+class NewServerDatabases
+{
+public:
+    void add(const QString &location) { m_locations << location; }
+    void forceWrites()
+    {
+        for (const QString &location : std::as_const(m_locations)) {
+            try {
+                Database::setFirebirdForcedWrites(location, QLatin1String(ServerDatabaseUser),
+                                                  QLatin1String(ServerDatabasePassword), true);
+            } catch (const DbError &e) {
+                throw serverError(location, e);
+            }
+        }
+        m_locations.clear();
+    }
+
+private:
+    QStringList m_locations;
+};
+
+// A connection to a server database, open; made first when `made` is given and it is not there.
+std::unique_ptr<Database> openServerDatabase(const QString &alias, const QString &location, NewServerDatabases *made)
+{
+    const bool create = made != nullptr;
+    auto db = connection(alias, driverType(), serverParams(location));
+    try {
+        db->open();
+        return db;
+    } catch (const DbError &openFailure) {
+        if (!create)
+            throw serverError(location, openFailure);
+    }
+    try {
+        Database::createFirebirdDatabase(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword));
+        Database::setFirebirdForcedWrites(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword), false);
+        made->add(location);
+        db->open();
+    } catch (const DbError &e) {
+        throw serverError(location, e);
+    }
+    return db;
+}
+
+// A connection to a STANDARD database of a folder, made when missing.
+std::unique_ptr<Database> openFolderDatabase(const QString &alias, const QString &folder, bool create)
+{
+    if (create)
+        Database::createStandardDatabase(folder);
+    auto db = connection(alias, kStandard, {QStringLiteral("PATH=") + folder});
+    db->open();
+    return db;
+}
+
+// The first table of a database that holds a row; empty when none does.
+QString tableWithRows(Database &db)
+{
+    for (const QString &table : db.tableNames()) {
+        if (!SqlDialect::isIdentifier(table))
+            continue;
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + db.dialect().quoteIdentifier(table);
+        if (db.scalar(sql).toLongLong() > 0)
+            return table;
+    }
+    return {};
+}
+
+// This machine's settings for a server site: the driver type, the databases, the shared and
+// local folders, the current employee database. Keys already holding the values are left alone.
+void writeMachineSettings(const ServerFolders &f, const SiteDescription &site, const QString &employeeName,
+                          const QString &employeeLocation)
+{
+    IniFile aliasFile(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini")));
+    const QList<QPair<QString, QString>> serverAliases = {
+        {aliases::VezozaVU(), site.global},
+        {aliases::GlobalProd(), site.global},
+        {aliases::CentralGlobal(), site.central},
+        {aliases::Employee(), employeeLocation},
+    };
+    for (const auto &[alias, location] : serverAliases) {
+        aliasFile.writeString(alias, QStringLiteral("Type"), driverType());
+        aliasFile.writeString(alias, QStringLiteral("Path"), location);
+        aliasFile.writeString(alias, QStringLiteral("User Name"), QLatin1String(ServerDatabaseUser));
+        aliasFile.writeString(alias, QStringLiteral("Password"), QLatin1String(ServerDatabasePassword));
+    }
+    for (const auto &[alias, folder] : {QPair<QString, QString>{aliases::TavrenLocaldat(), f.local},
+                                        QPair<QString, QString>{aliases::TavrenDBlist(), f.dblist}}) {
+        aliasFile.writeString(alias, QStringLiteral("Type"), kStandard);
+        aliasFile.writeString(alias, QStringLiteral("Path"), folder);
+    }
+
+    IniFile zelquor(QStringLiteral("Zelquor.INI"));
+    zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.central);
+    zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), site.central);
+    zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("PATH"), paths::withTrailingSeparator(paths::programDir()));
+
+    IniFile reraru(QStringLiteral("Reraru.Ini"));
+    reraru.writeString(QStringLiteral("Database"), QStringLiteral("Type"), driverType());
+    reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), site.global);
+    reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), f.local);
+    reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("PATH"), paths::withTrailingSeparator(paths::programDir()));
+    if (reraru.readString(QStringLiteral("PROGRAM"), QStringLiteral("Language")).isEmpty())
+        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("Language"), QStringLiteral("en"));
+    reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"), employeeName);
+    reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), employeeLocation);
+    // Last: the machine counts as set up once this key names the shared folder.
+    reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.global);
+}
+
+// The first employee database of a list: the one named "Default", else the first by name.
+QPair<QString, QString> firstEmployeeDatabase(Database &dblist)
+{
+    const ResultSet rows = dblist.select(QStringLiteral("SELECT Name, Location FROM DBLIST WHERE upper(type) = upper(:t) "
+                                                        "OR type IS NULL ORDER BY Name"),
+                                         {{QStringLiteral("t"), QStringLiteral("Employee")}});
+    for (int i = 0; i < rows.rows.size(); ++i) {
+        if (rows.value(i, QStringLiteral("Name")).toString().compare(QLatin1String(FirstEmployeeDatabaseName), Qt::CaseInsensitive) == 0)
+            return {rows.value(i, QStringLiteral("Name")).toString(), rows.value(i, QStringLiteral("Location")).toString()};
+    }
+    if (rows.isEmpty())
+        return {};
+    return {rows.value(0, QStringLiteral("Name")).toString(), rows.value(0, QStringLiteral("Location")).toString()};
+}
+
+// --- Copying tables ----------------------------------------------------------------------------
+
+// The column type of the target for a column as the source's catalogue declares it.
+QString targetColumnType(const SqlDialect &dialect, const columncatalog::ColumnInfo &c)
+{
+    switch (c.type) {
+    case ftString:
+        return dialect.columnType(QStringLiteral("A"), c.size > 0 ? c.size : 255);
+    case ftInteger:
+        return dialect.columnType(QStringLiteral("I"));
+    case ftLargeint:
+        return dialect.columnType(QStringLiteral("numeric(18,0)"));
+    case ftFloat:
+        return dialect.columnType(QStringLiteral("double precision"));
+    case ftBCD:
+        return dialect.columnType(QStringLiteral("numeric(15,%1)").arg(c.scale > 0 ? c.scale : 2));
+    case ftBoolean:
+        return dialect.columnType(QStringLiteral("L"));
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return dialect.columnType(QStringLiteral("T"));
+    case ftBlob:
+        return dialect.columnType(QStringLiteral("G"));
+    case ftMemo:
+    case ftUnknown:
+        break;
+    }
+    return dialect.columnType(QStringLiteral("M"));
+}
+
+QString checkedName(const QString &name, const QString &what)
+{
+    if (!SqlDialect::isIdentifier(name))
+        throw ServerSiteError(QStringLiteral("The %1 name \"%2\" cannot be copied: it is not a plain SQL name.").arg(what, name));
+    return name;
+}
+
+// Makes the target able to take the source table's rows: the table with the source's columns
+// and key when it is missing, else each missing column.
+void prepareTargetTable(Database &source, Database &target, const QString &table,
+                        const QList<columncatalog::ColumnInfo> &columns, const QSet<QString> &targetTables)
+{
+    const SqlDialect &dialect = target.dialect();
+    if (!targetTables.contains(table.toUpper())) {
+        QStringList parts;
+        for (const columncatalog::ColumnInfo &c : columns)
+            parts << dialect.quoteIdentifier(c.name) + QLatin1Char(' ') + targetColumnType(dialect, c);
+        QStringList key;
+        for (const QString &k : columncatalog::primaryKey(source, table))
+            key << dialect.quoteIdentifier(checkedName(k, QStringLiteral("column")));
+        if (!key.isEmpty())
+            parts << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
+        target.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(dialect.quoteIdentifier(table), parts.join(QStringLiteral(", "))));
+        return;
+    }
+    QSet<QString> present;
+    for (const QString &name : target.columnNames(table))
+        present.insert(name.toUpper());
+    for (const columncatalog::ColumnInfo &c : columns) {
+        if (!present.contains(c.name.toUpper()) && !target.addField(table, c.name, targetColumnType(dialect, c)))
+            throw ServerSiteError(QStringLiteral("The column %1 cannot be added to the table %2 of %3.")
+                                      .arg(c.name, table, target.describedLocation()));
+    }
+}
+
+QString selectAll(const Database &db, const QString &table, const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << db.dialect().quoteIdentifier(c);
+    return QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), db.dialect().quoteIdentifier(table));
+}
+
+// Reads every row of a query, giving each value in its plain form (see Database::fromDriver).
+template<typename RowFn>
+qint64 forEachRow(Database &db, QSqlQuery &q, RowFn &&row)
+{
+    const QSqlRecord record = q.record();
+    QList<QSqlField> fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.field(i);
+    QVariantList values(fields.size());
+    qint64 n = 0;
+    while (q.next()) {
+        for (int i = 0; i < fields.size(); ++i)
+            values[i] = db.fromDriver(fields.at(i), q.value(i));
+        row(values);
+        ++n;
+    }
+    if (q.lastError().isValid())
+        throw db.errorFrom(q.lastError());
+    return n;
+}
+
+// One value in a form that is the same whatever driver stored it.
+void appendCanonical(QByteArray &out, const QVariant &value, FieldType type, int scale)
+{
+    if (value.isNull() || !value.isValid()) {
+        out += '\x01';
+        return;
+    }
+    switch (type) {
+    case ftInteger:
+    case ftLargeint:
+        out += QByteArray::number(value.toLongLong());
+        break;
+    case ftFloat:
+        out += QByteArray::number(value.toDouble(), 'g', 15);
+        break;
+    case ftBCD:
+        out += QByteArray::number(value.toDouble(), 'f', scale > 0 ? scale : 2);
+        break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.isValid())
+            out += dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
+        else if (value.toString().isEmpty())
+            out += '\x01'; // an empty text where a time belongs is no time
+        else
+            out += value.toString().toUtf8();
+        break;
+    }
+    case ftBlob:
+        out += value.toByteArray().toHex();
+        break;
+    default:
+        out += value.toString().toUtf8();
+        break;
+    }
+}
+
+quint64 checksumOf(Database &db, const QString &table, const QList<columncatalog::ColumnInfo> &columns, qint64 *rows)
+{
+    QStringList names;
+    for (const columncatalog::ColumnInfo &c : columns)
+        names << c.name;
+    QSqlQuery q = db.exec(selectAll(db, table, names));
+    quint64 sum = 0;
+    QByteArray canonical;
+    const qint64 n = forEachRow(db, q, [&](const QVariantList &values) {
+        canonical.clear();
+        for (int i = 0; i < values.size(); ++i) {
+            appendCanonical(canonical, values.at(i), columns.at(i).type, columns.at(i).scale);
+            canonical += '\x1f';
+        }
+        const QByteArray hash = QCryptographicHash::hash(canonical, QCryptographicHash::Sha1);
+        quint64 part = 0;
+        for (int i = 0; i < 8; ++i)
+            part = (part << 8) | quint8(hash.at(i));
+        sum += part; // a sum: the rows' order does not matter, a repeated row counts twice
+    });
+    if (rows)
+        *rows = n;
+    return sum;
+}
+
+// The columns of a source table, checked for plain names.
+QList<columncatalog::ColumnInfo> sourceColumns(Database &source, const QString &table)
+{
+    const QList<columncatalog::ColumnInfo> columns = columncatalog::columns(source, table);
+    for (const columncatalog::ColumnInfo &c : columns)
+        checkedName(c.name, QStringLiteral("column"));
+    return columns;
+}
+
+// --- The embedded site being moved ------------------------------------------------------------
+
+struct ListedDatabase
+{
+    QString name;
+    QString location; // a folder of the embedded site, or already a server location
+    bool folder = false;
+};
+
+QString fileNameFor(const QString &listName, QSet<QString> &taken)
+{
+    QString base = listName.toLower();
+    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9_-]+")), QStringLiteral("_"));
+    base.remove(QRegularExpression(QStringLiteral("^_+|_+$")));
+    if (base.isEmpty() || base == QLatin1String("global") || base == QLatin1String("central"))
+        base = QStringLiteral("employees_") + base;
+    QString name = base;
+    for (int n = 2; taken.contains(name); ++n)
+        name = base + QLatin1Char('_') + QString::number(n);
+    taken.insert(name);
+    return name;
+}
+
+// Copies the files of a shared folder (settings, audit files, logo, documents) into the new
+// site, leaving out the embedded databases and the folders `skip` names.
+void copySharedFiles(const QString &from, const QString &to, const QStringList &skip)
+{
+    if (!QFileInfo(from).isDir())
+        return;
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir base(from);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = base.relativeFilePath(file);
+        const QString name = QFileInfo(file).fileName();
+        if (name.startsWith(QLatin1String("kestrum.db")))
+            continue;
+        bool skipped = false;
+        for (const QString &s : skip)
+            skipped = skipped || relative.startsWith(s + QLatin1Char('/'));
+        if (skipped)
+            continue;
+        const QString target = paths::join(to, relative);
+        QString why;
+        if (!paths::createFolders(QFileInfo(target).absolutePath(), paths::SiteFolderMode, &why))
+            throw ServerSiteError(QStringLiteral("Cannot create the folder %1: %2").arg(QFileInfo(target).absolutePath(), why));
+        if (QFileInfo::exists(target))
+            continue;
+        if (!QFile::copy(file, target))
+            throw ServerSiteError(QStringLiteral("Cannot copy %1 to %2").arg(file, target));
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::WriteGroup);
+    }
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+// --- Locations ---------------------------------------------------------------------------------
+
+ServerLocation ServerLocation::parse(const QString &text)
+{
+    const QString t = text.trimmed();
+    const int colon = t.indexOf(QLatin1Char(':'));
+    ServerLocation l;
+    if (colon > 0) {
+        l.host = t.left(colon).trimmed();
+        l.folder = QDir::cleanPath(t.mid(colon + 1).trimmed());
+    }
+    if (l.host.isEmpty() || !l.folder.startsWith(QLatin1Char('/')) || l.host.contains(QLatin1Char(' ')))
+        throw ServerSiteError(QStringLiteral("\"%1\" is no server location: give the server's host name and a folder on the "
+                                             "server, as in db.example.org:/var/lib/kestrum")
+                                  .arg(text));
+    return l;
+}
+
+QString ServerLocation::text() const
+{
+    return host + QLatin1Char(':') + folder;
+}
+
+QString ServerLocation::database(const QString &name) const
+{
+    return host + QLatin1Char(':') + folder + QLatin1Char('/') + name + QStringLiteral(".fdb");
+}
+
+// --- Set-up and joining ------------------------------------------------------------------------
+
+void SetUpServerSite(const ServerSiteOptions &options)
+{
+    using namespace KESTRUM_UNITY_ID;
+    if (options.siteFolder.trimmed().isEmpty())
+        throw ServerSiteError(QStringLiteral("No shared site folder is given."));
+    const ServerFolders f = ServerFolders::under(options.siteFolder);
+    const SiteDescription site{options.server.text(), options.server.database(QStringLiteral("global")),
+                               options.server.database(QStringLiteral("central"))};
+    const QString employeeLocation = options.server.database(QStringLiteral("default"));
+
+    // The server first: nothing is written on this machine when it cannot be reached.
+    say(options.progress, QStringLiteral("Connecting to %1").arg(options.server.host));
+    NewServerDatabases made;
+    QPair<QString, QString> current;
+    {
+        auto global = openServerDatabase(aliases::VezozaVU(), site.global, &made);
+        auto central = openServerDatabase(aliases::CentralGlobal(), site.central, &made);
+        auto employee = openServerDatabase(aliases::Employee(), employeeLocation, &made);
+
+        f.create();
+        auto dblist = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, true);
+        auto local = openFolderDatabase(aliases::TavrenLocaldat(), f.local, true);
+        say(options.progress, QStringLiteral("Creating the tables"));
+        FillSiteDatabases({*global, *central, *employee, *dblist, *local}, employeeLocation, GetWindowsUserName());
+        current = firstEmployeeDatabase(*dblist);
+    }
+    made.forceWrites();
+
+    IniFile globalIni(f.global + QStringLiteral("Global.ini"));
+    if (globalIni.readString(QStringLiteral("Autologin"), QStringLiteral("On")).isEmpty())
+        globalIni.writeString(QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
+    site.write(f.global);
+    WriteDefaultCompanyLogo(f.global);
+    RegisterProgramLibraries();
+    writeMachineSettings(f, site, current.first, current.second);
+    say(options.progress, QStringLiteral("The site in %1 uses the server %2").arg(f.site, options.server.text()));
+}
+
+void JoinServerSite(const QString &siteFolder, const SiteProgress &progress)
+{
+    using namespace KESTRUM_UNITY_ID;
+    const ServerFolders f = ServerFolders::under(siteFolder);
+    const SiteDescription site = SiteDescription::read(f.global);
+    if (!QFileInfo::exists(Database::standardDatabaseFile(f.dblist)))
+        throw ServerSiteError(QStringLiteral("The folder %1 holds no database list (%2).").arg(f.site, f.dblist));
+    say(progress, QStringLiteral("Connecting to %1").arg(site.server));
+    // Opened only: a machine that joins changes no site database.
+    openServerDatabase(aliases::VezozaVU(), site.global, nullptr);
+    openServerDatabase(aliases::CentralGlobal(), site.central, nullptr);
+    auto dblist = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, false);
+    const QPair<QString, QString> current = firstEmployeeDatabase(*dblist);
+
+    QString why;
+    if (!paths::createFolders(f.local, paths::SiteFolderMode, &why))
+        throw ServerSiteError(QStringLiteral("Cannot create the folder %1: %2").arg(f.local, why));
+    auto local = openFolderDatabase(aliases::TavrenLocaldat(), f.local, true);
+    FillLocalDatabase(*local);
+    RegisterProgramLibraries();
+    writeMachineSettings(f, site, current.first, current.second);
+    say(progress, QStringLiteral("This machine uses the site in %1 on the server %2").arg(f.site, site.server));
+}
+
+// --- Copying -----------------------------------------------------------------------------------
+
+QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const QString &label, const SiteProgress &progress)
+{
+    using namespace KESTRUM_UNITY_ID;
+    const SqlDialect &dialect = target.dialect();
+    QList<QPair<QString, QList<columncatalog::ColumnInfo>>> tables;
+    for (const QString &table : source.tableNames()) {
+        checkedName(table, QStringLiteral("table"));
+        tables.append({table, sourceColumns(source, table)});
+    }
+    // Tables and columns first, committed: a server cannot use a table in the transaction
+    // that made it.
+    QSet<QString> targetTables;
+    for (const QString &name : target.tableNames())
+        targetTables.insert(name.toUpper());
+    for (const auto &[table, columns] : tables)
+        prepareTargetTable(source, target, table, columns, targetTables);
+
+    QList<CopiedTable> copied;
+    {
+        TransactionGuard guard(target);
+        for (const auto &[table, columns] : tables) {
+            QStringList names, placeholders;
+            for (int i = 0; i < columns.size(); ++i) {
+                names << dialect.quoteIdentifier(columns.at(i).name);
+                placeholders << QStringLiteral(":c%1").arg(i);
+            }
+            QSqlQuery insert = target.newQuery();
+            const QStringList order = target.prepare(insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                                 .arg(dialect.quoteIdentifier(table), names.join(QStringLiteral(", ")),
+                                                                      placeholders.join(QStringLiteral(", "))));
+            QStringList columnNames;
+            for (const columncatalog::ColumnInfo &c : columns)
+                columnNames << c.name;
+            // The source's rows replace what the target's set-up seeded.
+            target.execute(QStringLiteral("DELETE FROM ") + dialect.quoteIdentifier(table));
+            QSqlQuery read = source.exec(selectAll(source, table, columnNames));
+            QVariantMap row;
+            const qint64 n = forEachRow(source, read, [&](const QVariantList &values) {
+                for (int i = 0; i < values.size(); ++i)
+                    row.insert(QStringLiteral("c%1").arg(i), values.at(i));
+                target.bindValues(insert, order, row);
+                if (!insert.exec())
+                    throw target.errorFrom(insert.lastError());
+            });
+            say(progress, QStringLiteral("%1: %2 %3 rows").arg(label, table).arg(n));
+            CopiedTable c;
+            c.database = label;
+            c.table = table;
+            copied << c;
+        }
+        guard.commit();
+    }
+    // Checked once committed, each side read back as it is stored.
+    for (int i = 0; i < tables.size(); ++i) {
+        CopiedTable &c = copied[i];
+        c.sourceChecksum = checksumOf(source, tables.at(i).first, tables.at(i).second, &c.sourceRows);
+        c.targetChecksum = checksumOf(target, tables.at(i).first, tables.at(i).second, &c.targetRows);
+    }
+    return copied;
+}
+
+quint64 TableChecksum(Database &db, const QString &table, const QStringList &columns)
+{
+    using namespace KESTRUM_UNITY_ID;
+    QList<columncatalog::ColumnInfo> infos;
+    const QList<columncatalog::ColumnInfo> all = columncatalog::columns(db, checkedName(table, QStringLiteral("table")));
+    for (const QString &name : columns) {
+        for (const columncatalog::ColumnInfo &c : all) {
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                infos << c;
+        }
+    }
+    return checksumOf(db, table, infos, nullptr);
+}
+
+// --- Moving an embedded site -------------------------------------------------------------------
+
+QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
+{
+    using namespace KESTRUM_UNITY_ID;
+    if (SiteSetUpNeeded())
+        throw ServerSiteError(QStringLiteral("This machine has no site to move."));
+    if (GetDatabaseDriverType() != kStandard)
+        throw ServerSiteError(QStringLiteral("This machine's site already uses a server (%1), not the embedded database.")
+                                  .arg(GetDatabaseDriverType()));
+    const QString sourceGlobal = GetGlobalSystemDirectory();
+    const QString sourceCentral = GetCentralSystemDirectory();
+    const QString sourceLocal = GetLocalDataDirectory();
+    if (options.siteFolder.trimmed().isEmpty())
+        throw ServerSiteError(QStringLiteral("No shared folder is given for the new site."));
+    const ServerFolders f = ServerFolders::under(options.siteFolder);
+    if (QDir::cleanPath(f.global) == QDir::cleanPath(sourceGlobal))
+        throw ServerSiteError(QStringLiteral("The new site needs a folder of its own, not the folder of the embedded site (%1).")
+                                  .arg(f.site));
+
+    // What moves: the system databases, each employee database of the list kept in a folder.
+    auto sourceList = openFolderDatabase(aliases::TavrenDBlist(), sourceGlobal + QStringLiteral("dblist/"), false);
+    const ResultSet listRows = sourceList->select(QStringLiteral("SELECT Name, Location FROM DBLIST ORDER BY Name"));
+    QSet<QString> taken{QStringLiteral("global"), QStringLiteral("central")};
+    struct Move
+    {
+        QString label;
+        QString alias;
+        QString sourceFolder;
+        QString target;
+        QString listName;
+    };
+    QList<Move> moves{{QStringLiteral("global"), aliases::VezozaVU(), sourceGlobal, options.server.database(QStringLiteral("global")), {}},
+                      {QStringLiteral("central"), aliases::CentralGlobal(), sourceCentral,
+                       options.server.database(QStringLiteral("central")), {}}};
+    for (int i = 0; i < listRows.rows.size(); ++i) {
+        const QString name = listRows.value(i, QStringLiteral("Name")).toString();
+        const QString folder = paths::withTrailingSeparator(paths::normalise(listRows.value(i, QStringLiteral("Location")).toString()));
+        if (!QFileInfo::exists(Database::standardDatabaseFile(folder)))
+            continue; // not a database of this site's folders: the list keeps it as it is
+        const QString file = fileNameFor(name, taken);
+        moves.append({file, aliases::Employee(), folder, options.server.database(file), name});
+    }
+
+    // Every target checked before anything is written: reachable, and empty where it exists.
+    say(options.progress, QStringLiteral("Connecting to %1").arg(options.server.host));
+    for (const Move &m : moves) {
+        auto db = connection(m.alias, driverType(), serverParams(m.target));
+        try {
+            db->open();
+        } catch (const DbError &) {
+            continue; // not there yet: made below (a server that cannot be reached fails there)
+        }
+        const QString full = tableWithRows(*db);
+        if (!full.isEmpty())
+            throw ServerSiteError(QStringLiteral("The database %1 on the server already holds data (table %2). The site is "
+                                                 "moved only into new, empty databases; nothing has been changed.")
+                                      .arg(m.target, full));
+    }
+
+    if (QFileInfo::exists(Database::standardDatabaseFile(f.dblist))) {
+        auto list = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, false);
+        if (!tableWithRows(*list).isEmpty())
+            throw ServerSiteError(QStringLiteral("The folder %1 already holds a site's database list; the site is moved only "
+                                                 "into a new folder. Nothing has been changed.")
+                                      .arg(f.site));
+    }
+
+    QList<CopiedTable> copied;
+    f.create();
+    NewServerDatabases made;
+    for (const Move &m : moves) {
+        auto source = openFolderDatabase(m.alias, m.sourceFolder, false);
+        auto target = openServerDatabase(m.alias, m.target, &made);
+        // The declared tables with their keys and indexes, then whatever the source holds.
+        if (m.alias == aliases::VezozaVU()) {
+            createMissingTables(*target, aliases::VezozaVU());
+            createMissingTables(*target, aliases::GlobalProd());
+        } else {
+            createMissingTables(*target, m.alias);
+        }
+        copied << CopyDatabaseTables(*source, *target, m.label, options.progress);
+    }
+    made.forceWrites();
+
+    // The shared files, the list with the new locations, this machine's local database.
+    copySharedFiles(sourceGlobal, f.global, {QStringLiteral("dblist")});
+    copySharedFiles(sourceCentral, f.central, {});
+    {
+        auto list = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, true);
+        createMissingTables(*list, aliases::DBList());
+        copied << CopyDatabaseTables(*sourceList, *list, QStringLiteral("dblist"), options.progress);
+        TransactionGuard guard(*list);
+        for (const Move &m : moves) {
+            if (!m.listName.isEmpty())
+                list->execute(QStringLiteral("UPDATE DBLIST SET Location = :location WHERE Name = :name"),
+                              {{QStringLiteral("location"), m.target}, {QStringLiteral("name"), m.listName}});
+        }
+        guard.commit();
+    }
+    if (QFileInfo::exists(Database::standardDatabaseFile(sourceLocal))) {
+        auto target = openFolderDatabase(aliases::TavrenLocaldat(), f.local, true);
+        if (tableWithRows(*target).isEmpty()) {
+            auto source = openFolderDatabase(aliases::TavrenLocaldat(), sourceLocal, false);
+            FillLocalDatabase(*target);
+            copied << CopyDatabaseTables(*source, *target, QStringLiteral("local"), options.progress);
+        }
+    }
+
+    for (const CopiedTable &c : std::as_const(copied)) {
+        if (!c.matches())
+            throw ServerSiteError(QStringLiteral("The copy of %1 table %2 does not match its source (%3 rows read, %4 stored). "
+                                                 "This machine still uses the embedded site.")
+                                      .arg(c.database, c.table)
+                                      .arg(c.sourceRows)
+                                      .arg(c.targetRows));
+    }
+
+    const SiteDescription site{options.server.text(), options.server.database(QStringLiteral("global")),
+                               options.server.database(QStringLiteral("central"))};
+    site.write(f.global);
+    // The current employee database follows its move.
+    QString currentName = GetCurrentDatabaseName();
+    QString currentLocation = ReadCurrentDatabaseLocation();
+    for (const Move &m : moves) {
+        if (!m.listName.isEmpty() && QDir::cleanPath(m.sourceFolder) == QDir::cleanPath(paths::normalise(currentLocation)))
+            currentLocation = m.target;
+    }
+    writeMachineSettings(f, site, currentName, currentLocation);
+    say(options.progress, QStringLiteral("Moved: %1 tables checked; this machine now uses %2 on the server %3")
+                              .arg(copied.size())
+                              .arg(f.site, options.server.text()));
+    return copied;
+}
+
+// --- The embedded site's place -----------------------------------------------------------------
+
+void CheckEmbeddedFolderIsLocal(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || !paths::isNetworkFileSystem(folder))
+        return;
+    throw ServerSiteError(
+        QStringLiteral("The folder %1 lies on a network file system (%2). The embedded database must not be used from a "
+                       "network folder: machines sharing it would corrupt it or lock each other out.\n"
+                       "Keep an embedded site on this machine's own disk, or move it onto a shared Firebird server "
+                       "(Kestrum --move-site-to-server <host>:<folder> --site <shared folder>) and let each machine join it "
+                       "(Kestrum --join-server-site <shared folder>).")
+            .arg(folder, paths::fileSystemType(folder)));
+}
+
+void CheckEmbeddedSiteIsLocal()
+{
+    if (SiteSetUpNeeded() || GetDatabaseDriverType() != KESTRUM_UNITY_ID::kStandard)
+        return;
+    for (const QString &folder : {GetGlobalSystemDirectory(), GetCentralSystemDirectory(), GetLocalDataDirectory(),
+                                  paths::normalise(ReadCurrentDatabaseLocation())})
+        CheckEmbeddedFolderIsLocal(folder);
+}
+
+// --- Command line ------------------------------------------------------------------------------
+
+bool IsServerSiteCommand(const QStringList &arguments)
+{
+    static const QStringList commands{QStringLiteral("--setup-server-site"), QStringLiteral("--join-server-site"),
+                                      QStringLiteral("--move-site-to-server")};
+    return arguments.size() > 1 && commands.contains(arguments.at(1));
+}
+
+int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, const SiteProgress &err)
+{
+    const QString usage = QStringLiteral(
+        "Usage:\n"
+        "  Kestrum --setup-server-site <host>:<folder> [--site <shared folder>]\n"
+        "  Kestrum --join-server-site <shared folder>\n"
+        "  Kestrum --move-site-to-server <host>:<folder> --site <shared folder>");
+    if (!IsServerSiteCommand(arguments) || arguments.size() < 3) {
+        err(usage);
+        return 2;
+    }
+    const QString command = arguments.at(1);
+    QString site;
+    for (int i = 3; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--site") && i + 1 < arguments.size()) {
+            site = arguments.at(++i);
+        } else {
+            err(usage);
+            return 2;
+        }
+    }
+    try {
+        if (command == QLatin1String("--join-server-site")) {
+            if (!site.isEmpty()) {
+                err(usage);
+                return 2;
+            }
+            JoinServerSite(paths::normalise(arguments.at(2)), out);
+            return 0;
+        }
+        const ServerLocation server = ServerLocation::parse(arguments.at(2));
+        if (command == QLatin1String("--setup-server-site")) {
+            SetUpServerSite({server, site.isEmpty() ? DefaultSiteDirectory() : paths::normalise(site), out});
+            return 0;
+        }
+        if (site.isEmpty()) {
+            err(QStringLiteral("Name the shared folder of the new site with --site.\n") + usage);
+            return 2;
+        }
+        MoveSiteToServer({server, paths::normalise(site), out});
+        return 0;
+    } catch (const ServerSiteError &e) {
+        err(e.message());
+    } catch (const DbError &e) {
+        err(e.message());
+    } catch (const std::exception &e) {
+        err(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+class Database;
+
+// A site on a shared Firebird server, for an office whose users work on several machines (the
+// embedded site is for one machine: SQLite's write-ahead log needs shared memory on one host).
+//
+// A server site has
+//  - its databases on the server: "global.fdb" (Vezoza-VU and Global-Prod), "central.fdb"
+//    (CentralGlobal) and one file per employee database ("default.fdb" first), reached as
+//    "host:/folder/name.fdb" with the system's fixed database user;
+//  - a shared site folder that every machine reaches (a network share): "global/" with
+//    Global.ini, the database list (global/dblist/), the audit files and the logo, and
+//    "central/"; Global.ini [ServerSite] says where the databases are, so other machines
+//    can join;
+//  - per machine: the settings files of the Windows folder and the local database under the
+//    machine's data folder.
+//
+//   Kestrum --setup-server-site <host>:<folder> [--site <shared folder>]
+//   Kestrum --join-server-site <shared folder>
+//   Kestrum --move-site-to-server <host>:<folder> --site <new shared folder>
+
+class ServerSiteError : public std::runtime_error
+{
+public:
+    explicit ServerSiteError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// "host:/folder" (a port as "host/3051:/folder").
+struct ServerLocation
+{
+    QString host;
+    QString folder; // absolute, without a trailing separator
+
+    // Raises ServerSiteError for text that is not "host:/absolute/folder".
+    static ServerLocation parse(const QString &text);
+    QString text() const;
+    // "host:/folder/<name>.fdb".
+    QString database(const QString &name) const;
+};
+
+// The driver type of a server site's settings: any type but "STANDARD" and "MSSQL" is the
+// Firebird server.
+inline constexpr const char *ServerSiteDriverType = "INTRBASE";
+
+using SiteProgress = std::function<void(const QString &line)>;
+
+struct ServerSiteOptions
+{
+    ServerLocation server;
+    QString siteFolder; // the shared site folder
+    SiteProgress progress;
+};
+
+// Sets up a new site with its databases on the server (made when missing, with every table,
+// the first-start seeds, the first employee database in the list and the running user as an
+// administrator) and points this machine at it. Running it again changes nothing.
+void SetUpServerSite(const ServerSiteOptions &options);
+
+// Points this machine at the server site of a shared folder: settings files and the
+// machine's local database; no site database changes. Raises ServerSiteError when the
+// folder holds no server site or its server cannot be reached.
+void JoinServerSite(const QString &siteFolder, const SiteProgress &progress = {});
+
+// One table copied: rows and the checksum of its rows, read back from both databases.
+struct CopiedTable
+{
+    QString database;
+    QString table;
+    qint64 sourceRows = 0;
+    qint64 targetRows = 0;
+    quint64 sourceChecksum = 0;
+    quint64 targetChecksum = 0;
+    bool matches() const { return sourceRows == targetRows && sourceChecksum == targetChecksum; }
+};
+
+// Copies this machine's embedded site (system databases, every employee database of the list
+// that is a folder, the list itself and the machine's local database) into a new server site
+// in the shared folder `options.siteFolder`, then points this machine at it. The embedded site
+// is left as it is. Refuses, before writing anything, a target database on the server that
+// already holds rows. Every table is copied in sets inside one transaction per database and
+// checked afterwards (rows and checksum); a mismatch raises. Answers what was copied.
+QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options);
+
+// Copies every table of `source` into `target` (tables and columns the target lacks are
+// made from the source's; the rows of the target's tables are replaced by the source's), in
+// one transaction of the target, then checks each table.
+// `label` names the database in progress lines ("<label>: <table> <n> rows").
+QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const QString &label,
+                                      const SiteProgress &progress = {});
+
+// The order-independent checksum of the rows of a table's columns, with values in one
+// canonical form whatever the driver (numbers, times, texts, blobs, nulls).
+quint64 TableChecksum(Database &db, const QString &table, const QStringList &columns);
+
+// An embedded (STANDARD) site must not run from a network file system: raises
+// ServerSiteError naming the folder and pointing to the shared server. A server site passes.
+void CheckEmbeddedSiteIsLocal();
+// The same check for a folder about to hold an embedded site.
+void CheckEmbeddedFolderIsLocal(const QString &folder);
+
+// The three commands of the program's command line; `arguments` are the program's. Prints
+// progress on `out` and errors on `err`. Returns the exit code: 0 done, 1 failed (nothing
+// changed where the check came first), 2 a wrong command line.
+int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, const SiteProgress &err);
+// Whether the first argument is one of those commands.
+bool IsServerSiteCommand(const QStringList &arguments);

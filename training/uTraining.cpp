@@ -260,3 +260,27 @@ PlanRunResult PlanCourse(Query &plan, Query &subjects, const CoursePlan &request
     }
     return result;
 }
+
+QStringList TrainingCourseNames(Database &vezoza)
+{
+    QStringList names;
+    for (const QVariantList &row : vezoza.select(QStringLiteral("SELECT ACourse FROM tCmpTCrs order by aCourse")).rows)
+        names << row.value(0).toString();
+    return names;
+}
+
+int TrainingCourseId(Database &vezoza, const QString &course)
+{
+    const ResultSet rs = vezoza.select(QStringLiteral("SELECT ICourseID FROM tCmpTCrs where ACourse = :course"),
+                                       {{QStringLiteral("course"), course}});
+    return rs.isEmpty() ? 0 : rs.rows.first().value(0).toInt();
+}
+
+void OpenCourseSubjects(Query &subjects, Database &vezoza, int courseId)
+{
+    subjects.close();
+    subjects.setDatabase(&vezoza);
+    subjects.setSql(QStringLiteral("SELECT * FROM tCmpTSub where iCourseID = :tiCourse order by aSubject"));
+    subjects.paramByName(QStringLiteral("tiCourse")).setAsInteger(courseId);
+    subjects.open();
+}

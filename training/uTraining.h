@@ -112,3 +112,12 @@ struct PlanRunResult
 PlanRunResult PlanCourse(Query &plan, Query &subjects, const CoursePlan &request, TLogFile &log, Database &employeeDb,
                          const std::function<void(const QString &staffNo)> &step = {},
                          const std::function<void()> &batchApplied = {});
+
+// --- The course and subject boxes of the plan and history pages ------------------------------
+
+// Every course name of the catalogue, in course order.
+QStringList TrainingCourseNames(Database &vezoza);
+// The id of the course with exactly this name; 0 when none.
+int TrainingCourseId(Database &vezoza, const QString &course);
+// Opens `subjects` on the subjects of a course, in subject order.
+void OpenCourseSubjects(Query &subjects, Database &vezoza, int courseId);

@@ -140,6 +140,8 @@ void TfrmCmpTCrs::showDetailColumns()
                                        {"APROVIDER", QStringLiteral("Provider")},
                                        {"BCOST", QStringLiteral("Cost")}});
     showColumns(dmGlobal->qryCmpTJob, {{"AJOBTITLE", QStringLiteral("Job Title")}});
+    for (DBGrid *g : {grdBrowse, grdSubjects, grdJobs, grdBrowseSubjects})
+        g->resizeColumnsToContents();
     if (Query &courses = dmGlobal->qryCmpTCrs; courses.active()) {
         for (const auto &[name, title] : {std::pair{"ACOURSE", "Course"}, std::pair{"MCOMMENTS", "Comments"}})
             if (Field *f = courses.findField(QString::fromLatin1(name)))

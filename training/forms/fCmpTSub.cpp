@@ -108,6 +108,7 @@ TfrmCmpTSub::TfrmCmpTSub(QWidget *parent)
     widgets::addGridRow(grid, row, NewFieldCaption(ClientArea, "lblGrantAided", QStringLiteral("Grant Aided"), QStringLiteral("6630")),
                         chkGrantAided);
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
 
     // A picked entry goes into the box and the row.
     for (auto [button, box, field] : {std::tuple{popSubject, edtSubject, "ASUBJECT"}, std::tuple{popProvider, edtProvider, "APROVIDER"},
@@ -125,7 +126,7 @@ TfrmCmpTSub::TfrmCmpTSub(QWidget *parent)
         };
         connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); });
     }
-    resize(520, 600);
+    resize(520, 500);
     createForm();
 }
 

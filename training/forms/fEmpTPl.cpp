@@ -83,7 +83,13 @@ TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
     dsEmpTpl->setObjectName(QStringLiteral("dsEmpTpl"));
     DataSource *ds = dsEmpTpl;
 
-    auto *grid = new QGridLayout(tbsEdit);
+    // Two columns of captions and controls, each with rows of its own height.
+    auto *columns = new QHBoxLayout(tbsEdit);
+    auto *grid = new QGridLayout;
+    auto *rightGrid = new QGridLayout;
+    columns->addLayout(grid, 3);
+    columns->addSpacing(16);
+    columns->addLayout(rightGrid, 2);
     const auto pick = [this](const char *name, const QString &list, const QString &fieldNo) {
         auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
         button->setText(QStringLiteral("..."));
@@ -113,8 +119,8 @@ TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
         ++left;
     };
     const auto addRight = [&](QWidget *label, QWidget *control) {
-        grid->addWidget(label, right, 4);
-        grid->addWidget(control, right, 5);
+        rightGrid->addWidget(label, right, 0);
+        rightGrid->addWidget(control, right, 1);
         ++right;
     };
     dtpCompleteBy = makeDataControl<DBDateEdit>(tbsEdit, "dtpCompleteBy", ds, "DCOMPLETEBY", 12);
@@ -160,10 +166,10 @@ TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
     chkGrantAided->setValueChecked(QStringLiteral("True"));
     chkGrantAided->setValueUnchecked(QStringLiteral("False"));
     addRight(NewFieldCaption(tbsEdit, "lblGrantAided", QStringLiteral("Grant Aided"), QStringLiteral("6595")), chkGrantAided);
-    grid->setColumnMinimumWidth(3, 16);
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(5, 2);
-    grid->setRowStretch(std::max(left, right), 1);
+    grid->setColumnStretch(1, 1);
+    rightGrid->setColumnStretch(1, 1);
+    grid->setRowStretch(left, 1);
+    rightGrid->setRowStretch(right, 1);
 
     // The page's own commands, on a row of their own below the record buttons.
     auto *commands = new QWidget(ClientArea);
@@ -258,6 +264,7 @@ void TfrmEmpTPl::FormShow()
                 f->setDisplayLabel(QString::fromLatin1(title));
             }
         }
+        grdBrowse->resizeColumnsToContents();
     }
     SyncPlanRow();
 }

@@ -63,7 +63,13 @@ TfrmEmpTrn::TfrmEmpTrn(QWidget *parent)
     dsEmpTrn->setObjectName(QStringLiteral("dsEmpTrn"));
     DataSource *ds = dsEmpTrn;
 
-    auto *grid = new QGridLayout(tbsEdit);
+    // Two columns of captions and controls, each with rows of its own height.
+    auto *columns = new QHBoxLayout(tbsEdit);
+    auto *grid = new QGridLayout;
+    auto *rightGrid = new QGridLayout;
+    columns->addLayout(grid, 3);
+    columns->addSpacing(16);
+    columns->addLayout(rightGrid, 2);
     const auto pick = [this](const char *name, const QString &list) {
         auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
         button->setText(QStringLiteral("..."));
@@ -83,8 +89,8 @@ TfrmEmpTrn::TfrmEmpTrn(QWidget *parent)
         ++left;
     };
     const auto addRight = [&](QWidget *label, QWidget *control) {
-        grid->addWidget(label, right, 4);
-        grid->addWidget(control, right, 5);
+        rightGrid->addWidget(label, right, 0);
+        rightGrid->addWidget(control, right, 1);
         ++right;
     };
     const auto caption = [this](const char *name, const char *text, const char *fieldNo) {
@@ -151,10 +157,10 @@ TfrmEmpTrn::TfrmEmpTrn(QWidget *parent)
     edtCalcCost->setReadOnly(true);
     edtCalcCost->setStyleSheet(QStringLiteral("background-color: yellow;"));
     addRight(caption("lblCalcCost", "Payroll Cost", "1130"), edtCalcCost);
-    grid->setColumnMinimumWidth(3, 16);
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(5, 2);
-    grid->setRowStretch(std::max(left, right), 1);
+    grid->setColumnStretch(1, 1);
+    rightGrid->setColumnStretch(1, 1);
+    grid->setRowStretch(left, 1);
+    rightGrid->setRowStretch(right, 1);
 
     for (auto [button, box, field] : {std::tuple{popCourse, cboCourse, "ACOURSE"}, std::tuple{popSubject, cboSubject, "ASUBJECT"}}) {
         button->OnClick = [box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
@@ -211,6 +217,7 @@ void TfrmEmpTrn::FormShow()
                                    "USERDATE1", "USERDATE2", "AMANSIGN", "AEMPSIGN", "NCALCCOST"})
             if (Field *f = history.findField(QString::fromLatin1(hidden)))
                 f->setVisible(false);
+        grdBrowse->resizeColumnsToContents();
     }
     SyncHistoryRow();
 }

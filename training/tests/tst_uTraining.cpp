@@ -212,6 +212,30 @@ TEST_P(TrainingDb, AFailedApplyKeepsThePlanRowAndWritesNoHistory)
     EXPECT_TRUE(audit().isEmpty());
 }
 
+TEST_P(TrainingDb, AHistoryWithoutThePayrollCostColumnCompletesAfterSayingSo)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"));
+    addPlan(QStringLiteral("E1"), 5, QStringLiteral("Safety"), QStringLiteral("Ladders"), {{QStringLiteral("BCost"), 7}});
+    Query &plan = openPlan(QStringLiteral("E1"));
+    // An older history table: no payroll cost and no optional columns.
+    Query history(&employee());
+    history.setSql(QStringLiteral("select StaffNo, IKey, DDate, ACourse, ACurrency, ACourseType from Training"));
+    history.setCachedUpdates(true);
+    history.setUpdateTable(QStringLiteral("Training"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    AttachChangeLog(history, log());
+    history.onNewRecord = [](Query &q) { q.fieldByName(QStringLiteral("IKey")).setAsInteger(77); };
+    history.open();
+    int costCalls = 0;
+    const auto cost = [&](const QString &, const QDate &, const QString &, const QString &) { return double(++costCalls); };
+    ASSERT_TRUE(CompletePlannedCourse(plan, history, values(), log(), employee(), true, cost));
+    EXPECT_EQ(costCalls, 0);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("The Calculated Cost Field is not available. Contact Pelmora Support"));
+    EXPECT_EQ(employee().scalar(QStringLiteral("select ACourse from Training where IKey = 77")).toString(), QStringLiteral("Safety"));
+    EXPECT_TRUE(employee().scalar(QStringLiteral("select NCost from Training where IKey = 77")).isNull());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 0);
+}
+
 TEST_P(TrainingDb, ARowCompletedByKeyJoinsTheNotesAndLogsThePlanDeletion)
 {
     addEmployee(QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"));

@@ -247,6 +247,44 @@ TEST_P(TrainingScreens, ACourseIsSetUpWithItsSubjectsAndJobsAndSavedTogether)
     EXPECT_FALSE(f.cmdAddSubject->isEnabled());
 }
 
+TEST_P(TrainingScreens, TypedListValuesAreOfferedForTheListOrRefusedWhenListsAreLocked)
+{
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("LookUp"),
+                                     {{QStringLiteral("AType"), QStringLiteral("Provider")}, {QStringLiteral("AEntry"), QStringLiteral("Acme")}});
+    auto &f = open<TfrmCmpTCrs>();
+    f.cmdAdd->click();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        PickListsLocked = locked;
+        dialogs->clear();
+        testsupport::whenModal([this, locked](QWidget *modal) {
+            auto *d = qobject_cast<TfrmCmpTSub *>(modal);
+            d->edtProvider->enterText(QStringLiteral("Acme"));
+            d->CheckListEntry(d->edtProvider, QStringLiteral("Provider"));
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
+            dialogs->enqueue(DialogService::No);
+            const QString typed = locked ? QStringLiteral("Zed's") : QStringLiteral("O'Brien's");
+            d->edtProvider->enterText(typed);
+            d->CheckListEntry(d->edtProvider, QStringLiteral("Provider"));
+            ASSERT_EQ(dialogs->boxes().size(), 1);
+            if (locked) {
+                EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("\"") + typed + MessageText(175));
+                EXPECT_TRUE(d->edtProvider->text().isEmpty());
+            } else {
+                EXPECT_EQ(dialogs->boxes().first().text, MessageText(658));
+                dialogs->enqueue(DialogService::Yes);
+                d->CheckListEntry(d->edtProvider, QStringLiteral("Provider"));
+            }
+            d->cmdCancel->click();
+        });
+        f.cmdAddSubject->click();
+    }
+    PickListsLocked = false;
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from LookUp where AEntry = 'O''Brien''s'")), 1);
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from LookUp where AEntry = 'Zed''s'")), 0);
+    f.cmdCancel->click();
+}
+
 TEST_P(TrainingScreens, JobEditsAndAllFollowTheButtonRulesAndCancelRestoresTheTitle)
 {
     addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 0, 1, 0, 0}});
@@ -412,6 +450,9 @@ TEST_P(TrainingScreens, CompleteRefusesALockedEmployeeAndOtherwiseMovesTheRowWit
         auto *d = qobject_cast<TfrmEmpTCom *>(modal);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->memNotes->toPlainText(), QStringLiteral("Bring boots"));
+        d->dtpDate->setValue(QDate());
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), MessageText(505));
         d->dtpDate->setValue(QDate(2024, 1, 7));
         d->edtAddCost->setText(QStringLiteral("ten"));
         d->cmdok->click();
@@ -490,6 +531,10 @@ TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
         pick(d->cboSubject, QStringLiteral("Ropes"));
         EXPECT_TRUE(d->Model->headerData(5, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
         d->cmdDeselect->click(); // Ropes stays planned
+        d->dtpDate->setValue(QDate());
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), QStringLiteral("Date Completed must be input - please do so now"));
+        d->dtpDate->setValue(QDate(2024, 3, 1));
         d->cmdok->click();
         EXPECT_EQ(lastBox(), QStringLiteral("Completed (Yes/No) must be input - please do so now"));
         d->cboCompleted->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "DBLookupCombo.h"
 #include "DBMemo.h"
 #include "DataSource.h"

@@ -25,6 +25,7 @@
 #include "uSetPassword.h"
 #include "uStartup.h"
 #include "forms/uPayCompanyScreens.h"
+#include "forms/uTrainingScreens.h"
 #include "forms/fActRem.h"
 
 #include <QApplication>
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     InstallDatabaseBrowserUi();
     RegisterOutsideComponents();
     RegisterPayCompanyScreens();
+    RegisterTrainingScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     return RunStartup(QCoreApplication::arguments());

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "forms/fBasDialog.h"
+
+class QLineEdit;
+class QListWidget;
+class TKOPopUpList;
+
+// "Job Requiring this Course": one job title, typed or picked from the "JobTitle" list.
+class TfrmCmpTJob : public TfrmBasDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmCmpTJob(QWidget *parent = nullptr);
+
+    QLineEdit *edtJobTitle;
+    TKOPopUpList *popJobTitle;
+
+    void FormShow() override;
+    void cmdokClick() override;
+};
+
+// "Job Requiring this Course": the job titles the course does not have yet, several chosen.
+class TfrmCmpTJobAll : public TfrmBasDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmCmpTJobAll(const QStringList &titles, QWidget *parent = nullptr);
+
+    QListWidget *lstJobs;
+
+    // The titles chosen.
+    QStringList SelectedTitles() const;
+};

@@ -1,0 +1,534 @@
+#include "fEmpTPl.h"
+
+#include "Common.h"
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBLookupCombo.h"
+#include "DBMemo.h"
+#include "DataSource.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
+#include "UnityId.h"
+#include "WidgetFactory.h"
+#include "d_EmpCom.h"
+#include "d_EmpHst.h"
+#include "d_GblHR.h"
+#include "fEmpTCom.h"
+#include "fEmpTCrs.h"
+#include "fEmpTrnMulti.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/Popuplist.h"
+#include "forms/Progress.h"
+#include "forms/Superlab.h"
+#include "logfile.h"
+#include "uLocks.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uTraining.h"
+#include "uTrnPages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStyle>
+#include <QToolButton>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool editing(const Query &q)
+{
+    return q.state() == dsInsert || q.state() == dsEdit;
+}
+
+// Adds the text to the box's items when missing and shows it.
+void showInBox(QComboBox *box, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QSignalBlocker quiet(box);
+    if (box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        box->addItem(text);
+    box->setCurrentIndex(box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
+    : TfrmBaseHR(parent)
+{
+    setObjectName(QStringLiteral("frmEmpTPl"));
+    setWindowTitle(QStringLiteral("Employee Training Planner"));
+    Label2->setText(QStringLiteral("Training Planner"));
+    HelpContext = 293;
+    SetTag(this, 781);
+    m_subjects = new Query(this);
+    Query &plan = dmEmpHst->qryEmpTpl;
+    dsEmpTpl = new DataSource(&plan, this);
+    dsEmpTpl->setObjectName(QStringLiteral("dsEmpTpl"));
+    DataSource *ds = dsEmpTpl;
+
+    // Two columns of captions and controls, each with rows of its own height.
+    auto *columns = new QHBoxLayout(tbsEdit);
+    auto *grid = new QGridLayout;
+    auto *rightGrid = new QGridLayout;
+    columns->addLayout(grid, 3);
+    columns->addSpacing(16);
+    columns->addLayout(rightGrid, 2);
+    const auto pick = [this](const char *name, const QString &list, const QString &fieldNo) {
+        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
+        button->setText(QStringLiteral("..."));
+        button->Table = list;
+        button->FieldNo = fieldNo;
+        button->IniFile = QStringLiteral("Reraru.Ini");
+        button->PreventChange = PickListsLocked;
+        SetTag(button, 12);
+        return button;
+    };
+    const auto withUnit = [this](QWidget *control, QLabel *unit) {
+        auto *holder = new QWidget(tbsEdit);
+        auto *box = new QHBoxLayout(holder);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(control);
+        box->addWidget(unit);
+        box->addStretch();
+        return holder;
+    };
+    int left = 0;
+    int right = 0;
+    const auto addLeft = [&](QWidget *label, QWidget *control, QWidget *button = nullptr) {
+        grid->addWidget(label, left, 0);
+        grid->addWidget(control, left, 1);
+        if (button)
+            grid->addWidget(button, left, 2);
+        ++left;
+    };
+    const auto addRight = [&](QWidget *label, QWidget *control) {
+        rightGrid->addWidget(label, right, 0);
+        rightGrid->addWidget(control, right, 1);
+        ++right;
+    };
+    dtpCompleteBy = makeDataControl<DBDateEdit>(tbsEdit, "dtpCompleteBy", ds, "DCOMPLETEBY", 12);
+    dtpCompleteBy->setAutoFillBackground(true);
+    addLeft(NewFieldCaption(tbsEdit, "lblCompleteBy", QStringLiteral("Date Complete By"), QStringLiteral("6505")), dtpCompleteBy);
+    cboCourse = makeDataControl<DBComboBox>(tbsEdit, "cboCourse", ds, "ACOURSE", 12);
+    popCourse = pick("popCourse", QStringLiteral("Course"), QString());
+    popCourse->Title = QStringLiteral("Course List");
+    addLeft(NewFieldCaption(tbsEdit, "lblCourse", QStringLiteral("Course"), QStringLiteral("6510")), cboCourse, popCourse);
+    cboSubject = makeDataControl<DBComboBox>(tbsEdit, "cboSubject", ds, "ASUBJECT", 12);
+    popSubject = pick("popSubject", QStringLiteral("Subject"), QString());
+    addLeft(NewFieldCaption(tbsEdit, "lblSubject", QStringLiteral("Subject"), QStringLiteral("6520")), cboSubject, popSubject);
+    edtProvider = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtProvider", ds, "APROVIDER", 12);
+    popProvider = pick("popProvider", QStringLiteral("Provider"), QString());
+    addLeft(NewFieldCaption(tbsEdit, "lblProvider", QStringLiteral("Provider"), QStringLiteral("6540")), edtProvider, popProvider);
+    edtLocation = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtLocation", ds, "ALOCATION", 12);
+    popLocation = pick("popLocation", QStringLiteral("Training Location"), QString());
+    addLeft(NewFieldCaption(tbsEdit, "lblLocation", QStringLiteral("Location"), QStringLiteral("6530")), edtLocation, popLocation);
+    edtCourseType = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtCourseType", ds, "ACOURSETYPE", 12);
+    popCourseType = pick("popCourseType", QStringLiteral("CourseType"), QString());
+    addLeft(NewFieldCaption(tbsEdit, "lblCourseType", QStringLiteral("Course Type"), QStringLiteral("1117")), edtCourseType, popCourseType);
+    memNotes = makeDataControl<DBMemo>(tbsEdit, "memNotes", ds, "MNOTES", 12);
+    memNotes->setMaximumHeight(90);
+    addLeft(NewFieldCaption(tbsEdit, "lblNotes", QStringLiteral("Notes"), QStringLiteral("1108")), memNotes);
+
+    dtpScheduled = makeDataControl<DBDateEdit>(tbsEdit, "dtpScheduled", ds, "DSCHEDULED", 12);
+    addRight(NewFieldCaption(tbsEdit, "lblScheduled", QStringLiteral("Date Scheduled"), QStringLiteral("6596")), dtpScheduled);
+    edtDuration = makeDataControl<DBEdit>(tbsEdit, "edtDuration", ds, "NDURATION", 12);
+    lblDays = widgets::label(tbsEdit, "lblDays", QStringLiteral("days"));
+    addRight(NewFieldCaption(tbsEdit, "lblDuration", QStringLiteral("Duration"), QStringLiteral("6560")), withUnit(edtDuration, lblDays));
+    edtExpiry = makeDataControl<DBEdit>(tbsEdit, "edtExpiry", ds, "IEXPIRYPERIOD", 12);
+    addRight(NewFieldCaption(tbsEdit, "lblExpiry", QStringLiteral("Expiry Period"), QStringLiteral("6590")),
+             withUnit(edtExpiry, widgets::label(tbsEdit, "lblExpiryDays", QStringLiteral("days"))));
+    edtCost = makeDataControl<DBEdit>(tbsEdit, "edtCost", ds, "BCOST", 12);
+    addRight(NewFieldCaption(tbsEdit, "lblCost", QStringLiteral("Cost"), QStringLiteral("6550")), edtCost);
+    edtEmpContrib = makeDataControl<DBEdit>(tbsEdit, "edtEmpContrib", ds, "BEMPCONTRIB", 12);
+    addRight(NewFieldCaption(tbsEdit, "lblEmpContrib", QStringLiteral("Employee Contribution"), QStringLiteral("6580")), edtEmpContrib);
+    cboCurrency = makeDataControl<DBLookupCombo>(tbsEdit, "cboCurrency", ds, "ACURRENCY", 12);
+    cboCurrency->setLookup(&dmGlobal->qryCmpCur, QStringLiteral("ACurrency"), QStringLiteral("ADescription"));
+    addRight(NewFieldCaption(tbsEdit, "lblCurrency", QStringLiteral("Currency"), QStringLiteral("6570")), cboCurrency);
+    chkGrantAided = makeDataControl<DBCheckBox>(tbsEdit, "chkGrantAided", ds, "LGRANTAIDED", 12);
+    chkGrantAided->setText(QString());
+    chkGrantAided->setValueChecked(QStringLiteral("True"));
+    chkGrantAided->setValueUnchecked(QStringLiteral("False"));
+    addRight(NewFieldCaption(tbsEdit, "lblGrantAided", QStringLiteral("Grant Aided"), QStringLiteral("6595")), chkGrantAided);
+    grid->setColumnStretch(1, 1);
+    rightGrid->setColumnStretch(1, 1);
+    grid->setRowStretch(left, 1);
+    rightGrid->setRowStretch(right, 1);
+
+    // The page's own commands, on a row of their own below the record buttons.
+    auto *commands = new QWidget(ClientArea);
+    commands->setObjectName(QStringLiteral("pnlTraining"));
+    auto *bar = new QHBoxLayout(commands);
+    bar->setContentsMargins(4, 0, 4, 0);
+    bar->setSpacing(2);
+    static_cast<QBoxLayout *>(ClientArea->layout())->insertWidget(0, commands);
+    const auto command = [&](const char *name, const QString &caption, const QString &hint, int tag, QStyle::StandardPixmap icon,
+                             void (TfrmEmpTPl::*handler)()) {
+        QToolButton *b = widgets::flatButton(commands, name, caption);
+        widgets::setHint(b, hint);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIcon(style()->standardIcon(icon));
+        SetTag(b, tag);
+        bar->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+        return b;
+    };
+    cmdCourses = command("cmdCourses", QStringLiteral("Courses"), QStringLiteral("Add Employee to a Company Course"), 51,
+                         QStyle::SP_FileDialogNewFolder, &TfrmEmpTPl::cmdCoursesClick);
+    cmdComplete = command("cmdComplete", QStringLiteral("Complete"), QStringLiteral("Mark Course as Completed"), 50,
+                          QStyle::SP_DialogApplyButton, &TfrmEmpTPl::cmdCompleteClick);
+    cmdCompAll = command("cmdCompAll", QStringLiteral("Comp. Courses"), QStringLiteral("Mark Course as Completed"), 50,
+                         QStyle::SP_DialogYesButton, &TfrmEmpTPl::cmdCompAllClick);
+    cmdSched = command("cmdSched", QStringLiteral("Schedule"), QStringLiteral("Show Scheduler"), 51, QStyle::SP_FileDialogInfoView,
+                       &TfrmEmpTPl::cmdSchedClick);
+    bar->addStretch();
+
+    // The pick lists of the two boxes put the entry into the box and the row.
+    for (auto [button, box, field] : {std::tuple{popCourse, cboCourse, "ACOURSE"}, std::tuple{popSubject, cboSubject, "ASUBJECT"}}) {
+        button->OnClick = [box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
+            if (sender->ValueOut.isEmpty())
+                return;
+            KESTRUM_UNITY_ID::showInBox(box, sender->ValueOut);
+            dmEmpHst->qryEmpTpl.fieldByName(name).setAsString(sender->ValueOut);
+            box->setFocus();
+        };
+        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); });
+    }
+    // A course or subject chosen (picked, or typed and left).
+    connect(cboCourse, &QComboBox::activated, this, [this] { runCommand([this] { if (m_boxHandlers) cboCourseChange(); }); });
+    connect(cboSubject, &QComboBox::activated, this, [this] { runCommand([this] { if (m_boxHandlers) cboSubjectChange(); }); });
+
+    plan.afterScroll = [this](Query &) { SyncPlanRow(); };
+    DBNavigator->setDataSource(ds);
+    DataSets << &plan;
+    LookupDataSets << &dmGlobal->qryCmpCur;
+    createForm();
+}
+
+TfrmEmpTPl::~TfrmEmpTPl()
+{
+    if (dmEmpHst)
+        dmEmpHst->qryEmpTpl.afterScroll = nullptr;
+}
+
+void TfrmEmpTPl::ApplyTableRights()
+{
+    ApplyTrainingTableRights(*this, QStringLiteral("TEmpTpl"));
+}
+
+void TfrmEmpTPl::fillCourses()
+{
+    const QSignalBlocker quiet(cboCourse);
+    cboCourse->clear();
+    cboCourse->addItems(TrainingCourseNames(dmGlobal->dbsGlobalHR));
+}
+
+void TfrmEmpTPl::FormShow()
+{
+    TfrmBaseHR::FormShow();
+    fillCourses();
+    if (cmdAdd->isHidden()) {
+        cmdCourses->hide();
+        cmdComplete->hide();
+        SetTag(cmdCourses, 0);
+        SetTag(cmdComplete, 0);
+    }
+    // Browse grid: the planning columns, titled.
+    Query &plan = dmEmpHst->qryEmpTpl;
+    if (plan.active()) {
+        const QList<QPair<const char *, const char *>> shown{{"DCOMPLETEBY", "Complete By"}, {"ACOURSE", "Course"},
+                                                             {"ASUBJECT", "Subject"},        {"ALOCATION", "Location"},
+                                                             {"APROVIDER", "Provider"},      {"BCOST", "Cost"},
+                                                             {"ACURRENCY", "Currency"},      {"NDURATION", "Duration"}};
+        for (int i = 0; i < plan.fieldCount(); ++i)
+            plan.field(i).setVisible(false);
+        for (const auto &[name, title] : shown) {
+            if (Field *f = plan.findField(QString::fromLatin1(name))) {
+                f->setVisible(true);
+                f->setDisplayLabel(QString::fromLatin1(title));
+            }
+        }
+        grdBrowse->resizeColumnsToContents();
+    }
+    SyncPlanRow();
+}
+
+void TfrmEmpTPl::FormClose()
+{
+    dmEmpHst->qryEmpTpl.afterScroll = nullptr;
+    TfrmBaseHR::FormClose();
+}
+
+void TfrmEmpTPl::SyncPlanRow()
+{
+    KESTRUM_UNITY_ID::WaitCursor wait;
+    Query &plan = dmEmpHst->qryEmpTpl;
+    bool overdue = false;
+    if (plan.active() && !plan.isEmpty() && !KESTRUM_UNITY_ID::editing(plan)) {
+        const QDate due = plan.fieldByName(QStringLiteral("DCOMPLETEBY")).asDate();
+        overdue = due.isValid() && QDate::currentDate() > due;
+    }
+    QPalette colours = dtpCompleteBy->palette();
+    colours.setColor(QPalette::Base, overdue ? QColor(Qt::red) : palette().color(QPalette::Base));
+    dtpCompleteBy->setPalette(colours);
+    dtpCompleteBy->setProperty("overdue", overdue);
+    if (plan.active() && !plan.isEmpty()) {
+        KESTRUM_UNITY_ID::showInBox(cboSubject, plan.fieldByName(QStringLiteral("ASUBJECT")).asString());
+        KESTRUM_UNITY_ID::showInBox(cboCourse, plan.fieldByName(QStringLiteral("ACOURSE")).asString());
+    }
+}
+
+void TfrmEmpTPl::cmdAddClick()
+{
+    m_boxHandlers = true;
+    TfrmBaseHR::cmdAddClick();
+    Query &plan = dmEmpHst->qryEmpTpl;
+    if (KESTRUM_UNITY_ID::editing(plan))
+        plan.fieldByName(QStringLiteral("ACURRENCY")).setAsString(DefaultCurrency);
+    else
+        m_boxHandlers = false;
+    SyncPlanRow();
+    dtpCompleteBy->setFocus();
+}
+
+void TfrmEmpTPl::cmdEditClick()
+{
+    m_boxHandlers = true;
+    TfrmBaseHR::cmdEditClick();
+    if (!KESTRUM_UNITY_ID::editing(dmEmpHst->qryEmpTpl)) {
+        m_boxHandlers = false; // refused: the record is locked
+        return;
+    }
+    SyncPlanRow();
+    cboCourseChange();
+    dtpCompleteBy->setFocus();
+}
+
+void TfrmEmpTPl::cmdSaveClick()
+{
+    if (!dtpCompleteBy->value().isValid()) {
+        dialogs::showInformation(MessageHeading(564) + MessageText(564));
+        dtpCompleteBy->setFocus();
+        return;
+    }
+    m_boxHandlers = false;
+    try {
+        TfrmBaseHR::cmdSaveClick();
+    } catch (...) {
+        // The row stays in its edit: the boxes go on serving it.
+        m_boxHandlers = KESTRUM_UNITY_ID::editing(dmEmpHst->qryEmpTpl);
+        throw;
+    }
+    m_boxHandlers = KESTRUM_UNITY_ID::editing(dmEmpHst->qryEmpTpl);
+    SyncPlanRow();
+    if (!m_boxHandlers)
+        ReturnToTrainingManager(this);
+}
+
+void TfrmEmpTPl::cmdCancelClick()
+{
+    m_boxHandlers = false;
+    TfrmBaseHR::cmdCancelClick();
+    SyncPlanRow();
+    ReturnToTrainingManager(this);
+}
+
+void TfrmEmpTPl::cboCourseChange()
+{
+    CourseId = 0;
+    const QString subject = cboSubject->currentText();
+    {
+        const QSignalBlocker quiet(cboSubject);
+        cboSubject->clear();
+        cboSubject->setEditText(subject);
+    }
+    const QString course = cboCourse->currentText();
+    if (cboCourse->findText(course, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        return;
+    CourseId = TrainingCourseId(dmGlobal->dbsGlobalHR, course);
+    if (CourseId == 0)
+        return;
+    OpenCourseSubjects(*m_subjects, dmGlobal->dbsGlobalHR, CourseId);
+    const QSignalBlocker quiet(cboSubject);
+    const Field &name = m_subjects->fieldByName(QStringLiteral("ASUBJECT"));
+    for (int r = 0; r < m_subjects->recordCount(); ++r)
+        cboSubject->addItem(m_subjects->valueAt(r, name.index()).toString());
+    cboSubject->setCurrentIndex(cboSubject->findText(subject, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    cboSubject->setEditText(subject);
+}
+
+void TfrmEmpTPl::cboSubjectChange()
+{
+    Query &plan = dmEmpHst->qryEmpTpl;
+    const QString subject = cboSubject->currentText();
+    if (!KESTRUM_UNITY_ID::editing(plan) || cboSubject->findText(subject, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        return;
+    try {
+        plan.fieldByName(QStringLiteral("LGRANTAIDED"))
+            .setAsString(dmGlobal->IsSubjectGrantAided(subject, cboCourse->currentText()) ? QStringLiteral("True") : QStringLiteral("False"));
+    } catch (const std::exception &) {
+        // The flag is a convenience: the defaults below still come.
+    }
+    if (CourseId == 0 || !m_subjects->active())
+        return;
+    if (!m_subjects->locate(QStringLiteral("ASUBJECT"), subject))
+        return;
+    ApplySubjectDefaults(plan, TrainingRowKind::Plan, *m_subjects, AmountCopy::Whole);
+}
+
+void TfrmEmpTPl::refreshAfterChange()
+{
+    ShowRecordCounts();
+    UpdateButtonStates();
+    SyncPlanRow();
+}
+
+void TfrmEmpTPl::ReopenKeepingPosition()
+{
+    Query &plan = dmEmpHst->qryEmpTpl;
+    const int at = plan.recNo();
+    plan.close();
+    plan.open();
+    if (at > 0 && !plan.isEmpty())
+        plan.setRecNo(std::min(at, plan.recordCount()));
+}
+
+void TfrmEmpTPl::cmdCompleteClick()
+{
+    const QString staffNo = CurrentEmployeeStaffNo();
+    const QString lockId = QStringLiteral("frmEmpTPl");
+    QString holder;
+    if (IsEmployeeRecordLocked(staffNo, lockId, holder)) {
+        dialogs::showInformation(MessageHeading(503) + MessageText(503) + QLatin1Char(' ') + holder);
+        return;
+    }
+    if (!LockEmployeeRecord(staffNo, lockId, CurrentUserName(), &holder)) {
+        dialogs::showInformation(MessageHeading(503) + MessageText(503) + QLatin1Char(' ') + holder);
+        return;
+    }
+    try {
+        CompleteCurrentPlanRow();
+    } catch (...) {
+        UnlockEmployeeRecord(staffNo, lockId);
+        throw;
+    }
+    UnlockEmployeeRecord(staffNo, lockId);
+}
+
+void TfrmEmpTPl::CompleteCurrentPlanRow()
+{
+    Query &plan = dmEmpHst->qryEmpTpl;
+    Query &history = dmEmpHst->qryEmpTrn;
+    TfrmEmpTCom dialog(this);
+    dialog.memNotes->setPlainText(plan.fieldByName(QStringLiteral("MNOTES")).asString());
+    dialog.edtCourseType->setText(plan.fieldByName(QStringLiteral("ACOURSETYPE")).asString());
+    struct Closer
+    {
+        Query &q;
+        ~Closer()
+        {
+            q.close();
+            QApplication::restoreOverrideCursor();
+        }
+    } closer{history};
+    if (dialog.showModal() != TfrmBasDialog::mrOk)
+        return;
+    history.close();
+    history.paramByName(QStringLiteral("EMPNO")).setAsString(plan.fieldByName(QStringLiteral("STAFFNO")).asString());
+    history.open();
+    const CompletionValues values{dialog.dtpDate->value(), dialog.cboCompleted->currentText(), dialog.edtAssessment->text(),
+                                  dialog.edtAddCost->text(),  dialog.memNotes->toPlainText(),  dialog.edtCourseType->text(),
+                                  lblDays->text()};
+    CompletePlannedCourse(plan, history, values, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, GetCalcTrainingCost(),
+                          PayrollCost(*dmEmpCom->dbsEmp));
+    refreshAfterChange();
+}
+
+void TfrmEmpTPl::cmdCompAllClick()
+{
+    TfrmEmpTrnMulti dialog(this);
+    dialog.lblUnit->setText(lblDays->text());
+    if (dialog.showModal() == TfrmBasDialog::mrOk) {
+        ReopenKeepingPosition();
+        refreshAfterChange();
+    }
+}
+
+void TfrmEmpTPl::cmdSchedClick()
+{
+    // The planner chart comes with the Training Manager.
+    ShowTrainingNotAvailable(QStringLiteral("Schedule"));
+}
+
+void TfrmEmpTPl::cmdCoursesClick()
+{
+    Query &courses = dmGlobal->qryCmpTCrs;
+    Query &plan = dmEmpHst->qryEmpTpl;
+    courses.open();
+    struct CloseCourses
+    {
+        Query &q;
+        ~CloseCourses() { q.close(); }
+    } closeCourses{courses};
+    TfrmEmpTCrs dialog(this);
+    if (dialog.showModal() != TfrmBasDialog::mrOk)
+        return;
+    courses.locate(QStringLiteral("ACourse"), dialog.cboCourse->currentText(), loCaseInsensitive);
+    Query &subjects = dmGlobal->qryCmpTSub;
+    m_boxHandlers = false;
+
+    CoursePlan request;
+    request.course = courses.fieldByName(QStringLiteral("ACourse")).asString();
+    request.subjects = dialog.SubjectCaptions();
+    request.staffNos = dialog.StaffNos;
+    request.completeBy = dialog.dtpCompleteBy->value();
+    request.scheduled = dialog.dtpScheduled->value();
+
+    auto progress = std::make_unique<TfrmProgress>();
+    progress->setWindowTitle(MessageText(14));
+    progress->lblCaption->setText(MessageText(15));
+    progress->Step = 1;
+    progress->Meter->setMaximum(int(request.staffNos.size() * subjects.recordCount()));
+    progress->show();
+    plan.disableControls();
+    PlanRunResult result;
+    try {
+        result = PlanCourse(
+            plan, subjects, request, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp,
+            [&progress](const QString &staffNo) {
+                progress->lblCaption->setText(MessageText(561) + QLatin1Char(' ') + staffNo);
+                progress->StepIt();
+            },
+            [&plan] {
+                plan.close();
+                plan.open();
+                QApplication::processEvents();
+            });
+    } catch (...) {
+        progress.reset();
+        plan.enableControls();
+        throw;
+    }
+    progress.reset();
+    plan.enableControls();
+    refreshAfterChange();
+    ReopenKeepingPosition();
+    SyncPlanRow();
+}

@@ -1,0 +1,14 @@
+#include "uTrainingScreens.h"
+
+#include "fCmpTCrs.h"
+#include "fEmpTPl.h"
+#include "fEmpTrn.h"
+#include "forms/fMainForm.h"
+
+void RegisterTrainingScreens()
+{
+    using Kind = TfrmMainForm::ScreenKind;
+    TfrmMainForm::RegisterScreen(780, QStringLiteral("frmEmpTrn"), [] { return new TfrmEmpTrn; }, Kind::Record);
+    TfrmMainForm::RegisterScreen(781, QStringLiteral("frmEmpTPl"), [] { return new TfrmEmpTPl; }, Kind::Record);
+    TfrmMainForm::RegisterScreen(321, QStringLiteral("frmCmpTCrs"), [] { return new TfrmCmpTCrs; }, Kind::Company);
+}

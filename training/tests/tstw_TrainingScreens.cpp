@@ -1,0 +1,636 @@
+#include "UnityId.h"
+#include "forms/fCmpTCrs.h"
+#include "forms/fCmpTJob.h"
+#include "forms/fCmpTSub.h"
+#include "forms/fEmpTCom.h"
+#include "forms/fEmpTCrs.h"
+#include "forms/fEmpTPl.h"
+#include "forms/fEmpTrn.h"
+#include "forms/fEmpTrnMulti.h"
+#include "forms/uTrainingScreens.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Common.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "LayoutChecks.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_GblHR.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The main window as the record screens find it: by name, with its rights component and
+// status bar panels.
+struct FakeMainWindow
+{
+    FakeMainWindow()
+    {
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        rights = new TzqSetStatesUi(&window);
+        rights->setObjectName(QStringLiteral("zqSetStates"));
+        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
+        for (const char *name : {"pnlSubCount", "pnlMainCount"}) {
+            auto *panel = new QLabel(window.statusBar());
+            panel->setObjectName(QString::fromLatin1(name));
+            window.statusBar()->addPermanentWidget(panel);
+        }
+    }
+    QMainWindow window;
+    TzqSetStatesUi *rights;
+};
+
+class TrainingScreens : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("ANNE"));
+        LanguageCode = QStringLiteral("EN");
+        DefaultCurrency = QStringLiteral("EUR");
+        PickListsLocked = false;
+        OpenedFromTrainingManager = false;
+        MainFormState = 1;
+        ReloadMessages();
+        global = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"));
+        for (const auto &[staff, fore, sur] : {std::tuple{"E1", "Ann", "Adams"}, std::tuple{"E2", "Bob", "Brown"},
+                                               std::tuple{"E3", "Cat", "Clark"}})
+            addEmployee(QString::fromLatin1(staff), QString::fromLatin1(fore), QString::fromLatin1(sur));
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        main = std::make_unique<FakeMainWindow>();
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            delete w.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        dts.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        global.reset();
+        OpenedFromTrainingManager = false;
+        DriverSiteTest::TearDown();
+    }
+
+    Database &emp() { return *empCom->dbsEmp; }
+    Database &hr() { return global->dbsGlobalHR; }
+
+    void addEmployee(const QString &staff, const QString &fore, const QString &sur)
+    {
+        emp().execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, PostName) VALUES (:s, :f, :n, :n)"),
+                      {{QStringLiteral("s"), staff}, {QStringLiteral("f"), fore}, {QStringLiteral("n"), sur}});
+    }
+    void addPlan(const QString &staff, int key, const QString &course, const QString &subject, const QDate &due,
+                 const QVariantMap &more = {})
+    {
+        QVariantMap row{{QStringLiteral("StaffNo"), staff},     {QStringLiteral("IKey"), key},
+                        {QStringLiteral("ACourse"), course},    {QStringLiteral("ASubject"), subject},
+                        {QStringLiteral("DCompleteBy"), due}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            row.insert(it.key(), it.value());
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("TEmpTpl"), row);
+    }
+    // A course with its subjects: name, completion period, cost, contribution, expiry.
+    void addCourse(int id, const QString &course, const QList<std::tuple<QString, int, double, double, int>> &subjects)
+    {
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTCrs"), {{QStringLiteral("ICourseID"), id}, {QStringLiteral("ACourse"), course}});
+        for (const auto &[name, period, cost, contrib, expiry] : subjects)
+            testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTSub"),
+                                             {{QStringLiteral("ICourseID"), id},          {QStringLiteral("ASubject"), name},
+                                              {QStringLiteral("ICompletionPeriod"), period}, {QStringLiteral("BCost"), cost},
+                                              {QStringLiteral("BEmpContrib"), contrib},    {QStringLiteral("IExpiryPeriod"), expiry},
+                                              {QStringLiteral("AProvider"), QStringLiteral("Acme")},
+                                              {QStringLiteral("ALocation"), QStringLiteral("Depot")},
+                                              {QStringLiteral("ACurrency"), QStringLiteral("GBP")},
+                                              {QStringLiteral("NDuration"), 2}, {QStringLiteral("LGrantAided"), QStringLiteral("TRUE")}});
+    }
+    int count(const QString &sql, const QVariantMap &params = {}) { return emp().scalar(sql, params).toInt(); }
+    int hrCount(const QString &sql) { return hr().scalar(sql).toInt(); }
+    QString lastBox() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
+
+    template <class Screen>
+    Screen &open()
+    {
+        auto *screen = new Screen;
+        windows << screen;
+        screen->show();
+        QApplication::processEvents();
+        return *screen;
+    }
+
+    // Picks an item of a box as a user would.
+    static void pick(QComboBox *box, const QString &text)
+    {
+        const int at = box->findText(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        box->setCurrentIndex(at);
+        emit box->activated(at);
+    }
+
+    std::unique_ptr<TdmGlobal> global;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<FakeMainWindow> main;
+    QList<QPointer<QWidget>> windows;
+};
+
+// ------------------------------------------------------------------------------------------
+// The catalogue
+
+TEST_P(TrainingScreens, ACourseIsSetUpWithItsSubjectsAndJobsAndSavedTogether)
+{
+    for (const char *title : {"Rigger", "Welder"})
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("LookUp"),
+                                         {{QStringLiteral("AType"), QStringLiteral("JobTitle")}, {QStringLiteral("AEntry"), QString::fromLatin1(title)}});
+    auto &f = open<TfrmCmpTCrs>();
+    f.cmdAdd->click();
+    EXPECT_TRUE(f.cmdAddSubject->isEnabled());
+    EXPECT_FALSE(f.cmdEditSubject->isEnabled());
+
+    // An empty name is refused; three subjects, the third first typed as a duplicate.
+    for (const char *subject : {"", "Ladders", "Ropes", "ladders", "Boots"}) {
+        testsupport::whenModal([this, subject](QWidget *modal) {
+            auto *d = qobject_cast<TfrmCmpTSub *>(modal);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(global->qryCmpTSub.fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("EUR"));
+            EXPECT_EQ(global->qryCmpTSub.fieldByName(QStringLiteral("LGrantAided")).asString(), QStringLiteral("FALSE"));
+            d->edtSubject->enterText(QString::fromLatin1(subject));
+            d->edtCompletion->enterText(QStringLiteral("30"));
+            d->cmdok->click();
+            if (d->isVisible())
+                d->cmdCancel->click();
+        });
+        f.cmdAddSubject->click();
+    }
+    const QStringList boxes = [this] {
+        QStringList texts;
+        for (const auto &b : dialogs->boxes())
+            texts << b.text;
+        return texts;
+    }();
+    EXPECT_TRUE(boxes.contains(MessageText(178)));
+    EXPECT_TRUE(boxes.contains(MessageText(805)));
+    EXPECT_EQ(global->qryCmpTSub.recordCount(), 3);
+    EXPECT_TRUE(f.cmdEditSubject->isEnabled());
+
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmCmpTJobAll *>(modal);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->lstJobs->count(), 2);
+        d->lstJobs->item(0)->setSelected(true);
+        d->cmdok->click();
+    });
+    f.cmdAddJob->click();
+    EXPECT_EQ(global->qryCmpTJob.recordCount(), 1);
+
+    // An empty course name is refused, then the three datasets are saved together.
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_EQ(lastBox(), MessageText(173));
+    f.edtCourse->enterText(QStringLiteral("Safety"));
+    f.cmdSave->click();
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from tCmpTCrs")), 1);
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from tCmpTSub where ICompletionPeriod = 30")), 3);
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from tCmpTJob")), 1);
+    EXPECT_FALSE(f.cmdAddSubject->isEnabled());
+}
+
+TEST_P(TrainingScreens, TypedListValuesAreOfferedForTheListOrRefusedWhenListsAreLocked)
+{
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("LookUp"),
+                                     {{QStringLiteral("AType"), QStringLiteral("Provider")}, {QStringLiteral("AEntry"), QStringLiteral("Acme")}});
+    auto &f = open<TfrmCmpTCrs>();
+    f.cmdAdd->click();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        PickListsLocked = locked;
+        dialogs->clear();
+        testsupport::whenModal([this, locked](QWidget *modal) {
+            auto *d = qobject_cast<TfrmCmpTSub *>(modal);
+            d->edtProvider->enterText(QStringLiteral("Acme"));
+            d->CheckListEntry(d->edtProvider, QStringLiteral("Provider"));
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
+            dialogs->enqueue(DialogService::No);
+            const QString typed = locked ? QStringLiteral("Zed's") : QStringLiteral("O'Brien's");
+            d->edtProvider->enterText(typed);
+            d->CheckListEntry(d->edtProvider, QStringLiteral("Provider"));
+            ASSERT_EQ(dialogs->boxes().size(), 1);
+            if (locked) {
+                EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("\"") + typed + MessageText(175));
+                EXPECT_TRUE(d->edtProvider->text().isEmpty());
+            } else {
+                EXPECT_EQ(dialogs->boxes().first().text, MessageText(658));
+                dialogs->enqueue(DialogService::Yes);
+                d->CheckListEntry(d->edtProvider, QStringLiteral("Provider"));
+            }
+            d->cmdCancel->click();
+        });
+        f.cmdAddSubject->click();
+    }
+    PickListsLocked = false;
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from LookUp where AEntry = 'O''Brien''s'")), 1);
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from LookUp where AEntry = 'Zed''s'")), 0);
+    f.cmdCancel->click();
+}
+
+TEST_P(TrainingScreens, JobEditsAndAllFollowTheButtonRulesAndCancelRestoresTheTitle)
+{
+    addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 0, 1, 0, 0}});
+    for (const char *title : {"Rigger", "Welder"})
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"),
+                                         {{QStringLiteral("ICourseID"), 1}, {QStringLiteral("AJobTitle"), QString::fromLatin1(title)}});
+    auto &f = open<TfrmCmpTCrs>();
+    f.cmdEdit->click();
+    Query &jobs = global->qryCmpTJob;
+    ASSERT_TRUE(jobs.locate(QStringLiteral("AJobTitle"), QStringLiteral("Rigger")));
+    testsupport::whenModal([](QWidget *modal) { qobject_cast<TfrmCmpTJob *>(modal)->cmdCancel->click(); });
+    f.cmdEditJob->click();
+    EXPECT_EQ(jobs.recordCount(), 2);
+    EXPECT_TRUE(jobs.locate(QStringLiteral("AJobTitle"), QStringLiteral("Rigger")));
+    testsupport::whenModal([this](QWidget *modal) {
+        auto *d = qobject_cast<TfrmCmpTJob *>(modal);
+        d->edtJobTitle->clear();
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), MessageText(177));
+        d->edtJobTitle->setText(QStringLiteral("WELDER"));
+        d->cmdok->click();
+    });
+    f.cmdEditJob->click();
+    EXPECT_EQ(jobs.recordCount(), 1);
+
+    f.cmdAllJobs->click();
+    EXPECT_EQ(jobs.fieldByName(QStringLiteral("AJobTitle")).asString(), QStringLiteral("<<ALL>>"));
+    EXPECT_FALSE(f.cmdAddJob->isEnabled());
+    EXPECT_FALSE(f.cmdEditJob->isEnabled());
+    EXPECT_FALSE(f.cmdAllJobs->isEnabled());
+    EXPECT_TRUE(f.cmdDeleteJob->isEnabled());
+    f.cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select AJobTitle from tCmpTJob")).toString(), QStringLiteral("<<ALL>>"));
+}
+
+TEST_P(TrainingScreens, ACourseDeleteIsRefusedUnderAnotherUsersLockAndOtherwiseTakesEverything)
+{
+    addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 0, 1, 0, 0}, {QStringLiteral("Ropes"), 0, 1, 0, 0}});
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"),
+                                     {{QStringLiteral("ICourseID"), 1}, {QStringLiteral("AJobTitle"), QStringLiteral("Rigger")}});
+    auto &f = open<TfrmCmpTCrs>();
+    hr().execute(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser) VALUES ('frmCmpTCrs', '1', 'BOB')"));
+    f.cmdDelete->click(); // Yes to 174
+    EXPECT_EQ(lastBox(), MessageHeading(503) + MessageText(503) + QStringLiteral(" BOB"));
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from tCmpTSub")), 2);
+    hr().execute(QStringLiteral("delete from TLock"));
+    f.cmdDelete->click();
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from tCmpTCrs")), 0);
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from tCmpTSub")), 0);
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from tCmpTJob")), 0);
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from TLock")), 0);
+}
+
+// ------------------------------------------------------------------------------------------
+// The plan page
+
+TEST_P(TrainingScreens, ThePlanPageShowsOverdueRowsRedAndRefusesARowWithoutADate)
+{
+    const QDate today = QDate::currentDate();
+    addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), today.addDays(-1));
+    addPlan(QStringLiteral("E1"), 2, QStringLiteral("Safety"), QStringLiteral("Ropes"), today);
+    auto &f = open<TfrmEmpTPl>();
+    Query &plan = hst->qryEmpTpl;
+    ASSERT_EQ(plan.recordCount(), 2);
+    plan.first();
+    EXPECT_TRUE(f.dtpCompleteBy->property("overdue").toBool());
+    plan.next();
+    EXPECT_FALSE(f.dtpCompleteBy->property("overdue").toBool());
+
+    f.cmdAdd->click();
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("EUR"));
+    f.cmdSave->click();
+    EXPECT_EQ(lastBox(), MessageHeading(564) + MessageText(564));
+    EXPECT_EQ(plan.state(), dsInsert);
+    f.cmdCancel->click();
+}
+
+TEST_P(TrainingScreens, ASubjectPickFillsTheDefaultsOnlyWhileARowIsEdited)
+{
+    addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 10, 99.5, 98.5, 365}});
+    addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QString(), QDate(2030, 1, 1));
+    auto &f = open<TfrmEmpTPl>();
+    Query &plan = hst->qryEmpTpl;
+    // Browsing: nothing is written.
+    f.cboCourseChange();
+    pick(f.cboSubject, QStringLiteral("Ladders"));
+    EXPECT_TRUE(plan.fieldByName(QStringLiteral("BCost")).isNull());
+
+    f.cmdEdit->click();
+    ASSERT_EQ(plan.state(), dsEdit);
+    pick(f.cboSubject, QStringLiteral("Ladders"));
+    EXPECT_DOUBLE_EQ(plan.fieldByName(QStringLiteral("BCost")).asFloat(), 100);
+    EXPECT_DOUBLE_EQ(plan.fieldByName(QStringLiteral("BEmpContrib")).asFloat(), 98);
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("IExpiryPeriod")).asInteger(), 365);
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("AProvider")).asString(), QStringLiteral("Acme"));
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("LGrantAided")).asString(), QStringLiteral("True"));
+    f.cmdSave->click();
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select BCost from TEmpTpl")).toDouble(), 100);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ASubject from TEmpTpl")).toString(), QStringLiteral("Ladders"));
+}
+
+TEST_P(TrainingScreens, CoursesPlansACourseForAGroupInBatches)
+{
+    addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 10, 150.75, 0, 0}, {QStringLiteral("Ropes"), 20, 5, 0, 0},
+                                            {QStringLiteral("Boots"), 0, 1, 0, 0}});
+    for (int i = 1; i <= 25; ++i) {
+        const QString staff = QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0'));
+        addEmployee(staff, QStringLiteral("F"), staff);
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Groups"),
+                                         {{QStringLiteral("GroupName"), QStringLiteral("Crew")}, {QStringLiteral("StaffNo"), staff}});
+    }
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("GrpNames"), {{QStringLiteral("GroupName"), QStringLiteral("Crew")}});
+    auto &f = open<TfrmEmpTPl>();
+    // Every subject dropped: refused.
+    testsupport::whenModal([this](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTCrs *>(modal);
+        ASSERT_NE(d, nullptr);
+        pick(d->cboCourse, QStringLiteral("Safety"));
+        EXPECT_EQ(d->lstSubjects->count(), 3);
+        d->lstSubjects->selectAll();
+        d->mnuDelete->trigger();
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), MessageText(769));
+        d->cmdCancel->click();
+    });
+    f.cmdCourses->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 0);
+
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTCrs *>(modal);
+        pick(d->cboCourse, QStringLiteral("Safety"));
+        d->dtpCompleteBy->setValue(QDate(2024, 5, 1));
+        d->rbGroup->setChecked(true);
+        pick(d->cboGroup, QStringLiteral("Crew"));
+        d->cmdok->click();
+    });
+    f.cmdCourses->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 75);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl where DScheduled is not null")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl where ASubject = 'Ropes' and DCompleteBy = :d"),
+                    {{QStringLiteral("d"), QDateTime(QDate(2024, 5, 21), QTime(0, 0))}}),
+              25);
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select max(BCost) from TEmpTpl")).toDouble(), 150.75);
+    EXPECT_TRUE(f.isEnabled());
+}
+
+TEST_P(TrainingScreens, CompleteRefusesALockedEmployeeAndOtherwiseMovesTheRowWithItsPayrollCost)
+{
+    addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(2030, 1, 1),
+            {{QStringLiteral("BCost"), 150.75}, {QStringLiteral("NDuration"), 2}, {QStringLiteral("MNotes"), QStringLiteral("Bring boots")}});
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
+                                      {QStringLiteral("FromDate"), QDate(2020, 1, 1)}, {QStringLiteral("PayBasis"), QStringLiteral("Daily")},
+                                      {QStringLiteral("NPay"), 100.25}});
+    globalIni().writeBool(QStringLiteral("General"), QStringLiteral("CalcTrainingCost"), true);
+    auto &f = open<TfrmEmpTPl>();
+    emp().execute(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser) VALUES ('frmEmpTPl', 'E1', 'BOB')"));
+    f.cmdComplete->click();
+    EXPECT_EQ(lastBox(), MessageHeading(503) + MessageText(503) + QStringLiteral(" BOB"));
+    emp().execute(QStringLiteral("delete from TLock"));
+
+    testsupport::whenModal([this](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTCom *>(modal);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->memNotes->toPlainText(), QStringLiteral("Bring boots"));
+        d->dtpDate->setValue(QDate());
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), MessageText(505));
+        d->dtpDate->setValue(QDate(2024, 1, 7));
+        d->edtAddCost->setText(QStringLiteral("ten"));
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), QStringLiteral("Additional cost is not a valid float"));
+        d->edtAddCost->clear();
+        d->cboCompleted->setCurrentIndex(0);
+        d->cmdok->click();
+    });
+    f.cmdComplete->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 0);
+    const ResultSet h = emp().select(QStringLiteral("select * from Training"));
+    ASSERT_EQ(h.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(h.value(0, QStringLiteral("NCost")).toDouble(), 150.75);
+    EXPECT_DOUBLE_EQ(h.value(0, QStringLiteral("NCalcCost")).toDouble(), 200.5);
+    EXPECT_EQ(h.value(0, QStringLiteral("SDay")).toInt(), 7);
+    EXPECT_EQ(h.value(0, QStringLiteral("Completed")).toString(), QStringLiteral("Yes"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 0);
+    EXPECT_EQ(hst->qryEmpTpl.recordCount(), 0);
+}
+
+TEST_P(TrainingScreens, AReadOnlyUserSeesNeitherCoursesNorComplete)
+{
+    global->dbsCentralGlobal.execute(
+        QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES ('Kestrum', 'ANNE', 'CLERKS')"));
+    global->dbsCentralGlobal.execute(
+        QStringLiteral("INSERT INTO tSecTbl (aUserCode, aTable, aRights) VALUES ('CLERKS', 'TEMPTPL', 'Read Only')"));
+    auto &f = open<TfrmEmpTPl>();
+    EXPECT_TRUE(f.cmdAdd->isHidden());
+    EXPECT_TRUE(f.cmdCourses->isHidden());
+    EXPECT_TRUE(f.cmdComplete->isHidden());
+    EXPECT_FALSE(f.cmdCompAll->isHidden());
+}
+
+TEST_P(TrainingScreens, OpenedFromTheTrainingManagerSaveAndCancelGoBackToIt)
+{
+    addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(2030, 1, 1));
+    QWidget manager;
+    manager.setObjectName(QStringLiteral("frmTrnMan"));
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        OpenedFromTrainingManager = true;
+        manager.hide();
+        QPointer<TfrmEmpTPl> f = &open<TfrmEmpTPl>();
+        f->cmdEdit->click();
+        (save ? f->cmdSave : f->cmdCancel)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.isNull() || !f->isVisible());
+        EXPECT_TRUE(manager.isVisible());
+    }
+}
+
+TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
+{
+    addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 0, 1, 0, 0}});
+    int key = 0;
+    for (const char *staff : {"E1", "E2", "E3"}) {
+        addPlan(QString::fromLatin1(staff), ++key, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(2030, 1, 1),
+                {{QStringLiteral("MNotes"), QStringLiteral("Bring boots")}});
+        if (qstrcmp(staff, "E2") != 0)
+            addPlan(QString::fromLatin1(staff), ++key, QStringLiteral("Safety"), QStringLiteral("Ropes"), QDate(2030, 1, 1));
+    }
+    auto &f = open<TfrmEmpTPl>();
+    testsupport::whenModal([this](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTrnMulti *>(modal);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->lblUnit->text(), QStringLiteral("days"));
+        pick(d->cboCourse, QStringLiteral("Safety"));
+        ASSERT_EQ(d->Model->rowCount(), 3);
+        ASSERT_EQ(d->Model->columnCount(), 7);
+        const QModelIndex missing = d->Model->index(1, 5); // E2, Ropes
+        EXPECT_EQ(d->Model->data(missing, Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_EQ(d->Model->data(missing, Qt::ToolTipRole).toString(),
+                  QStringLiteral("Subject Ropes does not exist the for this Employee"));
+        EXPECT_FALSE(d->Model->flags(missing) & Qt::ItemIsUserCheckable);
+        EXPECT_TRUE(d->grdCourse->isColumnHidden(4));
+        pick(d->cboSubject, QStringLiteral("Ropes"));
+        EXPECT_TRUE(d->Model->headerData(5, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        d->cmdDeselect->click(); // Ropes stays planned
+        d->dtpDate->setValue(QDate());
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), QStringLiteral("Date Completed must be input - please do so now"));
+        d->dtpDate->setValue(QDate(2024, 3, 1));
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), QStringLiteral("Completed (Yes/No) must be input - please do so now"));
+        d->cboCompleted->setCurrentIndex(0);
+        d->edtAddCost->setText(QStringLiteral("x1"));
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), QStringLiteral("Additional cost is not a valid float"));
+        d->edtAddCost->setText(QStringLiteral("5"));
+        d->memNotes->setPlainText(QStringLiteral("Done"));
+        d->cmdok->click();
+    });
+    f.cmdCompAll->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Training where ASubject = 'Ladders' and MNotes = 'Bring bootsDone'")), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl where ASubject = 'Ropes'")), 2);
+    EXPECT_EQ(hst->qryEmpTpl.recordCount(), 1);
+}
+
+// ------------------------------------------------------------------------------------------
+// The history page
+
+TEST_P(TrainingScreens, TheHistoryPageChecksTheExpiryAndFillsTheSubjectDefaultsAndPayrollCost)
+{
+    addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 0, 150.5, 10, 365}});
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
+                                      {QStringLiteral("FromDate"), QDate(2020, 1, 1)}, {QStringLiteral("PayBasis"), QStringLiteral("Daily")},
+                                      {QStringLiteral("NPay"), 50}});
+    globalIni().writeBool(QStringLiteral("General"), QStringLiteral("CalcTrainingCost"), true);
+    auto &f = open<TfrmEmpTrn>();
+    Query &history = hst->qryEmpTrn;
+    f.cmdAdd->click();
+    EXPECT_EQ(history.fieldByName(QStringLiteral("DDate")).asDate(), QDate::currentDate());
+    EXPECT_EQ(history.fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("EUR"));
+    f.dtpDate->enterDate(QDate(2023, 3, 1));
+    pick(f.cboCourse, QStringLiteral("Safety"));
+    pick(f.cboSubject, QStringLiteral("Ladders"));
+    EXPECT_EQ(history.fieldByName(QStringLiteral("ExpiryDate")).asDate(), QDate(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(history.fieldByName(QStringLiteral("NCost")).asFloat(), 150);
+    EXPECT_EQ(history.fieldByName(QStringLiteral("Provider")).asString(), QStringLiteral("Acme"));
+
+    const struct
+    {
+        QDate date, expiry;
+        bool refused;
+    } cases[] = {{QDate(2024, 5, 10), QDate(2024, 5, 9), true}, {QDate(2024, 5, 10), QDate(2024, 5, 10), false}};
+    for (const auto &c : cases) {
+        dialogs->clear();
+        f.dtpDate->enterDate(c.date);
+        f.dtpExpiry->enterDate(c.expiry);
+        if (c.refused) {
+            f.cmdSave->click();
+            EXPECT_EQ(lastBox(), MessageHeading(504) + MessageText(504));
+            EXPECT_EQ(history.state(), dsInsert);
+        }
+    }
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    const ResultSet h = emp().select(QStringLiteral("select * from Training"));
+    ASSERT_EQ(h.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(h.value(0, QStringLiteral("NCalcCost")).toDouble(), 100); // 2 days of 50
+    EXPECT_EQ(h.value(0, QStringLiteral("SDay")).toInt(), 10);
+    EXPECT_EQ(h.value(0, QStringLiteral("ExpiryDate")).toDate(), QDate(2024, 5, 10));
+
+    // An empty expiry date is accepted.
+    f.cmdEdit->click();
+    f.dtpExpiry->enterDate(QDate());
+    f.cmdSave->click();
+    EXPECT_TRUE(emp().scalar(QStringLiteral("select ExpiryDate from Training")).isNull());
+}
+
+// ------------------------------------------------------------------------------------------
+// The main window's route
+
+TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSize)
+{
+    main.reset();
+    TfrmMainForm::ClearRegistrations();
+    RegisterTrainingScreens();
+    TfrmMainForm form;
+    form.show();
+    QApplication::processEvents();
+    const struct { int tag; const char *name; } screens[] = {{321, "frmCmpTCrs"}, {781, "frmEmpTPl"}, {780, "frmEmpTrn"}};
+    for (const auto &s : screens) {
+        SCOPED_TRACE(s.name);
+        form.RunScreenCommand(s.tag, nullptr, -1, QString());
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
+        ASSERT_EQ(frames.size(), 1);
+        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        frames.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfrmMainForm::ClearRegistrations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -191,7 +191,7 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     define(qryException, "qryException", emp, QStringLiteral("select * from TempExc where StaffNo = :EmpNo order by Devent"));
     writeTable(qryException, QStringLiteral("TempExc"), KESTRUM_UNITY_ID::words("STAFFNO ATYPE IKEY"));
     define(qryExpWeek, "qryExpWeek", emp,
-           QStringLiteral("select * from TempExc where StaffNo = :EmpNo and DWeekevent = :devent"));
+           QStringLiteral("select * from TempExc where StaffNo = :EmpNo and DWeekevent = :devent order by Devent"));
     define(qryEmpWeek, "qryEmpWeek", emp,
            QStringLiteral("select * from ttplWeek where StaffNo = :EmpNo and DWeekDate = :Weekdate order by dDayOfWeek"));
     writeTable(qryEmpWeek, QStringLiteral("ttplWeek"), {});

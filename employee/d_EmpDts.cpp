@@ -187,7 +187,7 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     define(qryEmpNDay, "qryEmpNDay", emp,
            QStringLiteral("select * from TempHrs where StaffNo = :EmpNo and drealEvent = :devent "
                           "order by devent, TeventTimestart"));
-    writeTable(qryEmpNDay, QStringLiteral("TempHrs"), {});
+    writeTable(qryEmpNDay, QStringLiteral("TempHrs"), KESTRUM_UNITY_ID::words("STAFFNO IKEY DWEEKDATE"));
     define(qryException, "qryException", emp, QStringLiteral("select * from TempExc where StaffNo = :EmpNo order by Devent"));
     writeTable(qryException, QStringLiteral("TempExc"), KESTRUM_UNITY_ID::words("STAFFNO ATYPE IKEY"));
     define(qryExpWeek, "qryExpWeek", emp,

@@ -179,6 +179,18 @@ TEST_P(Templates, AbsenceDurationAgainstTheEmployeesTemplates)
         EXPECT_DOUBLE_EQ(d.result, c.result);
     }
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+
+    // The employee's own day row names the week template of its date: a night on that Tuesday
+    // counts its two hours before midnight.
+    const QDate tuesday = monday.addDays(15);
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ATemplate, ADayOfWeek, DDayOfWeek, DWeekDate) "
+                                        "values ('E001', 1, 'Night', 'Tuesday', :d, :w)"),
+                         {{QStringLiteral("d"), at(tuesday, 0)}, {QStringLiteral("w"), at(tuesday.addDays(-1), 0)}});
+    Duration d = measure(QStringLiteral("E001"), at(tuesday, 9), at(tuesday, 17));
+    EXPECT_DOUBLE_EQ(d.days, 1);
+    EXPECT_DOUBLE_EQ(d.hours, 2);
+    d = measure(QStringLiteral("E001"), at(tuesday.addDays(1), 9), at(tuesday.addDays(1), 17));
+    EXPECT_DOUBLE_EQ(d.hours, 8);
 }
 
 TEST_P(Templates, AbsenceAcrossTheHolidayYearEndIsRefused)

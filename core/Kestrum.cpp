@@ -26,6 +26,7 @@
 #include "uStartup.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/uTrainingScreens.h"
+#include "forms/uAttendanceScreens.h"
 #include "forms/fActRem.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ int main(int argc, char **argv)
     RegisterOutsideComponents();
     RegisterPayCompanyScreens();
     RegisterTrainingScreens();
+    RegisterAttendanceScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     return RunStartup(QCoreApplication::arguments());

@@ -858,8 +858,9 @@ void TdmGlobal::qryAllRulAfterClose(Query &)
 
 // --- Service operations ----------------------------------------------------------------------
 
-void TdmGlobal::LogActionItem(const QString &actionRequired, const QString &message, int solution)
+bool TdmGlobal::LogActionItem(const QString &actionRequired, const QString &message, int solution)
 {
+    bool stored = false;
     try {
         qryActItem.open();
         qryActItem.append();
@@ -874,12 +875,14 @@ void TdmGlobal::LogActionItem(const QString &actionRequired, const QString &mess
             dmEmpCom->zqLogFile->ApplyAndLog(dbsCentralGlobal, {&qryActItem});
         else // before the employee-common module (and its change log) exists
             Query::applyUpdates(dbsCentralGlobal, {&qryActItem});
+        stored = true;
     } catch (const std::exception &) {
         // Action items are advisory: a failure to record one is ignored.
         if (qryActItem.active())
             qryActItem.cancelUpdates();
     }
     qryActItem.close();
+    return stored;
 }
 
 bool TdmGlobal::IsSubjectGrantAided(const QString &subject, const QString &course)

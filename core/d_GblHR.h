@@ -42,8 +42,8 @@ public:
 
     // --- Service operations ---------------------------------------------------------------
     // Appends one "Kestrum" action item to ACTITEMS (CentralGlobal); iSolution only when
-    // solution > 0. Every error is swallowed.
-    void LogActionItem(const QString &actionRequired, const QString &message, int solution);
+    // solution > 0. Every error is swallowed; the answer tells whether the row was stored.
+    bool LogActionItem(const QString &actionRequired, const QString &message, int solution);
     // LGrantAided of the subject (matched without case) of the course; false when not found
     // or on any error.
     bool IsSubjectGrantAided(const QString &subject, const QString &course);

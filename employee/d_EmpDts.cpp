@@ -187,11 +187,11 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     define(qryEmpNDay, "qryEmpNDay", emp,
            QStringLiteral("select * from TempHrs where StaffNo = :EmpNo and drealEvent = :devent "
                           "order by devent, TeventTimestart"));
-    writeTable(qryEmpNDay, QStringLiteral("TempHrs"), {});
+    writeTable(qryEmpNDay, QStringLiteral("TempHrs"), KESTRUM_UNITY_ID::words("STAFFNO IKEY DWEEKDATE"));
     define(qryException, "qryException", emp, QStringLiteral("select * from TempExc where StaffNo = :EmpNo order by Devent"));
     writeTable(qryException, QStringLiteral("TempExc"), KESTRUM_UNITY_ID::words("STAFFNO ATYPE IKEY"));
     define(qryExpWeek, "qryExpWeek", emp,
-           QStringLiteral("select * from TempExc where StaffNo = :EmpNo and DWeekevent = :devent"));
+           QStringLiteral("select * from TempExc where StaffNo = :EmpNo and DWeekevent = :devent order by Devent"));
     define(qryEmpWeek, "qryEmpWeek", emp,
            QStringLiteral("select * from ttplWeek where StaffNo = :EmpNo and DWeekDate = :Weekdate order by dDayOfWeek"));
     writeTable(qryEmpWeek, QStringLiteral("ttplWeek"), {});

@@ -1,0 +1,141 @@
+#include "uAttendanceScreens.h"
+
+#include "DialogService.h"
+#include "UnityId.h"
+#include "forms/fMainForm.h"
+#include "uTaCommands.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+EmployeeTemplateDialogFactory &dialogFactory()
+{
+    static EmployeeTemplateDialogFactory factory;
+    return factory;
+}
+
+// The hourglass while it lives, taken off while a dialog of the command is up.
+class Hourglass
+{
+public:
+    Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    void off()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+    void on()
+    {
+        if (!m_on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_on = true;
+    }
+    Hourglass(const Hourglass &) = delete;
+    Hourglass &operator=(const Hourglass &) = delete;
+
+private:
+    bool m_on = true;
+};
+
+// The caption of a menu item of the window (without its accelerator), else the fallback.
+QString captionOf(TfrmMainForm &form, const QString &name, const QString &fallback)
+{
+    const QAction *item = form.MenuItemByName(name);
+    return item ? item->text() : fallback;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+void SetEmployeeTemplateDialog(const EmployeeTemplateDialogFactory &factory)
+{
+    KESTRUM_UNITY_ID::dialogFactory() = factory;
+}
+
+EmployeeTemplateDialogFactory EmployeeTemplateDialog()
+{
+    return KESTRUM_UNITY_ID::dialogFactory();
+}
+
+ScopedEmployeeTemplateDialog::ScopedEmployeeTemplateDialog(const EmployeeTemplateDialogFactory &factory)
+    : m_previous(KESTRUM_UNITY_ID::dialogFactory())
+{
+    KESTRUM_UNITY_ID::dialogFactory() = factory;
+}
+
+ScopedEmployeeTemplateDialog::~ScopedEmployeeTemplateDialog()
+{
+    KESTRUM_UNITY_ID::dialogFactory() = m_previous;
+}
+
+void mnuEmpTempClick(TfrmMainForm &form)
+{
+    const EmployeeTemplateDialogFactory factory = KESTRUM_UNITY_ID::dialogFactory();
+    if (!factory) {
+        form.ScreenNotAvailable(KESTRUM_UNITY_ID::captionOf(form, QStringLiteral("mnuEmpTemp"), QStringLiteral("Assign Employee Templates")));
+        return;
+    }
+    QString error;
+    {
+        KESTRUM_UNITY_ID::Hourglass hourglass;
+        try {
+            const std::unique_ptr<QDialog> dialog(factory());
+            attendance::AssignEmployeeTemplates(TfrmMainForm::CurrentStaffNo(), [&dialog, &hourglass] {
+                hourglass.off();
+                const bool ok = dialog && dialog->exec() == QDialog::Accepted;
+                hourglass.on();
+                return ok;
+            });
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!error.isEmpty())
+        DialogService::instance().messageBox(QStringLiteral("Kestrum"), error, DialogService::Information, DialogService::Ok);
+}
+
+void mnuDefWeekClick(TfrmMainForm &form)
+{
+    const QList<QMdiSubWindow *> children = form.MDIArea()->subWindowList();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        const QWidget *screen = (*it)->widget();
+        if (!screen || screen->objectName() != QLatin1String("frmEmpDts"))
+            (*it)->close();
+    }
+}
+
+void RegisterAttendanceScreens()
+{
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuEmpTemp"), mnuEmpTempClick);
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuDefWeek"), mnuDefWeekClick);
+    // Commands whose screens are not part of the program: the box, and no hourglass left on.
+    const struct
+    {
+        const char *name;
+        const char *caption;
+    } unavailable[] = {{"mnuAdmin", "Trevask Administrator Screen"},
+                       {"mnuAreaD", "Area Progress Screen"},
+                       {"mnuEmpSta", "Employee Status Report"},
+                       {"mnulateAbs", "Lates and Absences"},
+                       {"mnuAddeng", "Add/Edit Supervisor"}};
+    for (const auto &command : unavailable) {
+        const QString name = QString::fromLatin1(command.name);
+        const QString caption = QString::fromLatin1(command.caption);
+        TfrmMainForm::RegisterCommand(name, [name, caption](TfrmMainForm &form) {
+            while (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+            form.ScreenNotAvailable(KESTRUM_UNITY_ID::captionOf(form, name, caption));
+        });
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class TfrmMainForm;
+
+// The main window's time-and-attendance commands ("&Dravolt" menu).
+
+// Creates the dialog of "&Assign Employee Templates" ("Edit Employee Templates"), whose
+// controls are bound to the employee settings (dmEmpDts->qryCreWeek); the command frees it.
+// Without one the command says that it is not available.
+using EmployeeTemplateDialogFactory = std::function<QDialog *()>;
+void SetEmployeeTemplateDialog(const EmployeeTemplateDialogFactory &factory);
+EmployeeTemplateDialogFactory EmployeeTemplateDialog();
+
+// Sets the dialog for its own lifetime and puts back the one it replaced (tests).
+class ScopedEmployeeTemplateDialog
+{
+public:
+    explicit ScopedEmployeeTemplateDialog(const EmployeeTemplateDialogFactory &factory);
+    ~ScopedEmployeeTemplateDialog();
+    ScopedEmployeeTemplateDialog(const ScopedEmployeeTemplateDialog &) = delete;
+    ScopedEmployeeTemplateDialog &operator=(const ScopedEmployeeTemplateDialog &) = delete;
+
+private:
+    EmployeeTemplateDialogFactory m_previous;
+};
+
+// "&Assign Employee Templates": the current employee's time-and-attendance settings in the
+// dialog, saved through the change log on OK (AssignEmployeeTemplates). An error is shown in
+// a box; the settings are closed and the cursor is back either way.
+void mnuEmpTempClick(TfrmMainForm &form);
+// "&Create Default Week": closes every screen but Employee Details.
+void mnuDefWeekClick(TfrmMainForm &form);
+
+// Makes the main window run the commands above, and say that the administrator, area
+// progress, employee status, lates and absences and supervisor commands are not available
+// (without leaving the hourglass on).
+void RegisterAttendanceScreens();

@@ -1,0 +1,280 @@
+#include "UnityId.h"
+#include "forms/uAttendanceScreens.h"
+
+#include "AttendanceSite.h"
+#include "Common.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// In place of "Edit Employee Templates": runs the test's step on the bound settings row
+// instead of waiting for a user.
+class StandInEdtPerson : public QDialog
+{
+public:
+    explicit StandInEdtPerson(std::function<int()> step) : m_step(std::move(step)) {}
+    int exec() override { return m_step(); }
+
+private:
+    std::function<int()> m_step;
+};
+
+class AttendanceCommands : public attendancetest::AttendanceSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        AttendanceSiteTest::SetUp();
+        LanguageCode = QStringLiteral("EN");
+        TfrmMainForm::ClearRegistrations();
+        RegisterAttendanceScreens();
+        TfrmMainForm::RegisterCurrentStaffNo([this] { return currentStaff; });
+        form = std::make_unique<TfrmMainForm>();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TfrmMainForm::RegisterCurrentStaffNo({});
+        TfrmMainForm::ClearRegistrations();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        AttendanceSiteTest::TearDown();
+    }
+
+    // Runs a menu item of the window as a click does, its right granted.
+    void run(const char *name)
+    {
+        QAction *item = form->MenuItemByName(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        item->setEnabled(true);
+        form->RunMenuItem(item);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Runs "Assign Employee Templates" with the stand-in dialog doing `step`.
+    void assign(const std::function<int(Query &settings)> &step)
+    {
+        ScopedEmployeeTemplateDialog dialog([this, step] {
+            return new StandInEdtPerson([this, step] {
+                cursorDuringDialog = QGuiApplication::overrideCursor() != nullptr;
+                return step(emp->qryCreWeek);
+            });
+        });
+        run("mnuEmpTemp");
+    }
+
+    QStringList auditLines()
+    {
+        const QString file = common->zqLogFile->LogFileName();
+        return QFile::exists(file) ? ReadAuditFile(file) : QStringList();
+    }
+
+    ResultSet settingsOf(const QString &staffNo)
+    {
+        return employeeDb().select(QStringLiteral("select * from tweektpl where upper(StaffNo) = :s"),
+                                   {{QStringLiteral("s"), staffNo.toUpper()}});
+    }
+
+    QWidget *addScreen(const QString &name)
+    {
+        auto *screen = new QWidget;
+        screen->setObjectName(name);
+        QMdiSubWindow *frame = form->MDIArea()->addSubWindow(screen);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->show();
+        return screen;
+    }
+
+    QStringList openScreens() const
+    {
+        QStringList names;
+        for (QMdiSubWindow *frame : form->MDIArea()->subWindowList())
+            names << frame->widget()->objectName();
+        names.sort();
+        return names;
+    }
+
+    QString currentStaff = QStringLiteral("e001");
+    bool cursorDuringDialog = true;
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_P(AttendanceCommands, AssignEditsTheEmployeesRowFoundWithoutCase)
+{
+    QString seenStaff, seenTemplate;
+    DataSetState seenState = dsInactive;
+    assign([&](Query &settings) {
+        seenStaff = settings.fieldByName(QStringLiteral("StaffNo")).asString();
+        seenTemplate = settings.fieldByName(QStringLiteral("ATemplate")).asString();
+        seenState = settings.state();
+        settings.fieldByName(QStringLiteral("AOvertime")).setAsString(QStringLiteral("Night Scheme"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(seenStaff, QStringLiteral("E001"));
+    EXPECT_EQ(seenTemplate, QStringLiteral("Day Cycle"));
+    EXPECT_EQ(seenState, dsEdit);
+    EXPECT_FALSE(cursorDuringDialog);
+    const ResultSet rows = settingsOf(QStringLiteral("E001"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("AOvertime")).toString(), QStringLiteral("Night Scheme"));
+    EXPECT_EQ(auditLines().size(), 1);
+    EXPECT_FALSE(emp->qryCreWeek.active());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(AttendanceCommands, AssignInsertsAMissingRowWithTheDefaults)
+{
+    currentStaff = QStringLiteral("E002");
+    DataSetState seenState = dsInactive;
+    assign([&](Query &settings) {
+        seenState = settings.state();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(seenState, dsInsert);
+    const ResultSet rows = settingsOf(QStringLiteral("E002"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("StaffNo")).toString(), QStringLiteral("E002"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("ATemplate")).toString(), QStringLiteral("37.5 hour week"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("LLastWeek")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("LAllow")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("LClock")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("AOvertime")).toString(), QStringLiteral("Day Hours"));
+    const QStringList lines = auditLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("RI,"))) << lines.first().toStdString();
+
+    // The site's default work template comes from Global.ini.
+    currentStaff = QStringLiteral("E003");
+    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("template"), QStringLiteral("Two Week"));
+    assign([](Query &) { return int(QDialog::Accepted); });
+    EXPECT_EQ(settingsOf(QStringLiteral("E003")).value(0, QStringLiteral("ATemplate")).toString(), QStringLiteral("Two Week"));
+}
+
+TEST_P(AttendanceCommands, CancelWritesNothing)
+{
+    for (const char *staff : {"E001", "E002"}) {
+        currentStaff = QString::fromLatin1(staff);
+        assign([](Query &settings) {
+            settings.fieldByName(QStringLiteral("AOvertime")).setAsString(QStringLiteral("Changed"));
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(emp->qryCreWeek.active());
+    }
+    EXPECT_EQ(settingsOf(QStringLiteral("E001")).value(0, QStringLiteral("AOvertime")).toString(), QStringLiteral("Day Hours"));
+    EXPECT_TRUE(settingsOf(QStringLiteral("E002")).isEmpty());
+    EXPECT_TRUE(auditLines().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_P(AttendanceCommands, AnErrorIsShownAndStillClosesTheSettingsAndTheHourglass)
+{
+    // Another user removes the row while the dialog is up: the save is refused, never applied
+    // to nothing.
+    assign([this](Query &settings) {
+        settings.fieldByName(QStringLiteral("AOvertime")).setAsString(QStringLiteral("Mine"));
+        employeeDb().execute(QStringLiteral("delete from tweektpl where StaffNo = 'E001'"));
+        return int(QDialog::Accepted);
+    });
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
+    EXPECT_FALSE(dialogs->boxes().first().text.isEmpty());
+    EXPECT_FALSE(emp->qryCreWeek.active());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(settingsOf(QStringLiteral("E001")).isEmpty());
+    EXPECT_TRUE(auditLines().isEmpty());
+    // The next run starts afresh.
+    dialogs->clear();
+    assign([](Query &) { return int(QDialog::Accepted); });
+    EXPECT_EQ(settingsOf(QStringLiteral("E001")).rows.size(), 1);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(AttendanceCommands, WithoutItsDialogAssignIsNotAvailable)
+{
+    ScopedEmployeeTemplateDialog none({});
+    run("mnuEmpTemp");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("\"Assign Employee Templates\" is not available in this version of Kestrum."));
+    EXPECT_TRUE(settingsOf(QStringLiteral("E001")).rows.size() == 1);
+}
+
+TEST_P(AttendanceCommands, CreateDefaultWeekClosesEveryScreenButEmployeeDetails)
+{
+    for (const char *name : {"frmEmpDts", "frmCmpWork", "frmPayCodes"})
+        addScreen(QString::fromLatin1(name));
+    run("mnuDefWeek");
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpDts")});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(AttendanceCommands, TemplateScreensOpenAsRecordScreens)
+{
+    int created = 0;
+    TfrmMainForm::RegisterScreen(7044, QStringLiteral("frmCmpWork"), [&created] {
+        ++created;
+        auto *screen = new QWidget;
+        screen->setObjectName(QStringLiteral("frmCmpWork"));
+        return screen;
+    });
+    addScreen(QStringLiteral("frmEmpDts"));
+    addScreen(QStringLiteral("frmCostCode"));
+    run("mnuWork");
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(openScreens(), (QStringList{QStringLiteral("frmCmpWork"), QStringLiteral("frmEmpDts")}));
+    run("mnuWork"); // the open screen stays
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(openScreens(), (QStringList{QStringLiteral("frmCmpWork"), QStringLiteral("frmEmpDts")}));
+    // A denied item does nothing.
+    QAction *denied = form->MenuItemByName(QStringLiteral("mnuWork"));
+    denied->setEnabled(false);
+    form->CloseAllChildren();
+    form->RunMenuItem(denied);
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(openScreens().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(AttendanceCommands, CommandsWithoutScreensSayNotAvailableWithoutTheHourglass)
+{
+    const struct
+    {
+        const char *name, *caption;
+    } commands[] = {{"mnuAdmin", "Trevask Administrator Screen"},
+                    {"mnuAreaD", "Area Progress Screen"},
+                    {"mnuEmpSta", "Employee Status Report"},
+                    {"mnulateAbs", "Lates and Absences"},
+                    {"mnuAddeng", "Add/Edit Supervisor"}};
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor); // left on by an earlier command
+        run(c.name);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_EQ(dialogs->boxes().first().text,
+                  QStringLiteral("\"%1\" is not available in this version of Kestrum.").arg(QString::fromLatin1(c.caption)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AttendanceCommands, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

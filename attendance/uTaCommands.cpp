@@ -1,0 +1,92 @@
+#include "uTaCommands.h"
+
+#include "Database.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "UnityId.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "logfile.h"
+#include "uSettings.h"
+
+#include <QDate>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Leaves the settings closed however the command ends: a row still being edited is cancelled.
+class ClosedAfterwards
+{
+public:
+    explicit ClosedAfterwards(Query &q) : m_query(q) {}
+    ~ClosedAfterwards()
+    {
+        try {
+            if (m_query.state() == dsEdit || m_query.state() == dsInsert)
+                m_query.cancel();
+            m_query.cancelUpdates();
+            m_query.close();
+        } catch (const std::exception &) {
+            // closing a dataset whose statement failed has nothing more to undo
+        }
+    }
+    ClosedAfterwards(const ClosedAfterwards &) = delete;
+    ClosedAfterwards &operator=(const ClosedAfterwards &) = delete;
+
+private:
+    Query &m_query;
+};
+
+} } // namespace KESTRUM_UNITY_ID
+
+namespace attendance {
+
+QDateTime CurrentWeekDate()
+{
+    return IniFile(GlobalIniFileName())
+        .readDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+QDateTime ExportWeekDate()
+{
+    return CurrentWeekDate();
+}
+
+bool AssignEmployeeTemplates(TdmEmpDts &dm, TLogFile &log, Database &employee, const QString &staffNo,
+                             const std::function<bool()> &runDialog)
+{
+    if (staffNo.trimmed().isEmpty())
+        return false;
+    Query &settings = dm.qryCreWeek;
+    KESTRUM_UNITY_ID::ClosedAfterwards closed(settings);
+    settings.close();
+    settings.open();
+    if (settings.locate(QStringLiteral("staffno"), staffNo, loCaseInsensitive)) {
+        settings.edit();
+    } else {
+        settings.append();
+        settings.fieldByName(QStringLiteral("staffno")).setAsString(staffNo);
+        settings.fieldByName(QStringLiteral("atemplate")).setAsString(GetDefaultWorkTemplate());
+        settings.fieldByName(QStringLiteral("LLASTWEEK")).setAsString(QStringLiteral("FALSE"));
+        settings.fieldByName(QStringLiteral("LALLOW")).setAsString(QStringLiteral("FALSE"));
+        settings.fieldByName(QStringLiteral("lClock")).setAsString(QStringLiteral("FALSE"));
+        settings.fieldByName(QStringLiteral("aovertime")).setAsString(QStringLiteral("Day Hours"));
+    }
+    if (!runDialog || !runDialog()) {
+        settings.cancel();
+        return false;
+    }
+    if (settings.state() == dsEdit || settings.state() == dsInsert)
+        settings.post();
+    log.ApplyAndLog(employee, {&settings});
+    return true;
+}
+
+bool AssignEmployeeTemplates(const QString &staffNo, const std::function<bool()> &runDialog)
+{
+    if (!dmEmpDts || !dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
+        throw DbError(QStringLiteral("No employee database is open"));
+    return AssignEmployeeTemplates(*dmEmpDts, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, staffNo, runDialog);
+}
+
+} // namespace attendance

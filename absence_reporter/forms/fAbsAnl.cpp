@@ -6,13 +6,26 @@
 #include "IniFile.h"
 #include "UnityId.h"
 #include "WidgetFactory.h"
+#include "fFilterSim.h"
+#include "fRepExcel.h"
 #include "fRepProgress.h"
+#include "fSelField.h"
+#include "fSelFilters.h"
 #include "fChaGrid.h"
 #include "fRepSettings.h"
 #include "uAbsAnlData.h"
 #include "uReporter.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QValueAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -247,7 +260,14 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     cbxcALCwd = widgets::checkBox(pnlOptions, "cbxcALCwd", QStringLiteral("Allow recalculation of working days/hours"));
     cbx7to5 = widgets::checkBox(pnlOptions, "cbx7to5", QStringLiteral("Convert from 7 day to 5 day"));
     cbxExecOnReport = widgets::checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary based on report fields"));
-    cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in Time"));
+    cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in time"));
+    dtpPIT = widgets::make<QDateEdit>(pnlOptions, "dtpPIT");
+    dtpPIT->setDate(QDate::currentDate());
+    edtEvent1 = widgets::lineEdit(pnlOptions, "edtEvent1");
+    edtEvent2 = widgets::lineEdit(pnlOptions, "edtEvent2");
+    cbxRepHours->setProperty("note", QStringLiteral("Used the hours columns for the report"));
+    cbxShowAll->setProperty("note", QStringLiteral("(Untick if you wish to restict by a field)"));
+    cbxUsedAbsTypes->setProperty("note", QStringLiteral("(Requires a reboot to take affect)"));
 
     // The commands, five to a row, "Run Reports" last.
     auto *buttons = new QGridLayout;
@@ -279,10 +299,9 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     connect(cmdFields, &QPushButton::clicked, this, &TfrmAbsAnl::cmdFieldsClick);
     connect(cmdSettings, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSettingsClick);
     connect(cmdRun, &QPushButton::clicked, this, &TfrmAbsAnl::cmdRunClick);
-    // Dialogs of other parts of the reporter that are not in this window yet.
-    for (QPushButton *b : {cmdFilters, cmdAddFields, cmdSaveReport})
-        connect(b, &QPushButton::clicked, this,
-                [b] { KESTRUM_UNITY_ID::showBox(QStringLiteral("\"%1\" is not available in this version.").arg(b->text())); });
+    connect(cmdFilters, &QPushButton::clicked, this, &TfrmAbsAnl::cmdFiltersClick);
+    connect(cmdAddFields, &QPushButton::clicked, this, &TfrmAbsAnl::xpButton12Click);
+    connect(cmdSaveReport, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSaveSettingsClick);
     connect(cboField, &QComboBox::activated, this, &TfrmAbsAnl::cboFieldChange);
 
     tabAnalysis = new QWidget;
@@ -299,18 +318,147 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     grdGroupPer = widgets::readOnlyTable(nullptr, "grdGroupPer");
     grdCombinePer = widgets::readOnlyTable(nullptr, "grdCombinePer");
     grdThreshold = widgets::readOnlyTable(nullptr, "grdThreshold");
-    pgcAnalysis->addTab(grdAbsReport, QStringLiteral("Absence Report"));
-    pgcAnalysis->addTab(grdEmp, QStringLiteral("Employee"));
-    pgcAnalysis->addTab(grdGroup, QStringLiteral("Group"));
-    pgcAnalysis->addTab(grdCombine, QStringLiteral("Group2"));
-    pgcAnalysis->addTab(grdEmpPer, QStringLiteral("Employee %"));
-    pgcAnalysis->addTab(grdGroupPer, QStringLiteral("Group %"));
-    pgcAnalysis->addTab(grdCombinePer, QStringLiteral("Group 2 %"));
-    pgcAnalysis->addTab(grdThreshold, QStringLiteral("Threshold"));
+    grdCert = widgets::readOnlyTable(nullptr, "grdCert");
+    GrdEmpLst = widgets::readOnlyTable(nullptr, "GrdEmpLst");
+    grdField1 = widgets::readOnlyTable(nullptr, "grdField1");
+    grdCombo = widgets::readOnlyTable(nullptr, "grdCombo");
+    QWidget *absPage = gridPage(grdAbsReport, "btnExcelAbs", QStringLiteral("Absence Report"));
+    cmdSaveCsv = widgets::pushButton(absPage, "cmdSaveCsv", QStringLiteral("Save to CSV"));
+    cmdLoadCsv = widgets::pushButton(absPage, "cmdLoadCsv", QStringLiteral("Load from CSV"));
+    if (auto *bar = absPage->findChild<QHBoxLayout *>(QStringLiteral("barButtons"))) {
+        bar->insertWidget(0, cmdLoadCsv);
+        bar->insertWidget(0, cmdSaveCsv);
+    }
+    connect(cmdSaveCsv, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSaveCsvClick);
+    connect(cmdLoadCsv, &QPushButton::clicked, this, &TfrmAbsAnl::cmdLoadCsvClick);
+    gridPage(grdEmp, "btnExcelEmp", QStringLiteral("Employee"));
+    gridPage(grdGroup, "btnExcelGroup", QStringLiteral("Group"));
+    gridPage(grdCombine, "btnExcelCombine", QStringLiteral("Group2"));
+    gridPage(grdEmpPer, "btnExcelEmpPer", QStringLiteral("Employee %"));
+    gridPage(grdGroupPer, "btnExcelGroupPer", QStringLiteral("Group %"));
+    gridPage(grdCombinePer, "btnExcelCombinePer", QStringLiteral("Group 2 %"));
+    gridPage(grdThreshold, "btnExcelThreshold", QStringLiteral("Threshold"));
+    gridPage(grdCert, "btnExcelCert", QStringLiteral("Cert. v Uncert."));
+    // Point in Time: the employee list above the two totals tables.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabPit"));
+        auto *v = new QVBoxLayout(page);
+        auto *totals = new QHBoxLayout;
+        totals->addWidget(grdField1);
+        totals->addWidget(grdCombo);
+        v->addWidget(GrdEmpLst, 2);
+        v->addLayout(totals, 1);
+        auto *bar = new QHBoxLayout;
+        bar->addStretch();
+        for (QTableWidget *g : {GrdEmpLst, grdField1, grdCombo}) {
+            auto *b = widgets::pushButton(page, (QByteArray("btnExcel") + g->objectName().toLatin1()).constData(),
+                                          QStringLiteral("Write to Excel"));
+            b->setToolTip(g == GrdEmpLst ? QStringLiteral("Employees") : g == grdField1 ? QStringLiteral("Field totals")
+                                                                                        : QStringLiteral("Pair totals"));
+            excelButtons.insert(g, b);
+            connect(b, &QPushButton::clicked, this, [this, g] { WriteGridToExcel(g, objectName(), this); });
+            bar->addWidget(b);
+        }
+        v->addLayout(bar);
+        pgcAnalysis->addTab(page, QStringLiteral("Point in Time"));
+        pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(page), false);
+    }
     pgcMain->addTab(tabAnalysis, QStringLiteral("Analysis"));
-    tabReports = new QWidget;
-    tabReports->setObjectName(QStringLiteral("tabReports"));
+    tabReports = buildReportsPage();
     pgcMain->addTab(tabReports, QStringLiteral("Reports"));
+
+    // Graph: one bar per group of the group table (or its percentages).
+    {
+        auto *v = new QVBoxLayout(tabGraph);
+        chtGroup = new QChartView(tabGraph);
+        chtGroup->setObjectName(QStringLiteral("chtGroup"));
+        chtGroup->setRenderHint(QPainter::Antialiasing);
+        v->addWidget(chtGroup, 1);
+        auto *bar = new QHBoxLayout;
+        cbxPercent = widgets::checkBox(tabGraph, "cbxPercent", QStringLiteral("Use percentage amounts"));
+        cmdShowChart = widgets::pushButton(tabGraph, "cmdShowChart", QStringLiteral("Show Chart"));
+        cmdPrintChart = widgets::pushButton(tabGraph, "cmdPrintChart", QStringLiteral("Print"));
+        bar->addWidget(cbxPercent);
+        bar->addStretch();
+        bar->addWidget(cmdShowChart);
+        bar->addWidget(cmdPrintChart);
+        v->addLayout(bar);
+        connect(cmdShowChart, &QPushButton::clicked, this, &TfrmAbsAnl::cmdShowChartClick);
+        connect(cmdPrintChart, &QPushButton::clicked, this, &TfrmAbsAnl::cmdPrintChartClick);
+    }
+}
+
+QWidget *TfrmAbsAnl::gridPage(QTableWidget *grid, const char *excelName, const QString &caption)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tab") + grid->objectName());
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->addWidget(grid, 1);
+    auto *bar = new QHBoxLayout;
+    bar->setObjectName(QStringLiteral("barButtons"));
+    bar->addStretch();
+    auto *excel = widgets::pushButton(page, excelName, QStringLiteral("Write to Excel"));
+    bar->addWidget(excel);
+    v->addLayout(bar);
+    excelButtons.insert(grid, excel);
+    connect(excel, &QPushButton::clicked, this, [this, grid] { WriteGridToExcel(grid, objectName(), this); });
+    pgcAnalysis->addTab(page, caption);
+    return page;
+}
+
+QWidget *TfrmAbsAnl::buildReportsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabReports"));
+    auto *v = new QVBoxLayout(page);
+    grdReports = widgets::readOnlyTable(page, "grdReports", {QStringLiteral("Report Name"), QStringLiteral("File Name")});
+    grdReports->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdReports->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdReports->setColumnWidth(0, 260);
+    grdReports->horizontalHeader()->setStretchLastSection(true);
+    v->addWidget(grdReports, 1);
+    auto *grid = new QGridLayout;
+    cboPeriod = widgets::make<QComboBox>(page, "cboPeriod");
+    cboPeriod->addItems({QStringLiteral("Fixed dates"), QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Quarter")});
+    dtpRepStart = widgets::make<QDateEdit>(page, "dtpRepStart");
+    dtpRepEnd = widgets::make<QDateEdit>(page, "dtpRepEnd");
+    for (QDateEdit *d : {dtpRepStart, dtpRepEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    cboYear = widgets::make<QComboBox>(page, "cboYear");
+    cboMonth = widgets::make<QComboBox>(page, "cboMonth");
+    for (int m = 1; m <= 12; ++m)
+        cboMonth->addItem(QString::number(m));
+    cboMonthYear = widgets::make<QComboBox>(page, "cboMonthYear");
+    cboQuarter = widgets::make<QComboBox>(page, "cboQuarter");
+    cboQuarter->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    cboQuarterYear = widgets::make<QComboBox>(page, "cboQuarterYear");
+    cmdSelectReport = widgets::pushButton(page, "cmdSelectReport", QStringLiteral("Select Report"));
+    cmdDeleteReport = widgets::pushButton(page, "cmdDeleteReport", QStringLiteral("Delete Report"));
+    grid->addWidget(new QLabel(QStringLiteral("Period")), 0, 0);
+    grid->addWidget(cboPeriod, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Start Date")), 0, 2);
+    grid->addWidget(dtpRepStart, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("End Date")), 0, 4);
+    grid->addWidget(dtpRepEnd, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Year")), 1, 0);
+    grid->addWidget(cboYear, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Month")), 1, 2);
+    grid->addWidget(cboMonth, 1, 3);
+    grid->addWidget(cboMonthYear, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Quarter")), 2, 2);
+    grid->addWidget(cboQuarter, 2, 3);
+    grid->addWidget(cboQuarterYear, 2, 4);
+    grid->addWidget(cmdSelectReport, 1, 6);
+    grid->addWidget(cmdDeleteReport, 2, 6);
+    grid->setColumnStretch(7, 1);
+    v->addLayout(grid);
+    connect(cmdSelectReport, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSelectReportClick);
+    connect(cmdDeleteReport, &QPushButton::clicked, this, &TfrmAbsAnl::cmdDeleteReportClick);
+    return page;
 }
 
 TfrmAbsAnl::~TfrmAbsAnl() = default;
@@ -341,6 +489,14 @@ void TfrmAbsAnl::FormCreate()
     const QDate today = QDate::currentDate();
     dtpStart->setDate(QDate(today.year() - 1, today.month(), 1));
     dtpEnd->setDate(QDate(today.year(), today.month(), 1).addDays(-1));
+    dtpRepStart->setDate(dtpStart->date());
+    dtpRepEnd->setDate(dtpEnd->date());
+    for (QComboBox *years : {cboYear, cboMonthYear, cboQuarterYear}) {
+        years->clear();
+        for (int y = 0; y < 4; ++y)
+            years->addItem(QString::number(dtpEnd->date().year() - y));
+    }
+    ListSavedReports();
 
     cbxUsedWTECON->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxUsedWTECON"), false));
     cbxRepHours->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxRepHours"), false));
@@ -355,6 +511,9 @@ void TfrmAbsAnl::FormCreate()
     cbxConvert->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("convert"), false));
     cbxReason->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Showreason"), false));
     cbxPit->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowPit"), false));
+    dtpPIT->setDate(lar.readDate(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITDATE"), QDate::currentDate()));
+    edtEvent1->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField1")));
+    edtEvent2->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField2")));
 
     try {
         ConnectGlobalDatabase(*GlbAbsAnl);
@@ -473,7 +632,7 @@ void TfrmAbsAnl::cmdFieldsClick()
 
 void TfrmAbsAnl::cmdSettingsClick()
 {
-    TfrmSettings dialog(pnlOptions, this);
+    TfrmSettings dialog(this, pnlOptions, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.TakeValuesBack();
@@ -516,6 +675,12 @@ RunSelection TfrmAbsAnl::Selection() const
     s.group = cboGroups->currentText();
     s.useSpecialField = cbxHours->isChecked();
     s.hoursFieldName = Globals().hoursFieldName;
+    s.showPay = cbxPay->isChecked();
+    s.costIncrease = edtCost->text();
+    s.pointInTime = cbxPit->isChecked();
+    s.pitDate = dtpPIT->date();
+    s.pitEvent1 = edtEvent1->text();
+    s.pitEvent2 = edtEvent2->text();
     return s;
 }
 
@@ -544,11 +709,20 @@ void TfrmAbsAnl::saveRunSettings()
     lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowPit"), cbxPit->isChecked());
     lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Showreason"), cbxReason->isChecked());
     lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("convert"), cbxConvert->isChecked());
+    lar.writeDate(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITDATE"), dtpPIT->date());
+    lar.writeString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField1"), edtEvent1->text());
+    lar.writeString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField2"), edtEvent2->text());
     StoreTickValues(larvesh(), QStringLiteral("reason"), reasons);
 }
 
 void TfrmAbsAnl::cmdRunClick()
 {
+    // A run without a ticked category is refused before anything is stored.
+    const QString refusal = CheckRunSelection(Selection());
+    if (!refusal.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(refusal);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct CursorBack
     {
@@ -559,8 +733,14 @@ void TfrmAbsAnl::cmdRunClick()
     } catch (const std::exception &e) {
         KESTRUM_UNITY_ID::showBox(QString::fromUtf8(e.what()));
     }
-    pgcMain->setCurrentWidget(tabAnalysis);
     RunSelection s = Selection();
+    pgcMain->setCurrentWidget(tabAnalysis);
+    // The ticked additional fields become columns of the absence rows; the named filter's
+    // conditions restrict the statement.
+    s.extraFields = TickedAdditionalFields(ReadAdditionalFields(AdditionalFieldsFile()));
+    m_extraFields = s.extraFields;
+    if (!edtFilter->text().isEmpty())
+        s.namedFilter = ReadFilter(FilterFile(FilterFolder(), edtFilter->text()));
     try {
         s.field1Column = FieldNameOfCaption(*GlbAbsAnl, s.field1Caption);
         if (!s.field2Caption.isEmpty())
@@ -585,7 +765,7 @@ void TfrmAbsAnl::cmdRunClick()
             progress.pbrProgress1->setValue(count > 0 ? index * 100 / count : 0);
             QCoreApplication::processEvents();
             return true;
-        });
+        }, &lastExtras);
     } catch (const std::exception &e) {
         const auto *db = dynamic_cast<const DbError *>(&e);
         KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));
@@ -617,6 +797,21 @@ void TfrmAbsAnl::fillTables()
             rows);
 
     const QString work = hours ? QStringLiteral("Work Hrs") : QStringLiteral("Work Days");
+    // The additional columns after column 16, headed with their captions.
+    const QList<AdditionalField> &ticked = m_extraFields;
+    for (qsizetype i = 0; i < ticked.size(); ++i) {
+        const int column = grdAbsReport->columnCount();
+        grdAbsReport->insertColumn(column);
+        auto *header = new QTableWidgetItem(ticked.at(i).caption);
+        header->setData(Qt::UserRole, ticked.at(i).column);
+        grdAbsReport->setHorizontalHeaderItem(column, header);
+        grdAbsReport->setColumnWidth(column, 100);
+        for (int r = 0; r < t.absences.size(); ++r)
+            grdAbsReport->setItem(r, column, new QTableWidgetItem(t.absences[r].extra.value(i)));
+    }
+    grdAbsReport->setColumnHidden(15, !pay);
+    grdAbsReport->setColumnHidden(16, !pay);
+
     rows.clear();
     for (const EmployeeTotal &e : t.employees)
         rows << KESTRUM_UNITY_ID::employeeRow(e);
@@ -675,6 +870,380 @@ void TfrmAbsAnl::fillTables()
             rows);
 
     const bool pairs = t.hasField2;
-    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine), pairs);
-    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer), pairs);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine->parentWidget()), pairs);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer->parentWidget()), pairs);
+    fillExtraTables();
+}
+
+void TfrmAbsAnl::fillExtraTables()
+{
+    const RunExtras &x = lastExtras;
+    const QString f1 = cboField->currentText();
+    const QString f2 = cboField2->currentText();
+    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    QList<QVariantList> rows;
+    for (const PointInTimeRow &p : x.pointInTime)
+        rows << QVariantList{p.staffNo, p.forenames, p.surname, p.field1, p.field1At, p.field2, p.field2At,
+                             p.joined.toString(dateFormat),
+                             p.left.isValid() ? p.left.toString(dateFormat) : QStringLiteral("N/A"), p.wte};
+    KESTRUM_UNITY_ID::setGrid(GrdEmpLst,
+                              {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1,
+                               f1 + QStringLiteral(" at date"), f2, f2.isEmpty() ? QString() : f2 + QStringLiteral(" at date"),
+                               QStringLiteral("Join"), QStringLiteral("Leaving"), QStringLiteral("WTE")},
+                              rows);
+    GrdEmpLst->setColumnHidden(5, f2.isEmpty());
+    GrdEmpLst->setColumnHidden(6, f2.isEmpty());
+    rows.clear();
+    for (const PointInTimeTotal &t : x.pitValues)
+        rows << QVariantList{t.value1, t.total};
+    KESTRUM_UNITY_ID::setGrid(grdField1, {f1, QStringLiteral("Total")}, rows);
+    rows.clear();
+    for (const PointInTimeTotal &t : x.pitPairs)
+        rows << QVariantList{t.value1, t.value2, t.total};
+    KESTRUM_UNITY_ID::setGrid(grdCombo, {f1, f2, QStringLiteral("Total")}, rows);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(GrdEmpLst->parentWidget()), cbxPit->isChecked());
+
+    // Certified and uncertified sick leave: labels, the total and one column per value.
+    const CertifiedTable &c = x.certified;
+    grdCert->clear();
+    grdCert->setColumnCount(int(2 + c.values.size()));
+    grdCert->setRowCount(11);
+    QStringList headers{dtpStart->date().toString(dateFormat) + QStringLiteral(" - ") + dtpEnd->date().toString(dateFormat),
+                        QStringLiteral("Total")};
+    headers << c.values;
+    grdCert->setHorizontalHeaderLabels(headers);
+    const QStringList labels = CertifiedRowLabels();
+    auto figures = [](const CertifiedFigures &f) {
+        return QList<double>{f.overall, 0, f.certified, 0, f.longTerm, 0, f.shortTerm, 0, f.uncertified, 0, f.overall};
+    };
+    auto general = [](double v) { return QString::number(v, 'g', 15); };
+    for (int r = 0; r < 11; ++r) {
+        grdCert->setItem(r, 0, new QTableWidgetItem(labels.at(r)));
+        if (labels.at(r).isEmpty())
+            continue;
+        grdCert->setItem(r, 1, new QTableWidgetItem(general(figures(c.total).at(r))));
+        for (int v = 0; v < c.values.size(); ++v)
+            grdCert->setItem(r, 2 + v, new QTableWidgetItem(general(figures(c.columns.at(v)).at(r))));
+    }
+    grdCert->setColumnWidth(0, 200);
+    for (int col = 2; col < grdCert->columnCount(); ++col)
+        grdCert->setColumnWidth(col, 160);
+}
+
+// ---- Reports page ----------------------------------------------------------------------
+
+void TfrmAbsAnl::ListSavedReports()
+{
+    const QList<SavedReport> reports = absrep::ListSavedReports(ReportsFolder());
+    grdReports->setRowCount(int(reports.size()));
+    for (int r = 0; r < reports.size(); ++r) {
+        grdReports->setItem(r, 0, new QTableWidgetItem(reports[r].name));
+        grdReports->setItem(r, 1, new QTableWidgetItem(reports[r].path));
+    }
+    if (!reports.isEmpty())
+        grdReports->selectRow(0);
+}
+
+ReportDefinition TfrmAbsAnl::CurrentDefinition() const
+{
+    auto ticks = [](const QList<TickItem> &items) {
+        TickList list;
+        for (const TickItem &i : items)
+            list.append({i.text, i.ticked});
+        return list;
+    };
+    ReportDefinition d;
+    d.databases = ticks(databases);
+    d.categories = ticks(categories);
+    d.reasons = ticks(reasons);
+    d.fieldValues = ticks(fieldValues);
+    for (int m = 0; m < 12; ++m)
+        d.months[size_t(m)] = spMonths[m]->value();
+    d.pit = cbxPit->isChecked();
+    d.pitDate = dtpPIT->date();
+    d.pitField1 = edtEvent1->text();
+    d.pitField2 = edtEvent2->text();
+    d.start = dtpStart->date();
+    d.end = dtpEnd->date();
+    d.field1 = cboField->currentText();
+    d.field2 = cboField2->currentText();
+    d.work = spWork->value();
+    d.thres = spThres->value();
+    d.group = cboGroups->currentText();
+    d.calcWD = cbxcALCwd->isChecked();
+    d.wte = cbxWTE->isChecked();
+    d.all = cbxShowAll->isChecked();
+    d.convert = cbxConvert->isChecked();
+    d.con7to5 = cbx7to5->isChecked();
+    d.execOnReport = cbxExecOnReport->isChecked();
+    d.reason = cbxReason->isChecked();
+    d.hours = cbxHours->isChecked();
+    d.filter = edtFilter->text();
+    d.conHours = cbxConHours->isChecked();
+    d.usedWTECON = cbxUsedWTECON->isChecked();
+    d.repHours = cbxRepHours->isChecked();
+    d.pay = cbxPay->isChecked();
+    d.defaultHours = edtDefaultHours->text();
+    d.cost = edtCost->text();
+    return d;
+}
+
+void TfrmAbsAnl::ApplyDefinition(const ReportDefinition &d)
+{
+    auto ticks = [](QList<TickItem> &items, const TickList &list) {
+        for (int i = 0; i < items.size() && i < list.size(); ++i)
+            items[i].ticked = list.at(i).second;
+    };
+    ticks(databases, d.databases);
+    ticks(categories, d.categories);
+    ticks(reasons, d.reasons);
+    ticks(fieldValues, d.fieldValues);
+    cbxConHours->setChecked(d.conHours);
+    cbxRepHours->setChecked(d.repHours);
+    cbxPay->setChecked(d.pay);
+    cbxUsedWTECON->setChecked(d.usedWTECON);
+    edtDefaultHours->setText(d.defaultHours);
+    edtCost->setText(d.cost);
+    for (int m = 0; m < 12; ++m)
+        spMonths[m]->setValue(d.months[size_t(m)]);
+    cbxPit->setChecked(d.pit);
+    dtpPIT->setDate(d.pitDate);
+    edtEvent1->setText(d.pitField1);
+    edtEvent2->setText(d.pitField2);
+    // Selecting the caption does not refill the values list.
+    cboField->setCurrentIndex(cboField->findText(d.field1));
+    cboField2->setCurrentIndex(std::max(0, cboField2->findText(d.field2)));
+    spWork->setValue(d.work);
+    spThres->setValue(d.thres);
+    cboGroups->setCurrentIndex(std::max(0, cboGroups->findText(d.group)));
+    cbxWTE->setChecked(d.wte);
+    cbxShowAll->setChecked(d.all);
+    cbxConvert->setChecked(d.convert);
+    cbx7to5->setChecked(d.con7to5);
+    cbxExecOnReport->setChecked(d.execOnReport);
+    cbxReason->setChecked(d.reason);
+    cbxHours->setChecked(d.hours);
+    edtFilter->setText(d.filter);
+    cbxcALCwd->setChecked(d.calcWD);
+}
+
+void TfrmAbsAnl::cmdSaveSettingsClick()
+{
+    QString name;
+    if (!DialogService::instance().inputQuery(QStringLiteral("Report"), QStringLiteral("Please enter report name"), name)
+        || name.trimmed().isEmpty())
+        return;
+    ReportDefinition d = CurrentDefinition();
+    d.name = name;
+    try {
+        SaveReportDefinition(ReportsFolder(), d);
+    } catch (const std::exception &e) {
+        const auto *ini = dynamic_cast<const IniFileError *>(&e);
+        KESTRUM_UNITY_ID::showBox(ini ? ini->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    ListSavedReports();
+}
+
+void TfrmAbsAnl::LoadReportSettings(const QString &fileName)
+{
+    ApplyDefinition(LoadReportDefinition(fileName, CurrentDefinition()));
+    cmdRunClick();
+}
+
+void TfrmAbsAnl::cmdSelectReportClick()
+{
+    const int row = grdReports->currentRow();
+    if (row < 0 || !grdReports->item(row, 1))
+        return;
+    const auto choice = PeriodChoice(std::max(0, cboPeriod->currentIndex()));
+    const int year = (choice == PeriodChoice::Month     ? cboMonthYear
+                      : choice == PeriodChoice::Quarter ? cboQuarterYear
+                                                        : cboYear)
+                         ->currentText()
+                         .toInt();
+    const auto period = ReportPeriod(choice, dtpRepStart->date(), dtpRepEnd->date(), year, cboMonth->currentIndex() + 1,
+                                     cboQuarter->currentIndex() + 1);
+    dtpStart->setDate(period.first);
+    dtpEnd->setDate(period.second);
+    LoadReportSettings(grdReports->item(row, 1)->text());
+}
+
+void TfrmAbsAnl::cmdDeleteReportClick()
+{
+    const int row = grdReports->currentRow();
+    if (row < 0 || !grdReports->item(row, 1))
+        return;
+    if (DialogService::instance().messageBox(QString::fromLatin1(ProductCode),
+                                             QStringLiteral("Are you sure you wish to remove this file?"),
+                                             DialogService::Question, DialogService::Yes | DialogService::No)
+        != DialogService::Yes)
+        return;
+    QFile::remove(grdReports->item(row, 1)->text());
+    grdReports->removeRow(row);
+}
+
+// ---- Additional fields and filters ----------------------------------------------------
+
+void TfrmAbsAnl::xpButton12Click()
+{
+    QList<QPair<QString, QString>> dictionary;
+    try {
+        ConnectGlobalDatabase(*GlbAbsAnl);
+        const ResultSet rs = GlbAbsAnl->select(QStringLiteral("Select FieldName, caption from Label "
+                                                              "where Upper(TableName) = 'MASTER' order by fieldname"));
+        for (const QVariantList &r : rs.rows)
+            dictionary.append({r.value(1).toString(), r.value(0).toString()});
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    QList<AdditionalField> fields = ReadAdditionalFields(AdditionalFieldsFile());
+    QStringList captions;
+    for (int i = 0; i < cboField->count(); ++i)
+        captions << cboField->itemText(i);
+    MergeAdditionalFields(fields, captions, dictionary);
+    TfrmSelField dialog(fields, AdditionalFieldsFile(), this);
+    dialog.exec();
+}
+
+FilterContext TfrmAbsAnl::filterContext() const
+{
+    FilterContext c;
+    for (int i = 0; i < cboField->count(); ++i)
+        c.captions << cboField->itemText(i);
+    Database *global = GlbAbsAnl.get();
+    c.columnOf = [global](const QString &caption) {
+        try {
+            return global->connected() ? FieldNameOfCaption(*global, caption) : QString();
+        } catch (const DbError &) {
+            return QString();
+        }
+    };
+    c.databases = databases;
+    c.connect = m_connect;
+    c.larvesh = larvesh();
+    c.folder = FilterFolder();
+    return c;
+}
+
+void TfrmAbsAnl::cmdFiltersClick()
+{
+    if (IniFile(ReporterSettingsFile()).readBool(QStringLiteral("Filter"), QStringLiteral("New"), false)) {
+        TfrmFilterSim dialog(filterContext(), this);
+        dialog.exec();
+        return;
+    }
+    TfrmSelFilters dialog(filterContext(), this);
+    dialog.edtEmp->setText(edtEmp->text());
+    dialog.edtFilter->setText(edtFilter->text());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    edtEmp->setText(dialog.edtEmp->text().trimmed());
+    edtFilter->setText(dialog.edtFilter->text());
+}
+
+// ---- Absence rows as a table file -----------------------------------------------------
+
+void TfrmAbsAnl::cmdSaveCsvClick()
+{
+    QString name = DialogService::instance().getSaveFileName(QStringLiteral("Save to CSV"), QString(),
+                                                             QStringLiteral("CSV File (*.csv)"));
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".csv");
+    QStringList headers;
+    for (int c = 0; c < grdAbsReport->columnCount(); ++c)
+        headers << (grdAbsReport->horizontalHeaderItem(c) ? grdAbsReport->horizontalHeaderItem(c)->text() : QString());
+    try {
+        WriteCsvFile(name, AbsenceRowsTable(lastRun.absences, headers));
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmAbsAnl::cmdLoadCsvClick()
+{
+    const QString name = DialogService::instance().getOpenFileName(QStringLiteral("Load from CSV"), QString(),
+                                                                   QStringLiteral("Cvs File (*.csv)"));
+    if (!name.isEmpty())
+        LoadAbsenceRows(name);
+}
+
+void TfrmAbsAnl::LoadAbsenceRows(const QString &fileName)
+{
+    QString column1, column2;
+    try {
+        column1 = FieldNameOfCaption(*GlbAbsAnl, cboField->currentText());
+        if (!cboField2->currentText().isEmpty())
+            column2 = FieldNameOfCaption(*GlbAbsAnl, cboField2->currentText());
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    if (column1.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(QStringLiteral("Please select a Report Field"));
+        return;
+    }
+    const QList<QStringList> table = ReadCsvFile(fileName);
+    m_extraFields.clear();
+    if (!table.isEmpty())
+        for (const QString &caption : table.first().mid(17))
+            m_extraFields << AdditionalField{true, caption, QString()};
+    const RunSelection s = Selection();
+    lastRun = BuildReportTables(AbsenceRowsFromTable(table), s.options, !column2.isEmpty());
+    fillTables();
+}
+
+// ---- Group chart -------------------------------------------------------------------
+
+void TfrmAbsAnl::cmdShowChartClick()
+{
+    const bool percent = cbxPercent->isChecked();
+    auto *series = new QBarSeries;
+    double maximum = 0;
+    for (qsizetype i = 0; i < lastRun.groups.size(); ++i) {
+        const double value = percent ? lastRun.groupPercent.value(i).percentLost : lastRun.groups.at(i).total;
+        auto *set = new QBarSet(lastRun.groups.at(i).value1 + QStringLiteral(" - ") + QString::number(value, 'f', 2)
+                                + (percent ? QStringLiteral("%") : QString()));
+        *set << value;
+        series->append(set);
+        maximum = std::max(maximum, value);
+    }
+    auto *chart = new QChart;
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    x->append(cboField->currentText());
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis;
+    y->setRange(0, maximum > 0 ? maximum : 1);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->setTitle(percent ? QStringLiteral("% Lost") : QStringLiteral("Total"));
+    QChart *old = chtGroup->chart();
+    chtGroup->setChart(chart);
+    delete old;
+}
+
+void TfrmAbsAnl::cmdPrintChartClick()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintChart(printer);
+}
+
+void TfrmAbsAnl::PrintChart(QPrinter &printer)
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&printer);
+    const QRect page = painter.viewport();
+    QSize size = chtGroup->size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(chtGroup->rect());
+    chtGroup->render(&painter);
 }

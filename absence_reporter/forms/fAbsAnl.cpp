@@ -29,7 +29,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -364,6 +366,125 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
         pgcAnalysis->addTab(page, QStringLiteral("Point in Time"));
         pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(page), false);
     }
+    // Sick Leave Tracking: the allowance of each service band, Generate and the table.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabSLT"));
+        auto *v = new QVBoxLayout(page);
+        auto *bands = new QHBoxLayout;
+        auto allowance = [&](QLineEdit *&edit, const char *name, const QString &caption) {
+            edit = widgets::lineEdit(page, name, QStringLiteral("0"));
+            edit->setMaximumWidth(60);
+            bands->addWidget(new QLabel(caption));
+            bands->addWidget(edit);
+        };
+        allowance(edtAllow0to6, "edtAllow0to6", QStringLiteral("0 to 6 Months"));
+        allowance(edtAllow6to24, "edtAllow6to24", QStringLiteral("6 to 24 Months"));
+        allowance(edtAllow24to60, "edtAllow24to60", QStringLiteral("24 to 60 Months"));
+        allowance(edtAllow60Plus, "edtAllow60Plus", QStringLiteral("60 Months plus"));
+        edtDateOfReport = widgets::lineEdit(page, "edtDateOfReport");
+        edtDateOfReport->hide();
+        bands->addStretch();
+        btnGenerate = widgets::pushButton(page, "btnGenerate", QStringLiteral("Generate"));
+        bands->addWidget(btnGenerate);
+        v->addLayout(bands);
+        grdSLT = widgets::readOnlyTable(page, "grdSLT");
+        v->addWidget(grdSLT, 1);
+        lblSltMonth = widgets::label(page, "lblSltMonth", QString());
+        auto *bar = new QHBoxLayout;
+        bar->addWidget(lblSltMonth);
+        bar->addStretch();
+        auto *excel = widgets::pushButton(page, "btnExcelSLT", QStringLiteral("Write to Excel"));
+        bar->addWidget(excel);
+        v->addLayout(bar);
+        excelButtons.insert(grdSLT, excel);
+        connect(excel, &QPushButton::clicked, this, [this] { WriteGridToExcel(grdSLT, objectName(), this); });
+        connect(btnGenerate, &QPushButton::clicked, this, &TfrmAbsAnl::btnGenerateClick);
+        pgcAnalysis->addTab(page, QStringLiteral("Sick Leave Tracking"));
+    }
+    // Emerging Business Issues: the weeks to report, the analysis field and week end day.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabEBI"));
+        auto *h = new QHBoxLayout(page);
+        auto *left = new QVBoxLayout;
+        cboAnlField = widgets::make<QComboBox>(page, "cboAnlField");
+        cboAnlDay = widgets::make<QComboBox>(page, "cboAnlDay");
+        cboAnlDay->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+                             QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday"), QString()});
+        auto *form = new QFormLayout;
+        form->addRow(QStringLiteral("Analysis Field"), cboAnlField);
+        form->addRow(QStringLiteral("Week Ends on :"), cboAnlDay);
+        left->addLayout(form);
+        grdEBIWkSel = widgets::readOnlyTable(page, "grdEBIWkSel",
+                                             {QStringLiteral("Select"), QStringLiteral("Week No"), QStringLiteral("Week End Date"),
+                                              QStringLiteral("Status")});
+        grdEBIWkSel->setColumnWidth(0, 50);
+        grdEBIWkSel->setColumnWidth(1, 60);
+        left->addWidget(grdEBIWkSel, 1);
+        btnGenerateEBI = widgets::pushButton(page, "btnGenerateEBI", QStringLiteral("Generate"));
+        left->addWidget(btnGenerateEBI);
+        h->addLayout(left, 2);
+        auto *right = new QVBoxLayout;
+        grdEBI = widgets::readOnlyTable(page, "grdEBI",
+                                        {QStringLiteral("Week No"), QStringLiteral("Week End Date"), QStringLiteral("Department"),
+                                         QStringLiteral("Days Taken")});
+        right->addWidget(grdEBI, 1);
+        auto *excel = widgets::pushButton(page, "btnExcelEBI", QStringLiteral("Write to Excel"));
+        right->addWidget(excel, 0, Qt::AlignRight);
+        h->addLayout(right, 3);
+        excelButtons.insert(grdEBI, excel);
+        connect(excel, &QPushButton::clicked, this, [this] { WriteGridToExcel(grdEBI, objectName(), this); });
+        connect(btnGenerateEBI, &QPushButton::clicked, this, &TfrmAbsAnl::btnGenerateEBIClick);
+        connect(grdEBIWkSel, &QTableWidget::cellClicked, this, [this](int row, int column) {
+            if (column == 0 && grdEBIWkSel->item(row, 0))
+                grdEBIWkSel->item(row, 0)->setText(grdEBIWkSel->item(row, 0)->text() == QLatin1String("Y") ? QStringLiteral("N")
+                                                                                                           : QStringLiteral("Y"));
+        });
+        connect(cboAnlDay, &QComboBox::activated, this, [this] { Globals().ebiWeekDay = cboAnlDay->currentIndex() + 1; });
+        pgcAnalysis->addTab(page, QStringLiteral("Emerging Business Issues"));
+    }
+    // Trends: the absence days of the period by weekday.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabTrends"));
+        auto *v = new QVBoxLayout(page);
+        auto *options = new QHBoxLayout;
+        options->addWidget(new QLabel(QStringLiteral("Report By")));
+        chkEmployee = widgets::checkBox(page, "chkEmployee", QStringLiteral("Employee"), true);
+        chkDept = widgets::checkBox(page, "chkDept", QStringLiteral("Department"));
+        chkField1 = widgets::checkBox(page, "chkField1", QStringLiteral("Field 1"));
+        chkOverall = widgets::checkBox(page, "chkOverall", QStringLiteral("Overall Report"));
+        for (QCheckBox *b : {chkEmployee, chkDept, chkField1, chkOverall})
+            options->addWidget(b);
+        options->addStretch();
+        btnGenAbsByDay = widgets::pushButton(page, "btnGenAbsByDay", QStringLiteral("Generate"));
+        options->addWidget(btnGenAbsByDay);
+        v->addLayout(options);
+        grdAbsByDay = widgets::readOnlyTable(page, "grdAbsByDay",
+                                             {QStringLiteral("Staff No"), QStringLiteral("Name"), QStringLiteral("Month"),
+                                              QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+                                              QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")});
+        grdAbsByDay->setColumnWidth(0, 75);
+        grdAbsByDay->setColumnWidth(1, 180);
+        v->addWidget(grdAbsByDay, 1);
+        auto *excel = widgets::pushButton(page, "btnExcelAbsByDay", QStringLiteral("Write to Excel"));
+        v->addWidget(excel, 0, Qt::AlignRight);
+        excelButtons.insert(grdAbsByDay, excel);
+        connect(excel, &QPushButton::clicked, this, [this] { WriteGridToExcel(grdAbsByDay, objectName(), this); });
+        connect(btnGenAbsByDay, &QPushButton::clicked, this, &TfrmAbsAnl::btnGenAbsByDayClick);
+        connect(chkEmployee, &QCheckBox::clicked, this, &TfrmAbsAnl::chkEmployeeClick);
+        connect(chkDept, &QCheckBox::clicked, this, &TfrmAbsAnl::chkDeptClick);
+        connect(chkField1, &QCheckBox::clicked, this, [this] {
+            // By report field 1 instead of the analysis field (and not by employee).
+            chkDept->setChecked(false);
+            chkEmployee->setChecked(!chkEmployee->isChecked());
+            grdAbsByDay->setColumnWidth(0, chkField1->isChecked() ? 0 : 75);
+            grdAbsByDay->horizontalHeaderItem(1)->setText(chkField1->isChecked() ? cboField->currentText() : QStringLiteral("Name"));
+            grdAbsByDay->setRowCount(0);
+        });
+        pgcAnalysis->addTab(page, QStringLiteral("Trends"));
+    }
     pgcMain->addTab(tabAnalysis, QStringLiteral("Analysis"));
     tabReports = buildReportsPage();
     pgcMain->addTab(tabReports, QStringLiteral("Reports"));
@@ -496,6 +617,7 @@ void TfrmAbsAnl::FormCreate()
         for (int y = 0; y < 4; ++y)
             years->addItem(QString::number(dtpEnd->date().year() - y));
     }
+    edtDateOfReport->setText(dtpEnd->date().toString(QStringLiteral("dd/MM/yyyy")));
     ListSavedReports();
 
     cbxUsedWTECON->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxUsedWTECON"), false));
@@ -512,6 +634,13 @@ void TfrmAbsAnl::FormCreate()
     cbxReason->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Showreason"), false));
     cbxPit->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowPit"), false));
     dtpPIT->setDate(lar.readDate(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITDATE"), QDate::currentDate()));
+    edtAllow0to6->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow0to6"), QStringLiteral("0")));
+    edtAllow6to24->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow6to24"), QStringLiteral("0")));
+    edtAllow24to60->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow24to60"), QStringLiteral("0")));
+    edtAllow60Plus->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow60Plus"), QStringLiteral("0")));
+    cboAnlDay->setCurrentIndex(std::max(0, cboAnlDay->findText(lar.readString(QStringLiteral("EBISettings"), QStringLiteral("AnlDay"),
+                                                                              QStringLiteral("Friday")))));
+    g.ebiWeekDay = cboAnlDay->currentIndex() + 1;
     edtEvent1->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField1")));
     edtEvent2->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField2")));
 
@@ -527,6 +656,10 @@ void TfrmAbsAnl::FormCreate()
                                                                                  QStringLiteral("Department")))));
         cboField2->setCurrentIndex(std::max(0, cboField2->findText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Field2")))));
         g.ebiFieldName = FieldNameOfCaption(*GlbAbsAnl, g.ebiFieldCaption);
+        cboAnlField->addItems(captions);
+        cboAnlField->setCurrentIndex(std::max(0, cboAnlField->findText(lar.readString(QStringLiteral("EBISettings"),
+                                                                                      QStringLiteral("AnlField"),
+                                                                                      QStringLiteral("Department")))));
     } catch (const DbError &e) {
         KESTRUM_UNITY_ID::showBox(e.message());
     }
@@ -550,6 +683,7 @@ void TfrmAbsAnl::FormCreate()
     } catch (const DbError &e) {
         KESTRUM_UNITY_ID::showBox(e.message());
     }
+    FillWeekList();
     cboFieldChange();
 }
 
@@ -1246,4 +1380,246 @@ void TfrmAbsAnl::PrintChart(QPrinter &printer)
     painter.setViewport(page.x(), page.y(), size.width(), size.height());
     painter.setWindow(chtGroup->rect());
     chtGroup->render(&painter);
+}
+
+// ---- Day-row reports -----------------------------------------------------------------
+
+DayReportSource TfrmAbsAnl::daySource(const QString &fieldColumn) const
+{
+    DayReportSource s;
+    s.databases = databases;
+    s.connect = m_connect;
+    s.categories = TickedTexts(categories);
+    s.fieldColumn = fieldColumn;
+    s.amountColumn = cbxHours->isChecked() ? Globals().hoursFieldName : QStringLiteral("DaysLost");
+    return s;
+}
+
+void TfrmAbsAnl::FillWeekList()
+{
+    const QDate reportDate = QDate::fromString(edtDateOfReport->text(), QStringLiteral("dd/MM/yyyy"));
+    const QDate today = QDate::currentDate();
+    if (!reportDate.isValid())
+        return;
+    const QList<WeekEntry> weeks = absrep::FillWeekList(reportDate.year(), today, Globals().ebiWeekDay);
+    const QList<WeekSelectRow> rows = WeekSelection(weeks, reportDate, today, larvesh());
+    grdEBIWkSel->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        grdEBIWkSel->setItem(r, 0, new QTableWidgetItem(QStringLiteral("N")));
+        grdEBIWkSel->setItem(r, 1, new QTableWidgetItem(QString::number(rows[r].number)));
+        grdEBIWkSel->setItem(r, 2, new QTableWidgetItem(rows[r].date.toString(QStringLiteral("dd/MM/yyyy"))));
+        grdEBIWkSel->setItem(r, 3, new QTableWidgetItem(rows[r].status));
+    }
+}
+
+void TfrmAbsAnl::btnGenerateClick()
+{
+    const QStringList texts{edtAllow0to6->text(), edtAllow6to24->text(), edtAllow24to60->text(), edtAllow60Plus->text()};
+    Allowances allowances;
+    if (!ParseAllowances(texts, allowances)) {
+        KESTRUM_UNITY_ID::showBox(QStringLiteral("The allowances must be whole numbers of days."));
+        return;
+    }
+    QString column = Globals().ebiFieldName;
+    try {
+        if (column.isEmpty())
+            column = FieldNameOfCaption(*GlbAbsAnl, cboAnlField->currentText());
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    const DayReportSource source = daySource(column);
+    const QString refusal = CheckDayReportSource(source);
+    if (!refusal.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(refusal);
+        return;
+    }
+    Globals().tickedCategoryList = SelectedCategoryList(source.categories);
+    try {
+        const char *keys[] = {"Allow0to6", "Allow6to24", "Allow24to60", "Allow60Plus"};
+        for (int i = 0; i < 4; ++i)
+            WriteReporterSetting(KESTRUM_UNITY_ID::kSlt, QString::fromLatin1(keys[i]), texts[i].trimmed());
+        WriteReporterSetting(QStringLiteral("EBISettings"), QStringLiteral("AnlField"), cboAnlField->currentText());
+        WriteReporterSetting(QStringLiteral("EBISettings"), QStringLiteral("AnlDay"), cboAnlDay->currentText());
+    } catch (const IniFileError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+    }
+    pgcMain->setCurrentWidget(tabAnalysis);
+    pgcAnalysis->setCurrentWidget(grdSLT->parentWidget());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SltReport report;
+    try {
+        report = SickLeaveTracking(source, allowances, QDate::currentDate(), [](int, int, const QString &) {
+            QCoreApplication::processEvents();
+            return true;
+        });
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    edtDateOfReport->setText(report.reportDate.toString(dateFormat));
+    QStringList headers{QStringLiteral("Staff No"), QStringLiteral("Staff Name"), QStringLiteral("Dept"), QStringLiteral("Start Date"),
+                        QStringLiteral("Service in Days"), QStringLiteral("Service in Months"), QStringLiteral("Days Entitled"),
+                        QStringLiteral("Total Days to ") + QDate(report.reportYear - 1, 12, 31).toString(dateFormat)};
+    for (int m = 1; m <= 12; ++m)
+        headers << ShortMonthName(m);
+    headers << QStringLiteral("Total Sick Days Taken to Date") << QStringLiteral("Check");
+    auto general = [](double v) { return QString::number(v, 'g', 15); };
+    grdSLT->clear();
+    grdSLT->setColumnCount(int(headers.size()));
+    grdSLT->setHorizontalHeaderLabels(headers);
+    grdSLT->setRowCount(int(report.rows.size()));
+    for (int r = 0; r < report.rows.size(); ++r) {
+        const SltRow &row = report.rows[r];
+        QStringList cells{row.staffNo, row.postName, row.field, row.joined.toString(dateFormat)};
+        if (row.joined.isValid())
+            cells << QString::number(row.serviceDays) << QString::number(row.serviceMonths) << QString::number(row.allowance)
+                  << general(row.toLastYear);
+        for (int c = 0; c < cells.size(); ++c)
+            grdSLT->setItem(r, c, new QTableWidgetItem(cells[c]));
+        for (int m = 0; m < 12; ++m) {
+            if (!row.counted[size_t(m)])
+                continue;
+            auto *item = new QTableWidgetItem(general(row.months[size_t(m)]));
+            item->setBackground(QColor(0, 255, 255));
+            grdSLT->setItem(r, 8 + m, item);
+        }
+        if (row.anyMonth) {
+            grdSLT->setItem(r, 20, new QTableWidgetItem(general(row.total)));
+            grdSLT->setItem(r, 21, new QTableWidgetItem(row.check));
+        }
+        if (row.check == QLatin1String("Problem"))
+            for (int c = 0; c < grdSLT->columnCount(); ++c) {
+                if (!grdSLT->item(r, c))
+                    grdSLT->setItem(r, c, new QTableWidgetItem);
+                grdSLT->item(r, c)->setBackground(QColor(255, 166, 166));
+            }
+    }
+    // The report month's periods of absence in the absence-rows table, each followed by
+    // an empty row, and the weekday totals in the trends table.
+    grdAbsReport->clear();
+    grdAbsReport->setColumnCount(6);
+    grdAbsReport->setHorizontalHeaderLabels({QStringLiteral("Staff No"), QStringLiteral("Staff Name"), cboAnlField->currentText(),
+                                             QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Days")});
+    grdAbsReport->setRowCount(int(report.detail.size()) * 2);
+    for (int i = 0; i < report.detail.size(); ++i) {
+        const SltDetail &d = report.detail[i];
+        const QStringList cells{d.staffNo, d.postName, d.field, d.first.toString(dateFormat), d.last.toString(dateFormat), general(d.sum)};
+        for (int c = 0; c < 6; ++c)
+            grdAbsReport->setItem(i * 2, c, new QTableWidgetItem(cells[c]));
+    }
+    lblSltMonth->setText(QStringLiteral("Absence Report for Month :") + QString::number(report.reportMonth));
+    grdAbsByDay->setRowCount(1);
+    for (int d = 0; d < 7; ++d)
+        grdAbsByDay->setItem(0, 3 + d, new QTableWidgetItem(general(report.weekdays[size_t(d)])));
+}
+
+void TfrmAbsAnl::btnGenerateEBIClick()
+{
+    QString column;
+    try {
+        column = FieldNameOfCaption(*GlbAbsAnl, cboAnlField->currentText());
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    const DayReportSource source = daySource(column);
+    const QString refusal = CheckDayReportSource(source);
+    if (!refusal.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(refusal);
+        return;
+    }
+    Globals().tickedCategoryList = SelectedCategoryList(source.categories);
+    QList<WeekSelectRow> weeks;
+    for (int r = 0; r < grdEBIWkSel->rowCount(); ++r)
+        if (grdEBIWkSel->item(r, 0) && grdEBIWkSel->item(r, 0)->text() == QLatin1String("Y"))
+            weeks << WeekSelectRow{grdEBIWkSel->item(r, 1)->text().toInt(),
+                                   QDate::fromString(grdEBIWkSel->item(r, 2)->text(), QStringLiteral("dd/MM/yyyy")),
+                                   grdEBIWkSel->item(r, 3)->text()};
+    setEnabled(false);
+    QList<EbiRow> rows;
+    QString error;
+    try {
+        rows = EmergingIssues(source, weeks, [](int, int, const QString &) {
+            QCoreApplication::processEvents();
+            return true;
+        });
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        error = db ? db->message() : QString::fromUtf8(e.what());
+    }
+    setEnabled(true);
+    if (!error.isEmpty()) {
+        // An error is shown in place of "Report Ready".
+        KESTRUM_UNITY_ID::showBox(error);
+        return;
+    }
+    grdEBI->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList cells{QString::number(rows[r].week), rows[r].weekEnd.toString(QStringLiteral("dd/MM/yyyy")), rows[r].value,
+                                QString::number(rows[r].days, 'g', 15)};
+        for (int c = 0; c < 4; ++c)
+            grdEBI->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    KESTRUM_UNITY_ID::showBox(QStringLiteral("Report Ready"));
+}
+
+void TfrmAbsAnl::btnGenAbsByDayClick()
+{
+    QString column;
+    try {
+        column = FieldNameOfCaption(*GlbAbsAnl, chkField1->isChecked() ? cboField->currentText() : Globals().ebiFieldCaption);
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    Globals().ebiFieldName = column;
+    const DayReportSource source = daySource(column);
+    const QString refusal = CheckDayReportSource(source);
+    if (!refusal.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(refusal);
+        return;
+    }
+    Globals().tickedCategoryList = SelectedCategoryList(source.categories);
+    QList<TrendRow> rows;
+    try {
+        rows = DayOfWeekTrends(source, dtpStart->date(), TrendsEnd(dtpEnd->date()),
+                               {chkEmployee->isChecked(), chkOverall->isChecked()}, [](int, int, const QString &) {
+                                   QCoreApplication::processEvents();
+                                   return true;
+                               });
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    rows << AddGrandTotals(rows);
+    grdAbsByDay->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const TrendRow &t = rows[r];
+        const QStringList keys{t.staffNo, t.name, t.month};
+        for (int c = 0; c < 3; ++c)
+            grdAbsByDay->setItem(r, c, new QTableWidgetItem(keys[c]));
+        for (int d = 0; d < 7; ++d)
+            grdAbsByDay->setItem(r, 3 + d, new QTableWidgetItem(QString::number(t.days[size_t(d)], 'g', 15)));
+    }
+}
+
+void TfrmAbsAnl::chkEmployeeClick()
+{
+    chkDept->setChecked(!chkEmployee->isChecked());
+    chkField1->setChecked(false);
+    grdAbsByDay->setColumnWidth(0, chkEmployee->isChecked() ? 75 : 0);
+    grdAbsByDay->horizontalHeaderItem(1)->setText(chkEmployee->isChecked() ? QStringLiteral("Name") : QStringLiteral("Department"));
+    grdAbsByDay->setRowCount(0);
+}
+
+void TfrmAbsAnl::chkDeptClick()
+{
+    chkEmployee->setChecked(!chkDept->isChecked());
+    chkEmployeeClick();
 }

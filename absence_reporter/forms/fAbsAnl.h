@@ -2,6 +2,7 @@
 
 #include "fBasRep.h"
 #include "fFilterContext.h"
+#include "uAbsDays.h"
 #include "uAbsRun.h"
 
 #include <QMap>
@@ -11,6 +12,7 @@ class Database;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QChartView;
 class QLineEdit;
 class QPrinter;
@@ -70,6 +72,16 @@ public:
     void cmdPrintChartClick();
     void PrintChart(QPrinter &printer);
 
+    // Sick Leave Tracking, Emerging Business Issues and Trends over the day rows.
+    void btnGenerateClick();
+    void FillWeekList();
+    void btnGenerateEBIClick();
+    void btnGenAbsByDayClick();
+    void chkEmployeeClick();
+    void chkDeptClick();
+    // The day-row reports' source: ticked databases and categories, the field column.
+    absrep::DayReportSource daySource(const QString &fieldColumn) const;
+
     // Puts another connection rule in place for the analysed databases.
     void setConnector(absrep::DatabaseConnector connector) { m_connect = std::move(connector); }
 
@@ -107,6 +119,12 @@ public:
     QCheckBox *cbxPercent;
     QChartView *chtGroup;
     absrep::RunExtras lastExtras;
+    QTableWidget *grdSLT, *grdEBIWkSel, *grdEBI, *grdAbsByDay;
+    QLineEdit *edtAllow0to6, *edtAllow6to24, *edtAllow24to60, *edtAllow60Plus, *edtDateOfReport;
+    QComboBox *cboAnlField, *cboAnlDay;
+    QCheckBox *chkEmployee, *chkDept, *chkField1, *chkOverall;
+    QPushButton *btnGenerate, *btnGenerateEBI, *btnGenAbsByDay;
+    QLabel *lblSltMonth;
     QTabWidget *pgcAnalysis;
     QTableWidget *grdAbsReport, *grdEmp, *grdGroup, *grdCombine, *grdEmpPer, *grdGroupPer, *grdCombinePer,
         *grdThreshold;

@@ -83,7 +83,8 @@ protected:
             auto emp = folderDatabase(folder);
             testsupport::TestSite::createTables(*emp, QStringLiteral("Employee"),
                                                 {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups"),
-                                                 QStringLiteral("PayHist"), QStringLiteral("Career")});
+                                                 QStringLiteral("PayHist"), QStringLiteral("Career"),
+                                                 QStringLiteral("TAbsDate")});
             employees << folder;
         }
         auto first = folderDatabase(employees[0]);
@@ -396,6 +397,8 @@ TEST_F(AbsReports, TablesGoToWorkbooksAndTheChartPrints)
         });
         it.value()->click();
         ASSERT_TRUE(QFile::exists(file)) << it.key()->objectName().toStdString();
+        if (it.key()->columnCount() == 0)
+            continue; // a report not generated: the workbook is made all the same
         const office::WorkbookData book = office::readWorkbook(file);
         const office::Cell *first = book.sheets.at(book.activeSheet).find(1, 1);
         ASSERT_NE(first, nullptr) << it.key()->objectName().toStdString();
@@ -467,6 +470,73 @@ TEST_F(AbsReports, TheFrameDialogsCloseAndExchangeTheirValues)
     });
     w.cmdDatabases->click();
     EXPECT_TRUE(w.databases[0].ticked);
+}
+
+TEST_F(AbsReports, DayRowReportsFillTheirPages)
+{
+    // Two days of E1 in the month before this one, on consecutive days.
+    const QDate today = QDate::currentDate();
+    const QDate reportDate = QDate(today.year(), today.month(), 1).addDays(-1);
+    const QDate first = QDate(reportDate.year(), reportDate.month(), 3);
+    auto db = folderDatabase(employees[0]);
+    db->execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, ACategory, AReason, StartDate, EndDate, DaysLost) "
+                               "VALUES ('E1', 9, 'Self Certified', 'Flu', :a, :b, 2)"),
+                {{QStringLiteral("a"), QDateTime(first, QTime(0, 0))}, {QStringLiteral("b"), QDateTime(first.addDays(1), QTime(0, 0))}});
+    for (int d = 0; d < 2; ++d)
+        db->execute(QStringLiteral("INSERT INTO TAbsDate (Staffno, IAbsNo, Ikey, DDate, NDuration) VALUES ('E1', 9, :k, :d, 1)"),
+                    {{QStringLiteral("k"), d + 1}, {QStringLiteral("d"), QDateTime(first.addDays(d), QTime(0, 0))}});
+    TfrmAbsAnl w;
+    w.FormCreate();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+
+    // An allowance that is not a whole number is refused and nothing is stored.
+    w.edtAllow0to6->setText(QStringLiteral("1.5"));
+    w.btnGenerate->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("The allowances must be whole numbers of days."));
+    EXPECT_FALSE(IniFile(LarveshIniFile()).valueExists(QStringLiteral("SLTSettings"), QStringLiteral("Allow0to6")));
+    dialogs->clear();
+    w.edtAllow0to6->setText(QStringLiteral("0"));
+    w.edtAllow60Plus->setText(QStringLiteral("3")); // E1: 3 days in 2023 and 2 now; E2: the 3 days of 2023
+    w.btnGenerate->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    EXPECT_EQ(IniFile(LarveshIniFile()).readString(QStringLiteral("SLTSettings"), QStringLiteral("Allow60Plus")), QStringLiteral("3"));
+    ASSERT_EQ(w.grdSLT->rowCount(), 3);
+    EXPECT_EQ(w.grdSLT->item(0, 0)->text(), QStringLiteral("E1"));
+    EXPECT_EQ(w.grdSLT->item(0, 7 + reportDate.month())->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.grdSLT->item(0, 21)->text(), QStringLiteral("Problem"));
+    EXPECT_EQ(w.grdSLT->item(0, 0)->background().color(), QColor(255, 166, 166));
+    EXPECT_EQ(w.grdSLT->item(1, 21)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(w.grdAbsReport->item(0, 3)->text(), first.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(w.grdAbsReport->item(0, 4)->text(), first.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(w.edtDateOfReport->text(), reportDate.toString(QStringLiteral("dd/MM/yyyy")));
+
+    // The trends by employee over a period holding that month.
+    w.dtpStart->setDate(QDate(reportDate.year(), reportDate.month(), 1));
+    w.dtpEnd->setDate(today);
+    w.btnGenAbsByDay->click();
+    ASSERT_EQ(w.grdAbsByDay->rowCount(), 2);
+    EXPECT_EQ(w.grdAbsByDay->item(0, 0)->text(), QStringLiteral("E1"));
+    EXPECT_EQ(w.grdAbsByDay->item(1, 1)->text(), QStringLiteral("Totals"));
+    double total = 0;
+    for (int c = 3; c < 10; ++c)
+        total += w.grdAbsByDay->item(1, c)->text().toDouble();
+    EXPECT_DOUBLE_EQ(total, 2);
+
+    // Emerging business issues: without a ticked category the report is refused; with one
+    // it says "Report Ready".
+    for (auto &c : w.categories)
+        c.ticked = false;
+    w.btnGenerateEBI->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Please select at least one absence type."));
+    for (auto &c : w.categories)
+        c.ticked = true;
+    for (int r = 0; r < w.grdEBIWkSel->rowCount(); ++r)
+        w.grdEBIWkSel->item(r, 0)->setText(QStringLiteral("Y"));
+    w.btnGenerateEBI->click();
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    EXPECT_EQ(dialogs->boxes()[1].text, QStringLiteral("Report Ready"));
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -467,6 +467,9 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
                                               QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")});
         grdAbsByDay->setColumnWidth(0, 75);
         grdAbsByDay->setColumnWidth(1, 180);
+        grdAbsByDay->setColumnWidth(2, 90);
+        for (int c = 3; c < 10; ++c)
+            grdAbsByDay->setColumnWidth(c, 80);
         v->addWidget(grdAbsByDay, 1);
         auto *excel = widgets::pushButton(page, "btnExcelAbsByDay", QStringLiteral("Write to Excel"));
         v->addWidget(excel, 0, Qt::AlignRight);

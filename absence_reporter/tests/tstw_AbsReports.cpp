@@ -15,6 +15,7 @@
 #include "forms/fAbsAnl.h"
 #include "forms/fAddFilter.h"
 #include "forms/fChaGrid.h"
+#include "forms/fFilterSim.h"
 #include "forms/fFilters.h"
 #include "forms/fRepExcel.h"
 #include "forms/fRepSettings.h"
@@ -470,6 +471,15 @@ TEST_F(AbsReports, TheFrameDialogsCloseAndExchangeTheirValues)
     });
     w.cmdDatabases->click();
     EXPECT_TRUE(w.databases[0].ticked);
+    // With settings.ini [Filter] New the Filters button opens the simple filter dialog.
+    IniFile(ReporterSettingsFile()).writeBool(QStringLiteral("Filter"), QStringLiteral("New"), true);
+    bool simple = false;
+    whenModalOf<TfrmFilterSim>([&](TfrmFilterSim *dialog) {
+        simple = dialog->cboOp2->count() == 4;
+        dialog->cmdClose->click();
+    });
+    w.cmdFilters->click();
+    EXPECT_TRUE(simple);
 }
 
 TEST_F(AbsReports, DayRowReportsFillTheirPages)

@@ -549,6 +549,17 @@ TEST_F(AbsReports, DayRowReportsFillTheirPages)
     w.btnGenerateEBI->click();
     ASSERT_EQ(dialogs->boxes().size(), 2);
     EXPECT_EQ(dialogs->boxes()[1].text, QStringLiteral("Report Ready"));
+
+    // A failing report shows its error, not "Report Ready", and the window is usable again.
+    auto dict = folderDatabase(global);
+    dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) "
+                                 "VALUES (9, 'Ghost', 'Master', 'NoSuchColumn', 'A')"));
+    w.cboAnlField->addItem(QStringLiteral("Ghost"));
+    w.cboAnlField->setCurrentText(QStringLiteral("Ghost"));
+    w.btnGenerateEBI->click();
+    ASSERT_EQ(dialogs->boxes().size(), 3);
+    EXPECT_NE(dialogs->boxes()[2].text, QStringLiteral("Report Ready"));
+    EXPECT_TRUE(w.isEnabled());
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -87,6 +87,9 @@ QString CheckFilterSave(const QString &folder, const QString &name, bool isNew, 
         return QStringLiteral("You must select at least one filter.");
     if (name.trimmed().isEmpty())
         return QStringLiteral("Please enter a filter name");
+    // The name is the file's name in the shared folder.
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("A filter name cannot hold \"/\" or \"\\\" or start with \".\".");
     return {};
 }
 

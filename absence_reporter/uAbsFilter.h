@@ -34,7 +34,7 @@ void WriteFilter(const QString &fileName, const QList<FilterCondition> &conditio
 void DeleteFilter(const QString &fileName);
 
 // What Save in the filter dialog refuses, or empty: a new filter whose file exists, no
-// condition, no name.
+// condition, no name, a name that is no plain file name.
 QString CheckFilterSave(const QString &folder, const QString &name, bool isNew, const QList<FilterCondition> &conditions);
 
 } // namespace absrep

@@ -1508,7 +1508,7 @@ void TfrmAbsAnl::btnGenerateClick()
     grdAbsReport->setColumnCount(6);
     grdAbsReport->setHorizontalHeaderLabels({QStringLiteral("Staff No"), QStringLiteral("Staff Name"), cboAnlField->currentText(),
                                              QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Days")});
-    grdAbsReport->setRowCount(int(report.detail.size()) * 2);
+    grdAbsReport->setRowCount(std::max(0, int(report.detail.size()) * 2 - 1)); // no trailing empty row
     for (int i = 0; i < report.detail.size(); ++i) {
         const SltDetail &d = report.detail[i];
         const QStringList cells{d.staffNo, d.postName, d.field, d.first.toString(dateFormat), d.last.toString(dateFormat), general(d.sum)};

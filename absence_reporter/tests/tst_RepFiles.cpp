@@ -151,6 +151,7 @@ TEST(NamedFilters, FilesSaveListAndDelete)
     EXPECT_EQ(CheckFilterSave(folder, QString(), true, conditions), QStringLiteral("Please enter a filter name"));
     EXPECT_EQ(CheckFilterSave(folder, QStringLiteral("X"), true, {}), QStringLiteral("You must select at least one filter."));
     EXPECT_EQ(CheckFilterSave(folder, QStringLiteral("X"), true, conditions), QString());
+    EXPECT_FALSE(CheckFilterSave(folder, QStringLiteral("../X"), true, conditions).isEmpty());
     EXPECT_TRUE(ListFilters(folder).isEmpty());
     WriteFilter(FilterFile(folder, QStringLiteral("X")), conditions);
     EXPECT_EQ(CheckFilterSave(folder, QStringLiteral("X"), true, conditions), QStringLiteral("Filter already exists."));

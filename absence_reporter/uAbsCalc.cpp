@@ -313,11 +313,14 @@ int MonthWorkingDays(const QString &monthName, const RunOptions &o)
     return i < 0 ? 0 : o.monthWorkDays[size_t(i)];
 }
 
-QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const RunOptions &o)
+QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const RunOptions &o,
+                                        const QList<EmployeeTotal> &listed)
 {
     const auto headers = MonthHeaders(o.periodEnd);
-    QList<EmployeeTotal> employees;
+    QList<EmployeeTotal> employees = listed;
     QHash<QString, qsizetype> byStaffNo;
+    for (qsizetype i = 0; i < employees.size(); ++i)
+        byStaffNo.insert(employees.at(i).staffNo, i);
     for (const AbsenceRow &row : rows) {
         if (row.staffNo.isEmpty())
             continue;
@@ -534,14 +537,17 @@ GroupTotal sumGroups(const QList<GroupTotal> &groups, bool averages)
 
 } } // namespace KESTRUM_UNITY_ID
 
-ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool hasField2)
+ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool hasField2,
+                               const QList<EmployeeTotal> &listed)
 {
     ReportTables t;
     t.periodEnd = o.periodEnd;
     t.hasField2 = hasField2;
     std::stable_sort(rows.begin(), rows.end(),
                      [](const AbsenceRow &a, const AbsenceRow &b) { return a.staffNo < b.staffNo; });
-    t.employees = FillEmployeeTotals(rows, o);
+    t.employees = FillEmployeeTotals(rows, o, listed);
+    std::stable_sort(t.employees.begin(), t.employees.end(),
+                     [](const EmployeeTotal &a, const EmployeeTotal &b) { return a.staffNo < b.staffNo; });
     t.groups = FillGroupTotals(rows, t.employees, o);
     if (hasField2) {
         t.pairs = FillPairTotals(rows, t.employees, o);

@@ -170,7 +170,10 @@ double RowAmount(const AbsenceRow &row, const RunOptions &options);
 // The working days of a month by its short name (0 for an unknown name).
 int MonthWorkingDays(const QString &monthName, const RunOptions &options);
 
-QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const RunOptions &options);
+// Employees already listed (employees without absences) keep their rows and figures; the
+// sums of their absence rows are added to them.
+QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const RunOptions &options,
+                                        const QList<EmployeeTotal> &listed = {});
 // Group rows in first-appearance order (callers sort them).
 QList<GroupTotal> FillGroupTotals(const QList<AbsenceRow> &rows, const QList<EmployeeTotal> &employees,
                                   const RunOptions &options);
@@ -180,6 +183,7 @@ QList<PercentRow> FillEmployeePercentages(const QList<EmployeeTotal> &employees,
 QList<PercentRow> FillGroupPercentages(const QList<GroupTotal> &groups, const RunOptions &options);
 QList<EmployeeTotal> FillThresholdReport(const QList<EmployeeTotal> &employees, const RunOptions &options);
 // Every table from the absence rows, groups sorted by value, with the total rows.
-ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &options, bool hasField2);
+ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &options, bool hasField2,
+                               const QList<EmployeeTotal> &listed = {});
 
 } // namespace absrep

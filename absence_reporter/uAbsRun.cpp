@@ -81,6 +81,10 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode)
                             QStringLiteral("absence.ISchemeID"), QStringLiteral("absence.%1 AS AmountValue").arg(amount)};
         if (!s.field2Column.isEmpty())
             columns << QStringLiteral("master.%1 AS Field2Value").arg(s.field2Column);
+        for (qsizetype i = 0; i < s.extraFields.size(); ++i) {
+            KESTRUM_UNITY_ID::requirePlain(s.extraFields.at(i).column);
+            columns << QStringLiteral("master.%1 AS Extra%2").arg(s.extraFields.at(i).column).arg(i);
+        }
         lines << QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from master, absence")
               << QStringLiteral("where absence.staffno = master.staffno")
               << QStringLiteral("and absence.enddate >= :periodStart")
@@ -104,6 +108,15 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode)
         const QString c = BuildFilterCondition(s.filter2, QStringLiteral("f2"), q.params);
         if (!c.isEmpty())
             lines << QStringLiteral("and ") + c;
+    }
+    // The named filter: each condition's values bound one by one, compared in upper case.
+    for (qsizetype i = 0; i < s.namedFilter.size(); ++i) {
+        const FilterCondition &c = s.namedFilter.at(i);
+        if (c.column.trimmed().isEmpty())
+            continue;
+        KESTRUM_UNITY_ID::requirePlain(c.column.trimmed());
+        lines << KESTRUM_UNITY_ID::inList(QStringLiteral("master.") + c.column.trimmed(), ParseValueList(c.valueList),
+                                          QStringLiteral("nf%1_").arg(i), q.params);
     }
     if (!s.employee.isEmpty()) {
         lines << QStringLiteral("and upper(master.staffno) = :employee");
@@ -131,13 +144,23 @@ DatabaseConnector DefaultConnector()
     };
 }
 
-ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &connect, const RunProgress &progress)
+QString CheckRunSelection(const RunSelection &s)
+{
+    if (s.categories.isEmpty())
+        return QStringLiteral("Please select at least one absence type.");
+    return {};
+}
+
+ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &connect, const RunProgress &progress,
+                              RunExtras *extras)
 {
     if (s.field1Column.isEmpty())
         throw std::invalid_argument("Please select a Report Field");
     const BuiltQuery query = BuildAbsenceQuery(s, true);
     const bool hasField2 = !s.field2Column.isEmpty();
     QList<AbsenceRow> rows;
+    QList<EmployeeTotal> listed;
+    QList<PointInTimeRow> pointInTime;
     QList<TickItem> ticked;
     for (const TickItem &item : s.databases)
         if (item.ticked)
@@ -161,6 +184,10 @@ ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &co
         const int cStart = rs.columnIndex(QStringLiteral("StartDate"));
         const int cEnd = rs.columnIndex(QStringLiteral("EndDate"));
         const int cAmount = rs.columnIndex(QStringLiteral("AmountValue"));
+        QList<int> cExtra;
+        for (qsizetype e = 0; e < s.extraFields.size(); ++e)
+            cExtra << rs.columnIndex(QStringLiteral("Extra%1").arg(e));
+        const qsizetype firstRow = rows.size();
         for (const QVariantList &r : rs.rows) {
             AbsenceInput a;
             a.staffNo = r.value(cStaff).toString();
@@ -176,12 +203,30 @@ ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &co
             a.start = r.value(cStart).toDateTime().date();
             a.end = r.value(cEnd).toDateTime().date();
             a.amount = r.value(cAmount).toDouble();
+            for (int c : cExtra)
+                a.extra << r.value(c).toString();
             if (!a.start.isValid() || !a.end.isValid())
                 continue; // an absence without both dates covers no day
             AddAbsenceToReport(a, s.options, rows);
         }
+        if (s.options.showAll)
+            AddEmployeesWithoutAbsences(*db, s, listed);
+        if (s.showPay)
+            AddPayCosts(*db, rows, firstRow, s.costIncrease);
+        if (s.pointInTime)
+            pointInTime << ReadPointInTime(*db, s.field1Column, s.field2Column, s.pitDate, s.pitEvent1, s.pitEvent2);
     }
-    return BuildReportTables(std::move(rows), s.options, hasField2);
+    if (s.pointInTime)
+        ApplyPointInTime(rows, pointInTime);
+    ReportTables tables = BuildReportTables(std::move(rows), s.options, hasField2, listed);
+    if (extras) {
+        extras->pointInTime = pointInTime;
+        extras->pitValues = FillPointInTimeValueTotals(pointInTime, s.options.periodStart, s.options.periodEnd);
+        extras->pitPairs = hasField2 ? FillPointInTimePairTotals(pointInTime, s.options.periodStart, s.options.periodEnd)
+                                     : QList<PointInTimeTotal>();
+        extras->certified = FillCertifiedReport(tables.absences);
+    }
+    return tables;
 }
 
 } // namespace absrep

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "uAbsCalc.h"
+#include "uAbsExtra.h"
+#include "uAbsFilter.h"
+#include "uRepFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +53,27 @@ struct RunSelection
     QString group;          // group name, or empty
     bool useSpecialField = false;
     QString hoursFieldName = QStringLiteral("NABSHOURS");
+    // The named filter's conditions (rows without a column add nothing).
+    QList<FilterCondition> namedFilter;
+    // The ticked additional fields: one column each after column 16 of the absence rows.
+    QList<AdditionalField> extraFields;
+    bool showPay = false;                        // "Show Pay"
+    QString costIncrease = QStringLiteral("10.5"); // "Increase Cost by" (%)
+    bool pointInTime = false;                    // "Point in time"
+    QDate pitDate;
+    QString pitEvent1, pitEvent2;                // "Career Event", "Career Event 2"
+};
+
+// What a run refuses before it reads anything (empty when it may run): no ticked category.
+QString CheckRunSelection(const RunSelection &selection);
+
+// The results of a run besides the report tables.
+struct RunExtras
+{
+    QList<PointInTimeRow> pointInTime;
+    QList<PointInTimeTotal> pitValues;
+    QList<PointInTimeTotal> pitPairs;
+    CertifiedTable certified;
 };
 
 // The statement of one database with its bound values.
@@ -80,7 +104,8 @@ using RunProgress = std::function<bool(int index, int count, const QString &desc
 // The run: each ticked database in list order, its absences in one query, cut into rows,
 // then every table. Raises DbError when a database cannot be read and
 // std::invalid_argument when report field 1 has no column.
+// With extras, also the point-in-time lists and the certified table.
 ReportTables RunAbsenceReport(const RunSelection &selection, const DatabaseConnector &connect,
-                              const RunProgress &progress = {});
+                              const RunProgress &progress = {}, RunExtras *extras = nullptr);
 
 } // namespace absrep

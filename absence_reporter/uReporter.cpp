@@ -146,4 +146,9 @@ bool IsReporterAdministrator(Database &central, const QString &userCode)
     return flag == QLatin1String("TRUE") || flag == QLatin1String("1");
 }
 
+void WriteReporterSetting(const QString &section, const QString &key, const QString &text)
+{
+    IniFile(LarveshIniFile()).writeString(section, key, text);
+}
+
 } // namespace absrep

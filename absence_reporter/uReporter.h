@@ -68,6 +68,9 @@ QString FieldNameOfCaption(Database &global, const QString &caption);
 // table. Raises DbError.
 bool IsReporterAdministrator(Database &central, const QString &userCode);
 
+// Writes one key of Larvesh.ini. Raises IniFileError.
+void WriteReporterSetting(const QString &section, const QString &key, const QString &text);
+
 // The reporter's product code and the captions of its boxes.
 inline constexpr const char *ProductCode = "Morvane";
 

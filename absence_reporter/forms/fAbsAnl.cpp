@@ -6,17 +6,32 @@
 #include "IniFile.h"
 #include "UnityId.h"
 #include "WidgetFactory.h"
+#include "fFilterSim.h"
+#include "fRepExcel.h"
 #include "fRepProgress.h"
+#include "fSelField.h"
+#include "fSelFilters.h"
 #include "fChaGrid.h"
 #include "fRepSettings.h"
 #include "uAbsAnlData.h"
 #include "uReporter.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QValueAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -247,7 +262,14 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     cbxcALCwd = widgets::checkBox(pnlOptions, "cbxcALCwd", QStringLiteral("Allow recalculation of working days/hours"));
     cbx7to5 = widgets::checkBox(pnlOptions, "cbx7to5", QStringLiteral("Convert from 7 day to 5 day"));
     cbxExecOnReport = widgets::checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary based on report fields"));
-    cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in Time"));
+    cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in time"));
+    dtpPIT = widgets::make<QDateEdit>(pnlOptions, "dtpPIT");
+    dtpPIT->setDate(QDate::currentDate());
+    edtEvent1 = widgets::lineEdit(pnlOptions, "edtEvent1");
+    edtEvent2 = widgets::lineEdit(pnlOptions, "edtEvent2");
+    cbxRepHours->setProperty("note", QStringLiteral("Used the hours columns for the report"));
+    cbxShowAll->setProperty("note", QStringLiteral("(Untick if you wish to restict by a field)"));
+    cbxUsedAbsTypes->setProperty("note", QStringLiteral("(Requires a reboot to take affect)"));
 
     // The commands, five to a row, "Run Reports" last.
     auto *buttons = new QGridLayout;
@@ -279,10 +301,9 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     connect(cmdFields, &QPushButton::clicked, this, &TfrmAbsAnl::cmdFieldsClick);
     connect(cmdSettings, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSettingsClick);
     connect(cmdRun, &QPushButton::clicked, this, &TfrmAbsAnl::cmdRunClick);
-    // Dialogs of other parts of the reporter that are not in this window yet.
-    for (QPushButton *b : {cmdFilters, cmdAddFields, cmdSaveReport})
-        connect(b, &QPushButton::clicked, this,
-                [b] { KESTRUM_UNITY_ID::showBox(QStringLiteral("\"%1\" is not available in this version.").arg(b->text())); });
+    connect(cmdFilters, &QPushButton::clicked, this, &TfrmAbsAnl::cmdFiltersClick);
+    connect(cmdAddFields, &QPushButton::clicked, this, &TfrmAbsAnl::xpButton12Click);
+    connect(cmdSaveReport, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSaveSettingsClick);
     connect(cboField, &QComboBox::activated, this, &TfrmAbsAnl::cboFieldChange);
 
     tabAnalysis = new QWidget;
@@ -299,18 +320,269 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     grdGroupPer = widgets::readOnlyTable(nullptr, "grdGroupPer");
     grdCombinePer = widgets::readOnlyTable(nullptr, "grdCombinePer");
     grdThreshold = widgets::readOnlyTable(nullptr, "grdThreshold");
-    pgcAnalysis->addTab(grdAbsReport, QStringLiteral("Absence Report"));
-    pgcAnalysis->addTab(grdEmp, QStringLiteral("Employee"));
-    pgcAnalysis->addTab(grdGroup, QStringLiteral("Group"));
-    pgcAnalysis->addTab(grdCombine, QStringLiteral("Group2"));
-    pgcAnalysis->addTab(grdEmpPer, QStringLiteral("Employee %"));
-    pgcAnalysis->addTab(grdGroupPer, QStringLiteral("Group %"));
-    pgcAnalysis->addTab(grdCombinePer, QStringLiteral("Group 2 %"));
-    pgcAnalysis->addTab(grdThreshold, QStringLiteral("Threshold"));
+    grdCert = widgets::readOnlyTable(nullptr, "grdCert");
+    GrdEmpLst = widgets::readOnlyTable(nullptr, "GrdEmpLst");
+    grdField1 = widgets::readOnlyTable(nullptr, "grdField1");
+    grdCombo = widgets::readOnlyTable(nullptr, "grdCombo");
+    QWidget *absPage = gridPage(grdAbsReport, "btnExcelAbs", QStringLiteral("Absence Report"));
+    cmdSaveCsv = widgets::pushButton(absPage, "cmdSaveCsv", QStringLiteral("Save to CSV"));
+    cmdLoadCsv = widgets::pushButton(absPage, "cmdLoadCsv", QStringLiteral("Load from CSV"));
+    if (auto *bar = absPage->findChild<QHBoxLayout *>(QStringLiteral("barButtons"))) {
+        bar->insertWidget(0, cmdLoadCsv);
+        bar->insertWidget(0, cmdSaveCsv);
+    }
+    connect(cmdSaveCsv, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSaveCsvClick);
+    connect(cmdLoadCsv, &QPushButton::clicked, this, &TfrmAbsAnl::cmdLoadCsvClick);
+    gridPage(grdEmp, "btnExcelEmp", QStringLiteral("Employee"));
+    gridPage(grdGroup, "btnExcelGroup", QStringLiteral("Group"));
+    gridPage(grdCombine, "btnExcelCombine", QStringLiteral("Group2"));
+    gridPage(grdEmpPer, "btnExcelEmpPer", QStringLiteral("Employee %"));
+    gridPage(grdGroupPer, "btnExcelGroupPer", QStringLiteral("Group %"));
+    gridPage(grdCombinePer, "btnExcelCombinePer", QStringLiteral("Group 2 %"));
+    gridPage(grdThreshold, "btnExcelThreshold", QStringLiteral("Threshold"));
+    gridPage(grdCert, "btnExcelCert", QStringLiteral("Cert. v Uncert."));
+    // Point in Time: the employee list above the two totals tables.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabPit"));
+        auto *v = new QVBoxLayout(page);
+        auto *totals = new QHBoxLayout;
+        totals->addWidget(grdField1);
+        totals->addWidget(grdCombo);
+        v->addWidget(GrdEmpLst, 2);
+        v->addLayout(totals, 1);
+        auto *bar = new QHBoxLayout;
+        bar->addStretch();
+        for (QTableWidget *g : {GrdEmpLst, grdField1, grdCombo}) {
+            auto *b = widgets::pushButton(page, (QByteArray("btnExcel") + g->objectName().toLatin1()).constData(),
+                                          QStringLiteral("Write to Excel"));
+            b->setToolTip(g == GrdEmpLst ? QStringLiteral("Employees") : g == grdField1 ? QStringLiteral("Field totals")
+                                                                                        : QStringLiteral("Pair totals"));
+            excelButtons.insert(g, b);
+            connect(b, &QPushButton::clicked, this, [this, g] { WriteGridToExcel(g, objectName(), this); });
+            bar->addWidget(b);
+        }
+        v->addLayout(bar);
+        pgcAnalysis->addTab(page, QStringLiteral("Point in Time"));
+        pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(page), false);
+    }
+    // Sick Leave Tracking: the allowance of each service band, Generate and the table.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabSLT"));
+        auto *v = new QVBoxLayout(page);
+        auto *bands = new QHBoxLayout;
+        auto allowance = [&](QLineEdit *&edit, const char *name, const QString &caption) {
+            edit = widgets::lineEdit(page, name, QStringLiteral("0"));
+            edit->setMaximumWidth(60);
+            bands->addWidget(new QLabel(caption));
+            bands->addWidget(edit);
+        };
+        allowance(edtAllow0to6, "edtAllow0to6", QStringLiteral("0 to 6 Months"));
+        allowance(edtAllow6to24, "edtAllow6to24", QStringLiteral("6 to 24 Months"));
+        allowance(edtAllow24to60, "edtAllow24to60", QStringLiteral("24 to 60 Months"));
+        allowance(edtAllow60Plus, "edtAllow60Plus", QStringLiteral("60 Months plus"));
+        edtDateOfReport = widgets::lineEdit(page, "edtDateOfReport");
+        edtDateOfReport->hide();
+        bands->addStretch();
+        btnGenerate = widgets::pushButton(page, "btnGenerate", QStringLiteral("Generate"));
+        bands->addWidget(btnGenerate);
+        v->addLayout(bands);
+        grdSLT = widgets::readOnlyTable(page, "grdSLT");
+        v->addWidget(grdSLT, 1);
+        lblSltMonth = widgets::label(page, "lblSltMonth", QString());
+        auto *bar = new QHBoxLayout;
+        bar->addWidget(lblSltMonth);
+        bar->addStretch();
+        auto *excel = widgets::pushButton(page, "btnExcelSLT", QStringLiteral("Write to Excel"));
+        bar->addWidget(excel);
+        v->addLayout(bar);
+        excelButtons.insert(grdSLT, excel);
+        connect(excel, &QPushButton::clicked, this, [this] { WriteGridToExcel(grdSLT, objectName(), this); });
+        connect(btnGenerate, &QPushButton::clicked, this, &TfrmAbsAnl::btnGenerateClick);
+        pgcAnalysis->addTab(page, QStringLiteral("Sick Leave Tracking"));
+    }
+    // Emerging Business Issues: the weeks to report, the analysis field and week end day.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabEBI"));
+        auto *h = new QHBoxLayout(page);
+        auto *left = new QVBoxLayout;
+        cboAnlField = widgets::make<QComboBox>(page, "cboAnlField");
+        cboAnlDay = widgets::make<QComboBox>(page, "cboAnlDay");
+        cboAnlDay->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+                             QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday"), QString()});
+        auto *form = new QFormLayout;
+        form->addRow(QStringLiteral("Analysis Field"), cboAnlField);
+        form->addRow(QStringLiteral("Week Ends on :"), cboAnlDay);
+        left->addLayout(form);
+        grdEBIWkSel = widgets::readOnlyTable(page, "grdEBIWkSel",
+                                             {QStringLiteral("Select"), QStringLiteral("Week No"), QStringLiteral("Week End Date"),
+                                              QStringLiteral("Status")});
+        grdEBIWkSel->setColumnWidth(0, 50);
+        grdEBIWkSel->setColumnWidth(1, 60);
+        left->addWidget(grdEBIWkSel, 1);
+        btnGenerateEBI = widgets::pushButton(page, "btnGenerateEBI", QStringLiteral("Generate"));
+        left->addWidget(btnGenerateEBI);
+        h->addLayout(left, 2);
+        auto *right = new QVBoxLayout;
+        grdEBI = widgets::readOnlyTable(page, "grdEBI",
+                                        {QStringLiteral("Week No"), QStringLiteral("Week End Date"), QStringLiteral("Department"),
+                                         QStringLiteral("Days Taken")});
+        right->addWidget(grdEBI, 1);
+        auto *excel = widgets::pushButton(page, "btnExcelEBI", QStringLiteral("Write to Excel"));
+        right->addWidget(excel, 0, Qt::AlignRight);
+        h->addLayout(right, 3);
+        excelButtons.insert(grdEBI, excel);
+        connect(excel, &QPushButton::clicked, this, [this] { WriteGridToExcel(grdEBI, objectName(), this); });
+        connect(btnGenerateEBI, &QPushButton::clicked, this, &TfrmAbsAnl::btnGenerateEBIClick);
+        connect(grdEBIWkSel, &QTableWidget::cellClicked, this, [this](int row, int column) {
+            if (column == 0 && grdEBIWkSel->item(row, 0))
+                grdEBIWkSel->item(row, 0)->setText(grdEBIWkSel->item(row, 0)->text() == QLatin1String("Y") ? QStringLiteral("N")
+                                                                                                           : QStringLiteral("Y"));
+        });
+        connect(cboAnlDay, &QComboBox::activated, this, [this] { Globals().ebiWeekDay = cboAnlDay->currentIndex() + 1; });
+        pgcAnalysis->addTab(page, QStringLiteral("Emerging Business Issues"));
+    }
+    // Trends: the absence days of the period by weekday.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabTrends"));
+        auto *v = new QVBoxLayout(page);
+        auto *options = new QHBoxLayout;
+        options->addWidget(new QLabel(QStringLiteral("Report By")));
+        chkEmployee = widgets::checkBox(page, "chkEmployee", QStringLiteral("Employee"), true);
+        chkDept = widgets::checkBox(page, "chkDept", QStringLiteral("Department"));
+        chkField1 = widgets::checkBox(page, "chkField1", QStringLiteral("Field 1"));
+        chkOverall = widgets::checkBox(page, "chkOverall", QStringLiteral("Overall Report"));
+        for (QCheckBox *b : {chkEmployee, chkDept, chkField1, chkOverall})
+            options->addWidget(b);
+        options->addStretch();
+        btnGenAbsByDay = widgets::pushButton(page, "btnGenAbsByDay", QStringLiteral("Generate"));
+        options->addWidget(btnGenAbsByDay);
+        v->addLayout(options);
+        grdAbsByDay = widgets::readOnlyTable(page, "grdAbsByDay",
+                                             {QStringLiteral("Staff No"), QStringLiteral("Name"), QStringLiteral("Month"),
+                                              QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+                                              QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")});
+        grdAbsByDay->setColumnWidth(0, 75);
+        grdAbsByDay->setColumnWidth(1, 180);
+        grdAbsByDay->setColumnWidth(2, 90);
+        for (int c = 3; c < 10; ++c)
+            grdAbsByDay->setColumnWidth(c, 80);
+        v->addWidget(grdAbsByDay, 1);
+        auto *excel = widgets::pushButton(page, "btnExcelAbsByDay", QStringLiteral("Write to Excel"));
+        v->addWidget(excel, 0, Qt::AlignRight);
+        excelButtons.insert(grdAbsByDay, excel);
+        connect(excel, &QPushButton::clicked, this, [this] { WriteGridToExcel(grdAbsByDay, objectName(), this); });
+        connect(btnGenAbsByDay, &QPushButton::clicked, this, &TfrmAbsAnl::btnGenAbsByDayClick);
+        connect(chkEmployee, &QCheckBox::clicked, this, &TfrmAbsAnl::chkEmployeeClick);
+        connect(chkDept, &QCheckBox::clicked, this, &TfrmAbsAnl::chkDeptClick);
+        connect(chkField1, &QCheckBox::clicked, this, [this] {
+            // By report field 1 instead of the analysis field (and not by employee).
+            chkDept->setChecked(false);
+            chkEmployee->setChecked(!chkEmployee->isChecked());
+            grdAbsByDay->setColumnWidth(0, chkField1->isChecked() ? 0 : 75);
+            grdAbsByDay->horizontalHeaderItem(1)->setText(chkField1->isChecked() ? cboField->currentText() : QStringLiteral("Name"));
+            grdAbsByDay->setRowCount(0);
+        });
+        pgcAnalysis->addTab(page, QStringLiteral("Trends"));
+    }
     pgcMain->addTab(tabAnalysis, QStringLiteral("Analysis"));
-    tabReports = new QWidget;
-    tabReports->setObjectName(QStringLiteral("tabReports"));
+    tabReports = buildReportsPage();
     pgcMain->addTab(tabReports, QStringLiteral("Reports"));
+
+    // Graph: one bar per group of the group table (or its percentages).
+    {
+        auto *v = new QVBoxLayout(tabGraph);
+        chtGroup = new QChartView(tabGraph);
+        chtGroup->setObjectName(QStringLiteral("chtGroup"));
+        chtGroup->setRenderHint(QPainter::Antialiasing);
+        v->addWidget(chtGroup, 1);
+        auto *bar = new QHBoxLayout;
+        cbxPercent = widgets::checkBox(tabGraph, "cbxPercent", QStringLiteral("Use percentage amounts"));
+        cmdShowChart = widgets::pushButton(tabGraph, "cmdShowChart", QStringLiteral("Show Chart"));
+        cmdPrintChart = widgets::pushButton(tabGraph, "cmdPrintChart", QStringLiteral("Print"));
+        bar->addWidget(cbxPercent);
+        bar->addStretch();
+        bar->addWidget(cmdShowChart);
+        bar->addWidget(cmdPrintChart);
+        v->addLayout(bar);
+        connect(cmdShowChart, &QPushButton::clicked, this, &TfrmAbsAnl::cmdShowChartClick);
+        connect(cmdPrintChart, &QPushButton::clicked, this, &TfrmAbsAnl::cmdPrintChartClick);
+    }
+}
+
+QWidget *TfrmAbsAnl::gridPage(QTableWidget *grid, const char *excelName, const QString &caption)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tab") + grid->objectName());
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->addWidget(grid, 1);
+    auto *bar = new QHBoxLayout;
+    bar->setObjectName(QStringLiteral("barButtons"));
+    bar->addStretch();
+    auto *excel = widgets::pushButton(page, excelName, QStringLiteral("Write to Excel"));
+    bar->addWidget(excel);
+    v->addLayout(bar);
+    excelButtons.insert(grid, excel);
+    connect(excel, &QPushButton::clicked, this, [this, grid] { WriteGridToExcel(grid, objectName(), this); });
+    pgcAnalysis->addTab(page, caption);
+    return page;
+}
+
+QWidget *TfrmAbsAnl::buildReportsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabReports"));
+    auto *v = new QVBoxLayout(page);
+    grdReports = widgets::readOnlyTable(page, "grdReports", {QStringLiteral("Report Name"), QStringLiteral("File Name")});
+    grdReports->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdReports->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdReports->setColumnWidth(0, 260);
+    grdReports->horizontalHeader()->setStretchLastSection(true);
+    v->addWidget(grdReports, 1);
+    auto *grid = new QGridLayout;
+    cboPeriod = widgets::make<QComboBox>(page, "cboPeriod");
+    cboPeriod->addItems({QStringLiteral("Fixed dates"), QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Quarter")});
+    dtpRepStart = widgets::make<QDateEdit>(page, "dtpRepStart");
+    dtpRepEnd = widgets::make<QDateEdit>(page, "dtpRepEnd");
+    for (QDateEdit *d : {dtpRepStart, dtpRepEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    cboYear = widgets::make<QComboBox>(page, "cboYear");
+    cboMonth = widgets::make<QComboBox>(page, "cboMonth");
+    for (int m = 1; m <= 12; ++m)
+        cboMonth->addItem(QString::number(m));
+    cboMonthYear = widgets::make<QComboBox>(page, "cboMonthYear");
+    cboQuarter = widgets::make<QComboBox>(page, "cboQuarter");
+    cboQuarter->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    cboQuarterYear = widgets::make<QComboBox>(page, "cboQuarterYear");
+    cmdSelectReport = widgets::pushButton(page, "cmdSelectReport", QStringLiteral("Select Report"));
+    cmdDeleteReport = widgets::pushButton(page, "cmdDeleteReport", QStringLiteral("Delete Report"));
+    grid->addWidget(new QLabel(QStringLiteral("Period")), 0, 0);
+    grid->addWidget(cboPeriod, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Start Date")), 0, 2);
+    grid->addWidget(dtpRepStart, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("End Date")), 0, 4);
+    grid->addWidget(dtpRepEnd, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Year")), 1, 0);
+    grid->addWidget(cboYear, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Month")), 1, 2);
+    grid->addWidget(cboMonth, 1, 3);
+    grid->addWidget(cboMonthYear, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Quarter")), 2, 2);
+    grid->addWidget(cboQuarter, 2, 3);
+    grid->addWidget(cboQuarterYear, 2, 4);
+    grid->addWidget(cmdSelectReport, 1, 6);
+    grid->addWidget(cmdDeleteReport, 2, 6);
+    grid->setColumnStretch(7, 1);
+    v->addLayout(grid);
+    connect(cmdSelectReport, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSelectReportClick);
+    connect(cmdDeleteReport, &QPushButton::clicked, this, &TfrmAbsAnl::cmdDeleteReportClick);
+    return page;
 }
 
 TfrmAbsAnl::~TfrmAbsAnl() = default;
@@ -341,6 +613,15 @@ void TfrmAbsAnl::FormCreate()
     const QDate today = QDate::currentDate();
     dtpStart->setDate(QDate(today.year() - 1, today.month(), 1));
     dtpEnd->setDate(QDate(today.year(), today.month(), 1).addDays(-1));
+    dtpRepStart->setDate(dtpStart->date());
+    dtpRepEnd->setDate(dtpEnd->date());
+    for (QComboBox *years : {cboYear, cboMonthYear, cboQuarterYear}) {
+        years->clear();
+        for (int y = 0; y < 4; ++y)
+            years->addItem(QString::number(dtpEnd->date().year() - y));
+    }
+    edtDateOfReport->setText(dtpEnd->date().toString(QStringLiteral("dd/MM/yyyy")));
+    ListSavedReports();
 
     cbxUsedWTECON->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxUsedWTECON"), false));
     cbxRepHours->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxRepHours"), false));
@@ -355,6 +636,16 @@ void TfrmAbsAnl::FormCreate()
     cbxConvert->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("convert"), false));
     cbxReason->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Showreason"), false));
     cbxPit->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowPit"), false));
+    dtpPIT->setDate(lar.readDate(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITDATE"), QDate::currentDate()));
+    edtAllow0to6->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow0to6"), QStringLiteral("0")));
+    edtAllow6to24->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow6to24"), QStringLiteral("0")));
+    edtAllow24to60->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow24to60"), QStringLiteral("0")));
+    edtAllow60Plus->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow60Plus"), QStringLiteral("0")));
+    cboAnlDay->setCurrentIndex(std::max(0, cboAnlDay->findText(lar.readString(QStringLiteral("EBISettings"), QStringLiteral("AnlDay"),
+                                                                              QStringLiteral("Friday")))));
+    g.ebiWeekDay = cboAnlDay->currentIndex() + 1;
+    edtEvent1->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField1")));
+    edtEvent2->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField2")));
 
     try {
         ConnectGlobalDatabase(*GlbAbsAnl);
@@ -368,6 +659,10 @@ void TfrmAbsAnl::FormCreate()
                                                                                  QStringLiteral("Department")))));
         cboField2->setCurrentIndex(std::max(0, cboField2->findText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Field2")))));
         g.ebiFieldName = FieldNameOfCaption(*GlbAbsAnl, g.ebiFieldCaption);
+        cboAnlField->addItems(captions);
+        cboAnlField->setCurrentIndex(std::max(0, cboAnlField->findText(lar.readString(QStringLiteral("EBISettings"),
+                                                                                      QStringLiteral("AnlField"),
+                                                                                      QStringLiteral("Department")))));
     } catch (const DbError &e) {
         KESTRUM_UNITY_ID::showBox(e.message());
     }
@@ -391,6 +686,7 @@ void TfrmAbsAnl::FormCreate()
     } catch (const DbError &e) {
         KESTRUM_UNITY_ID::showBox(e.message());
     }
+    FillWeekList();
     cboFieldChange();
 }
 
@@ -473,7 +769,7 @@ void TfrmAbsAnl::cmdFieldsClick()
 
 void TfrmAbsAnl::cmdSettingsClick()
 {
-    TfrmSettings dialog(pnlOptions, this);
+    TfrmSettings dialog(this, pnlOptions, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.TakeValuesBack();
@@ -516,6 +812,12 @@ RunSelection TfrmAbsAnl::Selection() const
     s.group = cboGroups->currentText();
     s.useSpecialField = cbxHours->isChecked();
     s.hoursFieldName = Globals().hoursFieldName;
+    s.showPay = cbxPay->isChecked();
+    s.costIncrease = edtCost->text();
+    s.pointInTime = cbxPit->isChecked();
+    s.pitDate = dtpPIT->date();
+    s.pitEvent1 = edtEvent1->text();
+    s.pitEvent2 = edtEvent2->text();
     return s;
 }
 
@@ -544,11 +846,20 @@ void TfrmAbsAnl::saveRunSettings()
     lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowPit"), cbxPit->isChecked());
     lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Showreason"), cbxReason->isChecked());
     lar.writeBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("convert"), cbxConvert->isChecked());
+    lar.writeDate(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITDATE"), dtpPIT->date());
+    lar.writeString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField1"), edtEvent1->text());
+    lar.writeString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITField2"), edtEvent2->text());
     StoreTickValues(larvesh(), QStringLiteral("reason"), reasons);
 }
 
 void TfrmAbsAnl::cmdRunClick()
 {
+    // A run without a ticked category is refused before anything is stored.
+    const QString refusal = CheckRunSelection(Selection());
+    if (!refusal.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(refusal);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct CursorBack
     {
@@ -559,8 +870,14 @@ void TfrmAbsAnl::cmdRunClick()
     } catch (const std::exception &e) {
         KESTRUM_UNITY_ID::showBox(QString::fromUtf8(e.what()));
     }
-    pgcMain->setCurrentWidget(tabAnalysis);
     RunSelection s = Selection();
+    pgcMain->setCurrentWidget(tabAnalysis);
+    // The ticked additional fields become columns of the absence rows; the named filter's
+    // conditions restrict the statement.
+    s.extraFields = TickedAdditionalFields(ReadAdditionalFields(AdditionalFieldsFile()));
+    m_extraFields = s.extraFields;
+    if (!edtFilter->text().isEmpty())
+        s.namedFilter = ReadFilter(FilterFile(FilterFolder(), edtFilter->text()));
     try {
         s.field1Column = FieldNameOfCaption(*GlbAbsAnl, s.field1Caption);
         if (!s.field2Caption.isEmpty())
@@ -585,7 +902,7 @@ void TfrmAbsAnl::cmdRunClick()
             progress.pbrProgress1->setValue(count > 0 ? index * 100 / count : 0);
             QCoreApplication::processEvents();
             return true;
-        });
+        }, &lastExtras);
     } catch (const std::exception &e) {
         const auto *db = dynamic_cast<const DbError *>(&e);
         KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));
@@ -617,6 +934,21 @@ void TfrmAbsAnl::fillTables()
             rows);
 
     const QString work = hours ? QStringLiteral("Work Hrs") : QStringLiteral("Work Days");
+    // The additional columns after column 16, headed with their captions.
+    const QList<AdditionalField> &ticked = m_extraFields;
+    for (qsizetype i = 0; i < ticked.size(); ++i) {
+        const int column = grdAbsReport->columnCount();
+        grdAbsReport->insertColumn(column);
+        auto *header = new QTableWidgetItem(ticked.at(i).caption);
+        header->setData(Qt::UserRole, ticked.at(i).column);
+        grdAbsReport->setHorizontalHeaderItem(column, header);
+        grdAbsReport->setColumnWidth(column, 100);
+        for (int r = 0; r < t.absences.size(); ++r)
+            grdAbsReport->setItem(r, column, new QTableWidgetItem(t.absences[r].extra.value(i)));
+    }
+    grdAbsReport->setColumnHidden(15, !pay);
+    grdAbsReport->setColumnHidden(16, !pay);
+
     rows.clear();
     for (const EmployeeTotal &e : t.employees)
         rows << KESTRUM_UNITY_ID::employeeRow(e);
@@ -675,6 +1007,622 @@ void TfrmAbsAnl::fillTables()
             rows);
 
     const bool pairs = t.hasField2;
-    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine), pairs);
-    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer), pairs);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine->parentWidget()), pairs);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer->parentWidget()), pairs);
+    fillExtraTables();
+}
+
+void TfrmAbsAnl::fillExtraTables()
+{
+    const RunExtras &x = lastExtras;
+    const QString f1 = cboField->currentText();
+    const QString f2 = cboField2->currentText();
+    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    QList<QVariantList> rows;
+    for (const PointInTimeRow &p : x.pointInTime)
+        rows << QVariantList{p.staffNo, p.forenames, p.surname, p.field1, p.field1At, p.field2, p.field2At,
+                             p.joined.toString(dateFormat),
+                             p.left.isValid() ? p.left.toString(dateFormat) : QStringLiteral("N/A"), p.wte};
+    KESTRUM_UNITY_ID::setGrid(GrdEmpLst,
+                              {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1,
+                               f1 + QStringLiteral(" at date"), f2, f2.isEmpty() ? QString() : f2 + QStringLiteral(" at date"),
+                               QStringLiteral("Join"), QStringLiteral("Leaving"), QStringLiteral("WTE")},
+                              rows);
+    GrdEmpLst->setColumnHidden(5, f2.isEmpty());
+    GrdEmpLst->setColumnHidden(6, f2.isEmpty());
+    rows.clear();
+    for (const PointInTimeTotal &t : x.pitValues)
+        rows << QVariantList{t.value1, t.total};
+    KESTRUM_UNITY_ID::setGrid(grdField1, {f1, QStringLiteral("Total")}, rows);
+    rows.clear();
+    for (const PointInTimeTotal &t : x.pitPairs)
+        rows << QVariantList{t.value1, t.value2, t.total};
+    KESTRUM_UNITY_ID::setGrid(grdCombo, {f1, f2, QStringLiteral("Total")}, rows);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(GrdEmpLst->parentWidget()), cbxPit->isChecked());
+
+    // Certified and uncertified sick leave: labels, the total and one column per value.
+    const CertifiedTable &c = x.certified;
+    grdCert->clear();
+    grdCert->setColumnCount(int(2 + c.values.size()));
+    grdCert->setRowCount(11);
+    QStringList headers{dtpStart->date().toString(dateFormat) + QStringLiteral(" - ") + dtpEnd->date().toString(dateFormat),
+                        QStringLiteral("Total")};
+    headers << c.values;
+    grdCert->setHorizontalHeaderLabels(headers);
+    const QStringList labels = CertifiedRowLabels();
+    auto figures = [](const CertifiedFigures &f) {
+        return QList<double>{f.overall, 0, f.certified, 0, f.longTerm, 0, f.shortTerm, 0, f.uncertified, 0, f.overall};
+    };
+    auto general = [](double v) { return QString::number(v, 'g', 15); };
+    for (int r = 0; r < 11; ++r) {
+        grdCert->setItem(r, 0, new QTableWidgetItem(labels.at(r)));
+        if (labels.at(r).isEmpty())
+            continue;
+        grdCert->setItem(r, 1, new QTableWidgetItem(general(figures(c.total).at(r))));
+        for (int v = 0; v < c.values.size(); ++v)
+            grdCert->setItem(r, 2 + v, new QTableWidgetItem(general(figures(c.columns.at(v)).at(r))));
+    }
+    grdCert->setColumnWidth(0, 200);
+    for (int col = 2; col < grdCert->columnCount(); ++col)
+        grdCert->setColumnWidth(col, 160);
+}
+
+// ---- Reports page ----------------------------------------------------------------------
+
+void TfrmAbsAnl::ListSavedReports()
+{
+    const QList<SavedReport> reports = absrep::ListSavedReports(ReportsFolder());
+    grdReports->setRowCount(int(reports.size()));
+    for (int r = 0; r < reports.size(); ++r) {
+        grdReports->setItem(r, 0, new QTableWidgetItem(reports[r].name));
+        grdReports->setItem(r, 1, new QTableWidgetItem(reports[r].path));
+    }
+    if (!reports.isEmpty())
+        grdReports->selectRow(0);
+}
+
+ReportDefinition TfrmAbsAnl::CurrentDefinition() const
+{
+    auto ticks = [](const QList<TickItem> &items) {
+        TickList list;
+        for (const TickItem &i : items)
+            list.append({i.text, i.ticked});
+        return list;
+    };
+    ReportDefinition d;
+    d.databases = ticks(databases);
+    d.categories = ticks(categories);
+    d.reasons = ticks(reasons);
+    d.fieldValues = ticks(fieldValues);
+    for (int m = 0; m < 12; ++m)
+        d.months[size_t(m)] = spMonths[m]->value();
+    d.pit = cbxPit->isChecked();
+    d.pitDate = dtpPIT->date();
+    d.pitField1 = edtEvent1->text();
+    d.pitField2 = edtEvent2->text();
+    d.start = dtpStart->date();
+    d.end = dtpEnd->date();
+    d.field1 = cboField->currentText();
+    d.field2 = cboField2->currentText();
+    d.work = spWork->value();
+    d.thres = spThres->value();
+    d.group = cboGroups->currentText();
+    d.calcWD = cbxcALCwd->isChecked();
+    d.wte = cbxWTE->isChecked();
+    d.all = cbxShowAll->isChecked();
+    d.convert = cbxConvert->isChecked();
+    d.con7to5 = cbx7to5->isChecked();
+    d.execOnReport = cbxExecOnReport->isChecked();
+    d.reason = cbxReason->isChecked();
+    d.hours = cbxHours->isChecked();
+    d.filter = edtFilter->text();
+    d.conHours = cbxConHours->isChecked();
+    d.usedWTECON = cbxUsedWTECON->isChecked();
+    d.repHours = cbxRepHours->isChecked();
+    d.pay = cbxPay->isChecked();
+    d.defaultHours = edtDefaultHours->text();
+    d.cost = edtCost->text();
+    return d;
+}
+
+void TfrmAbsAnl::ApplyDefinition(const ReportDefinition &d)
+{
+    auto ticks = [](QList<TickItem> &items, const TickList &list) {
+        for (int i = 0; i < items.size() && i < list.size(); ++i)
+            items[i].ticked = list.at(i).second;
+    };
+    ticks(databases, d.databases);
+    ticks(categories, d.categories);
+    ticks(reasons, d.reasons);
+    ticks(fieldValues, d.fieldValues);
+    cbxConHours->setChecked(d.conHours);
+    cbxRepHours->setChecked(d.repHours);
+    cbxPay->setChecked(d.pay);
+    cbxUsedWTECON->setChecked(d.usedWTECON);
+    edtDefaultHours->setText(d.defaultHours);
+    edtCost->setText(d.cost);
+    for (int m = 0; m < 12; ++m)
+        spMonths[m]->setValue(d.months[size_t(m)]);
+    cbxPit->setChecked(d.pit);
+    dtpPIT->setDate(d.pitDate);
+    edtEvent1->setText(d.pitField1);
+    edtEvent2->setText(d.pitField2);
+    // Selecting the caption does not refill the values list.
+    cboField->setCurrentIndex(cboField->findText(d.field1));
+    cboField2->setCurrentIndex(std::max(0, cboField2->findText(d.field2)));
+    spWork->setValue(d.work);
+    spThres->setValue(d.thres);
+    cboGroups->setCurrentIndex(std::max(0, cboGroups->findText(d.group)));
+    cbxWTE->setChecked(d.wte);
+    cbxShowAll->setChecked(d.all);
+    cbxConvert->setChecked(d.convert);
+    cbx7to5->setChecked(d.con7to5);
+    cbxExecOnReport->setChecked(d.execOnReport);
+    cbxReason->setChecked(d.reason);
+    cbxHours->setChecked(d.hours);
+    edtFilter->setText(d.filter);
+    cbxcALCwd->setChecked(d.calcWD);
+}
+
+void TfrmAbsAnl::cmdSaveSettingsClick()
+{
+    QString name;
+    if (!DialogService::instance().inputQuery(QStringLiteral("Report"), QStringLiteral("Please enter report name"), name)
+        || name.trimmed().isEmpty())
+        return;
+    ReportDefinition d = CurrentDefinition();
+    d.name = name;
+    try {
+        SaveReportDefinition(ReportsFolder(), d);
+    } catch (const std::exception &e) {
+        const auto *ini = dynamic_cast<const IniFileError *>(&e);
+        KESTRUM_UNITY_ID::showBox(ini ? ini->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    ListSavedReports();
+}
+
+void TfrmAbsAnl::LoadReportSettings(const QString &fileName)
+{
+    ApplyDefinition(LoadReportDefinition(fileName, CurrentDefinition()));
+    cmdRunClick();
+}
+
+void TfrmAbsAnl::cmdSelectReportClick()
+{
+    const int row = grdReports->currentRow();
+    if (row < 0 || !grdReports->item(row, 1))
+        return;
+    const auto choice = PeriodChoice(std::max(0, cboPeriod->currentIndex()));
+    const int year = (choice == PeriodChoice::Month     ? cboMonthYear
+                      : choice == PeriodChoice::Quarter ? cboQuarterYear
+                                                        : cboYear)
+                         ->currentText()
+                         .toInt();
+    const auto period = ReportPeriod(choice, dtpRepStart->date(), dtpRepEnd->date(), year, cboMonth->currentIndex() + 1,
+                                     cboQuarter->currentIndex() + 1);
+    dtpStart->setDate(period.first);
+    dtpEnd->setDate(period.second);
+    LoadReportSettings(grdReports->item(row, 1)->text());
+}
+
+void TfrmAbsAnl::cmdDeleteReportClick()
+{
+    const int row = grdReports->currentRow();
+    if (row < 0 || !grdReports->item(row, 1))
+        return;
+    if (DialogService::instance().messageBox(QString::fromLatin1(ProductCode),
+                                             QStringLiteral("Are you sure you wish to remove this file?"),
+                                             DialogService::Question, DialogService::Yes | DialogService::No)
+        != DialogService::Yes)
+        return;
+    QFile::remove(grdReports->item(row, 1)->text());
+    grdReports->removeRow(row);
+}
+
+// ---- Additional fields and filters ----------------------------------------------------
+
+void TfrmAbsAnl::xpButton12Click()
+{
+    QList<QPair<QString, QString>> dictionary;
+    try {
+        ConnectGlobalDatabase(*GlbAbsAnl);
+        const ResultSet rs = GlbAbsAnl->select(QStringLiteral("Select FieldName, caption from Label "
+                                                              "where Upper(TableName) = 'MASTER' order by fieldname"));
+        for (const QVariantList &r : rs.rows)
+            dictionary.append({r.value(1).toString(), r.value(0).toString()});
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    QList<AdditionalField> fields = ReadAdditionalFields(AdditionalFieldsFile());
+    QStringList captions;
+    for (int i = 0; i < cboField->count(); ++i)
+        captions << cboField->itemText(i);
+    MergeAdditionalFields(fields, captions, dictionary);
+    TfrmSelField dialog(fields, AdditionalFieldsFile(), this);
+    dialog.exec();
+}
+
+FilterContext TfrmAbsAnl::filterContext() const
+{
+    FilterContext c;
+    for (int i = 0; i < cboField->count(); ++i)
+        c.captions << cboField->itemText(i);
+    Database *global = GlbAbsAnl.get();
+    c.columnOf = [global](const QString &caption) {
+        try {
+            return global->connected() ? FieldNameOfCaption(*global, caption) : QString();
+        } catch (const DbError &) {
+            return QString();
+        }
+    };
+    c.databases = databases;
+    c.connect = m_connect;
+    c.larvesh = larvesh();
+    c.folder = FilterFolder();
+    return c;
+}
+
+void TfrmAbsAnl::cmdFiltersClick()
+{
+    if (IniFile(ReporterSettingsFile()).readBool(QStringLiteral("Filter"), QStringLiteral("New"), false)) {
+        TfrmFilterSim dialog(filterContext(), this);
+        dialog.exec();
+        return;
+    }
+    TfrmSelFilters dialog(filterContext(), this);
+    dialog.edtEmp->setText(edtEmp->text());
+    dialog.edtFilter->setText(edtFilter->text());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    edtEmp->setText(dialog.edtEmp->text().trimmed());
+    edtFilter->setText(dialog.edtFilter->text());
+}
+
+// ---- Absence rows as a table file -----------------------------------------------------
+
+void TfrmAbsAnl::cmdSaveCsvClick()
+{
+    QString name = DialogService::instance().getSaveFileName(QStringLiteral("Save to CSV"), QString(),
+                                                             QStringLiteral("CSV File (*.csv)"));
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".csv");
+    QStringList headers;
+    for (int c = 0; c < grdAbsReport->columnCount(); ++c)
+        headers << (grdAbsReport->horizontalHeaderItem(c) ? grdAbsReport->horizontalHeaderItem(c)->text() : QString());
+    try {
+        WriteCsvFile(name, AbsenceRowsTable(lastRun.absences, headers));
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmAbsAnl::cmdLoadCsvClick()
+{
+    const QString name = DialogService::instance().getOpenFileName(QStringLiteral("Load from CSV"), QString(),
+                                                                   QStringLiteral("Cvs File (*.csv)"));
+    if (!name.isEmpty())
+        LoadAbsenceRows(name);
+}
+
+void TfrmAbsAnl::LoadAbsenceRows(const QString &fileName)
+{
+    QString column1, column2;
+    try {
+        column1 = FieldNameOfCaption(*GlbAbsAnl, cboField->currentText());
+        if (!cboField2->currentText().isEmpty())
+            column2 = FieldNameOfCaption(*GlbAbsAnl, cboField2->currentText());
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    if (column1.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(QStringLiteral("Please select a Report Field"));
+        return;
+    }
+    const QList<QStringList> table = ReadCsvFile(fileName);
+    m_extraFields.clear();
+    if (!table.isEmpty())
+        for (const QString &caption : table.first().mid(17))
+            m_extraFields << AdditionalField{true, caption, QString()};
+    const RunSelection s = Selection();
+    lastRun = BuildReportTables(AbsenceRowsFromTable(table), s.options, !column2.isEmpty());
+    fillTables();
+}
+
+// ---- Group chart -------------------------------------------------------------------
+
+void TfrmAbsAnl::cmdShowChartClick()
+{
+    const bool percent = cbxPercent->isChecked();
+    auto *series = new QBarSeries;
+    double maximum = 0;
+    for (qsizetype i = 0; i < lastRun.groups.size(); ++i) {
+        const double value = percent ? lastRun.groupPercent.value(i).percentLost : lastRun.groups.at(i).total;
+        auto *set = new QBarSet(lastRun.groups.at(i).value1 + QStringLiteral(" - ") + QString::number(value, 'f', 2)
+                                + (percent ? QStringLiteral("%") : QString()));
+        *set << value;
+        series->append(set);
+        maximum = std::max(maximum, value);
+    }
+    auto *chart = new QChart;
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    x->append(cboField->currentText());
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis;
+    y->setRange(0, maximum > 0 ? maximum : 1);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->setTitle(percent ? QStringLiteral("% Lost") : QStringLiteral("Total"));
+    QChart *old = chtGroup->chart();
+    chtGroup->setChart(chart);
+    delete old;
+}
+
+void TfrmAbsAnl::cmdPrintChartClick()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintChart(printer);
+}
+
+void TfrmAbsAnl::PrintChart(QPrinter &printer)
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&printer);
+    const QRect page = painter.viewport();
+    QSize size = chtGroup->size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(chtGroup->rect());
+    chtGroup->render(&painter);
+}
+
+// ---- Day-row reports -----------------------------------------------------------------
+
+DayReportSource TfrmAbsAnl::daySource(const QString &fieldColumn) const
+{
+    DayReportSource s;
+    s.databases = databases;
+    s.connect = m_connect;
+    s.categories = TickedTexts(categories);
+    s.fieldColumn = fieldColumn;
+    s.amountColumn = cbxHours->isChecked() ? Globals().hoursFieldName : QStringLiteral("DaysLost");
+    return s;
+}
+
+void TfrmAbsAnl::FillWeekList()
+{
+    const QDate reportDate = QDate::fromString(edtDateOfReport->text(), QStringLiteral("dd/MM/yyyy"));
+    const QDate today = QDate::currentDate();
+    if (!reportDate.isValid())
+        return;
+    const QList<WeekEntry> weeks = absrep::FillWeekList(reportDate.year(), today, Globals().ebiWeekDay);
+    const QList<WeekSelectRow> rows = WeekSelection(weeks, reportDate, today, larvesh());
+    grdEBIWkSel->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        grdEBIWkSel->setItem(r, 0, new QTableWidgetItem(QStringLiteral("N")));
+        grdEBIWkSel->setItem(r, 1, new QTableWidgetItem(QString::number(rows[r].number)));
+        grdEBIWkSel->setItem(r, 2, new QTableWidgetItem(rows[r].date.toString(QStringLiteral("dd/MM/yyyy"))));
+        grdEBIWkSel->setItem(r, 3, new QTableWidgetItem(rows[r].status));
+    }
+}
+
+void TfrmAbsAnl::btnGenerateClick()
+{
+    const QStringList texts{edtAllow0to6->text(), edtAllow6to24->text(), edtAllow24to60->text(), edtAllow60Plus->text()};
+    Allowances allowances;
+    if (!ParseAllowances(texts, allowances)) {
+        KESTRUM_UNITY_ID::showBox(QStringLiteral("The allowances must be whole numbers of days."));
+        return;
+    }
+    QString column = Globals().ebiFieldName;
+    try {
+        if (column.isEmpty())
+            column = FieldNameOfCaption(*GlbAbsAnl, cboAnlField->currentText());
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    const DayReportSource source = daySource(column);
+    const QString refusal = CheckDayReportSource(source);
+    if (!refusal.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(refusal);
+        return;
+    }
+    Globals().tickedCategoryList = SelectedCategoryList(source.categories);
+    try {
+        const char *keys[] = {"Allow0to6", "Allow6to24", "Allow24to60", "Allow60Plus"};
+        for (int i = 0; i < 4; ++i)
+            WriteReporterSetting(KESTRUM_UNITY_ID::kSlt, QString::fromLatin1(keys[i]), texts[i].trimmed());
+        WriteReporterSetting(QStringLiteral("EBISettings"), QStringLiteral("AnlField"), cboAnlField->currentText());
+        WriteReporterSetting(QStringLiteral("EBISettings"), QStringLiteral("AnlDay"), cboAnlDay->currentText());
+    } catch (const IniFileError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+    }
+    pgcMain->setCurrentWidget(tabAnalysis);
+    pgcAnalysis->setCurrentWidget(grdSLT->parentWidget());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SltReport report;
+    try {
+        report = SickLeaveTracking(source, allowances, QDate::currentDate(), [](int, int, const QString &) {
+            QCoreApplication::processEvents();
+            return true;
+        });
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    edtDateOfReport->setText(report.reportDate.toString(dateFormat));
+    QStringList headers{QStringLiteral("Staff No"), QStringLiteral("Staff Name"), QStringLiteral("Dept"), QStringLiteral("Start Date"),
+                        QStringLiteral("Service in Days"), QStringLiteral("Service in Months"), QStringLiteral("Days Entitled"),
+                        QStringLiteral("Total Days to ") + QDate(report.reportYear - 1, 12, 31).toString(dateFormat)};
+    for (int m = 1; m <= 12; ++m)
+        headers << ShortMonthName(m);
+    headers << QStringLiteral("Total Sick Days Taken to Date") << QStringLiteral("Check");
+    auto general = [](double v) { return QString::number(v, 'g', 15); };
+    grdSLT->clear();
+    grdSLT->setColumnCount(int(headers.size()));
+    grdSLT->setHorizontalHeaderLabels(headers);
+    grdSLT->setRowCount(int(report.rows.size()));
+    for (int r = 0; r < report.rows.size(); ++r) {
+        const SltRow &row = report.rows[r];
+        QStringList cells{row.staffNo, row.postName, row.field, row.joined.toString(dateFormat)};
+        if (row.joined.isValid())
+            cells << QString::number(row.serviceDays) << QString::number(row.serviceMonths) << QString::number(row.allowance)
+                  << general(row.toLastYear);
+        for (int c = 0; c < cells.size(); ++c)
+            grdSLT->setItem(r, c, new QTableWidgetItem(cells[c]));
+        for (int m = 0; m < 12; ++m) {
+            if (!row.counted[size_t(m)])
+                continue;
+            auto *item = new QTableWidgetItem(general(row.months[size_t(m)]));
+            item->setBackground(QColor(0, 255, 255));
+            grdSLT->setItem(r, 8 + m, item);
+        }
+        if (row.anyMonth) {
+            grdSLT->setItem(r, 20, new QTableWidgetItem(general(row.total)));
+            grdSLT->setItem(r, 21, new QTableWidgetItem(row.check));
+        }
+        if (row.check == QLatin1String("Problem"))
+            for (int c = 0; c < grdSLT->columnCount(); ++c) {
+                if (!grdSLT->item(r, c))
+                    grdSLT->setItem(r, c, new QTableWidgetItem);
+                grdSLT->item(r, c)->setBackground(QColor(255, 166, 166));
+            }
+    }
+    // The report month's periods of absence in the absence-rows table, each followed by
+    // an empty row, and the weekday totals in the trends table.
+    grdAbsReport->clear();
+    grdAbsReport->setColumnCount(6);
+    grdAbsReport->setHorizontalHeaderLabels({QStringLiteral("Staff No"), QStringLiteral("Staff Name"), cboAnlField->currentText(),
+                                             QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Days")});
+    grdAbsReport->setRowCount(std::max(0, int(report.detail.size()) * 2 - 1)); // no trailing empty row
+    for (int i = 0; i < report.detail.size(); ++i) {
+        const SltDetail &d = report.detail[i];
+        const QStringList cells{d.staffNo, d.postName, d.field, d.first.toString(dateFormat), d.last.toString(dateFormat), general(d.sum)};
+        for (int c = 0; c < 6; ++c)
+            grdAbsReport->setItem(i * 2, c, new QTableWidgetItem(cells[c]));
+    }
+    lblSltMonth->setText(QStringLiteral("Absence Report for Month :") + QString::number(report.reportMonth));
+    grdAbsByDay->setRowCount(1);
+    for (int d = 0; d < 7; ++d)
+        grdAbsByDay->setItem(0, 3 + d, new QTableWidgetItem(general(report.weekdays[size_t(d)])));
+}
+
+void TfrmAbsAnl::btnGenerateEBIClick()
+{
+    QString column;
+    try {
+        column = FieldNameOfCaption(*GlbAbsAnl, cboAnlField->currentText());
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    const DayReportSource source = daySource(column);
+    const QString refusal = CheckDayReportSource(source);
+    if (!refusal.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(refusal);
+        return;
+    }
+    Globals().tickedCategoryList = SelectedCategoryList(source.categories);
+    QList<WeekSelectRow> weeks;
+    for (int r = 0; r < grdEBIWkSel->rowCount(); ++r)
+        if (grdEBIWkSel->item(r, 0) && grdEBIWkSel->item(r, 0)->text() == QLatin1String("Y"))
+            weeks << WeekSelectRow{grdEBIWkSel->item(r, 1)->text().toInt(),
+                                   QDate::fromString(grdEBIWkSel->item(r, 2)->text(), QStringLiteral("dd/MM/yyyy")),
+                                   grdEBIWkSel->item(r, 3)->text()};
+    setEnabled(false);
+    QList<EbiRow> rows;
+    QString error;
+    try {
+        rows = EmergingIssues(source, weeks, [](int, int, const QString &) {
+            QCoreApplication::processEvents();
+            return true;
+        });
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        error = db ? db->message() : QString::fromUtf8(e.what());
+    }
+    setEnabled(true);
+    if (!error.isEmpty()) {
+        // An error is shown in place of "Report Ready".
+        KESTRUM_UNITY_ID::showBox(error);
+        return;
+    }
+    grdEBI->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList cells{QString::number(rows[r].week), rows[r].weekEnd.toString(QStringLiteral("dd/MM/yyyy")), rows[r].value,
+                                QString::number(rows[r].days, 'g', 15)};
+        for (int c = 0; c < 4; ++c)
+            grdEBI->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    KESTRUM_UNITY_ID::showBox(QStringLiteral("Report Ready"));
+}
+
+void TfrmAbsAnl::btnGenAbsByDayClick()
+{
+    QString column;
+    try {
+        column = FieldNameOfCaption(*GlbAbsAnl, chkField1->isChecked() ? cboField->currentText() : Globals().ebiFieldCaption);
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+        return;
+    }
+    Globals().ebiFieldName = column;
+    const DayReportSource source = daySource(column);
+    const QString refusal = CheckDayReportSource(source);
+    if (!refusal.isEmpty()) {
+        KESTRUM_UNITY_ID::showBox(refusal);
+        return;
+    }
+    Globals().tickedCategoryList = SelectedCategoryList(source.categories);
+    QList<TrendRow> rows;
+    try {
+        rows = DayOfWeekTrends(source, dtpStart->date(), TrendsEnd(dtpEnd->date()),
+                               {chkEmployee->isChecked(), chkOverall->isChecked()}, [](int, int, const QString &) {
+                                   QCoreApplication::processEvents();
+                                   return true;
+                               });
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    rows << AddGrandTotals(rows);
+    grdAbsByDay->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const TrendRow &t = rows[r];
+        const QStringList keys{t.staffNo, t.name, t.month};
+        for (int c = 0; c < 3; ++c)
+            grdAbsByDay->setItem(r, c, new QTableWidgetItem(keys[c]));
+        for (int d = 0; d < 7; ++d)
+            grdAbsByDay->setItem(r, 3 + d, new QTableWidgetItem(QString::number(t.days[size_t(d)], 'g', 15)));
+    }
+}
+
+void TfrmAbsAnl::chkEmployeeClick()
+{
+    chkDept->setChecked(!chkEmployee->isChecked());
+    chkField1->setChecked(false);
+    grdAbsByDay->setColumnWidth(0, chkEmployee->isChecked() ? 75 : 0);
+    grdAbsByDay->horizontalHeaderItem(1)->setText(chkEmployee->isChecked() ? QStringLiteral("Name") : QStringLiteral("Department"));
+    grdAbsByDay->setRowCount(0);
+}
+
+void TfrmAbsAnl::chkDeptClick()
+{
+    chkEmployee->setChecked(!chkDept->isChecked());
+    chkEmployeeClick();
 }

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "fBasRep.h"
+#include "fFilterContext.h"
+#include "uAbsDays.h"
 #include "uAbsRun.h"
 
+#include <QMap>
 #include <memory>
 
 class Database;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
+class QChartView;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -42,6 +48,40 @@ public:
     // Adjust Settings: the option controls in a dialog, taken back on OK.
     void cmdSettingsClick();
 
+    // Reports page: the saved definitions, Save Report Settings, loading (which runs the
+    // report), Select Report with the page's period and Delete.
+    void ListSavedReports();
+    void cmdSaveSettingsClick();
+    void LoadReportSettings(const QString &fileName);
+    void cmdSelectReportClick();
+    void cmdDeleteReportClick();
+    // The selection as a report definition, and back.
+    absrep::ReportDefinition CurrentDefinition() const;
+    void ApplyDefinition(const absrep::ReportDefinition &definition);
+    // Additional Fields: the dialog over absAddfie.csv and the data dictionary.
+    void xpButton12Click();
+    // Filters: the simple filter dialog or the filter selection dialog.
+    void cmdFiltersClick();
+    FilterContext filterContext() const;
+    // The absence rows saved to and loaded from a table file (loading rebuilds the tables).
+    void cmdSaveCsvClick();
+    void cmdLoadCsvClick();
+    void LoadAbsenceRows(const QString &fileName);
+    // The group chart of the Graph page, and its print.
+    void cmdShowChartClick();
+    void cmdPrintChartClick();
+    void PrintChart(QPrinter &printer);
+
+    // Sick Leave Tracking, Emerging Business Issues and Trends over the day rows.
+    void btnGenerateClick();
+    void FillWeekList();
+    void btnGenerateEBIClick();
+    void btnGenAbsByDayClick();
+    void chkEmployeeClick();
+    void chkDeptClick();
+    // The day-row reports' source: ticked databases and categories, the field column.
+    absrep::DayReportSource daySource(const QString &fieldColumn) const;
+
     // Puts another connection rule in place for the analysed databases.
     void setConnector(absrep::DatabaseConnector connector) { m_connect = std::move(connector); }
 
@@ -65,7 +105,26 @@ public:
     QLineEdit *edtDefaultHours, *edtCost, *edtSpec;
     QPushButton *cmdDatabases, *cmdAbsTypes, *cmdReasons, *cmdFields, *cmdSettings, *cmdFilters, *cmdAddFields,
         *cmdSaveReport, *cmdRun;
+    QDateEdit *dtpPIT;
+    QLineEdit *edtEvent1, *edtEvent2;
     QWidget *tabAnalysis, *tabReports;
+    QTableWidget *grdReports;
+    QComboBox *cboPeriod, *cboYear, *cboMonth, *cboMonthYear, *cboQuarter, *cboQuarterYear;
+    QDateEdit *dtpRepStart, *dtpRepEnd;
+    QPushButton *cmdSelectReport, *cmdDeleteReport;
+    QTableWidget *GrdEmpLst, *grdField1, *grdCombo, *grdCert;
+    // The "Write to Excel" button of each table's page.
+    QMap<QTableWidget *, QPushButton *> excelButtons;
+    QPushButton *cmdSaveCsv, *cmdLoadCsv, *cmdShowChart, *cmdPrintChart;
+    QCheckBox *cbxPercent;
+    QChartView *chtGroup;
+    absrep::RunExtras lastExtras;
+    QTableWidget *grdSLT, *grdEBIWkSel, *grdEBI, *grdAbsByDay;
+    QLineEdit *edtAllow0to6, *edtAllow6to24, *edtAllow24to60, *edtAllow60Plus, *edtDateOfReport;
+    QComboBox *cboAnlField, *cboAnlDay;
+    QCheckBox *chkEmployee, *chkDept, *chkField1, *chkOverall;
+    QPushButton *btnGenerate, *btnGenerateEBI, *btnGenAbsByDay;
+    QLabel *lblSltMonth;
     QTabWidget *pgcAnalysis;
     QTableWidget *grdAbsReport, *grdEmp, *grdGroup, *grdCombine, *grdEmpPer, *grdGroupPer, *grdCombinePer,
         *grdThreshold;
@@ -73,11 +132,15 @@ public:
 
 private:
     void fillTables();
+    void fillExtraTables();
+    QWidget *gridPage(QTableWidget *grid, const char *excelName, const QString &caption);
+    QWidget *buildReportsPage();
     void fillFilterValues(QComboBox *fieldBox, QComboBox *valueBox, QCheckBox *onBox);
     bool chooseTicks(QList<absrep::TickItem> &items, const QString &header);
     void saveRunSettings();
     QString larvesh() const;
 
     std::unique_ptr<Database> GlbAbsAnl;
+    QList<absrep::AdditionalField> m_extraFields; // the additional columns of the shown rows
     absrep::DatabaseConnector m_connect;
 };

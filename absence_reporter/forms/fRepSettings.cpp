@@ -1,53 +1,112 @@
 #include "fRepSettings.h"
 
+#include "WidgetFactory.h"
+
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+template <class W>
+W *sameWindowChild(QWidget *owner, const QString &name)
+{
+    for (W *w : owner->findChildren<W *>(name))
+        if (w->window() == owner->window())
+            return w;
+    return nullptr;
+}
+
+template <class W, class Copy>
+void exchange(const QWidget *from, QWidget *to, Copy copy)
+{
+    for (W *w : from->findChildren<W *>())
+        // Inner parts of Qt's controls (the edit inside a spin box or date picker) are
+        // named "qt_..." and left to their control.
+        if (w->window() == from->window() && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            if (W *target = sameWindowChild<W>(to, w->objectName()))
+                copy(w, target);
+}
+
+const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+} // namespace
 
 void ExchangeControlValues(const QWidget *from, QWidget *to)
 {
-    for (const QCheckBox *box : from->findChildren<QCheckBox *>())
-        if (auto *target = to->findChild<QCheckBox *>(box->objectName()))
-            target->setChecked(box->isChecked());
-    for (const QSpinBox *spin : from->findChildren<QSpinBox *>())
-        if (auto *target = to->findChild<QSpinBox *>(spin->objectName()))
-            target->setValue(spin->value());
-    for (const QLineEdit *edit : from->findChildren<QLineEdit *>())
-        if (auto *target = to->findChild<QLineEdit *>(edit->objectName()))
-            target->setText(edit->text());
+    exchange<QCheckBox>(from, to, [](QCheckBox *a, QCheckBox *b) { b->setChecked(a->isChecked()); });
+    exchange<QSpinBox>(from, to, [](QSpinBox *a, QSpinBox *b) { b->setValue(a->value()); });
+    exchange<QDateEdit>(from, to, [](QDateEdit *a, QDateEdit *b) { b->setDate(a->date()); });
+    exchange<QLineEdit>(from, to, [](QLineEdit *a, QLineEdit *b) { b->setText(a->text()); });
 }
 
-TfrmSettings::TfrmSettings(QWidget *optionPanel, QWidget *parent)
-    : QDialog(parent)
-    , m_panel(optionPanel)
+TfrmSettings::TfrmSettings(QWidget *window, QWidget *optionPanel, QWidget *parent)
+    : TfrmBasDia(QStringLiteral("Settings"), parent)
+    , m_window(window)
 {
     setObjectName(QStringLiteral("frmSettings"));
-    setWindowTitle(QStringLiteral("Settings"));
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
+    auto *pages = widgets::make<QTabWidget>(body, "pgcSettings");
+    bodyLayout->addWidget(pages, 1);
+
+    QWidget *months = widgets::tabPage(pages, "tabWorkingDays", QStringLiteral("Working Days Per Month"));
+    auto *monthGrid = new QGridLayout(months);
+    for (int m = 0; m < 12; ++m) {
+        auto *spin = widgets::spinBox(months, (QByteArray("sp") + kMonths[m]).constData(), -100000, 100000, 0);
+        monthGrid->addWidget(new QLabel(QString::fromLatin1(kMonths[m])), m % 6, (m / 6) * 2);
+        monthGrid->addWidget(spin, m % 6, (m / 6) * 2 + 1);
+    }
+    monthGrid->setRowStretch(6, 1);
+
+    const QStringList pitNames{QStringLiteral("cbxPit"), QStringLiteral("dtpPIT"), QStringLiteral("edtEvent1"),
+                               QStringLiteral("edtEvent2")};
+    QWidget *pit = widgets::tabPage(pages, "tabPit", QStringLiteral("Point in Time"));
+    auto *pitForm = new QFormLayout(pit);
+    pitForm->addRow(widgets::checkBox(pit, "cbxPit", QStringLiteral("Point in time")));
+    auto *date = widgets::make<QDateEdit>(pit, "dtpPIT");
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    pitForm->addRow(QStringLiteral("Date"), date);
+    pitForm->addRow(QStringLiteral("Career Event"), widgets::lineEdit(pit, "edtEvent1"));
+    pitForm->addRow(QStringLiteral("Career Event 2"), widgets::lineEdit(pit, "edtEvent2"));
+
+    QWidget *settings = widgets::tabPage(pages, "tabOptions", QStringLiteral("Settings"));
+    auto *form = new QFormLayout(settings);
+    form->setVerticalSpacing(2);
     for (const QObject *child : optionPanel->children()) {
+        if (pitNames.contains(child->objectName()))
+            continue;
         if (const auto *box = qobject_cast<const QCheckBox *>(child)) {
-            auto *copy = new QCheckBox(box->text(), this);
+            auto *copy = new QCheckBox(box->text(), settings);
             copy->setObjectName(box->objectName());
-            form->addRow(copy);
+            const QString note = box->property("note").toString();
+            if (note.isEmpty())
+                form->addRow(copy);
+            else
+                form->addRow(copy, new QLabel(note));
         } else if (const auto *edit = qobject_cast<const QLineEdit *>(child)) {
-            auto *copy = new QLineEdit(this);
+            auto *copy = new QLineEdit(settings);
             copy->setObjectName(edit->objectName());
             form->addRow(edit->property("caption").toString(), copy);
         }
     }
-    layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, body);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    ExchangeControlValues(optionPanel, this);
+    bodyLayout->addWidget(buttons);
+    ExchangeControlValues(window, this);
+    resize(620, 600);
 }
 
 void TfrmSettings::TakeValuesBack()
 {
-    ExchangeControlValues(this, m_panel);
+    ExchangeControlValues(this, m_window);
 }

@@ -6,6 +6,7 @@
 #include "fCmpImg.h"
 #include "fCmpInf.h"
 #include "fCmpPPD.h"
+#include "fCSO.h"
 #include "forms/fMainForm.h"
 
 void RegisterPayCompanyScreens()
@@ -17,4 +18,5 @@ void RegisterPayCompanyScreens()
     TfrmMainForm::RegisterScreen(310, QStringLiteral("frmCmpAtt"), [] { return new TfrmCmpAtt; }, Kind::Company);
     TfrmMainForm::RegisterScreen(371, QStringLiteral("frmCmpCur"), [] { return new TfrmCmpCur; }, Kind::Company);
     TfrmMainForm::RegisterScreen(360, QString(), [] { return new TfrmCmpPPD; }, Kind::ModalCompany);
+    RegisterCSOScreen();
 }

@@ -448,7 +448,7 @@ void TfrmCSO::fillSettingGrid(QTableWidget *grid, const cso::SettingRows &rows)
 {
     grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
-        grid->setItem(r, 0, KESTRUM_UNITY_ID::item(rows.at(r).value, grid != grdAbsenceType));
+        grid->setItem(r, 0, KESTRUM_UNITY_ID::item(rows.at(r).value, grid == grdAbsenceType));
         grid->setItem(r, 1, KESTRUM_UNITY_ID::item(rows.at(r).setting, true));
     }
     grid->resizeColumnsToContents();

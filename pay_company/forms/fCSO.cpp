@@ -91,29 +91,40 @@ QTableWidget *resultGrid(QWidget *parent, const QString &name)
     grid->setWordWrap(true);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Captions in a wide first column, the three groups sharing the rest.
+    constexpr int captionWidth = 300;
+    constexpr int groupWidth = 200; // the narrowest a group column gets at the screen's size
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    grid->setColumnWidth(0, captionWidth);
+    grid->setMinimumWidth(captionWidth + 3 * groupWidth);
     const int headerRows = name == QLatin1String("grdFullTime") || name == QLatin1String("grdFullWages")
             || name == QLatin1String("grdPaidConHrs") || name == QLatin1String("grdFtHolHrs") || name == QLatin1String("grdSocial")
         ? 2
         : 1;
+    QFont bold = grid->font();
+    bold.setBold(true);
+    int height = 2 * grid->frameWidth();
     for (int r = 0; r < layout.size(); ++r) {
+        int textHeight = grid->fontMetrics().lineSpacing();
         for (int c = 0; c < 4; ++c) {
-            QTableWidgetItem *cell = item(layout.at(r).at(c), r >= headerRows && c > 0);
-            if (r < headerRows) {
-                QFont bold = cell->font();
-                bold.setBold(true);
+            const bool header = r < headerRows;
+            QTableWidgetItem *cell = item(layout.at(r).at(c), !header && c > 0);
+            if (header) {
                 cell->setFont(bold);
                 cell->setBackground(grid->palette().button());
             }
-            if (c > 0 && r >= headerRows)
+            if (c > 0 && !header)
                 cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->setItem(r, c, cell);
+            const int room = (c == 0 ? captionWidth : groupWidth) - 12;
+            const QRect wrapped = QFontMetrics(header ? bold : grid->font())
+                                      .boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, layout.at(r).at(c));
+            textHeight = std::max(textHeight, wrapped.height());
         }
-    }
-    grid->resizeRowsToContents();
-    int height = 2 * grid->frameWidth();
-    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowHeight(r, textHeight + 10);
         height += grid->rowHeight(r);
+    }
     grid->setFixedHeight(height);
     return grid;
 }
@@ -173,6 +184,8 @@ TfrmCSO::TfrmCSO(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     pgcMain = new QTabWidget(this);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    // Nine pages: tabs a little tighter than the default, so that all show at the screen's size.
+    pgcMain->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; }"));
     layout->addWidget(pgcMain);
     auto page = [this](const QString &name, const QString &caption) {
         auto *w = new QWidget;
@@ -237,21 +250,20 @@ TfrmCSO::TfrmCSO(QWidget *parent)
         auto *grid = new QGridLayout(content);
         grid->addWidget(ResultGrids.value(QStringLiteral("grdPension")), 0, 0);
         grid->addWidget(ResultGrids.value(QStringLiteral("grdSocial")), 1, 0);
-        auto *buttons = new QVBoxLayout;
-        auto defineButton = [&](const QString &name, const QString &row) {
-            auto *b = new QPushButton(QStringLiteral("Define >"), content);
+        // The "Define >" buttons sit in a column of their own beside their rows.
+        QTableWidget *social = ResultGrids.value(QStringLiteral("grdSocial"));
+        social->setColumnCount(5);
+        social->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Fixed);
+        social->setColumnWidth(4, 90);
+        auto defineButton = [&](const QString &name, int row) {
+            auto *b = new QPushButton(QStringLiteral("Define >"), social);
             b->setObjectName(name);
-            b->setToolTip(row);
-            buttons->addWidget(b);
+            social->setCellWidget(row, 4, b);
             return b;
         };
-        buttons->addSpacing(ResultGrids.value(QStringLiteral("grdSocial"))->rowHeight(0) * 2);
-        btnDefineIncCont = defineButton(QStringLiteral("btnDefineIncCont"), QStringLiteral("Income Cont Ins (cost to employer)"));
-        btnDefineRedundancy = defineButton(QStringLiteral("btnDefineRedundancy"), QStringLiteral("Redundancy Payments"));
-        btnDefineOtherPayments = defineButton(QStringLiteral("btnDefineOtherPayments"),
-                                              QStringLiteral("Other employee-related payments (study grants, etc.)"));
-        buttons->addStretch(1);
-        grid->addLayout(buttons, 1, 1);
+        btnDefineIncCont = defineButton(QStringLiteral("btnDefineIncCont"), 3);
+        btnDefineRedundancy = defineButton(QStringLiteral("btnDefineRedundancy"), 4);
+        btnDefineOtherPayments = defineButton(QStringLiteral("btnDefineOtherPayments"), 5);
         grdPayElements = setupGrid(content, QStringLiteral("grdPayElements"), {QStringLiteral("Tick"), QStringLiteral("Pay Element")}, {});
         grdPayElements->setItemDelegateForColumn(0, new FixedListDelegate({QStringLiteral("Y"), QStringLiteral("N")}, grdPayElements));
         grdPayElements->setMinimumHeight(160);
@@ -260,9 +272,8 @@ TfrmCSO::TfrmCSO(QWidget *parent)
         btnSaveSettings = new QPushButton(QStringLiteral("Save Settings"), content);
         btnSaveSettings->setObjectName(QStringLiteral("btnSaveSettings"));
         btnSaveSettings->hide();
-        grid->addWidget(btnSaveSettings, 2, 1, Qt::AlignTop);
-        grid->setRowStretch(3, 1);
-        grid->setColumnStretch(0, 1);
+        grid->addWidget(btnSaveSettings, 3, 0, Qt::AlignLeft);
+        grid->setRowStretch(4, 1);
         auto *outer = new QVBoxLayout(contribs);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(scrolled(content));
@@ -393,6 +404,7 @@ void TfrmCSO::buildExportPage(QWidget *page)
     auto *v = new QVBoxLayout(page);
     auto *company = new QGroupBox(QStringLiteral("Company"), page);
     auto *cf = new QFormLayout(company);
+    cf->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     edtYear = edit(QStringLiteral("edtYear"));
     edtQuarter = edit(QStringLiteral("edtQuarter"));
     edtName = edit(QStringLiteral("edtName"));
@@ -416,6 +428,7 @@ void TfrmCSO::buildExportPage(QWidget *page)
     cf->addRow(QStringLiteral("Enterprise Number"), edtDlcEnterpriseNo);
     auto *declaration = new QGroupBox(QStringLiteral("DECLARATION"), page);
     auto *df = new QFormLayout(declaration);
+    df->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     edtDlcName = edit(QStringLiteral("edtDlcName"));
     edtDlcPhone = edit(QStringLiteral("edtDlcPhone"));
     edtDlcEmail = edit(QStringLiteral("edtDlcEmail"));

@@ -10,6 +10,7 @@
 #include "uCSO.h"
 #include "uSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -135,6 +136,24 @@ protected:
 
     static QStringList row(const Grid &grid, int r) { return grid.value(r).mid(1, 3); }
 };
+
+TEST_P(CsoReturn, TheSettingsFileIsOneFileWhateverTheSpellingOfItsName)
+{
+    QFile file(GetGlobalSystemDirectory() + QStringLiteral("cso.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[cso]\nhours=8\nusewte=1\n[JOBTITLE]\nClerk=Type 2\n");
+    file.close();
+    const cso::StoredOptions options = cso::ReadStoredOptions(QStringLiteral("2026"));
+    EXPECT_EQ(options.hoursPerDay, QStringLiteral("8"));
+    EXPECT_TRUE(options.useWte);
+    EXPECT_TRUE(options.amalgamate);
+    EXPECT_EQ(options.taxYear, QStringLiteral("2026"));
+    cso::WriteAmalgamate(false);
+    EXPECT_EQ(QDir(GetGlobalSystemDirectory()).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name).filter(
+                  QStringLiteral("cso"), Qt::CaseInsensitive),
+              QStringList{QStringLiteral("cso.ini")});
+    EXPECT_FALSE(cso::ReadStoredOptions(QString()).amalgamate);
+}
 
 TEST_P(CsoReturn, SetUpListsCarryTheirSettingsAndWithoutPayrollTablesBothPayrollListsFail)
 {

@@ -157,6 +157,16 @@ QStringList basisValues(const Setup &setup, int basis)
     return ValuesWithSetting(setup.contracts, ContractItems().at(basis));
 }
 
+// The index of a setting in its drop-down list, without regard to case; -1 when it is none.
+int itemIndex(const QStringList &items, const QString &setting)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (!items.at(i).isEmpty() && items.at(i).compare(setting, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 // Cuts a positive amount to whole cents (8.659 -> 8.65); the small nudge keeps 8.65 itself
 // from falling to 8.64 through its binary form.
 double cutToCents(double value)
@@ -844,7 +854,7 @@ HoursListing HoursReport(Database &db, const Setup &setup, const PayrollConditio
         row[8] = KESTRUM_UNITY_ID::money(total);
     }
     for (const SettingRow &title : setup.jobTitles) {
-        const int g = int(JobTitleItems().indexOf(title.setting));
+        const int g = KESTRUM_UNITY_ID::itemIndex(JobTitleItems(), title.setting);
         if (title.setting.isEmpty() || g < 0)
             continue;
         for (int r = 1; r < h.listing.size(); ++r) {
@@ -853,7 +863,7 @@ HoursListing HoursReport(Database &db, const Setup &setup, const PayrollConditio
         }
     }
     for (const SettingRow &contract : setup.contracts) {
-        const int b = int(ContractItems().indexOf(contract.setting));
+        const int b = KESTRUM_UNITY_ID::itemIndex(ContractItems(), contract.setting);
         if (contract.setting.isEmpty() || b < 0)
             continue;
         for (int r = 1; r < h.listing.size(); ++r) {

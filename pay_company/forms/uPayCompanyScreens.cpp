@@ -10,6 +10,7 @@
 #include "fCmpPPD.h"
 #include "fEmpAll.h"
 #include "fEmpExp.h"
+#include "fCSO.h"
 #include "forms/fMainForm.h"
 
 void RegisterPayCompanyScreens()
@@ -25,4 +26,5 @@ void RegisterPayCompanyScreens()
     TfrmMainForm::RegisterScreen(1110, QStringLiteral("frmCmpExp"), [] { return new TfrmCmpExp; }, Kind::Company);
     TfrmMainForm::RegisterScreen(1120, QStringLiteral("frmEmpAll"), [] { return new TfrmEmpAll; });
     TfrmMainForm::RegisterScreen(1130, QStringLiteral("frmEmpExp"), [] { return new TfrmEmpExp; });
+    RegisterCSOScreen();
 }

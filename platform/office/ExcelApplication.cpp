@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QUrl>
 
 #include <memory>
@@ -31,6 +32,11 @@ struct SheetState
 {
     Sheet data;
     std::weak_ptr<BookState> book;
+    // Since the workbook was read from its file: the cells whose value or formula changed, and
+    // whether anything else of the sheet changed (formats, column widths).
+    QSet<CellKey> touched;
+    bool layoutChanged = false;
+    QString part; // the sheet's part in that file
 };
 
 struct BookState
@@ -42,6 +48,10 @@ struct BookState
     bool saved = true;
     bool closed = false;
     std::weak_ptr<AppState> app;
+    // The file's parts as read, so that a save changes only the written cells; dropped
+    // (the workbook is then written whole) when sheets are added or renamed.
+    std::shared_ptr<const Package> package;
+    bool structureChanged = false;
 };
 
 struct AppState
@@ -273,16 +283,95 @@ private:
     Area m_area;
 };
 
-// Every cell of an area, created on demand; refuses areas too large to walk.
-void forEachCell(SheetState &sheet, const Area &area, const std::function<void(Cell &)> &apply)
+// Every cell of an area, created on demand, with its row and column; refuses areas too large
+// to walk. Notes which cells changed their content and whether a format changed.
+void forEachCellAt(SheetState &sheet, const Area &area, const std::function<void(Cell &, int, int)> &apply)
 {
     if (area.count() > 4000000)
         fail(QStringLiteral("The range %1:%2 is too large").arg(cellReference(area.top, area.left), cellReference(area.bottom, area.right)));
     for (int r = area.top; r <= area.bottom; ++r) {
-        for (int c = area.left; c <= area.right; ++c)
-            apply(sheet.data.at(r, c));
+        for (int c = area.left; c <= area.right; ++c) {
+            Cell &cell = sheet.data.at(r, c);
+            const Cell before = cell;
+            apply(cell, r, c);
+            if (cell.value != before.value || cell.value.typeId() != before.value.typeId() || cell.formula != before.formula)
+                sheet.touched.insert(CellKey(r, c));
+            if (!(cell.format == before.format))
+                sheet.layoutChanged = true;
+        }
     }
     markChanged(sheet);
+}
+
+void forEachCell(SheetState &sheet, const Area &area, const std::function<void(Cell &)> &apply)
+{
+    forEachCellAt(sheet, area, [&](Cell &cell, int, int) { apply(cell); });
+}
+
+// A formula in R1C1 notation ("=R[-1]C+R2C3") in A1 notation for the cell at (row, column):
+// R and C with a number are absolute, with a bracketed offset or alone relative. Text in
+// double quotes is left alone.
+QString r1c1ToA1(const QString &formula, int row, int column)
+{
+    QString out;
+    bool quoted = false;
+    const qsizetype n = formula.size();
+    auto isNamePart = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$'; };
+    // Reads "", "5" or "[-2]" after R or C at i; returns false when it is none of those.
+    auto readPart = [&](qsizetype &i, int base, QString &text, bool &absolute, int &value) {
+        if (i < n && formula.at(i) == u'[') {
+            const qsizetype close = formula.indexOf(u']', i);
+            if (close < 0)
+                return false;
+            bool ok = false;
+            const int offset = formula.mid(i + 1, close - i - 1).toInt(&ok);
+            if (!ok)
+                return false;
+            value = base + offset;
+            absolute = false;
+            i = close + 1;
+        } else if (i < n && formula.at(i).isDigit()) {
+            qsizetype j = i;
+            while (j < n && formula.at(j).isDigit())
+                ++j;
+            value = formula.mid(i, j - i).toInt();
+            absolute = true;
+            i = j;
+        } else {
+            value = base;
+            absolute = false;
+        }
+        text = QString::number(value);
+        return value > 0;
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar ch = formula.at(i);
+        if (ch == u'"') {
+            quoted = !quoted;
+            out += ch;
+            ++i;
+            continue;
+        }
+        if (!quoted && (ch == u'R' || ch == u'r') && (i == 0 || !isNamePart(formula.at(i - 1)))) {
+            qsizetype j = i + 1;
+            QString rowText, columnText;
+            bool rowAbsolute = false, columnAbsolute = false;
+            int r = 0, c = 0;
+            if (readPart(j, row, rowText, rowAbsolute, r) && j < n && (formula.at(j) == u'C' || formula.at(j) == u'c')) {
+                ++j;
+                if (readPart(j, column, columnText, columnAbsolute, c) && (j >= n || !isNamePart(formula.at(j)))
+                    && (j >= n || formula.at(j) != u'(')) {
+                    out += (columnAbsolute ? QStringLiteral("$") : QString()) + columnName(c) + (rowAbsolute ? QStringLiteral("$") : QString())
+                        + QString::number(r);
+                    i = j;
+                    continue;
+                }
+            }
+        }
+        out += ch;
+        ++i;
+    }
+    return out;
 }
 
 void ExcelFont::change(const std::function<void(CellFormat &)> &apply)
@@ -305,6 +394,14 @@ public:
                           const QString text = automation::toString(v);
                           setEach([&](Cell &c) { enterText(c, text); });
                       })
+            .property("FormulaR1C1", [this] { return cellFormula(first()); },
+                      [this](const QVariant &v) {
+                          // Entered as typed; a formula's references are relative to each cell.
+                          const QString text = automation::toString(v);
+                          forEachCellAt(*m_sheet, m_area, [&](Cell &c, int row, int column) {
+                              enterText(c, text.size() > 1 && text.startsWith(QLatin1Char('=')) ? r1c1ToA1(text, row, column) : text);
+                          });
+                      })
             .getter("Text", [this] { return cellText(first()); })
             .property("NumberFormat", [this] { return first() ? first()->format.numberFormat : QString(); },
                       [this](const QVariant &v) {
@@ -318,6 +415,7 @@ public:
                       [this](const QVariant &v) {
                           for (int c = m_area.left; c <= m_area.right; ++c)
                               m_sheet->data.columnWidths.insert(c, automation::toDouble(v));
+                          m_sheet->layoutChanged = true;
                           markChanged(*m_sheet);
                       })
             .getter("Row", [this] { return m_area.top; })
@@ -350,6 +448,10 @@ private:
             const int r = it.key().first;
             const int c = it.key().second;
             const bool inside = r >= m_area.top && r <= m_area.bottom && c >= m_area.left && c <= m_area.right;
+            if (inside && it->hasContent())
+                m_sheet->touched.insert(it.key());
+            if (inside && !it->format.isDefault() && formats)
+                m_sheet->layoutChanged = true;
             if (inside && (formats || it->format.isDefault())) {
                 it = cells.erase(it);
                 continue;
@@ -409,6 +511,8 @@ public:
                       [this](const QVariant &v) {
                           const auto book = m_sheet->book.lock();
                           m_sheet->data.name = book ? checkedSheetName(*book, automation::toString(v), m_sheet.get()) : automation::toString(v);
+                          if (book)
+                              book->structureChanged = true;
                           markChanged(*m_sheet);
                       })
             .getter("Index", [this] {
@@ -511,6 +615,7 @@ public:
                 m_book->sheets.insert(at, sheet);
                 m_book->active = at;
                 m_book->saved = false;
+                m_book->structureChanged = true;
                 return sheetObject(sheet);
             });
     }
@@ -528,10 +633,34 @@ WorkbookData bookData(const BookState &book)
     return data;
 }
 
+// A workbook read from a file whose sheets changed only in cell contents keeps every other
+// part of that file; otherwise it is written whole.
+bool canPatch(const BookState &book)
+{
+    if (!book.package || book.structureChanged)
+        return false;
+    return std::all_of(book.sheets.begin(), book.sheets.end(),
+                       [](const auto &sheet) { return !sheet->layoutChanged && !sheet->part.isEmpty(); });
+}
+
 void saveBook(BookState &book, const QString &path)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
-    writeWorkbook(bookData(book), full);
+    if (canPatch(book)) {
+        QList<SheetPatch> patches;
+        for (const auto &sheet : std::as_const(book.sheets)) {
+            SheetPatch patch;
+            patch.part = sheet->part;
+            for (const CellKey &key : std::as_const(sheet->touched)) {
+                const Cell *cell = sheet->data.find(key.first, key.second);
+                patch.cells.insert(key, cell ? *cell : Cell());
+            }
+            patches.append(patch);
+        }
+        patchWorkbook(*book.package, patches, full);
+    } else {
+        writeWorkbook(bookData(book), full);
+    }
     book.fullName = full;
     book.name = QFileInfo(full).fileName();
     book.saved = true;
@@ -632,9 +761,11 @@ public:
                 if (!args.isEmpty() && !automation::toString(args.value(0)).isEmpty()) {
                     // A template: a new workbook with the template's sheets and cells.
                     const WorkbookData data = readWorkbook(automation::toString(args.value(0)));
-                    for (const Sheet &s : data.sheets) {
-                        auto sheet = newSheet(book, s.name);
-                        sheet->data = s;
+                    book->package = std::make_shared<const Package>(readPackage(automation::toString(args.value(0))));
+                    for (int i = 0; i < data.sheets.size(); ++i) {
+                        auto sheet = newSheet(book, data.sheets.at(i).name);
+                        sheet->data = data.sheets.at(i);
+                        sheet->part = data.sheetParts.value(i);
                         book->sheets.append(sheet);
                     }
                     book->active = data.activeSheet;
@@ -658,11 +789,13 @@ public:
                 const WorkbookData data = readWorkbook(path);
                 auto book = std::make_shared<BookState>();
                 book->app = m_app;
+                book->package = std::make_shared<const Package>(readPackage(path));
                 book->fullName = path;
                 book->name = QFileInfo(path).fileName();
-                for (const Sheet &s : data.sheets) {
-                    auto sheet = newSheet(book, s.name);
-                    sheet->data = s;
+                for (int i = 0; i < data.sheets.size(); ++i) {
+                    auto sheet = newSheet(book, data.sheets.at(i).name);
+                    sheet->data = data.sheets.at(i);
+                    sheet->part = data.sheetParts.value(i);
                     book->sheets.append(sheet);
                 }
                 if (book->sheets.isEmpty())

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
 #include <QXmlStreamReader>
 
 #include <unzip.h>
+#include <zip.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -626,10 +628,269 @@ WorkbookData readWorkbook(const QString &path)
             }
         }
         workbook.sheets.append(sheet);
+        workbook.sheetParts.append(part);
     }
     if (workbook.activeSheet < 0 || workbook.activeSheet >= workbook.sheets.size())
         workbook.activeSheet = 0;
     return workbook;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving a copy of a package with changed cells
+
+Package readPackage(const QString &path)
+{
+    Package package;
+    for (const QString &name : zipEntries(path))
+        package.entries.append({name, readZipEntry(path, name)});
+    return package;
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QString escapeXml(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// One <c> element for a cell; empty when the cell is empty and has no style to keep.
+QString cellXml(int row, int column, const Cell &cell, const QString &style)
+{
+    QString head = QStringLiteral("<c r=\"%1\"").arg(cellReference(row, column));
+    if (!style.isEmpty())
+        head += QStringLiteral(" s=\"%1\"").arg(escapeXml(style));
+    if (!cell.formula.isEmpty())
+        return head + QStringLiteral("><f>%1</f></c>").arg(escapeXml(cell.formula));
+    const QVariant &v = cell.value;
+    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        return style.isEmpty() ? QString() : head + QStringLiteral("/>");
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return head + QStringLiteral(" t=\"b\"><v>%1</v></c>").arg(v.toBool() ? 1 : 0);
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return head + QStringLiteral("><v>%1</v></c>").arg(QString::number(v.toDouble(), 'g', 17));
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    const bool preserve = text.trimmed() != text;
+    return head + QStringLiteral(" t=\"inlineStr\"><is><t%1>%2</t></is></c>")
+                      .arg(preserve ? QStringLiteral(" xml:space=\"preserve\"") : QString(), escapeXml(text));
+}
+
+struct Edit
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    QString text;
+};
+
+} } // namespace KESTRUM_UNITY_ID
+
+QByteArray patchSheetXml(const QByteArray &xmlBytes, const QMap<CellKey, Cell> &cells)
+{
+    using KESTRUM_UNITY_ID::Edit;
+    using KESTRUM_UNITY_ID::cellXml;
+    // The cells still to write, by row and column.
+    QMap<int, QMap<int, Cell>> pending;
+    for (auto it = cells.constBegin(); it != cells.constEnd(); ++it)
+        pending[it.key().first].insert(it.key().second, it.value());
+    auto rowCells = [&](int row, const QMap<int, Cell> &rowMap) {
+        QString text;
+        for (auto it = rowMap.constBegin(); it != rowMap.constEnd(); ++it)
+            text += cellXml(row, it.key(), it.value(), QString());
+        return text;
+    };
+    auto newRows = [&](int below) {
+        // Rows before `below` (all when below is 0) that the sheet does not hold yet.
+        QString text;
+        while (!pending.isEmpty() && (below == 0 || pending.firstKey() < below)) {
+            const int row = pending.firstKey();
+            const QString content = rowCells(row, pending.take(row));
+            if (!content.isEmpty())
+                text += QStringLiteral("<row r=\"%1\">%2</row>").arg(row).arg(content);
+        }
+        return text;
+    };
+
+    // Untouched parts of the file are copied character for character; edits replace or
+    // insert at character offsets of the text.
+    const QString doc = QString::fromUtf8(xmlBytes);
+    QXmlStreamReader xml(doc);
+    QList<Edit> edits;
+    qint64 tokenStart = 0;
+    bool inSheetData = false;
+    bool inRow = false;
+    int row = 0;
+    int lastColumn = 0;
+    qint64 rowTagStart = 0, rowTagEnd = 0, sheetDataTagStart = 0, sheetDataTagEnd = 0;
+    QMap<int, Cell> rowPending;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const qint64 tokenEnd = xml.characterOffset();
+        const QStringView name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("sheetData")) {
+                inSheetData = true;
+                sheetDataTagStart = tokenStart;
+                sheetDataTagEnd = tokenEnd;
+            } else if (inSheetData && !inRow && name == QLatin1String("row")) {
+                const int r = xml.attributes().value(QLatin1String("r")).toInt();
+                row = r > 0 ? r : row + 1;
+                const QString before = newRows(row);
+                if (!before.isEmpty())
+                    edits.append({tokenStart, tokenStart, before});
+                rowPending = pending.take(row);
+                inRow = true;
+                lastColumn = 0;
+                rowTagStart = tokenStart;
+                rowTagEnd = tokenEnd;
+            } else if (inRow && name == QLatin1String("c")) {
+                int r = row;
+                int c = lastColumn + 1;
+                if (xml.attributes().hasAttribute(QLatin1String("r")))
+                    parseCellReference(xml.attributes().value(QLatin1String("r")).toString(), r, c);
+                lastColumn = c;
+                QString inserted;
+                while (!rowPending.isEmpty() && rowPending.firstKey() < c) {
+                    const int column = rowPending.firstKey();
+                    inserted += cellXml(row, column, rowPending.take(column), QString());
+                }
+                if (rowPending.contains(c)) {
+                    const QString style = xml.attributes().value(QLatin1String("s")).toString();
+                    const Cell cell = rowPending.take(c);
+                    xml.skipCurrentElement();
+                    edits.append({tokenStart, xml.characterOffset(), inserted + cellXml(row, c, cell, style)});
+                    tokenStart = xml.characterOffset();
+                    continue;
+                }
+                if (!inserted.isEmpty())
+                    edits.append({tokenStart, tokenStart, inserted});
+            }
+        } else if (xml.isEndElement()) {
+            if (inRow && name == QLatin1String("row")) {
+                inRow = false;
+                const QString rest = rowCells(row, rowPending);
+                rowPending.clear();
+                if (!rest.isEmpty()) {
+                    if (tokenEnd == rowTagEnd) {
+                        // <row .../>: opened and closed in one tag.
+                        QString tag = doc.mid(rowTagStart, rowTagEnd - rowTagStart);
+                        tag.chop(2);
+                        edits.append({rowTagStart, rowTagEnd, tag.trimmed() + QLatin1Char('>') + rest + QStringLiteral("</row>")});
+                    } else {
+                        edits.append({tokenStart, tokenStart, rest});
+                    }
+                }
+            } else if (inSheetData && name == QLatin1String("sheetData")) {
+                inSheetData = false;
+                const QString rest = newRows(0);
+                if (!rest.isEmpty()) {
+                    if (tokenEnd == sheetDataTagEnd) {
+                        QString tag = doc.mid(sheetDataTagStart, sheetDataTagEnd - sheetDataTagStart);
+                        tag.chop(2);
+                        edits.append({sheetDataTagStart, sheetDataTagEnd,
+                                      tag.trimmed() + QLatin1Char('>') + rest + QStringLiteral("</sheetData>")});
+                    } else {
+                        edits.append({tokenStart, tokenStart, rest});
+                    }
+                }
+            }
+        }
+        tokenStart = tokenEnd;
+    }
+    if (xml.hasError())
+        throw OfficeError(xml.errorString());
+    if (!pending.isEmpty())
+        throw OfficeError(QStringLiteral("the sheet has no cell data"));
+    QString out;
+    out.reserve(doc.size() + 1024);
+    qint64 at = 0;
+    for (const Edit &e : std::as_const(edits)) {
+        out += QStringView(doc).mid(at, e.from - at);
+        out += e.text;
+        at = e.to;
+    }
+    out += QStringView(doc).mid(at);
+    return out.toUtf8();
+}
+
+void patchWorkbook(const Package &package, const QList<SheetPatch> &patches, const QString &path)
+{
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    if (!QDir(folder).exists())
+        throw OfficeError(QStringLiteral("%1: the folder does not exist").arg(path));
+    const QString temporary = folder + QStringLiteral("/.~") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".xlsx");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    zipFile zip = zipOpen64(temporaryName.constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        throw OfficeError(QStringLiteral("%1: the workbook cannot be created").arg(path));
+    static const QRegularExpression calcChainOverride(QStringLiteral("<Override[^>]*calcChain[^>]*/>"));
+    static const QRegularExpression calcChainRelation(QStringLiteral("<Relationship[^>]*calcChain[^>]*/>"));
+    try {
+        for (const auto &[name, original] : package.entries) {
+            if (name.compare(QLatin1String("xl/calcChain.xml"), Qt::CaseInsensitive) == 0)
+                continue;
+            QByteArray bytes = original;
+            for (const SheetPatch &patch : patches) {
+                if (!patch.cells.isEmpty() && patch.part.compare(name, Qt::CaseInsensitive) == 0) {
+                    try {
+                        bytes = patchSheetXml(bytes, patch.cells);
+                    } catch (const OfficeError &e) {
+                        throw OfficeError(QStringLiteral("%1: %2: %3").arg(path, name, e.message()));
+                    }
+                }
+            }
+            if (name.compare(QLatin1String("[Content_Types].xml"), Qt::CaseInsensitive) == 0)
+                bytes = QString::fromUtf8(bytes).remove(calcChainOverride).toUtf8();
+            else if (name.compare(QLatin1String("xl/_rels/workbook.xml.rels"), Qt::CaseInsensitive) == 0)
+                bytes = QString::fromUtf8(bytes).remove(calcChainRelation).toUtf8();
+            zip_fileinfo info{};
+            const QDateTime now = QDateTime::currentDateTime();
+            info.tmz_date.tm_year = uInt(now.date().year());
+            info.tmz_date.tm_mon = uInt(now.date().month() - 1);
+            info.tmz_date.tm_mday = uInt(now.date().day());
+            info.tmz_date.tm_hour = uInt(now.time().hour());
+            info.tmz_date.tm_min = uInt(now.time().minute());
+            info.tmz_date.tm_sec = uInt(now.time().second());
+            const QByteArray entryName = name.toUtf8();
+            if (zipOpenNewFileInZip64(zip, entryName.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION, 0) != ZIP_OK
+                || zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) != ZIP_OK
+                || zipCloseFileInZip(zip) != ZIP_OK)
+                throw OfficeError(QStringLiteral("%1: the entry %2 cannot be written").arg(path, name));
+        }
+    } catch (...) {
+        zipClose(zip, nullptr);
+        QFile::remove(temporary);
+        throw;
+    }
+    if (zipClose(zip, nullptr) != ZIP_OK) {
+        QFile::remove(temporary);
+        throw OfficeError(QStringLiteral("%1: the workbook cannot be written").arg(path));
+    }
+    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        throw OfficeError(QStringLiteral("%1: %2").arg(path, cause));
+    }
 }
 
 } // namespace office

@@ -67,6 +67,8 @@ struct WorkbookData
 {
     QList<Sheet> sheets;
     int activeSheet = 0; // index into sheets
+    // readWorkbook: each sheet's part in the file ("xl/worksheets/sheet1.xml"), by sheet index.
+    QStringList sheetParts;
 };
 
 // Limits of the file format.
@@ -94,6 +96,31 @@ QDateTime dateFromSerial(double serial);
 void writeWorkbook(const WorkbookData &workbook, const QString &path);
 // Reads every sheet's cells, formats and column widths. Throws OfficeError.
 WorkbookData readWorkbook(const QString &path);
+
+// The parts of a workbook file as stored, in their order, for saving a copy that keeps
+// everything this code does not model (styles, merged cells, borders, row heights, print
+// set-up, drawings).
+struct Package
+{
+    QList<QPair<QString, QByteArray>> entries;
+};
+Package readPackage(const QString &path);
+
+// The cells to change in one sheet part; a cell without content is emptied (its style stays).
+struct SheetPatch
+{
+    QString part;
+    QMap<CellKey, Cell> cells;
+};
+
+// Writes the package to `path` with the cells of the patches written into their sheet parts
+// and every other byte of the package as it was; the calculation chain is dropped (the
+// spreadsheet rebuilds it). Values go in as numbers, logical values, inline strings or
+// formulas; a patched cell keeps the style index it had. Replaces the file only when the
+// whole file has been written. Throws OfficeError.
+void patchWorkbook(const Package &package, const QList<SheetPatch> &patches, const QString &path);
+// The sheet part's XML with the cells written in (what patchWorkbook does to one part).
+QByteArray patchSheetXml(const QByteArray &xml, const QMap<CellKey, Cell> &cells);
 
 // The entries of a zip file, and the bytes of one of them. Throw OfficeError when the file
 // is no zip file or the entry is missing.

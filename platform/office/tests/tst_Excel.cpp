@@ -7,8 +7,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -226,6 +228,90 @@ TEST_F(ExcelTest, CloseDropsWorkbooksAndVisibleOpensTheSavedOnes)
     EXPECT_EQ(books->property(QStringLiteral("Count")).toInt(), 0);
     EXPECT_FALSE(xl->property(QStringLiteral("ActiveWorkbook")).isValid());
     EXPECT_THROW(saved->call(QStringLiteral("Save")), AutomationError);
+}
+
+// A form as a spreadsheet program leaves it: a merged title, a bordered cell, a row height,
+// a text cell and a second sheet the program never touches.
+QString writeForm(const QString &path)
+{
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *form = workbook_add_worksheet(book, "Form");
+    lxw_worksheet *other = workbook_add_worksheet(book, "Other");
+    lxw_format *border = workbook_add_format(book);
+    format_set_border(border, LXW_BORDER_THIN);
+    worksheet_merge_range(form, 0, 0, 0, 3, "Quarterly return", nullptr);
+    worksheet_write_string(form, 2, 1, "old", border);
+    worksheet_write_number(form, 4, 2, 7, nullptr);
+    worksheet_set_row(form, 5, 30, nullptr);
+    worksheet_write_string(other, 0, 0, "untouched", nullptr);
+    workbook_close(book);
+    return path;
+}
+
+TEST_F(ExcelTest, FormulaR1C1EntersValuesAsTypedAndFormulasRelativeToTheCell)
+{
+    AutomationHandle xl = automation::createOleObject(QStringLiteral("Excel.Application"));
+    obj(xl->property(QStringLiteral("Workbooks")))->call(QStringLiteral("Add"));
+    AutomationHandle sheet = obj(xl->property(QStringLiteral("ActiveSheet")));
+    const struct
+    {
+        int row, column;
+        QString typed;
+        QVariant value;
+        QString formula;
+    } cases[] = {
+        {1, 1, QStringLiteral("100"), 100.0, {}},
+        {1, 2, QStringLiteral("122.5"), 122.5, {}},
+        {1, 3, QStringLiteral("12.50"), 12.5, {}},
+        {1, 4, QStringLiteral("Not calculated"), QStringLiteral("Not calculated"), {}},
+        {1, 5, QStringLiteral("O"), QStringLiteral("O"), {}},
+        {3, 3, QStringLiteral("=R[-2]C[-2]+R1C2"), {}, QStringLiteral("A1+$B$1")},
+        {3, 4, QStringLiteral("=SUM(RC[-3]:R[-2]C)&\"R1C1\""), {}, QStringLiteral("SUM(A3:D1)&\"R1C1\"")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        AutomationHandle range = cell(sheet, c.row, c.column);
+        range->setProperty(QStringLiteral("FormulaR1C1"), c.typed);
+        if (c.formula.isEmpty()) {
+            EXPECT_EQ(range->property(QStringLiteral("Value")), c.value);
+        } else {
+            EXPECT_EQ(range->property(QStringLiteral("Formula")).toString(), QLatin1Char('=') + c.formula);
+        }
+    }
+}
+
+TEST_F(ExcelTest, ASavedFormKeepsItsLayoutAndOtherSheetsAndChangesOnlyTheWrittenCells)
+{
+    const QString path = writeForm(dir + QStringLiteral("/form.xlsx"));
+    const QByteArray otherBefore = office::readZipEntry(path, QStringLiteral("xl/worksheets/sheet2.xml"));
+    const QByteArray stylesBefore = office::readZipEntry(path, QStringLiteral("xl/styles.xml"));
+
+    AutomationHandle xl = automation::createOleObject(QStringLiteral("Excel.Application"));
+    AutomationHandle book = obj(obj(xl->property(QStringLiteral("Workbooks")))->call(QStringLiteral("Open"), {path}));
+    AutomationHandle form = obj(book->call(QStringLiteral("Worksheets"), {QStringLiteral("Form")}));
+    cell(form, 3, 2)->setProperty(QStringLiteral("FormulaR1C1"), QStringLiteral("new"));   // bordered, replaced
+    cell(form, 3, 1)->setProperty(QStringLiteral("FormulaR1C1"), QStringLiteral("12.5"));  // before it in its row
+    cell(form, 10, 7)->setProperty(QStringLiteral("FormulaR1C1"), QStringLiteral("122.5")); // a row of its own
+    cell(form, 5, 3)->setProperty(QStringLiteral("FormulaR1C1"), QString());                // emptied
+    book->call(QStringLiteral("Save"));
+
+    const office::WorkbookData back = office::readWorkbook(path);
+    ASSERT_EQ(back.sheets.size(), 2);
+    const office::Sheet &sheet = back.sheets.at(0);
+    EXPECT_EQ(sheet.find(1, 1)->value.toString(), QStringLiteral("Quarterly return"));
+    EXPECT_EQ(sheet.find(3, 2)->value.toString(), QStringLiteral("new"));
+    EXPECT_EQ(sheet.find(3, 1)->value, QVariant(12.5));
+    EXPECT_EQ(sheet.find(10, 7)->value, QVariant(122.5));
+    EXPECT_EQ(sheet.find(5, 3), nullptr);
+    EXPECT_EQ(back.sheets.at(1).find(1, 1)->value.toString(), QStringLiteral("untouched"));
+
+    const QString xml = QString::fromUtf8(office::readZipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("ht=\"30\""))) << "the row height stays";
+    const QRegularExpression bordered(QStringLiteral("<c r=\"B3\" s=\"([0-9]+)\""));
+    EXPECT_TRUE(bordered.match(xml).hasMatch()) << "the replaced cell keeps its style";
+    EXPECT_EQ(office::readZipEntry(path, QStringLiteral("xl/worksheets/sheet2.xml")), otherBefore);
+    EXPECT_EQ(office::readZipEntry(path, QStringLiteral("xl/styles.xml")), stylesBefore);
 }
 
 } } // namespace KESTRUM_UNITY_ID

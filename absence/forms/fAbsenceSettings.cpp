@@ -13,6 +13,7 @@
 #include "forms/Popuplist.h"
 #include "forms/Superlab.h"
 #include "uGridColumns.h"
+#include "uGridOrder.h"
 #include "uHolSettings.h"
 #include "uMessages.h"
 
@@ -79,6 +80,7 @@ TfrmAbsenceSettings::TfrmAbsenceSettings(QWidget *parent)
                                               {QStringLiteral("NPerOnCost"), QStringLiteral("% On Cost")},
                                               {QStringLiteral("NAddCost"), QStringLiteral("Additional Cost")},
                                               {QStringLiteral("LCertRequired"), QStringLiteral("Certificate Required")}});
+        KeepGridColumnOrder(grdBrowse, {QStringLiteral("ACategory")});
     }
 }
 

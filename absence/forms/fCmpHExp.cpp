@@ -8,6 +8,7 @@
 #include "d_GblHR.h"
 #include "forms/Superlab.h"
 #include "uGridColumns.h"
+#include "uGridOrder.h"
 #include "uLeave.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ TfrmCmpHExp::TfrmCmpHExp(QWidget *parent)
         if (useLocation)
             columns.append({QStringLiteral("ALocation"), QStringLiteral("Location")});
         ShowGridColumns(dmGlobal->qryCmpHExp, columns);
+        KeepGridColumnOrder(grdBrowse, {QStringLiteral("DDateFrom"), QStringLiteral("ADescription")});
     }
 }
 

@@ -41,12 +41,20 @@ TfrmEdtAll::TfrmEdtAll(Query &master, Database &employeeDb, TLogFile &log, QWidg
     build();
 }
 
+TfrmEdtAll::~TfrmEdtAll()
+{
+    // The controls let go of the data source before it and they go.
+    edtAllowance->setDataSource(nullptr);
+    chkManual->setDataSource(nullptr);
+    delete m_source;
+}
+
 void TfrmEdtAll::build()
 {
     setObjectName(QStringLiteral("frmEdtAll"));
     setWindowTitle(QStringLiteral("Edit Allowances"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    m_source = new DataSource(m_master, this);
+    m_source = new DataSource(m_master);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     edtAllowance = widgets::make<DBEdit>(this, "edtAllowance");

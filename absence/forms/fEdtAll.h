@@ -23,6 +23,7 @@ public:
     // The employee list, employee database and change log are the program's unless given.
     explicit TfrmEdtAll(QWidget *parent = nullptr);
     TfrmEdtAll(Query &master, Database &employeeDb, TLogFile &log, QWidget *parent = nullptr);
+    ~TfrmEdtAll() override;
 
     DBEdit *edtAllowance;
     DBCheckBox *chkManual;

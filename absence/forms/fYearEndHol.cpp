@@ -10,6 +10,7 @@
 #include "fExpDate.h"
 #include "logfile.h"
 #include "uGridColumns.h"
+#include "uGridOrder.h"
 #include "uMessages.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ void TfraYearEndHolidays::RollHolidayExceptions(const QDate &nextYearEnd)
         throw DbError(QStringLiteral("The change log is not available"));
     const int rolled = ::RollHolidayExceptions(q, dmGlobal->dbsGlobalHR, *dmEmpCom->zqLogFile);
     ShowGridColumns(q, {{QStringLiteral("DDateFrom"), QStringLiteral("From")}, {QStringLiteral("ADescription"), QStringLiteral("Description")}});
+    KeepGridColumnOrder(grdHexp, {QStringLiteral("DDateFrom"), QStringLiteral("ADescription")});
     grdHexp->setVisible(rolled > 0);
     lblRollover->setVisible(rolled == 0);
     if (rolled == 0)

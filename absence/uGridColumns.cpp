@@ -2,6 +2,7 @@
 
 #include "Field.h"
 #include "Query.h"
+#include "uMessages.h"
 
 void ShowGridColumns(Query &dataSet, const QList<QPair<QString, QString>> &columns)
 {
@@ -9,7 +10,7 @@ void ShowGridColumns(Query &dataSet, const QList<QPair<QString, QString>> &colum
         bool shown = false;
         for (const auto &[name, caption] : columns) {
             if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
-                field->setDisplayLabel(caption);
+                field->setDisplayLabel(TranslateMessage(caption));
                 shown = true;
                 break;
             }

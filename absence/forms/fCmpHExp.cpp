@@ -49,6 +49,7 @@ TfrmCmpHExp::TfrmCmpHExp(QWidget *parent)
     DBNavigator->setDataSource(ds);
     DataSets << &dmGlobal->qryCmpHExp;
     createForm();
+    Label2->setText(QStringLiteral("Company Holiday Exceptions"));
     if (dmGlobal->qryCmpHExp.active()) {
         QList<QPair<QString, QString>> columns{{QStringLiteral("DDateFrom"), QStringLiteral("Date")},
                                                {QStringLiteral("ADescription"), QStringLiteral("Description")},

@@ -16,6 +16,7 @@
 #include "forms/fTranslate.h"
 #include "logfile.h"
 #include "uGridColumns.h"
+#include "uGridOrder.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
@@ -81,7 +82,7 @@ TfrmCmpHRu::TfrmCmpHRu(const QString &unit, QWidget *parent)
     cmdBandDelete = widgets::pushButton(restrict, "cmdBandDelete", QStringLiteral("Delete"));
     navBands = widgets::make<DBNavigator>(restrict, "navBands");
     navBands->setDataSource(&g.dsCmpHRes);
-    for (int b = DBNavigator::nbRefresh; b <= DBNavigator::nbRestoreBookmark; ++b)
+    for (int b = DBNavigator::nbRefresh; b < DBNavigator::ButtonCount; ++b)
         navBands->setButtonVisible(DBNavigator::Button(b), false);
     for (QPushButton *b : {cmdBandAdd, cmdBandEdit, cmdBandDelete})
         bandButtons->addWidget(b);
@@ -138,6 +139,8 @@ TfrmCmpHRu::TfrmCmpHRu(const QString &unit, QWidget *parent)
                           hours ? MessageText(784) + QStringLiteral("Hours") + QLatin1Char(')') : QStringLiteral("Rollover Period (Days)")},
                          {QStringLiteral("NPercPay"), QStringLiteral("Percentage Pay")}});
     }
+    KeepGridColumnOrder(grdBands, {QStringLiteral("ITimeExceed"), QStringLiteral("IRolPeriod"), QStringLiteral("NPercPay")});
+    resize(560, 440);
     ApplyEnableRule();
     if (GetLanguageOn())
         TranslateFormOrReport(this, LanguageCode);

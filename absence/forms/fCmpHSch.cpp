@@ -20,6 +20,7 @@
 #include "logfile.h"
 #include "uConnections.h"
 #include "uGridColumns.h"
+#include "uGridOrder.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -287,6 +288,9 @@ TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
     hookRefresh(true);
     for (QPushButton *b : {cmdRuleAdd, cmdRuleEdit, cmdRuleDelete})
         b->hide();
+    KeepGridColumnOrder(grdAllowance, {QStringLiteral("IAllowance"), QStringLiteral("IServiceFrom"), QStringLiteral("IServiceTo")});
+    KeepGridColumnOrder(grdRules, {QStringLiteral("ARulName"), QStringLiteral("ITimePerm"), QStringLiteral("LAllowProbation")});
+    KeepGridColumnOrder(grdRestrictions, {QStringLiteral("ITimeExceed"), QStringLiteral("IRolPeriod"), QStringLiteral("NPercPay")});
     createForm();
     if (g.qryCmpHSch.active()) {
         ShowGridColumns(g.qryCmpHSch, {{QStringLiteral("AScheme"), QStringLiteral("Scheme")},

@@ -76,6 +76,7 @@ void TfrmEdtAll::build()
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCANCEL);
     layout->addLayout(buttons);
+    setMinimumWidth(280);
     connect(cmdOK, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdOKClick(); }); });
     connect(cmdCANCEL, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdCANCELClick(); }); });
     if (GetLanguageOn())

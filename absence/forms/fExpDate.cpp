@@ -43,6 +43,7 @@ TfrmExpDate::TfrmExpDate(QWidget *parent)
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCANCEL);
     layout->addLayout(buttons);
+    setMinimumWidth(320);
     connect(cmdOK, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdOKClick(); }); });
     connect(cmdCANCEL, &QPushButton::clicked, this, &QDialog::reject);
     if (GetLanguageOn())

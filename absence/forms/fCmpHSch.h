@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Query.h"
 #include "forms/fBaseCmp.h"
 #include "uHolSch.h"
 

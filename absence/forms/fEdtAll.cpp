@@ -5,6 +5,7 @@
 #include "DBCheckBox.h"
 #include "DBEdit.h"
 #include "DataSource.h"
+#include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "Query.h"
@@ -19,6 +20,7 @@
 #include "uSettings.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>

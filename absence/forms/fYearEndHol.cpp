@@ -8,6 +8,7 @@
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "fExpDate.h"
+#include "forms/fBaseBlk.h"
 #include "logfile.h"
 #include "uGridColumns.h"
 #include "uGridOrder.h"

@@ -374,6 +374,52 @@ TEST_P(AbsenceScreens, ASchemeInUseOrInAnUnreadableDatabaseIsNotDeleted)
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM tCmpHall")).toInt(), 0);
 }
 
+TEST_P(AbsenceScreens, TheVariableTabGradesAndUnitCaptionsFollowTheScheme)
+{
+    addScheme(1, QStringLiteral("Fixed"), QStringLiteral("Days"));
+    addScheme(2, QStringLiteral("Variable"), QStringLiteral("Hours"), true);
+    globalIni().writeString(QStringLiteral("General"), QStringLiteral("ShowVarSettingsTab"), QStringLiteral("1"));
+    auto &f = open<TfrmCmpHSch>();
+    EXPECT_TRUE(f.chkUseGrades->isHidden()); // [Hschemes] UsesGrades is off
+    const int variableTab = f.pgcScheme->indexOf(f.tbsVariable);
+    Query &q = dm->qryCmpHSch;
+    ASSERT_TRUE(q.locate(QStringLiteral("ISchemeId"), 1));
+    EXPECT_FALSE(f.pgcScheme->isTabVisible(variableTab));
+    EXPECT_EQ(f.chkRounding->text(), MessageText(661) + QStringLiteral(" Days"));
+    ASSERT_TRUE(q.locate(QStringLiteral("ISchemeId"), 2));
+    EXPECT_TRUE(f.pgcScheme->isTabVisible(variableTab));
+    EXPECT_EQ(f.lblCarryUnit->text(), QStringLiteral("Hours"));
+    EXPECT_EQ(shownTitles(f.grdRestrictions).value(1), MessageText(784) + QStringLiteral("Hours)"));
+    // Unticking "Variable Scheme" while editing hides the tab again.
+    f.cmdEdit->click();
+    f.chkVariable->click();
+    EXPECT_FALSE(f.pgcScheme->isTabVisible(variableTab));
+    f.cmdCancel->click();
+    globalIni().writeString(QStringLiteral("General"), QStringLiteral("ShowVarSettingsTab"), QStringLiteral("0"));
+    ASSERT_TRUE(q.locate(QStringLiteral("ISchemeId"), 1));
+    ASSERT_TRUE(q.locate(QStringLiteral("ISchemeId"), 2));
+    EXPECT_FALSE(f.pgcScheme->isTabVisible(variableTab));
+}
+
+TEST_P(AbsenceScreens, DeletingARuleTakesItsBandsFirst)
+{
+    addScheme(1, QStringLiteral("Standard"));
+    hr().execute(QStringLiteral("INSERT INTO TCmpHRu (ISchemeId, IRulId, ITimePerm, LAllowProbation, ARulName) VALUES (1, 10, 5, 'True', 'Sick')"));
+    hr().execute(QStringLiteral("INSERT INTO tCmpHRes (IRulId, IKey, ITimeExceed, IRolPeriod, NPercPay) VALUES (10, 1, 10, 365, 50)"));
+    hr().execute(QStringLiteral("INSERT INTO tCmpHRes (IRulId, IKey, ITimeExceed, IRolPeriod, NPercPay) VALUES (10, 2, 20, 365, 0)"));
+    auto &f = open<TfrmCmpHSch>();
+    EXPECT_TRUE(f.cmdRuleDelete->isHidden()); // only while editing
+    f.cmdEdit->click();
+    EXPECT_TRUE(f.cmdRuleDelete->isEnabled());
+    EXPECT_EQ(shownTitles(f.grdRules), (QStringList{QStringLiteral("Rule Name"), QStringLiteral("Time Permitted"), QStringLiteral("Allow Probation")}));
+    f.cmdRuleDelete->click(); // 659 answered Yes
+    EXPECT_TRUE(shown(659));
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM tCmpHRes")).toInt(), 0);
+    EXPECT_FALSE(f.cmdRuleDelete->isEnabled());
+    f.cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM TCmpHRu")).toInt(), 0);
+}
+
 // --- Paid-leave rules ----------------------------------------------------------------------------------
 
 TEST_P(AbsenceScreens, RuleDialogsNeedTheirValuesAndSpeakHoursOnlyForExactlyHours)

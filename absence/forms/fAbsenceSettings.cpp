@@ -81,6 +81,7 @@ TfrmAbsenceSettings::TfrmAbsenceSettings(QWidget *parent)
                                               {QStringLiteral("NAddCost"), QStringLiteral("Additional Cost")},
                                               {QStringLiteral("LCertRequired"), QStringLiteral("Certificate Required")}});
         KeepGridColumnOrder(grdBrowse, {QStringLiteral("ACategory")});
+        ShowCheckBoxColumns(grdBrowse, {QStringLiteral("LAnnual"), QStringLiteral("LService"), QStringLiteral("LCertRequired")});
     }
 }
 

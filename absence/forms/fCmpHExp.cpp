@@ -58,6 +58,7 @@ TfrmCmpHExp::TfrmCmpHExp(QWidget *parent)
             columns.append({QStringLiteral("ALocation"), QStringLiteral("Location")});
         ShowGridColumns(dmGlobal->qryCmpHExp, columns);
         KeepGridColumnOrder(grdBrowse, {QStringLiteral("DDateFrom"), QStringLiteral("ADescription")});
+        ShowCheckBoxColumns(grdBrowse, {QStringLiteral("LRollAnnually")});
     }
 }
 

@@ -290,6 +290,10 @@ TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
         b->hide();
     KeepGridColumnOrder(grdAllowance, {QStringLiteral("IAllowance"), QStringLiteral("IServiceFrom"), QStringLiteral("IServiceTo")});
     KeepGridColumnOrder(grdRules, {QStringLiteral("ARulName"), QStringLiteral("ITimePerm"), QStringLiteral("LAllowProbation")});
+    ShowCheckBoxColumns(grdRules, {QStringLiteral("LAllowProbation")});
+    ShowCheckBoxColumns(grdBrowse, {QStringLiteral("LCarryOver"), QStringLiteral("LIncludeWeekends"), QStringLiteral("LIncludeExceptions"),
+                                    QStringLiteral("LDefaultScheme"), QStringLiteral("LAllPerMthServed"), QStringLiteral("LMonthConsidered"),
+                                    QStringLiteral("LRounding"), QStringLiteral("LUseGrades")});
     KeepGridColumnOrder(grdRestrictions, {QStringLiteral("ITimeExceed"), QStringLiteral("IRolPeriod"), QStringLiteral("NPercPay")});
     createForm();
     if (g.qryCmpHSch.active()) {

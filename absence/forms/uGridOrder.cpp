@@ -38,3 +38,9 @@ void KeepGridColumnOrder(DBGrid *grid, const QStringList &fieldNames)
     QObject::connect(model, &QAbstractItemModel::columnsInserted, grid, again);
     QObject::connect(model, &QAbstractItemModel::headerDataChanged, grid, again);
 }
+
+void ShowCheckBoxColumns(DBGrid *grid, const QStringList &fieldNames)
+{
+    for (const QString &name : fieldNames)
+        grid->tableModel()->setCheckBoxField(name, QStringLiteral("True"), QStringLiteral("False"));
+}

@@ -317,6 +317,11 @@ TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
     setListsEnabled(false);
 }
 
+TfrmCmpHSch::~TfrmCmpHSch()
+{
+    hookRefresh(false);
+}
+
 bool TfrmCmpHSch::editing() const
 {
     const DataSetState state = dmGlobal->qryCmpHSch.state();
@@ -325,9 +330,9 @@ bool TfrmCmpHSch::editing() const
 
 void TfrmCmpHSch::hookRefresh(bool on)
 {
-    Query &q = dmGlobal->qryCmpHSch;
-    if (on == m_hooked)
+    if (on == m_hooked || !dmGlobal)
         return;
+    Query &q = dmGlobal->qryCmpHSch;
     m_hooked = on;
     if (on) {
         m_previousScroll = q.afterScroll;

@@ -27,6 +27,8 @@ class TfrmCmpHSch : public TfrmBaseCompany
     Q_OBJECT
 public:
     explicit TfrmCmpHSch(QWidget *parent = nullptr);
+    // Gives the scheme list its own after-scroll handler back, also when never closed.
+    ~TfrmCmpHSch() override;
 
     QTabWidget *pgcScheme;
     QWidget *tbsOptions;

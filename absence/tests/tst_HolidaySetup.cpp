@@ -196,6 +196,28 @@ TEST_P(HolidaySetup, MembersAreRecalculatedThroughOneLibraryObject)
     EXPECT_TRUE(SchemeSaveSummaryText(summary).startsWith(MessageText(165)));
 }
 
+TEST_P(HolidaySetup, LargeSchemesAreAppliedInBatchesAndAllStored)
+{
+    addScheme(1, QStringLiteral("Standard"));
+    {
+        TransactionGuard transaction(employee());
+        for (int i = 1; i <= 55; ++i)
+            addEmployee(employee(), QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), 1);
+        transaction.commit();
+    }
+    Query &q = openEmployeeList();
+    int steps = 0;
+    const SchemeRecalcSummary summary =
+        RecalculateSchemeMembers(employee(), q, log(), 1, QDate(2026, 1, 1), QDate(2026, 12, 31), {{}, [&] { ++steps; }, {}});
+    EXPECT_TRUE(summary.error.isEmpty()) << summary.error.toStdString();
+    EXPECT_EQ(steps, 55);
+    EXPECT_EQ(summary.recalculated, 55);
+    EXPECT_EQ(libraryLog.objects, 1);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E050"), QStringLiteral("LeaveAllowance")).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E055"), QStringLiteral("LeaveAllowance")).toDouble(), 75);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE LeaveRemaining IS NOT NULL")).toInt(), 55);
+}
+
 TEST_P(HolidaySetup, ASchemeWithoutMembersOpensNoLibrary)
 {
     addScheme(1, QStringLiteral("Empty"));

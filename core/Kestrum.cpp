@@ -27,6 +27,7 @@
 #include "forms/uPayCompanyScreens.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/uAttendanceScreens.h"
+#include "forms/uAbsenceScreens.h"
 #include "forms/fActRem.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ int main(int argc, char **argv)
     RegisterPayCompanyScreens();
     RegisterTrainingScreens();
     RegisterAttendanceScreens();
+    RegisterAbsenceScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     return RunStartup(QCoreApplication::arguments());

@@ -3,6 +3,7 @@
 #include "Automation.h"
 #include "DialogService.h"
 #include "Ivrosset.h"
+#include "Jastrell.h"
 
 #include <memory>
 
@@ -135,4 +136,5 @@ void RegisterOutsideStandIns()
     for (const TOutsideStandIn::Description &description : OutsideStandInDescriptions())
         automation::registerFactory(description.progId, [description] { return std::make_shared<TOutsideStandIn>(description); });
     RegisterIvrossetStandIn();
+    RegisterJastrellStandIn();
 }

@@ -55,5 +55,5 @@ private:
 const QList<TOutsideStandIn::Description> &OutsideStandInDescriptions();
 
 // Registers every stand-in of OutsideStandInDescriptions under its ProgID, and the input-mask
-// checker (Ivrosset.h), which has work of its own.
+// checker (Ivrosset.h) and the diary reminders (Jastrell.h), which have work of their own.
 void RegisterOutsideStandIns();

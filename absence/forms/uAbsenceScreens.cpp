@@ -1,0 +1,47 @@
+#include "uAbsenceScreens.h"
+
+#include "Common.h"
+#include "fAbsenceSettings.h"
+#include "fCmpHExp.h"
+#include "fCmpHSch.h"
+#include "fCmpHSet.h"
+#include "fHolAll.h"
+#include "forms/fMainForm.h"
+#include "zqSetStates.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+void RegisterAbsenceScreens()
+{
+    using Kind = TfrmMainForm::ScreenKind;
+    TfrmMainForm::RegisterScreen(337, QString(), [] { return new TfrmCmpHSet; }, Kind::ModalCompany);
+    TfrmMainForm::RegisterScreen(332, QStringLiteral("frmCmpHExp"), [] { return new TfrmCmpHExp; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(335, QStringLiteral("frmCmpHSch"), [] { return new TfrmCmpHSch; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(249, QString(), [] { return new TfrmHolAll; }, Kind::ModalCompany);
+    // Tag 247 is shared with "Add Employee to Group", so the absence defaults open by the menu
+    // item's name, as a company screen: the other screens but Employee Details close, an open
+    // page stays.
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuHolSet"), [](TfrmMainForm &form) {
+        if (form.Rights())
+            MainFormState = form.Rights()->CurrentState();
+        form.olbbtnPersonnelClick();
+        const QString name = QStringLiteral("frmAbsenceSettings");
+        bool open = false;
+        const QList<QMdiSubWindow *> children = form.MDIArea()->subWindowList();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            QWidget *child = (*it)->widget();
+            const QString childName = child ? child->objectName() : QString();
+            if (childName == name)
+                open = true;
+            else if (childName != QLatin1String("frmEmpDts"))
+                (*it)->close();
+        }
+        if (open)
+            return;
+        auto *screen = new TfrmAbsenceSettings;
+        QMdiSubWindow *window = form.MDIArea()->addSubWindow(screen);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->showMaximized();
+    });
+}

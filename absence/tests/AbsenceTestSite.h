@@ -1,0 +1,178 @@
+#pragma once
+
+// The site the holiday and absence set-up tests run on: the system databases and an employee
+// database of the kind under test, the global and employee-common data modules, an employee
+// list over Master (cached, logged) registered as the program's, the diary-reminder stand-in
+// and a calculation-library object that gives every employee 20 + the number of calls so far.
+
+#include "Automation.h"
+#include "AutomationObject.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Jastrell.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uLeave.h"
+#include "uSettings.h"
+
+#include <QDateTime>
+#include <memory>
+
+namespace absencetest {
+
+inline QDateTime at(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+// "Vasselin.koAbsence" as the tests need it: counts the objects made and the calculations.
+struct LibraryLog
+{
+    int objects = 0;
+    int opens = 0;
+    int calculations = 0;
+    QStringList staff;
+};
+
+class FakeAbsence : public AutomationObject
+{
+public:
+    explicit FakeAbsence(LibraryLog *log)
+        : m_log(log)
+    {
+        ++m_log->objects;
+        for (const char *name : {"IniFile", "Product", "Database", "SchEffDate", "JoinDate", "LeaveDate", "ContEndDate", "StaffNo",
+                                 "Duration", "Units"})
+            members().setter(QLatin1String(name), [](const QVariant &) {});
+        members()
+            .method("OpenDatabase", [this] { ++m_log->opens; })
+            .method("CloseDatabase", [] {})
+            .method("CalcAllowance", 8,
+                    [this](QVariantList &a) {
+                        ++m_log->calculations;
+                        m_log->staff << a[0].toString();
+                        m_allowance = 20 + m_log->calculations;
+                    })
+            .getter("Allowance", [this] { return m_allowance; })
+            .getter("Cost", [] { return 0.0; });
+    }
+
+private:
+    LibraryLog *m_log;
+    double m_allowance = 0;
+};
+
+class AbsenceSite : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        dm = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        // The employee-common module registers a connection of its own; keep the test's.
+        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        SaveCurrentUserName(QStringLiteral("ANNE"));
+        RegisterJastrellStandIn();
+        library = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
+                                                              [this] { return std::make_shared<FakeAbsence>(&libraryLog); });
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        SetCurrentEmployeeMaster(nullptr);
+        list.reset();
+        library.reset();
+        automation::unregisterFactory(QStringLiteral("Jastrell.JastrellObject"));
+        empCom.reset();
+        dm.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    Database &hr() { return dm->dbsGlobalHR; }
+    TLogFile &log() { return *empCom->zqLogFile; }
+
+    void addScheme(int id, const QString &name, const QString &type = QStringLiteral("Days"), bool variable = false,
+                   bool isDefault = false)
+    {
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHSch"),
+                                         {{QStringLiteral("ISchemeId"), id},
+                                          {QStringLiteral("AScheme"), name},
+                                          {QStringLiteral("AType"), type},
+                                          {QStringLiteral("ICarryForward"), 0},
+                                          {QStringLiteral("LCarryOver"), QStringLiteral("False")},
+                                          {QStringLiteral("LUseGrades"), QStringLiteral("False")},
+                                          {QStringLiteral("LAllPerMthServed"), QStringLiteral("True")},
+                                          {QStringLiteral("LRounding"), QStringLiteral("False")},
+                                          {QStringLiteral("IMonthlyType"), 0},
+                                          {QStringLiteral("IRoundingType"), 0},
+                                          {QStringLiteral("LDefaultScheme"), isDefault ? QStringLiteral("True") : QStringLiteral("False")},
+                                          {QStringLiteral("LVariableScheme"), variable ? QStringLiteral("True") : QStringLiteral("False")}});
+    }
+
+    void addEmployee(Database &db, const QString &staffNo, const QVariant &scheme, const QVariantMap &more = {})
+    {
+        QVariantMap row{{QStringLiteral("StaffNo"), staffNo},
+                        {QStringLiteral("Surname"), QStringLiteral("Surname ") + staffNo},
+                        {QStringLiteral("Forenames"), QStringLiteral("Anne")},
+                        {QStringLiteral("ISchemeId"), scheme},
+                        {QStringLiteral("DateOfJoin"), at(2020, 3, 1)},
+                        {QStringLiteral("LeaveAllowance"), 10},
+                        {QStringLiteral("LeaveCF"), 2},
+                        {QStringLiteral("LeaveTaken"), 3},
+                        {QStringLiteral("nExtraDays"), 1},
+                        {QStringLiteral("LManHol"), QStringLiteral("False")}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            row.insert(it.key(), it.value());
+        testsupport::TestSite::insertRow(db, QStringLiteral("Master"), row);
+    }
+
+    // The employee list of the program: Master (optionally narrowed), cached and logged.
+    Query &openEmployeeList(const QString &where = {})
+    {
+        list = std::make_unique<Query>(&employee());
+        list->setObjectName(QStringLiteral("qryEmpDts"));
+        list->setSql(QStringLiteral("SELECT * FROM Master") + where + QStringLiteral(" ORDER BY StaffNo"));
+        list->setCachedUpdates(true);
+        list->setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+        AttachChangeLog(*list, log());
+        list->open();
+        SetCurrentEmployeeMaster(list.get());
+        return *list;
+    }
+
+    QVariant masterValue(const QString &staffNo, const QString &column)
+    {
+        return employee().scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM Master WHERE StaffNo = :s"),
+                                 {{QStringLiteral("s"), staffNo}});
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : dialogs->boxes())
+            texts << box.text;
+        return texts;
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<Query> list;
+    LibraryLog libraryLog;
+    std::unique_ptr<automation::ScopedFactory> library;
+};
+
+} // namespace absencetest

@@ -1,0 +1,381 @@
+#include "AbsenceTestSite.h"
+#include "UnityId.h"
+#include "uHolAll.h"
+#include "uHolSch.h"
+#include "uHolSettings.h"
+#include "uMessages.h"
+#include "uYearEndHol.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using absencetest::at;
+
+// --- Leave year and absence defaults ---------------------------------------------------------
+
+TEST(LeaveYear, TheBeginProposesTheDayBeforeItsAnniversary)
+{
+    const struct
+    {
+        QDate begin;
+        QDate end;
+    } cases[] = {{QDate(2025, 4, 1), QDate(2026, 3, 31)},
+                 {QDate(2026, 1, 1), QDate(2026, 12, 31)},
+                 {QDate(2024, 2, 29), QDate(2025, 2, 28)},
+                 {QDate(2023, 3, 1), QDate(2024, 2, 29)}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ProposedLeaveYearEnd(c.begin), c.end) << c.begin.toString(Qt::ISODate).toStdString();
+    EXPECT_TRUE(LeaveYearRangeValid(QDate(2026, 1, 1), QDate(2026, 1, 1)));
+    EXPECT_FALSE(LeaveYearRangeValid(QDate(2026, 1, 2), QDate(2026, 1, 1)));
+}
+
+TEST(AbsenceDefaults, OnlyANewOrChangedCategoryIsLookedFor)
+{
+    EXPECT_TRUE(AbsenceCategoryNeedsCheck(true, QString(), QStringLiteral("Sick")));
+    EXPECT_FALSE(AbsenceCategoryNeedsCheck(false, QStringLiteral("Sick"), QStringLiteral("Sick")));
+    EXPECT_TRUE(AbsenceCategoryNeedsCheck(false, QStringLiteral("Sick"), QStringLiteral("SICK")));
+}
+
+TEST(ManualAllowances, TheListSortsAsText)
+{
+    EXPECT_EQ(CompareAllowanceTexts(QStringLiteral("100"), QStringLiteral("25"), 1), -1);
+    EXPECT_EQ(CompareAllowanceTexts(QStringLiteral("100"), QStringLiteral("25"), -1), 1);
+    EXPECT_EQ(CompareAllowanceTexts(QStringLiteral("b"), QStringLiteral("B"), 1), 1);
+    EXPECT_EQ(CompareAllowanceTexts(QStringLiteral("7"), QStringLiteral("7"), 1), 0);
+}
+
+TEST(YearEndDates, ExceptionsRollOneYearAndTheDialogChecksTheRange)
+{
+    EXPECT_EQ(RolledExceptionDate(QDate(2025, 12, 25)), QDate(2026, 12, 25));
+    EXPECT_EQ(RolledExceptionDate(QDate(2024, 2, 29)), QDate(2024, 2, 29));
+    EXPECT_EQ(ExceptionDateInYear(QDate(2024, 2, 29), 2027), QDate(2027, 2, 28));
+    const ExceptionDateRange range{QDate(2026, 4, 1), QDate(2027, 3, 31), 2026};
+    const struct
+    {
+        QDate day;
+        ExceptionDateCheck check;
+        QDate monday;
+    } cases[] = {{QDate(2026, 3, 31), ExceptionDateCheck::OutsideRange, QDate(2026, 3, 31)},
+                 {QDate(2027, 4, 1), ExceptionDateCheck::OutsideRange, QDate(2027, 4, 1)},
+                 {QDate(2026, 12, 26), ExceptionDateCheck::Saturday, QDate(2026, 12, 28)},
+                 {QDate(2026, 12, 27), ExceptionDateCheck::Sunday, QDate(2026, 12, 28)},
+                 {QDate(2026, 12, 25), ExceptionDateCheck::Accept, QDate(2026, 12, 25)}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(CheckExceptionDate(c.day, range), c.check) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(FollowingMonday(c.day), c.monday);
+    }
+    EXPECT_EQ(PublicHolidayDaysLost(QStringLiteral("Days"), 8), 1);
+    EXPECT_EQ(PublicHolidayDaysLost(QStringLiteral("DAYS"), 8), 1);
+    EXPECT_EQ(PublicHolidayDaysLost(QStringLiteral("Hours"), 7.5), 7.5);
+}
+
+class HolidaySetup : public absencetest::AbsenceSite
+{
+};
+
+TEST_P(HolidaySetup, TheLeaveYearIsStoredInItsSixColumns)
+{
+    StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    const ResultSet rows = hr().select(QStringLiteral("SELECT * FROM Params"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("CurrentLeaveYear")).toInt(), 2026);
+    EXPECT_EQ(rows.value(0, QStringLiteral("LeaveYearStartMonth")).toInt(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("LeaveYearStartDay")).toInt(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("LeaveYearEndDate")).toDateTime().date(), QDate(2026, 12, 31));
+    EXPECT_EQ(rows.value(0, QStringLiteral("LeaveYearEndMonth")).toInt(), 12);
+    EXPECT_EQ(rows.value(0, QStringLiteral("LeaveYearEndDay")).toInt(), 31);
+    const StoredLeaveYear read = ReadStoredLeaveYear(dm->qryParams);
+    EXPECT_EQ(read.begin, QDate(2026, 1, 1));
+    EXPECT_EQ(read.end, QDate(2026, 12, 31));
+}
+
+TEST_P(HolidaySetup, NamesAreComparedWithoutCaseAndValuesAreBound)
+{
+    hr().execute(QStringLiteral("INSERT INTO tabsSet (ACategory) VALUES ('Sick')"));
+    EXPECT_TRUE(AbsenceCategoryExists(hr(), QStringLiteral("sick")));
+    EXPECT_FALSE(AbsenceCategoryExists(hr(), QStringLiteral("O'Brien leave")));
+    addScheme(1, QStringLiteral("O'Brien Scheme"), QStringLiteral("Days"), false, true);
+    addScheme(2, QStringLiteral("Standard"), QStringLiteral("Days"), false, true);
+    EXPECT_TRUE(HolidaySchemeNameTaken(hr(), QStringLiteral("o'brien scheme")));
+    EXPECT_FALSE(HolidaySchemeNameTaken(hr(), QStringLiteral("Other")));
+    ClearOtherDefaultSchemes(hr(), 2);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT upper(LDefaultScheme) FROM tCmpHSch WHERE ISchemeId = 1")).toString(),
+              QStringLiteral("FALSE"));
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT upper(LDefaultScheme) FROM tCmpHSch WHERE ISchemeId = 2")).toString(),
+              QStringLiteral("TRUE"));
+}
+
+TEST_P(HolidaySetup, TheAllowanceColumnChangesOncePerGlobalDatabase)
+{
+    IniFile global(GlobalIniFileName());
+    EXPECT_TRUE(ChangeAllowanceColumnOnce(hr(), global, QStringLiteral("global.fdb")));
+    EXPECT_TRUE(global.readBool(QStringLiteral("cmphsch"), QStringLiteral("global.fdbupdate"), false));
+    EXPECT_FALSE(ChangeAllowanceColumnOnce(hr(), global, QStringLiteral("global.fdb")));
+    EXPECT_TRUE(ChangeAllowanceColumnOnce(hr(), global, QStringLiteral("other.fdb")));
+    // The column still takes two decimals.
+    hr().execute(QStringLiteral("INSERT INTO tCmpHall (IAllowId, IKey, IAllowance, IServiceFrom, IServiceTo) VALUES (1, 1, 20.5, 0, 5)"));
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("SELECT IAllowance FROM tCmpHall")).toDouble(), 20.5);
+}
+
+TEST_P(HolidaySetup, OrphanRulesAndBandsGo)
+{
+    addScheme(1, QStringLiteral("Kept"));
+    hr().execute(QStringLiteral("INSERT INTO TCmpHRu (ISchemeId, IRulId, ITimePerm) VALUES (1, 10, 1)"));
+    hr().execute(QStringLiteral("INSERT INTO TCmpHRu (ISchemeId, IRulId, ITimePerm) VALUES (2, 20, 1)"));
+    hr().execute(QStringLiteral("INSERT INTO tCmpHRes (IRulId, IKey, ITimeExceed) VALUES (10, 1, 5)"));
+    hr().execute(QStringLiteral("INSERT INTO tCmpHRes (IRulId, IKey, ITimeExceed) VALUES (20, 2, 5)"));
+    RemoveOrphanRules(hr());
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM TCmpHRu")).toInt(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT IRulId FROM tCmpHRes")).toInt(), 10);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM tCmpHRes")).toInt(), 1);
+}
+
+TEST_P(HolidaySetup, ASchemeInUseOrInAnUnreadableDatabaseIsNamed)
+{
+    Database &second = site->newDatabase({QStringLiteral("Employee")});
+    addEmployee(second, QStringLiteral("S1"), 7);
+    const QString location = testsupport::TestSite::location(testsupport::TestSite::target(second));
+    const QList<DatabaseListEntry> list{{QStringLiteral("Head Office"), QString(), QStringLiteral("head")},
+                                        {QStringLiteral("Branch"), QString(), location}};
+    const EmployeeDatabaseOpener open = [&](const QString &where) -> std::unique_ptr<Database> {
+        if (where == QLatin1String("head"))
+            return dbtest::connect(testsupport::TestSite::target(employee()));
+        return OpenListedEmployeeDatabase(where);
+    };
+    EXPECT_EQ(FindSchemeUse(list, 7, open).usedIn, QStringLiteral("Branch"));
+    EXPECT_TRUE(FindSchemeUse(list, 8, open).deletable());
+    const QList<DatabaseListEntry> broken = list + QList<DatabaseListEntry>{{QStringLiteral("Lost"), QString(), QStringLiteral("/nonexistent/x")}};
+    const EmployeeDatabaseOpener failing = [&](const QString &where) -> std::unique_ptr<Database> {
+        if (where.startsWith(QLatin1String("/nonexistent")))
+            throw DbError(QStringLiteral("cannot open"));
+        return open(where);
+    };
+    const SchemeUse use = FindSchemeUse(broken, 8, failing);
+    EXPECT_FALSE(use.deletable());
+    EXPECT_EQ(use.unreadable, QStringLiteral("Lost"));
+}
+
+TEST_P(HolidaySetup, MembersAreRecalculatedThroughOneLibraryObject)
+{
+    addScheme(1, QStringLiteral("Variable"), QStringLiteral("Days"), true);
+    addEmployee(employee(), QStringLiteral("E1"), 1);
+    addEmployee(employee(), QStringLiteral("E2"), 1, {{QStringLiteral("LManHol"), QStringLiteral("TRUE")}, {QStringLiteral("LeaveAllowance"), 30}});
+    addEmployee(employee(), QStringLiteral("E3"), 1);
+    addEmployee(employee(), QStringLiteral("E4"), 2);
+    addEmployee(employee(), QStringLiteral("E5"), 1, {{QStringLiteral("DSchEffDate"), at(2021, 1, 1)}});
+    // E3 is not in the user's list.
+    Query &q = openEmployeeList(QStringLiteral(" WHERE StaffNo <> 'E3'"));
+    int steps = 0;
+    int begun = 0;
+    const SchemeRecalcSummary summary = RecalculateSchemeMembers(
+        employee(), q, log(), 1, QDate(2026, 1, 1), QDate(2026, 12, 31),
+        {[&](int members) { begun = members; }, [&] { ++steps; }, {}});
+    EXPECT_TRUE(summary.error.isEmpty()) << summary.error.toStdString();
+    EXPECT_EQ(begun, 4);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(summary.members, 4);
+    EXPECT_EQ(summary.recalculated, 3);
+    EXPECT_EQ(summary.notInList, 1);
+    EXPECT_EQ(libraryLog.objects, 1);
+    EXPECT_EQ(libraryLog.opens, 1);
+    EXPECT_EQ(libraryLog.staff, (QStringList{QStringLiteral("E1"), QStringLiteral("E5")}));
+    // E1: 21 from the library; remaining = CF 2 + (21 + 1 - 3).
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E1"), QStringLiteral("LeaveAllowance")).toDouble(), 21);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E1"), QStringLiteral("LeaveRemaining")).toDouble(), 21);
+    EXPECT_EQ(masterValue(QStringLiteral("E1"), QStringLiteral("DSchEffDate")).toDateTime().date(), QDate(2020, 3, 1));
+    EXPECT_EQ(masterValue(QStringLiteral("E5"), QStringLiteral("DSchEffDate")).toDateTime().date(), QDate(2021, 1, 1));
+    // E2's manual allowance on the variable scheme stays; its remaining leave follows it.
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E2"), QStringLiteral("LeaveAllowance")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E2"), QStringLiteral("LeaveRemaining")).toDouble(), 30);
+    EXPECT_TRUE(masterValue(QStringLiteral("E3"), QStringLiteral("LeaveRemaining")).isNull());
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E4"), QStringLiteral("LeaveAllowance")).toDouble(), 10);
+    EXPECT_FALSE(q.updatesPending());
+    EXPECT_TRUE(SchemeSaveSummaryText(summary).contains(QStringLiteral("1 employee(s)")));
+    EXPECT_TRUE(SchemeSaveSummaryText(summary).startsWith(MessageText(165)));
+}
+
+TEST_P(HolidaySetup, LargeSchemesAreAppliedInBatchesAndAllStored)
+{
+    addScheme(1, QStringLiteral("Standard"));
+    {
+        TransactionGuard transaction(employee());
+        for (int i = 1; i <= 55; ++i)
+            addEmployee(employee(), QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), 1);
+        transaction.commit();
+    }
+    Query &q = openEmployeeList();
+    int steps = 0;
+    const SchemeRecalcSummary summary =
+        RecalculateSchemeMembers(employee(), q, log(), 1, QDate(2026, 1, 1), QDate(2026, 12, 31), {{}, [&] { ++steps; }, {}});
+    EXPECT_TRUE(summary.error.isEmpty()) << summary.error.toStdString();
+    EXPECT_EQ(steps, 55);
+    EXPECT_EQ(summary.recalculated, 55);
+    EXPECT_EQ(libraryLog.objects, 1);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E050"), QStringLiteral("LeaveAllowance")).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E055"), QStringLiteral("LeaveAllowance")).toDouble(), 75);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE LeaveRemaining IS NOT NULL")).toInt(), 55);
+}
+
+TEST_P(HolidaySetup, ASchemeWithoutMembersOpensNoLibrary)
+{
+    addScheme(1, QStringLiteral("Empty"));
+    Query &q = openEmployeeList();
+    const SchemeRecalcSummary summary = RecalculateSchemeMembers(employee(), q, log(), 1, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    EXPECT_EQ(summary.members, 0);
+    EXPECT_EQ(libraryLog.objects, 0);
+}
+
+TEST_P(HolidaySetup, AManualAllowanceIsSavedWithItsRemainingLeave)
+{
+    StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    addEmployee(employee(), QStringLiteral("E1"), 1);
+    employee().execute(QStringLiteral("INSERT INTO ExtraDays (StaffNo, IKey, DExtra, NExtra) VALUES ('E1', 1, :d, 4)"),
+                       {{QStringLiteral("d"), at(2026, 5, 1)}});
+    Query &q = openEmployeeList();
+    ASSERT_TRUE(q.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+    q.edit();
+    q.fieldByName(QStringLiteral("LeaveAllowance")).setAsFloat(25);
+    q.fieldByName(QStringLiteral("LManHol")).setAsString(QStringLiteral("True"));
+    SaveManualAllowance(q, employee(), log());
+    // 25 + 4 extra - 3 taken + 2 carried.
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E1"), QStringLiteral("LeaveRemaining")).toDouble(), 28);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E1"), QStringLiteral("nExtraDays")).toDouble(), 4);
+    EXPECT_EQ(masterValue(QStringLiteral("E1"), QStringLiteral("LManHol")).toString(), QStringLiteral("True"));
+}
+
+// --- Year end ------------------------------------------------------------------------------------
+
+TEST_P(HolidaySetup, TheYearEndReminderIsKeptForTheUser)
+{
+    AddYearEndReminder(QDate(2027, 12, 31));
+    const QList<QVariantMap> kept = JastrellReminders(QStringLiteral("Reraru.Ini"), QStringLiteral("anne"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().value(QStringLiteral("ReminderDate")).toString(), QStringLiteral("31/12/2027"));
+    EXPECT_EQ(kept.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Holiday End of Year"));
+    EXPECT_EQ(kept.first().value(QStringLiteral("ReminderType")).toString(), QStringLiteral("3"));
+    EXPECT_TRUE(QFile::exists(globalFolder() + QStringLiteral("Reminders.ini")));
+    EXPECT_TRUE(JastrellReminders(QStringLiteral("Reraru.Ini"), QStringLiteral("BOB")).isEmpty());
+}
+
+TEST_P(HolidaySetup, ExceptionsRollAllTogetherOrNotAtAll)
+{
+    const auto addException = [this](int id, const QDateTime &day, const QString &roll) {
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
+                                         {{QStringLiteral("IExceptionId"), id}, {QStringLiteral("ADescription"), QStringLiteral("Day %1").arg(id)},
+                                          {QStringLiteral("DDateFrom"), day}, {QStringLiteral("LRollAnnually"), roll}});
+    };
+    addException(1, at(2025, 12, 25), QStringLiteral("True"));
+    addException(2, at(2024, 2, 29), QStringLiteral("TRUE"));
+    addException(3, at(2025, 5, 5), QStringLiteral("False"));
+    Query &q = dm->qryRollHExp;
+    // A failure on the second row leaves the first where it was.
+    const UpdateRecordEvent logged = q.onUpdateRecord;
+    int calls = 0;
+    q.onUpdateRecord = [&](Query &dataSet, UpdateKind kind) {
+        if (++calls == 2)
+            throw DbError(QStringLiteral("disk full"));
+        return logged(dataSet, kind);
+    };
+    EXPECT_ANY_THROW(RollHolidayExceptions(q, hr(), log()));
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT DDateFrom FROM tCmpHExp WHERE IExceptionId = 1")).toDateTime().date(), QDate(2025, 12, 25));
+    q.onUpdateRecord = logged;
+    q.close();
+    EXPECT_EQ(RollHolidayExceptions(q, hr(), log()), 2);
+    const auto day = [this](int id) {
+        return hr().scalar(QStringLiteral("SELECT DDateFrom FROM tCmpHExp WHERE IExceptionId = :id"), {{QStringLiteral("id"), id}})
+            .toDateTime()
+            .date();
+    };
+    EXPECT_EQ(day(1), QDate(2026, 12, 25));
+    EXPECT_EQ(day(2), QDate(2024, 2, 29));
+    EXPECT_EQ(day(3), QDate(2025, 5, 5));
+}
+
+TEST_P(HolidaySetup, TheExceptionRangeEndsInTheNextYearWhenItWraps)
+{
+    hr().execute(QStringLiteral("DELETE FROM Params"));
+    hr().execute(QStringLiteral("INSERT INTO Params (CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndMonth, "
+                                "LeaveYearEndDay) VALUES (2026, 4, 1, 3, 31)"));
+    const ExceptionDateRange range = ReadExceptionDateRange(hr());
+    EXPECT_EQ(range.start, QDate(2026, 4, 1));
+    EXPECT_EQ(range.end, QDate(2027, 3, 31));
+    EXPECT_EQ(range.year, 2026);
+    EXPECT_TRUE(ExceptionDateRangeText(range).contains(QStringLiteral("01/04/2026")));
+    EXPECT_TRUE(ExceptionDateRangeText(range).contains(QStringLiteral("31/03/2027")));
+}
+
+TEST_P(HolidaySetup, PublicHolidaysBookEachEmployeeOnceByLocationAndUnit)
+{
+    globalIni().writeString(QStringLiteral("Cmphexp"), QStringLiteral("Uselocation"), QStringLiteral("1"));
+    addScheme(1, QStringLiteral("Days scheme"), QStringLiteral("Days"));
+    addScheme(2, QStringLiteral("Hours scheme"), QStringLiteral("Hours"));
+    addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("ALocation"), QStringLiteral("NORTH")}});
+    addEmployee(employee(), QStringLiteral("B"), 2, {{QStringLiteral("ALocation"), QStringLiteral("north")}});
+    addEmployee(employee(), QStringLiteral("C"), 2, {{QStringLiteral("ALocation"), QStringLiteral("South")}});
+    addEmployee(employee(), QStringLiteral("D"), QVariant(QMetaType::fromType<int>()));
+    addEmployee(employee(), QStringLiteral("E"), 1, {{QStringLiteral("ALocation"), QStringLiteral("North")}});
+    const QList<PublicHoliday> holidays{{QDate(2026, 12, 25), QStringLiteral("Christmas"), QString()},
+                                        {QDate(2026, 3, 17), QStringLiteral("North Day"), QStringLiteral("North")}};
+    const PublicHolidaySettings settings = ReadPublicHolidaySettings();
+    ASSERT_TRUE(settings.rule.useLocation);
+    const PublicHolidayCost cost = [](Database &, const QString &, const QDate &, const QString &duration, const QString &) {
+        return float(duration.toDouble() * 10);
+    };
+    const PublicHolidayResult first = AddPublicHolidayAbsences(employee(), holidays, settings, hr(), log(), cost);
+    EXPECT_EQ(first.rows, 7);
+    EXPECT_EQ(first.withoutScheme, 1);
+    const auto rows = [this](const QString &staffNo) {
+        return employee()
+            .select(QStringLiteral("SELECT StartDate, EndDate, DaysLost, ACategory, AAbsType, LActive, SDay, SMonth, SYear, NCost "
+                                   "FROM Absence WHERE StaffNo = :s ORDER BY StartDate"),
+                    {{QStringLiteral("s"), staffNo}});
+    };
+    const ResultSet a = rows(QStringLiteral("A"));
+    ASSERT_EQ(a.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(a.value(0, QStringLiteral("DaysLost")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(a.value(0, QStringLiteral("NCost")).toDouble(), 10);
+    EXPECT_EQ(a.value(0, QStringLiteral("ACategory")).toString(), QStringLiteral("Public Holiday"));
+    EXPECT_EQ(a.value(0, QStringLiteral("AAbsType")).toString(), QStringLiteral("Absence"));
+    EXPECT_EQ(a.value(0, QStringLiteral("LActive")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(a.value(0, QStringLiteral("StartDate")).toDateTime().date(), QDate(2026, 3, 17));
+    EXPECT_EQ(a.value(0, QStringLiteral("EndDate")).toDateTime().date(), QDate(2026, 3, 17));
+    EXPECT_EQ(a.value(0, QStringLiteral("SDay")).toInt(), 17);
+    EXPECT_EQ(a.value(0, QStringLiteral("SMonth")).toInt(), 3);
+    EXPECT_EQ(a.value(0, QStringLiteral("SYear")).toInt(), 2026);
+    const ResultSet b = rows(QStringLiteral("B"));
+    ASSERT_EQ(b.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(b.value(0, QStringLiteral("DaysLost")).toDouble(), 8);
+    EXPECT_EQ(rows(QStringLiteral("C")).rows.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("D")).rows.size(), 0);
+    EXPECT_EQ(rows(QStringLiteral("E")).rows.size(), 2);
+    // A second run books nobody twice.
+    const PublicHolidayResult again = AddPublicHolidayAbsences(employee(), holidays, settings, hr(), log(), cost);
+    EXPECT_EQ(again.rows, 0);
+    EXPECT_EQ(again.alreadyBooked, 7);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT COUNT(*) FROM Absence")).toInt(), 7);
+}
+
+TEST_P(HolidaySetup, WithoutTheLocationRuleEveryoneIsBooked)
+{
+    addScheme(1, QStringLiteral("Days scheme"), QStringLiteral("Days"));
+    addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("ALocation"), QStringLiteral("South")}});
+    Database &second = site->newDatabase({QStringLiteral("Employee")});
+    addEmployee(second, QStringLiteral("Z"), 1);
+    const QList<DatabaseListEntry> databases{{QStringLiteral("One"), QString(), QStringLiteral("1")},
+                                             {QStringLiteral("Two"), QString(), QStringLiteral("2")}};
+    const EmployeeDatabaseOpener open = [&](const QString &which) {
+        return dbtest::connect(testsupport::TestSite::target(which == QLatin1String("1") ? employee() : second));
+    };
+    const PublicHolidayCost cost = [](Database &, const QString &, const QDate &, const QString &, const QString &) { return 0.0f; };
+    const PublicHolidayResult result = AddPublicHolidayAbsences(
+        databases, {{QDate(2026, 3, 17), QStringLiteral("North Day"), QStringLiteral("North")}}, ReadPublicHolidaySettings(), hr(), log(),
+        open, cost);
+    EXPECT_EQ(result.rows, 2);
+    EXPECT_EQ(second.scalar(QStringLiteral("SELECT COUNT(*) FROM Absence")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, HolidaySetup, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

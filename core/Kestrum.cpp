@@ -21,6 +21,7 @@
 #include "uStartup.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/fActRem.h"
+#include "forms/fEmpDts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -86,5 +87,6 @@ int main(int argc, char **argv)
     RegisterPayCompanyScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
+    RegisterEmployeeScreens();
     return RunStartup(QCoreApplication::arguments());
 }

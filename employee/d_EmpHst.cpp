@@ -337,3 +337,49 @@ QString TdmEmpHst::AbsenceUnitCaptionFor()
                    .toString();
     return UnitCaptionOfSchemeType(type);
 }
+
+// --- Pay history ------------------------------------------------------------------------------
+
+int TdmEmpHst::ActivePayKey(const QString &staffNo)
+{
+    Database *db = qryEmpPay.database();
+    if (!db)
+        return 0;
+    const ResultSet rows = db->select(QStringLiteral("select IKey from Payhist where upper(LActive) = 'TRUE' and upper(StaffNo) = :staffNo "
+                                                     "order by FromDate desc"),
+                                      {{QStringLiteral("staffNo"), staffNo.toUpper()}});
+    return rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
+}
+
+void TdmEmpHst::LocateActivePay()
+{
+    if (!qryEmpPay.active() || qryEmpPay.isEmpty())
+        return;
+    const int key = ActivePayKey(qryEmpPay.fieldByName(QStringLiteral("StaffNo")).asString());
+    qryEmpPay.locate(QStringLiteral("IKey"), key);
+}
+
+double TdmEmpHst::CurrentMonthlyPay()
+{
+    const QString staffNo = masterStaffNo();
+    if (staffNo.isEmpty())
+        return 0.0;
+    const bool wasOpen = qryEmpPay.active();
+    if (!wasOpen) {
+        qryEmpPay.paramByName(QStringLiteral("EMPNO")).setAsString(staffNo);
+        qryEmpPay.open();
+    }
+    double pay = 0.0;
+    try {
+        const int key = ActivePayKey(staffNo);
+        if (key != 0 && qryEmpPay.locate(QStringLiteral("StaffNo;IKey"), QVariantList{staffNo, key}))
+            pay = qryEmpPay.fieldByName(QStringLiteral("MonthlyPay")).asFloat();
+    } catch (...) {
+        if (!wasOpen)
+            qryEmpPay.close();
+        throw;
+    }
+    if (!wasOpen)
+        qryEmpPay.close();
+    return pay;
+}

@@ -13,6 +13,7 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "FilterDialog.h"
+#include "LocateDialog.h"
 #include "IniFile.h"
 #include "Query.h"
 #include "UnityId.h"
@@ -641,6 +642,8 @@ void TfrmEmpDts::FormCreate()
         LookupDataSets = {&dmGlobal->qryCmpHSch, &dmGlobal->qryLUScheme};
     // 8
     TfrmBaseHR::FormCreate();
+    if (HelpContext == 0)
+        HelpContext = 175; // the design's context when the site's help table names none
     // 9-10: the census job codes and the manager picker come with their own set-up; until
     // then the combo and the button stay hidden.
     Q_UNUSED(censusOn);
@@ -731,6 +734,9 @@ void TfrmEmpDts::RefreshEmployeeView()
     ShowPayFigures();
     Query &q = list();
     const bool employee = q.active() && !q.isEmpty() && !q.fieldByName(QStringLiteral("StaffNo")).asString().isEmpty();
+    const Field *postName = employee ? q.findField(QStringLiteral("PostName")) : nullptr;
+    edtPostName->setText(employee ? q.fieldByName(QStringLiteral("StaffNo")).asString() + QStringLiteral(" - ") + (postName ? postName->asString() : QString())
+                                  : QString());
     if (employee) {
         if (const Field *days = q.findField(QStringLiteral("NServiceDays")))
             edtServiceDays->setText(days->asString() + QStringLiteral(" Days"));
@@ -764,9 +770,16 @@ void TfrmEmpDts::ShowDerivedDates()
         edtService->setText(LengthOfServiceText(KESTRUM_UNITY_ID::dateOf(q, "DateofJoin"), KESTRUM_UNITY_ID::dateOf(q, "DateofLeaving"), today));
     const Field *spare3 = q.findField(QStringLiteral("Spare3"));
     if (q.findField(QStringLiteral("DatePensionJoin")) && q.findField(QStringLiteral("DateofLeaving")) && spare3) {
-        // A transferred service that is not a number counts as none rather than failing.
+        // A transferred service that is not a number counts as none rather than failing on
+        // every move to the employee.
+        QString transferred;
+        try {
+            transferred = spare3->asString();
+        } catch (const std::exception &) {
+            transferred.clear();
+        }
         edtScheme->setText(TimeInSchemeText(KESTRUM_UNITY_ID::dateOf(q, "DatePensionJoin"), KESTRUM_UNITY_ID::dateOf(q, "DateofLeaving"),
-                                            spare3->isNull() ? QString() : spare3->value().toString(), today));
+                                            transferred, today));
     }
 }
 
@@ -1090,9 +1103,39 @@ void TfrmEmpDts::sbnRefreshClick()
 
 void TfrmEmpDts::sbnPostNameClick()
 {
-    TfrmBaseHR::sbnPostNameClick();
+    // The employee-list pick of the base, moving the list this screen shows (the base's
+    // reload would read the list again from its first row).
+    try {
+        QString chosen;
+        if (ChooseEmployee(chosen)) {
+            if (list().locate(QStringLiteral("StaffNo"), chosen, loCaseInsensitive))
+                RefreshEmployeeView();
+            else
+                dialogs::showMessage(MessageHeading(27) + MessageText(27));
+        }
+    } catch (const AbortError &) {
+        throw;
+    } catch (const std::exception &error) {
+        dialogs::showMessage(QString::fromUtf8(error.what()));
+    }
     if (pgcDetails->currentWidget() == tbsAllow)
         FillAllowancesTab();
+}
+
+void TfrmEmpDts::sbnQuickFindClick()
+{
+    wwLocateDialog1->setDataSource(&dmEmpDts->dsEmpDts);
+    if (wwLocateDialog1->fieldValue().isEmpty())
+        wwLocateDialog1->setSearchField(QStringLiteral("StaffNo"));
+    if (wwLocateDialog1->execute())
+        RefreshEmployeeView();
+    UpdateButtonStates();
+}
+
+void TfrmEmpDts::navEmpDetailsClick()
+{
+    // The small navigator has moved the list; the after-scroll work has shown the employee.
+    UpdateButtonStates();
 }
 
 void TfrmEmpDts::cmdGlobalUpClick()

@@ -125,6 +125,8 @@ public:
     void sbnRefreshClick();
     void cmdGlobalUpClick() override;
     void sbnPostNameClick() override;
+    void sbnQuickFindClick() override;
+    void navEmpDetailsClick() override;
     void SpnTelUpClick();
     void SpnTelDownClick();
     void edtTelKeyUp();

@@ -10,6 +10,7 @@
 #include "uLeave.h"
 #include "uMessages.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -257,4 +258,48 @@ void UpdateServiceDays(Query &list, const QString &leaveDateField, const QDateTi
         }
         list.onUpdateRecord = logged;
     }
+}
+
+// --- Column captions ------------------------------------------------------------------------
+
+QString MasterColumnCaption(const QString &column)
+{
+    static const QHash<QString, QString> own = {
+        {QStringLiteral("DOB"), QStringLiteral("Date of Birth")},
+        {QStringLiteral("NINUMBER"), QStringLiteral("RSI Number")},
+        {QStringLiteral("AURL"), QStringLiteral("Home Page")},
+        {QStringLiteral("EMAIL"), QStringLiteral("E-mail")},
+        {QStringLiteral("FPTIME"), QStringLiteral("Full \\ Part Time")},
+        {QStringLiteral("SAGE"), QStringLiteral("Age")},
+        {QStringLiteral("NWTE"), QStringLiteral("Whole Time Equivalent")},
+        {QStringLiteral("LMANHOL"), QStringLiteral("Override Hol Allowance")},
+        {QStringLiteral("ABSCLASS"), QStringLiteral("Absence Class")},
+        {QStringLiteral("NPAY"), QStringLiteral("Pay")},
+        {QStringLiteral("NADJPAY"), QStringLiteral("Adjusted Pay")},
+        {QStringLiteral("SPARE3"), QStringLiteral("Transferred Service")},
+        {QStringLiteral("SPARE4"), QStringLiteral("Pension")},
+        {QStringLiteral("ADDRESS6"), QStringLiteral("Postcode")},
+        {QStringLiteral("ISCHEMEID"), QStringLiteral("Holiday Scheme")},
+        {QStringLiteral("NSERVDAYSTODEDUCT"), QStringLiteral("Service Days to Deduct")},
+        {QStringLiteral("APOSTNO"), QStringLiteral("Post No.")},
+        {QStringLiteral("STAFFNO"), QStringLiteral("Employee No.")},
+    };
+    const auto found = own.constFind(column.toUpper());
+    if (found != own.constEnd())
+        return *found;
+    QString name = column;
+    // A type letter (a, d, n, l, i) before a capital and a small letter: "AExtraLine1", "nExtraDays".
+    if (name.size() > 2 && QStringLiteral("adnliADNLI").contains(name.at(0)) && name.at(1).isUpper() && name.at(2).isLower())
+        name.remove(0, 1);
+    QString caption;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const QChar before = i > 0 ? name.at(i - 1) : QChar();
+        if (i > 0 && ((c.isUpper() && before.isLower()) || (c.isDigit() && before.isLetter())))
+            caption += QLatin1Char(' ');
+        caption += c;
+    }
+    if (!caption.isEmpty())
+        caption[0] = caption.at(0).toUpper();
+    return caption;
 }

@@ -83,3 +83,10 @@ double LocalServiceDays(const QDateTime &now, const QDateTime &start, double day
 // ServiceDaysLost of database "Employee"). The row is posted and written straight to its
 // database. Nothing happens on an empty list. `now` is the clock.
 void UpdateServiceDays(Query &list, const QString &leaveDateField, const QDateTime &now);
+
+// --- Column captions ------------------------------------------------------------------------
+
+// A readable caption for a master column the data dictionary gives none: "HomeTel" gives
+// "Home Tel", "AExtraLine1" "Extra Line 1" (a type letter before a capital is dropped), and
+// the columns whose names say little have their own ("DOB": "Date of Birth").
+QString MasterColumnCaption(const QString &column);

@@ -53,7 +53,8 @@ int TfrmEmpDts::PhoneSlot = 0;
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-const QString kYellow = QStringLiteral("background-color: #ffff00;");
+const QString kYellow = QStringLiteral("background-color: #ffff00; color: black;");
+const QString kRed = QStringLiteral("background-color: #ff0000; color: white;");
 
 class WaitCursor
 {
@@ -520,12 +521,16 @@ void TfrmEmpDts::buildPages(QWidget *page)
         QFont bold = lblExtra->font();
         bold.setBold(true);
         lblExtra->setFont(bold);
-        extraLayout->addWidget(lblExtra);
         pgcExtra = widgets::make<QTabWidget>(tbsExtra, "pgcExtra");
+        // The heading sits beside the inner tabs, where it costs no row of the page.
+        lblExtra->setContentsMargins(0, 0, 6, 0);
+        pgcExtra->setCornerWidget(lblExtra, Qt::TopRightCorner);
         extraLayout->addWidget(pgcExtra, 1);
         tbsExtra1 = widgets::tabPage(pgcExtra, "tbsExtra1", QStringLiteral("Extra1"));
         tbsExtra2 = widgets::tabPage(pgcExtra, "tbsExtra2", QStringLiteral("Extra2"));
         QGridLayout *g1 = KESTRUM_UNITY_ID::pageGrid(tbsExtra1);
+        g1->setColumnMinimumWidth(6, 16);
+        g1->setColumnStretch(9, 1);
         for (int i = 1; i <= 9; ++i) {
             const QByteArray n = QByteArray::number(i);
             auto *e = edit(tbsExtra1, ("edtExtra" + n).constData(), ("AextraLine" + n).constData(), 12);
@@ -541,10 +546,11 @@ void TfrmEmpDts::buildPages(QWidget *page)
             const QByteArray n = QByteArray::number(i);
             auto *d = date(tbsExtra1, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
             dtpExtraDates << d;
-            place(g1, 3 + i, 1, caption(tbsExtra1, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
+            place(g1, i - 1, 2, caption(tbsExtra1, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
         }
         KESTRUM_UNITY_ID::finishGrid(g1);
         QGridLayout *g2 = KESTRUM_UNITY_ID::pageGrid(tbsExtra2);
+        g2->setVerticalSpacing(3);
         for (int i = 10; i <= 15; ++i) {
             const QByteArray n = QByteArray::number(i);
             auto *e = edit(tbsExtra2, ("edtExtraLine" + n).constData(), ("AEXTRALINE" + n).constData(), 12);
@@ -663,6 +669,13 @@ void TfrmEmpDts::FormShow()
     }
     // 2
     TfrmBaseHR::FormShow();
+    // The list's columns that the data dictionary names no caption for.
+    if (dmEmpDts && list().active()) {
+        for (Field *f : list().fields()) {
+            if (f->displayLabel() == f->fieldName())
+                f->setDisplayLabel(MasterColumnCaption(f->fieldName()));
+        }
+    }
     // 3
     PhoneSlot = 0;
     RefreshEmployeeView();
@@ -743,7 +756,7 @@ void TfrmEmpDts::RefreshEmployeeView()
         if (pgcDetails->currentWidget() == tbsAllow)
             FillAllowancesTab();
         const bool daily = GetServiceDaysCurrent() || ServiceDaysUpdatedToday();
-        edtServiceDays->setStyleSheet(daily ? KESTRUM_UNITY_ID::kYellow : QStringLiteral("background-color: #ff0000;"));
+        edtServiceDays->setStyleSheet(daily ? KESTRUM_UNITY_ID::kYellow : KESTRUM_UNITY_ID::kRed);
         edtServiceDays->setToolTip(MessageText(daily ? 859 : 860));
     } else {
         edtServiceDays->clear();

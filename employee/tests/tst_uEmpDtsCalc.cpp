@@ -97,6 +97,18 @@ TEST(EmpDtsTexts, PhoneSlotsWrapAndFieldHelpers)
     EXPECT_EQ(RetirementDate({}, 65), std::nullopt);
 }
 
+TEST(EmpDtsTexts, ColumnCaptionsForTheList)
+{
+    const QList<QPair<QString, QString>> cases{
+        {QStringLiteral("HomeTel"), QStringLiteral("Home Tel")},         {QStringLiteral("AExtraLine1"), QStringLiteral("Extra Line 1")},
+        {QStringLiteral("nExtraDays"), QStringLiteral("Extra Days")},    {QStringLiteral("DOB"), QStringLiteral("Date of Birth")},
+        {QStringLiteral("Address6"), QStringLiteral("Postcode")},        {QStringLiteral("DateOfJoin"), QStringLiteral("Date Of Join")},
+        {QStringLiteral("ATitle"), QStringLiteral("Title")},             {QStringLiteral("PostName"), QStringLiteral("Post Name")},
+    };
+    for (const auto &[column, caption] : cases)
+        EXPECT_EQ(MasterColumnCaption(column), caption) << column.toStdString();
+}
+
 // ------------------------------------------------------------------------------------------
 // The calculation library
 

@@ -364,22 +364,24 @@ double TdmEmpHst::CurrentMonthlyPay()
     const QString staffNo = masterStaffNo();
     if (staffNo.isEmpty())
         return 0.0;
-    const bool wasOpen = qryEmpPay.active();
-    if (!wasOpen) {
-        qryEmpPay.paramByName(QStringLiteral("EMPNO")).setAsString(staffNo);
-        qryEmpPay.open();
+    // The pay history open for the employee already holds the rows: the latest active one.
+    if (qryEmpPay.active() && qryEmpPay.params().findParam(QStringLiteral("EMPNO"))
+        && qryEmpPay.paramByName(QStringLiteral("EMPNO")).asString() == staffNo) {
+        const Field &active = qryEmpPay.fieldByName(QStringLiteral("LActive"));
+        const Field &monthly = qryEmpPay.fieldByName(QStringLiteral("MonthlyPay"));
+        for (int row = 0; row < qryEmpPay.recordCount(); ++row) {
+            if (qryEmpPay.valueAt(row, active.index()).toString().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+                return qryEmpPay.valueAt(row, monthly.index()).toDouble();
+        }
+        return 0.0;
     }
-    double pay = 0.0;
-    try {
-        const int key = ActivePayKey(staffNo);
-        if (key != 0 && qryEmpPay.locate(QStringLiteral("StaffNo;IKey"), QVariantList{staffNo, key}))
-            pay = qryEmpPay.fieldByName(QStringLiteral("MonthlyPay")).asFloat();
-    } catch (...) {
-        if (!wasOpen)
-            qryEmpPay.close();
-        throw;
-    }
-    if (!wasOpen)
-        qryEmpPay.close();
-    return pay;
+    // Otherwise one read of the rows the closed pay history would show, newest first: it is
+    // asked on every move through the employee list.
+    Database *db = qryEmpPay.database();
+    if (!db)
+        return 0.0;
+    const ResultSet rows = db->select(QStringLiteral("select MonthlyPay from Payhist where StaffNo = :staffNo and upper(LActive) = 'TRUE' "
+                                                     "order by FromDate desc, IKey desc"),
+                                      {{QStringLiteral("staffNo"), staffNo}});
+    return rows.isEmpty() ? 0.0 : rows.rows.first().value(0).toDouble();
 }

@@ -57,8 +57,9 @@ public:
     int ActivePayKey(const QString &staffNo);
     // Moves qryEmpPay to the active row of the staff number of its current row.
     void LocateActivePay();
-    // MonthlyPay of the active pay row of the current master row; 0 without one. Opens
-    // qryEmpPay for the employee when it is closed and closes it again afterwards.
+    // MonthlyPay of the latest active pay row of the current master row; 0 without one. Taken
+    // from qryEmpPay when it is open for the employee, else read from the same rows directly
+    // (the Employee Details screen asks on every move through the list).
     double CurrentMonthlyPay();
 
     // --- Equipment and unit caption -------------------------------------------------------

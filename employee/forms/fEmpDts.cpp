@@ -678,6 +678,7 @@ void TfrmEmpDts::FormShow()
     }
     // 3
     PhoneSlot = 0;
+    m_serviceDaysCheckedOn = QDate();
     RefreshEmployeeView();
     // 4
     edtPayCalc->setStyleSheet(edtPay->styleSheet());
@@ -755,7 +756,7 @@ void TfrmEmpDts::RefreshEmployeeView()
             edtServiceDays->setText(days->asString() + QStringLiteral(" Days"));
         if (pgcDetails->currentWidget() == tbsAllow)
             FillAllowancesTab();
-        const bool daily = GetServiceDaysCurrent() || ServiceDaysUpdatedToday();
+        const bool daily = serviceDaysDaily();
         edtServiceDays->setStyleSheet(daily ? KESTRUM_UNITY_ID::kYellow : KESTRUM_UNITY_ID::kRed);
         edtServiceDays->setToolTip(MessageText(daily ? 859 : 860));
     } else {
@@ -766,6 +767,18 @@ void TfrmEmpDts::RefreshEmployeeView()
     } catch (const std::exception &) {
         // The attachment list is only shown.
     }
+}
+
+bool TfrmEmpDts::serviceDaysDaily()
+{
+    // Two settings files are read once a day, not on every move through the list; showing
+    // or refreshing the screen reads them again.
+    const QDate today = QDate::currentDate();
+    if (m_serviceDaysCheckedOn != today) {
+        m_serviceDaysDaily = GetServiceDaysCurrent() || ServiceDaysUpdatedToday();
+        m_serviceDaysCheckedOn = today;
+    }
+    return m_serviceDaysDaily;
 }
 
 void TfrmEmpDts::ShowDerivedDates()
@@ -823,13 +836,19 @@ void TfrmEmpDts::ShowPayFigures()
 void TfrmEmpDts::ShowPhoneSlot()
 {
     const PhoneSlotDef &slot = ::PhoneSlot(PhoneSlot);
-    auto *hidden = findChild<DBEdit *>(QLatin1String(slot.edit));
+    DBEdit *hidden = phoneEdit(PhoneSlot);
     lblTel->setText(MessageText(slot.message));
     edtTel->setText(hidden->text());
     edtTel->setMaxLength(hidden->maxLength());
     edtTel->setStyleSheet(hidden->styleSheet());
     SetTag(edtTel, Tag(hidden));
     edtTel->setReadOnly(!(dmEmpDts && KESTRUM_UNITY_ID::editing(list())));
+}
+
+DBEdit *TfrmEmpDts::phoneEdit(int slot) const
+{
+    DBEdit *const edits[PhoneSlotCount] = {edtHome, edtWork, edtMobile, edtFax, edtPager, edtEmail, edtHomePage};
+    return edits[std::clamp(slot, 0, PhoneSlotCount - 1)];
 }
 
 void TfrmEmpDts::SpnTelUpClick()
@@ -849,7 +868,7 @@ void TfrmEmpDts::edtTelKeyUp()
     if (edtTel->isReadOnly() || !dmEmpDts || !KESTRUM_UNITY_ID::editing(list()))
         return;
     const PhoneSlotDef &slot = ::PhoneSlot(PhoneSlot);
-    findChild<DBEdit *>(QLatin1String(slot.edit))->setText(edtTel->text());
+    phoneEdit(PhoneSlot)->setText(edtTel->text());
     list().fieldByName(QLatin1String(slot.column)).setAsString(edtTel->text());
 }
 
@@ -1086,6 +1105,7 @@ void TfrmEmpDts::MenuSearchSearchAgainClick()
 
 void TfrmEmpDts::locateStaffNo(const QString &staffNo)
 {
+    m_serviceDaysCheckedOn = QDate();
     Query &q = list();
     q.close();
     q.open();

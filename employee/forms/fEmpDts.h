@@ -172,7 +172,12 @@ private:
     TKOPopUpList *pick(QWidget *parent, const char *name, const QString &table, const QString &title, const QString &fieldNo);
     TExitNotifyDBEdit *pickEdit(QWidget *parent, const char *name, const char *column);
 
+    bool serviceDaysDaily();
+    DBEdit *phoneEdit(int slot) const;
+
     QList<QPair<QWidget *, QList<QWidget *>>> m_pageControls;
+    QDate m_serviceDaysCheckedOn;
+    bool m_serviceDaysDaily = false;
     int m_rowsBeforeFilter = 0;
 };
 

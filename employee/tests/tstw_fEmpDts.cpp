@@ -205,7 +205,44 @@ TEST_P(EmpDtsScreenTest, TheDerivedTextsFollowTheNavigator)
         EXPECT_TRUE(f.edtPostName->text().startsWith(steps[i].staff));
         steps[i].check();
     }
-    EXPECT_FALSE(hst->qryEmpPay.active()) << "the pay box closes the pay history it opened";
+    EXPECT_FALSE(hst->qryEmpPay.active()) << "the pay box leaves the pay history closed";
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+
+    // The active pay row of the history module.
+    EXPECT_EQ(hst->ActivePayKey(QStringLiteral("e4")), 2);
+    EXPECT_EQ(hst->ActivePayKey(QStringLiteral("E1")), 0);
+    hst->qryEmpPay.paramByName(QStringLiteral("EMPNO")).setAsString(QStringLiteral("E4"));
+    hst->qryEmpPay.open();
+    hst->qryEmpPay.last();
+    hst->LocateActivePay();
+    EXPECT_EQ(hst->qryEmpPay.fieldByName(QStringLiteral("IKey")).asInteger(), 2);
+    EXPECT_DOUBLE_EQ(hst->CurrentMonthlyPay(), 2500.0) << "from the open pay history";
+    hst->qryEmpPay.close();
+}
+
+TEST_P(EmpDtsScreenTest, RefreshKeepsTheEmployeeAndEnterWalksDownTheAddress)
+{
+    for (const char *staff : {"E1", "E2", "E3"})
+        addEmployee({{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("Surname"), QString::fromLatin1(staff)}});
+    TfrmEmpDts &f = open();
+    f.DBNavigator->button(::DBNavigator::nbNext)->click();
+    ASSERT_EQ(staffNo(), QStringLiteral("E2"));
+    // Another user renames E2; the refresh reads the list again and stays on E2.
+    emp().execute(QStringLiteral("update Master set Surname = 'Renamed' where StaffNo = 'E2'"));
+    f.sbnRefresh->click();
+    EXPECT_EQ(staffNo(), QStringLiteral("E2"));
+    EXPECT_EQ(f.edtSurname->text(), QStringLiteral("Renamed"));
+    f.DBNavigatorRefreshClick();
+    EXPECT_EQ(staffNo(), QStringLiteral("E2"));
+    EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 3"));
+
+    // Enter in an address line moves to the next one, line 5 to the postcode.
+    QApplication::setActiveWindow(&f);
+    for (auto [from, to] : {std::pair{f.edtAddress1, static_cast<QWidget *>(f.edtAddress2)}, std::pair{f.edtAddress5, static_cast<QWidget *>(f.edtPostcode)}}) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_TRUE(to->hasFocus()) << from->objectName().toStdString();
+    }
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 

@@ -5,6 +5,8 @@
 #include "Automation.h"
 #include "Common.h"
 #include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBNavigator.h"
 #include "Database.h"
@@ -21,6 +23,7 @@
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "d_GblHR.h"
+#include "forms/ExitNotifyDBEdit.h"
 #include "forms/zqSetStatesUi.h"
 #include "uConnections.h"
 #include "uDateText.h"
@@ -301,6 +304,39 @@ TEST_P(EmpDtsScreenTest, SettingsShapeTheScreen)
     EXPECT_TRUE(f.edtNInumber->styleSheet().contains(QStringLiteral("#ffff00")));
     EXPECT_FALSE(f.edtMaiden->isReadOnly());
     list().cancel();
+}
+
+TEST_P(EmpDtsScreenTest, WhoMayTypeAndWhichPagesShow)
+{
+    dmGlobal->qryCmpHSch.database()->execute(
+        QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, LVariableScheme) values (2, 'Variable', 'TRUE')"));
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("Surname"), QStringLiteral("Brown")},
+                 {QStringLiteral("ISchemeId"), 2}});
+    site->centralDatabase().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('KESTRUM', 'ANN', 'TRUE')"));
+    TfrmEmpDts &f = open();
+    // Administrators may type the carried-forward days.
+    EXPECT_FALSE(f.edtLeaveCF->isReadOnly());
+    EXPECT_TRUE(f.edtLeaveTaken->isReadOnly());
+    // Activated on an employee of a variable scheme, the allowance is typed.
+    f.FormActivate();
+    EXPECT_TRUE(f.edtLeaveAllowance->isReadOnly());
+    f.DBNavigator->button(::DBNavigator::nbNext)->click();
+    f.FormActivate();
+    EXPECT_FALSE(f.edtLeaveAllowance->isReadOnly());
+    EXPECT_TRUE(f.edtLeaveAllowance->styleSheet().isEmpty());
+
+    // A page shows only while one of its controls does; the labels follow their boxes.
+    const QList<QWidget *> hidden{f.edtUser1, f.edtUser2, f.edtUser3, f.edtUser4, f.edtContributionLetter,
+                                  f.dtpUserDate1, f.dtpUserDate2, f.edtUserNo1, f.edtUserNo2, f.dtpDOB};
+    for (QWidget *w : hidden)
+        w->hide();
+    f.FormShow();
+    EXPECT_FALSE(f.pgcAddInfo->isTabVisible(f.pgcAddInfo->indexOf(f.tbsAdd)));
+    EXPECT_TRUE(f.pgcAddInfo->isTabVisible(f.pgcAddInfo->indexOf(f.tbsDetails)));
+    EXPECT_TRUE(f.edtAge->isHidden());
+    EXPECT_TRUE(f.findChild<QWidget *>(QStringLiteral("lblAge"))->isHidden());
+    EXPECT_TRUE(f.pgcAddInfo->isTabVisible(f.pgcAddInfo->indexOf(f.tbsLeave)));
 }
 
 TEST_P(EmpDtsScreenTest, TheViewFilterCountsTheEmployeesItLeaves)

@@ -29,6 +29,7 @@
 #include "forms/uAttendanceScreens.h"
 #include "forms/uAbsenceScreens.h"
 #include "forms/fActRem.h"
+#include "forms/fEmpDts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -108,5 +109,6 @@ int main(int argc, char **argv)
     RegisterAbsenceScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
+    RegisterEmployeeScreens();
     return RunStartup(QCoreApplication::arguments());
 }

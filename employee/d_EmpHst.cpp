@@ -337,3 +337,51 @@ QString TdmEmpHst::AbsenceUnitCaptionFor()
                    .toString();
     return UnitCaptionOfSchemeType(type);
 }
+
+// --- Pay history ------------------------------------------------------------------------------
+
+int TdmEmpHst::ActivePayKey(const QString &staffNo)
+{
+    Database *db = qryEmpPay.database();
+    if (!db)
+        return 0;
+    const ResultSet rows = db->select(QStringLiteral("select IKey from Payhist where upper(LActive) = 'TRUE' and upper(StaffNo) = :staffNo "
+                                                     "order by FromDate desc"),
+                                      {{QStringLiteral("staffNo"), staffNo.toUpper()}});
+    return rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
+}
+
+void TdmEmpHst::LocateActivePay()
+{
+    if (!qryEmpPay.active() || qryEmpPay.isEmpty())
+        return;
+    const int key = ActivePayKey(qryEmpPay.fieldByName(QStringLiteral("StaffNo")).asString());
+    qryEmpPay.locate(QStringLiteral("IKey"), key);
+}
+
+double TdmEmpHst::CurrentMonthlyPay()
+{
+    const QString staffNo = masterStaffNo();
+    if (staffNo.isEmpty())
+        return 0.0;
+    // The pay history open for the employee already holds the rows: the latest active one.
+    if (qryEmpPay.active() && qryEmpPay.params().findParam(QStringLiteral("EMPNO"))
+        && qryEmpPay.paramByName(QStringLiteral("EMPNO")).asString() == staffNo) {
+        const Field &active = qryEmpPay.fieldByName(QStringLiteral("LActive"));
+        const Field &monthly = qryEmpPay.fieldByName(QStringLiteral("MonthlyPay"));
+        for (int row = 0; row < qryEmpPay.recordCount(); ++row) {
+            if (qryEmpPay.valueAt(row, active.index()).toString().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+                return qryEmpPay.valueAt(row, monthly.index()).toDouble();
+        }
+        return 0.0;
+    }
+    // Otherwise one read of the rows the closed pay history would show, newest first: it is
+    // asked on every move through the employee list.
+    Database *db = qryEmpPay.database();
+    if (!db)
+        return 0.0;
+    const ResultSet rows = db->select(QStringLiteral("select MonthlyPay from Payhist where StaffNo = :staffNo and upper(LActive) = 'TRUE' "
+                                                     "order by FromDate desc, IKey desc"),
+                                      {{QStringLiteral("staffNo"), staffNo}});
+    return rows.isEmpty() ? 0.0 : rows.rows.first().value(0).toDouble();
+}

@@ -51,6 +51,17 @@ public:
     // leave the figures as they are.
     void ApplySickPayRules(double days);
 
+    // --- Pay history -------------------------------------------------------------------------
+    // IKey of the employee's latest active pay row (LActive true, newest FromDate first); 0
+    // when there is none.
+    int ActivePayKey(const QString &staffNo);
+    // Moves qryEmpPay to the active row of the staff number of its current row.
+    void LocateActivePay();
+    // MonthlyPay of the latest active pay row of the current master row; 0 without one. Taken
+    // from qryEmpPay when it is open for the employee, else read from the same rows directly
+    // (the Employee Details screen asks on every move through the list).
+    double CurrentMonthlyPay();
+
     // --- Equipment and unit caption -------------------------------------------------------
     // Recounts the assigned, returned and damaged numbers of an equipment item from the
     // issued and returned rows stored for it, and saves it through the change log.

@@ -362,6 +362,10 @@ void TfrmBaseBasic::followNavigatorDataSet()
         if (m_inCommand || !q || q->state() != dsBrowse || m_formState == fsAdding || m_formState == fsEditing
             || m_formState == 0)
             return;
+        // A move inside the rows keeps the browsing state: the controls are as it left them.
+        const bool rows = q->active() && q->recordCount() > 0;
+        if (m_formState == fsBrowse && rows && !q->eof() && !q->bof())
+            return;
         UpdateButtonStates();
     });
 }

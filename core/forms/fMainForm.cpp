@@ -12,6 +12,7 @@
 #include "d_DBList.h"
 #include "uChildApi.h"
 #include "uConnections.h"
+#include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "zqSetStatesUi.h"
@@ -492,9 +493,49 @@ void TfrmMainForm::RegisterCommand(const QString &componentName, const Command &
     KESTRUM_UNITY_ID::mainFormCommands().insert(componentName, command);
 }
 
-void TfrmMainForm::RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory, ScreenKind kind)
+void TfrmMainForm::RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory, std::optional<ScreenKind> kind)
 {
-    KESTRUM_UNITY_ID::mainFormScreens().insert(tag, {screenName, factory, kind});
+    KESTRUM_UNITY_ID::mainFormScreens().insert(tag, {screenName, factory, kind.value_or(DefaultScreenKind(tag))});
+}
+
+TfrmMainForm::ScreenKind TfrmMainForm::DefaultScreenKind(int tag)
+{
+    switch (tag) {
+    case 590:
+        return ScreenKind::EmployeeDetails;
+    case 890: // CV Viewer
+        return ScreenKind::RecordBusy;
+    case 310: case 320: case 321: case 322: case 332: case 335: case 340: case 350: case 370: case 371:
+    case 1100: case 1110: // company allowances and expenses
+    case 8100: case 8101: // Hay points and job evaluations
+        return ScreenKind::Company;
+    case 337: case 360: // holiday settings, pay periods
+        return ScreenKind::ModalCompany;
+    case 330: // end of year
+        return ScreenKind::YearEnd;
+    case 8102: case 8103: // Hay employee evaluation and performance
+        return ScreenKind::RecordMenuState;
+    case 651: case 6510: // extra leave, absence schemes
+        return ScreenKind::MenuOnly;
+    case 247: case 374: case 378: // absence default settings, career events, diary reminders
+        return ScreenKind::MenuOnlyNoLockCheck;
+    default:
+        return ScreenKind::Record;
+    }
+}
+
+int TfrmMainForm::MenuScreenTag(const QString &menuItemName, int menuTag)
+{
+    // "Hay Job Evaluations" (8100) opens the job-evaluation screen of the item 8101 and "Hay
+    // Points" (8101) the points screen of the item 8100; each is still gated by the item of
+    // its own Tag. "Add Employee to Group" shares Tag 247 with the absence default settings.
+    if (menuItemName == QLatin1String("mnuHayJobEval"))
+        return 8101;
+    if (menuItemName == QLatin1String("mnuHayPoints"))
+        return 8100;
+    if (menuItemName == QLatin1String("mnuAddEGroup"))
+        return 0;
+    return menuTag;
 }
 
 void TfrmMainForm::RegisterCustomScreen(const CustomScreenFactory &factory)
@@ -1244,28 +1285,61 @@ bool TfrmMainForm::FindNavigationItem(int tag, TNavItemList *&list, int &index) 
     return false;
 }
 
-void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, const QString &caption)
+void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, const QString &caption, bool fromMenu)
 {
-    // A denied item (greyed image) does nothing.
-    if (list && NavigationItemDenied(list->navigationItemImageIndex(index)))
-        return;
     const auto found = KESTRUM_UNITY_ID::mainFormScreens().constFind(tag);
-    if (found == KESTRUM_UNITY_ID::mainFormScreens().constEnd() || !found->factory) {
+    const bool registered = found != KESTRUM_UNITY_ID::mainFormScreens().constEnd() && found->factory;
+    const KESTRUM_UNITY_ID::Screen screen = registered ? *found : KESTRUM_UNITY_ID::Screen{QString(), {}, DefaultScreenKind(tag)};
+    const ScreenKind kind = screen.kind;
+    const bool menuOnly = kind == ScreenKind::MenuOnly || kind == ScreenKind::MenuOnlyNoLockCheck;
+    // A denied item (greyed image) does nothing; menu-only screens run without that test.
+    if (!menuOnly && list && NavigationItemDenied(list->navigationItemImageIndex(index)))
+        return;
+    // The year-end guard works before its wizard is part of the program.
+    if (!registered && kind != ScreenKind::YearEnd) {
         ScreenNotAvailable(caption);
         return;
     }
-    const KESTRUM_UNITY_ID::Screen screen = *found;
-    if (screen.kind != ScreenKind::Record)
+    if (kind == ScreenKind::Company || kind == ScreenKind::ModalCompany || kind == ScreenKind::YearEnd
+        || (kind == ScreenKind::RecordMenuState && fromMenu))
         MainFormState = m_zqSetStates->CurrentState();
-    olbbtnPersonnelClick();
-    if (screen.kind == ScreenKind::ModalCompany) {
+    if (kind != ScreenKind::MenuOnlyNoLockCheck)
+        olbbtnPersonnelClick();
+    if (kind == ScreenKind::YearEnd) {
+        const QDate yearEnd = LeaveYearEndDate();
+        if (yearEnd.isValid() && yearEnd > QDate::currentDate()) {
+            DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), MessageText(594) + MessageLineBreak() + MessageText(595),
+                                                 DialogService::Information, DialogService::Ok);
+            return;
+        }
+        if (!registered) {
+            ScreenNotAvailable(caption);
+            return;
+        }
+    }
+    if (kind == ScreenKind::ModalCompany || kind == ScreenKind::YearEnd) {
         std::unique_ptr<QWidget> dialog(screen.factory());
         if (auto *modal = qobject_cast<QDialog *>(dialog.get()))
             modal->exec();
         return;
     }
-    bool open = false;
     const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
+    if (kind == ScreenKind::EmployeeDetails) {
+        // Every other screen is asked to close; one that refuses (an edit it keeps) or the open
+        // Employee Details screen means nothing new is created.
+        bool left = false;
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            QWidget *child = (*it)->widget();
+            if ((child && child->objectName() == QLatin1String("frmEmpDts")) || !(*it)->close())
+                left = true;
+        }
+        if (!left)
+            openMdiChild(screen.factory());
+        return;
+    }
+    if (kind == ScreenKind::RecordBusy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool open = false;
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
         QWidget *child = (*it)->widget();
         const QString name = child ? child->objectName() : QString();
@@ -1274,9 +1348,17 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
         else if (name != QLatin1String("frmEmpDts"))
             (*it)->close();
     }
-    if (open)
-        return;
-    openMdiChild(screen.factory());
+    if (!open) {
+        try {
+            openMdiChild(screen.factory());
+        } catch (...) {
+            if (kind == ScreenKind::RecordBusy)
+                QGuiApplication::restoreOverrideCursor();
+            throw;
+        }
+    }
+    if (kind == ScreenKind::RecordBusy)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 bool TfrmMainForm::IsOwnApplicationLock()
@@ -1388,12 +1470,15 @@ void TfrmMainForm::RunMenuItem(QAction *item)
     if (runOwnCommand(name, item))
         return;
     const int tag = item->property("Tag").toInt();
-    if (tag != 0 && KESTRUM_UNITY_ID::mainFormScreens().contains(tag)) {
-        // The menu command of a screen: through its navigation item when the bar has one.
+    const int screenTag = MenuScreenTag(name, tag);
+    if (screenTag != 0
+        && (KESTRUM_UNITY_ID::mainFormScreens().contains(screenTag) || DefaultScreenKind(screenTag) == ScreenKind::YearEnd)) {
+        // The menu command of a screen: through the navigation item of its own Tag when the
+        // bar has one, also when the user's bar has none.
         TNavItemList *list = nullptr;
         int index = -1;
         FindNavigationItem(tag, list, index);
-        RunScreenCommand(tag, list, index, item->text());
+        RunScreenCommand(screenTag, list, index, item->text(), true);
         return;
     }
     ScreenNotAvailable(item->text());

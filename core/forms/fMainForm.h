@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Database;
 class QAction;
@@ -54,15 +55,29 @@ public:
     // The command of a menu item or tool button (by its name, e.g. "mnuOpenDatabase",
     // "tbnOpenDB"); it replaces the window's own command of that component.
     static void RegisterCommand(const QString &componentName, const Command &command);
-    // How a registered screen opens.
+    // How a registered screen opens. Every command first tests a denied navigation item and
+    // runs the log-in lock check (olbbtnPersonnelClick) unless its kind says otherwise.
     enum class ScreenKind {
-        Record,       // MDI: every other screen but Employee Details closes, an open one stays
-        Company,      // as Record, and the rights state is kept in MainFormState first
-        ModalCompany, // shown modally and freed; the state is kept; open screens stay
+        Record,          // MDI: every other screen but Employee Details closes, an open one stays
+        Company,         // as Record, and the rights state is kept in MainFormState first
+        ModalCompany,    // shown modally and freed; the state is kept; open screens stay
+        EmployeeDetails, // every other screen closes; created only when no screen is left open
+        RecordBusy,      // as Record, with the hourglass while it opens (the CV viewer)
+        RecordMenuState, // as Record; its menu command (not its navigation item) keeps the state
+        YearEnd,         // as ModalCompany, refused (messages 594, 595) while the leave year runs
+        MenuOnly,        // as Record, opened by its menu item without the denied-item test
+        MenuOnlyNoLockCheck, // as MenuOnly, without the log-in lock check
     };
-    // The screen opened by the navigation item and menu item with the Tag.
+    // The kind of the screen of a Tag as the main window's screen table has it (Record for a
+    // Tag it does not list).
+    static ScreenKind DefaultScreenKind(int tag);
+    // The screen Tag a menu item opens: its own Tag, except where the design crossed them
+    // (the Hay menu items) or shares a screen's Tag with another command (0: no screen).
+    static int MenuScreenTag(const QString &menuItemName, int menuTag);
+    // The screen opened by the navigation item and menu item with the Tag; without a kind
+    // it opens as DefaultScreenKind says.
     static void RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory,
-                               ScreenKind kind = ScreenKind::Record);
+                               std::optional<ScreenKind> kind = std::nullopt);
     // The user-defined employee screen (one class for every caption of tdvscrn).
     static void RegisterCustomScreen(const CustomScreenFactory &factory);
     // The registered command of a name (empty when none) and the registered screen of a Tag
@@ -148,8 +163,8 @@ public:
     // The first navigation item with the Tag, groups and items in order.
     bool FindNavigationItem(int tag, TNavItemList *&list, int &index) const;
     // The screen command of a Tag for a navigation item (list may be null: a menu command
-    // that found no item).
-    void RunScreenCommand(int tag, TNavItemList *list, int index, const QString &caption);
+    // that found no item); fromMenu: run by the menu item after it looked for its item.
+    void RunScreenCommand(int tag, TNavItemList *list, int index, const QString &caption, bool fromMenu = false);
     // The user-defined screen command (olbbtnlstCustomItems0Click).
     void olbbtnlstCustomItems0Click(TNavItemList *list, int index);
     // Groups added by the last build after the fixed ones.

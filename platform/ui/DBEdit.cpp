@@ -1,6 +1,7 @@
 #include "DBEdit.h"
 
 #include "DBDataLink.h"
+#include "Database.h"
 #include "Field.h"
 #include "UnityId.h"
 
@@ -56,7 +57,15 @@ bool DBEdit::enterText(const QString &value)
 void DBEdit::loadValue()
 {
     const Field *f = link()->field();
-    setText(f ? KESTRUM_UNITY_ID::dbEditText(*f) : QString());
+    // As the grids do: a stored value that does not convert (text in a number column) shows
+    // empty instead of failing every move to its row.
+    QString text;
+    try {
+        text = f ? KESTRUM_UNITY_ID::dbEditText(*f) : QString();
+    } catch (const DbError &) {
+        text.clear();
+    }
+    setText(text);
     setMaxLength(f && f->dataType() == ftString && f->size() > 0 ? f->size() : 32767);
     setCursorPosition(0);
 }

@@ -31,6 +31,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QMap>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -503,6 +506,196 @@ TEST_F(MainForm, ALostApplicationLockClosesScreensAndBlocksTheUser)
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(623) + MessageText(623));
     CurrentLogin = 0;
+}
+
+// Screens of the window's screen table, as later screens register them: by Tag alone.
+class MainFormScreens : public MainForm
+{
+protected:
+    // Registers a plain screen for the Tag with the name and counts what it creates.
+    void registerScreen(int tag, const QString &name, std::function<void()> onCreate = {})
+    {
+        TfrmMainForm::RegisterScreen(tag, name, [this, name, onCreate]() -> QWidget * {
+            ++created[name];
+            if (onCreate)
+                onCreate();
+            auto *w = new QWidget;
+            w->setObjectName(name);
+            return w;
+        });
+    }
+    QStringList openScreens() const
+    {
+        QStringList names;
+        for (QMdiSubWindow *child : form->MDIArea()->subWindowList())
+            names << child->widget()->objectName();
+        names.sort();
+        return names;
+    }
+    void loseApplicationLock()
+    {
+        CurrentLogin = 41;
+        central().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('42', 'App_Kestrum', :u)"),
+                          {{QStringLiteral("u"), CurrentUserName()}});
+    }
+    void TearDown() override
+    {
+        CurrentLogin = 0;
+        MainForm::TearDown();
+    }
+    QMap<QString, int> created;
+};
+
+TEST_F(MainFormScreens, EmployeeDetailsClosesTheOthersAndOpensOnlyWhenNoneIsLeft)
+{
+    registerScreen(590, QStringLiteral("frmEmpDts"));
+    registerScreen(560, QStringLiteral("frmEmpBnk"));
+    shown();
+    SetMainFormState(1);
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpBnk")});
+    // Bank Details closes; nothing is left, so Employee Details opens.
+    item(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpDts")});
+    // Open already: nothing new.
+    TNavItemList *list = nullptr;
+    int index = -1;
+    ASSERT_TRUE(form->FindNavigationItem(590, list, index));
+    list->clickItem(index);
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    item(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpDts")});
+    EXPECT_EQ(created.value(QStringLiteral("frmEmpDts")), 1);
+    EXPECT_EQ(MainFormState, 0) << "record screens keep no state";
+}
+
+TEST_F(MainFormScreens, AMenuCommandOpensItsScreenWithoutANavigationItem)
+{
+    // The user's bar holds Bank Details alone.
+    addBar(QStringLiteral("TESTER"), 1, QStringLiteral("olbbtnlstEmployee"));
+    addButton(QStringLiteral("TESTER"), 1, QStringLiteral("Bank Details"), 0, 0, 560);
+    registerScreen(580, QStringLiteral("frmEmpEct"));
+    shown();
+    SetMainFormState(1);
+    TNavItemList *list = nullptr;
+    int index = -1;
+    EXPECT_FALSE(form->FindNavigationItem(580, list, index));
+    item(QStringLiteral("mnuEmergencyContacts"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpEct")});
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+TEST_F(MainFormScreens, TheYearEndWaitsForTheEndOfTheLeaveYear)
+{
+    registerScreen(560, QStringLiteral("frmEmpBnk"));
+    int wizards = 0;
+    TfrmMainForm::RegisterScreen(330, QString(), [&wizards]() -> QWidget * {
+        auto *dialog = new QDialog;
+        QTimer::singleShot(0, dialog, [dialog, &wizards] {
+            ++wizards;
+            dialog->accept();
+        });
+        return dialog;
+    });
+    Database &vezoza = *SystemDatabase(QStringLiteral("Vezoza-VU"));
+    vezoza.execute(QStringLiteral("insert into Params (CurrentLeaveYear, LeaveYearEndDate) values (1, :d)"),
+                   {{QStringLiteral("d"), QDateTime(QDate::currentDate().addDays(1), QTime(0, 0))}});
+    shown();
+    SetMainFormState(1);
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    item(QStringLiteral("mnuEndofYearLeaveMaintenance"))->trigger();
+    EXPECT_EQ(wizards, 0);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageText(594) + QStringLiteral("\n\r") + MessageText(595));
+    EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
+    EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
+
+    // On the end date itself the wizard opens; the open screen stays.
+    vezoza.execute(QStringLiteral("update Params set LeaveYearEndDate = :d"), {{QStringLiteral("d"), QDateTime(QDate::currentDate(), QTime(0, 0))}});
+    MainFormState = 0;
+    TNavItemList *list = nullptr;
+    int index = -1;
+    ASSERT_TRUE(form->FindNavigationItem(330, list, index));
+    list->clickItem(index);
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(MainFormState, 1);
+    EXPECT_EQ(dialogs->boxes().size(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpBnk")});
+}
+
+TEST_F(MainFormScreens, TheHayMenuItemsKeepTheirCrossedTagsAndTheState)
+{
+    globalIni().writeBool(QStringLiteral("Hay"), QStringLiteral("On"), true);
+    shown();
+    form.reset(); // the second start finds the Hay functions in the catalogue
+    registerScreen(8100, QStringLiteral("frmCmpHay"));
+    registerScreen(8101, QStringLiteral("frmCmpJobEval"));
+    registerScreen(8102, QStringLiteral("frmEmpHEval"));
+    shown();
+    SetMainFormState(1);
+    // "Hay Job Evaluations" (8100) opens the job evaluations, "Hay Points" (8101) the points.
+    item(QStringLiteral("mnuHayJobEval"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmCmpJobEval")});
+    EXPECT_EQ(MainFormState, 1);
+    item(QStringLiteral("mnuHayPoints"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmCmpHay")});
+    // The employee's Hay evaluation keeps the state from its menu command, not from its item.
+    MainFormState = 0;
+    form->RunScreenCommand(8102, nullptr, -1, QStringLiteral("Hay Evaluation")); // the navigation command
+    EXPECT_EQ(MainFormState, 0);
+    item(QStringLiteral("MnuHEval"))->trigger();
+    EXPECT_EQ(MainFormState, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpHEval")});
+    EXPECT_EQ(created.value(QStringLiteral("frmEmpHEval")), 1);
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+TEST_F(MainFormScreens, TheScreenTableDecidesTheLockCheckAndTheHourglass)
+{
+    registerScreen(374, QStringLiteral("frmCmpCre"));
+    registerScreen(247, QStringLiteral("frmAbsenceSettings"));
+    registerScreen(6510, QStringLiteral("frmCmpASch"));
+    bool busyWhileCreating = false;
+    registerScreen(890, QStringLiteral("frmCVViewer"),
+                   [&busyWhileCreating] { busyWhileCreating = QGuiApplication::overrideCursor() != nullptr; });
+    shown();
+    SetMainFormState(1);
+
+    // The CV viewer opens under the hourglass and gives the cursor back.
+    item(QStringLiteral("mnuCVViewer"))->trigger();
+    EXPECT_TRUE(busyWhileCreating);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // "Add Employee to Group" shares the Tag of the absence default settings but is no screen.
+    item(QStringLiteral("mnuAddEGroup"))->trigger();
+    EXPECT_EQ(created.value(QStringLiteral("frmAbsenceSettings")), 0);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Add Employee to Group")));
+
+    // A lost log-in: the career events and the absence default settings open without the
+    // check; the absence schemes run it (every screen closes and message 623 shows).
+    loseApplicationLock();
+    MainFormState = 0;
+    item(QStringLiteral("mnuCareerEvents"))->trigger();
+    item(QStringLiteral("mnuHolSet"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(created.value(QStringLiteral("frmCmpCre")), 1);
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmAbsenceSettings")});
+    EXPECT_EQ(MainFormState, 0);
+    item(QStringLiteral("mnuAbsSch"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    EXPECT_EQ(dialogs->boxes().last().text, MessageHeading(623) + MessageText(623));
+    EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmCmpASch")});
 }
 
 } } // namespace KESTRUM_UNITY_ID

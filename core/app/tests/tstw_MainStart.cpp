@@ -14,6 +14,8 @@
 #include "d_DBList.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "forms/fEmpDts.h"
 #include "d_GblHR.h"
 #include "forms/MainShell.h"
 #include "forms/fDBBrowser.h"
@@ -32,10 +34,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QToolButton>
+#include "DBNavigator.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -614,6 +618,92 @@ TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)
     form->tbnOrgChartClick();
     EXPECT_EQ(calls, (QStringList{"StaffNo=M1", "Inifile=Reraru.Ini", "Product=Kestrum", "DBType=Employee", "OpenDatabase()", "RunVisio()",
                                   "CloseDatabase()"}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+// The Employee Details screen as the program registers it, over the program's data modules.
+class MainStartDetails : public MainStart
+{
+protected:
+    void SetUp() override
+    {
+        MainStart::SetUp();
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        RegisterEmployeeScreens();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        dts.reset();
+        hst.reset();
+        MainStart::TearDown();
+    }
+    void addEmployees(int count)
+    {
+        Database db;
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
+        db.open();
+        TransactionGuard guard(db);
+        for (int i = 0; i < count; ++i)
+            db.execute(QStringLiteral("insert into master (StaffNo, Surname) values (:s, :n)"),
+                       {{QStringLiteral("s"), QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'))},
+                        {QStringLiteral("n"), QStringLiteral("Name%1").arg(i, 4, 10, QLatin1Char('0'))}});
+        guard.commit();
+    }
+    TfrmEmpDts *details() const { return form->findChild<TfrmEmpDts *>(QStringLiteral("frmEmpDts")); }
+
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+};
+
+TEST_F(MainStartDetails, TheStartOpensEmployeeDetailsOnTheEmployeeList)
+{
+    addEmployees(1000);
+    started();
+    EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(state(), 1);
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.active());
+    EXPECT_EQ(dmEmpDts->qryEmpDts.recordCount(), 1000);
+    // The count and the commands that pass the current employee see the list the screen shows.
+    EXPECT_EQ(CountEmployeeList(employee(), QString()), 1000);
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QStringLiteral(" 1000"));
+    TfrmEmpDts *screen = details();
+    ASSERT_NE(screen, nullptr);
+    screen->DBNavigator->button(::DBNavigator::nbLast)->click();
+    EXPECT_EQ(dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("S0999"));
+    EXPECT_TRUE(screen->edtPostName->text().startsWith(QStringLiteral("S0999")));
+
+    // The menu and the navigation bar keep the one screen.
+    form->MenuItemByName(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    TNavItemList *list = nullptr;
+    int index = -1;
+    ASSERT_TRUE(form->FindNavigationItem(590, list, index));
+    list->clickItem(index);
+    QApplication::processEvents();
+    EXPECT_EQ(details(), screen);
+    EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+    // Closed by the user, the menu opens it again.
+    screen->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(children().isEmpty());
+    form->MenuItemByName(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStartDetails, AFreshSiteOpensEmployeeDetailsEmptyReadyForAdd)
+{
+    started();
+    EXPECT_EQ(state(), 4);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    TfrmEmpDts *screen = details();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isEnabled());
+    EXPECT_TRUE(screen->cmdAdd->isEnabled());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 

@@ -1,0 +1,244 @@
+// Moving through the employee list on the Employee Details screen: 10,000 employees, each move
+// running the screen's after-scroll work (derived dates, telephone box, pay figures with the
+// active pay row, service days, attachment list), against a bare forward-only Qt Sql loop
+// reading the same columns as their types. The ratio is printed at the end. Database: SQLite
+// in a temporary folder, or Firebird with KESTRUM_BENCH_DB=firebird and the test server's
+// variables (KESTRUM_TEST_FIREBIRD = host, KESTRUM_TEST_FIREBIRD_USER,
+// KESTRUM_TEST_FIREBIRD_PASSWORD).
+
+#include "BenchEnv.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
+#include "Schema.h"
+#include "SiteSchemas.h"
+#include "SqlDialect.h"
+#include "UnityId.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "forms/fEmpDts.h"
+#include "uConnections.h"
+#include "uEmpDtsCalc.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <sys/stat.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+constexpr int kEmployees = 10000;
+
+TfrmEmpDts *g_screen = nullptr;
+
+// The columns the after-scroll work reads.
+const QString kSelect = QStringLiteral(
+    "SELECT StaffNo, PostName, DOB, DateOfJoin, DateOfLeaving, DatePensionJoin, Spare3, NPay, PayBasis, ContractualHours, "
+    "PayPeriod, NServiceDays, HomeTel, WorkTel, MobileTel, FaxTel, PagerNo, EMail, AURL FROM master ORDER BY Surname, Forenames");
+
+void check(bool ok, const QSqlQuery &q)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+}
+
+void createEmployees(Database &db)
+{
+    TransactionGuard guard(db);
+    QSqlQuery q(db.connection());
+    check(q.prepare(QStringLiteral("INSERT INTO master (StaffNo, Surname, Forenames, PostName, DOB, DateOfJoin, DatePensionJoin, Spare3, "
+                                   "NPay, PayBasis, ContractualHours, PayPeriod, NServiceDays, HomeTel, WorkTel, EMail) "
+                                   "VALUES (?, ?, 'Pat', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+          q);
+    QSqlQuery pay(db.connection());
+    check(pay.prepare(QStringLiteral("INSERT INTO Payhist (StaffNo, IKey, LActive, MonthlyPay, FromDate) VALUES (?, ?, 'TRUE', ?, ?)")), pay);
+    const SqlDialect &dialect = db.dialect();
+    const QDateTime base(QDate(1990, 1, 1), QTime(0, 0));
+    for (int i = 0; i < kEmployees; ++i) {
+        const QString staff = QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'));
+        const bool salaried = i % 2 == 0;
+        const QVariantList values{staff,
+                                  QStringLiteral("Name%1").arg(i, 5, 10, QLatin1Char('0')),
+                                  QStringLiteral("Mx P Name%1").arg(i),
+                                  dialect.toDriver(base.addDays(-9000 - i)),
+                                  dialect.toDriver(base.addDays(i)),
+                                  dialect.toDriver(base.addDays(i + 30)),
+                                  i % 7 == 0 ? 1.5 : 0.0,
+                                  salaried ? 30000.0 + i : 400.0,
+                                  salaried ? QStringLiteral("Salary") : QStringLiteral("Shift"),
+                                  37.5,
+                                  salaried ? QStringLiteral("Monthly") : QString(),
+                                  double(1000 + i),
+                                  QStringLiteral("01 234 %1").arg(i),
+                                  QStringLiteral("01 999 %1").arg(i),
+                                  QStringLiteral("p%1@example.org").arg(i)};
+        for (int v = 0; v < values.size(); ++v)
+            q.bindValue(v, values.at(v));
+        check(q.exec(), q);
+        if (salaried) {
+            pay.bindValue(0, staff);
+            pay.bindValue(1, i + 1);
+            pay.bindValue(2, 2500.0 + i);
+            pay.bindValue(3, dialect.toDriver(base.addDays(i)));
+            check(pay.exec(), pay);
+        }
+    }
+    guard.commit();
+}
+
+// --- Moving through the list -------------------------------------------------------------
+
+void BM_ScrollBare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QSqlQuery q(dmEmpCom->dbsEmp->connection());
+        q.setForwardOnly(true);
+        check(q.exec(kSelect), q);
+        qint64 sum = 0;
+        while (q.next()) {
+            for (int c : {0, 1, 8, 10, 12, 13, 14, 15, 16, 17, 18})
+                sum += q.value(c).toString().size();
+            for (int c : {2, 3, 4, 5})
+                sum += fieldvalue::parseDateTime(q.value(c).toString()).date().day();
+            for (int c : {6, 7, 9, 11})
+                sum += qint64(q.value(c).toDouble());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEmployees);
+}
+
+void BM_ScrollScreen(benchmark::State &state)
+{
+    Query &list = dmEmpDts->qryEmpDts;
+    qint64 shown = 0;
+    for (auto _ : state) {
+        list.close();
+        list.open(); // the after-scroll work runs for the first employee
+        while (!list.eof()) {
+            list.next(); // and for every other
+            shown += g_screen->edtService->text().size();
+        }
+    }
+    benchmark::DoNotOptimize(shown);
+    state.SetItemsProcessed(state.iterations() * kEmployees);
+}
+
+BENCHMARK(BM_ScrollBare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ScrollScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} } // namespace KESTRUM_UNITY_ID
+
+int main(int argc, char **argv)
+{
+    UseProgramTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
+    // Settings files of the run's own, away from the user's.
+    qputenv("KESTRUM_WINDOWS_DIR", QFile::encodeName(folder.filePath(QStringLiteral("win"))));
+    QDir().mkpath(folder.filePath(QStringLiteral("win")));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const QString kind = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_DB") ? QStringLiteral("sqlite")
+                                                                        : qEnvironmentVariable("KESTRUM_BENCH_DB");
+    RegisterSiteSchemas();
+    auto empCom = std::make_unique<TdmEmpCom>();
+    Database &db = *empCom->dbsEmp;
+    QString firebirdLocation, user, password;
+    if (kind == QLatin1String("firebird")) {
+        const QString host = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD");
+        user = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_USER", QStringLiteral("quivren"));
+        password = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_PASSWORD", QStringLiteral("pomtalk"));
+        ::chmod(QFile::encodeName(folder.path()).constData(), 01777);
+        firebirdLocation = host + QLatin1Char(':') + folder.filePath(QStringLiteral("emp.fdb"));
+        Database::createFirebirdDatabase(firebirdLocation, user, password);
+        db.setDriverName(QStringLiteral("INTRBASE"));
+        db.params() = {QStringLiteral("Server Name=") + firebirdLocation, QStringLiteral("User Name=") + user,
+                       QStringLiteral("PASSWORD=") + password};
+    } else {
+        const QString path = folder.filePath(QStringLiteral("emp"));
+        QDir().mkpath(path);
+        Database::createStandardDatabase(path);
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.params() = {QStringLiteral("PATH=") + path};
+    }
+    db.open();
+    SetSystemDatabase(QStringLiteral("Employee"), &db);
+    // The system databases the screen reads (rights, hidden staff, schemes, messages), in one file.
+    Database system;
+    const QString systemPath = folder.filePath(QStringLiteral("system"));
+    QDir().mkpath(systemPath);
+    Database::createStandardDatabase(systemPath);
+    system.setDriverName(QStringLiteral("STANDARD"));
+    system.params() = {QStringLiteral("PATH=") + systemPath};
+    system.open();
+    const QStringList systemAliases{QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod"), QStringLiteral("CentralGlobal")};
+    for (const QString &alias : systemAliases) {
+        createMissingTables(system, alias);
+        SetSystemDatabase(alias, &system);
+    }
+    createMissingTables(db, QStringLiteral("Employee"));
+    KESTRUM_UNITY_ID::createEmployees(db);
+    std::printf("Database: %s, %d employees\n", qPrintable(kind), KESTRUM_UNITY_ID::kEmployees);
+
+    int status = 0;
+    {
+        auto hst = std::make_unique<TdmEmpHst>();
+        auto dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        auto *screen = new TfrmEmpDts;
+        screen->show();
+        QApplication::processEvents();
+        KESTRUM_UNITY_ID::g_screen = screen;
+        KESTRUM_UNITY_ID::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        // The screen followed the list to its last employee.
+        if (!screen->edtPostName->text().startsWith(QStringLiteral("S%1").arg(KESTRUM_UNITY_ID::kEmployees - 1, 5, 10, QLatin1Char('0')))) {
+            std::fprintf(stderr, "The screen did not follow the list: %s\n", qPrintable(screen->edtPostName->text()));
+            status = 1;
+        }
+        const auto measured = reporter.times.find("BM_ScrollScreen");
+        const auto bare = reporter.times.find("BM_ScrollBare");
+        if (measured != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
+            std::printf("\nRatio (screen moving through %d employees / bare Qt Sql loop over the same columns): %.1f  (%.1f ms / %.1f ms)\n",
+                        KESTRUM_UNITY_ID::kEmployees, measured->second / bare->second, measured->second, bare->second);
+        screen->close(); // frees itself
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        KESTRUM_UNITY_ID::g_screen = nullptr;
+    }
+    SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+    for (const QString &alias : systemAliases)
+        SetSystemDatabase(alias, nullptr);
+    empCom.reset();
+    if (!firebirdLocation.isEmpty())
+        Database::dropFirebirdDatabase(firebirdLocation, user, password);
+    benchmark::Shutdown();
+    return status;
+}

@@ -1,0 +1,1220 @@
+#include "forms/fEmpDts.h"
+
+#include "Aliases.h"
+#include "Common.h"
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBLookupCombo.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "FilterDialog.h"
+#include "LocateDialog.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "UnityId.h"
+#include "WidgetFactory.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_GblHR.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/Popuplist.h"
+#include "forms/Superlab.h"
+#include "forms/fMainForm.h"
+#include "uBaseHR.h"
+#include "uDateText.h"
+#include "uEmpDtsCalc.h"
+#include "uLeave.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+int TfrmEmpDts::PhoneSlot = 0;
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+const QString kYellow = QStringLiteral("background-color: #ffff00; color: black;");
+const QString kRed = QStringLiteral("background-color: #ff0000; color: white;");
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QWidget *mainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("frmMainForm"))
+            return window;
+    }
+    return nullptr;
+}
+
+bool editing(const Query &q)
+{
+    return q.active() && (q.state() == dsEdit || q.state() == dsInsert);
+}
+
+QDate dateOf(const Query &q, const char *column)
+{
+    const Field *f = q.findField(QLatin1String(column));
+    return f && !f->isNull() ? f->asDateTime().date() : QDate();
+}
+
+// A grid of labelled fields in two column pairs: label, control, optional button.
+void place(QGridLayout *grid, int row, int pair, QWidget *label, QWidget *control, QWidget *button = nullptr)
+{
+    const int c = pair * 4;
+    if (label)
+        grid->addWidget(label, row, c);
+    if (button) {
+        grid->addLayout(widgets::editRow(control, button), row, c + 1);
+    } else {
+        grid->addWidget(control, row, c + 1);
+    }
+    if (auto *l = qobject_cast<QLabel *>(label))
+        l->setBuddy(control);
+}
+
+QGridLayout *pageGrid(QWidget *page)
+{
+    auto *grid = new QGridLayout(page);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(5, 1);
+    return grid;
+}
+
+void finishGrid(QGridLayout *grid)
+{
+    grid->setRowStretch(grid->rowCount(), 1);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+using KESTRUM_UNITY_ID::place;
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+TfrmEmpDts::TfrmEmpDts(QWidget *parent)
+    : TfrmBaseHR(parent)
+{
+    setObjectName(QStringLiteral("frmEmpDts"));
+    setWindowTitle(QStringLiteral("Employee Details"));
+    HelpContext = 175;
+    Label2->setText(QStringLiteral("Employee Details"));
+    cmdExit->hide();
+
+    auto *layout = new QVBoxLayout(tbsEdit);
+    layout->setContentsMargins(4, 4, 4, 4);
+    buildHeader(tbsEdit);
+    buildPages(tbsEdit);
+    buildAllowancesPage();
+
+    if (dmEmpDts)
+        DBNavigator->setDataSource(&dmEmpDts->dsEmpDts);
+    // The navigator's refresh re-reads the list and stays on the employee.
+    DBNavigator->setButtonVisible(::DBNavigator::nbRefresh, true);
+    connect(DBNavigator, &::DBNavigator::clicked, this, [this](::DBNavigator::Button button) {
+        if (button == ::DBNavigator::nbRefresh)
+            runCommand([this] { DBNavigatorRefreshClick(); });
+    });
+    auto wire = [this](QToolButton *button, void (TfrmEmpDts::*handler)()) {
+        connect(button, &QToolButton::clicked, this, [this, handler] { runCommand([&] { (this->*handler)(); }); });
+    };
+    wire(cmdCopy, &TfrmEmpDts::cmdCopyClick);
+    wire(sbnRefresh, &TfrmEmpDts::sbnRefreshClick);
+    wire(SpnTelUp, &TfrmEmpDts::SpnTelUpClick);
+    wire(SpnTelDown, &TfrmEmpDts::SpnTelDownClick);
+    wire(cmdNewDetailList, &TfrmEmpDts::cmdNewDetailListClick);
+    wire(cmdAbsSch, &TfrmEmpDts::cmdAbsSchClick);
+    connect(cmdManager, &QPushButton::clicked, this, [this] { runCommand([this] { cmdManagerClick(); }); });
+    connect(chkManHol, &QCheckBox::clicked, this, [this] { runCommand([this] { chkManHolClick(); }); });
+    connect(pgcDetails, &QTabWidget::currentChanged, this, [this] {
+        if (pgcDetails->currentWidget() == tbsAllow)
+            runCommand([this] { tbsAllowShow(); });
+    });
+    for (QWidget *w : std::initializer_list<QWidget *>{edtTel, edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5,
+                                                       edtForenames, dtpDOB})
+        w->installEventFilter(this);
+
+    if (dmEmpDts)
+        DataSets << &dmEmpDts->qryEmpDts;
+    createForm();
+}
+
+TfrmEmpDts::~TfrmEmpDts() = default;
+
+Query &TfrmEmpDts::list() const
+{
+    return dmEmpDts->qryEmpDts;
+}
+
+TSuperLabel *TfrmEmpDts::caption(QWidget *parent, const char *name, const QString &text, const QString &fieldNo)
+{
+    return NewFieldCaption(parent, name, text, fieldNo);
+}
+
+TKOPopUpList *TfrmEmpDts::pick(QWidget *parent, const char *name, const QString &table, const QString &title, const QString &fieldNo)
+{
+    auto *button = widgets::make<TKOPopUpList>(parent, name);
+    button->setText(QStringLiteral("..."));
+    button->setFixedWidth(26);
+    button->Table = table;
+    button->Title = title;
+    button->FieldNo = fieldNo;
+    button->IniFile = QStringLiteral("Reraru.Ini");
+    SetTag(button, 12);
+    return button;
+}
+
+TExitNotifyDBEdit *TfrmEmpDts::pickEdit(QWidget *parent, const char *name, const char *column)
+{
+    DataSource *ds = dmEmpDts ? &dmEmpDts->dsEmpDts : nullptr;
+    return makeDataControl<TExitNotifyDBEdit>(parent, name, ds, column, 12);
+}
+
+void TfrmEmpDts::buildHeader(QWidget *page)
+{
+    DataSource *ds = dmEmpDts ? &dmEmpDts->dsEmpDts : nullptr;
+    auto *header = new QWidget(page);
+    header->setObjectName(QStringLiteral("pnlHeader"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *left = new QGridLayout;
+    left->setColumnStretch(1, 1);
+    left->setColumnStretch(5, 1);
+    left->setColumnMinimumWidth(2, 12);
+
+    edtEmpNo = makeDataControl<DBEdit>(page, "edtEmpNo", ds, "StaffNo", 0);
+    SetWritable(edtEmpNo, false);
+    edtTitle = pickEdit(page, "edtTitle", "ATitle");
+    auto *popTitle = pick(page, "popTitle", QStringLiteral("Title"), QStringLiteral("Title List"), QStringLiteral("4"));
+    place(left, 0, 0, caption(page, "lblEmpNo", QStringLiteral("Employee No.")), edtEmpNo);
+    place(left, 0, 1, caption(page, "lblTitle", QStringLiteral("Title"), QStringLiteral("4")), edtTitle, popTitle);
+    edtSurname = makeDataControl<DBEdit>(page, "edtSurname", ds, "Surname", 12);
+    edtForenames = makeDataControl<DBEdit>(page, "edtForenames", ds, "Forenames", 12);
+    place(left, 1, 0, caption(page, "lblSurname", QStringLiteral("Surname")), edtSurname);
+    place(left, 1, 1, caption(page, "lblForenames", QStringLiteral("Forenames")), edtForenames);
+    edtKnownAs = makeDataControl<DBEdit>(page, "edtKnownAs", ds, "KnownAs", 12);
+    edtStatus = makeDataControl<TExitNotifyDBEdit>(page, "edtStatus", ds, "AStatus", 0);
+    auto *popStatus = pick(page, "popStatus", QStringLiteral("Status"), QStringLiteral("Status List"), QStringLiteral("70"));
+    SetTag(popStatus, 0);
+    place(left, 2, 0, caption(page, "lblKnownAs", QStringLiteral("Known As")), edtKnownAs);
+    place(left, 2, 1, caption(page, "lblStatus", QStringLiteral("Status"), QStringLiteral("70")), edtStatus, popStatus);
+
+    // One box for seven contact numbers; the hidden edits hold the columns.
+    lblTel = widgets::label(page, "lblTel", MessageText(550));
+    edtTel = widgets::lineEdit(page, "edtTel");
+    SetTag(edtTel, 12);
+    SpnTel = new QWidget(page);
+    SpnTel->setObjectName(QStringLiteral("SpnTel"));
+    SetTag(SpnTel, 63);
+    auto *spin = new QVBoxLayout(SpnTel);
+    spin->setContentsMargins(0, 0, 0, 0);
+    spin->setSpacing(0);
+    SpnTelUp = widgets::toolButton(SpnTel, "SpnTelUp", QString());
+    SpnTelUp->setArrowType(Qt::UpArrow);
+    SpnTelDown = widgets::toolButton(SpnTel, "SpnTelDown", QString());
+    SpnTelDown->setArrowType(Qt::DownArrow);
+    for (QToolButton *b : {SpnTelUp, SpnTelDown}) {
+        b->setFixedSize(20, 12);
+        spin->addWidget(b);
+    }
+    place(left, 3, 0, lblTel, edtTel, SpnTel);
+    edtHome = makeDataControl<DBEdit>(page, "edtHome", ds, "HomeTel", 0);
+    edtWork = makeDataControl<DBEdit>(page, "edtWork", ds, "WorkTel", 0);
+    edtMobile = makeDataControl<DBEdit>(page, "edtMobile", ds, "MobileTel", 0);
+    edtFax = makeDataControl<DBEdit>(page, "edtFax", ds, "FaxTel", 0);
+    edtPager = makeDataControl<DBEdit>(page, "edtPager", ds, "PagerNo", 0);
+    edtEmail = makeDataControl<DBEdit>(page, "edtEmail", ds, "EMAIL", 0);
+    edtHomePage = makeDataControl<DBEdit>(page, "edtHomePage", ds, "AURL", 0);
+    for (DBEdit *hidden : {edtHome, edtWork, edtMobile, edtFax, edtPager, edtEmail, edtHomePage})
+        hidden->hide();
+
+    lblClass = widgets::label(page, "lblClass", QString());
+    cmdManager = widgets::pushButton(page, "cmdManager", QStringLiteral("Manager"));
+    cmdManager->hide();
+    lblStand = widgets::label(page, "lblStand", QStringLiteral("Standard ID"));
+    edtStand = widgets::readOnlyEdit(page, "edtStand");
+    lblBio = widgets::label(page, "lblBio", QStringLiteral("Bio ID"));
+    edtBio = widgets::readOnlyEdit(page, "edtBio");
+    place(left, 3, 1, lblStand, edtStand);
+    place(left, 4, 1, lblBio, edtBio);
+    auto *buttons = new QHBoxLayout;
+    cmdCopy = Tagged(widgets::toolButton(page, "cmdCopy", QStringLiteral("Copy")), 51);
+    cmdCopy->setToolTip(QStringLiteral("Copy current record"));
+    sbnRefresh = Tagged(widgets::toolButton(page, "sbnRefresh", QStringLiteral("Refresh")), 51);
+    sbnRefresh->setToolTip(QStringLiteral("Refresh the contents of a dataset"));
+    buttons->addWidget(lblClass);
+    buttons->addStretch();
+    buttons->addWidget(cmdManager);
+    buttons->addWidget(cmdCopy);
+    buttons->addWidget(sbnRefresh);
+    left->addLayout(buttons, 5, 0, 1, 6);
+    row->addLayout(left, 3);
+
+    // The address.
+    grpAddress = new QGroupBox(page);
+    grpAddress->setObjectName(QStringLiteral("grpAddress"));
+    auto *address = new QGridLayout(grpAddress);
+    address->setContentsMargins(6, 4, 6, 4);
+    address->setVerticalSpacing(2);
+    lblAddress = caption(grpAddress, "lblAddress", QStringLiteral("Address"));
+    address->addWidget(lblAddress, 0, 0);
+    DBEdit **lines[] = {&edtAddress1, &edtAddress2, &edtAddress3, &edtAddress4, &edtAddress5};
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray name = "edtAddress" + QByteArray::number(i + 1);
+        const QByteArray column = "Address" + QByteArray::number(i + 1);
+        *lines[i] = makeDataControl<DBEdit>(grpAddress, name.constData(), ds, column.constData(), 12);
+        address->addWidget(*lines[i], i + 1, 0, 1, 2);
+    }
+    edtPostcode = makeDataControl<DBEdit>(grpAddress, "edtPostcode", ds, "Address6", 12);
+    auto *lblPostcode = caption(grpAddress, "lblPostcode", QStringLiteral("Postcode"));
+    lblPostcode->setBuddy(edtPostcode);
+    address->addWidget(lblPostcode, 6, 0);
+    address->addWidget(edtPostcode, 6, 1);
+    row->addWidget(grpAddress, 2);
+
+    static_cast<QVBoxLayout *>(page->layout())->addWidget(header);
+}
+
+void TfrmEmpDts::buildPages(QWidget *page)
+{
+    DataSource *ds = dmEmpDts ? &dmEmpDts->dsEmpDts : nullptr;
+    pgcAddInfo = widgets::make<QTabWidget>(page, "pgcAddInfo");
+    static_cast<QVBoxLayout *>(page->layout())->addWidget(pgcAddInfo, 1);
+    tbsTerms = widgets::tabPage(pgcAddInfo, "tbsTerms", QStringLiteral("Terms"));
+    tbsLeave = widgets::tabPage(pgcAddInfo, "tbsLeave", QStringLiteral("Leave"));
+    tbsPay = widgets::tabPage(pgcAddInfo, "tbsPay", QStringLiteral("Pay"));
+    tbsDetails = widgets::tabPage(pgcAddInfo, "tbsDetails", QStringLiteral("Details"));
+    tbsDates = widgets::tabPage(pgcAddInfo, "tbsDates", QStringLiteral("Dates"));
+    tbsAdd = widgets::tabPage(pgcAddInfo, "tbsAdd", QStringLiteral("Add"));
+    tbsExtra = widgets::tabPage(pgcAddInfo, "tbsExtra", QStringLiteral("Extra"));
+
+    auto date = [this, ds](QWidget *parent, const char *name, const char *column, int tag) {
+        auto *d = makeDataControl<DBDateEdit>(parent, name, ds, column, tag);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        return d;
+    };
+    auto edit = [this, ds](QWidget *parent, const char *name, const char *column, int tag) {
+        return makeDataControl<DBEdit>(parent, name, ds, column, tag);
+    };
+
+    // Terms
+    {
+        QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsTerms);
+        struct Def { TExitNotifyDBEdit **edit; const char *name; const char *column; const char *pop; const char *label; QString caption; QString table; QString fieldNo; };
+        const Def defs[] = {
+            {&edtDivision, "edtDivision", "Division", "popDivision", "lblDivision", QStringLiteral("Division"), QStringLiteral("Division"), QStringLiteral("90")},
+            {&edtDepartment, "edtDepartment", "Department", "popDepartment", "lblDepartment", QStringLiteral("Department"), QStringLiteral("Dept"), QStringLiteral("100")},
+            {&edtJobTitle, "edtJobTitle", "JobTitle", "popJobTitle", "lblJobTitle", QStringLiteral("Job Title"), QStringLiteral("JobTitle"), QStringLiteral("110")},
+            {&edtLocation, "edtLocation", "ALocation", "popLocation", "lblLocation", QStringLiteral("Location"), QStringLiteral("Location"), QStringLiteral("120")},
+            {&edtFulltime, "edtFulltime", "FPTime", "popFulltime", "lblFulltime", QStringLiteral("Full \\ Part Time"), QStringLiteral("FullPart"), QStringLiteral("121")},
+            {&edtContractType, "edtContractType", "ContractType", "popContractType", "lblContractType", QStringLiteral("Contract Type"), QStringLiteral("Contract"), QStringLiteral("122")},
+            {&edtNoticePeriod, "edtNoticePeriod", "NoticePeriod", "popNoticePeriod", "lblNoticePeriod", QStringLiteral("Notice Period"), QStringLiteral("NoticePeriod"), QStringLiteral("124")},
+        };
+        int i = 0;
+        for (const Def &d : defs) {
+            *d.edit = pickEdit(tbsTerms, d.name, d.column);
+            auto *button = pick(tbsTerms, d.pop, d.table, d.caption + QStringLiteral(" List"), d.fieldNo);
+            place(g, i % 4, i / 4, caption(tbsTerms, d.label, d.caption, d.fieldNo), *d.edit, button);
+            ++i;
+        }
+        dtpContractEndDate = date(tbsTerms, "dtpContractEndDate", "ContractEndDate", 12);
+        place(g, 3, 1, caption(tbsTerms, "lblContractEndDate", QStringLiteral("Contract End Date")), dtpContractEndDate);
+        KESTRUM_UNITY_ID::finishGrid(g);
+    }
+    // Leave
+    {
+        QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsLeave);
+        cboScheme = makeDataControl<DBLookupCombo>(tbsLeave, "cboScheme", ds, "ISchemeId", 12);
+        if (dmGlobal)
+            cboScheme->setLookup(&dmGlobal->qryLUScheme, QStringLiteral("ISchemeId"), QStringLiteral("AScheme"));
+        place(g, 0, 0, caption(tbsLeave, "lblScheme", QStringLiteral("Holiday Scheme")), cboScheme);
+        dtpSchEffDate = date(tbsLeave, "dtpSchEffDate", "DSchEffDate", 12);
+        place(g, 1, 0, caption(tbsLeave, "lblSchEffDate", QStringLiteral("Scheme Effective Date")), dtpSchEffDate);
+        edtWTE = edit(tbsLeave, "edtWTE", "NWTE", 12);
+        place(g, 2, 0, caption(tbsLeave, "lblWTE", QStringLiteral("Whole Time Equivalent")), edtWTE);
+        chkManHol = makeDataControl<DBCheckBox>(tbsLeave, "chkManHol", ds, "LManHol", 0);
+        chkManHol->setValueChecked(QStringLiteral("True"));
+        chkManHol->setValueUnchecked(QStringLiteral("False"));
+        place(g, 3, 0, caption(tbsLeave, "lblManHol", QStringLiteral("Override Hol Allowance")), chkManHol);
+        edtLeaveAllowance = edit(tbsLeave, "edtLeaveAllowance", "LeaveAllowance", 760);
+        edtExtra = edit(tbsLeave, "edtExtra", "nExtraDays", 760);
+        edtLeaveCF = edit(tbsLeave, "edtLeaveCF", "LeaveCF", 760);
+        edtLeaveTaken = edit(tbsLeave, "edtLeaveTaken", "LeaveTaken", 760);
+        edtLeaveRemaining = edit(tbsLeave, "edtLeaveRemaining", "LeaveRemaining", 760);
+        place(g, 0, 1, caption(tbsLeave, "lblLeaveAllowance", QStringLiteral("Allowance")), edtLeaveAllowance);
+        place(g, 1, 1, caption(tbsLeave, "lblExtra", QStringLiteral("Extra Days")), edtExtra);
+        place(g, 2, 1, caption(tbsLeave, "lblLeaveCF", QStringLiteral("Carried Forward")), edtLeaveCF);
+        place(g, 3, 1, caption(tbsLeave, "lblLeaveTaken", QStringLiteral("Taken")), edtLeaveTaken);
+        place(g, 4, 1, caption(tbsLeave, "lblLeaveRemaining", QStringLiteral("Remaining")), edtLeaveRemaining);
+        for (DBEdit *e : {edtLeaveAllowance, edtExtra, edtLeaveCF, edtLeaveTaken, edtLeaveRemaining})
+            SetWritable(e, false);
+        KESTRUM_UNITY_ID::finishGrid(g);
+    }
+    // Pay
+    {
+        QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsPay);
+        edtPayCurr = edit(tbsPay, "edtPayCurr", "ACurrency", 760);
+        edtPay = edit(tbsPay, "edtPay", "NPay", 760);
+        edtAdjPay = edit(tbsPay, "edtAdjPay", "NAdjPay", 760);
+        edtContractual = edit(tbsPay, "edtContractual", "ContractualHours", 760);
+        edtPayCalc = widgets::lineEdit(tbsPay, "edtPayCalc");
+        SetTag(edtPayCalc, 760);
+        for (QLineEdit *e : std::initializer_list<QLineEdit *>{edtPayCurr, edtPay, edtAdjPay, edtContractual, edtPayCalc})
+            SetWritable(e, false);
+        for (QLineEdit *e : std::initializer_list<QLineEdit *>{edtPay, edtAdjPay, edtContractual})
+            e->setEnabled(false);
+        lblPayUnit = widgets::label(tbsPay, "lblPayUnit", QStringLiteral("Per Annum"));
+        lblPerWeek = widgets::label(tbsPay, "lblPerWeek", QStringLiteral("Per Week"));
+        lblPayCalc = widgets::label(tbsPay, "lblPayCalc", MessageText(549));
+        lblAdjPayUnit = widgets::label(tbsPay, "lblAdjPayUnit", MessageText(547));
+        place(g, 0, 0, caption(tbsPay, "lblPayCurr", QStringLiteral("Currency")), edtPayCurr);
+        place(g, 1, 0, caption(tbsPay, "lblPay", QStringLiteral("Pay")), edtPay, lblPayUnit);
+        place(g, 2, 0, lblAdjPayUnit, edtAdjPay);
+        place(g, 3, 0, caption(tbsPay, "lblContractual", QStringLiteral("Contractual Hours")), edtContractual, lblPerWeek);
+        place(g, 4, 0, lblPayCalc, edtPayCalc);
+        edtPension = edit(tbsPay, "edtPension", "Spare4", 760);
+        edtGrade = edit(tbsPay, "edtGrade", "AGrade", 760);
+        edtPointOnScale = edit(tbsPay, "edtPointOnScale", "PointOnScale", 760);
+        for (DBEdit *e : {edtPension, edtGrade, edtPointOnScale})
+            SetWritable(e, false);
+        auto *lblGrade = caption(tbsPay, "lblGrade", QStringLiteral("Grade"));
+        auto *lblPointOnScale = caption(tbsPay, "lblPointOnScale", QStringLiteral("Point on Scale"));
+        auto *lblPension = caption(tbsPay, "lblPension", QStringLiteral("Pension"));
+        place(g, 0, 1, lblGrade, edtGrade);
+        place(g, 1, 1, lblPointOnScale, edtPointOnScale);
+        place(g, 2, 1, lblPension, edtPension);
+        for (QWidget *w : std::initializer_list<QWidget *>{lblGrade, lblPointOnScale, lblPension, edtGrade, edtPointOnScale, edtPension})
+            w->hide(); // until pay grades are on
+        edtCostCode = pickEdit(tbsPay, "edtCostCode", "CostCode");
+        place(g, 3, 1, caption(tbsPay, "lblCostCode", QStringLiteral("Cost Code"), QStringLiteral("220")), edtCostCode,
+              pick(tbsPay, "popCostCode", QStringLiteral("CostCode"), QStringLiteral("Cost Code List"), QStringLiteral("220")));
+        edtPayroll = pickEdit(tbsPay, "edtPayroll", "Payroll");
+        place(g, 4, 1, caption(tbsPay, "lblPayroll", QStringLiteral("Payroll"), QStringLiteral("225")), edtPayroll,
+              pick(tbsPay, "popPayroll", QStringLiteral("Payroll"), QStringLiteral("Payroll List"), QStringLiteral("225")));
+        edtTaxCode = edit(tbsPay, "edtTaxCode", "TaxCode", 12);
+        place(g, 5, 1, caption(tbsPay, "lblTaxCode", QStringLiteral("Tax Code")), edtTaxCode);
+        KESTRUM_UNITY_ID::finishGrid(g);
+    }
+    // Details
+    {
+        QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsDetails);
+        dtpDOB = date(tbsDetails, "dtpDOB", "DOB", 12);
+        place(g, 0, 0, caption(tbsDetails, "lblDOB", QStringLiteral("Date of Birth")), dtpDOB);
+        edtAge = widgets::lineEdit(tbsDetails, "edtAge");
+        SetWritable(edtAge, false);
+        place(g, 1, 0, caption(tbsDetails, "lblAge", QStringLiteral("Age")), edtAge);
+        cboBloodType = makeDataControl<DBComboBox>(tbsDetails, "cboBloodType", ds, "ABloodType", 0);
+        cboBloodType->addItems({QStringLiteral("A Negative"), QStringLiteral("A Positive"), QStringLiteral("AB Negative"),
+                                QStringLiteral("AB Positive"), QStringLiteral("B Negative"), QStringLiteral("B Positive"),
+                                QStringLiteral("O Negative"), QStringLiteral("O Positive")});
+        place(g, 2, 0, caption(tbsDetails, "lblBloodType", QStringLiteral("Blood Type")), cboBloodType);
+        edtNInumber = edit(tbsDetails, "edtNInumber", "NInumber", 12);
+        place(g, 3, 0, caption(tbsDetails, "lblNInumber", QStringLiteral("RSI Number")), edtNInumber);
+        edtMaiden = edit(tbsDetails, "edtMaiden", "MaidenName", 12);
+        place(g, 4, 0, caption(tbsDetails, "lblMaiden", QStringLiteral("Maiden Name")), edtMaiden);
+        cboGender = makeDataControl<DBComboBox>(tbsDetails, "cboGender", ds, "Gender", 12);
+        cboGender->addItems({QStringLiteral("Female"), QStringLiteral("Male")});
+        place(g, 0, 1, caption(tbsDetails, "lblGender", QStringLiteral("Gender")), cboGender);
+        edtEthnic = pickEdit(tbsDetails, "edtEthnic", "Ethnic");
+        place(g, 1, 1, caption(tbsDetails, "lblEthnic", QStringLiteral("Ethnic Origin"), QStringLiteral("235")), edtEthnic,
+              pick(tbsDetails, "popEthnic", QStringLiteral("Ethnic"), QStringLiteral("Ethnic Origin List"), QStringLiteral("235")));
+        edtMarital = pickEdit(tbsDetails, "edtMarital", "MaritalStatus");
+        place(g, 2, 1, caption(tbsDetails, "lblMarital", QStringLiteral("Marital Status"), QStringLiteral("240")), edtMarital,
+              pick(tbsDetails, "popMarital", QStringLiteral("Marital"), QStringLiteral("Marital Status List"), QStringLiteral("240")));
+        edtDriving = pickEdit(tbsDetails, "edtDriving", "DrivingLicence");
+        place(g, 3, 1, caption(tbsDetails, "lblDriving", QStringLiteral("Driving Licence"), QStringLiteral("250")), edtDriving,
+              pick(tbsDetails, "popDriving", QStringLiteral("Driving"), QStringLiteral("Driving Licence"), QStringLiteral("250")));
+        cboCensus = widgets::make<QComboBox>(tbsDetails, "cboCensus");
+        cboCensus->hide();
+        g->addWidget(cboCensus, 4, 5);
+        KESTRUM_UNITY_ID::finishGrid(g);
+    }
+    // Dates
+    {
+        QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsDates);
+        dtpDateOfJoin = date(tbsDates, "dtpDateOfJoin", "DateofJoin", 12);
+        dtpEndOfProbat = date(tbsDates, "dtpEndOfProbat", "DateEndProbation", 12);
+        dtpRetirement = date(tbsDates, "dtpRetirement", "DateOfRetire", 12);
+        dtpPensionScheme = date(tbsDates, "dtpPensionScheme", "DatePensionJoin", 12);
+        dtpDateOfLeaving = date(tbsDates, "dtpDateOfLeaving", "DateofLeaving", 12);
+        dtpIncrementDate = date(tbsDates, "dtpIncrementDate", "DIncrementDate", 0);
+        place(g, 0, 0, caption(tbsDates, "lblDateOfJoin", QStringLiteral("Date of Joining")), dtpDateOfJoin);
+        place(g, 1, 0, caption(tbsDates, "lblEndOfProbat", QStringLiteral("End of Probation")), dtpEndOfProbat);
+        place(g, 2, 0, caption(tbsDates, "lblRetirement", QStringLiteral("Retirement Date")), dtpRetirement);
+        place(g, 3, 0, caption(tbsDates, "lblPensionScheme", QStringLiteral("Pension Scheme Join")), dtpPensionScheme);
+        place(g, 4, 0, caption(tbsDates, "lblDateOfLeaving", QStringLiteral("Date of Leaving")), dtpDateOfLeaving);
+        place(g, 5, 0, caption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date")), dtpIncrementDate);
+        edtTransferred = edit(tbsDates, "edtTransferred", "Spare3", 12);
+        place(g, 0, 1, caption(tbsDates, "lblTransferred", QStringLiteral("Transferred Service (Years)")), edtTransferred);
+        edtService = widgets::lineEdit(tbsDates, "edtService");
+        edtScheme = widgets::lineEdit(tbsDates, "edtScheme");
+        edtServiceDays = widgets::lineEdit(tbsDates, "edtServiceDays");
+        for (QLineEdit *e : {edtService, edtScheme, edtServiceDays})
+            SetWritable(e, false);
+        place(g, 1, 1, caption(tbsDates, "lblService", QStringLiteral("Length of Service")), edtService);
+        lblScheme = caption(tbsDates, "lblTimeInScheme", QStringLiteral("Time in Scheme"));
+        place(g, 2, 1, lblScheme, edtScheme);
+        place(g, 3, 1, caption(tbsDates, "lblServiceDays", QStringLiteral("Service Days")), edtServiceDays);
+        KESTRUM_UNITY_ID::finishGrid(g);
+    }
+    // Add
+    {
+        QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsAdd);
+        struct Def { TExitNotifyDBEdit **edit; const char *name; const char *column; const char *pop; const char *label; QString caption; QString table; QString fieldNo; };
+        const Def defs[] = {
+            {&edtUser1, "edtUser1", "User1", "popUser1", "lblUser1", QStringLiteral("User 1"), QStringLiteral("User1"), QStringLiteral("14")},
+            {&edtUser2, "edtUser2", "User2", "popUser2", "lblUser2", QStringLiteral("User 2"), QStringLiteral("User2"), QStringLiteral("15")},
+            {&edtUser3, "edtUser3", "User3", "popUser3", "lblUser3", QStringLiteral("User 3"), QStringLiteral("User3"), QStringLiteral("16")},
+            {&edtUser4, "edtUser4", "User4", "popUser4", "lblUser4", QStringLiteral("User 4"), QStringLiteral("User4"), QStringLiteral("17")},
+            {&edtContributionLetter, "edtContributionLetter", "ContributionLetter", "popContributionLetter", "lblContributionLetter",
+             QStringLiteral("Contribution Letter"), QStringLiteral("User5"), QStringLiteral("223")},
+        };
+        int i = 0;
+        for (const Def &d : defs) {
+            *d.edit = pickEdit(tbsAdd, d.name, d.column);
+            place(g, i, 0, caption(tbsAdd, d.label, d.caption, d.fieldNo), *d.edit,
+                  pick(tbsAdd, d.pop, d.table, d.caption + QStringLiteral(" List"), d.fieldNo));
+            ++i;
+        }
+        edtUserNo1 = pickEdit(tbsAdd, "edtUserNo1", "UserNo1");
+        edtUserNo2 = pickEdit(tbsAdd, "edtUserNo2", "UserNo2");
+        dtpUserDate1 = date(tbsAdd, "dtpUserDate1", "UserDate1", 12);
+        dtpUserDate2 = date(tbsAdd, "dtpUserDate2", "UserDate2", 12);
+        place(g, 0, 1, caption(tbsAdd, "lblUserNo1", QStringLiteral("User Number 1")), edtUserNo1);
+        place(g, 1, 1, caption(tbsAdd, "lblUserNo2", QStringLiteral("User Number 2")), edtUserNo2);
+        place(g, 2, 1, caption(tbsAdd, "lblUserDate1", QStringLiteral("User Date 1")), dtpUserDate1);
+        place(g, 3, 1, caption(tbsAdd, "lblUserDate2", QStringLiteral("User Date 2")), dtpUserDate2);
+        KESTRUM_UNITY_ID::finishGrid(g);
+    }
+    // Extra: Extra1 and Extra2
+    {
+        auto *extraLayout = new QVBoxLayout(tbsExtra);
+        extraLayout->setContentsMargins(2, 2, 2, 2);
+        lblExtra = widgets::label(tbsExtra, "lblExtra", QStringLiteral("Extra"));
+        QFont bold = lblExtra->font();
+        bold.setBold(true);
+        lblExtra->setFont(bold);
+        pgcExtra = widgets::make<QTabWidget>(tbsExtra, "pgcExtra");
+        // The heading sits beside the inner tabs, where it costs no row of the page.
+        lblExtra->setContentsMargins(0, 0, 6, 0);
+        pgcExtra->setCornerWidget(lblExtra, Qt::TopRightCorner);
+        extraLayout->addWidget(pgcExtra, 1);
+        tbsExtra1 = widgets::tabPage(pgcExtra, "tbsExtra1", QStringLiteral("Extra1"));
+        tbsExtra2 = widgets::tabPage(pgcExtra, "tbsExtra2", QStringLiteral("Extra2"));
+        QGridLayout *g1 = KESTRUM_UNITY_ID::pageGrid(tbsExtra1);
+        g1->setColumnMinimumWidth(6, 16);
+        g1->setColumnStretch(9, 1);
+        for (int i = 1; i <= 9; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            auto *e = edit(tbsExtra1, ("edtExtra" + n).constData(), ("AextraLine" + n).constData(), 12);
+            e->setObjectName(QStringLiteral("edtExtra") + QString::number(i));
+            edtExtraLines << e;
+            auto *button = pick(tbsExtra1, ("popExtra" + n).constData(), QStringLiteral("ExtraLine") + QString::number(i),
+                                QStringLiteral("Extra Line %1 List").arg(i), QString::number(2310000 + i - 1));
+            place(g1, (i - 1) % 5, (i - 1) / 5,
+                  caption(tbsExtra1, ("lblExtra" + n).constData(), QStringLiteral("Extra Line %1").arg(i), QString::number(2310000 + i - 1)),
+                  e, button);
+        }
+        for (int i = 1; i <= 3; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            auto *d = date(tbsExtra1, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
+            dtpExtraDates << d;
+            place(g1, i - 1, 2, caption(tbsExtra1, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
+        }
+        KESTRUM_UNITY_ID::finishGrid(g1);
+        QGridLayout *g2 = KESTRUM_UNITY_ID::pageGrid(tbsExtra2);
+        g2->setVerticalSpacing(3);
+        for (int i = 10; i <= 15; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            auto *e = edit(tbsExtra2, ("edtExtraLine" + n).constData(), ("AEXTRALINE" + n).constData(), 12);
+            edtExtraLines << e;
+            auto *button = pick(tbsExtra2, ("popExtraLine" + n).constData(), QStringLiteral("ExtraLine") + QString::number(i),
+                                QStringLiteral("Extra Line %1 List").arg(i), QString::number(231000 + i));
+            place(g2, i - 10, 0,
+                  caption(tbsExtra2, ("lblExtraLine" + n).constData(), QStringLiteral("Extra Line %1").arg(i), QString::number(231000 + i)),
+                  e, button);
+        }
+        for (int i = 4; i <= 9; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            auto *d = date(tbsExtra2, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
+            dtpExtraDates << d;
+            place(g2, i - 4, 1, caption(tbsExtra2, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
+        }
+        KESTRUM_UNITY_ID::finishGrid(g2);
+    }
+
+    // The pages shown only when one of their controls is.
+    m_pageControls = {
+        {tbsAdd, {edtUser1, edtUser2, edtUser3, edtUser4, edtContributionLetter, dtpUserDate1, dtpUserDate2, edtUserNo1, edtUserNo2}},
+        {tbsDates, {dtpDateOfJoin, dtpEndOfProbat, dtpRetirement, dtpPensionScheme, edtTransferred, dtpDateOfLeaving, dtpIncrementDate}},
+        {tbsDetails, {dtpDOB, cboBloodType, edtNInumber, edtMaiden, cboGender, edtEthnic, edtMarital, edtDriving}},
+        {tbsPay, {edtPay, edtContractual, edtPension, edtGrade, edtPointOnScale, edtCostCode, edtPayroll, edtTaxCode}},
+        {tbsTerms, {edtDivision, edtDepartment, edtJobTitle, edtLocation, edtFulltime, edtContractType, dtpContractEndDate, edtNoticePeriod}},
+    };
+}
+
+void TfrmEmpDts::buildAllowancesPage()
+{
+    tbsAllow = new QWidget;
+    tbsAllow->setObjectName(QStringLiteral("tbsAllow"));
+    pgcDetails->addTab(tbsAllow, QStringLiteral("Allowances"));
+    auto *layout = new QVBoxLayout(tbsAllow);
+    auto *buttons = new QHBoxLayout;
+    cmdNewDetailList = Tagged(widgets::flatButton(tbsAllow, "cmdNewDetailList", QStringLiteral("New Allowance")), 51);
+    cmdAbsSch = Tagged(widgets::flatButton(tbsAllow, "cmdAbsSch", QStringLiteral("Absence Schemes")), 51);
+    buttons->addWidget(cmdNewDetailList);
+    buttons->addWidget(cmdAbsSch);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    auto *grid = widgets::readOnlyTable(tbsAllow, "grdAllow");
+    layout->addWidget(grid, 1);
+    popAllow = new QMenu(this);
+    popAllow->setObjectName(QStringLiteral("popAllow"));
+    const char *items[][2] = {{"MenuItem1", "Add Allowance"},   {"MenuItem2", "Edit Allowance"},   {"MenuItem3", "Delete Allowance"},
+                              {"MenuItem4", "Refresh"},          {"MenuItem8", "Add Absence"},      {"MenuItem9", "Edit Absence"},
+                              {"MenuItem10", "Delete Absence"},  {"MenuItem11", "Absence History"}, {"ViewAbsence1", "View Absence"},
+                              {"mnuEdit", "Edit"},               {"AssignScheme1", "Assign Scheme"}};
+    for (const auto &item : items) {
+        QAction *action = popAllow->addAction(QString::fromLatin1(item[1]));
+        action->setObjectName(QString::fromLatin1(item[0]));
+        const QString text = action->text();
+        connect(action, &QAction::triggered, this, [this, text] { runCommand([&] { AllowanceMenuClick(text); }); });
+    }
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &at) { popAllow->popup(grid->mapToGlobal(at)); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Form life cycle
+
+void TfrmEmpDts::FormCreate()
+{
+    // 1-3
+    CopySourceStaffNo.clear();
+    for (QWidget *w : std::initializer_list<QWidget *>{edtStand, edtBio, lblStand, lblBio})
+        w->hide();
+    pgcExtra->setCurrentWidget(tbsExtra1);
+    // 4: the table password has no meaning for these databases.
+    // 5
+    const QString globalIni = GlobalIniFileName();
+    const IniFile global(globalIni);
+    if (!globalIni.isEmpty() && global.readBool(QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), false)) {
+        SetTag(edtNInumber, 0);
+        SetWritable(edtNInumber, false);
+    }
+    const QString extra = global.readString(QStringLiteral("Settings"), QStringLiteral("ExtraCaption"), pgcAddInfo->tabText(pgcAddInfo->indexOf(tbsExtra)));
+    pgcAddInfo->setTabText(pgcAddInfo->indexOf(tbsExtra), extra);
+    lblExtra->setText(extra);
+    const bool censusOn = global.readBool(QStringLiteral("Census"), QStringLiteral("IsOn"), false);
+    const bool managerOn = global.readBool(QStringLiteral("Manager"), QStringLiteral("IsOn"), false);
+    // 6
+    if (GetUsePayGrades()) {
+        for (const char *name : {"lblGrade", "lblPointOnScale", "lblPension"})
+            findChild<QWidget *>(QLatin1String(name))->show();
+        for (QWidget *w : std::initializer_list<QWidget *>{edtGrade, edtPointOnScale, edtPension})
+            w->show();
+    }
+    // 7
+    if (dmEmpDts)
+        list().afterScroll = [this](Query &) { RefreshEmployeeView(); };
+    if (dmGlobal)
+        LookupDataSets = {&dmGlobal->qryCmpHSch, &dmGlobal->qryLUScheme};
+    // 8
+    TfrmBaseHR::FormCreate();
+    if (HelpContext == 0)
+        HelpContext = 175; // the design's context when the site's help table names none
+    // 9-10: the census job codes and the manager picker come with their own set-up; until
+    // then the combo and the button stay hidden.
+    Q_UNUSED(censusOn);
+    Q_UNUSED(managerOn);
+    // 11
+    pgcAddInfo->setCurrentWidget(tbsTerms);
+}
+
+void TfrmEmpDts::FormShow()
+{
+    // 1
+    try {
+        if (dmGlobal && dmGlobal->IsAdministrator())
+            SetWritable(edtLeaveCF, true);
+    } catch (const std::exception &) {
+        // Without the users table nobody is taken for an administrator.
+    }
+    // 2
+    TfrmBaseHR::FormShow();
+    // The list's columns that the data dictionary names no caption for.
+    if (dmEmpDts && list().active()) {
+        for (Field *f : list().fields()) {
+            if (f->displayLabel() == f->fieldName())
+                f->setDisplayLabel(MasterColumnCaption(f->fieldName()));
+        }
+    }
+    // 3
+    PhoneSlot = 0;
+    m_serviceDaysCheckedOn = QDate();
+    RefreshEmployeeView();
+    // 4
+    edtPayCalc->setStyleSheet(edtPay->styleSheet());
+    edtPayCalc->setVisible(!edtPay->isHidden());
+    // 5
+    for (const auto &[pageWidget, controls] : std::as_const(m_pageControls)) {
+        const bool any = std::any_of(controls.begin(), controls.end(), [](const QWidget *w) { return !w->isHidden(); });
+        pgcAddInfo->setTabVisible(pgcAddInfo->indexOf(pageWidget), any);
+    }
+    // 6
+    const QWidget *addressLines[] = {edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5, edtPostcode};
+    const bool address = std::any_of(std::begin(addressLines), std::end(addressLines), [](const QWidget *w) { return !w->isHidden(); });
+    grpAddress->setVisible(address);
+    lblAddress->setVisible(address);
+    lblScheme->setVisible(!dtpPensionScheme->isHidden());
+    edtScheme->setVisible(!dtpPensionScheme->isHidden());
+    lblPayCalc->setVisible(!edtPayCalc->isHidden());
+    lblPayUnit->setVisible(!edtPay->isHidden());
+    lblPerWeek->setVisible(!edtContractual->isHidden());
+    edtAge->setVisible(!dtpDOB->isHidden());
+    if (QWidget *label = findChild<QWidget *>(QStringLiteral("lblAge")))
+        label->setVisible(!edtAge->isHidden());
+    // 7
+    pgcAddInfo->setCurrentWidget(tbsTerms);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmEmpDts::FormActivate()
+{
+    TfrmBaseHR::FormActivate();
+    if (!dmEmpDts)
+        return;
+    CurrentDatasetName = DataSets.isEmpty() ? QString() : DataSets.first()->objectName();
+    try {
+        dmEmpDts->OpenAttachments(list().active() && !list().isEmpty() ? list().fieldByName(QStringLiteral("StaffNo")).asString() : QString(),
+                                  CurrentDatasetName);
+    } catch (const std::exception &) {
+        // The screen works without its attachment list.
+    }
+    if (dmGlobal && !dmGlobal->qryCmpHSch.active())
+        dmGlobal->qryCmpHSch.open();
+    if (list().active()) {
+        const Field *scheme = list().findField(QStringLiteral("ISchemeId"));
+        SetWritable(edtLeaveAllowance, scheme && !scheme->isNull() && IsVariableScheme(scheme->asInteger()));
+    }
+}
+
+void TfrmEmpDts::FormClose()
+{
+    if (dmEmpDts)
+        list().afterScroll = nullptr;
+    DataSets.clear();
+    TfrmBaseHR::FormClose();
+}
+
+// ---------------------------------------------------------------------------------------
+// Following the current employee
+
+void TfrmEmpDts::RefreshEmployeeView()
+{
+    if (!dmEmpDts)
+        return;
+    KESTRUM_UNITY_ID::WaitCursor wait;
+    ShowDerivedDates();
+    ShowPhoneSlot();
+    ShowPayFigures();
+    Query &q = list();
+    const bool employee = q.active() && !q.isEmpty() && !q.fieldByName(QStringLiteral("StaffNo")).asString().isEmpty();
+    const Field *postName = employee ? q.findField(QStringLiteral("PostName")) : nullptr;
+    edtPostName->setText(employee ? q.fieldByName(QStringLiteral("StaffNo")).asString() + QStringLiteral(" - ") + (postName ? postName->asString() : QString())
+                                  : QString());
+    if (employee) {
+        if (const Field *days = q.findField(QStringLiteral("NServiceDays")))
+            edtServiceDays->setText(days->asString() + QStringLiteral(" Days"));
+        if (pgcDetails->currentWidget() == tbsAllow)
+            FillAllowancesTab();
+        const bool daily = serviceDaysDaily();
+        edtServiceDays->setStyleSheet(daily ? KESTRUM_UNITY_ID::kYellow : KESTRUM_UNITY_ID::kRed);
+        edtServiceDays->setToolTip(MessageText(daily ? 859 : 860));
+    } else {
+        edtServiceDays->clear();
+    }
+    try {
+        dmEmpDts->OpenAttachments(employee ? q.fieldByName(QStringLiteral("StaffNo")).asString() : QString(), CurrentDatasetName);
+    } catch (const std::exception &) {
+        // The attachment list is only shown.
+    }
+}
+
+bool TfrmEmpDts::serviceDaysDaily()
+{
+    // Two settings files are read once a day, not on every move through the list; showing
+    // or refreshing the screen reads them again.
+    const QDate today = QDate::currentDate();
+    if (m_serviceDaysCheckedOn != today) {
+        m_serviceDaysDaily = GetServiceDaysCurrent() || ServiceDaysUpdatedToday();
+        m_serviceDaysCheckedOn = today;
+    }
+    return m_serviceDaysDaily;
+}
+
+void TfrmEmpDts::ShowDerivedDates()
+{
+    const Query &q = list();
+    const QDate today = QDate::currentDate();
+    if (!q.active() || q.isEmpty()) {
+        edtAge->clear();
+        edtService->clear();
+        edtScheme->clear();
+        return;
+    }
+    edtAge->setText(q.findField(QStringLiteral("DOB")) ? DateDifferenceText(KESTRUM_UNITY_ID::dateOf(q, "DOB"), today) : QString());
+    if (q.findField(QStringLiteral("DateofJoin")) && q.findField(QStringLiteral("DateofLeaving")))
+        edtService->setText(LengthOfServiceText(KESTRUM_UNITY_ID::dateOf(q, "DateofJoin"), KESTRUM_UNITY_ID::dateOf(q, "DateofLeaving"), today));
+    const Field *spare3 = q.findField(QStringLiteral("Spare3"));
+    if (q.findField(QStringLiteral("DatePensionJoin")) && q.findField(QStringLiteral("DateofLeaving")) && spare3) {
+        // A transferred service that is not a number counts as none rather than failing on
+        // every move to the employee.
+        QString transferred;
+        try {
+            transferred = spare3->asString();
+        } catch (const std::exception &) {
+            transferred.clear();
+        }
+        edtScheme->setText(TimeInSchemeText(KESTRUM_UNITY_ID::dateOf(q, "DatePensionJoin"), KESTRUM_UNITY_ID::dateOf(q, "DateofLeaving"),
+                                            transferred, today));
+    }
+}
+
+void TfrmEmpDts::ShowPayFigures()
+{
+    const Query &q = list();
+    if (!q.active())
+        return;
+    for (const char *column : {"NPay", "PayBasis", "ContractualHours", "PayPeriod"}) {
+        if (!q.findField(QLatin1String(column)))
+            return;
+    }
+    if (q.isEmpty()) {
+        edtPayCalc->clear();
+        return;
+    }
+    const PayFigureTexts t = PayFigures(q.fieldByName(QStringLiteral("PayBasis")).asString(), q.fieldByName(QStringLiteral("NPay")).asFloat(),
+                                        q.fieldByName(QStringLiteral("ContractualHours")).asFloat(),
+                                        q.fieldByName(QStringLiteral("PayPeriod")).asString(),
+                                        [] { return dmEmpHst ? dmEmpHst->CurrentMonthlyPay() : 0.0; });
+    lblAdjPayUnit->setText(t.adjustedUnitLabel);
+    lblPerWeek->setText(t.perWeekLabel);
+    lblPayUnit->setText(t.payUnitLabel);
+    lblPayCalc->setText(t.perPeriodLabel);
+    edtPayCalc->setText(t.payCalc);
+}
+
+void TfrmEmpDts::ShowPhoneSlot()
+{
+    const PhoneSlotDef &slot = ::PhoneSlot(PhoneSlot);
+    DBEdit *hidden = phoneEdit(PhoneSlot);
+    lblTel->setText(MessageText(slot.message));
+    edtTel->setText(hidden->text());
+    edtTel->setMaxLength(hidden->maxLength());
+    edtTel->setStyleSheet(hidden->styleSheet());
+    SetTag(edtTel, Tag(hidden));
+    edtTel->setReadOnly(!(dmEmpDts && KESTRUM_UNITY_ID::editing(list())));
+}
+
+DBEdit *TfrmEmpDts::phoneEdit(int slot) const
+{
+    DBEdit *const edits[PhoneSlotCount] = {edtHome, edtWork, edtMobile, edtFax, edtPager, edtEmail, edtHomePage};
+    return edits[std::clamp(slot, 0, PhoneSlotCount - 1)];
+}
+
+void TfrmEmpDts::SpnTelUpClick()
+{
+    PhoneSlot = NextPhoneSlot(PhoneSlot, true);
+    ShowPhoneSlot();
+}
+
+void TfrmEmpDts::SpnTelDownClick()
+{
+    PhoneSlot = NextPhoneSlot(PhoneSlot, false);
+    ShowPhoneSlot();
+}
+
+void TfrmEmpDts::edtTelKeyUp()
+{
+    if (edtTel->isReadOnly() || !dmEmpDts || !KESTRUM_UNITY_ID::editing(list()))
+        return;
+    const PhoneSlotDef &slot = ::PhoneSlot(PhoneSlot);
+    phoneEdit(PhoneSlot)->setText(edtTel->text());
+    list().fieldByName(QLatin1String(slot.column)).setAsString(edtTel->text());
+}
+
+void TfrmEmpDts::edtAddressKeyUp(int line, int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    DBEdit *next[] = {edtAddress2, edtAddress3, edtAddress4, edtAddress5, edtPostcode};
+    if (line >= 1 && line <= 5)
+        next[line - 1]->setFocus();
+}
+
+bool TfrmEmpDts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched == edtTel) {
+            runCommand([this] { edtTelKeyUp(); });
+        } else {
+            const QObject *lines[] = {edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5};
+            for (int i = 0; i < 5; ++i) {
+                if (watched == lines[i])
+                    runCommand([this, i, key] { edtAddressKeyUp(i + 1, key); });
+            }
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == edtForenames)
+            runCommand([this] { edtForenamesExit(); });
+        else if (watched == dtpDOB)
+            runCommand([this] { dtpDOBExit(); });
+    }
+    return TfrmBaseHR::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Field helpers
+
+void TfrmEmpDts::edtForenamesExit()
+{
+    Query &q = list();
+    if (!KESTRUM_UNITY_ID::editing(q))
+        return;
+    Field *knownAs = q.findField(QStringLiteral("KnownAs"));
+    const Field *forenames = q.findField(QStringLiteral("Forenames"));
+    if (!knownAs || !forenames || !knownAs->isNull())
+        return;
+    knownAs->setAsString(KnownAsFromForenames(forenames->asString()));
+}
+
+void TfrmEmpDts::dtpDOBExit()
+{
+    Query &q = list();
+    if (!KESTRUM_UNITY_ID::editing(q))
+        return;
+    try {
+        Field &retire = q.fieldByName(QStringLiteral("DateOfRetire"));
+        if (!retire.isNull())
+            return;
+        const QDate dob = KESTRUM_UNITY_ID::dateOf(q, "DOB");
+        if (!dob.isValid() || !dmGlobal)
+            return;
+        Query &company = dmGlobal->qryCmpInf;
+        const bool wasOpen = company.active();
+        if (!wasOpen)
+            company.open();
+        const int age = company.isEmpty() ? 0 : company.fieldByName(QStringLiteral("RetireAge")).asInteger();
+        if (!wasOpen)
+            company.close();
+        if (const auto date = RetirementDate(dob, age))
+            retire.setAsDateTime(date->startOfDay());
+    } catch (const std::exception &) {
+        // The retirement date is only a suggestion: it stays as it was.
+    }
+}
+
+void TfrmEmpDts::chkManHolClick()
+{
+    SetWritable(edtLeaveAllowance, chkManHol->isChecked());
+}
+
+void TfrmEmpDts::SetWritable(QWidget *control, bool writable)
+{
+    if (auto *data = dynamic_cast<DBControl *>(control))
+        data->setReadOnly(!writable);
+    else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setReadOnly(!writable);
+    control->setStyleSheet(writable ? QString() : KESTRUM_UNITY_ID::kYellow);
+}
+
+// ---------------------------------------------------------------------------------------
+// Leave allowance and service days
+
+void TfrmEmpDts::RecalcLeaveAllowance()
+{
+    Query &q = list();
+    const Field *scheme = q.findField(QStringLiteral("ISchemeId"));
+    if (chkManHol->isChecked() || (scheme && !scheme->isNull() && IsVariableScheme(scheme->asInteger()))) {
+        SetWritable(edtLeaveAllowance, true);
+        return;
+    }
+    if (KESTRUM_UNITY_ID::editing(q)) {
+        // A failure to obtain the library object reaches the caller.
+        const std::optional<double> allowance =
+            LibraryLeaveAllowance(q, q.database() ? q.database()->databaseName() : QString(), LeaveYearStartDate(), LeaveYearEndDate());
+        if (allowance) {
+            q.fieldByName(QStringLiteral("LeaveAllowance")).setAsFloat(*allowance);
+            SetLeaveRemaining(q);
+        }
+    }
+    SetWritable(edtLeaveAllowance, false);
+}
+
+void TfrmEmpDts::SaveLeaveAllowance()
+{
+    Query &q = list();
+    if (edtLeaveAllowance->isReadOnly()) {
+        const std::optional<double> allowance =
+            LibraryLeaveAllowance(q, q.database() ? q.database()->databaseName() : QString(), LeaveYearStartDate(), LeaveYearEndDate());
+        if (allowance)
+            q.fieldByName(QStringLiteral("LeaveAllowance")).setAsFloat(*allowance);
+    }
+    SetLeaveRemaining(q);
+}
+
+void TfrmEmpDts::UpdateServiceDays()
+{
+    Query &q = list();
+    if (!q.active() || q.isEmpty())
+        return;
+    const QString leaveField = dmGlobal ? dmGlobal->GetLeaveDateField() : QStringLiteral("DateOfJoin");
+    ::UpdateServiceDays(q, leaveField, Now());
+    if (const Field *days = q.findField(QStringLiteral("NServiceDays"))) {
+        edtServiceDays->setText(days->asString() + QStringLiteral(" Days"));
+        edtServiceDays->setStyleSheet(KESTRUM_UNITY_ID::kYellow);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Filters, finding and refreshing
+
+int TfrmEmpDts::CountEmployeeRows()
+{
+    Query &q = list();
+    if (!q.active())
+        return 0;
+    const DataSetNotifyEvent afterScroll = q.afterScroll;
+    q.afterScroll = nullptr;
+    const Bookmark mark = q.bookmark();
+    q.disableControls();
+    int count = 0;
+    q.first();
+    while (!q.eof()) {
+        ++count;
+        q.next();
+    }
+    if (q.bookmarkValid(mark))
+        q.gotoBookmark(mark);
+    q.enableControls();
+    q.afterScroll = afterScroll;
+    return count;
+}
+
+void TfrmEmpDts::setStatusPanel(const QString &panel, const QString &text)
+{
+    QWidget *main = KESTRUM_UNITY_ID::mainWindow();
+    if (auto *form = qobject_cast<TfrmMainForm *>(main)) {
+        form->SetPanelText(panel, text);
+        return;
+    }
+    QWidget *bar = main ? main->findChild<QWidget *>(QStringLiteral("stbKestrum")) : nullptr;
+    if (QLabel *label = bar ? bar->findChild<QLabel *>(panel) : nullptr)
+        label->setText(text);
+}
+
+void TfrmEmpDts::cmdFilterClick()
+{
+    Query &q = list();
+    dlgFilter->setDataSource(&dmEmpDts->dsEmpDts);
+    dlgFilter->clearFilter();
+    q.close();
+    q.open();
+    LoadFieldCaptions();
+    if (dlgFilter->execute()) {
+        lblFilter->show();
+    } else {
+        lblFilter->hide();
+        if (!q.active())
+            q.open();
+    }
+    RefreshEmployeeView();
+    setStatusPanel(QStringLiteral("pnlMainCount"), MainCountText(CountEmployeeRows()));
+    UpdateButtonStates();
+}
+
+void TfrmEmpDts::MenuViewFilterClick()
+{
+    Query &q = list();
+    dlgFilter->setDataSource(&dmEmpDts->dsEmpDts);
+    dlgFilter->clearFilter();
+    q.open();
+    // The filter narrows the list's own statement: the rows before it are what it is measured by.
+    m_rowsBeforeFilter = q.recordCount();
+    try {
+        dlgFilter->execute();
+    } catch (const std::exception &error) {
+        dialogs::showMessage(QString::fromUtf8(error.what()));
+    }
+    if (!q.active())
+        q.open();
+    int count = 0;
+    {
+        KESTRUM_UNITY_ID::WaitCursor wait;
+        RefreshEmployeeView();
+        count = CountEmployeeRows();
+    }
+    lblFilter->setVisible(count < m_rowsBeforeFilter);
+    UpdateButtonStates();
+    ShowRecordCounts();
+    setStatusPanel(QStringLiteral("pnlMainCount"), QStringLiteral("No. of Employees : ") + QString::number(count));
+    setStatusPanel(QStringLiteral("pnlGroup"), QStringLiteral("Filter Active"));
+}
+
+void TfrmEmpDts::MenuSearchFindClick()
+{
+    TfrmBaseHR::MenuSearchFindClick();
+    RefreshEmployeeView();
+}
+
+void TfrmEmpDts::MenuSearchSearchAgainClick()
+{
+    TfrmBaseHR::MenuSearchSearchAgainClick();
+    RefreshEmployeeView();
+}
+
+void TfrmEmpDts::locateStaffNo(const QString &staffNo)
+{
+    m_serviceDaysCheckedOn = QDate();
+    Query &q = list();
+    q.close();
+    q.open();
+    if (!staffNo.isEmpty())
+        q.locate(QStringLiteral("StaffNo"), staffNo);
+    ShowRecordCounts();
+}
+
+void TfrmEmpDts::DBNavigatorRefreshClick()
+{
+    TfrmBaseHR::DBNavigatorRefreshClick();
+    KESTRUM_UNITY_ID::WaitCursor wait;
+    const QString staffNo = list().active() && !list().isEmpty() ? list().fieldByName(QStringLiteral("StaffNo")).asString() : QString();
+    locateStaffNo(staffNo);
+}
+
+void TfrmEmpDts::sbnRefreshClick()
+{
+    try {
+        const QString staffNo = list().active() && !list().isEmpty() ? list().fieldByName(QStringLiteral("StaffNo")).asString() : QString();
+        locateStaffNo(staffNo);
+        if (pgcDetails->currentWidget() == tbsAllow)
+            FillAllowancesTab();
+    } catch (const std::exception &error) {
+        dialogs::showMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfrmEmpDts::sbnPostNameClick()
+{
+    // The employee-list pick of the base, moving the list this screen shows (the base's
+    // reload would read the list again from its first row).
+    try {
+        QString chosen;
+        if (ChooseEmployee(chosen)) {
+            if (list().locate(QStringLiteral("StaffNo"), chosen, loCaseInsensitive))
+                RefreshEmployeeView();
+            else
+                dialogs::showMessage(MessageHeading(27) + MessageText(27));
+        }
+    } catch (const AbortError &) {
+        throw;
+    } catch (const std::exception &error) {
+        dialogs::showMessage(QString::fromUtf8(error.what()));
+    }
+    if (pgcDetails->currentWidget() == tbsAllow)
+        FillAllowancesTab();
+}
+
+void TfrmEmpDts::sbnQuickFindClick()
+{
+    wwLocateDialog1->setDataSource(&dmEmpDts->dsEmpDts);
+    if (wwLocateDialog1->fieldValue().isEmpty())
+        wwLocateDialog1->setSearchField(QStringLiteral("StaffNo"));
+    if (wwLocateDialog1->execute())
+        RefreshEmployeeView();
+    UpdateButtonStates();
+}
+
+void TfrmEmpDts::navEmpDetailsClick()
+{
+    // The small navigator has moved the list; the after-scroll work has shown the employee.
+    UpdateButtonStates();
+}
+
+void TfrmEmpDts::cmdGlobalUpClick()
+{
+    if (!RunExternalGlobalUpdate())
+        notAvailableHere(QStringLiteral("Recalculation Wizard"));
+    LoadFieldCaptions();
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands whose screens come later
+
+void TfrmEmpDts::notAvailableHere(const QString &caption)
+{
+    if (auto *main = qobject_cast<TfrmMainForm *>(KESTRUM_UNITY_ID::mainWindow()))
+        main->ScreenNotAvailable(caption);
+    else
+        dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
+}
+
+void TfrmEmpDts::cmdAddClick() { notAvailableHere(QStringLiteral("Add Employee")); }
+void TfrmEmpDts::cmdCopyClick() { notAvailableHere(QStringLiteral("Copy Employee")); }
+void TfrmEmpDts::cmdEditClick() { notAvailableHere(QStringLiteral("Edit Employee")); }
+void TfrmEmpDts::cmdSaveClick() { notAvailableHere(QStringLiteral("Save Employee")); }
+void TfrmEmpDts::cmdCancelClick() { notAvailableHere(QStringLiteral("Cancel Employee Changes")); }
+void TfrmEmpDts::cmdDeleteClick() { notAvailableHere(QStringLiteral("Delete Employee")); }
+void TfrmEmpDts::cmdNewDetailListClick() { notAvailableHere(QStringLiteral("New Allowance")); }
+void TfrmEmpDts::cmdAbsSchClick() { notAvailableHere(QStringLiteral("Absence Schemes")); }
+void TfrmEmpDts::AllowanceMenuClick(const QString &caption) { notAvailableHere(caption); }
+void TfrmEmpDts::cboCensusChange() { notAvailableHere(QStringLiteral("Census Job Codes")); }
+void TfrmEmpDts::cmdManagerClick() { notAvailableHere(QStringLiteral("Manager")); }
+
+void TfrmEmpDts::tbsAllowShow()
+{
+    FillAllowancesTab();
+}
+
+void TfrmEmpDts::FillAllowancesTab()
+{
+    // The employee's allowances come with the allowances of the employee; the page stays empty.
+}
+
+// ---------------------------------------------------------------------------------------
+
+void RegisterEmployeeScreens()
+{
+    TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), [] { return new TfrmEmpDts; });
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "forms/fBaseHR.h"
+
+#include <QDateTime>
+#include <functional>
+
+class DBCheckBox;
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBLookupCombo;
+class QComboBox;
+class QGroupBox;
+class QTabWidget;
+class QToolButton;
+class TExitNotifyDBEdit;
+class TKOPopUpList;
+class TSuperLabel;
+
+// The Employee Details screen ("frmEmpDts"): the employee master record and the employee
+// list (dmEmpDts->qryEmpDts) whose current row every other employee screen follows. The
+// main window opens it as soon as the employee database is connected and keeps it open.
+//
+// Its after-scroll work (RefreshEmployeeView) shows the derived texts of the current
+// employee: age, length of service, time in scheme, service days, the pay figures and the one
+// telephone box that walks through the seven contact columns.
+class TfrmEmpDts : public TfrmBaseHR
+{
+    Q_OBJECT
+public:
+    explicit TfrmEmpDts(QWidget *parent = nullptr);
+    ~TfrmEmpDts() override;
+
+    // --- State ---------------------------------------------------------------------------
+    QString CopySourceStaffNo;
+    QString EditStartSchemeUnit;
+    // Which contact column the telephone box shows (0..6); one for the program.
+    static int PhoneSlot;
+    // The clock of the service days (tests fix it).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // --- Components ------------------------------------------------------------------------
+    QWidget *tbsAllow;
+    QTabWidget *pgcAddInfo;
+    QWidget *tbsTerms, *tbsLeave, *tbsPay, *tbsDetails, *tbsDates, *tbsAdd, *tbsExtra;
+    QTabWidget *pgcExtra;
+    QWidget *tbsExtra1, *tbsExtra2;
+    QLabel *lblExtra;
+    QGroupBox *grpAddress;
+    QLabel *lblAddress;
+
+    DBEdit *edtEmpNo;
+    DBEdit *edtSurname, *edtForenames, *edtKnownAs;
+    TExitNotifyDBEdit *edtTitle, *edtStatus;
+    DBEdit *edtAddress1, *edtAddress2, *edtAddress3, *edtAddress4, *edtAddress5, *edtPostcode;
+    QLabel *lblTel;
+    QLineEdit *edtTel;
+    QWidget *SpnTel;
+    QToolButton *SpnTelUp, *SpnTelDown;
+    DBEdit *edtHome, *edtWork, *edtMobile, *edtFax, *edtPager, *edtEmail, *edtHomePage;
+    QToolButton *cmdCopy;
+    QToolButton *sbnRefresh;
+    QLabel *lblClass;
+    QPushButton *cmdManager;
+    QLineEdit *edtStand, *edtBio;
+    QLabel *lblStand, *lblBio;
+
+    // Terms
+    TExitNotifyDBEdit *edtDivision, *edtDepartment, *edtJobTitle, *edtLocation, *edtFulltime, *edtContractType,
+        *edtNoticePeriod;
+    DBDateEdit *dtpContractEndDate;
+    // Leave
+    DBLookupCombo *cboScheme;
+    DBDateEdit *dtpSchEffDate;
+    DBEdit *edtLeaveCF, *edtLeaveTaken, *edtLeaveAllowance, *edtLeaveRemaining, *edtExtra, *edtWTE;
+    DBCheckBox *chkManHol;
+    // Pay
+    DBEdit *edtPayCurr, *edtPay, *edtAdjPay, *edtContractual;
+    QLineEdit *edtPayCalc;
+    DBEdit *edtPension, *edtGrade, *edtPointOnScale;
+    TExitNotifyDBEdit *edtCostCode, *edtPayroll;
+    DBEdit *edtTaxCode;
+    QLabel *lblPayUnit, *lblPerWeek, *lblPayCalc, *lblAdjPayUnit;
+    // Details
+    DBDateEdit *dtpDOB;
+    QLineEdit *edtAge;
+    DBComboBox *cboBloodType;
+    DBEdit *edtNInumber, *edtMaiden;
+    DBComboBox *cboGender;
+    TExitNotifyDBEdit *edtEthnic, *edtMarital, *edtDriving;
+    QComboBox *cboCensus;
+    // Dates
+    DBDateEdit *dtpDateOfJoin, *dtpEndOfProbat, *dtpRetirement, *dtpPensionScheme, *dtpDateOfLeaving, *dtpIncrementDate;
+    DBEdit *edtTransferred;
+    QLineEdit *edtService, *edtScheme, *edtServiceDays;
+    QLabel *lblScheme;
+    // Add
+    TExitNotifyDBEdit *edtUser1, *edtUser2, *edtUser3, *edtUser4, *edtContributionLetter, *edtUserNo1, *edtUserNo2;
+    DBDateEdit *dtpUserDate1, *dtpUserDate2;
+    // Extra1, Extra2
+    QList<DBEdit *> edtExtraLines;   // edtExtra1 .. edtExtra9, edtExtraLine10 .. edtExtraLine15
+    QList<DBDateEdit *> dtpExtraDates; // dtpExtra1 .. dtpExtra9
+    // Allowances page (its contents come with the allowances of the employee)
+    QToolButton *cmdNewDetailList;
+    QToolButton *cmdAbsSch;
+    QMenu *popAllow;
+
+    // --- Handlers ----------------------------------------------------------------------------
+    void FormCreate() override;
+    void FormShow() override;
+    void FormActivate() override;
+    void FormClose() override;
+    void cmdAddClick() override;
+    void cmdEditClick() override;
+    void cmdSaveClick() override;
+    void cmdCancelClick() override;
+    void cmdDeleteClick() override;
+    void cmdCopyClick();
+    void cmdFilterClick() override;
+    void MenuViewFilterClick() override;
+    void MenuSearchFindClick() override;
+    void MenuSearchSearchAgainClick() override;
+    void DBNavigatorRefreshClick() override;
+    void sbnRefreshClick();
+    void cmdGlobalUpClick() override;
+    void sbnPostNameClick() override;
+    void sbnQuickFindClick() override;
+    void navEmpDetailsClick() override;
+    void SpnTelUpClick();
+    void SpnTelDownClick();
+    void edtTelKeyUp();
+    void edtAddressKeyUp(int line, int key);
+    void edtForenamesExit();
+    void dtpDOBExit();
+    void chkManHolClick();
+    void tbsAllowShow();
+    void cmdNewDetailListClick();
+    void cmdAbsSchClick();
+    void AllowanceMenuClick(const QString &caption);
+    void cboCensusChange();
+    void cmdManagerClick();
+
+    // --- Operations --------------------------------------------------------------------------
+    void RefreshEmployeeView();
+    void ShowDerivedDates();
+    void ShowPayFigures();
+    void ShowPhoneSlot();
+    void FillAllowancesTab();
+    // The allowance when an edit begins; see LibraryLeaveAllowance.
+    void RecalcLeaveAllowance();
+    // The allowance at save (only while the allowance box is read-only), then the remaining leave.
+    void SaveLeaveAllowance();
+    void UpdateServiceDays();
+    // The rows of the employee list, walked without its after-scroll work.
+    int CountEmployeeRows();
+    // Writable with the window colour, or read-only and yellow.
+    static void SetWritable(QWidget *control, bool writable);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildHeader(QWidget *page);
+    void buildPages(QWidget *page);
+    void buildAllowancesPage();
+    void notAvailableHere(const QString &caption);
+    void setStatusPanel(const QString &panel, const QString &text);
+    void locateStaffNo(const QString &staffNo);
+    Query &list() const;
+    TSuperLabel *caption(QWidget *parent, const char *name, const QString &text, const QString &fieldNo = {});
+    TKOPopUpList *pick(QWidget *parent, const char *name, const QString &table, const QString &title, const QString &fieldNo);
+    TExitNotifyDBEdit *pickEdit(QWidget *parent, const char *name, const char *column);
+
+    bool serviceDaysDaily();
+    DBEdit *phoneEdit(int slot) const;
+
+    QList<QPair<QWidget *, QList<QWidget *>>> m_pageControls;
+    QDate m_serviceDaysCheckedOn;
+    bool m_serviceDaysDaily = false;
+    int m_rowsBeforeFilter = 0;
+};
+
+// Registers the employee screens with the main window.
+void RegisterEmployeeScreens();

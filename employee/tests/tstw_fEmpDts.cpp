@@ -1,0 +1,534 @@
+#include "UnityId.h"
+#include "forms/fEmpDts.h"
+#include "forms/fEmpLst.h"
+
+#include "Automation.h"
+#include "Common.h"
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBNavigator.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "FilterDialog.h"
+#include "IniFile.h"
+#include "LocateDialog.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_GblHR.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/zqSetStatesUi.h"
+#include "uConnections.h"
+#include "uDateText.h"
+#include "uEmpDtsCalc.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The main window as the screen finds it: by name, with its rights component and panels.
+struct FakeMainWindow
+{
+    FakeMainWindow()
+    {
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        auto *rights = new TzqSetStatesUi(&window);
+        rights->setObjectName(QStringLiteral("zqSetStates"));
+        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
+        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
+            auto *panel = new QLabel(window.statusBar());
+            panel->setObjectName(QLatin1String(name));
+            window.statusBar()->addPermanentWidget(panel);
+        }
+    }
+    QString panel(const char *name) const { return window.findChild<QLabel *>(QLatin1String(name))->text(); }
+    QMainWindow window;
+};
+
+QDateTime day(const QDate &date)
+{
+    return QDateTime(date, QTime(0, 0));
+}
+
+// A library object that only records that it was used.
+class CountingLibrary : public AutomationObject
+{
+public:
+    CountingLibrary(int &uses, double allowance)
+    {
+        for (const char *name : {"IniFile", "Product", "Database", "SchEffDate", "JoinDate", "LeaveDate", "ContEndDate"})
+            members().setter(QLatin1String(name), [](const QVariant &) {});
+        members()
+            .method("OpenDatabase", [&uses] { ++uses; })
+            .method("CloseDatabase", [] {})
+            .method("CalcAllowance", 8, [](QVariantList &) {})
+            .getter("Allowance", [allowance] { return allowance; });
+    }
+};
+
+class EmpDtsScreenTest : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("ANN"));
+        ReloadMessages();
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        PluginLibraryHandle = 0;
+        TfrmEmpDts::PhoneSlot = 0;
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
+                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"),
+                                             QStringLiteral("Groups"), QStringLiteral("Payhist"), QStringLiteral("Absence")});
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        main = std::make_unique<FakeMainWindow>();
+    }
+
+    void TearDown() override
+    {
+        delete form.data();
+        main.reset();
+        dts.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        automation::revokeActiveObject(QStringLiteral("Vasselin.koAbsence"));
+        DriverSiteTest::TearDown();
+    }
+
+    Database &emp() { return *empCom->dbsEmp; }
+    Query &list() { return dts->qryEmpDts; }
+    QString staffNo() { return list().fieldByName(QStringLiteral("StaffNo")).asString(); }
+    void addEmployee(const QVariantMap &values) { testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"), values); }
+
+    // The employee list as the start leaves it, and the screen on it.
+    TfrmEmpDts &open()
+    {
+        dts->OpenEmployeeList(QString());
+        form = new TfrmEmpDts;
+        form->show();
+        QApplication::processEvents();
+        return *form;
+    }
+
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<FakeMainWindow> main;
+    QPointer<TfrmEmpDts> form;
+};
+
+TEST_P(EmpDtsScreenTest, TheDerivedTextsFollowTheNavigator)
+{
+    const QDate today = QDate::currentDate();
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")},
+                 {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))}, {QStringLiteral("DateOfLeaving"), day(QDate(2019, 1, 1))}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("Surname"), QStringLiteral("Brown")},
+                 {QStringLiteral("DatePensionJoin"), day(today.addDays(-365))}, {QStringLiteral("Spare3"), 2.5},
+                 {QStringLiteral("DOB"), day(QDate(1980, 5, 6))}, {QStringLiteral("NServiceDays"), 123}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E3")}, {QStringLiteral("Surname"), QStringLiteral("Clark")},
+                 {QStringLiteral("PayBasis"), QStringLiteral("Shift")}, {QStringLiteral("NPay"), 100}, {QStringLiteral("ContractualHours"), 0}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E4")}, {QStringLiteral("Surname"), QStringLiteral("Davis")},
+                 {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
+                 {QStringLiteral("NPay"), 30000}});
+    // Davis's active pay row (an older inactive one does not count).
+    for (const auto &[key, active, monthly, from] : {std::tuple{1, "FALSE", 2000.0, QDate(2020, 1, 1)}, std::tuple{2, "TRUE", 2500.0, QDate(2024, 1, 1)}})
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Payhist"),
+                                         {{QStringLiteral("StaffNo"), QStringLiteral("E4")}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("LActive"), QString::fromLatin1(active)}, {QStringLiteral("MonthlyPay"), monthly},
+                                          {QStringLiteral("FromDate"), day(from)}});
+    TfrmEmpDts &f = open();
+    EXPECT_EQ(f.objectName(), QStringLiteral("frmEmpDts"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Employee Details"));
+    EXPECT_EQ(f.HelpContext, 175);
+
+    struct Step
+    {
+        QString staff;
+        std::function<void()> check;
+    };
+    const QList<Step> steps{
+        {QStringLiteral("E1"), [&] { EXPECT_TRUE(f.edtService->text().startsWith(QStringLiteral("- "))) << f.edtService->text().toStdString(); }},
+        {QStringLiteral("E2"),
+         [&] {
+             EXPECT_EQ(f.edtScheme->text(), QStringLiteral("3.5 Years"));
+             EXPECT_EQ(f.edtAge->text(), DateDifferenceText(QDate(1980, 5, 6), today));
+             EXPECT_EQ(f.edtServiceDays->text(), QStringLiteral("123 Days"));
+         }},
+        {QStringLiteral("E3"),
+         [&] {
+             EXPECT_EQ(f.edtPayCalc->text(), QString());
+             EXPECT_EQ(f.lblPayCalc->text(), MessageText(543));
+             EXPECT_EQ(f.lblPerWeek->text(), MessageText(542));
+             EXPECT_EQ(f.edtScheme->text(), QString());
+         }},
+        {QStringLiteral("E4"),
+         [&] {
+             EXPECT_EQ(f.edtPayCalc->text(), QStringLiteral("2500.00"));
+             EXPECT_EQ(f.lblPayCalc->text(), QStringLiteral("Monthly") + MessageText(548));
+             EXPECT_EQ(f.lblPayUnit->text(), MessageText(547));
+         }},
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].staff.toStdString());
+        if (i > 0)
+            f.DBNavigator->button(::DBNavigator::nbNext)->click();
+        ASSERT_EQ(staffNo(), steps[i].staff);
+        EXPECT_TRUE(f.edtPostName->text().startsWith(steps[i].staff));
+        steps[i].check();
+    }
+    EXPECT_FALSE(hst->qryEmpPay.active()) << "the pay box leaves the pay history closed";
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+
+    // The active pay row of the history module.
+    EXPECT_EQ(hst->ActivePayKey(QStringLiteral("e4")), 2);
+    EXPECT_EQ(hst->ActivePayKey(QStringLiteral("E1")), 0);
+    hst->qryEmpPay.paramByName(QStringLiteral("EMPNO")).setAsString(QStringLiteral("E4"));
+    hst->qryEmpPay.open();
+    hst->qryEmpPay.last();
+    hst->LocateActivePay();
+    EXPECT_EQ(hst->qryEmpPay.fieldByName(QStringLiteral("IKey")).asInteger(), 2);
+    EXPECT_DOUBLE_EQ(hst->CurrentMonthlyPay(), 2500.0) << "from the open pay history";
+    hst->qryEmpPay.close();
+}
+
+TEST_P(EmpDtsScreenTest, RefreshKeepsTheEmployeeAndEnterWalksDownTheAddress)
+{
+    for (const char *staff : {"E1", "E2", "E3"})
+        addEmployee({{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("Surname"), QString::fromLatin1(staff)}});
+    TfrmEmpDts &f = open();
+    f.DBNavigator->button(::DBNavigator::nbNext)->click();
+    ASSERT_EQ(staffNo(), QStringLiteral("E2"));
+    // Another user renames E2; the refresh reads the list again and stays on E2.
+    emp().execute(QStringLiteral("update Master set Surname = 'Renamed' where StaffNo = 'E2'"));
+    f.sbnRefresh->click();
+    EXPECT_EQ(staffNo(), QStringLiteral("E2"));
+    EXPECT_EQ(f.edtSurname->text(), QStringLiteral("Renamed"));
+    f.DBNavigatorRefreshClick();
+    EXPECT_EQ(staffNo(), QStringLiteral("E2"));
+    EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 3"));
+
+    // Enter in an address line moves to the next one, line 5 to the postcode.
+    QApplication::setActiveWindow(&f);
+    for (auto [from, to] : {std::pair{f.edtAddress1, static_cast<QWidget *>(f.edtAddress2)}, std::pair{f.edtAddress5, static_cast<QWidget *>(f.edtPostcode)}}) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_TRUE(to->hasFocus()) << from->objectName().toStdString();
+    }
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(EmpDtsScreenTest, TheTelephoneBoxWalksTheSevenColumns)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("HomeTel"), QStringLiteral("111")},
+                 {QStringLiteral("WorkTel"), QStringLiteral("222")}, {QStringLiteral("AURL"), QStringLiteral("www.example.org")}});
+    TfrmEmpDts &f = open();
+    EXPECT_EQ(f.lblTel->text(), MessageText(550));
+    EXPECT_EQ(f.edtTel->text(), QStringLiteral("111"));
+    EXPECT_TRUE(f.edtTel->isReadOnly());
+    const struct
+    {
+        QToolButton *button;
+        int message;
+        QString text;
+    } steps[] = {{f.SpnTelDown, 556, QStringLiteral("www.example.org")}, // down from 0: the home page
+                 {f.SpnTelUp, 550, QStringLiteral("111")},             // up from 6: the home telephone
+                 {f.SpnTelUp, 551, QStringLiteral("222")}};
+    for (const auto &step : steps) {
+        step.button->click();
+        EXPECT_EQ(f.lblTel->text(), MessageText(step.message));
+        EXPECT_EQ(f.edtTel->text(), step.text);
+    }
+    // While the row is edited a key release writes the slot's column.
+    list().edit();
+    f.ShowPhoneSlot();
+    EXPECT_FALSE(f.edtTel->isReadOnly());
+    QTest::keyClicks(f.edtTel, QStringLiteral("9"));
+    EXPECT_EQ(list().fieldByName(QStringLiteral("WorkTel")).asString(), QStringLiteral("2229"));
+    EXPECT_EQ(f.edtWork->text(), QStringLiteral("2229"));
+    EXPECT_EQ(list().fieldByName(QStringLiteral("HomeTel")).asString(), QStringLiteral("111"));
+    list().cancel();
+}
+
+TEST_P(EmpDtsScreenTest, SettingsShapeTheScreen)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}});
+    IniFile global = globalIni();
+    global.writeBool(QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), true);
+    global.writeString(QStringLiteral("Settings"), QStringLiteral("ExtraCaption"), QStringLiteral("More"));
+    global.writeBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"), true);
+    TfrmEmpDts &f = open();
+    EXPECT_EQ(f.pgcAddInfo->tabText(f.pgcAddInfo->indexOf(f.tbsExtra)), QStringLiteral("More"));
+    EXPECT_EQ(f.lblExtra->text(), QStringLiteral("More"));
+    EXPECT_FALSE(f.edtGrade->isHidden());
+    EXPECT_TRUE(f.edtStand->isHidden());
+    EXPECT_TRUE(f.cboCensus->isHidden());
+    EXPECT_TRUE(f.cmdManager->isHidden());
+    EXPECT_EQ(f.pgcAddInfo->currentWidget(), f.tbsTerms);
+    // The RSI number stays read-only and yellow while the row is edited.
+    list().edit();
+    f.ApplyFormState(TfrmBaseBasic::fsEditing);
+    EXPECT_TRUE(f.edtNInumber->isReadOnly());
+    EXPECT_TRUE(f.edtNInumber->styleSheet().contains(QStringLiteral("#ffff00")));
+    EXPECT_FALSE(f.edtMaiden->isReadOnly());
+    list().cancel();
+}
+
+TEST_P(EmpDtsScreenTest, WhoMayTypeAndWhichPagesShow)
+{
+    dmGlobal->qryCmpHSch.database()->execute(
+        QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, LVariableScheme) values (2, 'Variable', 'TRUE')"));
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("Surname"), QStringLiteral("Brown")},
+                 {QStringLiteral("ISchemeId"), 2}});
+    site->centralDatabase().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('KESTRUM', 'ANN', 'TRUE')"));
+    TfrmEmpDts &f = open();
+    // Administrators may type the carried-forward days.
+    EXPECT_FALSE(f.edtLeaveCF->isReadOnly());
+    EXPECT_TRUE(f.edtLeaveTaken->isReadOnly());
+    // Activated on an employee of a variable scheme, the allowance is typed.
+    f.FormActivate();
+    EXPECT_TRUE(f.edtLeaveAllowance->isReadOnly());
+    f.DBNavigator->button(::DBNavigator::nbNext)->click();
+    f.FormActivate();
+    EXPECT_FALSE(f.edtLeaveAllowance->isReadOnly());
+    EXPECT_TRUE(f.edtLeaveAllowance->styleSheet().isEmpty());
+
+    // A page shows only while one of its controls does; the labels follow their boxes.
+    const QList<QWidget *> hidden{f.edtUser1, f.edtUser2, f.edtUser3, f.edtUser4, f.edtContributionLetter,
+                                  f.dtpUserDate1, f.dtpUserDate2, f.edtUserNo1, f.edtUserNo2, f.dtpDOB};
+    for (QWidget *w : hidden)
+        w->hide();
+    f.FormShow();
+    EXPECT_FALSE(f.pgcAddInfo->isTabVisible(f.pgcAddInfo->indexOf(f.tbsAdd)));
+    EXPECT_TRUE(f.pgcAddInfo->isTabVisible(f.pgcAddInfo->indexOf(f.tbsDetails)));
+    EXPECT_TRUE(f.edtAge->isHidden());
+    EXPECT_TRUE(f.findChild<QWidget *>(QStringLiteral("lblAge"))->isHidden());
+    EXPECT_TRUE(f.pgcAddInfo->isTabVisible(f.pgcAddInfo->indexOf(f.tbsLeave)));
+}
+
+TEST_P(EmpDtsScreenTest, TheViewFilterCountsTheEmployeesItLeaves)
+{
+    for (int i = 0; i < 10; ++i)
+        addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E%1").arg(i)},
+                     {QStringLiteral("Surname"), QStringLiteral("Name%1").arg(i)},
+                     {QStringLiteral("Division"), i < 3 ? QStringLiteral("Sales") : QStringLiteral("Admin")}});
+    TfrmEmpDts &f = open();
+    auto filterSales = [](QWidget *modal) {
+        auto *dialog = qobject_cast<FilterDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFieldValue(QStringLiteral("Division"), QStringLiteral("Sales"));
+        dialog->applyFilter();
+        dialog->accept();
+    };
+    testsupport::whenModal(filterSales);
+    f.MenuViewFilter->trigger();
+    EXPECT_EQ(list().recordCount(), 3);
+    EXPECT_EQ(main->panel("pnlMainCount"), QStringLiteral("No. of Employees : 3"));
+    EXPECT_EQ(main->panel("pnlGroup"), QStringLiteral("Filter Active"));
+    EXPECT_FALSE(f.lblFilter->isHidden());
+    EXPECT_EQ(f.lblFilter->text(), QStringLiteral("Filter On"));
+    EXPECT_EQ(list().afterScroll != nullptr, true) << "the count gives the after-scroll work back";
+
+    // The filter button starts from the whole list again.
+    testsupport::whenModal(filterSales);
+    f.cmdFilter->click();
+    EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 3"));
+    testsupport::whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    f.cmdFilter->click();
+    EXPECT_EQ(list().recordCount(), 10);
+    EXPECT_TRUE(f.lblFilter->isHidden());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(EmpDtsScreenTest, AFreshSiteOpensEmptyReadyForAdd)
+{
+    TfrmEmpDts &f = open();
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_TRUE(f.cmdAdd->isEnabled());
+    EXPECT_EQ(f.edtServiceDays->text(), QString());
+    EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 0"));
+    // Adding employees comes with its own screen work: the box says so.
+    f.cmdAdd->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Add Employee")));
+}
+
+TEST_P(EmpDtsScreenTest, FieldHelpersFillKnownAsAndTheRetirementDate)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}});
+    dmGlobal->qryCmpInf.database()->execute(QStringLiteral("insert into compinfo (AName, RetireAge) values ('Us', 65)"));
+    TfrmEmpDts &f = open();
+    list().edit();
+    list().fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Mary Ann"));
+    f.edtForenamesExit();
+    EXPECT_EQ(list().fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Mary"));
+    const struct
+    {
+        QDate dob;
+        QDate retirement;
+    } cases[] = {{QDate(1970, 3, 4), QDate(2035, 3, 4)}, {QDate(1960, 2, 29), QDate()}};
+    for (const auto &c : cases) {
+        list().fieldByName(QStringLiteral("DateOfRetire")).clear();
+        list().fieldByName(QStringLiteral("DOB")).setAsDateTime(day(c.dob));
+        f.dtpDOBExit();
+        const Field &retire = list().fieldByName(QStringLiteral("DateOfRetire"));
+        EXPECT_EQ(retire.isNull() ? QDate() : retire.asDateTime().date(), c.retirement);
+    }
+    EXPECT_FALSE(dmGlobal->qryCmpInf.active());
+    list().cancel();
+}
+
+TEST_P(EmpDtsScreenTest, TheAllowanceIsTypedOrAskedOfTheLibrary)
+{
+    dmGlobal->qryCmpHSch.database()->execute(
+        QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, LVariableScheme) values (1, 'Fixed', 'FALSE')"));
+    dmGlobal->qryCmpHSch.database()->execute(
+        QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, LVariableScheme) values (2, 'Variable', 'TRUE')"));
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("LeaveTaken"), 5},
+                 {QStringLiteral("LeaveCF"), 2}, {QStringLiteral("nExtraDays"), 1}});
+    int uses = 0;
+    automation::ScopedFactory factory(QStringLiteral("Vasselin.koAbsence"), [&uses] { return std::make_shared<CountingLibrary>(uses, 20); });
+    TfrmEmpDts &f = open();
+    EXPECT_TRUE(f.edtLeaveAllowance->isReadOnly());
+    list().edit();
+
+    // Typed by hand: no library, the box writable; unchecking makes it read-only again.
+    f.chkManHol->click();
+    EXPECT_FALSE(f.edtLeaveAllowance->isReadOnly());
+    f.RecalcLeaveAllowance();
+    EXPECT_EQ(uses, 0);
+    f.chkManHol->click();
+    EXPECT_TRUE(f.edtLeaveAllowance->isReadOnly());
+
+    // Calculated: the library's allowance and the remaining leave 20 + 1 - 5 + 2.
+    f.RecalcLeaveAllowance();
+    EXPECT_EQ(uses, 1);
+    EXPECT_DOUBLE_EQ(list().fieldByName(QStringLiteral("LeaveAllowance")).asFloat(), 20.0);
+    EXPECT_DOUBLE_EQ(list().fieldByName(QStringLiteral("LeaveRemaining")).asFloat(), 18.0);
+    EXPECT_TRUE(f.edtLeaveAllowance->isReadOnly());
+    f.SaveLeaveAllowance();
+    EXPECT_EQ(uses, 2);
+
+    // A variable scheme: typed, and the save does not ask the library.
+    list().fieldByName(QStringLiteral("ISchemeId")).setAsInteger(2);
+    f.RecalcLeaveAllowance();
+    EXPECT_FALSE(f.edtLeaveAllowance->isReadOnly());
+    list().fieldByName(QStringLiteral("LeaveAllowance")).setAsFloat(30);
+    f.SaveLeaveAllowance();
+    EXPECT_EQ(uses, 2);
+    EXPECT_DOUBLE_EQ(list().fieldByName(QStringLiteral("LeaveRemaining")).asFloat(), 28.0);
+    list().cancel();
+}
+
+TEST_P(EmpDtsScreenTest, AThousandEmployeesByNavigatorListFindAndFilters)
+{
+    {
+        TransactionGuard guard(emp());
+        for (int i = 0; i < 1000; ++i)
+            emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames, Division, DateOfJoin) values (:s, :n, 'Pat', :d, :j)"),
+                          {{QStringLiteral("s"), QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'))},
+                           {QStringLiteral("n"), QStringLiteral("Name%1").arg(i, 4, 10, QLatin1Char('0'))},
+                           {QStringLiteral("d"), i % 10 == 0 ? QStringLiteral("Sales") : QStringLiteral("Admin")},
+                           {QStringLiteral("j"), day(QDate(2000, 1, 1).addDays(i))}});
+        guard.commit();
+    }
+    TfrmEmpDts &f = open();
+    EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 1000"));
+    f.DBNavigator->button(::DBNavigator::nbLast)->click();
+    EXPECT_EQ(staffNo(), QStringLiteral("S0999"));
+    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(999), {}, QDate::currentDate()));
+
+    // The employee list picker.
+    testsupport::whenModal([](QWidget *modal) {
+        auto *picker = qobject_cast<TfrmEmpLst *>(modal);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(picker->qryEmpLst.locate(QStringLiteral("StaffNo"), QStringLiteral("S0500"), loCaseInsensitive));
+        picker->cmdOKClick();
+    });
+    f.sbnPostName->click();
+    EXPECT_EQ(staffNo(), QStringLiteral("S0500"));
+    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(500), {}, QDate::currentDate()));
+
+    // Find on the surname.
+    f.edtSurname->setFocus();
+    testsupport::whenModal([](QWidget *modal) {
+        auto *locate = qobject_cast<LocateDialog *>(modal);
+        ASSERT_NE(locate, nullptr);
+        locate->findChild<QLineEdit *>(QStringLiteral("edtValue"))->setText(QStringLiteral("Name0042"));
+        locate->findChild<QPushButton *>(QStringLiteral("cmdFirst"))->click();
+    });
+    f.MenuSearchFind->trigger();
+    EXPECT_EQ(staffNo(), QStringLiteral("S0042"));
+    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(42), {}, QDate::currentDate()));
+
+    // Both filters.
+    auto filterSales = [](QWidget *modal) {
+        auto *dialog = qobject_cast<FilterDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFieldValue(QStringLiteral("Division"), QStringLiteral("Sales"));
+        dialog->applyFilter();
+        dialog->accept();
+    };
+    testsupport::whenModal(filterSales);
+    f.cmdFilter->click();
+    EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 100"));
+    testsupport::whenModal(filterSales);
+    f.MenuViewFilter->trigger();
+    EXPECT_EQ(main->panel("pnlMainCount"), QStringLiteral("No. of Employees : 100"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsScreenTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// A transferred service that is no number (only a database without column types can hold one)
+// shows no error box and counts as none.
+class EmpDtsTextSpare3Test : public EmpDtsScreenTest
+{
+};
+
+TEST_P(EmpDtsTextSpare3Test, ATransferredServiceThatIsNoNumberShowsNoBox)
+{
+    emp().execute(QStringLiteral("insert into Master (StaffNo, Spare3, DatePensionJoin) values ('E1', 'abc', :d)"),
+                  {{QStringLiteral("d"), day(QDate::currentDate().addDays(-730))}});
+    TfrmEmpDts &f = open();
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(f.edtScheme->text(), QStringLiteral("2 Years"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, EmpDtsTextSpare3Test, ::testing::Values(QStringLiteral("sqlite")), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -20,6 +20,7 @@
 #include "uSetPassword.h"
 #include "uStartup.h"
 #include "forms/uPayCompanyScreens.h"
+#include "forms/uAbsenceRecordScreens.h"
 #include "forms/fActRem.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     InstallDatabaseBrowserUi();
     RegisterOutsideComponents();
     RegisterPayCompanyScreens();
+    RegisterAbsenceRecordScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     return RunStartup(QCoreApplication::arguments());

@@ -545,6 +545,82 @@ TEST_P(EmpAbsTest, TheTotalCostAndTheScreensRegistration)
     EXPECT_NE(qobject_cast<TfrmEmpAbs *>(opened.get()), nullptr);
 }
 
+TEST_P(EmpAbsTest, AnOverdrawnRollingSchemeIsNamedAfterTheSave)
+{
+    Database &hr = gbl->dbsGlobalHR;
+    testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpASch"),
+                                     {{QStringLiteral("ISCHEMEID"), 5}, {QStringLiteral("ASCHEME"), QStringLiteral("Sickness")},
+                                      {QStringLiteral("ATYPE"), QStringLiteral("Days")}, {QStringLiteral("lrolling"), QStringLiteral("TRUE")},
+                                      {QStringLiteral("ilength"), 12}, {QStringLiteral("aperiod"), QStringLiteral("MONTHS")},
+                                      {QStringLiteral("aField"), QStringLiteral("ACategory")}, {QStringLiteral("LALLPERMTHSERVED"), QStringLiteral("TRUE")}});
+    testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpAAll"),
+                                     {{QStringLiteral("ISchemeID"), 5}, {QStringLiteral("IKEY"), 1}, {QStringLiteral("IALLOWANCE"), 2.0},
+                                      {QStringLiteral("ISERVICEFROM"), 0}, {QStringLiteral("ISERVICETO"), 99}});
+    testsupport::TestSite::insertRow(hr, QStringLiteral("TCMPAValues"),
+                                     {{QStringLiteral("ISchemeID"), 5}, {QStringLiteral("IKEY"), 1}, {QStringLiteral("Avalue"), QStringLiteral("Training")},
+                                      {QStringLiteral("aAllow"), QStringLiteral("TRUE")}});
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("ABSSCHEMES"),
+                                     {{QStringLiteral("staffno"), QStringLiteral("E1")}, {QStringLiteral("ikey"), 1}, {QStringLiteral("ischemeid"), 5},
+                                      {QStringLiteral("nremaining"), 0.0}});
+    const QDate today = QDate::currentDate();
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("Absence"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 90001},
+                                      {QStringLiteral("StartDate"), at(today.addDays(-40))}, {QStringLiteral("EndDate"), at(today.addDays(-40))},
+                                      {QStringLiteral("NDays"), 2.5}, {QStringLiteral("DaysLost"), 2.5}, {QStringLiteral("ACategory"), QStringLiteral("Training")},
+                                      {QStringLiteral("LActive"), QStringLiteral("True")}});
+    TfrmEmpAbs &f = open();
+    // One more day in the window: 3.5 taken against an allowance of 2.
+    add(f, QStringLiteral("Training"), today.addDays(-20), today.addDays(-20), QStringLiteral("1"));
+    EXPECT_TRUE(f.LastSaveDone());
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("Sickness allowance has been exceed. Employee has overtaken the allowance by 1.50")))
+        << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(EmpAbsTest, TheDayDialogEditsTheRowsInMemoryAndItsEditorChecksTheDay)
+{
+    Query &days = dmEmpHst->QryEmpAbsD;
+    days.close();
+    days.paramByName(QStringLiteral("EMPNO")).setAsString(QStringLiteral("E1"));
+    days.paramByName(QStringLiteral("AbsNo")).setAsInteger(9);
+    days.open();
+    TfrmEmpAbsD dialog(days, QStringLiteral("E1"), 9, QStringLiteral("Please confirm"));
+    EXPECT_FALSE(dialog.btnEdit->isEnabled());
+    double duration = 1;
+    dialog.runEditor = [&](Query &rows, const QList<QDate> &listed, bool adding) {
+        if (adding)
+            rows.fieldByName(QStringLiteral("DDate")).setAsDateTime(at(day(int(listed.size()))));
+        rows.fieldByName(QStringLiteral("NDuration")).setAsFloat(duration);
+        return true;
+    };
+    dialog.btnAddClick();
+    dialog.btnAddClick();
+    ASSERT_EQ(dialog.lstdates->topLevelItemCount(), 2);
+    EXPECT_EQ(dialog.lstdates->topLevelItem(1)->text(3), QStringLiteral("Tuesday 03/03/2026"));
+    duration = 0.5;
+    dialog.lstdates->setCurrentItem(dialog.lstdates->topLevelItem(1));
+    dialog.btnEditClick();
+    EXPECT_EQ(dialog.lstdates->topLevelItem(1)->text(4), QStringLiteral("0.5"));
+    dialog.lstdates->setCurrentItem(dialog.lstdates->topLevelItem(0));
+    dialog.btnDeleteClick();
+    EXPECT_EQ(days.recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 0); // written only with the absence
+
+    // The editor: a duration is needed, and a new day must not be listed already.
+    days.append();
+    TfrmEdtAbsD editor(days, {day(1)}, true);
+    editor.btnOKClick();
+    EXPECT_EQ(boxTexts().last(), MessageText(190));
+    days.fieldByName(QStringLiteral("NDuration")).setAsFloat(1);
+    days.fieldByName(QStringLiteral("DDate")).setAsDateTime(at(day(1)));
+    editor.btnOKClick();
+    EXPECT_EQ(boxTexts().last(), MessageText(841));
+    EXPECT_EQ(editor.result(), 0);
+    days.fieldByName(QStringLiteral("DDate")).setAsDateTime(at(day(2)));
+    editor.btnOKClick();
+    EXPECT_EQ(editor.result(), int(QDialog::Accepted));
+    days.cancel();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpAbsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 // --- The dialogs ---------------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -365,6 +366,9 @@ void TfrmEmpAbs::FormShow()
                 }
             }
         }
+        // The ten columns fit the page, so the grid never scrolls sideways past its first.
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        grdBrowse->horizontalScrollBar()->setValue(0);
     }
 }
 

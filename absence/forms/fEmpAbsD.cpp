@@ -163,6 +163,7 @@ TfrmEdtAbsD::TfrmEdtAbsD(Query &days, const QList<QDate> &listed, bool adding, Q
 {
     setObjectName(QStringLiteral("frmEdtAbsD"));
     setWindowTitle(QStringLiteral("Add/Edit Absence Days"));
+    setMinimumWidth(300);
     dsEmpAbsD = new DataSource(&days, this);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;

@@ -40,6 +40,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -585,7 +586,14 @@ void TfrmEmpAbs::cmdSaveClick()
             return; // the row stays in its edit with what was typed
     }
     m_deleting = false;
-    TfrmBaseHR::cmdSaveClick();
+    m_holdEmails = true;
+    try {
+        TfrmBaseHR::cmdSaveClick();
+    } catch (...) {
+        releaseEmails();
+        throw;
+    }
+    releaseEmails();
     if (!m_lastSaveDone)
         return;
     cmdSched->setEnabled(true);
@@ -611,13 +619,16 @@ void TfrmEmpAbs::cmdDeleteClick()
     m_deleting = true;
     m_deletedKey = key;
     m_lastSaveDone = false;
+    m_holdEmails = true;
     try {
         TfrmBaseHR::cmdDeleteClick();
     } catch (...) {
         m_deleting = false;
+        releaseEmails();
         throw;
     }
     m_deleting = false;
+    releaseEmails();
     // The balance was written with the delete.
     if (m_lastSaveDone)
         wpUpdateTotals();
@@ -638,7 +649,7 @@ void TfrmEmpAbs::applyUpdates()
     try {
         unit = std::make_unique<ChangeLogUnit>(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp);
     } catch (const DbError &error) {
-        m_rules->CancelPrepared(true);
+        m_rules->CancelPrepared(!m_deleting);
         if (m_deleting) {
             abs.cancelUpdates();
             ShowNumberedError(5, error.message());
@@ -652,13 +663,13 @@ void TfrmEmpAbs::applyUpdates()
         TfrmBaseHR::applyUpdates();
     } catch (...) {
         unit.reset();
-        m_rules->CancelPrepared(true);
+        m_rules->CancelPrepared(!m_deleting);
         throw;
     }
     if (m_deleting && !abs.updatesPending()) {
         // The delete failed, was shown and cancelled: nothing of it is kept.
         unit.reset();
-        m_rules->CancelPrepared(true);
+        m_rules->CancelPrepared(!m_deleting);
         return;
     }
     try {
@@ -667,11 +678,11 @@ void TfrmEmpAbs::applyUpdates()
         m_lastSaveDone = true;
     } catch (const AbortError &) {
         unit.reset();
-        m_rules->CancelPrepared(true);
+        m_rules->CancelPrepared(!m_deleting);
         throw;
     } catch (const std::exception &error) {
         unit.reset();
-        m_rules->CancelPrepared(true);
+        m_rules->CancelPrepared(!m_deleting);
         if (m_deleting) {
             abs.cancelUpdates();
             ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
@@ -681,4 +692,29 @@ void TfrmEmpAbs::applyUpdates()
         ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
         throw AbortError();
     }
+}
+
+// --- Change-notification e-mails ----------------------------------------------------------------------
+
+void TfrmEmpAbs::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
+{
+    if (m_holdEmails)
+        m_pendingEmails.append({dataSet, oldValues, key});
+    else
+        SendChangeEmail(dataSet, oldValues, key);
+}
+
+void TfrmEmpAbs::SendChangeEmail(Query *dataSet, bool oldValues, const QString &key)
+{
+    TfrmBaseHR::QueueChangeEmail(dataSet, oldValues, key);
+}
+
+void TfrmEmpAbs::releaseEmails()
+{
+    m_holdEmails = false;
+    const QList<PendingEmail> pending = std::exchange(m_pendingEmails, {});
+    if (!m_lastSaveDone)
+        return; // nothing was written, so nothing is announced
+    for (const PendingEmail &email : pending)
+        SendChangeEmail(email.dataSet, email.oldValues, email.key);
 }

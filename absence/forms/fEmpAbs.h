@@ -109,11 +109,15 @@ public:
     void RecalcLeaveTaken();
     void wpUpdateTotals();
     void SkipFutureAbsences();
+    // Change-notification e-mails of a save or delete wait for its commit.
+    void QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key) override;
     // Whether the last save ended with everything written.
     bool LastSaveDone() const { return m_lastSaveDone; }
 
 protected:
     void applyUpdates() override;
+    // Queues one e-mail that a committed save or delete asked for.
+    virtual void SendChangeEmail(Query *dataSet, bool oldValues, const QString &key);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -128,4 +132,15 @@ private:
     bool m_deleting = false;
     int m_deletedKey = 0;
     bool m_lastSaveDone = false;
+    struct PendingEmail
+    {
+        Query *dataSet;
+        bool oldValues;
+        QString key;
+    };
+    bool m_holdEmails = false;
+    QList<PendingEmail> m_pendingEmails;
+    // Sends the e-mails held for a save or delete that committed, drops those of one that did not.
+    void releaseEmails();
 };
+

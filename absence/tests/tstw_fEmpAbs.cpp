@@ -404,6 +404,18 @@ TEST_P(EmpAbsTest, ASaveThatFailsAtItsLastWriteLeavesNothingChangedAndStaysInIts
     EXPECT_DOUBLE_EQ(master("LeaveTaken"), 1.0);
     EXPECT_EQ(dayRows().size(), 1) << dayRows().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+
+    // A delete that fails at its last write keeps the absence, its day and the balance.
+    dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDelete->click();
+    EXPECT_FALSE(f.LastSaveDone());
+    EXPECT_TRUE(boxTexts().last().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(count(QStringLiteral("Absence")), 1);
+    EXPECT_EQ(dayRows().size(), 1);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 1.0);
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
 }
 
 TEST_P(EmpAbsTest, BadInputGetsItsMessageAndLosesNothingTyped)
@@ -461,6 +473,17 @@ TEST_P(EmpAbsTest, OverlapsAreRefusedOnlyWhenTheSettingIsOn)
     globalIni().writeBool(QStringLiteral("settings"), QStringLiteral("Overlap"), false);
     add(f, QStringLiteral("Holiday"), day(2), day(2));
     EXPECT_TRUE(f.LastSaveDone());
+}
+
+TEST_P(EmpAbsTest, AnEmployeeWithoutAHolidaySchemeCannotAddOrEdit)
+{
+    emp().execute(QStringLiteral("update Master set ISchemeId = 99 where StaffNo = 'E1'"));
+    dts->OpenEmployeeList(QString());
+    TfrmEmpAbs &f = open();
+    f.cmdAdd->click();
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(185)));
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(186)));
+    EXPECT_NE(dmEmpHst->qryEmpAbs.state(), dsInsert);
 }
 
 TEST_P(EmpAbsTest, CategoryDefaultsApplyOnlyWhenANewRowsCategoryChanges)
@@ -620,6 +643,41 @@ TEST_P(EmpAbsTest, TheDayDialogEditsTheRowsInMemoryAndItsEditorChecksTheDay)
     editor.btnOKClick();
     EXPECT_EQ(editor.result(), int(QDialog::Accepted));
     days.cancel();
+}
+
+// The change e-mails of a save, as the screen hands them on: key and whether the save had
+// committed by then.
+class RecordingEmpAbs : public TfrmEmpAbs
+{
+public:
+    QStringList sent;
+
+protected:
+    void SendChangeEmail(Query *, bool, const QString &key) override
+    {
+        sent << key + (dmEmpCom->dbsEmp->inTransaction() ? QStringLiteral(" during") : QStringLiteral(" after"));
+    }
+};
+
+TEST_P(EmpAbsTest, ChangeEmailsAreQueuedOnlyAfterTheCommit)
+{
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    auto *screen = new RecordingEmpAbs;
+    form = screen;
+    screen->show();
+    add(*screen, QStringLiteral("Holiday"), day(0), day(1));
+    ASSERT_TRUE(screen->LastSaveDone());
+    ASSERT_EQ(screen->sent.size(), 1);
+    EXPECT_TRUE(screen->sent.first().endsWith(QStringLiteral(" after")));
+
+    dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
+    screen->cmdEdit->click();
+    screen->edtDuration->enterText(QStringLiteral("1"));
+    screen->edtDurationExit();
+    screen->cmdSave->click();
+    EXPECT_FALSE(screen->LastSaveDone());
+    EXPECT_EQ(screen->sent.size(), 1);
+    screen->cmdCancel->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpAbsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

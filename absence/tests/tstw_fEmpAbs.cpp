@@ -5,6 +5,7 @@
 #include "forms/zqSetStatesUi.h"
 #include "forms/fGlobalUpUi.h"
 
+#include "Automation.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "Database.h"
@@ -678,6 +679,59 @@ TEST_P(EmpAbsTest, ChangeEmailsAreQueuedOnlyAfterTheCommit)
     EXPECT_FALSE(screen->LastSaveDone());
     EXPECT_EQ(screen->sent.size(), 1);
     screen->cmdCancel->click();
+}
+
+// The library's service object as the screen sees it: the committed rows' figures.
+class FakeService : public AutomationObject
+{
+public:
+    explicit FakeService(QStringList &calls)
+    {
+        members()
+            .setter("StaffNo", [&calls](const QVariant &v) { calls << QStringLiteral("StaffNo=") + v.toString(); })
+            .setter("Database", [&calls](const QVariant &v) { calls << QStringLiteral("Database=") + v.toString(); })
+            .setter("IniFile", [](const QVariant &) {})
+            .getter("ServiceDays", [] { return 2000.0; })
+            .getter("ServiceDaysToDeduct", [] { return 0.0; })
+            .method("OpenDatabase", [&calls] { calls << QStringLiteral("Open"); })
+            .method("CloseDatabase", [&calls] { calls << QStringLiteral("Close"); });
+    }
+};
+
+TEST_P(EmpAbsTest, ServiceDaysComeFromTheLibraryWithTheSavesOwnRowsCounted)
+{
+    QStringList calls;
+    automation::ScopedFactory service(QStringLiteral("Vasselin.koService"),
+                                      [&calls] { return AutomationHandle(std::make_shared<FakeService>(calls)); });
+    TfrmEmpAbs &f = open();
+    calls.clear();
+    add(f, QStringLiteral("Sick"), day(0), day(2)); // counts against service
+    ASSERT_TRUE(f.LastSaveDone());
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("StaffNo=E1"), QStringLiteral("Database=Employee"), QStringLiteral("Open"),
+                                  QStringLiteral("Close")}));
+    EXPECT_DOUBLE_EQ(master("NServDaysToDeduct"), 3.0);
+    EXPECT_DOUBLE_EQ(master("NServiceDays"), 1997.0);
+}
+
+TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEndCutsTheEnd)
+{
+    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("tabsSet"),
+                                     {{QStringLiteral("ACategory"), QStringLiteral("Course")}, {QStringLiteral("NDuration"), 2.5}});
+    TfrmEmpAbs &f = open();
+    f.cmdAdd->click();
+    f.dtpStartDate->enterDate(day(4)); // a Friday: the weekend is skipped
+    f.edtCategory->enterText(QStringLiteral("Course"));
+    f.edtCategoryExit();
+    EXPECT_EQ(f.dtpEndDate->value(), day(8));
+    EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NDays")).asFloat(), 2.5);
+
+    f.dtpStartDate->enterDate(QDate(2026, 12, 30));
+    f.dtpEndDate->enterDate(QDate(2027, 1, 5));
+    dialogs->clear();
+    f.dtpEndDateExit();
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(179)));
+    EXPECT_EQ(f.dtpEndDate->value(), QDate(2026, 12, 31));
+    f.cmdCancel->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpAbsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -23,6 +23,7 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uMessages.h"
+#include "uBaseBas.h"
 #include "uShared.h"
 #include "Common.h"
 
@@ -630,14 +631,18 @@ void TfrmEmpAbs::cmdDeleteClick()
     m_deleting = false;
     releaseEmails();
     // The balance was written with the delete.
-    if (m_lastSaveDone)
+    if (m_lastSaveDone) {
+        RunDeleteCareerPrompt();
+        ShowRecordCounts();
         wpUpdateTotals();
+    }
 }
 
 void TfrmEmpAbs::applyUpdates()
 {
     Query &abs = dmEmpHst->qryEmpAbs;
-    if (!dmEmpCom || !dmEmpCom->zqLogFile || !dmEmpCom->dbsEmp || !abs.updatesPending()) {
+    const QList<Query *> pending = PendingDataSets(DataSets);
+    if (!dmEmpCom || !dmEmpCom->zqLogFile || !dmEmpCom->dbsEmp || pending.isEmpty()) {
         // Nothing of the absence changed: nothing of its figures either.
         TfrmBaseHR::applyUpdates();
         m_lastSaveDone = true;
@@ -645,53 +650,38 @@ void TfrmEmpAbs::applyUpdates()
     }
     // What the service object says is read before the transaction opens.
     m_rules->FetchServiceDays();
-    std::unique_ptr<ChangeLogUnit> unit;
-    try {
-        unit = std::make_unique<ChangeLogUnit>(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp);
-    } catch (const DbError &error) {
-        m_rules->CancelPrepared(!m_deleting);
-        if (m_deleting) {
-            abs.cancelUpdates();
-            ShowNumberedError(5, error.message());
+    QString failure;
+    bool aborted = false;
+    {
+        // One transaction: the absence, its day rows, the scheme totals and the balance. It
+        // is rolled back at the end of this block, before any box is shown.
+        std::unique_ptr<ChangeLogUnit> unit;
+        try {
+            unit = std::make_unique<ChangeLogUnit>(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp);
+            dmEmpCom->zqLogFile->ApplyAndLog(*dmEmpCom->dbsEmp, pending, TLogFile::KeepFailedChanges);
+            m_rules->WriteAfterAbsence(m_deleting, m_deletedKey);
+            unit->commit();
+            m_lastSaveDone = true;
             return;
+        } catch (const AbortError &) {
+            aborted = true;
+        } catch (const std::exception &error) {
+            failure = KESTRUM_UNITY_ID::errorText(error);
         }
-        ShowNumberedError(793, error.message());
-        throw AbortError();
     }
-    try {
-        // The absence row, as part of this save: a failure shows its box and ends the save.
-        TfrmBaseHR::applyUpdates();
-    } catch (...) {
-        unit.reset();
-        m_rules->CancelPrepared(!m_deleting);
-        throw;
-    }
-    if (m_deleting && !abs.updatesPending()) {
-        // The delete failed, was shown and cancelled: nothing of it is kept.
-        unit.reset();
-        m_rules->CancelPrepared(!m_deleting);
+    m_rules->CancelPrepared(!m_deleting);
+    if (m_deleting) {
+        // Nothing is deleted: the row comes back.
+        abs.cancelUpdates();
+        if (!aborted)
+            ShowNumberedError(5, failure);
         return;
     }
-    try {
-        m_rules->WriteAfterAbsence(m_deleting, m_deletedKey);
-        unit->commit();
-        m_lastSaveDone = true;
-    } catch (const AbortError &) {
-        unit.reset();
-        m_rules->CancelPrepared(!m_deleting);
-        throw;
-    } catch (const std::exception &error) {
-        unit.reset();
-        m_rules->CancelPrepared(!m_deleting);
-        if (m_deleting) {
-            abs.cancelUpdates();
-            ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
-            return;
-        }
-        pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), false);
-        ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
-        throw AbortError();
-    }
+    // The screen stays in its edit with what was typed, and keeps its lock.
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), false);
+    if (!aborted)
+        ShowNumberedError(793, failure);
+    throw AbortError();
 }
 
 // --- Change-notification e-mails ----------------------------------------------------------------------

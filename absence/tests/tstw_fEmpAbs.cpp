@@ -441,8 +441,11 @@ TEST_P(EmpAbsTest, BadInputGetsItsMessageAndLosesNothingTyped)
     EXPECT_EQ(boxTexts().last(), MessageText(181));
 
     f.edtCategory->enterText(QStringLiteral("Holiday"));
-    f.edtAddCost->enterText(QStringLiteral("lots"));
-    EXPECT_NE(dialogs->boxes().size(), 0);
+    const qsizetype before = dialogs->boxes().size();
+    EXPECT_FALSE(f.edtAddCost->enterText(QStringLiteral("lots")));
+    EXPECT_GT(dialogs->boxes().size(), before);
+    EXPECT_EQ(f.edtAddCost->text(), QStringLiteral("lots"));
+    f.edtCostExit();
     EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
     EXPECT_EQ(count(QStringLiteral("Absence")), 0);
 }

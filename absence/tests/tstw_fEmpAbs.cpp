@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -735,6 +737,34 @@ TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEnd
     EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(179)));
     EXPECT_EQ(f.dtpEndDate->value(), QDate(2026, 12, 31));
     f.cmdCancel->click();
+}
+
+TEST_P(EmpAbsTest, TheMainWindowsHolidayAndAbsenceItemOpensTheScreen)
+{
+    site->centralDatabase().execute(
+        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    main.reset(); // the real main window this time
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsenceRecordScreens();
+    // Not shown: its first show would connect the site's own employee database.
+    auto window = std::make_unique<TfrmMainForm>();
+    window->Rights()->LoadStates();
+    SetMainFormState(1);
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    window->RunMenuItem(window->MenuItemByName(QStringLiteral("mnuAbsence")));
+    QApplication::processEvents();
+    TfrmEmpAbs *screen = nullptr;
+    for (QMdiSubWindow *frame : window->MDIArea()->subWindowList()) {
+        if (auto *s = qobject_cast<TfrmEmpAbs *>(frame->widget()))
+            screen = s;
+    }
+    ASSERT_NE(screen, nullptr) << boxTexts().join(QLatin1Char('|')).toStdString();
+    screen->rules().dialogs = {};
+    add(*screen, QStringLiteral("Holiday"), day(0), day(0));
+    EXPECT_TRUE(screen->LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 1.0);
+    window.reset();
+    TfrmMainForm::ClearRegistrations();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpAbsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

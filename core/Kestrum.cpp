@@ -28,6 +28,7 @@
 #include "forms/uTrainingScreens.h"
 #include "forms/uAttendanceScreens.h"
 #include "forms/uAbsenceScreens.h"
+#include "forms/uAbsenceRecordScreens.h"
 #include "forms/fActRem.h"
 #include "forms/fEmpDts.h"
 
@@ -107,6 +108,7 @@ int main(int argc, char **argv)
     RegisterTrainingScreens();
     RegisterAttendanceScreens();
     RegisterAbsenceScreens();
+    RegisterAbsenceRecordScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();

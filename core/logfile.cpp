@@ -439,6 +439,11 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
 
 void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, FailedApply onFailure)
 {
+    if (m_unit && &m_unit->database() == &database) {
+        // Part of a save that commits once (ChangeLogUnit); its failure rolls it all back.
+        m_unit->apply(dataSets);
+        return;
+    }
     struct Done
     {
         Query *dataSet;
@@ -527,6 +532,83 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, F
     KESTRUM_UNITY_ID::Undelivered undelivered;
     try {
         undelivered = KESTRUM_UNITY_ID::deliverPending(database);
+    } catch (const DbError &e) {
+        undelivered = {1, e.message()};
+    }
+    if (undelivered.batches > 0)
+        dialogs::showWarning(AuditJournalWarning(undelivered.error));
+}
+
+// ---------------------------------------------------------------------------------------
+// ChangeLogUnit
+
+ChangeLogUnit::ChangeLogUnit(TLogFile &log, Database &database)
+    : m_log(log)
+    , m_database(database)
+{
+    if (log.m_unit)
+        throw DbError(QStringLiteral("A save is already in progress on %1").arg(database.databaseName()));
+    KESTRUM_UNITY_ID::ensureJournal(database); // may create its table: before the transaction
+    try {
+        KESTRUM_UNITY_ID::deliverPending(database);
+    } catch (const DbError &) {
+        // The journal could not be read: its lines stay for the next attempt.
+    }
+    database.startTransaction();
+    log.m_lines.clear();
+    log.m_unit = this;
+}
+
+ChangeLogUnit::~ChangeLogUnit()
+{
+    if (m_log.m_unit == this)
+        m_log.m_unit = nullptr;
+    if (m_done)
+        return;
+    m_log.m_lines.clear();
+    if (m_database.inTransaction()) {
+        try {
+            m_database.rollback();
+        } catch (const DbError &) {
+            // A lost connection has ended the transaction anyway.
+        }
+    }
+}
+
+void ChangeLogUnit::apply(const QList<Query *> &dataSets)
+{
+    try {
+        for (Query *q : dataSets) {
+            if (q->database() && q->database() != &m_database)
+                throw DbError(QStringLiteral("%1 does not belong to the database of this save").arg(q->objectName()));
+            q->applyUpdates();
+            if (!m_applied.contains(q))
+                m_applied.append(q);
+        }
+    } catch (...) {
+        if (m_database.inTransaction())
+            m_database.setRollbackOnly();
+        throw;
+    }
+}
+
+void ChangeLogUnit::commit()
+{
+    m_log.m_unit = nullptr;
+    const QString batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const bool journalled = !m_log.m_lines.isEmpty();
+    if (journalled)
+        KESTRUM_UNITY_ID::journalInsert(m_database, batch, m_log.m_logFileName, m_log.m_lines);
+    m_database.commit(); // raises (rolled back) when a step failed or the commit fails
+    m_done = true;
+    for (Query *q : std::as_const(m_applied))
+        q->commitUpdates();
+    m_log.m_lines.clear();
+    if (!journalled)
+        return;
+    KESTRUM_UNITY_ID::Undelivered undelivered;
+    try {
+        undelivered = KESTRUM_UNITY_ID::deliverPending(m_database);
     } catch (const DbError &e) {
         undelivered = {1, e.message()};
     }

@@ -28,6 +28,7 @@ class Query;
 enum TLogType { ltInserted = 0, ltModified = 1, ltDeleted = 2 };
 
 class TLogFile;
+class ChangeLogUnit;
 using TLogLogged = std::function<void(TLogFile &sender, TLogType logType, const QString &tsUser,
                                       const QString &tsDatabase, Query &dataSet)>;
 
@@ -86,8 +87,41 @@ public:
     TLogLogged OnLogged;
 
 private:
+    friend class ChangeLogUnit;
     QString m_logFileName;
     QStringList m_lines;
+    ChangeLogUnit *m_unit = nullptr;
+};
+
+// One save of several steps that commits once. While a unit is open, ApplyAndLog on the
+// unit's database (also when a routine the save calls runs it) applies inside the unit's
+// transaction and leaves the commit, the clearing of the caches and the writing of the
+// lines to the unit, so that a step can read through the same connection what the steps
+// before it wrote. A unit that ends without commit() rolls everything back: no line is
+// kept, and every dataset keeps its cached changes (the caller cancels what it recomputes).
+// A failed apply inside the unit marks it for rollback, so a caller that swallows the error
+// cannot commit half a save.
+class ChangeLogUnit
+{
+public:
+    ChangeLogUnit(TLogFile &log, Database &database);
+    ~ChangeLogUnit();
+    ChangeLogUnit(const ChangeLogUnit &) = delete;
+    ChangeLogUnit &operator=(const ChangeLogUnit &) = delete;
+
+    // Journals the lines, commits, clears the caches of every dataset applied and writes the
+    // lines to the audit file. Raises DbError (everything rolled back) when the commit fails.
+    void commit();
+    Database &database() const { return m_database; }
+
+private:
+    friend class TLogFile;
+    void apply(const QList<Query *> &dataSets);
+
+    TLogFile &m_log;
+    Database &m_database;
+    QList<Query *> m_applied;
+    bool m_done = false;
 };
 
 // "dd/mm/yyyy,hh:mm:ss" of a moment, as the lines carry it.

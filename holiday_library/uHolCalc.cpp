@@ -251,8 +251,19 @@ QList<DayRow> AbsenceDayRows(const DayRowRules &rules, const QDate &start, const
     for (QDate d = start; d <= end; d = d.addDays(1)) {
         if (!IsAbsenceWorkingDay(rules, d))
             continue;
-        const double duration = rules.partDay && d == partDate ? PartDayValue(daysLostText) : 1.0;
+        double duration = 1.0;
+        if (rules.hoursMode)
+            duration = rules.hoursPerDay;
+        else if (rules.partDay && d == partDate)
+            duration = PartDayValue(daysLostText);
         rows.append({d, duration});
+    }
+    if (rules.hoursMode && !rows.isEmpty() && rows.first().date == start) {
+        // The start day takes what the stated hours differ from the counted days' hours.
+        const double total = rules.hoursPerDay * double(rows.size());
+        const double stated = NumberFromText(daysLostText);
+        if (std::abs(stated - total) > 1e-9)
+            rows.first().duration = std::max(0.0, stated - (total - rules.hoursPerDay));
     }
     return rows;
 }

@@ -177,6 +177,11 @@ struct DayRowRules
     QList<QDate> exceptionDates; // company holiday exceptions (tCmpHExp.DDateFrom)
     bool partDay = false;
     bool firstDayIsPart = false;
+    // Hours mode (an hours scheme): every counted day gets hoursPerDay and the start day
+    // absorbs the difference between the stated duration and the counted days' hours (never
+    // below 0); the part-day flags do not apply.
+    bool hoursMode = false;
+    double hoursPerDay = 0.0;
 };
 
 struct DayRow
@@ -191,7 +196,8 @@ bool IsAbsenceWorkingDay(const DayRowRules &rules, const QDate &date);
 // The part of a day of a duration text: the characters from the first "." on read as a
 // number; the whole duration when there is no ".".
 double PartDayValue(const QString &daysLostText);
-// Day rows from start to end: 1 a day, the part day on the first or last date.
+// Day rows from start to end: 1 a day, the part day on the first or last date (or hours, in
+// hours mode). The exceptions are those of the rules, read once for the whole absence.
 QList<DayRow> AbsenceDayRows(const DayRowRules &rules, const QDate &start, const QDate &end, const QString &daysLostText);
 
 // --- Paid-leave rule ------------------------------------------------------------------------

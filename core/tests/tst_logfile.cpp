@@ -555,6 +555,48 @@ TEST_P(LogFileSaveTest, CancelAndClearDropsChangesAndLines)
     EXPECT_TRUE(log.Lines().isEmpty());
 }
 
+TEST_P(LogFileSaveTest, AUnitCommitsItsStepsOnceAndAFailedStepRollsThemAllBack)
+{
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT * FROM People"), QStringLiteral("People"),
+                          QStringLiteral("StaffNo"));
+    db->execute(QStringLiteral("INSERT INTO Hist (StaffNo, IKey, SaveNo) VALUES ('001', 1, 0)"));
+    auto hist = dataSet(QStringLiteral("qryHist"), QStringLiteral("SELECT * FROM Hist"), QStringLiteral("Hist"),
+                        QStringLiteral("IKey"));
+    people->edit();
+    people->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Jones"));
+    people->post();
+    {
+        ChangeLogUnit unit(log, *db);
+        log.ApplyAndLog(*db, {people.get()});
+        // A later step reads what an earlier one wrote through the same connection.
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Jones"));
+        EXPECT_FALSE(QFile::exists(log.LogFileName()));
+        hist->append();
+        hist->fieldByName(QStringLiteral("IKey")).setAsInteger(1); // the key is taken: the insert fails
+        hist->post();
+        EXPECT_THROW(log.ApplyAndLog(*db, {hist.get()}), DbError);
+        // A caller that swallowed the failure cannot commit half of the save.
+        EXPECT_THROW(unit.commit(), DbError);
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Smith, John"));
+    EXPECT_TRUE(people->updatesPending());
+    EXPECT_TRUE(log.Lines().isEmpty());
+    EXPECT_FALSE(QFile::exists(log.LogFileName()));
+
+    hist->cancelUpdates();
+    {
+        ChangeLogUnit unit(log, *db);
+        log.ApplyAndLog(*db, {people.get()});
+        unit.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Jones"));
+    EXPECT_FALSE(people->updatesPending());
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("RM,")));
+    EXPECT_FALSE(db->inTransaction());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, LogFileSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 // ------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "WidgetFactory.h"
 #include "d_HolAbs.h"
 #include "uHolLib.h"
+#include "uMessages.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -40,55 +41,82 @@ TfrmProgress::TfrmProgress(QWidget *parent)
     layout->addWidget(Meter);
 }
 
-TfrmAbsConf::TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::EarlierAbsence> &earlier, QWidget *parent)
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The dialog serves the library, whose messages come from its own databases, and the
+// program's absence screens, whose messages the program has loaded.
+QString confText(int number)
+{
+    return State().dmGlobal ? MessageText(number) : ::MessageText(number);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+TfrmAbsConf::TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::EarlierAbsence> &earlier, QWidget *parent,
+                         const QString &units)
     : QDialog(parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("frmAbsConf"));
     setWindowTitle(QStringLiteral("Pay Details Confirmation"));
+    const QString unit = units.isEmpty() ? KESTRUM_UNITY_ID::confText(707) : units;
     auto *layout = new QVBoxLayout(this);
 
-    auto [current, currentForm] = widgets::groupBox<QFormLayout>(this, nullptr, QStringLiteral("Current Settings"));
-    edtRule = widgets::readOnlyEdit(current, "edtRule");
+    auto [current, currentForm] = widgets::groupBox<QFormLayout>(this, "gbCurrent", QStringLiteral("Current Settings"));
+    edtSickPayScheme = widgets::readOnlyEdit(current, "edtSickPayScheme");
     edtDailyPay = widgets::readOnlyEdit(current, "edtDailyPay");
-    currentForm->addRow(QStringLiteral("Pay Scheme"), edtRule);
-    currentForm->addRow(MessageText(745).isEmpty() ? MessageText(744) : MessageText(748), edtDailyPay);
+    // Pay per day for a days scheme, per hour for an hours scheme.
+    lblDailyPay = widgets::label(current, "lblDailyPay",
+                                 unit.toUpper() == KESTRUM_UNITY_ID::confText(745).toUpper() || KESTRUM_UNITY_ID::confText(745).isEmpty() ? KESTRUM_UNITY_ID::confText(744)
+                                                                                                            : KESTRUM_UNITY_ID::confText(748));
+    currentForm->addRow(QStringLiteral("Pay Scheme"), edtSickPayScheme);
+    currentForm->addRow(lblDailyPay, edtDailyPay);
     layout->addWidget(current);
 
-    auto [calc, calcForm] = widgets::groupBox<QFormLayout>(this, nullptr, QStringLiteral("Pay Calculations"));
-    edtDuration = widgets::readOnlyEdit(calc, "edtDuration");
-    edtDaysToPay = widgets::readOnlyEdit(calc, "edtDaysToPay");
-    auto *up = new QToolButton(calc);
-    up->setObjectName(QStringLiteral("udDaysUp"));
+    auto [calc, calcForm] = widgets::groupBox<QFormLayout>(this, "gbCalc", QStringLiteral("Pay Calculations"));
+    edtNoSickDays = widgets::readOnlyEdit(calc, "edtNoSickDays");
+    edtSickDaysPay = widgets::lineEdit(calc, "edtSickDaysPay");
+    udSickDaysPayable = new QWidget(calc);
+    udSickDaysPayable->setObjectName(QStringLiteral("udSickDaysPayable"));
+    auto *upDown = new QHBoxLayout(udSickDaysPayable);
+    upDown->setContentsMargins(0, 0, 0, 0);
+    upDown->setSpacing(0);
+    auto *up = new QToolButton(udSickDaysPayable);
+    up->setObjectName(QStringLiteral("udSickDaysPayableUp"));
     up->setArrowType(Qt::UpArrow);
-    auto *down = new QToolButton(calc);
-    down->setObjectName(QStringLiteral("udDaysDown"));
+    auto *down = new QToolButton(udSickDaysPayable);
+    down->setObjectName(QStringLiteral("udSickDaysPayableDown"));
     down->setArrowType(Qt::DownArrow);
+    upDown->addWidget(up);
+    upDown->addWidget(down);
     auto *daysRow = new QHBoxLayout;
-    daysRow->addWidget(edtDaysToPay);
-    daysRow->addWidget(up);
-    daysRow->addWidget(down);
-    edtPay = widgets::readOnlyEdit(calc, "edtPay");
-    edtPayDed = widgets::readOnlyEdit(calc, "edtPayDed");
-    calcForm->addRow(MessageText(2) + QLatin1Char(' ') + MessageText(746), edtDuration);
-    calcForm->addRow(MessageText(2) + QLatin1Char(' ') + MessageText(732), daysRow);
-    calcForm->addRow(QStringLiteral("Pay"), edtPay);
-    calcForm->addRow(QStringLiteral("Pay Deducted"), edtPayDed);
+    daysRow->addWidget(edtSickDaysPay);
+    daysRow->addWidget(udSickDaysPayable);
+    edtSickPay = widgets::readOnlyEdit(calc, "edtSickPay");
+    edtPayDeducted = widgets::readOnlyEdit(calc, "edtPayDeducted");
+    lblNoSickDays = widgets::label(calc, "lblNoSickDays", QStringLiteral("No. of ") + unit + KESTRUM_UNITY_ID::confText(746));
+    lblSickDaysPay = widgets::label(calc, "lblSickDaysPay", QStringLiteral("No. of ") + unit + KESTRUM_UNITY_ID::confText(732));
+    calcForm->addRow(lblNoSickDays, edtNoSickDays);
+    calcForm->addRow(lblSickDaysPay, daysRow);
+    calcForm->addRow(QStringLiteral("Pay"), edtSickPay);
+    calcForm->addRow(QStringLiteral("Pay Deducted"), edtPayDeducted);
     layout->addWidget(calc);
 
-    auto [toDate, toDateLayout] = widgets::groupBox<QVBoxLayout>(this, nullptr, MessageText(747));
-    grdDays = widgets::readOnlyTable(toDate, "grdDays",
-                                     {QStringLiteral("Start Date"), QStringLiteral("Duration"), QStringLiteral("Days Paid")});
-    grdDays->setRowCount(int(earlier.size()));
+    auto [toDate, toDateLayout] = widgets::groupBox<QVBoxLayout>(this, "gbCertified", unit + KESTRUM_UNITY_ID::confText(747));
+    grdUncert = widgets::readOnlyTable(toDate, "grdUncert",
+                                       {QStringLiteral("Start Date"), QStringLiteral("Duration"), QStringLiteral("Days Paid")});
+    grdUncert->setRowCount(int(earlier.size()));
     for (int row = 0; row < earlier.size(); ++row) {
-        grdDays->setItem(row, 0, new QTableWidgetItem(QLocale().toString(earlier[row].startDate, QLocale::ShortFormat)));
-        grdDays->setItem(row, 1, new QTableWidgetItem(QString::number(earlier[row].daysLost)));
-        grdDays->setItem(row, 2, new QTableWidgetItem(QString::number(earlier[row].daysPaid)));
+        grdUncert->setItem(row, 0, new QTableWidgetItem(earlier[row].startDate.toString(QStringLiteral("dd/MM/yyyy"))));
+        grdUncert->setItem(row, 1, new QTableWidgetItem(QString::number(earlier[row].daysLost)));
+        grdUncert->setItem(row, 2, new QTableWidgetItem(QString::number(earlier[row].daysPaid)));
     }
-    toDateLayout->addWidget(grdDays);
+    grdUncert->horizontalHeader()->setStretchLastSection(true);
+    toDateLayout->addWidget(grdUncert);
     layout->addWidget(toDate);
 
     auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole)->setObjectName(QStringLiteral("cmdHelp"));
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("cmdOK"));
     buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cmdCancel"));
     layout->addWidget(buttons);
@@ -96,18 +124,19 @@ TfrmAbsConf::TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::Earli
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(up, &QToolButton::clicked, this, &TfrmAbsConf::stepUp);
     connect(down, &QToolButton::clicked, this, &TfrmAbsConf::stepDown);
+    connect(edtSickDaysPay, &QLineEdit::editingFinished, this, &TfrmAbsConf::edtSickDaysPayExit);
 
-    edtRule->setText(model.ruleName());
-    edtDailyPay->setText(QString::asprintf("%f", model.dailyPay()));
-    edtDuration->setText(model.durationText());
+    edtSickPayScheme->setText(model.ruleName());
+    edtDailyPay->setText(QString::asprintf("%.2f", model.dailyPay()));
+    edtNoSickDays->setText(model.durationText());
     showFigures();
 }
 
 void TfrmAbsConf::showFigures()
 {
-    edtDaysToPay->setText(QString::number(m_model.daysToPay()));
-    edtPay->setText(QString::asprintf("%8.2f", m_model.pay()));
-    edtPayDed->setText(QString::number(m_model.payDeducted()));
+    edtSickDaysPay->setText(QString::number(m_model.daysToPay()));
+    edtSickPay->setText(QString::asprintf("%8.2f", m_model.pay()).trimmed());
+    edtPayDeducted->setText(QString::asprintf("%8.2f", m_model.payDeducted()).trimmed());
 }
 
 void TfrmAbsConf::stepUp()
@@ -120,6 +149,16 @@ void TfrmAbsConf::stepDown()
 {
     m_model.stepDown();
     showFigures();
+}
+
+void TfrmAbsConf::edtSickDaysPayExit()
+{
+    bool ok = false;
+    const double days = QLocale::c().toDouble(edtSickDaysPay->text().trimmed(), &ok);
+    if (!ok)
+        return; // not a number: the typed text stays for the user to correct
+    if (m_model.setDaysToPay(days))
+        showFigures();
 }
 
 namespace { namespace KESTRUM_UNITY_ID {

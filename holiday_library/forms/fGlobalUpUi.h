@@ -22,23 +22,31 @@ public:
 };
 
 // "Pay Details Confirmation": the days to pay of one absence under a paid-leave rule, in
-// quarter days, with the pay they give.
+// quarter days (or typed), with the pay they give. The global entry and the absence screens
+// show it; `units` is the unit caption of the employee's holiday scheme (empty: days).
 class TfrmAbsConf : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::EarlierAbsence> &earlier, QWidget *parent = nullptr);
+    TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::EarlierAbsence> &earlier, QWidget *parent = nullptr,
+                const QString &units = QString());
 
-    QLineEdit *edtRule = nullptr;
+    QLineEdit *edtSickPayScheme = nullptr;
     QLineEdit *edtDailyPay = nullptr;
-    QLineEdit *edtDuration = nullptr;
-    QLineEdit *edtDaysToPay = nullptr;
-    QLineEdit *edtPay = nullptr;
-    QLineEdit *edtPayDed = nullptr;
-    QTableWidget *grdDays = nullptr;
+    QLineEdit *edtNoSickDays = nullptr;
+    QLineEdit *edtSickDaysPay = nullptr;
+    QWidget *udSickDaysPayable = nullptr; // the up-down of the days payable
+    QLineEdit *edtSickPay = nullptr;
+    QLineEdit *edtPayDeducted = nullptr;
+    QTableWidget *grdUncert = nullptr;
+    QLabel *lblDailyPay = nullptr;
+    QLabel *lblNoSickDays = nullptr;
+    QLabel *lblSickDaysPay = nullptr;
 
     void stepUp();
     void stepDown();
+    // The days payable as typed (message 743 when above the duration).
+    void edtSickDaysPayExit();
 
 private:
     void showFigures();

@@ -339,3 +339,28 @@ TEST(PayConfirmation, DaysToPayAboveTheDurationAreRefusedAndKeepTheFigures)
 }
 
 } } // namespace KESTRUM_UNITY_ID
+
+TEST(AbsenceDayRows, HoursModeGivesTheStartDayTheDifference)
+{
+    DayRowRules rules;
+    rules.hoursMode = true;
+    rules.hoursPerDay = 7.5;
+    const struct
+    {
+        const char *stated;
+        QList<double> expected;
+    } cases[] = {
+        {"37.5", {7.5, 7.5, 7.5, 7.5, 7.5}},
+        {"30", {0, 7.5, 7.5, 7.5, 7.5}},
+        {"20", {0, 7.5, 7.5, 7.5, 7.5}}, // never below 0
+        {"40", {10, 7.5, 7.5, 7.5, 7.5}},
+    };
+    for (const auto &c : cases) {
+        QList<double> got;
+        // Monday 5 to Sunday 11 January 2026: the weekend has no rows.
+        for (const DayRow &r : AbsenceDayRows(rules, QDate(2026, 1, 5), QDate(2026, 1, 11), QString::fromLatin1(c.stated)))
+            got << r.duration;
+        EXPECT_EQ(got, c.expected) << c.stated;
+    }
+}
+

@@ -1,0 +1,710 @@
+#include "fEmpAbs.h"
+
+#include "DBCheckBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBMemo.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
+#include "UnityId.h"
+#include "WidgetFactory.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "fEmpAbsD.h"
+#include "forms/fGlobalUpUi.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/Popuplist.h"
+#include "forms/Superlab.h"
+#include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uMessages.h"
+#include "uBaseBas.h"
+#include "uShared.h"
+#include "Common.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Read-only boxes are yellow.
+void yellow(QWidget *edit)
+{
+    edit->setStyleSheet(QStringLiteral("background-color: yellow;"));
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+TfrmEmpAbs::TfrmEmpAbs(QWidget *parent)
+    : TfrmBaseHR(parent)
+{
+    setObjectName(QStringLiteral("frmEmpAbs"));
+    setWindowTitle(QStringLiteral("Employee Holiday & Absence Details"));
+    Label2->setText(QStringLiteral("Holiday & Absence Details"));
+    SetTag(this, 710);
+    Query &abs = dmEmpHst->qryEmpAbs;
+    dsEmpAbs = new DataSource(&abs, this);
+    dsEmpAbs->setObjectName(QStringLiteral("dsEmpAbs"));
+    m_rules = std::make_unique<TEmpAbsRules>(abs, dmEmpHst->QryEmpAbsD, dmEmpDts->qryEmpDts, *dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile);
+    m_rules->dialogs.editDays = [this](Query &days, const QString &staffNo, int absenceKey, const QString &text) {
+        TfrmEmpAbsD dialog(days, staffNo, absenceKey, text, this);
+        dialog.exec();
+    };
+    m_rules->dialogs.confirmPay = [this](vasselin::TAbsConfModel &model,
+                                         const QList<vasselin::GlobalUpdateUi::EarlierAbsence> &earlier, const QString &units) {
+        vasselin::TfrmAbsConf dialog(model, earlier, this, units);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    buildEditPage();
+    buildAdditionalPage();
+    buildBrowsePage();
+
+    DBNavigator->setDataSource(dsEmpAbs);
+    DataSets << &abs;
+    // The screen may not open without a leave year: its balance and cut-off need one.
+    if (m_rules->LoadLeaveYear())
+        recalcLeaveQuietly();
+    createForm();
+    cmdGlbCalc->setVisible(!cmdAdd->isHidden());
+}
+
+TfrmEmpAbs::~TfrmEmpAbs() = default;
+
+void TfrmEmpAbs::buildEditPage()
+{
+    auto *page = new QHBoxLayout(tbsEdit);
+    auto *left = new QGridLayout;
+    auto *right = new QGridLayout;
+    page->addLayout(left, 3);
+    page->addLayout(right, 2);
+    int row = 0;
+    const auto caption = [this](const char *name, const QString &text, const char *fieldNo) {
+        auto *label = new TSuperLabel(text, tbsEdit);
+        label->setObjectName(QString::fromLatin1(name));
+        label->FieldNo = QString::fromLatin1(fieldNo);
+        return label;
+    };
+    const auto pick = [this](const char *name, const QString &list) {
+        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
+        button->setText(QStringLiteral("..."));
+        button->setMaximumWidth(32);
+        button->Table = list;
+        button->IniFile = QStringLiteral("Reraru.Ini");
+        button->PreventChange = PickListsLocked;
+        SetTag(button, 12);
+        return button;
+    };
+    const auto exit = [this](TExitNotifyDBEdit *edit, void (TfrmEmpAbs::*handler)()) {
+        edit->OnExitHandler = [this, handler](QObject *) { runCommand([this, handler] { (this->*handler)(); }); };
+    };
+
+    edtType = makeDataControl<DBEdit>(tbsEdit, "edtType", dsEmpAbs, "AAbsType", 12);
+    popType = pick("popType", QStringLiteral("Absence Type"));
+    widgets::addGridRow(left, row, caption("lblType", QStringLiteral("Type"), "321"), edtType, popType);
+    edtCategory = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtCategory", dsEmpAbs, "ACategory", 12);
+    popCategory = pick("popCategory", QStringLiteral("Absence Category"));
+    exit(edtCategory, &TfrmEmpAbs::edtCategoryExit);
+    widgets::addGridRow(left, row, caption("lblCategory", QStringLiteral("Category"), "307"), edtCategory, popCategory);
+    dtpStartDate = makeDataControl<DBDateEdit>(tbsEdit, "dtpStartDate", dsEmpAbs, "StartDate", 12);
+    dtpStartDate->installEventFilter(this);
+    widgets::addGridRow(left, row, caption("lblStartDate", QStringLiteral("Start Date"), "300"), dtpStartDate);
+    dtpEndDate = makeDataControl<DBDateEdit>(tbsEdit, "dtpEndDate", dsEmpAbs, "EndDate", 12);
+    dtpEndDate->installEventFilter(this);
+    widgets::addGridRow(left, row, caption("lblEndDate", QStringLiteral("End Date"), "301"), dtpEndDate);
+
+    // The main duration box shows the scheme's unit, the second the other unit.
+    edtDuration = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtDuration", dsEmpAbs, "NDays", 12);
+    edtDuration2 = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtDuration2", dsEmpAbs, "NHours", 12);
+    exit(edtDuration, &TfrmEmpAbs::edtDurationExit);
+    exit(edtDuration2, &TfrmEmpAbs::edtDurationExit);
+    connect(edtDuration, &QLineEdit::textEdited, this, [this] { runCommand([this] { m_rules->DurationChanged(); }); });
+    lblUnits = widgets::label(tbsEdit, "lblUnits", MessageText(707));
+    lblUnitsOther = widgets::label(tbsEdit, "lblUnitsOther", QStringLiteral("Hours"));
+    auto *durations = new QWidget(tbsEdit);
+    auto *durationRow = new QHBoxLayout(durations);
+    durationRow->setContentsMargins(0, 0, 0, 0);
+    durationRow->addWidget(edtDuration);
+    durationRow->addWidget(lblUnits);
+    durationRow->addSpacing(12);
+    durationRow->addWidget(edtDuration2);
+    durationRow->addWidget(lblUnitsOther);
+    widgets::addGridRow(left, row, caption("lblDuration", QStringLiteral("Duration"), "302"), durations);
+
+    edtReason = makeDataControl<DBEdit>(tbsEdit, "edtReason", dsEmpAbs, "AReason", 12);
+    popReason = pick("popReason", QStringLiteral("Absence Reason"));
+    widgets::addGridRow(left, row, caption("lblReason", QStringLiteral("Reason"), "308"), edtReason, popReason);
+    dtpSubmitted = makeDataControl<DBDateEdit>(tbsEdit, "dtpSubmitted", dsEmpAbs, "DSubmitted", 12);
+    dtpSubmitted->installEventFilter(this);
+    widgets::addGridRow(left, row, caption("lblSubmitted", QStringLiteral("Date Submitted"), "331"), dtpSubmitted);
+
+    const auto tick = [this](const char *name, const char *field, const QString &text) {
+        auto *box = makeDataControl<DBCheckBox>(tbsEdit, name, dsEmpAbs, field, 12);
+        box->setText(text);
+        box->setValueChecked(QStringLiteral("True"));
+        box->setValueUnchecked(QStringLiteral("False"));
+        return box;
+    };
+    chkIsLeave = tick("chkIsLeave", "IsAnnualLeave", QStringLiteral("Deduct from Leave Allowance"));
+    chkService = tick("chkService", "LService", QStringLiteral("Deduct from Service Days"));
+    chkCertRequired = tick("chkCertRequired", "LCertRequired", QStringLiteral("Certificate Required"));
+    chkCertReceived = tick("chkCertReceived", "LCertReceived", QStringLiteral("Certificate Received"));
+    auto *ticks = new QGridLayout;
+    ticks->addWidget(chkIsLeave, 0, 0);
+    ticks->addWidget(chkService, 0, 1);
+    ticks->addWidget(chkCertRequired, 1, 0);
+    ticks->addWidget(chkCertReceived, 1, 1);
+    left->addLayout(ticks, row++, 0, 1, 3);
+    memNotes = makeDataControl<DBMemo>(tbsEdit, "memNotes", dsEmpAbs, "MNotes", 12);
+    left->addWidget(caption("lblNotes", QStringLiteral("Notes"), "310"), row, 0, Qt::AlignTop);
+    left->addWidget(memNotes, row++, 1, 1, 2);
+    left->setColumnStretch(1, 1);
+
+    int r = 0;
+    edtCurrency = makeDataControl<DBEdit>(tbsEdit, "edtCurrency", dsEmpAbs, "ACurrency", 0);
+    edtCurrency->setReadOnly(true);
+    widgets::addGridRow(right, r, caption("lblCurrency", QStringLiteral("Currency"), "320"), edtCurrency);
+    edtCost = makeDataControl<DBEdit>(tbsEdit, "edtCost", dsEmpAbs, "NCost", 0);
+    edtCost->setReadOnly(true);
+    widgets::addGridRow(right, r, caption("lblCost", QStringLiteral("Cost"), "303"), edtCost);
+    edtOnCost = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtOnCost", dsEmpAbs, "XOnCost", 12);
+    exit(edtOnCost, &TfrmEmpAbs::edtCostExit);
+    widgets::addGridRow(right, r, caption("lblOnCost", QStringLiteral("% On Cost"), "304"), edtOnCost);
+    edtAddCost = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtAddCost", dsEmpAbs, "AdditionalCost", 12);
+    exit(edtAddCost, &TfrmEmpAbs::edtCostExit);
+    widgets::addGridRow(right, r, caption("lblAddCost", QStringLiteral("Additional Cost"), "305"), edtAddCost);
+    edtDaysPayable = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtDaysPayable", dsEmpAbs, "NoDaysPay", 12);
+    exit(edtDaysPayable, &TfrmEmpAbs::edtCostExit);
+    lblDaysPayable = caption("lblDaysPayable", QStringLiteral("Days Payable"), "340");
+    widgets::addGridRow(right, r, lblDaysPayable, edtDaysPayable);
+    edtPay = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtPay", dsEmpAbs, "NPay", 12);
+    exit(edtPay, &TfrmEmpAbs::edtCostExit);
+    widgets::addGridRow(right, r, caption("lblPay", QStringLiteral("Pay"), "350"), edtPay);
+    edtPayDeducted = makeDataControl<DBEdit>(tbsEdit, "edtPayDeducted", dsEmpAbs, "NPayDed", 0);
+    edtPayDeducted->setReadOnly(true);
+    widgets::addGridRow(right, r, caption("lblPayDeducted", QStringLiteral("Pay Deducted"), "360"), edtPayDeducted);
+    edtTotalCost = makeDataControl<DBEdit>(tbsEdit, "edtTotalCost", dsEmpAbs, "TotalCost", 0);
+    edtTotalCost->setReadOnly(true);
+    widgets::addGridRow(right, r, caption("lblTotalCost", QStringLiteral("Total Cost"), "306"), edtTotalCost);
+    for (QWidget *w : {static_cast<QWidget *>(edtCurrency), static_cast<QWidget *>(edtCost),
+                       static_cast<QWidget *>(edtPayDeducted), static_cast<QWidget *>(edtTotalCost)})
+        KESTRUM_UNITY_ID::yellow(w);
+    // Cost figures are behind security tag 760 for the rights of the screen.
+    for (QWidget *w : {static_cast<QWidget *>(edtCost), static_cast<QWidget *>(edtTotalCost), static_cast<QWidget *>(edtPayDeducted)})
+        w->setProperty("securityTag", 760);
+
+    cmdSched = widgets::pushButton(tbsEdit, "cmdSched", QStringLiteral("Schedule"));
+    SetTag(cmdSched, 51);
+    cmdGlbCalc = widgets::pushButton(tbsEdit, "cmdGlbCalc", QStringLiteral("&Recur"));
+    SetTag(cmdGlbCalc, 51);
+    connect(cmdSched, &QPushButton::clicked, this, [this] { runCommand([this] { cmdSchedClick(); }); });
+    connect(cmdGlbCalc, &QPushButton::clicked, this, [this] { runCommand([this] { cmdGlbCalcClick(); }); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSched);
+    buttons->addWidget(cmdGlbCalc);
+    right->addLayout(buttons, r++, 0, 1, 3);
+    right->setRowStretch(r, 1);
+    right->setColumnStretch(1, 1);
+}
+
+void TfrmEmpAbs::buildAdditionalPage()
+{
+    tbsAdditional = widgets::tabPage(pgcDetails, "tbsAdditional", QStringLiteral("Additional"));
+    pgcDetails->insertTab(pgcDetails->indexOf(tbsEdit) + 1, tbsAdditional, QStringLiteral("Additional"));
+    auto *grid = new QGridLayout(tbsAdditional);
+    int row = 0;
+    for (int i = 1; i <= 5; ++i) {
+        auto *label = new TSuperLabel(QStringLiteral("User Field %1").arg(i), tbsAdditional);
+        label->setObjectName(QStringLiteral("lblAbsUser%1").arg(i));
+        label->FieldNo = QString::number(369 + i);
+        const QByteArray edit = QStringLiteral("edtAbsUser%1").arg(i).toLatin1();
+        const QByteArray field = QStringLiteral("AbsUser%1").arg(i).toLatin1();
+        auto *box = makeDataControl<DBEdit>(tbsAdditional, edit.constData(), dsEmpAbs, field.constData(), 12);
+        auto *button = widgets::make<TKOPopUpList>(tbsAdditional, QStringLiteral("popAbsUser%1").arg(i).toLatin1().constData());
+        button->setText(QStringLiteral("..."));
+        button->setMaximumWidth(32);
+        button->Table = QStringLiteral("AbsUser%1").arg(i);
+        button->IniFile = QStringLiteral("Reraru.Ini");
+        SetTag(button, 12);
+        widgets::addGridRow(grid, row, label, box, button);
+    }
+    for (int i = 1; i <= 2; ++i) {
+        auto *label = new TSuperLabel(QStringLiteral("User Check %1").arg(i), tbsAdditional);
+        label->FieldNo = QString::number(374 + i);
+        auto *box = makeDataControl<DBCheckBox>(tbsAdditional, QStringLiteral("chkUserCheck%1").arg(i).toLatin1().constData(),
+                                                dsEmpAbs, QStringLiteral("LUserCheck%1").arg(i).toLatin1().constData(), 12);
+        box->setValueChecked(QStringLiteral("True"));
+        box->setValueUnchecked(QStringLiteral("False"));
+        widgets::addGridRow(grid, row, label, box);
+    }
+    for (int i = 1; i <= 2; ++i) {
+        auto *label = new TSuperLabel(QStringLiteral("User Date %1").arg(i), tbsAdditional);
+        label->FieldNo = QString::number(376 + i);
+        widgets::addGridRow(grid, row, label,
+                            makeDataControl<DBDateEdit>(tbsAdditional, QStringLiteral("dtpUserDate%1").arg(i).toLatin1().constData(),
+                                                        dsEmpAbs, QStringLiteral("DUserDate%1").arg(i).toLatin1().constData(), 12));
+    }
+    for (int i = 1; i <= 2; ++i) {
+        auto *label = new TSuperLabel(QStringLiteral("User Number %1").arg(i), tbsAdditional);
+        label->FieldNo = QString::number(378 + i);
+        widgets::addGridRow(grid, row, label,
+                            makeDataControl<DBEdit>(tbsAdditional, QStringLiteral("edtUserNo%1").arg(i).toLatin1().constData(), dsEmpAbs,
+                                                    QStringLiteral("UserNo%1").arg(i).toLatin1().constData(), 12));
+    }
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void TfrmEmpAbs::buildBrowsePage()
+{
+    auto *layout = static_cast<QVBoxLayout *>(tbsBrowse->layout());
+    auto *bottom = new QHBoxLayout;
+    layout->addLayout(bottom);
+
+    auto [holiday, holidayGrid] = widgets::groupBox<QGridLayout>(tbsBrowse, "gbxHolidayAllowance", QStringLiteral("Holiday Allowance..."));
+    gbxHolidayAllowance = holiday;
+    DataSource *master = &dmEmpDts->dsEmpDts;
+    const auto balance = [&](const char *name, const char *field, const QString &text, const char *unitName, QLabel *&unit, int row) {
+        auto *edit = makeDataControl<DBEdit>(holiday, name, master, field, 0);
+        edit->setReadOnly(true);
+        KESTRUM_UNITY_ID::yellow(edit);
+        unit = widgets::label(holiday, unitName, MessageText(707));
+        holidayGrid->addWidget(widgets::label(holiday, nullptr, text), row, 0);
+        holidayGrid->addWidget(edit, row, 1);
+        holidayGrid->addWidget(unit, row, 2);
+        return edit;
+    };
+    edtAllowance = balance("edtAllowance", "LeaveAllowance", QStringLiteral("Holiday Allowance"), "lblUnits1", lblUnits1, 0);
+    edtTaken = balance("edtTaken", "LeaveTaken", QStringLiteral("Holiday Taken"), "lblUnits2", lblUnits2, 1);
+    edtCarried = balance("edtCarried", "LeaveCF", QStringLiteral("Carried Over From Last Year"), "lblUnits3", lblUnits3, 2);
+    edtRemaining = balance("edtRemaining", "LeaveRemaining", QStringLiteral("Holiday Remaining"), "lblUnits4", lblUnits4, 3);
+    bottom->addWidget(holiday);
+
+    auto [panel, panelGrid] = widgets::groupBox<QGridLayout>(tbsBrowse, "pnlCalcDaysLost", QString());
+    pnlCalcDaysLost = panel;
+    const auto total = [&](const char *name, const char *labelName, QLabel *&label, int row, int column) {
+        label = widgets::label(panel, labelName, QString());
+        auto *edit = widgets::readOnlyEdit(panel, name);
+        KESTRUM_UNITY_ID::yellow(edit);
+        edit->setMaximumWidth(90);
+        panelGrid->addWidget(label, row, column);
+        panelGrid->addWidget(edit, row, column + 1);
+        return edit;
+    };
+    edtTotalThisYear = total("edtTotalThisYear", "lblTotalDays", lblTotalDays, 0, 0);
+    edtPerThisYear = total("edtPerThisYear", "lblPerTotalDays", lblPerTotalDays, 1, 0);
+    edtTotalJoin = total("edtTotalJoin", "lblJoinTotal", lblJoinTotal, 2, 0);
+    edtPerJoin = total("edtPerJoin", "lblPerJoin", lblPerJoin, 3, 0);
+    chkAnnualLeave = widgets::checkBox(panel, "chkAnnualLeave", QStringLiteral(" Include Annual Leave"), true);
+    panelGrid->addWidget(chkAnnualLeave, 4, 0, 1, 2);
+    connect(chkAnnualLeave, &QCheckBox::toggled, this, [this] { runCommand([this] { chkAnnualLeaveClick(); }); });
+    bottom->addWidget(panel);
+}
+
+// --- Showing and the employee ---------------------------------------------------------------------
+
+void TfrmEmpAbs::FormShow()
+{
+    TfrmBaseHR::FormShow();
+    ApplySchemeUnits();
+    if (m_rules->NoLeaveYear) {
+        close();
+        return;
+    }
+    m_rules->RecurMode = false;
+    wpUpdateTotals();
+    SkipFutureAbsences();
+    if (cmdAdd->isHidden())
+        cmdGlbCalc->hide();
+    // The grid's columns in the screen's order, with their captions.
+    Query &abs = dmEmpHst->qryEmpAbs;
+    const QList<std::pair<const char *, const char *>> columns = {
+        {"StartDate", "Start Date"}, {"EndDate", "End Date"}, {"ACategory", "Category"}, {"AReason", "Reason"},
+        {"DaysLost", "Days Lost"}, {"NCost", "Cost"}, {"XOnCost", "% On Cost"}, {"AdditionalCost", "Additional Cost"},
+        {"IsAnnualLeave", "Is Annual Leave"}, {"TotalCost", "Total Cost"}};
+    if (abs.active()) {
+        for (Field *f : abs.fields())
+            f->setVisible(false);
+        for (const auto &[name, title] : columns) {
+            if (Field *f = abs.findField(QLatin1String(name))) {
+                f->setVisible(true);
+                f->setDisplayLabel(QLatin1String(title));
+            }
+        }
+        QHeaderView *header = grdBrowse->horizontalHeader();
+        int to = 0;
+        for (const auto &[name, title] : columns) {
+            for (int section = 0; section < header->count(); ++section) {
+                const QString caption = grdBrowse->model()->headerData(section, Qt::Horizontal).toString();
+                if (caption == QLatin1String(title)) {
+                    header->moveSection(header->visualIndex(section), to++);
+                    break;
+                }
+            }
+        }
+        // The ten columns fit the page, so the grid never scrolls sideways past its first.
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        grdBrowse->horizontalScrollBar()->setValue(0);
+    }
+}
+
+void TfrmEmpAbs::FormClose()
+{
+    TfrmBaseHR::FormClose();
+}
+
+void TfrmEmpAbs::ApplySchemeUnits()
+{
+    m_rules->ApplySchemeUnits();
+    const QString text = m_rules->SchemeUnits;
+    chkIsLeave->setText(MessageText(228) + QLatin1Char(' ') + text + MessageText(229));
+    lblDaysPayable->setText(text + MessageText(732));
+    lblUnits->setText(TranslateMessage(text));
+    const bool hours = m_rules->HoursMode();
+    edtDuration->setDataField(hours ? QStringLiteral("NHours") : QStringLiteral("NDays"));
+    edtDuration2->setDataField(hours ? QStringLiteral("NDays") : QStringLiteral("NHours"));
+    lblUnitsOther->setText(hours ? QStringLiteral("Days") : QStringLiteral("Hours"));
+    for (QLabel *unit : {lblUnits1, lblUnits2, lblUnits3, lblUnits4})
+        unit->setText(text);
+    lblTotalDays->setText(MessageText(230) + QLatin1Char(' ') + text + MessageText(231));
+    lblPerTotalDays->setText(MessageText(232) + QLatin1Char(' ') + text + MessageText(231));
+    lblJoinTotal->setText(MessageText(230) + QLatin1Char(' ') + text + MessageText(728));
+    lblPerJoin->setText(MessageText(232) + QLatin1Char(' ') + text + MessageText(728));
+}
+
+void TfrmEmpAbs::recalcLeaveQuietly()
+{
+    try {
+        m_rules->RecalcLeaveTaken();
+    } catch (const std::exception &error) {
+        ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
+    }
+}
+
+void TfrmEmpAbs::RecalcLeaveTaken()
+{
+    m_rules->LoadLeaveYear();
+    recalcLeaveQuietly();
+}
+
+void TfrmEmpAbs::wpUpdateTotals()
+{
+    const TEmpAbsRules::Totals totals = m_rules->wpUpdateTotals(chkAnnualLeave->isChecked());
+    if (totals.totalThisYear.isEmpty())
+        return;
+    edtTotalThisYear->setText(totals.totalThisYear);
+    edtPerThisYear->setText(totals.perThisYear);
+    edtTotalJoin->setText(totals.totalJoin);
+    edtPerJoin->setText(totals.perJoin);
+}
+
+void TfrmEmpAbs::SkipFutureAbsences()
+{
+    Query &abs = dmEmpHst->qryEmpAbs;
+    if (!abs.active() || abs.state() != dsBrowse)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    while (!abs.eof() && !abs.fieldByName(QStringLiteral("StartDate")).isNull()
+           && abs.fieldByName(QStringLiteral("StartDate")).asDateTime() > now) {
+        const int before = abs.recNo();
+        abs.next();
+        if (abs.recNo() == before)
+            break;
+    }
+}
+
+void TfrmEmpAbs::afterEmployeeChange()
+{
+    ApplySchemeUnits();
+    RecalcLeaveTaken();
+    wpUpdateTotals();
+}
+
+void TfrmEmpAbs::navEmpDetailsClick()
+{
+    TfrmBaseHR::navEmpDetailsClick();
+    afterEmployeeChange();
+    SkipFutureAbsences();
+}
+
+void TfrmEmpAbs::sbnPostNameClick()
+{
+    TfrmBaseHR::sbnPostNameClick();
+    afterEmployeeChange();
+}
+
+void TfrmEmpAbs::sbnQuickFindClick()
+{
+    TfrmBaseHR::sbnQuickFindClick();
+    afterEmployeeChange();
+    SkipFutureAbsences();
+}
+
+// --- Add, edit, cancel ------------------------------------------------------------------------------
+
+void TfrmEmpAbs::cmdAddClick()
+{
+    m_rules->PartDay = false;
+    m_rules->LastCategory.clear();
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (!m_rules->CheckEmployeeScheme())
+        return;
+    TfrmBaseHR::cmdAddClick();
+    if (dmEmpHst->qryEmpAbs.state() != dsInsert)
+        return;
+    m_rules->NewAbsenceDefaults();
+    edtCategory->setFocus();
+    cmdSched->setEnabled(false);
+}
+
+void TfrmEmpAbs::cmdEditClick()
+{
+    if (!m_rules->CheckEmployeeScheme())
+        return;
+    TfrmBaseHR::cmdEditClick();
+    dtpStartDate->setFocus();
+    cmdSched->setEnabled(false);
+}
+
+void TfrmEmpAbs::cmdCancelClick()
+{
+    TfrmBaseHR::cmdCancelClick();
+    m_rules->CancelPrepared();
+    cmdSched->setEnabled(true);
+}
+
+// --- Entry steps -------------------------------------------------------------------------------------
+
+bool TfrmEmpAbs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == dtpStartDate)
+            runCommand([this] { dtpStartDateExit(); });
+        else if (watched == dtpEndDate || watched == dtpSubmitted)
+            runCommand([this] { dtpEndDateExit(); });
+    }
+    return TfrmBaseHR::eventFilter(watched, event);
+}
+
+void TfrmEmpAbs::dtpStartDateExit()
+{
+    m_rules->StartDateStep();
+    QCoreApplication::processEvents();
+}
+
+void TfrmEmpAbs::dtpEndDateExit()
+{
+    m_rules->EndDateStep();
+}
+
+void TfrmEmpAbs::edtDurationExit()
+{
+    if (!m_rules->DurationStep())
+        edtDuration->setFocus();
+}
+
+void TfrmEmpAbs::edtCategoryExit()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_rules->CategoryStep(false);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmEmpAbs::edtCostExit()
+{
+    m_rules->wpCalculateTotalCost();
+}
+
+void TfrmEmpAbs::chkAnnualLeaveClick()
+{
+    wpUpdateTotals();
+}
+
+void TfrmEmpAbs::notAvailable(const QString &caption)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<TfrmMainForm *>(top)) {
+            main->ScreenNotAvailable(caption);
+            return;
+        }
+    }
+    dialogs::showMessage(QStringLiteral("\"") + QString(caption).remove(QLatin1Char('&'))
+                         + QStringLiteral("\" is not available in this version of Kestrum."));
+}
+
+void TfrmEmpAbs::cmdSchedClick()
+{
+    notAvailable(QStringLiteral("Schedule"));
+}
+
+void TfrmEmpAbs::cmdGlbCalcClick()
+{
+    notAvailable(QStringLiteral("&Recur"));
+}
+
+// --- Save and delete ---------------------------------------------------------------------------------
+
+void TfrmEmpAbs::cmdSaveClick()
+{
+    m_lastSaveDone = false;
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    Query &abs = dmEmpHst->qryEmpAbs;
+    if (abs.state() == dsInsert || abs.state() == dsEdit) {
+        if (!m_rules->PrepareSave())
+            return; // the row stays in its edit with what was typed
+    }
+    m_deleting = false;
+    m_holdEmails = true;
+    try {
+        TfrmBaseHR::cmdSaveClick();
+    } catch (...) {
+        releaseEmails();
+        throw;
+    }
+    releaseEmails();
+    if (!m_lastSaveDone)
+        return;
+    cmdSched->setEnabled(true);
+    m_rules->CheckLeaveExceeded();
+    wpUpdateTotals();
+    m_rules->CheckAbsenceSchemeBalances();
+}
+
+void TfrmEmpAbs::cmdDeleteClick()
+{
+    Query &abs = dmEmpHst->qryEmpAbs;
+    if (!abs.active() || abs.isEmpty())
+        return;
+    // The row as stored now: another user may have changed it.
+    const int key = abs.fieldByName(QStringLiteral("IKey")).asInteger();
+    abs.disableControls();
+    abs.close();
+    abs.open();
+    abs.locate(QStringLiteral("IKey"), key);
+    abs.enableControls();
+    if (abs.fieldByName(QStringLiteral("IKey")).asInteger() != key)
+        return; // already gone
+    m_deleting = true;
+    m_deletedKey = key;
+    m_lastSaveDone = false;
+    m_holdEmails = true;
+    try {
+        TfrmBaseHR::cmdDeleteClick();
+    } catch (...) {
+        m_deleting = false;
+        releaseEmails();
+        throw;
+    }
+    m_deleting = false;
+    releaseEmails();
+    // The balance was written with the delete.
+    if (m_lastSaveDone) {
+        RunDeleteCareerPrompt();
+        ShowRecordCounts();
+        wpUpdateTotals();
+    }
+}
+
+void TfrmEmpAbs::applyUpdates()
+{
+    Query &abs = dmEmpHst->qryEmpAbs;
+    const QList<Query *> pending = PendingDataSets(DataSets);
+    if (!dmEmpCom || !dmEmpCom->zqLogFile || !dmEmpCom->dbsEmp || pending.isEmpty()) {
+        // Nothing of the absence changed: nothing of its figures either.
+        TfrmBaseHR::applyUpdates();
+        m_lastSaveDone = true;
+        return;
+    }
+    // What the service object says is read before the transaction opens.
+    m_rules->FetchServiceDays();
+    QString failure;
+    bool aborted = false;
+    {
+        // One transaction: the absence, its day rows, the scheme totals and the balance. It
+        // is rolled back at the end of this block, before any box is shown.
+        std::unique_ptr<ChangeLogUnit> unit;
+        try {
+            unit = std::make_unique<ChangeLogUnit>(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp);
+            dmEmpCom->zqLogFile->ApplyAndLog(*dmEmpCom->dbsEmp, pending, TLogFile::KeepFailedChanges);
+            m_rules->WriteAfterAbsence(m_deleting, m_deletedKey);
+            unit->commit();
+            m_lastSaveDone = true;
+            return;
+        } catch (const AbortError &) {
+            aborted = true;
+        } catch (const std::exception &error) {
+            failure = KESTRUM_UNITY_ID::errorText(error);
+        }
+    }
+    m_rules->CancelPrepared(!m_deleting);
+    if (m_deleting) {
+        // Nothing is deleted: the row comes back.
+        abs.cancelUpdates();
+        if (!aborted)
+            ShowNumberedError(5, failure);
+        return;
+    }
+    // The screen stays in its edit with what was typed, and keeps its lock.
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), false);
+    if (!aborted)
+        ShowNumberedError(793, failure);
+    throw AbortError();
+}
+
+// --- Change-notification e-mails ----------------------------------------------------------------------
+
+void TfrmEmpAbs::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
+{
+    if (m_holdEmails)
+        m_pendingEmails.append({dataSet, oldValues, key});
+    else
+        SendChangeEmail(dataSet, oldValues, key);
+}
+
+void TfrmEmpAbs::SendChangeEmail(Query *dataSet, bool oldValues, const QString &key)
+{
+    TfrmBaseHR::QueueChangeEmail(dataSet, oldValues, key);
+}
+
+void TfrmEmpAbs::releaseEmails()
+{
+    m_holdEmails = false;
+    const QList<PendingEmail> pending = std::exchange(m_pendingEmails, {});
+    if (!m_lastSaveDone)
+        return; // nothing was written, so nothing is announced
+    for (const PendingEmail &email : pending)
+        SendChangeEmail(email.dataSet, email.oldValues, email.key);
+}

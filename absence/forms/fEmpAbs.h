@@ -1,0 +1,146 @@
+#pragma once
+
+#include "forms/fBaseHR.h"
+#include "uEmpAbs.h"
+
+#include <memory>
+
+class DataSource;
+class DBCheckBox;
+class DBDateEdit;
+class DBEdit;
+class DBMemo;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TExitNotifyDBEdit;
+class TKOPopUpList;
+class TSuperLabel;
+
+// "Employee Holiday & Absence Details": the absences of the current employee, with the
+// employee's holiday balance and absence totals on the list page, and the absence's dates,
+// duration, category, costs and pay on the edit page. The rules live in TEmpAbsRules; the
+// screen shows and forwards.
+class TfrmEmpAbs : public TfrmBaseHR
+{
+    Q_OBJECT
+public:
+    explicit TfrmEmpAbs(QWidget *parent = nullptr);
+    ~TfrmEmpAbs() override;
+
+    TEmpAbsRules &rules() { return *m_rules; }
+
+    // --- Components ----------------------------------------------------------------------------
+    DataSource *dsEmpAbs;
+    DBEdit *edtType;
+    TKOPopUpList *popType;
+    TExitNotifyDBEdit *edtCategory;
+    TKOPopUpList *popCategory;
+    DBDateEdit *dtpStartDate;
+    DBDateEdit *dtpEndDate;
+    TExitNotifyDBEdit *edtDuration;
+    TExitNotifyDBEdit *edtDuration2;
+    QLabel *lblUnits;
+    QLabel *lblUnitsOther;
+    DBEdit *edtReason;
+    TKOPopUpList *popReason;
+    DBDateEdit *dtpSubmitted;
+    DBCheckBox *chkIsLeave;
+    DBCheckBox *chkService;
+    DBCheckBox *chkCertRequired;
+    DBCheckBox *chkCertReceived;
+    DBEdit *edtCurrency;
+    DBEdit *edtCost;
+    TExitNotifyDBEdit *edtOnCost;
+    TExitNotifyDBEdit *edtAddCost;
+    TExitNotifyDBEdit *edtDaysPayable;
+    QLabel *lblDaysPayable;
+    TExitNotifyDBEdit *edtPay;
+    DBEdit *edtPayDeducted;
+    DBEdit *edtTotalCost;
+    DBMemo *memNotes;
+    QPushButton *cmdSched;
+    QPushButton *cmdGlbCalc;
+    QWidget *tbsAdditional;
+
+    QGroupBox *gbxHolidayAllowance;
+    DBEdit *edtAllowance;
+    DBEdit *edtTaken;
+    DBEdit *edtCarried;
+    DBEdit *edtRemaining;
+    QLabel *lblUnits1;
+    QLabel *lblUnits2;
+    QLabel *lblUnits3;
+    QLabel *lblUnits4;
+    QWidget *pnlCalcDaysLost;
+    QLineEdit *edtTotalThisYear;
+    QLineEdit *edtPerThisYear;
+    QLineEdit *edtTotalJoin;
+    QLineEdit *edtPerJoin;
+    QLabel *lblTotalDays;
+    QLabel *lblPerTotalDays;
+    QLabel *lblJoinTotal;
+    QLabel *lblPerJoin;
+    QCheckBox *chkAnnualLeave;
+
+    // --- Handlers ----------------------------------------------------------------------------
+    void FormShow() override;
+    void FormClose() override;
+    void cmdAddClick() override;
+    void cmdEditClick() override;
+    void cmdSaveClick() override;
+    void cmdCancelClick() override;
+    void cmdDeleteClick() override;
+    void navEmpDetailsClick() override;
+    void sbnPostNameClick() override;
+    void sbnQuickFindClick() override;
+    void dtpStartDateExit();
+    void dtpEndDateExit();
+    void edtDurationExit();
+    void edtCategoryExit();
+    void edtCostExit();
+    void cmdSchedClick();
+    void cmdGlbCalcClick();
+    void chkAnnualLeaveClick();
+
+    // --- Operations --------------------------------------------------------------------------
+    void ApplySchemeUnits();
+    void RecalcLeaveTaken();
+    void wpUpdateTotals();
+    void SkipFutureAbsences();
+    // Change-notification e-mails of a save or delete wait for its commit.
+    void QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key) override;
+    // Whether the last save ended with everything written.
+    bool LastSaveDone() const { return m_lastSaveDone; }
+
+protected:
+    void applyUpdates() override;
+    // Queues one e-mail that a committed save or delete asked for.
+    virtual void SendChangeEmail(Query *dataSet, bool oldValues, const QString &key);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildEditPage();
+    void buildAdditionalPage();
+    void buildBrowsePage();
+    void afterEmployeeChange();
+    void notAvailable(const QString &caption);
+    void recalcLeaveQuietly();
+
+    std::unique_ptr<TEmpAbsRules> m_rules;
+    bool m_deleting = false;
+    int m_deletedKey = 0;
+    bool m_lastSaveDone = false;
+    struct PendingEmail
+    {
+        Query *dataSet;
+        bool oldValues;
+        QString key;
+    };
+    bool m_holdEmails = false;
+    QList<PendingEmail> m_pendingEmails;
+    // Sends the e-mails held for a save or delete that committed, drops those of one that did not.
+    void releaseEmails();
+};
+

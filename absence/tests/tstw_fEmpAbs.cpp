@@ -1,0 +1,792 @@
+#include "UnityId.h"
+#include "forms/fEmpAbs.h"
+#include "forms/fEmpAbsD.h"
+#include "forms/uAbsenceRecordScreens.h"
+#include "forms/zqSetStatesUi.h"
+#include "forms/fGlobalUpUi.h"
+
+#include "Automation.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Common.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_EmpTrk.h"
+#include "d_GblHR.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Monday 2 March 2026 and the days after it.
+QDate day(int offset)
+{
+    return QDate(2026, 3, 2).addDays(offset);
+}
+
+QDateTime at(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+struct FakeMainWindow
+{
+    FakeMainWindow()
+    {
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        rights = new TzqSetStatesUi(&window);
+        rights->setObjectName(QStringLiteral("zqSetStates"));
+        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
+        for (const char *name : {"pnlSubCount", "pnlMainCount"}) {
+            auto *panel = new QLabel(window.statusBar());
+            panel->setObjectName(QLatin1String(name));
+            window.statusBar()->addPermanentWidget(panel);
+        }
+    }
+    QMainWindow window;
+    TzqSetStatesUi *rights;
+};
+
+class EmpAbsTest : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("ANN"));
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        gbl = std::make_unique<TdmGlobal>();
+        ReloadMessages();
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam(), {QStringLiteral("Employee")});
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+
+        Database &hr = gbl->dbsGlobalHR;
+        hr.execute(QStringLiteral("delete from Params"));
+        testsupport::TestSite::insertRow(hr, QStringLiteral("Params"),
+                                         {{QStringLiteral("CurrentLeaveYear"), 2026}, {QStringLiteral("LeaveYearStartMonth"), 1},
+                                          {QStringLiteral("LeaveYearStartDay"), 1}, {QStringLiteral("LeaveYearEndDate"), at(QDate(2026, 12, 31))}});
+        hr.execute(QStringLiteral("delete from compinfo"));
+        testsupport::TestSite::insertRow(hr, QStringLiteral("compinfo"), {{QStringLiteral("AName"), QStringLiteral("Pelmora Limited")}, {QStringLiteral("HoursPerWeek"), 40.0}});
+        for (const auto &[id, name, type] : {std::tuple{1, "Standard", "Days"}, std::tuple{2, "Shift", "Hours"}})
+            testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
+                                             {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ASCHEME"), QString::fromLatin1(name)},
+                                              {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
+                                              {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
+                                              {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
+        // Holiday: annual leave, default duration 0. Sick: a paid-leave rule under scheme 1.
+        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"),
+                                         {{QStringLiteral("ACategory"), QStringLiteral("Holiday")}, {QStringLiteral("LAnnual"), QStringLiteral("True")},
+                                          {QStringLiteral("LService"), QStringLiteral("False")}, {QStringLiteral("NDuration"), 0.0},
+                                          {QStringLiteral("NPerOnCost"), 10.0}, {QStringLiteral("NAddCost"), 20.0}});
+        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"),
+                                         {{QStringLiteral("ACategory"), QStringLiteral("Sick")}, {QStringLiteral("LAnnual"), QStringLiteral("False")},
+                                          {QStringLiteral("LService"), QStringLiteral("True")}, {QStringLiteral("NDuration"), 3.0},
+                                          {QStringLiteral("AReason"), QStringLiteral("Flu")}});
+        testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpHRu"),
+                                         {{QStringLiteral("ISchemeId"), 1}, {QStringLiteral("IRulId"), 77}, {QStringLiteral("ITimePerm"), 100},
+                                          {QStringLiteral("ARulName"), QStringLiteral("Sick")}});
+        testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHRes"),
+                                         {{QStringLiteral("IRulId"), 77}, {QStringLiteral("IKey"), 1}, {QStringLiteral("ITimeExceed"), 2},
+                                          {QStringLiteral("IRolPeriod"), 365}, {QStringLiteral("NPercPay"), 50.0}});
+
+        for (const auto &[staff, scheme] : {std::pair{"E1", 1}, std::pair{"E2", 2}}) {
+            testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
+                                             {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
+                                              {QStringLiteral("Surname"), QStringLiteral("O'Brien")},
+                                              {QStringLiteral("PostName"), QStringLiteral("Pat O'Brien")},
+                                              {QStringLiteral("ISchemeId"), scheme}, {QStringLiteral("ContractualHours"), 37.5},
+                                              {QStringLiteral("LeaveAllowance"), 20.0}, {QStringLiteral("nExtraDays"), 2.0},
+                                              {QStringLiteral("LeaveCF"), 3.0}, {QStringLiteral("ACurrency"), QStringLiteral("EUR")},
+                                              {QStringLiteral("DateOfJoin"), at(QDate(2020, 1, 1))}});
+            testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                             {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("IKey"), 1},
+                                              {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("NPay"), 26000.0},
+                                              {QStringLiteral("FromDate"), at(QDate(2020, 1, 1))}});
+        }
+        hst = std::make_unique<TdmEmpHst>();
+        trk = std::make_unique<TdmEmpTrk>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        main = std::make_unique<FakeMainWindow>();
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        delete form.data();
+        main.reset();
+        dts.reset();
+        trk.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        gbl.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    Database &emp() { return *empCom->dbsEmp; }
+
+    // The screen on an employee, with the dialogs answered by the test.
+    TfrmEmpAbs &open(const QString &staffNo = QStringLiteral("E1"))
+    {
+        dts->qryEmpDts.locate(QStringLiteral("StaffNo"), staffNo);
+        form = new TfrmEmpAbs;
+        form->rules().dialogs.editDays = [this](Query &days, const QString &, int, const QString &text) {
+            daysDialogText = text;
+            if (editDays)
+                editDays(days);
+        };
+        form->rules().dialogs.confirmPay = [this](vasselin::TAbsConfModel &model, const QList<vasselin::GlobalUpdateUi::EarlierAbsence> &,
+                                                  const QString &) {
+            ++payDialogs;
+            return confirmPay ? confirmPay(model) : false;
+        };
+        form->show();
+        QApplication::processEvents();
+        dialogs->clear();
+        return *form;
+    }
+
+    // Adds an absence as a user would: category, dates, duration, then Save.
+    void add(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end, const QString &duration = QString())
+    {
+        f.cmdAdd->click();
+        f.edtCategory->enterText(category);
+        f.edtCategoryExit();
+        f.dtpStartDate->enterDate(start);
+        f.dtpStartDateExit();
+        f.dtpEndDate->enterDate(end);
+        f.dtpEndDateExit();
+        if (!duration.isEmpty()) {
+            f.edtDuration->enterText(duration);
+            f.edtDurationExit();
+        }
+        f.cmdSave->click();
+    }
+
+    QVariant value(const QString &sql, const QVariantMap &params = {}) { return emp().scalar(sql, params); }
+    double master(const char *column, const QString &staff = QStringLiteral("E1"))
+    {
+        return value(QStringLiteral("select %1 from Master where StaffNo = :s").arg(QLatin1String(column)), {{QStringLiteral("s"), staff}}).toDouble();
+    }
+    QStringList dayRows()
+    {
+        QStringList rows;
+        const ResultSet rs = emp().select(QStringLiteral("select DDate, NDuration from tAbsDate order by DDate"));
+        for (const QVariantList &r : rs.rows)
+            rows << r.value(0).toDateTime().date().toString(QStringLiteral("ddd")) + QLatin1Char('=') + QString::number(r.value(1).toDouble());
+        return rows;
+    }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &b : dialogs->boxes())
+            texts << b.text;
+        return texts;
+    }
+    int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
+
+    std::unique_ptr<TdmGlobal> gbl;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpTrk> trk;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<FakeMainWindow> main;
+    QPointer<TfrmEmpAbs> form;
+    std::function<void(Query &)> editDays;
+    std::function<bool(vasselin::TAbsConfModel &)> confirmPay;
+    QString daysDialogText;
+    int payDialogs = 0;
+};
+
+// --- The whole round: add, edit the dates, change the duration, delete ----------------------------
+
+TEST_P(EmpAbsTest, AddEditAndDeleteKeepTheDayRowsTheBalanceAndTheTotalsInStep)
+{
+    TfrmEmpAbs &f = open();
+    EXPECT_EQ(f.lblUnits->text(), QStringLiteral("Days"));
+    add(f, QStringLiteral("Holiday"), day(0), day(1));
+    ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("Absence")), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDays from Absence")).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NHours from Absence")).toDouble(), 15.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select DaysLost from Absence")).toDouble(), 2.0);
+    // Salary 26000 without the library: 2 days cost 200.00; 10 % on cost and 20 added.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NCost from Absence")).toDouble(), 200.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TotalCost from Absence")).toDouble(), 240.0);
+    EXPECT_EQ(value(QStringLiteral("select LActive from Absence")).toString(), QStringLiteral("True"));
+    EXPECT_EQ(dayRows(), (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1")}));
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 2.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 23.0);
+    EXPECT_EQ(f.edtTotalThisYear->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+
+    // Edited dates keep the duration and the day rows.
+    f.cmdEdit->click();
+    f.dtpEndDate->enterDate(day(2));
+    f.dtpEndDateExit();
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDays from Absence")).toDouble(), 2.0);
+    EXPECT_EQ(dayRows().size(), 2);
+
+    // A new duration rebuilds them.
+    f.cmdEdit->click();
+    f.edtDuration->enterText(QStringLiteral("3"));
+    f.edtDurationExit();
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone());
+    EXPECT_EQ(dayRows(), (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1"), QStringLiteral("Wed=1")}));
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 3.0);
+    EXPECT_EQ(f.edtTaken->text(), QStringLiteral("3.00"));
+
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDelete->click();
+    EXPECT_EQ(count(QStringLiteral("Absence")), 0);
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 0);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 0.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 25.0);
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+}
+
+TEST_P(EmpAbsTest, AnHoursSchemeStoresHoursAndTheStartDayAbsorbsTheDifference)
+{
+    globalIni().writeBool(QStringLiteral("General"), QStringLiteral("AbsencePartDay"), true);
+    QStringList shown;
+    editDays = [&shown](Query &days) {
+        for (days.first(); !days.eof(); days.next())
+            shown << QString::number(days.fieldByName(QStringLiteral("NDuration")).asFloat());
+    };
+    TfrmEmpAbs &f = open(QStringLiteral("E2"));
+    EXPECT_EQ(f.lblUnits->text(), QStringLiteral("Hours"));
+    add(f, QStringLiteral("Training"), day(0), day(4), QStringLiteral("30"));
+    ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NHours from Absence")).toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDays from Absence")).toDouble(), 5.0);
+    EXPECT_EQ(shown.size(), 5);
+    EXPECT_EQ(dayRows(), (QStringList{QStringLiteral("Mon=0"), QStringLiteral("Tue=7.5"), QStringLiteral("Wed=7.5"),
+                                      QStringLiteral("Thu=7.5"), QStringLiteral("Fri=7.5")}));
+    EXPECT_TRUE(daysDialogText.contains(QStringLiteral("02/03/2026 to 06/03/2026")));
+}
+
+TEST_P(EmpAbsTest, APartDayOnTheLastDayOpensTheDialogAndDeletingEveryDayLeavesNoDuration)
+{
+    globalIni().writeBool(QStringLiteral("General"), QStringLiteral("AbsencePartDay"), true);
+    int opened = 0;
+    editDays = [&opened](Query &days) {
+        ++opened;
+        if (opened == 2) {
+            while (!days.isEmpty())
+                days.deleteRecord();
+        }
+    };
+    TfrmEmpAbs &f = open();
+    add(f, QStringLiteral("Training"), day(0), day(6));
+    EXPECT_EQ(opened, 0); // Monday to Sunday: five rows of 1 match the duration
+    EXPECT_EQ(dayRows().size(), 5);
+    f.cmdEdit->click();
+    f.edtDuration->enterText(QStringLiteral("4.5"));
+    f.edtDurationExit();
+    f.dtpEndDate->enterDate(day(4));
+    f.cmdSave->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dayRows(), (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1"), QStringLiteral("Wed=1"),
+                                      QStringLiteral("Thu=1"), QStringLiteral("Fri=0.5")}));
+    f.cmdEdit->click();
+    f.edtDuration->enterText(QStringLiteral("2.5"));
+    f.edtDurationExit();
+    f.cmdSave->click();
+    EXPECT_EQ(opened, 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select DaysLost from Absence")).toDouble(), 0.0);
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 0);
+    EXPECT_EQ(value(QStringLiteral("select StartDate from Absence")).toDateTime().date(), day(0));
+}
+
+// --- Paid-leave rule and its confirmation ---------------------------------------------------------
+
+TEST_P(EmpAbsTest, APaidLeaveRuleIsConfirmedOrCancelled)
+{
+    TfrmEmpAbs &f = open();
+    // Cancel keeps the category step's figures: 2 days at 100 %, the third at 50 %; the
+    // deduction is the cost less the cost of the days payable.
+    add(f, QStringLiteral("Sick"), day(0), day(2));
+    ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(payDialogs, 1);
+    EXPECT_EQ(value(QStringLiteral("select AReason from Absence")).toString(), QStringLiteral("Flu"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NCost from Absence")).toDouble(), 300.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NPay from Absence")).toDouble(), 250.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NPayDed from Absence")).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(master("NServDaysToDeduct"), 3.0);
+
+    // OK with one day payable less.
+    confirmPay = [](vasselin::TAbsConfModel &model) {
+        model.stepDown();
+        model.stepDown();
+        model.stepDown();
+        model.stepDown();
+        return true;
+    };
+    f.cmdEdit->click();
+    f.cmdSave->click();
+    EXPECT_EQ(payDialogs, 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NoDaysPay from Absence")).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NPay from Absence")).toDouble(), 200.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NPayDed from Absence")).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TotalCost from Absence")).toDouble(), 200.0);
+
+    // A category without a rule shows no dialog.
+    add(f, QStringLiteral("Holiday"), day(7), day(7));
+    EXPECT_EQ(payDialogs, 2);
+}
+
+// --- A failed save writes nothing -----------------------------------------------------------------
+
+TEST_P(EmpAbsTest, ASaveThatFailsAtItsLastWriteLeavesNothingChangedAndStaysInItsEdit)
+{
+    TfrmEmpAbs &f = open();
+    add(f, QStringLiteral("Holiday"), day(0), day(1));
+    ASSERT_TRUE(f.LastSaveDone());
+    const QStringList daysBefore = dayRows();
+    // The employee's balance is the save's last write.
+    dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
+    f.cmdEdit->click();
+    f.dtpEndDate->enterDate(day(0));
+    f.edtDuration->enterText(QStringLiteral("1"));
+    f.edtDurationExit();
+    f.cmdSave->click();
+    EXPECT_FALSE(f.LastSaveDone());
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(QStringLiteral("disk full")));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDays from Absence")).toDouble(), 2.0);
+    EXPECT_EQ(dayRows(), daysBefore);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 2.0);
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsEdit);
+    EXPECT_EQ(f.edtDuration->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(count(QStringLiteral("TLock")), 1);
+
+    // The next save writes it all once the write works again.
+    dts->qryEmpDts.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(*dmEmpCom->zqLogFile, ds, kind); };
+    f.cmdSave->click();
+    EXPECT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 1.0);
+    EXPECT_EQ(dayRows().size(), 1) << dayRows().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+
+    // A delete that fails at its last write keeps the absence, its day and the balance.
+    dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDelete->click();
+    EXPECT_FALSE(f.LastSaveDone());
+    EXPECT_TRUE(boxTexts().last().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(count(QStringLiteral("Absence")), 1);
+    EXPECT_EQ(dayRows().size(), 1);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 1.0);
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+}
+
+TEST_P(EmpAbsTest, BadInputGetsItsMessageAndLosesNothingTyped)
+{
+    TfrmEmpAbs &f = open();
+    // A one-day absence on a Saturday proposes 0 days.
+    add(f, QStringLiteral("Holiday"), day(5), day(5));
+    EXPECT_TRUE(boxTexts().last().endsWith(MessageText(190))) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    EXPECT_EQ(f.edtCategory->text(), QStringLiteral("Holiday"));
+
+    f.dtpStartDate->enterDate(day(1));
+    f.dtpEndDate->enterDate(day(0));
+    f.cmdSave->click();
+    EXPECT_TRUE(boxTexts().last().endsWith(MessageText(180)));
+    EXPECT_EQ(f.dtpStartDate->value(), day(1));
+
+    f.dtpEndDate->enterDate(day(1));
+    f.edtDuration->enterText(QStringLiteral("1"));
+    f.edtCategory->enterText(QString());
+    f.cmdSave->click();
+    EXPECT_EQ(boxTexts().last(), MessageText(181));
+
+    f.edtCategory->enterText(QStringLiteral("Holiday"));
+    const qsizetype before = dialogs->boxes().size();
+    EXPECT_FALSE(f.edtAddCost->enterText(QStringLiteral("lots")));
+    EXPECT_GT(dialogs->boxes().size(), before);
+    EXPECT_EQ(f.edtAddCost->text(), QStringLiteral("lots"));
+    f.edtCostExit();
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    EXPECT_EQ(count(QStringLiteral("Absence")), 0);
+}
+
+TEST_P(EmpAbsTest, OverlapsAreRefusedOnlyWhenTheSettingIsOn)
+{
+    TfrmEmpAbs &f = open();
+    add(f, QStringLiteral("Holiday"), day(1), day(3)); // Tuesday to Thursday
+    ASSERT_TRUE(f.LastSaveDone());
+    globalIni().writeBool(QStringLiteral("settings"), QStringLiteral("Overlap"), true);
+    const struct
+    {
+        int start, end;
+        bool overlaps;
+    } cases[] = {{0, 4, true}, {0, 1, true}, {3, 4, true}, {2, 2, true}, {4, 4, false}, {0, 0, false}};
+    for (const auto &c : cases) {
+        f.cmdAdd->click();
+        dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("StartDate")).setAsDateTime(at(day(c.start)));
+        dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(at(day(c.end)));
+        EXPECT_EQ(f.rules().AbsenceOverlaps(QStringLiteral("E1"), dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("IKey")).asInteger()),
+                  c.overlaps)
+            << c.start << ".." << c.end;
+        f.cmdCancel->click();
+    }
+    add(f, QStringLiteral("Holiday"), day(2), day(2));
+    EXPECT_FALSE(f.LastSaveDone());
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("Absence overlaps with an already entered absence"));
+    f.cmdCancel->click();
+    globalIni().writeBool(QStringLiteral("settings"), QStringLiteral("Overlap"), false);
+    add(f, QStringLiteral("Holiday"), day(2), day(2));
+    EXPECT_TRUE(f.LastSaveDone());
+}
+
+TEST_P(EmpAbsTest, AnEmployeeWithoutAHolidaySchemeCannotAddOrEdit)
+{
+    emp().execute(QStringLiteral("update Master set ISchemeId = 99 where StaffNo = 'E1'"));
+    dts->OpenEmployeeList(QString());
+    TfrmEmpAbs &f = open();
+    f.cmdAdd->click();
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(185)));
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(186)));
+    EXPECT_NE(dmEmpHst->qryEmpAbs.state(), dsInsert);
+}
+
+TEST_P(EmpAbsTest, CategoryDefaultsApplyOnlyWhenANewRowsCategoryChanges)
+{
+    TfrmEmpAbs &f = open();
+    f.cmdAdd->click();
+    f.dtpStartDate->enterDate(day(0));
+    f.edtCategory->enterText(QStringLiteral("Sick"));
+    f.edtCategoryExit();
+    // Default duration 3: Monday to Wednesday.
+    EXPECT_EQ(f.dtpEndDate->value(), day(2));
+    EXPECT_EQ(f.edtDuration->text(), QStringLiteral("3.00"));
+    f.edtDuration->enterText(QStringLiteral("1"));
+    f.edtCategoryExit();
+    EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NDays")).asFloat(), 1.0);
+    f.edtCategory->enterText(QStringLiteral("Holiday"));
+    f.edtCategoryExit();
+    // Default duration 0: one day ending on its start.
+    EXPECT_EQ(f.dtpEndDate->value(), day(0));
+    EXPECT_EQ(f.edtDuration->text(), QStringLiteral("1.00"));
+    f.cmdCancel->click();
+}
+
+// --- Balance and totals ------------------------------------------------------------------------
+
+TEST_P(EmpAbsTest, TheBalanceCountsActiveAnnualLeaveInsideTheLeaveYear)
+{
+    const auto absence = [this](int key, const QDate &from, const QDate &to, double days, const char *active) {
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Absence"),
+                                         {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("StartDate"), at(from)}, {QStringLiteral("EndDate"), at(to)},
+                                          {QStringLiteral("DaysLost"), days}, {QStringLiteral("LActive"), QString::fromLatin1(active)},
+                                          {QStringLiteral("IsAnnualLeave"), QStringLiteral("TRUE")}});
+    };
+    absence(1, day(0), day(4), 5, "True");
+    absence(2, day(7), day(9), 2.5, "TRUE");
+    absence(3, QDate(2026, 12, 31), QDate(2027, 1, 1), 2, "True"); // crosses the year end
+    absence(4, day(14), day(14), 1, "False");                      // inactive
+    TfrmEmpAbs &f = open();
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 7.5);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 17.5);
+    EXPECT_EQ(f.edtTotalThisYear->text(), QStringLiteral("7.50"));
+    f.chkAnnualLeave->setChecked(false);
+    EXPECT_EQ(f.edtTotalThisYear->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(TEmpAbsRules::PercentText(3, 0), QStringLiteral("0.00%"));
+    EXPECT_EQ(TEmpAbsRules::PercentText(3, -5), QStringLiteral("0.00%"));
+    EXPECT_EQ(TEmpAbsRules::PercentText(1, 8), QStringLiteral("12.50%"));
+}
+
+TEST_P(EmpAbsTest, AnIncompleteLeaveYearLeavesTheBalanceAlone)
+{
+    gbl->dbsGlobalHR.execute(QStringLiteral("update Params set LeaveYearEndDate = null"));
+    emp().execute(QStringLiteral("update Master set LeaveTaken = 4, LeaveRemaining = 9"));
+    dts->OpenEmployeeList(QString());
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    auto *screen = new TfrmEmpAbs;
+    form = screen;
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(753)));
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 4.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 9.0);
+}
+
+TEST_P(EmpAbsTest, TheTotalCostAndTheScreensRegistration)
+{
+    TfrmEmpAbs &f = open();
+    f.cmdAdd->click();
+    Query &abs = dmEmpHst->qryEmpAbs;
+    abs.fieldByName(QStringLiteral("NCost")).setAsFloat(500);
+    abs.fieldByName(QStringLiteral("XOnCost")).setAsFloat(10);
+    abs.fieldByName(QStringLiteral("AdditionalCost")).setAsFloat(20);
+    abs.fieldByName(QStringLiteral("NPayDed")).setAsFloat(100);
+    f.edtCostExit();
+    EXPECT_EQ(f.edtTotalCost->text(), QStringLiteral("470.00"));
+    f.cmdCancel->click();
+    f.cmdSched->click();
+    EXPECT_TRUE(boxTexts().last().contains(QStringLiteral("\"Schedule\" is not available")));
+
+    RegisterAbsenceRecordScreens();
+    const auto screen = TfrmMainForm::RegisteredScreen(710);
+    EXPECT_EQ(screen.first, QStringLiteral("frmEmpAbs"));
+    delete form.data();
+    std::unique_ptr<QWidget> opened(screen.second());
+    EXPECT_NE(qobject_cast<TfrmEmpAbs *>(opened.get()), nullptr);
+}
+
+TEST_P(EmpAbsTest, AnOverdrawnRollingSchemeIsNamedAfterTheSave)
+{
+    Database &hr = gbl->dbsGlobalHR;
+    testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpASch"),
+                                     {{QStringLiteral("ISCHEMEID"), 5}, {QStringLiteral("ASCHEME"), QStringLiteral("Sickness")},
+                                      {QStringLiteral("ATYPE"), QStringLiteral("Days")}, {QStringLiteral("lrolling"), QStringLiteral("TRUE")},
+                                      {QStringLiteral("ilength"), 12}, {QStringLiteral("aperiod"), QStringLiteral("MONTHS")},
+                                      {QStringLiteral("aField"), QStringLiteral("ACategory")}, {QStringLiteral("LALLPERMTHSERVED"), QStringLiteral("TRUE")}});
+    testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpAAll"),
+                                     {{QStringLiteral("ISchemeID"), 5}, {QStringLiteral("IKEY"), 1}, {QStringLiteral("IALLOWANCE"), 2.0},
+                                      {QStringLiteral("ISERVICEFROM"), 0}, {QStringLiteral("ISERVICETO"), 99}});
+    testsupport::TestSite::insertRow(hr, QStringLiteral("TCMPAValues"),
+                                     {{QStringLiteral("ISchemeID"), 5}, {QStringLiteral("IKEY"), 1}, {QStringLiteral("Avalue"), QStringLiteral("Training")},
+                                      {QStringLiteral("aAllow"), QStringLiteral("TRUE")}});
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("ABSSCHEMES"),
+                                     {{QStringLiteral("staffno"), QStringLiteral("E1")}, {QStringLiteral("ikey"), 1}, {QStringLiteral("ischemeid"), 5},
+                                      {QStringLiteral("nremaining"), 0.0}});
+    const QDate today = QDate::currentDate();
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("Absence"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 90001},
+                                      {QStringLiteral("StartDate"), at(today.addDays(-40))}, {QStringLiteral("EndDate"), at(today.addDays(-40))},
+                                      {QStringLiteral("NDays"), 2.5}, {QStringLiteral("DaysLost"), 2.5}, {QStringLiteral("ACategory"), QStringLiteral("Training")},
+                                      {QStringLiteral("LActive"), QStringLiteral("True")}});
+    TfrmEmpAbs &f = open();
+    // One more day in the window: 3.5 taken against an allowance of 2.
+    add(f, QStringLiteral("Training"), today.addDays(-20), today.addDays(-20), QStringLiteral("1"));
+    EXPECT_TRUE(f.LastSaveDone());
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("Sickness allowance has been exceed. Employee has overtaken the allowance by 1.50")))
+        << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(EmpAbsTest, TheDayDialogEditsTheRowsInMemoryAndItsEditorChecksTheDay)
+{
+    Query &days = dmEmpHst->QryEmpAbsD;
+    days.close();
+    days.paramByName(QStringLiteral("EMPNO")).setAsString(QStringLiteral("E1"));
+    days.paramByName(QStringLiteral("AbsNo")).setAsInteger(9);
+    days.open();
+    TfrmEmpAbsD dialog(days, QStringLiteral("E1"), 9, QStringLiteral("Please confirm"));
+    EXPECT_FALSE(dialog.btnEdit->isEnabled());
+    double duration = 1;
+    dialog.runEditor = [&](Query &rows, const QList<QDate> &listed, bool adding) {
+        if (adding)
+            rows.fieldByName(QStringLiteral("DDate")).setAsDateTime(at(day(int(listed.size()))));
+        rows.fieldByName(QStringLiteral("NDuration")).setAsFloat(duration);
+        return true;
+    };
+    dialog.btnAddClick();
+    dialog.btnAddClick();
+    ASSERT_EQ(dialog.lstdates->topLevelItemCount(), 2);
+    EXPECT_EQ(dialog.lstdates->topLevelItem(1)->text(3), QStringLiteral("Tuesday 03/03/2026"));
+    duration = 0.5;
+    dialog.lstdates->setCurrentItem(dialog.lstdates->topLevelItem(1));
+    dialog.btnEditClick();
+    EXPECT_EQ(dialog.lstdates->topLevelItem(1)->text(4), QStringLiteral("0.5"));
+    dialog.lstdates->setCurrentItem(dialog.lstdates->topLevelItem(0));
+    dialog.btnDeleteClick();
+    EXPECT_EQ(days.recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 0); // written only with the absence
+
+    // The editor: a duration is needed, and a new day must not be listed already.
+    days.append();
+    TfrmEdtAbsD editor(days, {day(1)}, true);
+    editor.btnOKClick();
+    EXPECT_EQ(boxTexts().last(), MessageText(190));
+    days.fieldByName(QStringLiteral("NDuration")).setAsFloat(1);
+    days.fieldByName(QStringLiteral("DDate")).setAsDateTime(at(day(1)));
+    editor.btnOKClick();
+    EXPECT_EQ(boxTexts().last(), MessageText(841));
+    EXPECT_EQ(editor.result(), 0);
+    days.fieldByName(QStringLiteral("DDate")).setAsDateTime(at(day(2)));
+    editor.btnOKClick();
+    EXPECT_EQ(editor.result(), int(QDialog::Accepted));
+    days.cancel();
+}
+
+// The change e-mails of a save, as the screen hands them on: key and whether the save had
+// committed by then.
+class RecordingEmpAbs : public TfrmEmpAbs
+{
+public:
+    QStringList sent;
+
+protected:
+    void SendChangeEmail(Query *, bool, const QString &key) override
+    {
+        sent << key + (dmEmpCom->dbsEmp->inTransaction() ? QStringLiteral(" during") : QStringLiteral(" after"));
+    }
+};
+
+TEST_P(EmpAbsTest, ChangeEmailsAreQueuedOnlyAfterTheCommit)
+{
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    auto *screen = new RecordingEmpAbs;
+    form = screen;
+    screen->show();
+    add(*screen, QStringLiteral("Holiday"), day(0), day(1));
+    ASSERT_TRUE(screen->LastSaveDone());
+    ASSERT_EQ(screen->sent.size(), 1);
+    EXPECT_TRUE(screen->sent.first().endsWith(QStringLiteral(" after")));
+
+    dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
+    screen->cmdEdit->click();
+    screen->edtDuration->enterText(QStringLiteral("1"));
+    screen->edtDurationExit();
+    screen->cmdSave->click();
+    EXPECT_FALSE(screen->LastSaveDone());
+    EXPECT_EQ(screen->sent.size(), 1);
+    screen->cmdCancel->click();
+}
+
+// The library's service object as the screen sees it: the committed rows' figures.
+class FakeService : public AutomationObject
+{
+public:
+    explicit FakeService(QStringList &calls)
+    {
+        members()
+            .setter("StaffNo", [&calls](const QVariant &v) { calls << QStringLiteral("StaffNo=") + v.toString(); })
+            .setter("Database", [&calls](const QVariant &v) { calls << QStringLiteral("Database=") + v.toString(); })
+            .setter("IniFile", [](const QVariant &) {})
+            .getter("ServiceDays", [] { return 2000.0; })
+            .getter("ServiceDaysToDeduct", [] { return 0.0; })
+            .method("OpenDatabase", [&calls] { calls << QStringLiteral("Open"); })
+            .method("CloseDatabase", [&calls] { calls << QStringLiteral("Close"); });
+    }
+};
+
+TEST_P(EmpAbsTest, ServiceDaysComeFromTheLibraryWithTheSavesOwnRowsCounted)
+{
+    QStringList calls;
+    automation::ScopedFactory service(QStringLiteral("Vasselin.koService"),
+                                      [&calls] { return AutomationHandle(std::make_shared<FakeService>(calls)); });
+    TfrmEmpAbs &f = open();
+    calls.clear();
+    add(f, QStringLiteral("Sick"), day(0), day(2)); // counts against service
+    ASSERT_TRUE(f.LastSaveDone());
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("StaffNo=E1"), QStringLiteral("Database=Employee"), QStringLiteral("Open"),
+                                  QStringLiteral("Close")}));
+    EXPECT_DOUBLE_EQ(master("NServDaysToDeduct"), 3.0);
+    EXPECT_DOUBLE_EQ(master("NServiceDays"), 1997.0);
+}
+
+TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEndCutsTheEnd)
+{
+    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("tabsSet"),
+                                     {{QStringLiteral("ACategory"), QStringLiteral("Course")}, {QStringLiteral("NDuration"), 2.5}});
+    TfrmEmpAbs &f = open();
+    f.cmdAdd->click();
+    f.dtpStartDate->enterDate(day(4)); // a Friday: the weekend is skipped
+    f.edtCategory->enterText(QStringLiteral("Course"));
+    f.edtCategoryExit();
+    EXPECT_EQ(f.dtpEndDate->value(), day(8));
+    EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NDays")).asFloat(), 2.5);
+
+    f.dtpStartDate->enterDate(QDate(2026, 12, 30));
+    f.dtpEndDate->enterDate(QDate(2027, 1, 5));
+    dialogs->clear();
+    f.dtpEndDateExit();
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(179)));
+    EXPECT_EQ(f.dtpEndDate->value(), QDate(2026, 12, 31));
+    f.cmdCancel->click();
+}
+
+TEST_P(EmpAbsTest, TheMainWindowsHolidayAndAbsenceItemOpensTheScreen)
+{
+    site->centralDatabase().execute(
+        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    main.reset(); // the real main window this time
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsenceRecordScreens();
+    // Not shown: its first show would connect the site's own employee database.
+    auto window = std::make_unique<TfrmMainForm>();
+    window->Rights()->LoadStates();
+    SetMainFormState(1);
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    window->RunMenuItem(window->MenuItemByName(QStringLiteral("mnuAbsence")));
+    QApplication::processEvents();
+    TfrmEmpAbs *screen = nullptr;
+    for (QMdiSubWindow *frame : window->MDIArea()->subWindowList()) {
+        if (auto *s = qobject_cast<TfrmEmpAbs *>(frame->widget()))
+            screen = s;
+    }
+    ASSERT_NE(screen, nullptr) << boxTexts().join(QLatin1Char('|')).toStdString();
+    screen->rules().dialogs = {};
+    add(*screen, QStringLiteral("Holiday"), day(0), day(0));
+    EXPECT_TRUE(screen->LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 1.0);
+    window.reset();
+    TfrmMainForm::ClearRegistrations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmpAbsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// --- The dialogs ---------------------------------------------------------------------------------
+
+TEST(PayConfirmation, TheDaysPayableStayWithinTheDuration)
+{
+    int refused = 0;
+    vasselin::TAbsConfModel model(QStringLiteral("Sick"), 900, QStringLiteral("9"), 9, 0, 0, {{2, 365, 50.0}}, 0, [&refused] { ++refused; });
+    vasselin::TfrmAbsConf dialog(model, {}, nullptr, QStringLiteral("Days"));
+    EXPECT_EQ(dialog.edtSickPay->text(), QStringLiteral("550.00"));
+    EXPECT_EQ(dialog.edtPayDeducted->text(), QStringLiteral("350.00"));
+    dialog.edtSickDaysPay->setText(QStringLiteral("10"));
+    dialog.edtSickDaysPayExit();
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(dialog.edtSickPay->text(), QStringLiteral("550.00"));
+    dialog.edtSickDaysPay->setText(QStringLiteral("2"));
+    dialog.edtSickDaysPayExit();
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(dialog.edtSickPay->text(), QStringLiteral("200.00"));
+    EXPECT_EQ(dialog.lblSickDaysPay->text(), QStringLiteral("No. of Days") + MessageText(732));
+}
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "uGlobalUp.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Database;
+class Query;
+class TLogFile;
+
+// The rules of the employee absence screen over one Absence record: the duration proposed
+// from the employee's holiday scheme, the category defaults and paid-leave rules, the day
+// rows, the cost and pay confirmation, the checks and the save, and the employee's leave
+// balance and absence totals. The screen shows and forwards; every later writer of
+// absences reuses this save.
+//
+// It works on the history module's absence query and day-row query, the employee list's
+// current row (the current employee) and the employee database, whose change log it
+// writes through. A save commits once: the absence, its day rows, the employee's balance
+// and service days and the absence-scheme totals are written in one transaction, read back
+// through that same connection where a figure must count the new rows, and rolled back all
+// together when any write fails. Dialogs run before the transaction opens: the day dialog
+// edits the day rows in memory.
+class TEmpAbsRules
+{
+public:
+    // What the rules show besides message boxes; a rule whose dialog is not set goes on as if
+    // the dialog was closed unchanged (days) or cancelled (pay).
+    struct Dialogs
+    {
+        // The "Absence Dates" dialog over the absence's day rows (cached, in memory).
+        std::function<void(Query &days, const QString &staffNo, int absenceKey, const QString &confirmText)> editDays;
+        // The pay confirmation; true on OK.
+        std::function<bool(vasselin::TAbsConfModel &model, const QList<vasselin::GlobalUpdateUi::EarlierAbsence> &earlier,
+                           const QString &units)>
+            confirmPay;
+    };
+
+    TEmpAbsRules(Query &absences, Query &days, Query &master, Database &employee, TLogFile &log);
+
+    Dialogs dialogs;
+
+    // --- State -------------------------------------------------------------------------------
+    QString SchemeUnits;        // unit caption of the employee's holiday scheme ("Days", "Hours")
+    bool IncludeWeekends = false;
+    bool IncludeExceptions = false;
+    bool NoLeaveYear = false;
+    bool PartDay = false;
+    bool FirstDayIsPart = false;
+    QString LastCategory;
+    bool RecurMode = false;
+    bool GlobalUpMode = false;
+    QDate LeaveYearStart;
+    QDate LeaveYearEnd;
+
+    // --- The employee and the units ------------------------------------------------------------
+    QString StaffNo() const;
+    // The leave year of Params; message 753 and false (NoLeaveYear) when incomplete.
+    bool LoadLeaveYear();
+    // SchemeUnits and the day flags of the current employee.
+    void ApplySchemeUnits();
+    bool HoursMode() const;
+    // The field the main duration box shows (NHours in hours mode, else NDays) and the other.
+    QString MainDurationField() const;
+    QString OtherDurationField() const;
+    // The employee's weekly hours (ContractualHours when above 0, else compinfo HoursPerWeek)
+    // and hours per day (by 5 in hours mode without weekends, else by 7).
+    double WeeklyHours() const;
+    double HoursPerDay() const;
+    // The employee's holiday scheme exists; messages 185/186 and false otherwise.
+    bool CheckEmployeeScheme();
+
+    // --- Entry ------------------------------------------------------------------------------------
+    // The defaults of a new row (dates today, unit, currency, flags "False").
+    void NewAbsenceDefaults();
+    // The working days (or hours) from STARTDATE to ENDDATE; 0 for an edited row with a
+    // duration unless forced. Cuts ENDDATE at the leave-year end (message 179).
+    double CalcDuration(const QString &units, bool force);
+    // ENDDATE := the first date from the start whose working-day count reaches the duration
+    // (a bounded search: a duration that no date reaches leaves the end at start + duration - 1).
+    void EndDateForDuration(double duration, const QDate &start);
+    void StartDateStep();
+    // Proposes the duration from the dates (a new row, or an edited one without duration).
+    void EndDateStep();
+    // Leaving a duration box: part-day flags, days payable, then the category step; false
+    // (message 190) when the main box is empty.
+    bool DurationStep();
+    void DurationChanged();
+    // Leaving the category box (byProgram false) or the program's run of it: the defaults of a
+    // new row's changed category, then, from the program, the paid-leave rules.
+    void CategoryStep(bool byProgram);
+    // Another active or inactive absence of the employee overlaps this one (Global.ini
+    // [settings] Overlap on).
+    bool AbsenceOverlaps(const QString &staffNo, int key);
+    // TOTALCOST from the cost figures unless browsing; a value that is no number leaves it.
+    void wpCalculateTotalCost();
+
+    // --- Day rows ---------------------------------------------------------------------------------
+    // Rebuilds the absence's day rows in memory (QryEmpAbsD, cached) and, when the stated and
+    // counted durations differ (hours always) and part days are on, lets the user confirm
+    // them; the confirmed rows then give DAYSLOST, STARTDATE and ENDDATE.
+    void EditAbsenceDays(const QString &staffNo, int absenceKey, const QDate &start, const QDate &end, bool ask,
+                         bool includeWeekends, bool includeExceptions, bool partDay, bool firstDayIsPart,
+                         const QString &units);
+    bool IsAbsenceDay(bool includeWeekends, bool includeExceptions, const QDate &date);
+    // The confirmation text of the day dialog (messages 854-856).
+    QString DaysConfirmText() const;
+
+    // --- Cost and pay -----------------------------------------------------------------------------
+    // The paid-leave rule confirmation of a category with a rule (OK writes its figures).
+    void ConfirmPayRule();
+
+    // --- Save and delete -----------------------------------------------------------------------
+    // The checks and preparations of a save on the row being added or edited (steps 2-11.4);
+    // false, with its message shown and nothing written, when a check fails.
+    bool PrepareSave();
+    // Whether the save rebuilt the day rows (they are written with the absence).
+    bool DaysRebuilt() const { return m_daysRebuilt; }
+    // Reads what the service object says before a transaction opens (UpdateServiceDays).
+    void FetchServiceDays();
+    // Inside the save's transaction, after the absence rows are applied: the day rows, the
+    // absence-scheme totals and the employee's balance (RecalcLeaveTaken). DbError on failure.
+    void WriteAfterAbsence(bool deleting, int deletedKey);
+    // Cancels what the rules prepared for a save that did not commit (day rows, master); with
+    // retry the next save rebuilds the day rows whatever its duration.
+    void CancelPrepared(bool retry = false);
+
+    // The employee's balance in a save of its own (screen opening, employee change).
+    void RecalcLeaveTaken();
+
+    // --- After a save ---------------------------------------------------------------------------
+    // The leave-exceeded box when LeaveRemaining is below 0.
+    void CheckLeaveExceeded();
+    // The boxes of absence schemes the employee has overdrawn; their texts.
+    QStringList CheckAbsenceSchemeBalances();
+
+    struct Totals
+    {
+        QString totalThisYear, perThisYear, totalJoin, perJoin;
+    };
+    // The totals panel; std::nullopt-like empty texts when they cannot be computed.
+    Totals wpUpdateTotals(bool includeAnnualLeave, const QDate &today = QDate::currentDate());
+
+    // "0.00%"-style percentage of days lost over days elapsed; 0.00% for no days elapsed.
+    static QString PercentText(double daysLost, double daysElapsed);
+
+private:
+    bool editing() const;
+    bool inserting() const;
+    double number(const char *field) const;
+    void setNumber(const char *field, double value);
+    bool hasField(const char *field) const;
+    void cutToLeaveYearEnd();
+    void writeLeaveFigures();
+
+    Query &m_abs;
+    Query &m_days;
+    Query &m_master;
+    Database &m_employee;
+    TLogFile &m_log;
+    bool m_daysRebuilt = false;
+    bool m_rebuildPending = false;
+    // What the service object said before the save's transaction opened.
+    bool m_serviceRead = false;
+    double m_libraryServiceDays = 0;
+    double m_libraryDaysToDeduct = 0;
+};

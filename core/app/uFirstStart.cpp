@@ -104,23 +104,29 @@ void FillLocalDatabase(Database &local)
 {
     RegisterSiteSchemas();
     createMissingTables(local, aliases::Local());
+    seedEmptyTables(local, aliases::Local());
 }
 
 void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation, const QString &osUser)
 {
     RegisterSiteSchemas();
 
-    // Vezoza-VU and Global-Prod live in one database.
-    createMissingTables(dbs.global, aliases::VezozaVU());
-    createMissingTables(dbs.global, aliases::GlobalProd());
+    // Vezoza-VU and Global-Prod live in one database. A set-up interrupted after making its
+    // tables and before seeding them seeds them when it runs again.
+    for (const QString &alias : {aliases::VezozaVU(), aliases::GlobalProd()}) {
+        createMissingTables(dbs.global, alias);
+        seedEmptyTables(dbs.global, alias);
+    }
     // Captions and queryable tables of every column the upgrades register, from the first start on.
     SeedSystemDictionary(dbs.global);
     SeedDataDictionary(dbs.global);
 
     FillLocalDatabase(dbs.local);
     createMissingTables(dbs.employee, aliases::Employee());
+    seedEmptyTables(dbs.employee, aliases::Employee());
 
     createMissingTables(dbs.dblist, aliases::DBList());
+    seedEmptyTables(dbs.dblist, aliases::DBList());
     const QString name = QString::fromLatin1(FirstEmployeeDatabaseName);
     if (dbs.dblist.scalar(QStringLiteral("select count(*) from DBLIST where upper(Name) = upper(:name)"),
                           {{QStringLiteral("name"), name}})
@@ -129,6 +135,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     }
 
     createMissingTables(dbs.central, aliases::CentralGlobal());
+    seedEmptyTables(dbs.central, aliases::CentralGlobal());
     AddAdministrator(dbs.central, osUser);
 }
 

@@ -263,6 +263,36 @@ QStringList Schema::createStatements(const SqlDialect &dialect, const TableDef &
     return statements;
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Writes a table's seed rows in one transaction; false when it has none.
+bool seedTable(Database &db, const TableDef &table)
+{
+    QList<QVariantList> rows = table.seedRows;
+    if (table.seedSource)
+        rows += table.seedSource();
+    if (rows.isEmpty())
+        return false;
+    QStringList names, holders;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        names << table.columns.at(i).name;
+        holders << QStringLiteral(":p%1").arg(i);
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table.name, names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
+    TransactionGuard guard(db);
+    for (const QVariantList &row : std::as_const(rows)) {
+        QVariantMap values;
+        for (int i = 0; i < table.columns.size(); ++i)
+            values.insert(QStringLiteral("p%1").arg(i), row.value(i));
+        db.execute(insert, values);
+    }
+    guard.commit();
+    return true;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 QStringList createMissingTables(Database &db, const QString &databaseAlias, const Schema &schema)
 {
     if (db.inTransaction())
@@ -288,30 +318,23 @@ QStringList createMissingTables(Database &db, const QString &databaseAlias, cons
         guard.commit();
     }
     QStringList created;
-    for (const TableDef *tablePtr : std::as_const(missing)) {
-        const TableDef &table = *tablePtr;
-        created << table.name;
-
-        QList<QVariantList> rows = table.seedRows;
-        if (table.seedSource)
-            rows += table.seedSource();
-        if (rows.isEmpty())
-            continue;
-        QStringList names, holders;
-        for (int i = 0; i < table.columns.size(); ++i) {
-            names << table.columns.at(i).name;
-            holders << QStringLiteral(":p%1").arg(i);
-        }
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table.name, names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
-        TransactionGuard guard(db);
-        for (const QVariantList &row : std::as_const(rows)) {
-            QVariantMap values;
-            for (int i = 0; i < table.columns.size(); ++i)
-                values.insert(QStringLiteral("p%1").arg(i), row.value(i));
-            db.execute(insert, values);
-        }
-        guard.commit();
+    for (const TableDef *table : std::as_const(missing)) {
+        created << table->name;
+        KESTRUM_UNITY_ID::seedTable(db, *table);
     }
     return created;
+}
+
+QStringList seedEmptyTables(Database &db, const QString &databaseAlias, const Schema &schema)
+{
+    QStringList seeded;
+    for (const TableDef &table : schema.tables(databaseAlias)) {
+        if ((table.seedRows.isEmpty() && !table.seedSource) || !db.tableExists(table.name))
+            continue;
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table.name).toLongLong() > 0)
+            continue;
+        if (KESTRUM_UNITY_ID::seedTable(db, table))
+            seeded << table.name;
+    }
+    return seeded;
 }

@@ -120,3 +120,7 @@ private:
 // created. Each creation is committed before its rows are written. Throws DbError; must
 // not run inside a transaction.
 QStringList createMissingTables(Database &db, const QString &databaseAlias, const Schema &schema = Schema::instance());
+// Writes the seed rows of every declared table of the alias that exists and holds no row;
+// answers the tables seeded. For a set-up that may have been interrupted between making its
+// tables and seeding them (never for a site in use, whose users may have emptied a table).
+QStringList seedEmptyTables(Database &db, const QString &databaseAlias, const Schema &schema = Schema::instance());

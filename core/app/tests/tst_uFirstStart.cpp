@@ -276,3 +276,25 @@ TEST(FirstStart, TheSiteIsForItsOwnerAndGroupOnlyWhateverTheUmask)
     EXPECT_GE(files, 12); // the settings files, the databases and their logs, the audit file
     ::umask(saved);
 }
+
+TEST(FirstStart, ASetUpInterruptedBeforeItsSeedsSeedsTheEmptyTablesWhenItRunsAgain)
+{
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(qEnvironmentVariable("KESTRUM_SITE_DIR"));
+    const auto count = [&](const QString &table) {
+        Database global;
+        global.setParams({QStringLiteral("PATH=") + f.global});
+        return global.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    };
+    const int messages = count(QStringLiteral("messages"));
+    ASSERT_GT(messages, 0);
+    // As if the set-up had stopped after making its tables: no seeds, and not marked done.
+    {
+        Database global;
+        global.setParams({QStringLiteral("PATH=") + f.global});
+        global.execute(QStringLiteral("DELETE FROM messages"));
+    }
+    IniFile(QStringLiteral("Reraru.Ini")).deleteKey(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"));
+    ASSERT_TRUE(EnsureSite());
+    EXPECT_EQ(count(QStringLiteral("messages")), messages);
+}

@@ -144,6 +144,7 @@ Result ApplyIncrement(Database &employee, Database &setup, TLogFile &log, const 
     pay.paramByName(QStringLiteral("EmpNo")).setValue(row.staffNo);
     pay.setCachedUpdates(true);
     pay.setUpdateTable(QStringLiteral("Payhist"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    AttachChangeLog(pay, log);
     pay.open();
     if (pay.isEmpty())
         return {Outcome::NoPayRecord, {}};
@@ -198,6 +199,7 @@ Result ApplyIncrement(Database &employee, Database &setup, TLogFile &log, const 
     master.paramByName(QStringLiteral("s")).setValue(row.staffNo);
     master.setCachedUpdates(true);
     master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+    AttachChangeLog(master, log);
     master.open();
     if (!master.isEmpty()) {
         master.edit();

@@ -45,6 +45,7 @@ int UpdatePastLateness(Database &employee, TLogFile &log, const LatenessPointSet
         late.paramByName(QStringLiteral("EMPNO")).setValue(staffNo);
         late.setCachedUpdates(true);
         late.setUpdateTable(QStringLiteral("tEmpLat"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+        AttachChangeLog(late, log);
         late.open();
         for (late.first(); !late.eof(); late.next()) {
             late.edit();

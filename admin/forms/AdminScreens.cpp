@@ -15,7 +15,12 @@
 #include "fSystemNumbers.h"
 #include "forms/fMainForm.h"
 
+#include "DialogService.h"
+#include "uMessages.h"
+
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <memory>
 
@@ -49,21 +54,43 @@ void RegisterAdminScreens()
         }
     });
 
-    // Report and administration windows: each created, shown modally and freed here. The
-    // main window guards "mnuLink"/"mnuLogin" (administrators only) and closes the other
-    // employee screens before "MnuLatePoints" and "MnuInc1".
+    // Report and administration windows: each created, shown modally and freed here. A
+    // registered command replaces the main window's own, so the rules the window keeps for
+    // these items are kept here: "mnuLogin" only for administrators (else message 754), and
+    // "MnuLatePoints" and "MnuInc1" first close every screen but Employee Details.
     const auto modal = [](auto make) {
         return [make](TfrmMainForm &) {
             auto window = make();
             window->showModal();
         };
     };
+    const auto administratorsOnly = [](TfrmMainForm::Command command) {
+        return [command](TfrmMainForm &form) {
+            if (form.IsAdministrator())
+                command(form);
+            else
+                DialogService::instance().messageBox(dialogs::productCaption(), MessageHeading(754) + MessageText(754),
+                                                     DialogService::Information, DialogService::Ok);
+        };
+    };
+    const auto besideEmployeeDetails = [](TfrmMainForm::Command command) {
+        return [command](TfrmMainForm &form) {
+            if (QMdiArea *area = form.MDIArea()) {
+                const QList<QMdiSubWindow *> children = area->subWindowList();
+                for (auto it = children.crbegin(); it != children.crend(); ++it) {
+                    if (!(*it)->widget() || (*it)->widget()->objectName() != QLatin1String("frmEmpDts"))
+                        (*it)->close();
+                }
+            }
+            command(form);
+        };
+    };
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuChanges"), modal([] { return std::make_unique<TfrmCompare>(); }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuTurnover"), modal([] { return std::make_unique<TfrmTurnOver>(); }));
-    TfrmMainForm::RegisterCommand(QStringLiteral("MnuInc1"), modal([] { return std::make_unique<TfrmWizInc>(); }));
-    TfrmMainForm::RegisterCommand(QStringLiteral("MnuLatePoints"), modal([] { return std::make_unique<TfrmLatePoints>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuInc1"), besideEmployeeDetails(modal([] { return std::make_unique<TfrmWizInc>(); })));
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuLatePoints"), besideEmployeeDetails(modal([] { return std::make_unique<TfrmLatePoints>(); })));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuUSR"), modal([] { return std::make_unique<TfrmUsrStat>(); }));
-    TfrmMainForm::RegisterCommand(QStringLiteral("mnuLogin"), modal([] { return std::make_unique<TfrmLogIn>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuLogin"), administratorsOnly(modal([] { return std::make_unique<TfrmLogIn>(); })));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPostname"), modal([] { return std::make_unique<TfrmPostName>(); }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuStartUpOptions"), modal([] { return std::make_unique<TfrmStartUpOptions>(); }));
     const auto hrAdvisors = modal([] {

@@ -26,7 +26,12 @@ TfrmUsrStat::TfrmUsrStat(QWidget *parent)
     for (int c = 0; c < 6; ++c)
         grdUsers->setColumnWidth(c, widths[c]);
     grdUsers->setColumnHidden(6, true);
-    grdUsers->setSortingEnabled(true);
+    // A click on a header sorts by that column, a second click the other way round.
+    grdUsers->horizontalHeader()->setSectionsClickable(true);
+    grdUsers->horizontalHeader()->setSortIndicatorShown(true);
+    connect(grdUsers->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        grdUsers->sortItems(column, grdUsers->horizontalHeader()->sortIndicatorOrder());
+    });
     layout->addWidget(grdUsers);
     auto *buttons = new QHBoxLayout;
     cmdRefresh = NewButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("Refresh"));
@@ -52,7 +57,6 @@ void TfrmUsrStat::FormCloseQuery(bool &canClose)
 
 void TfrmUsrStat::FillUserStatus()
 {
-    grdUsers->setSortingEnabled(false);
     grdUsers->setRowCount(0);
     for (const users::UserRow &row : users::ProductUsers(RequireSystemDatabase(aliases::CentralGlobal()))) {
         QStringList cells = users::UserStatusCells(row);
@@ -61,7 +65,6 @@ void TfrmUsrStat::FillUserStatus()
         AppendGridRow(grdUsers, cells);
         SetCheckCell(grdUsers, grdUsers->rowCount() - 1, 5, allowed);
     }
-    grdUsers->setSortingEnabled(true);
 }
 
 void TfrmUsrStat::cmdCloseClick()

@@ -1,0 +1,509 @@
+#include "UnityId.h"
+#include "forms/AdminScreens.h"
+#include "forms/fCompare.h"
+#include "forms/fHRAdv.h"
+#include "forms/fLatePoints.h"
+#include "forms/fLogIn.h"
+#include "forms/fPoints.h"
+#include "forms/fPostName.h"
+#include "forms/fStartUpOptions.h"
+#include "forms/fTurnover.h"
+#include "forms/fUsrStat.h"
+#include "forms/fWizInc.h"
+#include "forms/uReportGrid.h"
+
+#include "Automation.h"
+#include "AutomationObject.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "ExcelApplication.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "TestSite.h"
+#include "Workbook.h"
+#include "Common.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "forms/fexcel.h"
+#include "forms/uGridPrint.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Runs `act` on the first modal window of class T once it is shown (polled from the event
+// loop the modal window runs).
+template <class T>
+void whenShown(std::function<void(T &)> act)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    auto tries = std::make_shared<int>(0);
+    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(*window);
+            return;
+        }
+        if (++*tries < 1000) {
+            if (auto self = weak.lock())
+                QTimer::singleShot(5, *self);
+        }
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+}
+
+QString cell(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// A file-synchronisation component that records what it was asked.
+class RecordingSync : public AutomationObject
+{
+public:
+    RecordingSync(QStringList &calls, const bool &failRun)
+    {
+        for (const char *name : {"IniFile", "Product", "DBName", "DBLocation", "DBType", "DBBackup", "SysBackup"})
+            members().setter(QLatin1String(name), [&calls, n = QString::fromLatin1(name)](const QVariant &v) {
+                calls << n + QLatin1Char('=') + v.toString();
+            });
+        members().method(QStringLiteral("OpenDatabase"), [&calls] { calls << QStringLiteral("OpenDatabase"); });
+        members().method(QStringLiteral("RunSyncOption"), [&calls, &failRun] {
+            calls << QStringLiteral("RunSyncOption");
+            if (failRun)
+                throw AutomationError(QStringLiteral("the option failed"));
+        });
+        members().method(QStringLiteral("CloseDatabase"), [&calls] { calls << QStringLiteral("CloseDatabase"); });
+    }
+};
+
+class AdminWindows : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("tester"));
+        LanguageCode = QStringLiteral("EN");
+        dm = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        if (setup().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
+            setup().execute(QStringLiteral("insert into SYSNO (iUnique) values (100)"));
+        addUser(QStringLiteral("tester"), QStringLiteral("TRUE"));
+        out = testenv::newDir(QStringLiteral("out")) + QLatin1Char('/');
+        SetShellOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+        office::RegisterExcelApplication();
+        office::SetDocumentOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+        SetGridPrintFile(out + QStringLiteral("print.pdf"));
+        RegisterAdminScreens();
+        form = std::make_unique<TfrmMainForm>();
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        SetGridPrintFile({});
+        SetShellOpener(nullptr);
+        office::SetDocumentOpener(nullptr);
+        automation::unregisterFactory(QStringLiteral("Excel.Application"));
+        empCom.reset();
+        dm.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+
+    void addUser(const QString &code, const QString &admin, const QString &allowed = QStringLiteral("TRUE"),
+                 const QString &security = QStringLiteral("ALL"))
+    {
+        testsupport::TestSite::insertRow(central(), QStringLiteral("USERS"),
+                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), code},
+                                          {QStringLiteral("aSecurityCode"), security}, {QStringLiteral("lAdministrator"), admin},
+                                          {QStringLiteral("LALLOWLOGIN"), allowed}});
+    }
+    void addEmployee(const QString &staffNo, const QVariantMap &more = {})
+    {
+        QVariantMap row{{QStringLiteral("StaffNo"), staffNo}, {QStringLiteral("Forenames"), QStringLiteral("F") + staffNo},
+                        {QStringLiteral("Surname"), QStringLiteral("S") + staffNo}};
+        row.insert(more);
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Master"), row);
+    }
+    void addLabel(int id, const QString &caption, const QString &field)
+    {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), caption},
+                                          {QStringLiteral("TABLENAME"), QStringLiteral("Master")}, {QStringLiteral("ATYPE"), QStringLiteral("A")},
+                                          {QStringLiteral("FIELDNAME"), field}});
+    }
+    void run(const char *item)
+    {
+        QAction *action = form->MenuItemByName(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        // The design hides some items (mnuLogin) until a site shows them; the rights state
+        // is not under test here.
+        action->setVisible(true);
+        action->setEnabled(true);
+        form->RunMenuItem(action);
+    }
+    static QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+    QStringList sheetRow(const QString &file, int row)
+    {
+        const office::WorkbookData book = office::readWorkbook(file);
+        const office::Sheet &sheet = book.sheets.value(book.activeSheet);
+        QStringList cells;
+        for (int c = 1; c <= 7; ++c) {
+            const office::Cell *found = sheet.find(row, c);
+            cells << (found ? found->value.toString() : QString());
+        }
+        return cells;
+    }
+    bool printed() const
+    {
+        return testenv::readFile(out + QStringLiteral("print.pdf")).startsWith("%PDF");
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TfrmMainForm> form;
+    QString out;
+    QStringList opened;
+};
+
+TEST_P(AdminWindows, ThreeChangesRunsFromTheMenu)
+{
+    addEmployee(QStringLiteral("E1"), {{QStringLiteral("NPay"), 100.0}, {QStringLiteral("JobTitle"), QStringLiteral("Clerk")}});
+    globalIni().writeString(QStringLiteral("Changes"), QStringLiteral("On"), QStringLiteral("1"));
+    form = std::make_unique<TfrmMainForm>();
+    EXPECT_TRUE(form->MenuItemByName(QStringLiteral("mnuChanges"))->isVisible());
+    QDir().mkpath(globalFolder() + QStringLiteral("Changes"));
+    testenv::writeFile(globalFolder() + QStringLiteral("Changes/trans.csv"),
+                       "Type,Field,Code\r\nNew Employee,,NEW\r\nField Updated,Pay,PAY\r\nField Deleted,Job Title,JOB\r\n");
+    const auto runOnce = [this](const std::function<void(TfrmCompare &)> &check) {
+        whenShown<TfrmCompare>([check](TfrmCompare &w) {
+            w.cmdRun->click();
+            check(w);
+            w.close();
+        });
+        run("mnuChanges");
+    };
+    // 1: everyone is new; the payroll file gets the translated lines.
+    dialogs->enqueue(out + QStringLiteral("changes.xlsx"));
+    dialogs->enqueue(out + QStringLiteral("payroll"));
+    runOnce([](TfrmCompare &w) {
+        EXPECT_EQ(w.grdTrans->rowCount(), 3);
+        ASSERT_EQ(w.grdChanges->rowCount(), 20);
+        EXPECT_EQ(cell(w.grdChanges, 0, 6), QStringLiteral("New Employee"));
+        EXPECT_EQ(w.pgcCompare->currentWidget(), w.tbsChanges);
+        w.cmdExcel->click();
+        w.cmdPayroll->click();
+    });
+    EXPECT_TRUE(QFile::exists(globalFolder() + QStringLiteral("Changes/0.csv")));
+    EXPECT_EQ(sheetRow(out + QStringLiteral("changes.xlsx"), 1).first(), QStringLiteral("Emp No"));
+    EXPECT_EQ(sheetRow(out + QStringLiteral("changes.xlsx"), 2).at(6), QStringLiteral("New Employee"));
+    EXPECT_EQ(testenv::readFile(out + QStringLiteral("payroll.txt")), QByteArray("296E1\tNEW\r\n296E1\tPAY100\r\n"));
+    EXPECT_TRUE(opened.contains(out + QStringLiteral("payroll.txt")));
+
+    // 2: a cleared job title and a new pay.
+    employee().execute(QStringLiteral("update master set JobTitle = null, NPay = 120"));
+    dialogs->enqueue(out + QStringLiteral("payroll2.txt"));
+    runOnce([](TfrmCompare &w) {
+        ASSERT_EQ(w.grdChanges->rowCount(), 2);
+        w.cmdPayroll->click();
+    });
+    EXPECT_EQ(testenv::readFile(out + QStringLiteral("payroll2.txt")), QByteArray("296E1\tJOBDELE\r\n296E1\tPAY120\r\n"));
+
+    // 3: compared with the first run chosen from the list: the same two changes.
+    runOnce([](TfrmCompare &) {});
+    EXPECT_TRUE(QFile::exists(globalFolder() + QStringLiteral("Changes/2.csv")));
+    whenShown<TfrmCompare>([](TfrmCompare &w) {
+        EXPECT_GE(w.cboList->count(), 1);
+        w.rbSelected->setChecked(true);
+        w.cmdRun->click();
+        EXPECT_EQ(w.grdChanges->rowCount(), 0); // the runs of this minute share one entry: the latest
+        w.close();
+    });
+    run("mnuChanges");
+    for (const auto &box : dialogs->boxes())
+        EXPECT_EQ(box.kind, QStringLiteral("save")) << box.text.toStdString();
+}
+
+TEST_P(AdminWindows, TurnoverGroupedByAFieldWithClassesPrintsAndExports)
+{
+    addLabel(9001, QStringLiteral("Department Name"), QStringLiteral("Department"));
+    addLabel(9002, QStringLiteral("No Such Field"), QStringLiteral("Nowhere"));
+    addEmployee(QStringLiteral("A1"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("Department"), QStringLiteral("Sales")},
+                                       {QStringLiteral("ABSClass"), QStringLiteral("A")}});
+    addEmployee(QStringLiteral("A2"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("DateOfLeaving"), day(2010, 4, 1)},
+                                       {QStringLiteral("Department"), QStringLiteral("Sales")}, {QStringLiteral("ABSClass"), QStringLiteral("A")}});
+    addEmployee(QStringLiteral("B1"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("Department"), QStringLiteral("Stores")},
+                                       {QStringLiteral("ABSClass"), QStringLiteral("B")}});
+    whenShown<TfrmTurnOver>([this](TfrmTurnOver &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Turnover Report"));
+        EXPECT_EQ(w.cboGroupBY1->count(), 2); // the empty entry and the field that exists
+        EXPECT_FALSE(w.chkCurrentClass->isVisibleTo(&w));
+        ASSERT_EQ(w.grdClass->rowCount(), 2);
+        w.cboGroupBY1->setCurrentIndex(1);
+        EXPECT_TRUE(w.chkCurrentClass->isVisibleTo(&w));
+        w.grdClass->item(1, 1)->setCheckState(Qt::Unchecked); // class B out
+        w.dtpStart->setDate(QDate(2010, 3, 15));
+        w.dtpEnd->setDate(QDate(2010, 5, 10));
+        w.cmdRun->click();
+        EXPECT_EQ(w.ClassRestriction(), QStringLiteral("\"A\""));
+        ASSERT_EQ(w.grdTurnover->rowCount(), 5);
+        EXPECT_EQ(cell(w.grdTurnover, 1, 3), QStringLiteral("1"));
+        EXPECT_EQ(cell(w.grdTurnover, 1, 5), QStringLiteral("50%"));
+        EXPECT_EQ(cell(w.grdTurnover, 3, 6), QStringLiteral("Sales Total"));
+        EXPECT_TRUE(w.grdTurnover->item(4, 0)->font().bold());
+        EXPECT_EQ(w.grdTurnover->horizontalHeaderItem(6)->text(), QStringLiteral("Department Name"));
+        ASSERT_EQ(w.grdEmp->rowCount(), 1);
+        EXPECT_EQ(cell(w.grdEmp, 0, 0), QStringLiteral("A2"));
+
+        w.cmdPrint->click();
+        EXPECT_TRUE(printed());
+        whenShown<TfrmExcel>([this](TfrmExcel &excel) {
+            excel.edtFile->setText(out + QStringLiteral("turnover.xlsx"));
+            excel.cmdwrite->click();
+        });
+        w.cmdSaveToExcel->click();
+        w.cmdExit2->click();
+    });
+    run("mnuTurnover");
+    EXPECT_EQ(sheetRow(out + QStringLiteral("turnover.xlsx"), 2).at(6), QStringLiteral("Sales"));
+    EXPECT_EQ(IniFile(QDir(paths::windowsDir()).filePath(QStringLiteral("dravolt.ini"))).readString(QStringLiteral("frmTurnOver"), QStringLiteral("filename")),
+              out + QStringLiteral("turnover.xlsx"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+}
+
+TEST_P(AdminWindows, IncrementsOverARange)
+{
+    testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),
+                                     {{QStringLiteral("GRADE"), QStringLiteral("G1")}, {QStringLiteral("Month5"), 12}, {QStringLiteral("Point6"), 300.0}});
+    const QDate today = QDate::currentDate();
+    for (const auto &[staff, due] : {std::pair{"E1", today.addDays(-3)}, std::pair{"E2", today.addDays(5)}, std::pair{"E3", today.addDays(60)}}) {
+        addEmployee(QString::fromLatin1(staff), {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("PointOnScale"), QStringLiteral("Point 5")},
+                                                 {QStringLiteral("NPay"), 280.0}, {QStringLiteral("DIncrementDate"), QDateTime(due, QTime(0, 0))}});
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                         {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("IKey"), 90000},
+                                          {QStringLiteral("NPay"), 280.0}, {QStringLiteral("PayBasis"), QStringLiteral("Hourly")}});
+    }
+    whenShown<TfrmWizInc>([today](TfrmWizInc &w) {
+        EXPECT_FALSE(w.pgcInc->isTabVisible(1));
+        w.dtpFrom->setDate(today.addDays(-10));
+        w.dtpTo->setDate(today.addDays(10));
+        w.cmdStart->click();
+        ASSERT_EQ(w.grdEmp->rowCount(), 2);
+        EXPECT_EQ(cell(w.grdEmp, 0, 4), QStringLiteral("5"));
+        EXPECT_EQ(cell(w.grdEmp, 0, 5), QStringLiteral("6"));
+        EXPECT_EQ(cell(w.grdEmp, 1, 7), today.addDays(5).addYears(1).toString(QStringLiteral("dd/MM/yyyy")));
+        w.cmdProceed->click();
+    });
+    run("MnuInc1");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Updated Pay Records"));
+    const ResultSet master = employee().select(QStringLiteral("select StaffNo, NPay, PointOnScale from master order by StaffNo"));
+    EXPECT_DOUBLE_EQ(master.rows[0][1].toDouble(), 300.0);
+    EXPECT_DOUBLE_EQ(master.rows[1][1].toDouble(), 280.0); // due in five days: the pay waits
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from PayHist where APoint = 'Point 6'")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select TimeHalf from PayHist where StaffNo = 'E1' and IKey <> 90000")).toDouble(), 450.0);
+}
+
+TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
+{
+    IniFile points(globalFolder() + QStringLiteral("Points.ini"));
+    points.writeString(QStringLiteral("Point"), QStringLiteral("Period1"), QStringLiteral("10"));
+    points.writeString(QStringLiteral("Point"), QStringLiteral("Total1"), QStringLiteral("2"));
+    points.writeString(QStringLiteral("Point"), QStringLiteral("default"), QStringLiteral("5"));
+    addLabel(9003, QStringLiteral("Section"), QStringLiteral("Division"));
+    addEmployee(QStringLiteral("E1"), {{QStringLiteral("Division"), QStringLiteral("North")}});
+    const QDate today = QDate::currentDate();
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("tEmpLat"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
+                                      {QStringLiteral("DDate"), QDateTime(today.addDays(-2), QTime(0, 0))}, {QStringLiteral("NMinutes"), 30.0},
+                                      {QStringLiteral("NPoints"), 1.0}, {QStringLiteral("DExpiry"), QDateTime(today.addDays(5), QTime(0, 0))}});
+    whenShown<TfrmLatePoints>([this](TfrmLatePoints &w) {
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(3)->text(), QStringLiteral("Section"));
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), QStringLiteral("Field2"));
+        w.cmdRun->click();
+        ASSERT_EQ(w.grdSummany->rowCount(), 1);
+        EXPECT_EQ(GridRowTexts(w.grdSummany, 0), (QStringList{QStringLiteral("E1"), QStringLiteral("FE1"), QStringLiteral("SE1"), QStringLiteral("North"),
+                                           QString(), QStringLiteral("1"), QStringLiteral("1")}));
+        w.cmdPrint->click();
+        EXPECT_TRUE(printed());
+        w.cmdGlobal->click();
+        w.cmdExit->click();
+    });
+    run("MnuLatePoints");
+    EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select NPoints from tEmpLat")).toDouble(), 5.0);
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+}
+
+TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
+{
+    addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
+    addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
+    whenShown<TfrmUsrStat>([](TfrmUsrStat &w) {
+        ASSERT_EQ(w.grdUsers->rowCount(), 3);
+        EXPECT_EQ(cell(w.grdUsers, 0, 0), QStringLiteral("ANN"));
+        w.grdUsers->item(0, 5)->setCheckState(Qt::Unchecked); // ANN
+        w.grdUsers->item(2, 5)->setCheckState(Qt::Unchecked); // tester, an administrator
+        w.close();                                            // refused: only Close leaves
+        EXPECT_TRUE(w.isVisible());
+        w.cmdClose->click();
+    });
+    run("mnuUSR");
+    const ResultSet after = central().select(QStringLiteral("select cUserCode, LALLOWLOGIN from USERS order by cUserCode"));
+    EXPECT_EQ(after.rows[0][1].toString(), QStringLiteral("False"));
+    EXPECT_EQ(after.rows[1][1].toString(), QStringLiteral("True"));
+    EXPECT_EQ(after.rows[2][1].toString(), QStringLiteral("TRUE"));
+
+    whenShown<TfrmLogIn>([](TfrmLogIn &w) {
+        ASSERT_EQ(w.grdUsers->rowCount(), 3);
+        w.grdUsers->item(0, 4)->setCheckState(Qt::Checked);   // ANN allowed again
+        w.grdUsers->item(2, 4)->setCheckState(Qt::Unchecked); // the administrator
+        w.cmdUpdate->click();
+        EXPECT_EQ(w.grdUsers->item(2, 4)->checkState(), Qt::Checked);
+        w.cmdExit->click();
+    });
+    run("mnuLogin");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Cannot prevent administrators from logging in."));
+    EXPECT_EQ(central().scalar(QStringLiteral("select LALLOWLOGIN from USERS where cUserCode = 'ANN'")).toString(), QStringLiteral("True"));
+
+    // Not an administrator: message 754 instead of the window.
+    central().execute(QStringLiteral("update USERS set lAdministrator = 'FALSE' where cUserCode = 'tester'"));
+    dialogs->clear();
+    run("mnuLogin");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes()[0].text.endsWith(MessageText(754)));
+}
+
+TEST_P(AdminWindows, AdvisorDocumentsOpenWithTheDesktop)
+{
+    const QString root = globalFolder() + QStringLiteral("ADVISORS/");
+    QDir().mkpath(root + QStringLiteral("Empty"));
+    testenv::writeFile(root + QStringLiteral("Guide.PDF"), "%PDF");
+    whenShown<TfrmHRAdv>([](TfrmHRAdv &w) {
+        ASSERT_EQ(w.tvwList->topLevelItemCount(), 2);
+        EXPECT_EQ(w.cmdOK->text(), QStringLiteral("OK"));
+        w.tvwList->setCurrentItem(w.tvwList->topLevelItem(1));
+        EXPECT_EQ(w.tvwList->currentItem()->text(0), QStringLiteral("Guide"));
+        w.cmdOK->click();
+        w.tvwList->setCurrentItem(w.tvwList->topLevelItem(0));
+        w.cmdOK->click();
+        w.cmdCancel->click();
+    });
+    QToolButton *legal = form->findChild<QToolButton *>(QStringLiteral("tbnLegal"));
+    ASSERT_NE(legal, nullptr);
+    legal->setEnabled(true);
+    form->RunToolButton(legal);
+    EXPECT_EQ(opened, QStringList{root + QStringLiteral("Guide.PDF")});
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes()[0].text.endsWith(MessageText(204)));
+}
+
+TEST_P(AdminWindows, PostNameBuilderWritesItsRows)
+{
+    addLabel(9004, QStringLiteral("First Names"), QStringLiteral("Forenames"));
+    addLabel(9005, QStringLiteral("Family Name"), QStringLiteral("Surname"));
+    whenShown<TfrmPostName>([](TfrmPostName &w) {
+        ASSERT_EQ(w.grdPostname->rowCount(), 1);
+        w.SetFieldCaption(0, QStringLiteral("First Names"));
+        w.grdPostname->item(0, 2)->setText(QStringLiteral(". "));
+        w.grdPostname->item(0, 3)->setCheckState(Qt::Checked);
+        w.cmdAdd->click();
+        w.cmdAdd->click();
+        w.SetFieldCaption(2, QStringLiteral("Family Name"));
+        w.cbxUse->setChecked(true);
+        w.cmdok->click();
+    });
+    run("mnuPostname");
+    const IniFile ini(globalFolder() + QStringLiteral("inifiles/postname.ini"));
+    EXPECT_EQ(ini.readString(QStringLiteral("use"), QStringLiteral("On")), QStringLiteral("1"));
+    EXPECT_EQ(ini.readString(QStringLiteral("field1"), QStringLiteral("fieldname")), QStringLiteral("Forenames"));
+    EXPECT_EQ(ini.readString(QStringLiteral("field1"), QStringLiteral("First")), QStringLiteral("Y"));
+    EXPECT_EQ(ini.readString(QStringLiteral("field2"), QStringLiteral("fieldname")), QStringLiteral("Surname"));
+    EXPECT_EQ(ini.readString(QStringLiteral("field2"), QStringLiteral("First")), QStringLiteral("N"));
+    whenShown<TfrmPostName>([](TfrmPostName &w) {
+        ASSERT_EQ(w.grdPostname->rowCount(), 2);
+        EXPECT_EQ(w.FieldCaptionAt(1), QStringLiteral("Family Name"));
+        w.cmdCancel->click();
+    });
+    run("mnuPostname");
+}
+
+TEST_P(AdminWindows, FileSyncOptionsSaveAndRunNow)
+{
+    IniFile global = globalIni();
+    global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("Options"), QStringLiteral("3"));
+    global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("Option1"), QStringLiteral("Service days"));
+    global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption2"), QStringLiteral("1"));
+    global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("Option3"), QStringLiteral("Ages"));
+    QStringList calls;
+    bool failRun = true;
+    automation::ScopedFactory sync(QStringLiteral("Vontrel.Vontrel"),
+                                   [&] { return AutomationHandle(std::make_shared<RecordingSync>(calls, failRun)); });
+    whenShown<TfrmStartUpOptions>([&](TfrmStartUpOptions &w) {
+        auto *first = w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption1"));
+        auto *third = w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption3"));
+        ASSERT_TRUE(first && third);
+        EXPECT_EQ(w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption2")), nullptr);
+        EXPECT_EQ(first->y(), 25);
+        EXPECT_EQ(third->y(), 75);
+        first->setChecked(true);
+        w.chkRunNow->setChecked(true);
+        w.cmdOK->click(); // the component fails: saved, closed down, the dialog stays
+        EXPECT_TRUE(w.isVisible());
+        failRun = false;
+        w.cmdOK->click();
+    });
+    run("mnuStartUpOptions");
+    EXPECT_EQ(calls.filter(QStringLiteral("CloseDatabase")).size(), 2);
+    EXPECT_TRUE(calls.contains(QStringLiteral("DBType=Employee")));
+    const IniFile after = globalIni();
+    EXPECT_EQ(after.readString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption1")), QStringLiteral("1"));
+    EXPECT_EQ(after.readString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption2")), QStringLiteral("1"));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes()[0].text.contains(QStringLiteral("the option failed")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AdminWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -4,6 +4,7 @@
 #include "fCompare.h"
 #include "fHRAdv.h"
 #include "fLatePoints.h"
+#include "fLnkTbl.h"
 #include "fLogIn.h"
 #include "fPostName.h"
 #include "fStartUpOptions.h"
@@ -56,7 +57,7 @@ void RegisterAdminScreens()
 
     // Report and administration windows: each created, shown modally and freed here. A
     // registered command replaces the main window's own, so the rules the window keeps for
-    // these items are kept here: "mnuLogin" only for administrators (else message 754), and
+    // these items are kept here: "mnuLink" and "mnuLogin" only for administrators (else message 754), and
     // "MnuLatePoints" and "MnuInc1" first close every screen but Employee Details.
     const auto modal = [](auto make) {
         return [make](TfrmMainForm &) {
@@ -91,6 +92,7 @@ void RegisterAdminScreens()
     TfrmMainForm::RegisterCommand(QStringLiteral("MnuLatePoints"), besideEmployeeDetails(modal([] { return std::make_unique<TfrmLatePoints>(); })));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuUSR"), modal([] { return std::make_unique<TfrmUsrStat>(); }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuLogin"), administratorsOnly(modal([] { return std::make_unique<TfrmLogIn>(); })));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuLink"), administratorsOnly(modal([] { return std::make_unique<TfrmLnkTbl>(); })));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPostname"), modal([] { return std::make_unique<TfrmPostName>(); }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuStartUpOptions"), modal([] { return std::make_unique<TfrmStartUpOptions>(); }));
     const auto hrAdvisors = modal([] {

@@ -3,6 +3,7 @@
 #include "forms/fCompare.h"
 #include "forms/fHRAdv.h"
 #include "forms/fLatePoints.h"
+#include "forms/fLnkTbl.h"
 #include "forms/fLogIn.h"
 #include "forms/fPoints.h"
 #include "forms/fPostName.h"
@@ -19,6 +20,7 @@
 #include "ExcelApplication.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "DialogService.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -41,7 +43,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -502,6 +506,72 @@ TEST_P(AdminWindows, FileSyncOptionsSaveAndRunNow)
     EXPECT_EQ(after.readString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption2")), QStringLiteral("1"));
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes()[0].text.contains(QStringLiteral("the option failed")));
+}
+
+TEST_P(AdminWindows, LinkTableOverTwoDatabasesAndOneMissing)
+{
+    Database &list = site->newDatabase({QStringLiteral("DBList")});
+    site->registerAs(QStringLiteral("Tavren-DBlist"), list);
+    Database &one = site->newDatabase({QStringLiteral("Employee")});
+    Database &two = site->newDatabase({QStringLiteral("Employee")});
+    const QString oneAt = testsupport::TestSite::location(testsupport::TestSite::target(one));
+    const QString twoAt = testsupport::TestSite::location(testsupport::TestSite::target(two));
+    const auto listed = [&](const char *name, const QString &location, const char *type) {
+        testsupport::TestSite::insertRow(list, QStringLiteral("DBLIST"), {{QStringLiteral("Name"), QString::fromLatin1(name)},
+                                                                         {QStringLiteral("Location"), location},
+                                                                         {QStringLiteral("type"), QString::fromLatin1(type)}});
+    };
+    listed("DB1", oneAt, "Employee");
+    listed("Gone", oneAt + QStringLiteral("missing"), "employee");
+    listed("Reports", twoAt, "report");
+    listed("db2", twoAt, "EMPLOYEE");
+    for (const auto &[db, staff] : {std::pair{&one, "E1"}, std::pair{&one, "E2"}, std::pair{&two, "E2"}, std::pair{&two, "E3"}})
+        testsupport::TestSite::insertRow(*db, QStringLiteral("Master"), {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
+                                                                         {QStringLiteral("Surname"), QStringLiteral("O'Brien")},
+                                                                         {QStringLiteral("PostName"), QStringLiteral("Mr O'Brien")}});
+    const auto link = [&](const char *staff, const char *database) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("t_HRLnk"), {{QStringLiteral("STAFFNO"), QString::fromLatin1(staff)},
+                                                                              {QStringLiteral("aDatabase"), QString::fromLatin1(database)}});
+    };
+    link("E9", "OldDb"); // not listed: removed
+    link("e1", "db1");   // differs in case only: kept and refreshed
+    link("E5", "DB1");   // gone from DB1: removed
+    link("E7", "Gone");  // its database cannot be opened: kept
+    Database &prod = RequireSystemDatabase(QStringLiteral("Global-Prod"));
+    for (const char *staff : {"e1", "E9"}) { // the link keeps "e1" as stored; access rows match exactly
+        testsupport::TestSite::insertRow(prod, QStringLiteral("CONTROLLER_EMP_INFO"), {{QStringLiteral("STAFFNO"), QString::fromLatin1(staff)}});
+        testsupport::TestSite::insertRow(prod, QStringLiteral("fingerPrint"), {{QStringLiteral("staffno"), QString::fromLatin1(staff)}});
+    }
+    dialogs->enqueue(DialogService::Ok); // the box of the database that cannot be opened
+    dialogs->enqueue(out + QStringLiteral("notes"));
+    QString notes;
+    whenShown<TfrmLnkTbl>([&notes](TfrmLnkTbl &w) {
+        w.cbxRemove->setChecked(true);
+        w.cmdStart->click();
+        EXPECT_EQ(w.nbkLink->currentWidget(), w.pgNotes);
+        notes = w.memNotes->toPlainText();
+        w.cmdSave->click();
+        w.cmdCancelNotes->click();
+    });
+    run("mnuLink");
+    const ResultSet links = setup().select(QStringLiteral("select STAFFNO, aDatabase, AName from t_HRLnk order by STAFFNO"));
+    QStringList rows;
+    for (const QVariantList &r : links.rows)
+        rows << r.value(0).toString() + QLatin1Char('/') + r.value(1).toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("E2/db2"), QStringLiteral("E3/db2"), QStringLiteral("E7/Gone"), QStringLiteral("e1/DB1")}));
+    EXPECT_EQ(links.value(0, QStringLiteral("AName")).toString(), QStringLiteral("Mr O'Brien"));
+    EXPECT_TRUE(notes.contains(QStringLiteral("E2 - Mr O'Brien was moved from DB1 to db2"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("Unable to open Database Gone Location:")));
+    EXPECT_EQ(notes.count(QStringLiteral("Entry Deleted")), 2);
+    EXPECT_TRUE(notes.contains(QStringLiteral("Entry from Controller table deleted E9")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("Entry from fingerprint table deleted E9")));
+    EXPECT_EQ(prod.scalar(QStringLiteral("select count(*) from fingerPrint")).toInt(), 1);
+    EXPECT_EQ(prod.scalar(QStringLiteral("select count(*) from CONTROLLER_EMP_INFO")).toInt(), 1);
+    EXPECT_TRUE(testenv::readFile(out + QStringLiteral("notes.txt")).contains("Entry Deleted\r\n"));
+    int openErrors = 0;
+    for (const auto &box : dialogs->boxes())
+        openErrors += box.kind == QLatin1String("message") && box.text.contains(MessageText(644)) ? 1 : 0;
+    EXPECT_EQ(openErrors, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AdminWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

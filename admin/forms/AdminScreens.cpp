@@ -1,6 +1,7 @@
 #include "AdminScreens.h"
 
 #include "d_GblHR.h"
+#include "fAutoUp.h"
 #include "fCompare.h"
 #include "fHRAdv.h"
 #include "fLatePoints.h"
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -100,5 +103,14 @@ void RegisterAdminScreens()
         return std::make_unique<TfrmHRAdv>();
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuHRAdivsors"), hrAdvisors);
+    // The start-up check's automatic update from the shared folder: the "Global File"
+    // source, no Settings page, running by itself.
+    TfrmMainForm::RegisterCommand(QStringLiteral("frmAutoUp"), [](TfrmMainForm &) {
+        TfrmAutoUp window;
+        window.rbFile->setChecked(true);
+        window.pgcUpdate->setTabVisible(window.pgcUpdate->indexOf(window.tbsSettings), false);
+        window.AutoRun = true;
+        window.showModal();
+    });
     TfrmMainForm::RegisterCommand(QStringLiteral("tbnLegal"), hrAdvisors);
 }

@@ -6,5 +6,6 @@
 // (mnuChanges), "&Turnover" (mnuTurnover), "Increment Manager" (MnuInc1), "&Lateness Points
 // Report" (MnuLatePoints), "&User Status Report" (mnuUSR), "&Logged In/Out Users" (mnuLogin), "Link Table" (mnuLink),
 // "Postname Builder" (mnuPostname), "&File Sync Options" (mnuStartUpOptions) and "&HR
-// Advisors..." (mnuHRAdivsors, tool button tbnLegal). Runs once; later calls do nothing.
+// Advisors..." (mnuHRAdivsors, tool button tbnLegal), and the start check's "Auto Updater"
+// (frmAutoUp). Runs once; later calls do nothing.
 void RegisterAdminScreens();

@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "uAutoUp.h"
 #include "uChanges.h"
 #include "uIncrements.h"
 #include "uLatePoints.h"
@@ -16,6 +17,7 @@
 #include "logfile.h"
 #include "uConnections.h"
 #include "uLocks.h"
+#include "Paths.h"
 #include "uSettings.h"
 
 #include <QDir>
@@ -454,6 +456,49 @@ TEST(AdminFiles, PointsSettingsThatAreNoNumbersAreRefused)
     EXPECT_EQ(back.defaultPoints, 10);
     IniFile(LatenessPointSettings::FileName()).writeString(QStringLiteral("Point"), QStringLiteral("Total2"), QStringLiteral("lots"));
     EXPECT_THROW(LatenessPointSettings::Load(), std::runtime_error);
+}
+
+TEST(AutoUpdate, ProgressShowsKilobytesOf1028RoundedHalfToEven)
+{
+    const struct {
+        qint64 position, size;
+        const char *text;
+    } cases[] = {{20560, 20560, "a.exe - 100% - Size:20k"}, {1285, 2570, "a.exe - 50% - Size:2k"}, {3000, 3000, "a.exe - 100% - Size:3k"},
+                 {1, 8, "a.exe - 12% - Size:0k"}, {0, 0, "a.exe - 0% - Size:0k"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(autoupdate::FileProgressText(QStringLiteral("a.exe"), c.position, c.size), QString::fromLatin1(c.text));
+    EXPECT_EQ(autoupdate::RoundHalfEven(2.5), 2);
+    EXPECT_EQ(autoupdate::RoundHalfEven(3.5), 4);
+    EXPECT_EQ(autoupdate::FtpPort(QStringLiteral("2121")), 2121);
+    EXPECT_EQ(autoupdate::FtpPort(QStringLiteral("x")), 21);
+}
+
+TEST(AutoUpdate, TokensInAnyCaseAndTheRewriteAfterARun)
+{
+    const testsupport::TestSite site(QStringLiteral("sqlite"));
+    const QString program = testenv::newDir(QStringLiteral("program")) + QLatin1Char('/');
+    paths::setProgramDir(program);
+    IniFile(paths::join(paths::windowsDir(), QStringLiteral("brannic.ini")))
+        .writeString(QStringLiteral("program"), QStringLiteral("Path"), QStringLiteral("/opt/brannic"));
+    QString path = QStringLiteral("{KESTRUM}bin/{kestrum}x|{Brannic}/a|{ombriskglobal}g");
+    autoupdate::ConvertPrefix(path);
+    EXPECT_EQ(path, program + QStringLiteral("bin/") + program + QStringLiteral("x|/opt/brannic/a|") + site.globalFolder() + QLatin1Char('g'));
+
+    QDir().mkpath(autoupdate::UpdateFolder());
+    IniFile control(autoupdate::ControlFileName());
+    control.writeString(QStringLiteral("file1"), QStringLiteral("URL"), QStringLiteral("{kestrum}wuapp.inf"));
+    control.writeString(QStringLiteral("file2"), QStringLiteral("URL"), QStringLiteral("http://updates.example/v2/app.exe"));
+    control.writeString(QStringLiteral("file3"), QStringLiteral("URL"), QStringLiteral("http://updates.example/v2/other.exe"));
+    control.writeString(QStringLiteral("Action"), QStringLiteral("msg"), QStringLiteral("Restart, please"));
+    autoupdate::FinishRun(2, QDate(2026, 3, 15));
+    const IniFile after(autoupdate::ControlFileName());
+    EXPECT_EQ(after.readString(QStringLiteral("file2"), QStringLiteral("URL")), autoupdate::UpdateFolder() + QStringLiteral("app.exe"));
+    EXPECT_EQ(after.readString(QStringLiteral("file3"), QStringLiteral("URL")), QStringLiteral("http://updates.example/v2/other.exe"));
+    EXPECT_EQ(after.readString(QStringLiteral("Action"), QStringLiteral("msg")), QStringLiteral("Restart, please"));
+    EXPECT_EQ(testsupport::TestSite::reraru().readString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate")), QStringLiteral("15/03/2026"));
+    autoupdate::FinishRun(0, QDate());
+    EXPECT_EQ(testsupport::TestSite::reraru().readString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate")), QStringLiteral("01/01/1980"));
+    paths::setProgramDir({});
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -1,5 +1,6 @@
 #include "UnityId.h"
 #include "forms/AdminScreens.h"
+#include "forms/fAutoUp.h"
 #include "forms/fCompare.h"
 #include "forms/fHRAdv.h"
 #include "forms/fLatePoints.h"
@@ -44,6 +45,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QRadioButton>
@@ -572,6 +574,69 @@ TEST_P(AdminWindows, LinkTableOverTwoDatabasesAndOneMissing)
     for (const auto &box : dialogs->boxes())
         openErrors += box.kind == QLatin1String("message") && box.text.contains(MessageText(644)) ? 1 : 0;
     EXPECT_EQ(openErrors, 1);
+}
+
+TEST_P(AdminWindows, StartCheckUpdatesAScratchProgramFolderFromTheSharedFolder)
+{
+    const QString program = testenv::newDir(QStringLiteral("program")) + QLatin1Char('/');
+    paths::setProgramDir(program);
+    const QString shared = globalFolder() + QStringLiteral("update/");
+    QDir().mkpath(shared);
+    testenv::writeFile(shared + QStringLiteral("app.bin"), QByteArray(20560, 'x'));
+    IniFile control(shared + QStringLiteral("wuapp.inf"));
+    control.writeString(QStringLiteral("Update"), QStringLiteral("Date"), QStringLiteral("15/03/2026"));
+    control.writeString(QStringLiteral("file1"), QStringLiteral("URL"), shared + QStringLiteral("app.bin"));
+    control.writeString(QStringLiteral("file1"), QStringLiteral("localfile"), QStringLiteral("{Kestrum}app.bin"));
+    testsupport::TestSite::reraru().writeString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate"), QStringLiteral("01/01/2026"));
+    bool shown = false;
+    whenShown<TfrmAutoUp>([&shown](TfrmAutoUp &w) {
+        shown = true;
+        EXPECT_TRUE(w.AutoRun);
+        EXPECT_FALSE(w.pgcUpdate->isTabVisible(w.pgcUpdate->indexOf(w.tbsSettings)));
+    });
+    form->CheckWebUpdateReminder(); // runs by itself after half a second and closes
+    paths::setProgramDir({});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(testenv::readFile(program + QStringLiteral("app.bin")).size(), 20560);
+    EXPECT_EQ(testsupport::TestSite::reraru().readString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate")), QStringLiteral("15/03/2026"));
+    EXPECT_EQ(IniFile(shared + QStringLiteral("wuapp.inf")).readString(QStringLiteral("file1"), QStringLiteral("URL")), shared + QStringLiteral("app.bin"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+
+    // Dates now equal: the start check opens nothing.
+    shown = false;
+    form->CheckWebUpdateReminder();
+    EXPECT_FALSE(shown);
+}
+
+TEST_P(AdminWindows, AFailedCopyToTheSharedFolderIsReportedAndTheRunGoesOn)
+{
+    const QString program = testenv::newDir(QStringLiteral("program")) + QLatin1Char('/');
+    const QString source = testenv::newDir(QStringLiteral("source")) + QLatin1Char('/');
+    paths::setProgramDir(program);
+    testenv::writeFile(source + QStringLiteral("a.bin"), "a");
+    testenv::writeFile(source + QStringLiteral("b.bin"), "b");
+    IniFile control(source + QStringLiteral("wuapp.inf"));
+    control.writeString(QStringLiteral("Update"), QStringLiteral("Date"), QStringLiteral("15/03/2026"));
+    control.writeString(QStringLiteral("file1"), QStringLiteral("URL"), source + QStringLiteral("a.bin"));
+    control.writeString(QStringLiteral("file2"), QStringLiteral("URL"), source + QStringLiteral("b.bin"));
+    QDir().mkpath(globalFolder() + QStringLiteral("update/a.bin")); // a folder in the way of the copy
+    TfrmAutoUp w;
+    w.edtGlobal->setText(source + QStringLiteral("wuapp.inf"));
+    w.cbxUpdate->setChecked(true);
+    w.show();
+    w.cmdUpdateClick();
+    paths::setProgramDir({});
+    EXPECT_EQ(testenv::readFile(program + QStringLiteral("b.bin")), QByteArray("b"));
+    EXPECT_EQ(testenv::readFile(globalFolder() + QStringLiteral("update/b.bin")), QByteArray("b"));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes()[0].text.startsWith(QStringLiteral("a.bin could not be copied"))) << dialogs->boxes()[0].text.toStdString();
+    EXPECT_EQ(w.pbfiles->value(), 2);
+
+    // Nothing newer: said so.
+    dialogs->clear();
+    w.cmdUpdateClick();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("No New Updates Found"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AdminWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

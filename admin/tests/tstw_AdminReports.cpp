@@ -42,6 +42,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -302,6 +303,14 @@ TEST_P(AdminWindows, TurnoverGroupedByAFieldWithClassesPrintsAndExports)
         ASSERT_EQ(w.grdEmp->rowCount(), 1);
         EXPECT_EQ(cell(w.grdEmp, 0, 0), QStringLiteral("A2"));
 
+        whenShown<QDialog>([](QDialog &settings) {
+            EXPECT_EQ(settings.objectName(), QStringLiteral("dlgGridPrintSettings"));
+            settings.findChild<QComboBox *>(QStringLiteral("cboOrientation"))->setCurrentIndex(1);
+            settings.accept();
+        });
+        w.cmdSettings->click();
+        whenShown<QDialog>([](QDialog &preview) { preview.reject(); });
+        w.cmdPreviewL->click();
         w.cmdPrint->click();
         EXPECT_TRUE(printed());
         whenShown<TfrmExcel>([this](TfrmExcel &excel) {
@@ -313,6 +322,8 @@ TEST_P(AdminWindows, TurnoverGroupedByAFieldWithClassesPrintsAndExports)
     });
     run("mnuTurnover");
     EXPECT_EQ(sheetRow(out + QStringLiteral("turnover.xlsx"), 2).at(6), QStringLiteral("Sales"));
+    EXPECT_TRUE(GridPrintSettings::Load(QStringLiteral("grdTurnover")).landscape);
+    EXPECT_FALSE(GridPrintSettings::Load(QStringLiteral("grdEmp")).landscape);
     EXPECT_EQ(IniFile(QDir(paths::windowsDir()).filePath(QStringLiteral("dravolt.ini"))).readString(QStringLiteral("frmTurnOver"), QStringLiteral("filename")),
               out + QStringLiteral("turnover.xlsx"));
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();

@@ -152,7 +152,7 @@ void TfrmLatePoints::cmdPrinterSettingsClick()
 
 void TfrmLatePoints::cmdHelpClick()
 {
-    TfrmPoints points(this);
+    TfrmPoints points; // a window of its own (a parent would make it a child widget)
     points.showModal();
 }
 

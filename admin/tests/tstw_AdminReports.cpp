@@ -384,12 +384,30 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
                                            QString(), QStringLiteral("1"), QStringLiteral("1")}));
         w.cmdPrint->click();
         EXPECT_TRUE(printed());
+        dialogs->enqueue(out + QStringLiteral("late.xlsx"));
+        w.cmdExcel->click();
+        // The settings: a step that is no number is refused and nothing is saved; then a
+        // second step is added and saved.
+        whenShown<TfrmPoints>([this](TfrmPoints &points) {
+            ASSERT_EQ(points.grdPoints->rowCount(), 2);
+            EXPECT_EQ(points.grdPoints->item(1, 0)->text(), QStringLiteral("Greater than 10"));
+            points.cmdAdd->click();
+            points.grdPoints->item(1, 0)->setText(QStringLiteral("soon"));
+            points.cmdOK->click();
+            EXPECT_TRUE(points.isVisible());
+            EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Mins must be above 0"));
+            points.grdPoints->item(1, 0)->setText(QStringLiteral("40"));
+            points.grdPoints->item(1, 1)->setText(QStringLiteral("4"));
+            points.cmdOK->click();
+        });
+        w.cmdHelp->click();
         w.cmdGlobal->click();
         w.cmdExit->click();
     });
     run("MnuLatePoints");
-    EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select NPoints from tEmpLat")).toDouble(), 5.0);
-    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    EXPECT_EQ(sheetRow(out + QStringLiteral("late.xlsx"), 2).first(), QStringLiteral("E1"));
+    EXPECT_EQ(IniFile(globalFolder() + QStringLiteral("Points.ini")).readString(QStringLiteral("Point"), QStringLiteral("Period2")), QStringLiteral("40"));
+    EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select NPoints from tEmpLat")).toDouble(), 4.0); // 30 minutes: the 40-minute step
 }
 
 TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)

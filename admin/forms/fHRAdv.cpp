@@ -4,7 +4,9 @@
 #include "uUsers.h"
 
 #include "DialogService.h"
+#include "Common.h"
 #include "forms/fHelp.h"
+#include "forms/fTranslate.h"
 #include "uMessages.h"
 #include "uShared.h"
 #include "forms/uSharedForms.h"
@@ -64,6 +66,7 @@ TfrmHRAdv::TfrmHRAdv(QWidget *parent)
     connect(tvwList, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand([this] { OpenAdvisorDocument(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowHelpFor(this); });
+    InstallFormHelp(this);
     connect(tvwList, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { item->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon)); });
     connect(tvwList, &QTreeWidget::itemCollapsed, this,
@@ -73,7 +76,7 @@ TfrmHRAdv::TfrmHRAdv(QWidget *parent)
 
 void TfrmHRAdv::FormShow()
 {
-    InstallFormHelp(this);
+    TranslateFormOrReport(this, LanguageCode);
     StripButtonAccelerators(this);
     FillAdvisorTree();
     QApplication::restoreOverrideCursor();

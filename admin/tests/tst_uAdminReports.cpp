@@ -377,6 +377,24 @@ TEST_P(AdminReports, AllowLoginIsStoredByUserCodeAndNeverForAdministrators)
     EXPECT_EQ(after.rows[2][1].toString(), QStringLiteral("TRUE"));
 }
 
+TEST_P(AdminReports, IncrementThatFailsInTheDatabaseStoresNothingAndReleasesItsLock)
+{
+    testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),
+                                     {{QStringLiteral("GRADE"), QStringLiteral("G1")}, {QStringLiteral("Month5"), 12}, {QStringLiteral("Point6"), 300.0}});
+    addEmployee(QStringLiteral("E1"), {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("PointOnScale"), QStringLiteral("Point 5")},
+                                       {QStringLiteral("NPay"), 280.0}, {QStringLiteral("DIncrementDate"), QDateTime(d(2010, 3, 15), QTime(0, 0))}});
+    // The key the new pay record will draw is taken already: the save fails.
+    const int next = setup().scalar(QStringLiteral("select iUnique from SYSNO")).toInt() + 1;
+    for (int key : {90000, next})
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"), {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), key}});
+    const QList<increments::DueRow> due = increments::ListIncrementsDue(employee(), setup(), d(2010, 3, 1), d(2010, 3, 31));
+    ASSERT_EQ(due.size(), 1);
+    EXPECT_THROW(increments::ApplyIncrement(employee(), setup(), log, due[0], QStringLiteral("ANNE"), d(2010, 3, 18)), DbError);
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select NPay from master")).toDouble(), 280.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, AdminReports, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 // --- Settings files ----------------------------------------------------------------------------

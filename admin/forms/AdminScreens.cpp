@@ -1,12 +1,32 @@
 #include "AdminScreens.h"
 
 #include "d_GblHR.h"
+#include "fAutoUp.h"
+#include "fCompare.h"
+#include "fHRAdv.h"
+#include "fLatePoints.h"
+#include "fLnkTbl.h"
+#include "fLogIn.h"
+#include "fPostName.h"
+#include "fStartUpOptions.h"
+#include "fTurnover.h"
+#include "fUsrStat.h"
+#include "fWizInc.h"
 #include "fEdtPref.h"
 #include "fPreferences.h"
 #include "fSystemNumbers.h"
 #include "forms/fMainForm.h"
 
+#include "DialogService.h"
+#include "uMessages.h"
+
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <memory>
 
 void RegisterAdminScreens()
 {
@@ -37,4 +57,60 @@ void RegisterAdminScreens()
             dialog.showModal();
         }
     });
+
+    // Report and administration windows: each created, shown modally and freed here. A
+    // registered command replaces the main window's own, so the rules the window keeps for
+    // these items are kept here: "mnuLink" and "mnuLogin" only for administrators (else message 754), and
+    // "MnuLatePoints" and "MnuInc1" first close every screen but Employee Details.
+    const auto modal = [](auto make) {
+        return [make](TfrmMainForm &) {
+            auto window = make();
+            window->showModal();
+        };
+    };
+    const auto administratorsOnly = [](TfrmMainForm::Command command) {
+        return [command](TfrmMainForm &form) {
+            if (form.IsAdministrator())
+                command(form);
+            else
+                DialogService::instance().messageBox(dialogs::productCaption(), MessageHeading(754) + MessageText(754),
+                                                     DialogService::Information, DialogService::Ok);
+        };
+    };
+    const auto besideEmployeeDetails = [](TfrmMainForm::Command command) {
+        return [command](TfrmMainForm &form) {
+            if (QMdiArea *area = form.MDIArea()) {
+                const QList<QMdiSubWindow *> children = area->subWindowList();
+                for (auto it = children.crbegin(); it != children.crend(); ++it) {
+                    if (!(*it)->widget() || (*it)->widget()->objectName() != QLatin1String("frmEmpDts"))
+                        (*it)->close();
+                }
+            }
+            command(form);
+        };
+    };
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuChanges"), modal([] { return std::make_unique<TfrmCompare>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuTurnover"), modal([] { return std::make_unique<TfrmTurnOver>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuInc1"), besideEmployeeDetails(modal([] { return std::make_unique<TfrmWizInc>(); })));
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuLatePoints"), besideEmployeeDetails(modal([] { return std::make_unique<TfrmLatePoints>(); })));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuUSR"), modal([] { return std::make_unique<TfrmUsrStat>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuLogin"), administratorsOnly(modal([] { return std::make_unique<TfrmLogIn>(); })));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuLink"), administratorsOnly(modal([] { return std::make_unique<TfrmLnkTbl>(); })));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuPostname"), modal([] { return std::make_unique<TfrmPostName>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuStartUpOptions"), modal([] { return std::make_unique<TfrmStartUpOptions>(); }));
+    const auto hrAdvisors = modal([] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return std::make_unique<TfrmHRAdv>();
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuHRAdivsors"), hrAdvisors);
+    // The start-up check's automatic update from the shared folder: the "Global File"
+    // source, no Settings page, running by itself.
+    TfrmMainForm::RegisterCommand(QStringLiteral("frmAutoUp"), [](TfrmMainForm &) {
+        TfrmAutoUp window;
+        window.rbFile->setChecked(true);
+        window.pgcUpdate->setTabVisible(window.pgcUpdate->indexOf(window.tbsSettings), false);
+        window.AutoRun = true;
+        window.showModal();
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("tbnLegal"), hrAdvisors);
 }

@@ -1,0 +1,77 @@
+#include "fLogIn.h"
+
+#include "uReportGrid.h"
+#include "uUsers.h"
+
+#include "Aliases.h"
+#include "DialogService.h"
+#include "uConnections.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfrmLogIn::TfrmLogIn(QWidget *parent)
+    : TfrmBaseBlank(parent)
+{
+    setObjectName(QStringLiteral("frmLogIn"));
+    setWindowTitle(QStringLiteral("Users Report"));
+    resize(640, 420);
+    auto *layout = new QVBoxLayout(this);
+    grdUsers = NewReportGrid(this, QStringLiteral("grdUsers"),
+                             {QStringLiteral("Username"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                              QStringLiteral("Logged in"), QStringLiteral("Allowed"), QStringLiteral("ADMIN")});
+    grdUsers->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(grdUsers);
+    auto *buttons = new QHBoxLayout;
+    cmdRefresh = NewButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("Refresh"));
+    cmdUpdate = NewButton(this, QStringLiteral("cmdUpdate"), QStringLiteral("Update"));
+    cmdExit = NewButton(this, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
+    buttons->addStretch();
+    for (QPushButton *b : {cmdRefresh, cmdUpdate, cmdExit})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { runCommand([this] { FillUsers(); }); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { runCommand([this] { cmdUpdateClick(); }); });
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    createForm();
+}
+
+void TfrmLogIn::FormShow()
+{
+    FillUsers();
+}
+
+void TfrmLogIn::FillUsers()
+{
+    grdUsers->setRowCount(0);
+    for (const users::UserRow &row : users::ProductUsers(RequireSystemDatabase(aliases::CentralGlobal()))) {
+        QStringList cells = users::UsersReportCells(row);
+        const bool allowed = cells.at(4) == QLatin1String("Y");
+        cells[4].clear();
+        AppendGridRow(grdUsers, cells);
+        SetCheckCell(grdUsers, grdUsers->rowCount() - 1, 4, allowed);
+    }
+    grdUsers->resizeColumnsToContents();
+}
+
+void TfrmLogIn::cmdUpdateClick()
+{
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
+    for (int r = 0; r < grdUsers->rowCount(); ++r) {
+        const bool allowed = CheckCellText(grdUsers, r, 4) == QLatin1String("Y");
+        if (grdUsers->item(r, 5)->text().toUpper() != QLatin1String("FALSE")) {
+            // An administrator (or a flag that is not plainly false) always keeps the log-in.
+            if (!allowed) {
+                SetCheckCell(grdUsers, r, 4, true);
+                DialogService::instance().messageBox(dialogs::productCaption(),
+                                                     QStringLiteral("Cannot prevent administrators from logging in."),
+                                                     DialogService::Information, DialogService::Ok);
+            }
+            continue;
+        }
+        users::SaveAllowLogin(central, grdUsers->item(r, 0)->text(), allowed);
+    }
+}

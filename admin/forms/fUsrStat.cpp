@@ -1,0 +1,80 @@
+#include "fUsrStat.h"
+
+#include "uReportGrid.h"
+#include "uUsers.h"
+
+#include "Aliases.h"
+#include "uConnections.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfrmUsrStat::TfrmUsrStat(QWidget *parent)
+    : TfrmBaseBlank(parent)
+{
+    setObjectName(QStringLiteral("frmUsrStat"));
+    setWindowTitle(QStringLiteral("User Status Report"));
+    resize(680, 420);
+    auto *layout = new QVBoxLayout(this);
+    grdUsers = NewReportGrid(this, QStringLiteral("grdUsers"),
+                             {QStringLiteral("Login"), QStringLiteral("Forename"), QStringLiteral("Surname"), QStringLiteral("Status"),
+                              QStringLiteral("Admin"), QStringLiteral("Allowed Login"), QStringLiteral("Security")});
+    const int widths[] = {120, 120, 120, 80, 64, 100};
+    for (int c = 0; c < 6; ++c)
+        grdUsers->setColumnWidth(c, widths[c]);
+    grdUsers->setColumnHidden(6, true);
+    // A click on a header sorts by that column, a second click the other way round.
+    grdUsers->horizontalHeader()->setSectionsClickable(true);
+    grdUsers->horizontalHeader()->setSortIndicatorShown(true);
+    connect(grdUsers->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        grdUsers->sortItems(column, grdUsers->horizontalHeader()->sortIndicatorOrder());
+    });
+    layout->addWidget(grdUsers);
+    auto *buttons = new QHBoxLayout;
+    cmdRefresh = NewButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("Refresh"));
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("Close"));
+    buttons->addStretch();
+    buttons->addWidget(cmdRefresh);
+    buttons->addWidget(cmdClose);
+    layout->addLayout(buttons);
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { runCommand([this] { FillUserStatus(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { runCommand([this] { cmdCloseClick(); }); });
+    createForm();
+}
+
+void TfrmUsrStat::FormCreate()
+{
+    FillUserStatus();
+}
+
+void TfrmUsrStat::FormCloseQuery(bool &canClose)
+{
+    canClose = m_closing;
+}
+
+void TfrmUsrStat::FillUserStatus()
+{
+    grdUsers->setRowCount(0);
+    for (const users::UserRow &row : users::ProductUsers(RequireSystemDatabase(aliases::CentralGlobal()))) {
+        QStringList cells = users::UserStatusCells(row);
+        const bool allowed = cells.at(5) == QLatin1String("Y");
+        cells[5].clear();
+        AppendGridRow(grdUsers, cells);
+        SetCheckCell(grdUsers, grdUsers->rowCount() - 1, 5, allowed);
+    }
+}
+
+void TfrmUsrStat::cmdCloseClick()
+{
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
+    for (int r = 0; r < grdUsers->rowCount(); ++r) {
+        if (grdUsers->item(r, 4)->text() == QLatin1String("Yes"))
+            continue;
+        users::SaveAllowLogin(central, grdUsers->item(r, 0)->text(), CheckCellText(grdUsers, r, 5) == QLatin1String("Y"));
+    }
+    m_closing = true;
+    setModalResult(mrOk);
+}

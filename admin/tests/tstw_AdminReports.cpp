@@ -1,0 +1,673 @@
+#include "UnityId.h"
+#include "forms/AdminScreens.h"
+#include "forms/fAutoUp.h"
+#include "forms/fCompare.h"
+#include "forms/fHRAdv.h"
+#include "forms/fLatePoints.h"
+#include "forms/fLnkTbl.h"
+#include "forms/fLogIn.h"
+#include "forms/fPoints.h"
+#include "forms/fPostName.h"
+#include "forms/fStartUpOptions.h"
+#include "forms/fTurnover.h"
+#include "forms/fUsrStat.h"
+#include "forms/fWizInc.h"
+#include "forms/uReportGrid.h"
+
+#include "Automation.h"
+#include "AutomationObject.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "ExcelApplication.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "DialogService.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "TestSite.h"
+#include "Workbook.h"
+#include "Common.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "forms/fexcel.h"
+#include "forms/uGridPrint.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Runs `act` on the first modal window of class T once it is shown (polled from the event
+// loop the modal window runs).
+template <class T>
+void whenShown(std::function<void(T &)> act)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    auto tries = std::make_shared<int>(0);
+    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(*window);
+            return;
+        }
+        if (++*tries < 1000) {
+            if (auto self = weak.lock())
+                QTimer::singleShot(5, *self);
+        }
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+}
+
+QString cell(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// A file-synchronisation component that records what it was asked.
+class RecordingSync : public AutomationObject
+{
+public:
+    RecordingSync(QStringList &calls, const bool &failRun)
+    {
+        for (const char *name : {"IniFile", "Product", "DBName", "DBLocation", "DBType", "DBBackup", "SysBackup"})
+            members().setter(QLatin1String(name), [&calls, n = QString::fromLatin1(name)](const QVariant &v) {
+                calls << n + QLatin1Char('=') + v.toString();
+            });
+        members().method(QStringLiteral("OpenDatabase"), [&calls] { calls << QStringLiteral("OpenDatabase"); });
+        members().method(QStringLiteral("RunSyncOption"), [&calls, &failRun] {
+            calls << QStringLiteral("RunSyncOption");
+            if (failRun)
+                throw AutomationError(QStringLiteral("the option failed"));
+        });
+        members().method(QStringLiteral("CloseDatabase"), [&calls] { calls << QStringLiteral("CloseDatabase"); });
+    }
+};
+
+class AdminWindows : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("tester"));
+        LanguageCode = QStringLiteral("EN");
+        dm = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        if (setup().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
+            setup().execute(QStringLiteral("insert into SYSNO (iUnique) values (100)"));
+        addUser(QStringLiteral("tester"), QStringLiteral("TRUE"));
+        out = testenv::newDir(QStringLiteral("out")) + QLatin1Char('/');
+        SetShellOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+        office::RegisterExcelApplication();
+        office::SetDocumentOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+        SetGridPrintFile(out + QStringLiteral("print.pdf"));
+        RegisterAdminScreens();
+        form = std::make_unique<TfrmMainForm>();
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        SetGridPrintFile({});
+        SetShellOpener(nullptr);
+        office::SetDocumentOpener(nullptr);
+        automation::unregisterFactory(QStringLiteral("Excel.Application"));
+        empCom.reset();
+        dm.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+
+    void addUser(const QString &code, const QString &admin, const QString &allowed = QStringLiteral("TRUE"),
+                 const QString &security = QStringLiteral("ALL"))
+    {
+        testsupport::TestSite::insertRow(central(), QStringLiteral("USERS"),
+                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), code},
+                                          {QStringLiteral("aSecurityCode"), security}, {QStringLiteral("lAdministrator"), admin},
+                                          {QStringLiteral("LALLOWLOGIN"), allowed}});
+    }
+    void addEmployee(const QString &staffNo, const QVariantMap &more = {})
+    {
+        QVariantMap row{{QStringLiteral("StaffNo"), staffNo}, {QStringLiteral("Forenames"), QStringLiteral("F") + staffNo},
+                        {QStringLiteral("Surname"), QStringLiteral("S") + staffNo}};
+        row.insert(more);
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Master"), row);
+    }
+    void addLabel(int id, const QString &caption, const QString &field)
+    {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), caption},
+                                          {QStringLiteral("TABLENAME"), QStringLiteral("Master")}, {QStringLiteral("ATYPE"), QStringLiteral("A")},
+                                          {QStringLiteral("FIELDNAME"), field}});
+    }
+    void run(const char *item)
+    {
+        QAction *action = form->MenuItemByName(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        // The design hides some items (mnuLogin) until a site shows them; the rights state
+        // is not under test here.
+        action->setVisible(true);
+        action->setEnabled(true);
+        form->RunMenuItem(action);
+    }
+    static QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+    QStringList sheetRow(const QString &file, int row)
+    {
+        const office::WorkbookData book = office::readWorkbook(file);
+        const office::Sheet &sheet = book.sheets.value(book.activeSheet);
+        QStringList cells;
+        for (int c = 1; c <= 7; ++c) {
+            const office::Cell *found = sheet.find(row, c);
+            cells << (found ? found->value.toString() : QString());
+        }
+        return cells;
+    }
+    bool printed() const
+    {
+        return testenv::readFile(out + QStringLiteral("print.pdf")).startsWith("%PDF");
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TfrmMainForm> form;
+    QString out;
+    QStringList opened;
+};
+
+TEST_P(AdminWindows, ThreeChangesRunsFromTheMenu)
+{
+    addEmployee(QStringLiteral("E1"), {{QStringLiteral("NPay"), 100.0}, {QStringLiteral("JobTitle"), QStringLiteral("Clerk")}});
+    globalIni().writeString(QStringLiteral("Changes"), QStringLiteral("On"), QStringLiteral("1"));
+    form = std::make_unique<TfrmMainForm>();
+    EXPECT_TRUE(form->MenuItemByName(QStringLiteral("mnuChanges"))->isVisible());
+    QDir().mkpath(globalFolder() + QStringLiteral("Changes"));
+    testenv::writeFile(globalFolder() + QStringLiteral("Changes/trans.csv"),
+                       "Type,Field,Code\r\nNew Employee,,NEW\r\nField Updated,Pay,PAY\r\nField Deleted,Job Title,JOB\r\n");
+    const auto runOnce = [this](const std::function<void(TfrmCompare &)> &check) {
+        whenShown<TfrmCompare>([check](TfrmCompare &w) {
+            w.cmdRun->click();
+            check(w);
+            w.close();
+        });
+        run("mnuChanges");
+    };
+    // 1: everyone is new; the payroll file gets the translated lines.
+    dialogs->enqueue(out + QStringLiteral("changes.xlsx"));
+    dialogs->enqueue(out + QStringLiteral("payroll"));
+    runOnce([](TfrmCompare &w) {
+        EXPECT_EQ(w.grdTrans->rowCount(), 3);
+        ASSERT_EQ(w.grdChanges->rowCount(), 20);
+        EXPECT_EQ(cell(w.grdChanges, 0, 6), QStringLiteral("New Employee"));
+        EXPECT_EQ(w.pgcCompare->currentWidget(), w.tbsChanges);
+        w.cmdExcel->click();
+        w.cmdPayroll->click();
+    });
+    EXPECT_TRUE(QFile::exists(globalFolder() + QStringLiteral("Changes/0.csv")));
+    EXPECT_EQ(sheetRow(out + QStringLiteral("changes.xlsx"), 1).first(), QStringLiteral("Emp No"));
+    EXPECT_EQ(sheetRow(out + QStringLiteral("changes.xlsx"), 2).at(6), QStringLiteral("New Employee"));
+    EXPECT_EQ(testenv::readFile(out + QStringLiteral("payroll.txt")), QByteArray("296E1\tNEW\r\n296E1\tPAY100\r\n"));
+    EXPECT_TRUE(opened.contains(out + QStringLiteral("payroll.txt")));
+
+    // 2: a cleared job title and a new pay.
+    employee().execute(QStringLiteral("update master set JobTitle = null, NPay = 120"));
+    dialogs->enqueue(out + QStringLiteral("payroll2.txt"));
+    runOnce([](TfrmCompare &w) {
+        ASSERT_EQ(w.grdChanges->rowCount(), 2);
+        w.cmdPayroll->click();
+    });
+    EXPECT_EQ(testenv::readFile(out + QStringLiteral("payroll2.txt")), QByteArray("296E1\tJOBDELE\r\n296E1\tPAY120\r\n"));
+
+    // 3: compared with the first run chosen from the list: the same two changes.
+    runOnce([](TfrmCompare &) {});
+    EXPECT_TRUE(QFile::exists(globalFolder() + QStringLiteral("Changes/2.csv")));
+    whenShown<TfrmCompare>([](TfrmCompare &w) {
+        EXPECT_GE(w.cboList->count(), 1);
+        w.rbSelected->setChecked(true);
+        w.cmdRun->click();
+        EXPECT_EQ(w.grdChanges->rowCount(), 0); // the runs of this minute share one entry: the latest
+        w.close();
+    });
+    run("mnuChanges");
+    for (const auto &box : dialogs->boxes())
+        EXPECT_EQ(box.kind, QStringLiteral("save")) << box.text.toStdString();
+}
+
+TEST_P(AdminWindows, TurnoverGroupedByAFieldWithClassesPrintsAndExports)
+{
+    addLabel(9001, QStringLiteral("Department Name"), QStringLiteral("Department"));
+    addLabel(9002, QStringLiteral("No Such Field"), QStringLiteral("Nowhere"));
+    addEmployee(QStringLiteral("A1"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("Department"), QStringLiteral("Sales")},
+                                       {QStringLiteral("ABSClass"), QStringLiteral("A")}});
+    addEmployee(QStringLiteral("A2"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("DateOfLeaving"), day(2010, 4, 1)},
+                                       {QStringLiteral("Department"), QStringLiteral("Sales")}, {QStringLiteral("ABSClass"), QStringLiteral("A")}});
+    addEmployee(QStringLiteral("B1"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("Department"), QStringLiteral("Stores")},
+                                       {QStringLiteral("ABSClass"), QStringLiteral("B")}});
+    whenShown<TfrmTurnOver>([this](TfrmTurnOver &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Turnover Report"));
+        EXPECT_EQ(w.cboGroupBY1->count(), 2); // the empty entry and the field that exists
+        EXPECT_FALSE(w.chkCurrentClass->isVisibleTo(&w));
+        ASSERT_EQ(w.grdClass->rowCount(), 2);
+        w.cboGroupBY1->setCurrentIndex(1);
+        EXPECT_TRUE(w.chkCurrentClass->isVisibleTo(&w));
+        w.grdClass->item(1, 1)->setCheckState(Qt::Unchecked); // class B out
+        w.dtpStart->setDate(QDate(2010, 3, 15));
+        w.dtpEnd->setDate(QDate(2010, 5, 10));
+        w.cmdRun->click();
+        EXPECT_EQ(w.ClassRestriction(), QStringLiteral("\"A\""));
+        ASSERT_EQ(w.grdTurnover->rowCount(), 5);
+        EXPECT_EQ(cell(w.grdTurnover, 1, 3), QStringLiteral("1"));
+        EXPECT_EQ(cell(w.grdTurnover, 1, 5), QStringLiteral("50%"));
+        EXPECT_EQ(cell(w.grdTurnover, 3, 6), QStringLiteral("Sales Total"));
+        EXPECT_TRUE(w.grdTurnover->item(4, 0)->font().bold());
+        EXPECT_EQ(w.grdTurnover->horizontalHeaderItem(6)->text(), QStringLiteral("Department Name"));
+        ASSERT_EQ(w.grdEmp->rowCount(), 1);
+        EXPECT_EQ(cell(w.grdEmp, 0, 0), QStringLiteral("A2"));
+
+        whenShown<QDialog>([](QDialog &settings) {
+            EXPECT_EQ(settings.objectName(), QStringLiteral("dlgGridPrintSettings"));
+            settings.findChild<QComboBox *>(QStringLiteral("cboOrientation"))->setCurrentIndex(1);
+            settings.accept();
+        });
+        w.cmdSettings->click();
+        whenShown<QDialog>([](QDialog &preview) { preview.reject(); });
+        w.cmdPreviewL->click();
+        w.cmdPrint->click();
+        EXPECT_TRUE(printed());
+        whenShown<TfrmExcel>([this](TfrmExcel &excel) {
+            excel.edtFile->setText(out + QStringLiteral("turnover.xlsx"));
+            excel.cmdwrite->click();
+        });
+        w.cmdSaveToExcel->click();
+        w.cmdExit2->click();
+    });
+    run("mnuTurnover");
+    EXPECT_EQ(sheetRow(out + QStringLiteral("turnover.xlsx"), 2).at(6), QStringLiteral("Sales"));
+    EXPECT_TRUE(GridPrintSettings::Load(QStringLiteral("grdTurnover")).landscape);
+    EXPECT_FALSE(GridPrintSettings::Load(QStringLiteral("grdEmp")).landscape);
+    EXPECT_EQ(IniFile(QDir(paths::windowsDir()).filePath(QStringLiteral("dravolt.ini"))).readString(QStringLiteral("frmTurnOver"), QStringLiteral("filename")),
+              out + QStringLiteral("turnover.xlsx"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+}
+
+TEST_P(AdminWindows, IncrementsOverARange)
+{
+    testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),
+                                     {{QStringLiteral("GRADE"), QStringLiteral("G1")}, {QStringLiteral("Month5"), 12}, {QStringLiteral("Point6"), 300.0}});
+    const QDate today = QDate::currentDate();
+    for (const auto &[staff, due] : {std::pair{"E1", today.addDays(-3)}, std::pair{"E2", today.addDays(5)}, std::pair{"E3", today.addDays(60)}}) {
+        addEmployee(QString::fromLatin1(staff), {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("PointOnScale"), QStringLiteral("Point 5")},
+                                                 {QStringLiteral("NPay"), 280.0}, {QStringLiteral("DIncrementDate"), QDateTime(due, QTime(0, 0))}});
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                         {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("IKey"), 90000},
+                                          {QStringLiteral("NPay"), 280.0}, {QStringLiteral("PayBasis"), QStringLiteral("Hourly")}});
+    }
+    whenShown<TfrmWizInc>([today](TfrmWizInc &w) {
+        EXPECT_FALSE(w.pgcInc->isTabVisible(1));
+        w.dtpFrom->setDate(today.addDays(-10));
+        w.dtpTo->setDate(today.addDays(10));
+        w.cmdStart->click();
+        ASSERT_EQ(w.grdEmp->rowCount(), 2);
+        EXPECT_EQ(cell(w.grdEmp, 0, 4), QStringLiteral("5"));
+        EXPECT_EQ(cell(w.grdEmp, 0, 5), QStringLiteral("6"));
+        EXPECT_EQ(cell(w.grdEmp, 1, 7), today.addDays(5).addYears(1).toString(QStringLiteral("dd/MM/yyyy")));
+        w.cmdProceed->click();
+    });
+    run("MnuInc1");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Updated Pay Records"));
+    const ResultSet master = employee().select(QStringLiteral("select StaffNo, NPay, PointOnScale from master order by StaffNo"));
+    EXPECT_DOUBLE_EQ(master.rows[0][1].toDouble(), 300.0);
+    EXPECT_DOUBLE_EQ(master.rows[1][1].toDouble(), 280.0); // due in five days: the pay waits
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from PayHist where APoint = 'Point 6'")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select TimeHalf from PayHist where StaffNo = 'E1' and IKey <> 90000")).toDouble(), 450.0);
+}
+
+TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
+{
+    IniFile points(globalFolder() + QStringLiteral("Points.ini"));
+    points.writeString(QStringLiteral("Point"), QStringLiteral("Period1"), QStringLiteral("10"));
+    points.writeString(QStringLiteral("Point"), QStringLiteral("Total1"), QStringLiteral("2"));
+    points.writeString(QStringLiteral("Point"), QStringLiteral("default"), QStringLiteral("5"));
+    addLabel(9003, QStringLiteral("Section"), QStringLiteral("Division"));
+    addEmployee(QStringLiteral("E1"), {{QStringLiteral("Division"), QStringLiteral("North")}});
+    const QDate today = QDate::currentDate();
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("tEmpLat"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
+                                      {QStringLiteral("DDate"), QDateTime(today.addDays(-2), QTime(0, 0))}, {QStringLiteral("NMinutes"), 30.0},
+                                      {QStringLiteral("NPoints"), 1.0}, {QStringLiteral("DExpiry"), QDateTime(today.addDays(5), QTime(0, 0))}});
+    whenShown<TfrmLatePoints>([this](TfrmLatePoints &w) {
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(3)->text(), QStringLiteral("Section"));
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), QStringLiteral("Field2"));
+        w.cmdRun->click();
+        ASSERT_EQ(w.grdSummany->rowCount(), 1);
+        EXPECT_EQ(GridRowTexts(w.grdSummany, 0), (QStringList{QStringLiteral("E1"), QStringLiteral("FE1"), QStringLiteral("SE1"), QStringLiteral("North"),
+                                           QString(), QStringLiteral("1"), QStringLiteral("1")}));
+        w.cmdPrint->click();
+        EXPECT_TRUE(printed());
+        dialogs->enqueue(out + QStringLiteral("late.xlsx"));
+        w.cmdExcel->click();
+        // The settings: a step that is no number is refused and nothing is saved; then a
+        // second step is added and saved.
+        whenShown<TfrmPoints>([this](TfrmPoints &points) {
+            ASSERT_EQ(points.grdPoints->rowCount(), 2);
+            EXPECT_EQ(points.grdPoints->item(1, 0)->text(), QStringLiteral("Greater than 10"));
+            points.cmdAdd->click();
+            points.grdPoints->item(1, 0)->setText(QStringLiteral("soon"));
+            points.cmdOK->click();
+            EXPECT_TRUE(points.isVisible());
+            EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Mins must be above 0"));
+            points.grdPoints->item(1, 0)->setText(QStringLiteral("40"));
+            points.grdPoints->item(1, 1)->setText(QStringLiteral("4"));
+            points.cmdOK->click();
+        });
+        w.cmdHelp->click();
+        w.cmdGlobal->click();
+        w.cmdExit->click();
+    });
+    run("MnuLatePoints");
+    EXPECT_EQ(sheetRow(out + QStringLiteral("late.xlsx"), 2).first(), QStringLiteral("E1"));
+    EXPECT_EQ(IniFile(globalFolder() + QStringLiteral("Points.ini")).readString(QStringLiteral("Point"), QStringLiteral("Period2")), QStringLiteral("40"));
+    EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select NPoints from tEmpLat")).toDouble(), 4.0); // 30 minutes: the 40-minute step
+}
+
+TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
+{
+    addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
+    addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
+    whenShown<TfrmUsrStat>([](TfrmUsrStat &w) {
+        ASSERT_EQ(w.grdUsers->rowCount(), 3);
+        EXPECT_EQ(cell(w.grdUsers, 0, 0), QStringLiteral("ANN"));
+        w.grdUsers->item(0, 5)->setCheckState(Qt::Unchecked); // ANN
+        w.grdUsers->item(2, 5)->setCheckState(Qt::Unchecked); // tester, an administrator
+        w.close();                                            // refused: only Close leaves
+        EXPECT_TRUE(w.isVisible());
+        w.cmdClose->click();
+    });
+    run("mnuUSR");
+    const ResultSet after = central().select(QStringLiteral("select cUserCode, LALLOWLOGIN from USERS order by cUserCode"));
+    EXPECT_EQ(after.rows[0][1].toString(), QStringLiteral("False"));
+    EXPECT_EQ(after.rows[1][1].toString(), QStringLiteral("True"));
+    EXPECT_EQ(after.rows[2][1].toString(), QStringLiteral("TRUE"));
+
+    whenShown<TfrmLogIn>([](TfrmLogIn &w) {
+        ASSERT_EQ(w.grdUsers->rowCount(), 3);
+        w.grdUsers->item(0, 4)->setCheckState(Qt::Checked);   // ANN allowed again
+        w.grdUsers->item(2, 4)->setCheckState(Qt::Unchecked); // the administrator
+        w.cmdUpdate->click();
+        EXPECT_EQ(w.grdUsers->item(2, 4)->checkState(), Qt::Checked);
+        w.cmdExit->click();
+    });
+    run("mnuLogin");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Cannot prevent administrators from logging in."));
+    EXPECT_EQ(central().scalar(QStringLiteral("select LALLOWLOGIN from USERS where cUserCode = 'ANN'")).toString(), QStringLiteral("True"));
+
+    // Not an administrator: message 754 instead of the window.
+    central().execute(QStringLiteral("update USERS set lAdministrator = 'FALSE' where cUserCode = 'tester'"));
+    dialogs->clear();
+    run("mnuLogin");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes()[0].text.endsWith(MessageText(754)));
+}
+
+TEST_P(AdminWindows, AdvisorDocumentsOpenWithTheDesktop)
+{
+    const QString root = globalFolder() + QStringLiteral("ADVISORS/");
+    QDir().mkpath(root + QStringLiteral("Empty"));
+    testenv::writeFile(root + QStringLiteral("Guide.PDF"), "%PDF");
+    whenShown<TfrmHRAdv>([](TfrmHRAdv &w) {
+        ASSERT_EQ(w.tvwList->topLevelItemCount(), 2);
+        EXPECT_EQ(w.cmdOK->text(), QStringLiteral("OK"));
+        w.tvwList->setCurrentItem(w.tvwList->topLevelItem(1));
+        EXPECT_EQ(w.tvwList->currentItem()->text(0), QStringLiteral("Guide"));
+        w.cmdOK->click();
+        w.tvwList->setCurrentItem(w.tvwList->topLevelItem(0));
+        w.cmdOK->click();
+        w.cmdCancel->click();
+    });
+    QToolButton *legal = form->findChild<QToolButton *>(QStringLiteral("tbnLegal"));
+    ASSERT_NE(legal, nullptr);
+    legal->setEnabled(true);
+    form->RunToolButton(legal);
+    EXPECT_EQ(opened, QStringList{root + QStringLiteral("Guide.PDF")});
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes()[0].text.endsWith(MessageText(204)));
+}
+
+TEST_P(AdminWindows, PostNameBuilderWritesItsRows)
+{
+    addLabel(9004, QStringLiteral("First Names"), QStringLiteral("Forenames"));
+    addLabel(9005, QStringLiteral("Family Name"), QStringLiteral("Surname"));
+    whenShown<TfrmPostName>([](TfrmPostName &w) {
+        ASSERT_EQ(w.grdPostname->rowCount(), 1);
+        w.SetFieldCaption(0, QStringLiteral("First Names"));
+        w.grdPostname->item(0, 2)->setText(QStringLiteral(". "));
+        w.grdPostname->item(0, 3)->setCheckState(Qt::Checked);
+        w.cmdAdd->click();
+        w.cmdAdd->click();
+        w.SetFieldCaption(2, QStringLiteral("Family Name"));
+        w.cbxUse->setChecked(true);
+        w.cmdok->click();
+    });
+    run("mnuPostname");
+    const IniFile ini(globalFolder() + QStringLiteral("inifiles/postname.ini"));
+    EXPECT_EQ(ini.readString(QStringLiteral("use"), QStringLiteral("On")), QStringLiteral("1"));
+    EXPECT_EQ(ini.readString(QStringLiteral("field1"), QStringLiteral("fieldname")), QStringLiteral("Forenames"));
+    EXPECT_EQ(ini.readString(QStringLiteral("field1"), QStringLiteral("First")), QStringLiteral("Y"));
+    EXPECT_EQ(ini.readString(QStringLiteral("field2"), QStringLiteral("fieldname")), QStringLiteral("Surname"));
+    EXPECT_EQ(ini.readString(QStringLiteral("field2"), QStringLiteral("First")), QStringLiteral("N"));
+    whenShown<TfrmPostName>([](TfrmPostName &w) {
+        ASSERT_EQ(w.grdPostname->rowCount(), 2);
+        EXPECT_EQ(w.FieldCaptionAt(1), QStringLiteral("Family Name"));
+        w.cmdCancel->click();
+    });
+    run("mnuPostname");
+}
+
+TEST_P(AdminWindows, FileSyncOptionsSaveAndRunNow)
+{
+    IniFile global = globalIni();
+    global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("Options"), QStringLiteral("3"));
+    global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("Option1"), QStringLiteral("Service days"));
+    global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption2"), QStringLiteral("1"));
+    global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("Option3"), QStringLiteral("Ages"));
+    QStringList calls;
+    bool failRun = true;
+    automation::ScopedFactory sync(QStringLiteral("Vontrel.Vontrel"),
+                                   [&] { return AutomationHandle(std::make_shared<RecordingSync>(calls, failRun)); });
+    whenShown<TfrmStartUpOptions>([&](TfrmStartUpOptions &w) {
+        auto *first = w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption1"));
+        auto *third = w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption3"));
+        ASSERT_TRUE(first && third);
+        EXPECT_EQ(w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption2")), nullptr);
+        EXPECT_EQ(first->y(), 25);
+        EXPECT_EQ(third->y(), 75);
+        first->setChecked(true);
+        w.chkRunNow->setChecked(true);
+        w.cmdOK->click(); // the component fails: saved, closed down, the dialog stays
+        EXPECT_TRUE(w.isVisible());
+        failRun = false;
+        w.cmdOK->click();
+    });
+    run("mnuStartUpOptions");
+    EXPECT_EQ(calls.filter(QStringLiteral("CloseDatabase")).size(), 2);
+    EXPECT_TRUE(calls.contains(QStringLiteral("DBType=Employee")));
+    const IniFile after = globalIni();
+    EXPECT_EQ(after.readString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption1")), QStringLiteral("1"));
+    EXPECT_EQ(after.readString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption2")), QStringLiteral("1"));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes()[0].text.contains(QStringLiteral("the option failed")));
+}
+
+TEST_P(AdminWindows, LinkTableOverTwoDatabasesAndOneMissing)
+{
+    Database &list = site->newDatabase({QStringLiteral("DBList")});
+    site->registerAs(QStringLiteral("Tavren-DBlist"), list);
+    Database &one = site->newDatabase({QStringLiteral("Employee")});
+    Database &two = site->newDatabase({QStringLiteral("Employee")});
+    const QString oneAt = testsupport::TestSite::location(testsupport::TestSite::target(one));
+    const QString twoAt = testsupport::TestSite::location(testsupport::TestSite::target(two));
+    const auto listed = [&](const char *name, const QString &location, const char *type) {
+        testsupport::TestSite::insertRow(list, QStringLiteral("DBLIST"), {{QStringLiteral("Name"), QString::fromLatin1(name)},
+                                                                         {QStringLiteral("Location"), location},
+                                                                         {QStringLiteral("type"), QString::fromLatin1(type)}});
+    };
+    listed("DB1", oneAt, "Employee");
+    listed("Gone", oneAt + QStringLiteral("missing"), "employee");
+    listed("Reports", twoAt, "report");
+    listed("db2", twoAt, "EMPLOYEE");
+    for (const auto &[db, staff] : {std::pair{&one, "E1"}, std::pair{&one, "E2"}, std::pair{&two, "E2"}, std::pair{&two, "E3"}})
+        testsupport::TestSite::insertRow(*db, QStringLiteral("Master"), {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
+                                                                         {QStringLiteral("Surname"), QStringLiteral("O'Brien")},
+                                                                         {QStringLiteral("PostName"), QStringLiteral("Mr O'Brien")}});
+    const auto link = [&](const char *staff, const char *database) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("t_HRLnk"), {{QStringLiteral("STAFFNO"), QString::fromLatin1(staff)},
+                                                                              {QStringLiteral("aDatabase"), QString::fromLatin1(database)}});
+    };
+    link("E9", "OldDb"); // not listed: removed
+    link("e1", "db1");   // differs in case only: kept and refreshed
+    link("E5", "DB1");   // gone from DB1: removed
+    link("E7", "Gone");  // its database cannot be opened: kept
+    Database &prod = RequireSystemDatabase(QStringLiteral("Global-Prod"));
+    for (const char *staff : {"e1", "E9"}) { // the link keeps "e1" as stored; access rows match exactly
+        testsupport::TestSite::insertRow(prod, QStringLiteral("CONTROLLER_EMP_INFO"), {{QStringLiteral("STAFFNO"), QString::fromLatin1(staff)}});
+        testsupport::TestSite::insertRow(prod, QStringLiteral("fingerPrint"), {{QStringLiteral("staffno"), QString::fromLatin1(staff)}});
+    }
+    dialogs->enqueue(DialogService::Ok); // the box of the database that cannot be opened
+    dialogs->enqueue(out + QStringLiteral("notes"));
+    QString notes;
+    whenShown<TfrmLnkTbl>([&notes](TfrmLnkTbl &w) {
+        w.cbxRemove->setChecked(true);
+        w.cmdStart->click();
+        EXPECT_EQ(w.nbkLink->currentWidget(), w.pgNotes);
+        notes = w.memNotes->toPlainText();
+        w.cmdSave->click();
+        w.cmdCancelNotes->click();
+    });
+    run("mnuLink");
+    const ResultSet links = setup().select(QStringLiteral("select STAFFNO, aDatabase, AName from t_HRLnk order by STAFFNO"));
+    QStringList rows;
+    for (const QVariantList &r : links.rows)
+        rows << r.value(0).toString() + QLatin1Char('/') + r.value(1).toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("E2/db2"), QStringLiteral("E3/db2"), QStringLiteral("E7/Gone"), QStringLiteral("e1/DB1")}));
+    EXPECT_EQ(links.value(0, QStringLiteral("AName")).toString(), QStringLiteral("Mr O'Brien"));
+    EXPECT_TRUE(notes.contains(QStringLiteral("E2 - Mr O'Brien was moved from DB1 to db2"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("Unable to open Database Gone Location:")));
+    EXPECT_EQ(notes.count(QStringLiteral("Entry Deleted")), 2);
+    EXPECT_TRUE(notes.contains(QStringLiteral("Entry from Controller table deleted E9")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("Entry from fingerprint table deleted E9")));
+    EXPECT_EQ(prod.scalar(QStringLiteral("select count(*) from fingerPrint")).toInt(), 1);
+    EXPECT_EQ(prod.scalar(QStringLiteral("select count(*) from CONTROLLER_EMP_INFO")).toInt(), 1);
+    EXPECT_TRUE(testenv::readFile(out + QStringLiteral("notes.txt")).contains("Entry Deleted\r\n"));
+    int openErrors = 0;
+    for (const auto &box : dialogs->boxes())
+        openErrors += box.kind == QLatin1String("message") && box.text.contains(MessageText(644)) ? 1 : 0;
+    EXPECT_EQ(openErrors, 1);
+}
+
+TEST_P(AdminWindows, StartCheckUpdatesAScratchProgramFolderFromTheSharedFolder)
+{
+    const QString program = testenv::newDir(QStringLiteral("program")) + QLatin1Char('/');
+    paths::setProgramDir(program);
+    const QString shared = globalFolder() + QStringLiteral("update/");
+    QDir().mkpath(shared);
+    testenv::writeFile(shared + QStringLiteral("app.bin"), QByteArray(20560, 'x'));
+    IniFile control(shared + QStringLiteral("wuapp.inf"));
+    control.writeString(QStringLiteral("Update"), QStringLiteral("Date"), QStringLiteral("15/03/2026"));
+    control.writeString(QStringLiteral("file1"), QStringLiteral("URL"), shared + QStringLiteral("app.bin"));
+    control.writeString(QStringLiteral("file1"), QStringLiteral("localfile"), QStringLiteral("{Kestrum}app.bin"));
+    testsupport::TestSite::reraru().writeString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate"), QStringLiteral("01/01/2026"));
+    bool shown = false;
+    whenShown<TfrmAutoUp>([&shown](TfrmAutoUp &w) {
+        shown = true;
+        EXPECT_TRUE(w.AutoRun);
+        EXPECT_FALSE(w.pgcUpdate->isTabVisible(w.pgcUpdate->indexOf(w.tbsSettings)));
+    });
+    form->CheckWebUpdateReminder(); // runs by itself after half a second and closes
+    paths::setProgramDir({});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(testenv::readFile(program + QStringLiteral("app.bin")).size(), 20560);
+    EXPECT_EQ(testsupport::TestSite::reraru().readString(QStringLiteral("WebLocation"), QStringLiteral("lastUpdate")), QStringLiteral("15/03/2026"));
+    EXPECT_EQ(IniFile(shared + QStringLiteral("wuapp.inf")).readString(QStringLiteral("file1"), QStringLiteral("URL")), shared + QStringLiteral("app.bin"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+
+    // Dates now equal: the start check opens nothing.
+    shown = false;
+    form->CheckWebUpdateReminder();
+    EXPECT_FALSE(shown);
+}
+
+TEST_P(AdminWindows, AFailedCopyToTheSharedFolderIsReportedAndTheRunGoesOn)
+{
+    const QString program = testenv::newDir(QStringLiteral("program")) + QLatin1Char('/');
+    const QString source = testenv::newDir(QStringLiteral("source")) + QLatin1Char('/');
+    paths::setProgramDir(program);
+    testenv::writeFile(source + QStringLiteral("a.bin"), "a");
+    testenv::writeFile(source + QStringLiteral("b.bin"), "b");
+    IniFile control(source + QStringLiteral("wuapp.inf"));
+    control.writeString(QStringLiteral("Update"), QStringLiteral("Date"), QStringLiteral("15/03/2026"));
+    control.writeString(QStringLiteral("file1"), QStringLiteral("URL"), source + QStringLiteral("a.bin"));
+    control.writeString(QStringLiteral("file2"), QStringLiteral("URL"), source + QStringLiteral("b.bin"));
+    QDir().mkpath(globalFolder() + QStringLiteral("update/a.bin")); // a folder in the way of the copy
+    TfrmAutoUp w;
+    w.edtGlobal->setText(source + QStringLiteral("wuapp.inf"));
+    w.cbxUpdate->setChecked(true);
+    w.show();
+    w.cmdUpdateClick();
+    paths::setProgramDir({});
+    EXPECT_EQ(testenv::readFile(program + QStringLiteral("b.bin")), QByteArray("b"));
+    EXPECT_EQ(testenv::readFile(globalFolder() + QStringLiteral("update/b.bin")), QByteArray("b"));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes()[0].text.startsWith(QStringLiteral("a.bin could not be copied"))) << dialogs->boxes()[0].text.toStdString();
+    EXPECT_EQ(w.pbfiles->value(), 2);
+
+    // Nothing newer: said so.
+    dialogs->clear();
+    w.cmdUpdateClick();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("No New Updates Found"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AdminWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

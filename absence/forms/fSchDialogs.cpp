@@ -1,5 +1,6 @@
 #include "fSchDialogs.h"
 
+#include "Common.h"
 #include "Database.h"
 #include "GanttChart.h"
 #include "WidgetFactory.h"

@@ -1,5 +1,6 @@
 #include "fScheduler.h"
 
+#include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"

@@ -5,6 +5,7 @@
 #include "forms/uAbsencePlanners.h"
 #include "uScheduler.h"
 
+#include "Common.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "Field.h"

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDrag>
 #include <QFile>
@@ -537,10 +538,59 @@ void TfrmHolEntry::cmdViewClick()
     BuildGrid();
 }
 
+// The planner's own filter dialog, used until the shared one is registered: a text field of
+// the employee records (by its caption) and the value it must equal.
+int TfrmHolEntry::runOwnFilterDialog(holentry::Settings &settings)
+{
+    QList<QPair<QString, QString>> fields; // caption, field name
+    if (dmGlobal && dmGlobal->dbsGlobalHR.connected()) {
+        const ResultSet rs = dmGlobal->dbsGlobalHR.select(
+            QStringLiteral("select CAPTION, FIELDNAME from LABEL where upper(TABLENAME) = 'MASTER' and upper(ATYPE) = 'A' "
+                           "order by CAPTION"));
+        for (const QVariantList &r : rs.rows)
+            if (!r.value(0).toString().trimmed().isEmpty() && !r.value(1).toString().trimmed().isEmpty())
+                fields.append({r.value(0).toString().trimmed(), r.value(1).toString().trimmed()});
+    }
+    if (fields.isEmpty())
+        for (const char *f : {"Division", "Department", "JobTitle", "Location", "Surname"})
+            fields.append({QLatin1String(f), QLatin1String(f)});
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmFilter"));
+    dialog.setWindowTitle(QStringLiteral("Filter"));
+    auto *grid = new QGridLayout(&dialog);
+    auto *field = new QComboBox(&dialog);
+    field->setObjectName(QStringLiteral("cboField"));
+    for (const auto &[caption, name] : fields)
+        field->addItem(caption, name);
+    field->setCurrentIndex(std::max(0, field->findData(settings.field)));
+    auto *value = widgets::lineEdit(&dialog, "edtValue", settings.value);
+    grid->addWidget(widgets::label(&dialog, "lblField", QStringLiteral("Field")), 0, 0);
+    grid->addWidget(field, 0, 1);
+    grid->addWidget(widgets::label(&dialog, "lblValue", QStringLiteral("Value")), 1, 0);
+    grid->addWidget(value, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    QPushButton *ok = widgets::pushButton(&dialog, "cmdOK", QStringLiteral("OK"));
+    QPushButton *cancel = widgets::pushButton(&dialog, "cmdCancel", QStringLiteral("Cancel"));
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(1); });
+    connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(2); });
+    dialog.setMinimumWidth(360);
+    if (RunDialog()(dialog) != 1 || value->text().trimmed().isEmpty())
+        return 2;
+    settings.field = field->currentData().toString();
+    settings.caption = field->currentText();
+    settings.value = value->text().trimmed();
+    return 1;
+}
+
 void TfrmHolEntry::cmdFilterClick()
 {
     holentry::Settings chosen = Filter;
-    const int result = FilterDialog() ? FilterDialog()(chosen) : 2;
+    const int result = FilterDialog() ? FilterDialog()(chosen) : runOwnFilterDialog(chosen);
     if (result == 1) {
         Filter.field = chosen.field;
         Filter.value = chosen.value;

@@ -193,6 +193,7 @@ protected:
 
 private:
     void repaintEmployee(const QString &staffNo);
+    int runOwnFilterDialog(holentry::Settings &settings);
     int runAbsenceDialog(HolEntryAbsenceRequest &request);
 };
 

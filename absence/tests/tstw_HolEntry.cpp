@@ -13,14 +13,19 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
+#include "forms/fMainForm.h"
 #include "forms/uSharedForms.h"
+#include "Field.h"
+#include "Query.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -274,6 +279,21 @@ TEST_P(HolEntryTest, TheFilterMatchesWholeValuesAndIsKept)
     EXPECT_EQ(f.model->employeeCount(), 3);
     EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("HolEntryFilter"), QStringLiteral("Field")), QString());
 
+    // Without the shared filter dialog the planner asks with its own.
+    TfrmHolEntry::FilterDialog() = nullptr;
+    TfrmHolEntry::RunDialog() = [](QDialog &d) {
+        auto *field = d.findChild<QComboBox *>(QStringLiteral("cboField"));
+        auto *value = d.findChild<QLineEdit *>(QStringLiteral("edtValue"));
+        if (!field || !value)
+            return 0;
+        field->setCurrentIndex(field->findData(QStringLiteral("Division")));
+        value->setText(QStringLiteral("anne"));
+        return 1;
+    };
+    f.cmdFilterClick();
+    ASSERT_EQ(f.model->employeeCount(), 1);
+    EXPECT_EQ(f.model->employee(0).staffNo, QStringLiteral("E3"));
+
     // "View" keeps the period within 365 days.
     f.dtpEnd->setDate(QDate(2027, 4, 5));
     f.cmdViewClick();
@@ -371,6 +391,37 @@ TEST_P(HolEntryTest, ColoursPrintAndHtmlWithItsLegend)
     QFile pdf(printer.outputFileName());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(4) == "%PDF");
+}
+
+// The main window's "New Absence Entry" opens the planner with the user's rights on Absence
+// and returns the employee list to its employee afterwards.
+TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
+{
+    site->centralDatabase().execute(
+        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    site->centralDatabase().execute(
+        QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'Absence', 'Full')"));
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsencePlanners();
+    auto window = std::make_unique<TfrmMainForm>();
+    window->SecurityCode = QStringLiteral("CLERK");
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2"));
+    QString rights;
+    int employees = 0;
+    TfrmHolEntry::RunDialog() = [&](QDialog &d) {
+        if (auto *planner = qobject_cast<TfrmHolEntry *>(&d)) {
+            rights = planner->UserRights;
+            employees = planner->model->employeeCount();
+            planner->DropCategory(planner->model->index(0, 3), QStringLiteral("Sick")); // moves the list to E1
+        }
+        return 1;
+    };
+    window->mnuNewAbsencesClick();
+    EXPECT_EQ(rights, QStringLiteral("Full"));
+    EXPECT_EQ(employees, 3);
+    EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
+    window.reset();
+    TfrmMainForm::ClearRegistrations();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HolEntryTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -205,6 +205,12 @@ QVariant THolEntryModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         case Qt::BackgroundRole:
             return weekend ? QVariant(m_weekend) : QVariant();
+        case Qt::FontRole: {
+            // The day names fit the narrow day columns.
+            QFont small;
+            small.setPointSizeF(small.pointSizeF() * 0.7);
+            return small;
+        }
         case DateRole:
             return day;
         default:
@@ -247,8 +253,9 @@ QVariant THolEntryModel::headerData(int section, Qt::Orientation orientation, in
     }
     if (role == Qt::BackgroundRole && orientation == Qt::Horizontal && m_start.addDays(section).dayOfWeek() >= 6)
         return m_weekend;
-    if (role == Qt::TextAlignmentRole && orientation == Qt::Vertical)
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole)
+        // Day numbers sit below the month headings.
+        return orientation == Qt::Vertical ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignHCenter | Qt::AlignBottom);
     return {};
 }
 

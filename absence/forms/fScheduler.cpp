@@ -168,6 +168,8 @@ void TfrmScheduler::FormShow()
     dtpStart->setDate(start);
     dtpEnd->setDate(end.addDays(1));
     ApplyPeriod();
+    // The current employee's row alone until "Group".
+    schHoliday->setDisplayMode(GanttChart::RowsWithBars);
     FullLoad();
     SetButtons();
     setWindowState(windowState() | Qt::WindowMaximized);

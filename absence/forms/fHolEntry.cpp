@@ -1117,6 +1117,12 @@ TfrmAssignColours::TfrmAssignColours(const QString &header, const QList<QPair<QS
     layout->addWidget(grdItems, 1);
     auto *buttons = new QHBoxLayout;
     cmdSelect = widgets::pushButton(this, "cmdSelect", QStringLiteral("Select Colour"));
+    // The selected item's colour (the selection hides it in the list).
+    shpColour = widgets::label(this, "shpColour", QString());
+    shpColour->setFixedSize(32, 20);
+    shpColour->setFrameShape(QFrame::Box);
+    shpColour->setAutoFillBackground(true);
+    buttons->addWidget(shpColour);
     cmdExit = widgets::pushButton(this, "cmdExit", QStringLiteral("Exit"));
     cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
     buttons->addWidget(cmdSelect);
@@ -1134,8 +1140,10 @@ TfrmAssignColours::TfrmAssignColours(const QString &header, const QList<QPair<QS
         if (c.isValid())
             chooseColour(c);
     });
+    connect(grdItems, &QTableWidget::currentCellChanged, this, [this] { showSelected(); });
     if (!items.isEmpty())
         grdItems->setCurrentCell(0, 0);
+    showSelected();
     resize(300, 400);
     if (GetLanguageOn())
         TranslateFormOrReport(this, LanguageCode);
@@ -1148,4 +1156,13 @@ void TfrmAssignColours::chooseColour(const QColor &colour)
         return;
     Items[r].second = colour;
     grdItems->item(r, 0)->setBackground(colour);
+    showSelected();
+}
+
+void TfrmAssignColours::showSelected()
+{
+    const int r = grdItems->currentRow();
+    QPalette p = shpColour->palette();
+    p.setColor(QPalette::Window, r >= 0 && r < Items.size() ? Items[r].second : palette().color(QPalette::Window));
+    shpColour->setPalette(p);
 }

@@ -242,9 +242,11 @@ public:
 
     QTableWidget *grdItems;
     QPushButton *cmdSelect;
+    QLabel *shpColour;
     QPushButton *cmdExit;
     QPushButton *cmdCancel;
 
     QList<QPair<QString, QColor>> Items;
     void chooseColour(const QColor &colour);
+    void showSelected();
 };

@@ -360,6 +360,7 @@ TEST_P(HolEntryTest, ColoursPrintAndHtmlWithItsLegend)
             return 0;
         colours->grdItems->setCurrentCell(0, 0);
         colours->chooseColour(QColor(0x12, 0x34, 0x56));
+        EXPECT_EQ(colours->shpColour->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
         return 1;
     };
     f.cmdColoursClick();

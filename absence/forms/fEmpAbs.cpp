@@ -564,9 +564,18 @@ void TfrmEmpAbs::notAvailable(const QString &caption)
                          + QStringLiteral("\" is not available in this version of Kestrum."));
 }
 
+std::function<void(TfrmEmpAbs &)> &TfrmEmpAbs::ScheduleOpener()
+{
+    static std::function<void(TfrmEmpAbs &)> opener;
+    return opener;
+}
+
 void TfrmEmpAbs::cmdSchedClick()
 {
-    notAvailable(QStringLiteral("Schedule"));
+    if (ScheduleOpener())
+        ScheduleOpener()(*this);
+    else
+        notAvailable(QStringLiteral("Schedule"));
 }
 
 void TfrmEmpAbs::cmdGlbCalcClick()

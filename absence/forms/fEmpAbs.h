@@ -3,6 +3,7 @@
 #include "forms/fBaseHR.h"
 #include "uEmpAbs.h"
 
+#include <functional>
 #include <memory>
 
 class DataSource;
@@ -101,6 +102,8 @@ public:
     void edtCategoryExit();
     void edtCostExit();
     void cmdSchedClick();
+    // What "Schedule" opens (set by the planners' registration); unset, it is not available.
+    static std::function<void(TfrmEmpAbs &)> &ScheduleOpener();
     void cmdGlbCalcClick();
     void chkAnnualLeaveClick();
 

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class GanttChart;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+// The dialogs of the planner charts (absences and training): the employee filter, the
+// category choice and the chart's colours.
+
+// "Employee Filter": division, department, job title and group, each "<All>" or a value of
+// the employee database.
+class TfrmSchFlt : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmSchFlt(QWidget *parent = nullptr);
+
+    QString Group = QStringLiteral("<All>");
+    QString Division = QStringLiteral("<All>");
+    QString Department = QStringLiteral("<All>");
+    QString JobTitle = QStringLiteral("<All>");
+    QString Extra; // handed in and back unchanged
+
+    QComboBox *cboDivision;
+    QComboBox *cboDepartment;
+    QComboBox *cboJobTitle;
+    QComboBox *cboGroup;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+
+    void FormShow();
+    void cmdOKClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+// "Select Categories": the opener fills and reads cklCategories (checkable lines).
+class TfrmSchCflt : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmSchCflt(QWidget *parent = nullptr);
+
+    QListWidget *cklCategories;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+
+    void SelectAll(bool ticked);
+    void setCategories(const QStringList &all, const QStringList &ticked);
+    QStringList tickedCategories() const;
+};
+
+// One line of the bar list: the bar type's key, text and fill colours.
+struct TBarDef
+{
+    QString key;
+    QColor text;
+    QColor fill;
+};
+
+// "Absence Schedule - Format Colours": edits the chart's colours and each bar type's fill
+// and text colour; only "Apply" changes the chart.
+class TfrmSchClrs : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmSchClrs(GanttChart *chart, QWidget *parent = nullptr);
+
+    // The colour chooser (a test replaces it); an invalid colour means cancelled.
+    static std::function<QColor(const QColor &initial, QWidget *parent)> &ChooseColour();
+
+    enum Swatch { ChartBackground, AxisBackground, AxisText, LegendColor, MonthNumber, SwatchCount };
+
+    GanttChart *Chart;
+    QLabel *swatches[SwatchCount];
+    QToolButton *swatchButtons[SwatchCount];
+    QGroupBox *grpBars;
+    QListWidget *lbxBars;
+    QLabel *shpBar;
+    QLabel *lblBarColour;
+    QPushButton *cmdBarColour;
+    QPushButton *cmdFontColour;
+    QPushButton *cmdApply;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QList<TBarDef> Bars;
+
+    QColor swatchColour(int swatch) const { return m_colours[swatch]; }
+    void setSwatchColour(int swatch, const QColor &colour);
+    void setBarFill(const QColor &colour);
+    void setBarText(const QColor &colour);
+    void cmdApplyClick();
+
+private:
+    void showSelectedBar();
+    QColor m_colours[SwatchCount];
+};

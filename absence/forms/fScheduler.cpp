@@ -1,0 +1,383 @@
+#include "fScheduler.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "GanttChart.h"
+#include "Query.h"
+#include "WidgetFactory.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "fSchDialogs.h"
+#include "forms/fBaseBlk.h"
+#include "forms/fTranslate.h"
+#include "logfile.h"
+#include "uEmpAbs.h"
+#include "uLeave.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+std::function<int(QDialog &)> &TfrmScheduler::RunDialog()
+{
+    static std::function<int(QDialog &)> run = [](QDialog &dialog) { return dialog.exec(); };
+    return run;
+}
+
+TfrmScheduler::TfrmScheduler(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmScheduler"));
+    setWindowTitle(QStringLiteral("Scheduler"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    auto *layout = new QVBoxLayout(this);
+    tlbMain = widgets::make<QToolBar>(this, "tlbMain");
+    tlbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto action = [this](const QString &caption, QStyle::StandardPixmap icon, void (TfrmScheduler::*slot)()) {
+        QAction *a = tlbMain->addAction(style()->standardIcon(icon), caption);
+        connect(a, &QAction::triggered, this, [this, slot] { TfrmBaseBlank::runCommand([this, slot] { (this->*slot)(); }); });
+        return a;
+    };
+    actGroup = action(QStringLiteral("Group"), QStyle::SP_FileDialogDetailedView, &TfrmScheduler::actGroupClick);
+    actView = action(QStringLiteral("View"), QStyle::SP_FileDialogListView, &TfrmScheduler::actViewClick);
+    actFilterEmployees = action(QStringLiteral("Filter Employees"), QStyle::SP_FileDialogContentsView,
+                                &TfrmScheduler::actFilterEmployeesClick);
+    actFilterCategories = action(QStringLiteral("Filter Categories"), QStyle::SP_FileDialogInfoView,
+                                 &TfrmScheduler::actFilterCategoriesClick);
+    actColours = action(QStringLiteral("Colours"), QStyle::SP_DesktopIcon, &TfrmScheduler::actColoursClick);
+    actPrint = action(QStringLiteral("Print Chart"), QStyle::SP_DialogSaveButton, &TfrmScheduler::actPrintClick);
+    tlbMain->addSeparator();
+    actClose = tlbMain->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close Scheduler"));
+    connect(actClose, &QAction::triggered, this, &QWidget::close);
+    // Unlocking is not offered: the bar types stay locked.
+    btnUnlock = widgets::pushButton(this, "btnUnlock", QStringLiteral("Unlock"));
+    btnUnlock->hide();
+    layout->addWidget(tlbMain);
+
+    auto *top = new QHBoxLayout;
+    dtpStart = widgets::make<QDateEdit>(this, "dtpStart");
+    dtpEnd = widgets::make<QDateEdit>(this, "dtpEnd");
+    for (QDateEdit *d : {dtpStart, dtpEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    cmdApply = widgets::pushButton(this, "cmdApply", QStringLiteral("Apply"));
+    connect(cmdApply, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { ApplyPeriod(); }); });
+    top->addWidget(widgets::label(this, "lblFrom", QStringLiteral("From")));
+    top->addWidget(dtpStart);
+    top->addWidget(widgets::label(this, "lblTo", QStringLiteral("To")));
+    top->addWidget(dtpEnd);
+    top->addWidget(cmdApply);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    schHoliday = widgets::make<GanttChart>(this, "schHoliday");
+    layout->addWidget(schHoliday, 1);
+    connect(schHoliday, &GanttChart::barChanged, this, [this](int bar) { TfrmBaseBlank::runCommand([this, bar] { BarChanged(bar); }); });
+
+    if (dmEmpHst && dmEmpDts && dmEmpCom && dmEmpCom->dbsEmp && dmEmpCom->zqLogFile)
+        m_rules = std::make_unique<TEmpAbsRules>(dmEmpHst->qryEmpAbs, dmEmpHst->QryEmpAbsD, dmEmpDts->qryEmpDts, *dmEmpCom->dbsEmp,
+                                                 *dmEmpCom->zqLogFile);
+    ApplyChartColours();
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
+    resize(1000, 700);
+}
+
+TfrmScheduler::~TfrmScheduler() = default;
+
+QString TfrmScheduler::currentStaffNo() const
+{
+    if (!dmEmpDts || !dmEmpDts->qryEmpDts.active() || dmEmpDts->qryEmpDts.isEmpty())
+        return QString();
+    return dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString();
+}
+
+void TfrmScheduler::ApplyChartColours()
+{
+    const scheduler::ChartColours c = scheduler::ReadChartColours();
+    using scheduler::ColourFromBgr;
+    schHoliday->setRedraw(false);
+    // Nothing stored yet (all black) keeps the chart's own look.
+    if (c.chartBack || c.axisBack || c.axisText || c.legendBack || c.monthNumber) {
+        schHoliday->setChartBackColor(ColourFromBgr(c.chartBack));
+        schHoliday->setAxisBackColor(0, ColourFromBgr(c.axisBack));
+        schHoliday->setAxisBackColor(1, ColourFromBgr(c.axisBack));
+        schHoliday->setAxisTextColor(0, ColourFromBgr(c.axisText));
+        schHoliday->setAxisTextColor(1, ColourFromBgr(c.axisText));
+        schHoliday->setAxisText2Color(0, ColourFromBgr(c.axisText));
+        schHoliday->setAxisText2Color(1, ColourFromBgr(c.axisText));
+        schHoliday->setLegendBackColor(ColourFromBgr(c.legendBack));
+        schHoliday->setMonthNumColor(ColourFromBgr(c.monthNumber));
+    }
+    m_nonWork = c.nonWork;
+    schHoliday->setRedraw(true);
+}
+
+void TfrmScheduler::SaveChartColours()
+{
+    using scheduler::ColourToBgr;
+    scheduler::WriteChartColours({ColourToBgr(schHoliday->chartBackColor()), ColourToBgr(schHoliday->axisBackColor(0)),
+                                  ColourToBgr(schHoliday->axisTextColor(0)), ColourToBgr(schHoliday->legendBackColor()),
+                                  ColourToBgr(schHoliday->monthNumColor()), m_nonWork});
+}
+
+void TfrmScheduler::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    TfrmBaseBlank::runCommand([this] { FormShow(); });
+}
+
+void TfrmScheduler::closeEvent(QCloseEvent *event)
+{
+    SaveChartColours();
+    QDialog::closeEvent(event);
+}
+
+void TfrmScheduler::FormShow()
+{
+    QDate start, end;
+    try {
+        start = LeaveYearStartDate();
+        end = LeaveYearEndDate();
+    } catch (const std::exception &) {
+    }
+    if (!start.isValid() || !end.isValid()) {
+        start = QDate::currentDate().addDays(-30);
+        end = start.addDays(365);
+    }
+    if (!LeaveYearEnd.isValid())
+        LeaveYearEnd = end;
+    dtpStart->setDate(start);
+    dtpEnd->setDate(end.addDays(1));
+    ApplyPeriod();
+    // The current employee's row alone until "Group".
+    schHoliday->setDisplayMode(GanttChart::RowsWithBars);
+    FullLoad();
+    SetButtons();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmScheduler::ApplyPeriod()
+{
+    if (dtpEnd->date() < dtpStart->date()) {
+        dialogs::showMessage(QStringLiteral("The end of the period must not lie before its start."));
+        dtpEnd->setDate(dtpStart->date());
+    }
+    schHoliday->setTimeScale(dtpStart->date(), dtpEnd->date(), dtpStart->date());
+}
+
+void TfrmScheduler::FullLoad()
+{
+    schHoliday->setRedraw(false);
+    LoadRows();
+    if (dmEmpCom && dmEmpCom->dbsEmp)
+        AllCategories = scheduler::AllCategories(*dmEmpCom->dbsEmp);
+    SelectedCategories = AllCategories;
+    ApplyChartColours();
+    schHoliday->setRedraw(false);
+    LoadBars(EmployeeMode == 1);
+    LockChart(true);
+    SetButtons();
+    schHoliday->setRedraw(true);
+}
+
+void TfrmScheduler::LoadRows()
+{
+    schHoliday->clearRows();
+    if (!dmEmpCom || !dmEmpCom->dbsEmp)
+        return;
+    scheduler::Statement base{QStringLiteral("Select * from Master"), {}};
+    if (dmEmpDts) {
+        const EmployeeFilter filter = dmEmpDts->BuildEmployeeFilter(base.sql, GetUserSecurityCode());
+        if (filter.ok)
+            base = {filter.sql, filter.values};
+    }
+    scheduler::Statement s = scheduler::RowsStatement(base, Filters);
+    s.sql += QStringLiteral(" order by Master.StaffNo");
+    const ResultSet rs = dmEmpCom->dbsEmp->select(s.sql, s.values);
+    const int staff = rs.columnIndex(QStringLiteral("StaffNo"));
+    const int post = rs.columnIndex(QStringLiteral("PostName"));
+    const int fore = rs.columnIndex(QStringLiteral("Forenames"));
+    const int sur = rs.columnIndex(QStringLiteral("Surname"));
+    for (const QVariantList &r : rs.rows) {
+        QString caption = post >= 0 ? r.value(post).toString().trimmed() : QString();
+        if (caption.isEmpty())
+            caption = (r.value(fore).toString().trimmed() + QLatin1Char(' ') + r.value(sur).toString().trimmed()).trimmed();
+        schHoliday->addRow(caption, r.value(staff).toString());
+    }
+}
+
+void TfrmScheduler::LoadBars(bool allEmployees)
+{
+    const bool noTypes = schHoliday->barTypeCount() == 0;
+    schHoliday->setRedraw(false);
+    schHoliday->clearBars();
+    if (!dmEmpCom || !dmEmpCom->dbsEmp) {
+        schHoliday->setRedraw(true);
+        return;
+    }
+    const scheduler::Statement s = scheduler::BarsStatement(allEmployees, currentStaffNo(), Filters, Restricted, SelectedCategories);
+    const ResultSet rs = dmEmpCom->dbsEmp->select(s.sql, s.values);
+    const int category = rs.columnIndex(QStringLiteral("ACategory"));
+    const int staff = rs.columnIndex(QStringLiteral("Staffno"));
+    const int start = rs.columnIndex(QStringLiteral("StartDate"));
+    const int end = rs.columnIndex(QStringLiteral("EndDate"));
+    const int reason = rs.columnIndex(QStringLiteral("AReason"));
+    const int key = rs.columnIndex(QStringLiteral("IKey"));
+    for (int j = 0; j < rs.rows.size(); ++j) {
+        const QVariantList &r = rs.rows[j];
+        const QString cat = r.value(category).toString();
+        if (noTypes && schHoliday->barTypeForKey(cat) < 0)
+            schHoliday->addBarType({cat, cat, scheduler::PaletteColour(j), Qt::black, GanttChart::EditLocked});
+        GanttChart::Bar bar;
+        bar.row = schHoliday->rowForKey(r.value(staff).toString());
+        bar.start = r.value(start).toDateTime().date();
+        // The chart draws up to the day after the last day.
+        bar.end = r.value(end).toDateTime().date().addDays(1);
+        bar.type = schHoliday->barTypeForKey(cat);
+        bar.caption = r.value(reason).toString();
+        bar.key1 = r.value(staff).toString();
+        bar.key2 = r.value(key).toString();
+        schHoliday->addBar(bar);
+    }
+    if (Locked)
+        LockChart(true);
+    schHoliday->setRedraw(true);
+}
+
+void TfrmScheduler::LockChart(bool locked)
+{
+    Locked = locked;
+    for (int i = 0; i < schHoliday->barTypeCount(); ++i)
+        schHoliday->setBarTypeEditMode(i, locked ? GanttChart::EditLocked : GanttChart::EditMoveStretch);
+}
+
+void TfrmScheduler::SetButtons()
+{
+    if (EmployeeMode == 0) {
+        actGroup->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        actGroup->setToolTip(MessageText(569));
+        actView->setEnabled(true);
+        actFilterEmployees->setEnabled(false);
+    } else {
+        actGroup->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+        actGroup->setToolTip(MessageText(568));
+        actView->setEnabled(false);
+        actFilterEmployees->setEnabled(true);
+    }
+}
+
+void TfrmScheduler::actGroupClick()
+{
+    if (EmployeeMode == 0) {
+        schHoliday->setDisplayMode(GanttChart::AllRows);
+        LoadBars(true);
+        EmployeeMode = 1;
+    } else {
+        schHoliday->setDisplayMode(GanttChart::RowsWithBars);
+        LoadBars(false);
+        EmployeeMode = 0;
+    }
+    SetButtons();
+}
+
+void TfrmScheduler::actViewClick()
+{
+    if (schHoliday->displayMode() == GanttChart::BarPerLine) {
+        schHoliday->setDisplayMode(GanttChart::RowsWithBars);
+        actView->setToolTip(MessageText(567));
+    } else {
+        schHoliday->setDisplayMode(GanttChart::BarPerLine);
+        actView->setToolTip(MessageText(566));
+    }
+    LoadBars(false);
+}
+
+void TfrmScheduler::actFilterEmployeesClick()
+{
+    TfrmSchFlt dialog(this);
+    dialog.Group = Filters.group;
+    dialog.Division = Filters.division;
+    dialog.Department = Filters.department;
+    dialog.JobTitle = Filters.jobTitle;
+    dialog.Extra = Filters.extra;
+    if (RunDialog()(dialog) != 1)
+        return;
+    Filters.group = dialog.Group;
+    Filters.division = dialog.Division;
+    Filters.department = dialog.Department;
+    Filters.jobTitle = dialog.JobTitle;
+    Filters.extra = dialog.Extra;
+    schHoliday->setRedraw(false);
+    LoadRows();
+    LoadBars(true);
+}
+
+void TfrmScheduler::actColoursClick()
+{
+    TfrmSchClrs dialog(schHoliday, this);
+    RunDialog()(dialog);
+}
+
+void TfrmScheduler::actFilterCategoriesClick()
+{
+    TfrmSchCflt dialog(this);
+    dialog.setCategories(AllCategories, SelectedCategories);
+    if (RunDialog()(dialog) == 1)
+        SelectedCategories = dialog.tickedCategories();
+    Restricted = true;
+    LoadBars(EmployeeMode == 1);
+}
+
+void TfrmScheduler::actPrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (RunDialog()(dialog) != QDialog::Accepted)
+        return;
+    schHoliday->print(printer);
+}
+
+void TfrmScheduler::BarChanged(int bar)
+{
+    if (!m_rules || bar < 0 || bar >= schHoliday->barCount())
+        return;
+    const GanttChart::Bar &b = schHoliday->bar(bar);
+    const QString current = currentStaffNo();
+    const scheduler::MoveResult result =
+        scheduler::MoveAbsence(*m_rules, dmEmpHst->qryEmpAbs, dmEmpDts->qryEmpDts, *dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile,
+                               {b.key1, b.key2.toInt(), b.start, b.end}, LeaveYearEnd, HoursPerDay, UnitText);
+    if (!current.isEmpty() && current != b.key1) {
+        // Back to the employee the chart was opened on.
+        dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), current);
+        dmEmpHst->qryEmpAbs.close();
+        dmEmpHst->qryEmpAbs.paramByName(QStringLiteral("EmpNo")).setAsString(current);
+        dmEmpHst->qryEmpAbs.open();
+    }
+    if (!result.found) {
+        // The absence is gone: the chart shows what is stored.
+        LoadBars(EmployeeMode == 1);
+        return;
+    }
+    if (result.cut)
+        schHoliday->setBarDates(bar, b.start, result.end.addDays(1));
+}

@@ -1,0 +1,50 @@
+#include "uAbsencePlanners.h"
+
+#include "DBEdit.h"
+#include "fEmpAbs.h"
+#include "fScheduler.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "Aliases.h"
+#include "Field.h"
+#include "Query.h"
+#include "d_EmpDts.h"
+#include "fHolEntry.h"
+#include "forms/fMainForm.h"
+#include "uConnections.h"
+#include "uLeave.h"
+#include "uMainCommands.h"
+
+void RegisterAbsencePlanners()
+{
+    // The main window has checked the user's rights on Absence; the planner gets their text
+    // and the employee list returns to its employee afterwards.
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuNewAbsences"), [](TfrmMainForm &form) {
+        QString rights;
+        if (Database *central = SystemDatabase(aliases::CentralGlobal()))
+            ReadTableRights(*central, form.SecurityCode, QStringLiteral("Absence"), rights);
+        Query *list = dmEmpDts ? &dmEmpDts->qryEmpDts : nullptr;
+        const QString current = list && list->active() && !list->isEmpty() ? list->fieldByName(QStringLiteral("StaffNo")).asString()
+                                                                          : QString();
+        {
+            TfrmHolEntry planner(&form);
+            planner.UserRights = rights;
+            TfrmHolEntry::RunDialog()(planner);
+        }
+        if (list && !current.isEmpty() && list->active())
+            list->locate(QStringLiteral("StaffNo"), current);
+    });
+
+    TfrmEmpAbs::ScheduleOpener() = [](TfrmEmpAbs &screen) {
+        TfrmScheduler chart;
+        TEmpAbsRules &rules = screen.rules();
+        try {
+            chart.LeaveYearEnd = LeaveYearEndDate();
+        } catch (const std::exception &) {
+            chart.LeaveYearEnd = rules.LeaveYearEnd;
+        }
+        chart.DurationText = screen.edtDuration->text();
+        chart.UnitText = rules.SchemeUnits.isEmpty() ? QStringLiteral("Days") : rules.SchemeUnits;
+        chart.HoursPerDay = rules.HoursPerDay();
+        TfrmScheduler::RunDialog()(chart);
+    };
+}

@@ -1,0 +1,430 @@
+#include "UnityId.h"
+#include "forms/fHolEntry.h"
+#include "forms/fSchDialogs.h"
+#include "forms/uAbsencePlanners.h"
+#include "uHolEntry.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "forms/uSharedForms.h"
+#include "Field.h"
+#include "Query.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QDateTime at(const QDate &d, int hour = 0)
+{
+    return QDateTime(d, QTime(hour, 0));
+}
+
+// --- Rules without a database ---------------------------------------------------------------
+
+TEST(HolEntryRules, MonthHeadingsUseRealMonthLengths)
+{
+    const auto march = holentry::MonthHeadings(QDate(2026, 3, 15), QDate(2026, 4, 30));
+    ASSERT_EQ(march.size(), 2);
+    EXPECT_EQ(march[0].span, 17);
+    EXPECT_EQ(march[0].title, QStringLiteral("March"));
+    EXPECT_EQ(march[1].column, 17);
+    EXPECT_EQ(march[1].span, 30);
+    const auto february = holentry::MonthHeadings(QDate(2028, 2, 1), QDate(2028, 3, 10));
+    EXPECT_EQ(february[0].span, 29);
+    EXPECT_EQ(february[1].span, 10); // cut at the period's end
+}
+
+TEST(HolEntryRules, PeriodDefaultsAndTheViewCorrection)
+{
+    const QDate today(2026, 6, 15);
+    EXPECT_EQ(holentry::DefaultStart(QDate(2026, 1, 1), today), QDate(2026, 5, 16));
+    EXPECT_EQ(holentry::DefaultStart(QDate(2026, 6, 1), today), QDate(2026, 6, 1));
+    struct Case
+    {
+        QDate start, end, expected;
+        bool changed;
+    } cases[] = {
+        {QDate(2026, 1, 1), QDate(2027, 2, 5), QDate(2027, 1, 1), true}, // 400 days: 365
+        {QDate(2026, 3, 1), QDate(2026, 2, 1), QDate(2026, 3, 1), true},
+        {QDate(2026, 3, 1), QDate(2026, 3, 31), QDate(2026, 3, 31), false},
+    };
+    for (Case c : cases) {
+        QDate end = c.end;
+        EXPECT_EQ(holentry::CorrectPeriod(c.start, end), c.changed);
+        EXPECT_EQ(end, c.expected);
+    }
+}
+
+TEST(HolEntryRules, ColoursAreWrittenInTheNotationTheyAreReadIn)
+{
+    EXPECT_EQ(holentry::ColourToName(QColor(0, 255, 0)), QStringLiteral("clLime"));
+    EXPECT_EQ(holentry::ColourToName(QColor(0x12, 0x34, 0x56)), QStringLiteral("$00563412"));
+    for (const QColor c : {QColor(0x12, 0x34, 0x56), QColor(Qt::red), QColor(200, 100, 50)})
+        EXPECT_EQ(ColourFromName(holentry::ColourToName(c)), c);
+}
+
+TEST(HolEntryRules, DayBreakdownCountsInOrderOfFirstAppearance)
+{
+    const auto counts = holentry::DayBreakdown({QString(), QStringLiteral("Sick"), QStringLiteral("Holiday"), QString(), QStringLiteral("Sick")});
+    ASSERT_EQ(counts.size(), 2);
+    EXPECT_EQ(counts[0], qMakePair(QStringLiteral("Sick"), 2));
+    EXPECT_EQ(counts[1], qMakePair(QStringLiteral("Holiday"), 1));
+}
+
+// --- The planner over a site --------------------------------------------------------------------
+
+class HolEntryTest : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("ANN"));
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        gbl = std::make_unique<TdmGlobal>();
+        ReloadMessages();
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam(), {QStringLiteral("Employee")});
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        Database &hr = gbl->dbsGlobalHR;
+        hr.execute(QStringLiteral("delete from Params"));
+        testsupport::TestSite::insertRow(hr, QStringLiteral("Params"),
+                                         {{QStringLiteral("CurrentLeaveYear"), 2026}, {QStringLiteral("LeaveYearStartMonth"), 1},
+                                          {QStringLiteral("LeaveYearStartDay"), 1},
+                                          {QStringLiteral("LeaveYearEndDate"), at(QDate(2026, 12, 31))}});
+        for (const char *c : {"Holiday", "Sick"})
+            testsupport::TestSite::insertRow(hr, QStringLiteral("LookUp"),
+                                             {{QStringLiteral("AType"), QStringLiteral("Absence Category")}, {QStringLiteral("AEntry"), QLatin1String(c)}});
+        const struct
+        {
+            const char *staff, *surname, *division;
+        } people[] = {{"E1", "Archer", "ANN"}, {"E2", "Baker", "ann"}, {"E3", "Carter", "Anne"}};
+        for (const auto &p : people)
+            testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
+                                             {{QStringLiteral("StaffNo"), QLatin1String(p.staff)}, {QStringLiteral("Surname"), QLatin1String(p.surname)},
+                                              {QStringLiteral("Forenames"), QStringLiteral("Pat")}, {QStringLiteral("Division"), QLatin1String(p.division)},
+                                              {QStringLiteral("LeaveAllowance"), 20.0}, {QStringLiteral("LeaveTaken"), 4.0},
+                                              {QStringLiteral("LeaveCF"), 1.0}, {QStringLiteral("LeaveRemaining"), 17.0}});
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("StartDate"), QDate(2026, 3, 1));
+        IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("EndDate"), QDate(2026, 3, 31));
+        IniFile(GetGlobalSystemDirectory() + QStringLiteral("holcolor.ini")).writeString(QStringLiteral("Category"), QStringLiteral("Sick"), QStringLiteral("clRed"));
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        TfrmHolEntry::AbsenceDialog() = nullptr;
+        TfrmHolEntry::FilterDialog() = nullptr;
+        TfrmHolEntry::RunDialog() = [](QDialog &d) { return d.exec(); };
+        SetShellOpener(nullptr);
+        dts.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        gbl.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    Database &emp() { return *empCom->dbsEmp; }
+    void addAbsence(const QString &staff, int key, const QString &category, const QDateTime &start, const QDateTime &end)
+    {
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Absence"),
+                                         {{QStringLiteral("StaffNo"), staff}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACategory"), category}, {QStringLiteral("AAbsType"), QStringLiteral("Paid")},
+                                          {QStringLiteral("AReason"), QStringLiteral("Rest")},
+                                          {QStringLiteral("StartDate"), start}, {QStringLiteral("EndDate"), end},
+                                          {QStringLiteral("DaysLost"), 2.0}});
+    }
+    int key(TfrmHolEntry &f, int row, int day) // day of March 2026
+    {
+        return f.model->data(f.model->index(row, day - 1), THolEntryModel::KeyRole).toInt();
+    }
+    QColor colour(TfrmHolEntry &f, int row, int day)
+    {
+        return f.model->data(f.model->index(row, day - 1), Qt::BackgroundRole).value<QColor>();
+    }
+
+    std::unique_ptr<TdmGlobal> gbl;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpDts> dts;
+};
+
+// The grid paints each absence by date over its days, in its category's colour (lime when
+// the category has none); a start at 17:00 is painted from its own day.
+TEST_P(HolEntryTest, TheGridPaintsAbsencesByDate)
+{
+    addAbsence(QStringLiteral("E1"), 7, QStringLiteral("Sick"), at(QDate(2026, 3, 2), 17), at(QDate(2026, 3, 3)));
+    addAbsence(QStringLiteral("E2"), 8, QStringLiteral("Unknown"), at(QDate(2026, 2, 20)), at(QDate(2026, 3, 1)));
+    TfrmHolEntry f;
+    ASSERT_EQ(f.model->employeeCount(), 3);
+    EXPECT_EQ(f.model->columnCount(), 31);
+    EXPECT_EQ(f.grdCategory->rowCount(), 3); // Holiday, Sick and the blank category
+    EXPECT_EQ(key(f, 0, 2), 7);
+    EXPECT_EQ(key(f, 0, 3), 7);
+    EXPECT_EQ(key(f, 0, 4), 0);
+    EXPECT_EQ(colour(f, 0, 2), QColor(Qt::red));
+    EXPECT_EQ(colour(f, 1, 1), QColor(0, 255, 0));
+    EXPECT_EQ(f.model->data(f.model->index(0, 1), THolEntryModel::HintRole).toString(), QStringLiteral("Paid\n\rSick"));
+    EXPECT_EQ(f.model->data(f.model->index(3, 6), Qt::DisplayRole).toString(), QStringLiteral("Sat")); // footer
+    EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Holiday Entry"));
+}
+
+// A drop books through the absence dialog and the row is painted again from what is stored,
+// every day of the booking keyed; a drop on the footer does nothing; a double-click edits
+// and a deletion clears the cells.
+TEST_P(HolEntryTest, DropBooksAndDoubleClickEditsThroughTheAbsenceDialog)
+{
+    QList<HolEntryAbsenceRequest> requests;
+    TfrmHolEntry::AbsenceDialog() = [&](HolEntryAbsenceRequest &r) {
+        requests.append(r);
+        if (r.absenceKey == 0) {
+            // Friday 6 to Monday 9 March.
+            addAbsence(r.staffNo, 21, r.category, at(r.start), at(r.start.addDays(3)));
+        } else {
+            emp().execute(QStringLiteral("delete from Absence where IKey = :k"), {{QStringLiteral("k"), r.absenceKey}});
+            r.deleted = true;
+        }
+        return 1;
+    };
+    TfrmHolEntry f;
+    f.UserRights = QStringLiteral("READ");
+    auto drop = [&f](const QModelIndex &cell) {
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-kestrum-absence-category"), QByteArray("Sick"));
+        return f.model->dropMimeData(&data, Qt::CopyAction, -1, -1, cell);
+    };
+    drop(f.model->index(f.model->footerRow(), 5));
+    EXPECT_TRUE(requests.isEmpty());
+    drop(f.model->index(1, 5));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].staffNo, QStringLiteral("E2"));
+    EXPECT_EQ(requests[0].start, QDate(2026, 3, 6));
+    EXPECT_EQ(requests[0].category, QStringLiteral("Sick"));
+    EXPECT_EQ(requests[0].caption, QStringLiteral("E2 Pat Baker"));
+    for (int day : {6, 7, 8, 9})
+        EXPECT_EQ(key(f, 1, day), 21) << day;
+
+    f.EditCell(f.model->index(1, 7));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].absenceKey, 21);
+    EXPECT_FALSE(requests[1].allowDelete);
+    for (int day : {6, 7, 8, 9})
+        EXPECT_EQ(key(f, 1, day), 0) << day;
+}
+
+// The filter keeps employees whose field equals the value ignoring case; a field that is no
+// column of Master is refused; cancelling removes the filter. All is kept in Global.ini.
+TEST_P(HolEntryTest, TheFilterMatchesWholeValuesAndIsKept)
+{
+    TfrmHolEntry f;
+    int answer = 1;
+    QString field = QStringLiteral("Division");
+    TfrmHolEntry::FilterDialog() = [&](holentry::Settings &s) {
+        s.field = field;
+        s.value = QStringLiteral("ann");
+        s.caption = QStringLiteral("Division");
+        s.partial = true;
+        return answer;
+    };
+    f.cmdFilterClick();
+    ASSERT_EQ(f.model->employeeCount(), 2);
+    EXPECT_EQ(f.model->employee(0).staffNo, QStringLiteral("E1"));
+    EXPECT_EQ(f.model->employee(1).staffNo, QStringLiteral("E2"));
+    EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Holiday Entry - Filter set to : where Division = \"ANN\""));
+    EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("HolEntryFilter"), QStringLiteral("Value")), QStringLiteral("ann"));
+
+    field = QStringLiteral("Division) = 'X' or (1");
+    dialogs->clear();
+    f.cmdFilterClick();
+    EXPECT_EQ(f.model->employeeCount(), 3);
+    EXPECT_EQ(dialogs->boxes().size(), 1);
+
+    answer = 2;
+    f.cmdFilterClick();
+    EXPECT_TRUE(f.Filter.field.isEmpty());
+    EXPECT_TRUE(f.Filter.partial);
+    EXPECT_EQ(f.model->employeeCount(), 3);
+    EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("HolEntryFilter"), QStringLiteral("Field")), QString());
+
+    // Without the shared filter dialog the planner asks with its own.
+    TfrmHolEntry::FilterDialog() = nullptr;
+    TfrmHolEntry::RunDialog() = [](QDialog &d) {
+        auto *field = d.findChild<QComboBox *>(QStringLiteral("cboField"));
+        auto *value = d.findChild<QLineEdit *>(QStringLiteral("edtValue"));
+        if (!field || !value)
+            return 0;
+        field->setCurrentIndex(field->findData(QStringLiteral("Division")));
+        value->setText(QStringLiteral("anne"));
+        return 1;
+    };
+    f.cmdFilterClick();
+    ASSERT_EQ(f.model->employeeCount(), 1);
+    EXPECT_EQ(f.model->employee(0).staffNo, QStringLiteral("E3"));
+
+    // "View" keeps the period within 365 days.
+    f.dtpEnd->setDate(QDate(2027, 4, 5));
+    f.cmdViewClick();
+    EXPECT_EQ(f.dtpEnd->date(), QDate(2027, 3, 1));
+    EXPECT_EQ(f.model->columnCount(), 366);
+}
+
+// The popup counts an employee's absences that overlap the period; the day breakdown lists
+// the day's categories.
+TEST_P(HolEntryTest, ThePopupCountsOverlappingAbsences)
+{
+    addAbsence(QStringLiteral("E1"), 1, QStringLiteral("Holiday"), at(QDate(2026, 12, 25)), at(QDate(2027, 1, 5)));
+    addAbsence(QStringLiteral("E1"), 2, QStringLiteral("Holiday"), at(QDate(2026, 11, 25)), at(QDate(2027, 1, 5)));
+    addAbsence(QStringLiteral("E1"), 3, QStringLiteral("Sick"), at(QDate(2026, 10, 1)), at(QDate(2026, 10, 2)));
+    const auto summary = holentry::SummaryForPeriod(emp(), QStringLiteral("E1"), QDate(2026, 12, 1), QDate(2026, 12, 31));
+    ASSERT_EQ(summary.size(), 1);
+    EXPECT_EQ(summary[0].count, 2);
+    EXPECT_DOUBLE_EQ(summary[0].duration, 4.0);
+    EXPECT_EQ(holentry::BreakdownForPeriod(emp(), QStringLiteral("E1"), QDate(2026, 12, 1), QDate(2026, 12, 31)).size(), 2);
+
+    IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("StartDate"), QDate(2026, 12, 1));
+    IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("EndDate"), QDate(2026, 12, 31));
+    TfrmHolEntry f;
+    int shown = 0;
+    TfrmHolEntry::RunDialog() = [&](QDialog &d) {
+        auto *popup = qobject_cast<TfrmHolAllow *>(&d);
+        if (!popup)
+            return 0;
+        ++shown;
+        if (popup->Mode == QLatin1String("Employee")) {
+            EXPECT_EQ(popup->grdCategory->rowCount(), 1);
+            EXPECT_EQ(popup->grdBreakdown->rowCount(), 2);
+            EXPECT_EQ(popup->lblAllowance->text(), QStringLiteral("20.00 Days"));
+            TfrmHolAllow::SelectDates() = [](QDate &s, QDate &e, QWidget *) {
+                s = QDate(2026, 10, 1);
+                e = QDate(2026, 10, 31);
+                return true;
+            };
+            popup->cmdSetDatesClick();
+            TfrmHolAllow::SelectDates() = nullptr;
+            EXPECT_EQ(popup->grdBreakdown->rowCount(), 1);
+            EXPECT_EQ(popup->grdBreakdown->item(0, 0)->text(), QStringLiteral("Sick"));
+        } else {
+            EXPECT_EQ(popup->grdDayAnalysis->rowCount(), 1);
+            EXPECT_EQ(popup->grdDayAnalysis->item(0, 1)->text(), QStringLiteral("1"));
+            EXPECT_FALSE(popup->pgcPages->isTabVisible(0));
+        }
+        return 1;
+    };
+    f.NameClicked(0);
+    f.DayClicked(25); // 26 December: one employee on holiday
+    EXPECT_EQ(shown, 2);
+}
+
+// Colours are written to holcolor.ini and repaint the grid; printing and the HTML export work
+// and the legend lies beside the HTML file.
+TEST_P(HolEntryTest, ColoursPrintAndHtmlWithItsLegend)
+{
+    addAbsence(QStringLiteral("E1"), 7, QStringLiteral("Holiday"), at(QDate(2026, 3, 2)), at(QDate(2026, 3, 3)));
+    TfrmHolEntry f;
+    TfrmHolEntry::RunDialog() = [](QDialog &d) {
+        auto *colours = qobject_cast<TfrmAssignColours *>(&d);
+        if (!colours)
+            return 0;
+        colours->grdItems->setCurrentCell(0, 0);
+        colours->chooseColour(QColor(0x12, 0x34, 0x56));
+        EXPECT_EQ(colours->shpColour->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+        return 1;
+    };
+    f.cmdColoursClick();
+    EXPECT_EQ(IniFile(GetGlobalSystemDirectory() + QStringLiteral("holcolor.ini")).readString(QStringLiteral("Category"), QStringLiteral("Holiday")),
+              QStringLiteral("$00563412"));
+    EXPECT_EQ(colour(f, 0, 2), QColor(0x12, 0x34, 0x56));
+    f.cmdWeekendClick();
+    EXPECT_EQ(colour(f, 1, 7), QColor(0x12, 0x34, 0x56)); // Saturday 7 March
+
+    QTemporaryDir dir;
+    QStringList opened;
+    SetShellOpener([&opened](const QString &p) {
+        opened << p;
+        return true;
+    });
+    ASSERT_TRUE(f.SaveToHtml(dir.filePath(QStringLiteral("plan.march.html"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("plan_Legend.htm"))));
+    EXPECT_EQ(opened.size(), 2);
+    QFile html(dir.filePath(QStringLiteral("plan.march.html")));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("colspan=\"31\">March")));
+    EXPECT_TRUE(text.contains(QStringLiteral("#123456")));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("plan.pdf")));
+    f.PrintTo(printer);
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+}
+
+// The main window's "New Absence Entry" opens the planner with the user's rights on Absence
+// and returns the employee list to its employee afterwards.
+TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
+{
+    site->centralDatabase().execute(
+        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    site->centralDatabase().execute(
+        QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'Absence', 'Full')"));
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsencePlanners();
+    auto window = std::make_unique<TfrmMainForm>();
+    window->SecurityCode = QStringLiteral("CLERK");
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2"));
+    QString rights;
+    int employees = 0;
+    TfrmHolEntry::RunDialog() = [&](QDialog &d) {
+        if (auto *planner = qobject_cast<TfrmHolEntry *>(&d)) {
+            rights = planner->UserRights;
+            employees = planner->model->employeeCount();
+            planner->DropCategory(planner->model->index(0, 3), QStringLiteral("Sick")); // moves the list to E1
+        }
+        return 1;
+    };
+    window->mnuNewAbsencesClick();
+    EXPECT_EQ(rights, QStringLiteral("Full"));
+    EXPECT_EQ(employees, 3);
+    EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
+    window.reset();
+    TfrmMainForm::ClearRegistrations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, HolEntryTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+}} // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -245,6 +246,48 @@ TEST_P(YearEnd, ARunBrokenOffIsFinishedByRunningItAgain)
         ASSERT_TRUE(UnfinishedYearEnd(hr()).has_value());
         // The rerun takes the year of the broken run, whatever date it is given.
         RunYearEndRoll(hr(), databases, QDate(2028, 12, 31), log(), opener(), &allowances);
+        EXPECT_EQ(snapshot(), clean) << point.database;
+    }
+}
+
+// The same when the process is killed between the steps (a child process runs the roll and
+// kills itself at the point; the test reruns the roll to the end).
+TEST_P(YearEnd, ARunKilledBetweenStepsIsFinishedByRunningItAgain)
+{
+    if (GetParam() != QLatin1String("sqlite"))
+        GTEST_SKIP() << "a client library's connection is not carried into a child process";
+    archiveAll();
+    RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), &allowances);
+    const QString clean = snapshot();
+    const struct
+    {
+        YearEndStep step;
+        const char *database;
+    } points[] = {{YearEndStep::ParamsMoved, ""}, {YearEndStep::DatabaseRolled, "One"}, {YearEndStep::DatabaseRolled, "Two"}};
+    for (const auto &point : points) {
+        TearDown();
+        SetUp();
+        archiveAll();
+        const YearEndFaultHook kill = [&point](YearEndStep step, const QString &database) {
+            if (step == point.step && database == QLatin1String(point.database))
+                ::raise(SIGKILL);
+        };
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), &allowances, {}, kill);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << point.database;
+        ASSERT_TRUE(UnfinishedYearEnd(hr()).has_value());
+        RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), &allowances);
         EXPECT_EQ(snapshot(), clean) << point.database;
     }
 }

@@ -23,7 +23,6 @@ namespace { namespace KESTRUM_UNITY_ID {
 constexpr int kEmployees = 10000;
 
 QString g_employee;
-Database *g_vezoza = nullptr;
 QString g_logFile;
 
 std::unique_ptr<Database> connectFolder(const QString &alias, const QString &folder)

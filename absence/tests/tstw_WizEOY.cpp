@@ -5,6 +5,7 @@
 #include "forms/uWizEOYScreens.h"
 #include "uHolSettings.h"
 
+#include "Common.h"
 #include "DBGrid.h"
 #include "ModalWindows.h"
 #include "Workbook.h"

@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "Schema.h"
 #include "UnityId.h"
 #include "logfile.h"
 #include "uEmpUpgrade.h"
@@ -106,6 +107,19 @@ private:
     QString m_db;
     AutomationHandle m_abs;
 };
+
+// A database made before the year end kept its records has the table created on first use.
+void ensureTable(Database &db, const QString &alias, const QString &table)
+{
+    if (db.tableExists(table))
+        return;
+    const TableDef *def = Schema::instance().find(alias, table);
+    if (!def)
+        throw DbError(QStringLiteral("Table %1 is not declared").arg(table));
+    Schema one;
+    one.add(*def);
+    createMissingTables(db, alias, one);
+}
 
 QString errorLine(const QString &staffNo, const QString &postName, const QVariant &schemeId)
 {
@@ -277,6 +291,7 @@ void WriteYearEndArchive(Database &employeeDb, const QList<YearEndReviewRow> &ro
 
 std::optional<YearEndRun> UnfinishedYearEnd(Database &vezoza)
 {
+    KESTRUM_UNITY_ID::ensureTable(vezoza, QStringLiteral("Vezoza-VU"), QStringLiteral("EOYRun"));
     const ResultSet rows =
         vezoza.select(QStringLiteral("SELECT OldYearEnd, NewYearEnd FROM EOYRun WHERE Finished = 0 ORDER BY NewYearEnd DESC"));
     if (rows.isEmpty())
@@ -324,6 +339,7 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
                                   TLogFile &log, YearEndAllowances &allowances)
 {
     YearEndRollResult result;
+    KESTRUM_UNITY_ID::ensureTable(employeeDb, QStringLiteral("Employee"), QStringLiteral("EmpEOYRoll"));
     const QDateTime yearEnd(end, QTime(0, 0));
     if (employeeDb.scalar(QStringLiteral("SELECT count(*) FROM EmpEOYRoll WHERE LeaveYearEnd = :end"), {{QStringLiteral("end"), yearEnd}})
             .toInt()

@@ -170,6 +170,8 @@ TEST_P(YearEnd, TheReviewLeavesLeaversOutAndASecondArchiveRewritesTheRow)
 
 TEST_P(YearEnd, TheRollCarriesCountsTheNewExtraDaysAndListsMissingSchemes)
 {
+    // A database made before the roll was recorded gets its table on first use.
+    second->execute(QStringLiteral("DROP TABLE EmpEOYRoll"));
     const QStringList errors = RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), &allowances);
     EXPECT_EQ(allowances.opens, 2); // one library object per database
     EXPECT_EQ(allowances.lastStart, QDate(2027, 1, 1));

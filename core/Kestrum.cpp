@@ -30,6 +30,7 @@
 #include "forms/uAbsenceScreens.h"
 #include "forms/uAbsenceRecordScreens.h"
 #include "forms/uAbsencePlanners.h"
+#include "forms/uWizEOYScreens.h"
 #include "forms/fActRem.h"
 #include "forms/fEmpDts.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
     RegisterAbsenceScreens();
     RegisterAbsenceRecordScreens();
     RegisterAbsencePlanners();
+    RegisterYearEndWizard();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();

@@ -65,6 +65,13 @@ void SetSystemNumberRetryPolicy(const SystemNumberRetry &policy)
 
 int NextSystemNumber(const QString &column)
 {
+    return NextSystemNumbers(column, 1);
+}
+
+int NextSystemNumbers(const QString &column, int count)
+{
+    if (count < 1)
+        return 0;
     Database &db = RequireSystemDatabase(aliases::VezozaVU());
     const QString realColumn = KESTRUM_UNITY_ID::checkedSysNoColumn(db, column);
     const SystemNumberRetry policy = KESTRUM_UNITY_ID::retryPolicy();
@@ -78,7 +85,8 @@ int NextSystemNumber(const QString &column)
         ++attempt;
         try {
             const int lockWait = int(qMin<qint64>(qMax(0, policy.lockWaitMs), leftMs()));
-            return int(db.incrementCounter(QStringLiteral("SYSNO"), db.dialect().quoteIdentifier(realColumn), lockWait));
+            const qint64 last = db.incrementCounter(QStringLiteral("SYSNO"), db.dialect().quoteIdentifier(realColumn), lockWait, count);
+            return int(last - count + 1);
         } catch (const DbError &e) {
             lastError = e.message();
             bool noRow = false;

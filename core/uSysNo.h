@@ -13,6 +13,11 @@
 // row, DbError is raised.
 int NextSystemNumber(const QString &column);
 
+// A block of `count` consecutive numbers of a SYSNO column, reserved in one atomic step
+// (retried like NextSystemNumber); returns the first. A count below 1 reserves nothing and
+// returns 0.
+int NextSystemNumbers(const QString &column, int count);
+
 // A new staff number when Global.ini [StaffNo] GenerateStaffNo is on, else the empty text:
 // Prefix + the next number of the column padded with "0" to StaffNoPadding digits (never
 // cut) + lsSuffix, skipping numbers that t_HRLnk already holds (ignoring case).

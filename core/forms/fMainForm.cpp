@@ -72,6 +72,12 @@ QHash<QString, TfrmMainForm::Command> &mainFormCommands()
     return commands;
 }
 
+std::function<bool()> &yearEndResumable()
+{
+    static std::function<bool()> resumable;
+    return resumable;
+}
+
 QHash<int, Screen> &mainFormScreens()
 {
     static QHash<int, Screen> screens;
@@ -583,6 +589,12 @@ void TfrmMainForm::ClearRegistrations()
     KESTRUM_UNITY_ID::mainFormCommands().clear();
     KESTRUM_UNITY_ID::mainFormScreens().clear();
     KESTRUM_UNITY_ID::customScreen() = {};
+    KESTRUM_UNITY_ID::yearEndResumable() = {};
+}
+
+void TfrmMainForm::RegisterYearEndResumable(const std::function<bool()> &resumable)
+{
+    KESTRUM_UNITY_ID::yearEndResumable() = resumable;
 }
 
 // --- Frame -------------------------------------------------------------------------------------
@@ -1307,7 +1319,8 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
         olbbtnPersonnelClick();
     if (kind == ScreenKind::YearEnd) {
         const QDate yearEnd = LeaveYearEndDate();
-        if (yearEnd.isValid() && yearEnd > QDate::currentDate()) {
+        const auto &resumable = KESTRUM_UNITY_ID::yearEndResumable();
+        if (yearEnd.isValid() && yearEnd > QDate::currentDate() && !(registered && resumable && resumable())) {
             DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), MessageText(594) + MessageLineBreak() + MessageText(595),
                                                  DialogService::Information, DialogService::Ok);
             return;

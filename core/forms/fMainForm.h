@@ -78,6 +78,9 @@ public:
     // it opens as DefaultScreenKind says.
     static void RegisterScreen(int tag, const QString &screenName, const ScreenFactory &factory,
                                std::optional<ScreenKind> kind = std::nullopt);
+    // Whether a year end broken off part-way waits to be finished: its screen then opens
+    // although the leave year has not ended (the run already moved it).
+    static void RegisterYearEndResumable(const std::function<bool()> &resumable);
     // The user-defined employee screen (one class for every caption of tdvscrn).
     static void RegisterCustomScreen(const CustomScreenFactory &factory);
     // The registered command of a name (empty when none) and the registered screen of a Tag

@@ -61,6 +61,16 @@ TEST_P(uSysNoTest, SuccessiveCallsAreConsecutiveAndStored)
     EXPECT_EQ(stored(QStringLiteral("iUnique")), 2);
 }
 
+TEST_P(uSysNoTest, ABlockIsReservedInOneStep)
+{
+    EXPECT_EQ(NextSystemNumber(QStringLiteral("iUnique")), 1);
+    EXPECT_EQ(NextSystemNumbers(QStringLiteral("iUnique"), 5), 2);
+    EXPECT_EQ(stored(QStringLiteral("iUnique")), 6);
+    EXPECT_EQ(NextSystemNumber(QStringLiteral("iUnique")), 7);
+    EXPECT_EQ(NextSystemNumbers(QStringLiteral("iUnique"), 0), 0);
+    EXPECT_EQ(stored(QStringLiteral("iUnique")), 7);
+}
+
 TEST_P(uSysNoTest, OnlyRealColumnsAreAccepted)
 {
     for (const QString &column : {QStringLiteral("NoSuchColumn"), QStringLiteral("iUnique = 0 --"),

@@ -816,12 +816,12 @@ void Database::widenColumn(const QString &table, const QString &column, const QS
         execute(sql);
 }
 
-qint64 Database::incrementCounter(const QString &table, const QString &column, int lockWaitMs)
+qint64 Database::incrementCounter(const QString &table, const QString &column, int lockWaitMs, qint64 step)
 {
     open();
     d->dialect->setLockTimeout(d->db, lockWaitMs);
     try {
-        const qint64 value = d->dialect->incrementCounter(d->db, table, column, lockWaitMs, d->inTransaction);
+        const qint64 value = d->dialect->incrementCounter(d->db, table, column, lockWaitMs, d->inTransaction, step);
         d->dialect->setLockTimeout(d->db, d->lockTimeout);
         return value;
     } catch (const DbError &) {

@@ -141,7 +141,8 @@ public:
     // Adds 1 to an integer column of a one-row table and returns the new value, atomically
     // with respect to all other connections (see SqlDialect::incrementCounter). Throws DbError
     // (isLockConflict() when another writer held the table longer than lockWaitMs).
-    qint64 incrementCounter(const QString &table, const QString &column, int lockWaitMs);
+    // A step above 1 reserves a block of numbers and returns the last one.
+    qint64 incrementCounter(const QString &table, const QString &column, int lockWaitMs, qint64 step = 1);
 
     // How long statements wait for another connection's lock (default 10 s).
     void setLockTimeout(int milliseconds);

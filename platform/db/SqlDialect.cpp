@@ -170,12 +170,13 @@ void SqlDialect::configureConnection(QSqlDatabase &) const {}
 void SqlDialect::setLockTimeout(QSqlDatabase &, int) const {}
 
 qint64 SqlDialect::incrementCounter(QSqlDatabase &db, const QString &table, const QString &column,
-                                   int, bool inTransaction) const
+                                   int, bool inTransaction, qint64 step) const
 {
     if (!inTransaction)
         beginTransaction(db);
     try {
-        const int changed = run(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(table, column));
+        // The step is a number formatted here, never text from outside.
+        const int changed = run(db, QStringLiteral("UPDATE %1 SET %2 = %2 + %3").arg(table, column).arg(qMax<qint64>(1, step)));
         if (changed == 0)
             throw DbError(QStringLiteral("Table %1 holds no row").arg(table));
         const QVariant value = single(db, QStringLiteral("SELECT %2 FROM %1").arg(table, column));

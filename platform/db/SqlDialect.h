@@ -104,9 +104,10 @@ public:
     // Adds 1 to an integer column of a one-row table and returns the new value, atomically
     // with respect to every other connection and process. Waits at most about lockWaitMs
     // for a competing writer. `column` and `table` must be real names (they are put into
-    // the SQL). When inTransaction, it runs inside the caller's transaction.
+    // the SQL). When inTransaction, it runs inside the caller's transaction. With a step
+    // above 1 it adds the step and returns the last number of the block.
     virtual qint64 incrementCounter(QSqlDatabase &db, const QString &table, const QString &column,
-                                    int lockWaitMs, bool inTransaction) const;
+                                    int lockWaitMs, bool inTransaction, qint64 step = 1) const;
 
     // --- Values ---------------------------------------------------------------------------
     virtual QSql::NumericalPrecisionPolicy precisionPolicy() const { return QSql::LowPrecisionDouble; }

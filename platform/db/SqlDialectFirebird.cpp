@@ -214,7 +214,7 @@ void FirebirdDialect::rollbackTransaction(QSqlDatabase &db) const
 }
 
 qint64 FirebirdDialect::incrementCounter(QSqlDatabase &db, const QString &table, const QString &column,
-                                         int lockWaitMs, bool) const
+                                         int lockWaitMs, bool, qint64 step) const
 {
     // Qt starts every transaction in the client's default mode (snapshot, wait without end).
     // The counter runs in a transaction of its own instead: read committed, reserving the
@@ -242,7 +242,9 @@ qint64 FirebirdDialect::incrementCounter(QSqlDatabase &db, const QString &table,
 
     KESTRUM_UNITY_ID::OwnTransaction tr(&attachment, tpb);
 
-    const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = %2 + 1 RETURNING %2").arg(table, column).toUtf8();
+    // The step is a number formatted here, never text from outside.
+    const QByteArray sql =
+        QStringLiteral("UPDATE %1 SET %2 = %2 + %3 RETURNING %2").arg(table, column).arg(qMax<qint64>(1, step)).toUtf8();
     ISC_INT64 value = 0;
     short nullIndicator = 0;
     XSQLDA *out = static_cast<XSQLDA *>(::operator new(XSQLDA_LENGTH(1)));

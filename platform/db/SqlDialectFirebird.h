@@ -22,7 +22,7 @@ public:
     void commitTransaction(QSqlDatabase &db) const override;
     void rollbackTransaction(QSqlDatabase &db) const override;
     qint64 incrementCounter(QSqlDatabase &db, const QString &table, const QString &column, int lockWaitMs,
-                            bool inTransaction) const override;
+                            bool inTransaction, qint64 step = 1) const override;
     QSql::NumericalPrecisionPolicy precisionPolicy() const override { return QSql::HighPrecision; }
     bool isLockConflict(const QSqlError &error) const override;
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Recurring absences: a pattern goes in, the list of occurrences (start, end, comment) comes
+// out. Occurrences are calendar ranges; weekends and holiday exceptions only change the days
+// counted for each when it is saved. Weekday numbers run 1 = Sunday to 7 = Saturday.
+
+enum class RecurrenceKind { Daily, Weekly, Monthly, Yearly };
+enum class WeekOrder { First, Second, Third, Fourth, Last };
+
+struct RecurrencePattern
+{
+    RecurrenceKind kind = RecurrenceKind::Weekly;
+    // Daily: every N days between occurrences, or every week on the start's weekday.
+    bool everyWeekday = false;
+    int everyDays = 1;
+    // Weekly: every P weeks (on the start's weekday).
+    int everyWeeks = 1;
+    // Monthly: "Day" N of every M months, or "The" order weekday of every M months.
+    bool byDay = true;
+    int day = 1;
+    int everyMonths = 1;
+    WeekOrder order = WeekOrder::First;
+    int weekday = 1;
+    // Yearly: every month/day, or the order weekday of the month.
+    int month = 1;
+    // Range: the first start, and either a number of occurrences or an end date.
+    QDate start;
+    bool endAfter = true;
+    int occurrences = 1;
+    QDate endBy;
+};
+
+struct Occurrence
+{
+    QDate start;
+    QDate end;
+    QString comment; // empty, "Split Before Year End" or "Split After Year End"
+};
+
+// The duration text as a number; none when blank, 0 or less, or not a number.
+std::optional<double> ParseRecurrenceDuration(const QString &text);
+// The days an occurrence spans after its first: D - 1 for whole D, else the whole part of D.
+int DurationSpan(double duration);
+
+// The order weekday of a month ("Last" found back from the month's last day).
+QDate NthWeekdayOfMonth(int year, int month, WeekOrder order, int weekday);
+// Day N of the month, clamped to the month's length.
+QDate ClampedDay(int year, int month, int day);
+
+// The start the pattern aligns the range's start to (day N of its month, the order weekday,
+// the yearly day in the start's year). A yearly day that does not exist (30 February) gives
+// std::invalid_argument with a message for the user; the start is then kept by the caller.
+QDate AlignedStart(const RecurrencePattern &pattern);
+// The k-th start (k from 0) of the pattern with an aligned start and the given duration.
+QDate NthStart(const RecurrencePattern &pattern, double duration, int k);
+// The "End By" date that "End After" gives.
+QDate RecurrenceEndDate(const RecurrencePattern &pattern, double duration);
+// The occurrences: exactly the count for "End After", else every start up to the end date;
+// one that runs past the leave-year end is split in two there.
+QList<Occurrence> BuildOccurrences(const RecurrencePattern &pattern, double duration, const QDate &leaveYearEnd);

@@ -1,0 +1,466 @@
+#include "uWizEOY.h"
+
+#include "Automation.h"
+#include "Database.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "Schema.h"
+#include "UnityId.h"
+#include "logfile.h"
+#include "uEmpUpgrade.h"
+#include "uMessages.h"
+#include "uSettings.h"
+#include "uSysNo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+bool trueText(const QVariant &value)
+{
+    return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+QDate dateOf(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    return value.toDateTime().date();
+}
+
+QVariant dateOrZero(const QVariant &value)
+{
+    const QDate day = dateOf(value);
+    return day.isValid() ? QVariant(day) : QVariant(0);
+}
+
+QString key(const QString &text)
+{
+    return text.trimmed().toUpper();
+}
+
+// The extra leave days of every employee dated in start..end, in one query.
+QHash<QString, double> extraDaysOf(Database &employeeDb, const QDate &start, const QDate &end)
+{
+    QHash<QString, double> extra;
+    const ResultSet rows = employeeDb.select(
+        QStringLiteral("SELECT staffno, sum(NEXTRA) FROM EXTRADAYS WHERE DEXTRA >= :fromDate AND DEXTRA < :dayAfter GROUP BY staffno"),
+        {{QStringLiteral("fromDate"), QDateTime(start, QTime(0, 0))}, {QStringLiteral("dayAfter"), QDateTime(end.addDays(1), QTime(0, 0))}});
+    for (const QVariantList &row : rows.rows)
+        extra.insert(key(row.value(0).toString()), row.value(1).toDouble());
+    return extra;
+}
+
+class LibraryYearEndAllowances : public YearEndAllowances
+{
+public:
+    void open(Database &employeeDb) override
+    {
+        m_db = employeeDb.databaseName();
+        m_abs = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koAbsence"));
+        m_abs->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+        m_abs->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+        m_abs->setProperty(QStringLiteral("Database"), m_db);
+        m_abs->call(QStringLiteral("OpenDatabase"));
+    }
+
+    double allowance(const QVariantMap &e, int schemeId, const QDate &start, const QDate &end) override
+    {
+        try {
+            const QVariant effective = e.value(QStringLiteral("DSCHEFFDATE"));
+            const QVariant join = e.value(QStringLiteral("DATEOFJOIN"));
+            m_abs->setProperty(QStringLiteral("SchEffDate"), dateOrZero(dateOf(effective).isValid() ? effective : join));
+            m_abs->setProperty(QStringLiteral("JoinDate"), dateOrZero(join));
+            m_abs->setProperty(QStringLiteral("LeaveDate"), dateOrZero(e.value(QStringLiteral("DATEOFLEAVING"))));
+            m_abs->setProperty(QStringLiteral("ContEndDate"), dateOrZero(e.value(QStringLiteral("CONTRACTENDDATE"))));
+            m_abs->call(QStringLiteral("CalcAllowance"),
+                        {e.value(QStringLiteral("STAFFNO")).toString().trimmed(), m_db, schemeId,
+                         e.value(QStringLiteral("AGRADE")).toString(), e.value(QStringLiteral("LEAVECF")).toDouble(),
+                         e.value(QStringLiteral("NWTE")).toDouble(), start, end});
+            return m_abs->property(QStringLiteral("Allowance")).toDouble();
+        } catch (const std::exception &) {
+            // The library's failure for one employee gives that employee no allowance.
+            return 0;
+        }
+    }
+
+    void close() override
+    {
+        if (!m_abs)
+            return;
+        try {
+            m_abs->call(QStringLiteral("CloseDatabase"));
+        } catch (const std::exception &) {
+            // Closing a library object changes no figures.
+        }
+        m_abs = {};
+    }
+
+private:
+    QString m_db;
+    AutomationHandle m_abs;
+};
+
+// A database made before the year end kept its records has the table created on first use.
+void ensureTable(Database &db, const QString &alias, const QString &table)
+{
+    if (db.tableExists(table))
+        return;
+    const TableDef *def = Schema::instance().find(alias, table);
+    if (!def)
+        throw DbError(QStringLiteral("Table %1 is not declared").arg(table));
+    Schema one;
+    one.add(*def);
+    createMissingTables(db, alias, one);
+}
+
+QString errorLine(const QString &staffNo, const QString &postName, const QVariant &schemeId)
+{
+    return MessageText(260) + QLatin1Char(' ') + staffNo + QStringLiteral(" - ") + postName + QStringLiteral(" -  ") + QLatin1Char(' ')
+        + MessageText(261) + QLatin1Char(' ') + schemeId.toString() + QLatin1Char(' ') + MessageText(158);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+QDate ProposedNextYearEnd(const QDate &oldEnd)
+{
+    if (!oldEnd.isValid())
+        return {};
+    // QDate::addYears moves 29 February to 28 February: the last day of February.
+    return oldEnd.addYears(1);
+}
+
+double CarryForwardOf(bool carryOver, int cap, double remaining)
+{
+    if (!carryOver || remaining <= 0)
+        return 0;
+    return qMin(remaining, double(cap));
+}
+
+QString YearEndPeriodName(const QDate &start, const QDate &end)
+{
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    return QStringLiteral("Holidays Allowance for ") + start.toString(format) + QStringLiteral(" until ") + end.toString(format);
+}
+
+QString YearEndSelectionFileName()
+{
+    return QDir(GetGlobalSystemDirectory()).filePath(QStringLiteral("eoy.ini"));
+}
+
+QList<YearEndDatabase> LoadDatabaseSelection(const QList<DatabaseListEntry> &list)
+{
+    const IniFile ini(YearEndSelectionFileName());
+    QList<YearEndDatabase> databases;
+    for (const DatabaseListEntry &entry : list) {
+        if (entry.name.trimmed().isEmpty())
+            continue;
+        databases.append({entry.name, entry.location, ini.readBool(QStringLiteral("Database"), entry.name, true)});
+    }
+    return databases;
+}
+
+void SaveDatabaseSelection(const QList<YearEndDatabase> &databases)
+{
+    IniFile ini(YearEndSelectionFileName());
+    for (const YearEndDatabase &database : databases)
+        ini.writeBool(QStringLiteral("Database"), database.name, database.selected);
+}
+
+bool IsDatabaseSelected(const QList<YearEndDatabase> &databases, const QString &name)
+{
+    bool selected = true;
+    for (const YearEndDatabase &database : databases) {
+        if (database.name.compare(name, Qt::CaseInsensitive) == 0)
+            selected = database.selected;
+    }
+    return selected;
+}
+
+YearEndSchemes ReadYearEndSchemes(Database &vezoza)
+{
+    YearEndSchemes schemes;
+    const ResultSet rows =
+        vezoza.select(QStringLiteral("SELECT ISchemeID, AScheme, LCarryOver, ICarryForward, LVariableScheme FROM tCmpHSch"));
+    for (const QVariantList &row : rows.rows)
+        schemes.insert(row.value(0).toInt(), {row.value(1).toString(), KESTRUM_UNITY_ID::trueText(row.value(2)), row.value(3).toInt(),
+                                              KESTRUM_UNITY_ID::trueText(row.value(4))});
+    return schemes;
+}
+
+YearEndPeriod ClosingLeavePeriod(Database &vezoza)
+{
+    const ResultSet params = vezoza.select(
+        QStringLiteral("SELECT CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndDate FROM Params"));
+    if (params.isEmpty())
+        throw std::runtime_error("The company leave year is not set up");
+    const QVariantList &row = params.rows.first();
+    return {QDate(row.value(0).toInt(), row.value(1).toInt(), row.value(2).toInt()), KESTRUM_UNITY_ID::dateOf(row.value(3))};
+}
+
+QList<YearEndReviewRow> BuildYearEndReview(Database &employeeDb, const YearEndSchemes &schemes, const YearEndPeriod &period,
+                                           bool excludeLeavers)
+{
+    QList<YearEndReviewRow> review;
+    const ResultSet master = employeeDb.select(QStringLiteral("SELECT * FROM Master ORDER BY StaffNo"));
+    const auto column = [&master](const char *name) { return master.columnIndex(QLatin1String(name)); };
+    const int staffNo = column("StaffNo"), forenames = column("Forenames"), surname = column("Surname"), division = column("Division"),
+              department = column("Department"), leaving = column("DateOfLeaving"), scheme = column("ISchemeId"),
+              extra = column("nExtraDays"), cf = column("LeaveCF"), allowance = column("LeaveAllowance"), taken = column("LeaveTaken"),
+              remaining = column("LeaveRemaining");
+    for (const QVariantList &e : master.rows) {
+        const QDate left = KESTRUM_UNITY_ID::dateOf(e.value(leaving));
+        if (excludeLeavers && left.isValid() && left < period.end.addDays(1))
+            continue;
+        YearEndReviewRow row;
+        row.staffNo = e.value(staffNo).toString().trimmed();
+        row.forenames = e.value(forenames).toString();
+        row.surname = e.value(surname).toString();
+        row.division = e.value(division).toString();
+        row.department = e.value(department).toString();
+        row.schemeId = e.value(scheme);
+        row.extraDays = e.value(extra).toDouble();
+        row.carriedForward = e.value(cf).toDouble();
+        row.allowance = e.value(allowance).toDouble();
+        row.taken = e.value(taken).toDouble();
+        row.remaining = e.value(remaining).toDouble();
+        if (!row.schemeId.isNull()) {
+            if (const auto found = schemes.constFind(row.schemeId.toInt()); found != schemes.constEnd()) {
+                row.scheme = found->name;
+                row.carryPreview = QString::number(CarryForwardOf(found->carryOver, found->cap, row.remaining));
+            }
+        }
+        review.append(row);
+    }
+    return review;
+}
+
+void WriteYearEndArchive(Database &employeeDb, const QList<YearEndReviewRow> &rows, const YearEndPeriod &period, TLogFile &log)
+{
+    if (!employeeDb.tableExists(QStringLiteral("EmpEOY")))
+        CreateEmpEOYTable(employeeDb);
+    const QString name = period.name();
+    Query archive(&employeeDb);
+    archive.setSql(QStringLiteral("SELECT * FROM EmpEOY WHERE upper(periodName) = :name"));
+    archive.paramByName(QStringLiteral("name")).setValue(name.toUpper());
+    archive.setCachedUpdates(true);
+    archive.setUpdateTable(QStringLiteral("EmpEOY"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    AttachChangeLog(archive, log);
+    archive.open();
+    // The row each employee already has for this period, by position.
+    QHash<QString, int> existing;
+    for (archive.first(); !archive.eof(); archive.next())
+        existing.insert(KESTRUM_UNITY_ID::key(archive.fieldByName(QStringLiteral("STAFFNO")).asString()), archive.recNo());
+    int missing = 0;
+    for (const YearEndReviewRow &row : rows)
+        missing += existing.contains(KESTRUM_UNITY_ID::key(row.staffNo)) ? 0 : 1;
+    int nextKey = NextSystemNumbers(QStringLiteral("iUnique"), missing);
+    const QDateTime start(period.start, QTime(0, 0));
+    const QDateTime end(period.end, QTime(0, 0));
+    for (const YearEndReviewRow &row : rows) {
+        if (const auto found = existing.constFind(KESTRUM_UNITY_ID::key(row.staffNo)); found != existing.constEnd()) {
+            archive.setRecNo(found.value());
+            archive.edit();
+        } else {
+            archive.append();
+            archive.fieldByName(QStringLiteral("STAFFNO")).setValue(row.staffNo);
+            archive.fieldByName(QStringLiteral("IKEY")).setValue(nextKey++);
+        }
+        const auto set = [&archive](const char *field, const QVariant &value) { archive.fieldByName(QLatin1String(field)).setValue(value); };
+        set("ALLOWANCENAME", row.scheme);
+        set("ALLOWANCEKEY", row.schemeId);
+        set("PERIODNAME", name);
+        set("PERIODSTART", start);
+        set("PERIODEND", end);
+        set("EXTRADAYS", row.extraDays);
+        set("CARRYFORWARD", row.carriedForward);
+        set("ALLOWANCE", row.allowance);
+        set("ALLOWANCEUSED", row.taken);
+        set("ALLOWANCEREMAINING", row.remaining);
+        archive.post();
+    }
+    log.ApplyAndLog(employeeDb, {&archive});
+}
+
+std::optional<YearEndRun> UnfinishedYearEnd(Database &vezoza)
+{
+    KESTRUM_UNITY_ID::ensureTable(vezoza, QStringLiteral("Vezoza-VU"), QStringLiteral("EOYRun"));
+    const ResultSet rows =
+        vezoza.select(QStringLiteral("SELECT OldYearEnd, NewYearEnd FROM EOYRun WHERE Finished = 0 ORDER BY NewYearEnd DESC"));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return YearEndRun{KESTRUM_UNITY_ID::dateOf(rows.rows.first().value(0)), KESTRUM_UNITY_ID::dateOf(rows.rows.first().value(1))};
+}
+
+YearEndRun SetNextLeaveYear(Database &vezoza, const QDate &newEnd)
+{
+    TransactionGuard transaction(vezoza);
+    const ResultSet params = vezoza.select(QStringLiteral("SELECT LeaveYearEndDate FROM Params"));
+    if (params.isEmpty())
+        throw std::runtime_error("The company leave year is not set up");
+    const QDate oldEnd = KESTRUM_UNITY_ID::dateOf(params.rows.first().value(0));
+    if (!newEnd.isValid() || !oldEnd.isValid() || newEnd <= oldEnd)
+        throw std::runtime_error(QStringLiteral("The next leave year must end after %1").arg(oldEnd.toString(QStringLiteral("dd/MM/yyyy"))).toStdString());
+    const QDate start = oldEnd.addDays(1);
+    // The old end is part of the condition: a year end that another user ran meanwhile is not
+    // moved again.
+    const int moved = vezoza.execute(
+        QStringLiteral("UPDATE Params SET LeaveYearEndDate = :newEnd, LeaveYearEndMonth = :endMonth, LeaveYearEndDay = :endDay,"
+                       " CurrentLeaveYear = :year, LeaveYearStartMonth = :month, LeaveYearStartDay = :day"
+                       " WHERE LeaveYearEndDate = :oldEnd"),
+        {{QStringLiteral("newEnd"), QDateTime(newEnd, QTime(0, 0))},
+         {QStringLiteral("endMonth"), newEnd.month()},
+         {QStringLiteral("endDay"), newEnd.day()},
+         {QStringLiteral("year"), start.year()},
+         {QStringLiteral("month"), start.month()},
+         {QStringLiteral("day"), start.day()},
+         {QStringLiteral("oldEnd"), QDateTime(oldEnd, QTime(0, 0))}});
+    if (moved == 0)
+        throw DbError::recordChanged();
+    vezoza.execute(QStringLiteral("INSERT INTO EOYRun (NewYearEnd, OldYearEnd, Finished) VALUES (:newEnd, :oldEnd, 0)"),
+                   {{QStringLiteral("newEnd"), QDateTime(newEnd, QTime(0, 0))}, {QStringLiteral("oldEnd"), QDateTime(oldEnd, QTime(0, 0))}});
+    transaction.commit();
+    return {oldEnd, newEnd};
+}
+
+std::unique_ptr<YearEndAllowances> LibraryAllowances()
+{
+    return std::make_unique<KESTRUM_UNITY_ID::LibraryYearEndAllowances>();
+}
+
+YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &schemes, const QDate &start, const QDate &end,
+                                  TLogFile &log, YearEndAllowances &allowances)
+{
+    YearEndRollResult result;
+    KESTRUM_UNITY_ID::ensureTable(employeeDb, QStringLiteral("Employee"), QStringLiteral("EmpEOYRoll"));
+    const QDateTime yearEnd(end, QTime(0, 0));
+    if (employeeDb.scalar(QStringLiteral("SELECT count(*) FROM EmpEOYRoll WHERE LeaveYearEnd = :end"), {{QStringLiteral("end"), yearEnd}})
+            .toInt()
+        > 0) {
+        result.alreadyRolled = true;
+        return result;
+    }
+    const QHash<QString, double> extra = KESTRUM_UNITY_ID::extraDaysOf(employeeDb, start, end);
+
+    Query master(&employeeDb);
+    master.setSql(QStringLiteral("SELECT * FROM Master ORDER BY StaffNo"));
+    master.setCachedUpdates(true);
+    master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+    AttachChangeLog(master, log);
+    master.open();
+    Query roll(&employeeDb);
+    roll.setSql(QStringLiteral("SELECT * FROM EmpEOYRoll WHERE 1 = 0"));
+    roll.setCachedUpdates(true);
+    roll.setUpdateTable(QStringLiteral("EmpEOYRoll"), {QStringLiteral("LeaveYearEnd")});
+    AttachChangeLog(roll, log);
+    roll.open();
+
+    allowances.open(employeeDb);
+    try {
+        for (master.first(); !master.eof(); master.next()) {
+            const auto field = [&master](const char *name) -> Field & { return master.fieldByName(QLatin1String(name)); };
+            const QString staffNo = field("StaffNo").asString().trimmed();
+            const QVariant schemeId = field("ISchemeId").value();
+            const auto found = schemeId.isNull() ? schemes.constEnd() : schemes.constFind(schemeId.toInt());
+            double carry = 0;
+            double allowance = 0;
+            if (found == schemes.constEnd()) {
+                result.errors << KESTRUM_UNITY_ID::errorLine(staffNo, field("PostName").asString(), schemeId);
+            } else {
+                carry = CarryForwardOf(found->carryOver, found->cap, field("LeaveRemaining").asFloat());
+                if (found->variable && KESTRUM_UNITY_ID::trueText(field("LManHol").value())) {
+                    allowance = field("LeaveAllowance").asFloat();
+                } else {
+                    QVariantMap employee;
+                    for (const char *name : {"STAFFNO", "DSCHEFFDATE", "DATEOFJOIN", "DATEOFLEAVING", "CONTRACTENDDATE", "AGRADE", "LEAVECF", "NWTE"}) {
+                        if (Field *f = master.findField(QLatin1String(name)))
+                            employee.insert(QLatin1String(name), f->value());
+                    }
+                    allowance = allowances.allowance(employee, found.key(), start, end);
+                }
+            }
+            const double extraDays = extra.value(KESTRUM_UNITY_ID::key(staffNo));
+            master.edit();
+            field("LeaveAllowance").setAsFloat(allowance);
+            field("LeaveTaken").setAsFloat(0);
+            field("LeaveCF").setAsFloat(carry);
+            field("nExtraDays").setAsFloat(extraDays);
+            field("LeaveRemaining").setAsFloat(allowance + carry + extraDays);
+            master.post();
+            ++result.rolled;
+        }
+    } catch (...) {
+        allowances.close();
+        throw;
+    }
+    allowances.close();
+    roll.append();
+    roll.fieldByName(QStringLiteral("LeaveYearEnd")).setValue(yearEnd);
+    roll.fieldByName(QStringLiteral("RolledOn")).setValue(QDateTime::currentDateTime());
+    roll.post();
+    // The employees and the record of the roll commit together.
+    log.ApplyAndLog(employeeDb, {&master, &roll});
+    return result;
+}
+
+QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &databases, const QDate &newEnd, TLogFile &log,
+                           const EmployeeDatabaseOpener &open, YearEndAllowances *allowances, const YearEndProgress &progress,
+                           const YearEndFaultHook &fault)
+{
+    YearEndRun run;
+    if (const std::optional<YearEndRun> unfinished = UnfinishedYearEnd(vezoza))
+        run = *unfinished;
+    else
+        run = SetNextLeaveYear(vezoza, newEnd);
+    if (fault)
+        fault(YearEndStep::ParamsMoved, {});
+    const YearEndSchemes schemes = ReadYearEndSchemes(vezoza);
+    std::unique_ptr<YearEndAllowances> library;
+    if (!allowances) {
+        library = LibraryAllowances();
+        allowances = library.get();
+    }
+    QStringList errors;
+    int index = 0;
+    for (const YearEndDatabase &database : databases) {
+        ++index;
+        if (!database.selected)
+            continue;
+        if (progress.database)
+            progress.database(database.name, index, int(databases.size()));
+        std::unique_ptr<Database> db = open ? open(database.location) : OpenListedEmployeeDatabase(database.location);
+        errors += RollHolidayYear(*db, schemes, run.oldEnd.addDays(1), run.newEnd, log, *allowances).errors;
+        if (fault)
+            fault(YearEndStep::DatabaseRolled, database.name);
+    }
+    vezoza.execute(QStringLiteral("UPDATE EOYRun SET Finished = 1 WHERE NewYearEnd = :newEnd"),
+                   {{QStringLiteral("newEnd"), QDateTime(run.newEnd, QTime(0, 0))}});
+    if (fault)
+        fault(YearEndStep::Finished, {});
+    return errors;
+}
+
+QString YearEndErrorLogName()
+{
+    return QDir(GetLocalDataDirectory()).filePath(QStringLiteral("Error.Log"));
+}
+
+void WriteYearEndErrorLog(const QStringList &lines)
+{
+    const QString name = YearEndErrorLogName();
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw std::runtime_error(file.errorString().toStdString());
+    for (const QString &line : lines)
+        file.write(line.toUtf8() + '\n');
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}

@@ -3,6 +3,7 @@
 #include "fCmpTCrs.h"
 #include "fEmpTPl.h"
 #include "fEmpTrn.h"
+#include "fTrnMan.h"
 #include "forms/fMainForm.h"
 
 void RegisterTrainingScreens()
@@ -11,4 +12,5 @@ void RegisterTrainingScreens()
     TfrmMainForm::RegisterScreen(780, QStringLiteral("frmEmpTrn"), [] { return new TfrmEmpTrn; }, Kind::Record);
     TfrmMainForm::RegisterScreen(781, QStringLiteral("frmEmpTPl"), [] { return new TfrmEmpTPl; }, Kind::Record);
     TfrmMainForm::RegisterScreen(321, QStringLiteral("frmCmpTCrs"), [] { return new TfrmCmpTCrs; }, Kind::Company);
+    RegisterTrainingManager();
 }

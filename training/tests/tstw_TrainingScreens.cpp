@@ -7,6 +7,7 @@
 #include "forms/fEmpTPl.h"
 #include "forms/fEmpTrn.h"
 #include "forms/fEmpTrnMulti.h"
+#include "forms/fTrnMan.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/zqSetStatesUi.h"
 
@@ -16,6 +17,10 @@
 #include "DBEdit.h"
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "ExcelApplication.h"
+#include "TestEnv.h"
+#include "Workbook.h"
+#include "uShared.h"
 #include "Field.h"
 #include "IniFile.h"
 #include "LayoutChecks.h"
@@ -44,10 +49,15 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -628,6 +638,118 @@ TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSi
         frames.first()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    TfrmMainForm::ClearRegistrations();
+}
+
+// ------------------------------------------------------------------------------------------
+// The Training Manager
+
+TEST_P(TrainingScreens, TheTrainingManagerShowsStatusesInTheLegendsColoursAndExportsAndPrintsItsGrids)
+{
+    addCourse(1, QStringLiteral("Safety"),
+              {{QStringLiteral("Ladders"), 30, 0, 0, 365}, {QStringLiteral("Lifting"), 30, 0, 0, 365}, {QStringLiteral("Fire"), 30, 0, 0, 0}});
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"), {{QStringLiteral("ICourseID"), 1}, {QStringLiteral("AJobTitle"), QStringLiteral("Rigger")}});
+    emp().execute(QStringLiteral("UPDATE Master SET JobTitle = :j WHERE StaffNo <> :s"),
+                  {{QStringLiteral("j"), QStringLiteral("Rigger")}, {QStringLiteral("s"), QStringLiteral("E3")}});
+    addPlan(QStringLiteral("E1"), 7, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(2024, 6, 1));
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("Training"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 9},
+                                      {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Lifting")},
+                                      {QStringLiteral("DDate"), QDate(2024, 1, 1)}, {QStringLiteral("ExpiryDate"), QDate::currentDate().addDays(1)}});
+
+    main.reset();
+    TfrmMainForm::ClearRegistrations();
+    RegisterTrainingScreens();
+    TfrmMainForm form;
+    // The start-up steps (which choose a database of their own) are not part of this test:
+    // the site's employee database is opened again as the user's choice would open it.
+    const QString driver = emp().driverName();
+    const QStringList params = emp().params();
+    form.show();
+    form.findChild<QTimer *>(QStringLiteral("timLoad"))->stop();
+    if (!emp().connected()) {
+        emp().setDriverName(driver);
+        emp().params() = params;
+        emp().open();
+    }
+    dts->OpenEmployeeList(QString());
+    QApplication::processEvents();
+    form.MnuTrainManClick();
+    QApplication::processEvents();
+    TfrmTrnMan *man = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmTrnMan") && w->isVisible())
+            man = qobject_cast<TfrmTrnMan *>(w);
+    ASSERT_NE(man, nullptr) << lastBox().toStdString();
+    windows << man;
+    EXPECT_TRUE(man->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(man->pcMain->currentIndex(), 0);
+
+    // E1 and E2 are riggers; E3 has no mandatory course and no status row.
+    QTableWidget *g = man->grdSubjects;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(man->grdEmp->rowCount(), 3);
+    EXPECT_EQ(man->grdEmp->columnCount(), 6);
+    const QStringList subjects{g->item(0, 6)->text(), g->item(0, 7)->text(), g->item(0, 8)->text()};
+    EXPECT_EQ(subjects, QStringList({QStringLiteral("Fire"), QStringLiteral("Ladders"), QStringLiteral("Lifting")}));
+    EXPECT_EQ(g->item(0, 6)->background().color(), QColor(255, 113, 113));
+    EXPECT_EQ(g->item(0, 7)->background().color(), QColor(0, 255, 255));
+    EXPECT_EQ(g->item(0, 8)->background().color(), QColor(0, 255, 0));
+    EXPECT_EQ(g->item(0, 5)->text(), QStringLiteral("33"));
+    EXPECT_EQ(g->item(1, 5)->text(), QStringLiteral("0"));
+    EXPECT_EQ(man->grdEmp->item(0, 4)->text(), QStringLiteral("Safety"));
+    EXPECT_EQ(man->grdEmp->item(0, 5)->text(), QStringLiteral("33"));
+    EXPECT_EQ(man->grdCourses->item(0, 1)->text(), QStringLiteral("3"));
+    EXPECT_EQ(man->grdJobs->item(0, 2)->text(), QStringLiteral("Safety"));
+    EXPECT_EQ(testsupport::unusableControls(man), QStringList());
+
+    // A legend colour is kept as colour text and the cells follow at once; statuses stay.
+    man->SetLegendColour(QStringLiteral("shpPlanning"), QColor(1, 2, 3));
+    EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("TrainingManager"), QStringLiteral("shpPlanning")),
+              QStringLiteral("$00030201"));
+    EXPECT_EQ(g->item(0, 7)->background().color(), QColor(1, 2, 3));
+    EXPECT_EQ(man->model.rows.at(0).cells.at(1).status, TrnStatus::Planned);
+
+    // Show Progress reads what changed since.
+    emp().execute(QStringLiteral("DELETE FROM TEmpTpl"));
+    man->cmdShow->click();
+    EXPECT_FALSE(man->pbRec->isVisible());
+    EXPECT_EQ(g->item(0, 7)->background().color(), QColor(255, 113, 113));
+    EXPECT_EQ(g->item(0, 5)->text(), QStringLiteral("33"));
+
+    // Excel writes the active page's grid with its titles.
+    office::RegisterExcelApplication();
+    SetShellOpener([](const QString &) { return true; });
+    const QString folder = testenv::newDir(QStringLiteral("trnman"));
+    dialogs->enqueue(folder + QStringLiteral("/status.xls"));
+    man->cmdExcel->click();
+    const office::WorkbookData book = office::readWorkbook(folder + QStringLiteral("/status.xls"));
+    const office::Sheet sheet = book.sheets.value(book.activeSheet);
+    ASSERT_NE(sheet.find(1, 1), nullptr);
+    EXPECT_EQ(sheet.find(1, 1)->value.toString(), QStringLiteral("Employee Number"));
+    EXPECT_EQ(sheet.find(2, 1)->value.toString(), QStringLiteral("E1"));
+
+    // Printing the course summary into a PDF file.
+    man->pcMain->setCurrentIndex(5);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder + QStringLiteral("/courses.pdf"));
+    man->PrintActiveGrid(printer);
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/courses.pdf")).size(), 500);
+
+    // A second opening replaces the first window and reads the stored legend colour.
+    form.MnuTrainManClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(windows.last().isNull());
+    TfrmTrnMan *again = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmTrnMan"))
+            again = qobject_cast<TfrmTrnMan *>(w);
+    ASSERT_NE(again, nullptr);
+    windows << again;
+    EXPECT_EQ(again->StatusColour(TrnStatus::Planned), QColor(1, 2, 3));
+    again->cmdExit->click();
+    EXPECT_FALSE(again->isVisible());
     TfrmMainForm::ClearRegistrations();
 }
 

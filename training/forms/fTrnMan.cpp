@@ -1,0 +1,759 @@
+#include "fTrnMan.h"
+
+#include "Aliases.h"
+#include "Common.h"
+#include "Database.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "Query.h"
+#include "UnityId.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "fEmpTCom.h"
+#include "fEmpTPl.h"
+#include "fEmpTrn.h"
+#include "fViewTrn.h"
+#include "logfile.h"
+#include "uLeave.h"
+#include "uTraining.h"
+#include "DBDateEdit.h"
+#include "forms/fEmpDts.h"
+#include "forms/fMainForm.h"
+#include "forms/uSharedForms.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+const QString kSection = QStringLiteral("TrainingManager");
+const QString kPrintSection = QStringLiteral("frmTrnMan");
+constexpr int kProgressRole = Qt::UserRole + 1;
+
+// A progress value as a bar on silver: red up to 33, yellow up to 66, green above.
+class ProgressDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant value = index.data(kProgressRole);
+        if (!value.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int percent = value.toInt();
+        const QRect r = option.rect.adjusted(1, 1, -1, -1);
+        painter->fillRect(r, QColor(192, 192, 192));
+        static const QColor bands[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 128, 0)};
+        painter->fillRect(QRect(r.left(), r.top(), r.width() * qBound(0, percent, 100) / 100, r.height()),
+                          bands[int(ProgressBandOf(percent))]);
+        painter->setPen(Qt::black);
+        painter->drawText(r, Qt::AlignCenter, QString::number(percent));
+    }
+};
+
+QTableWidget *makeGrid(QWidget *parent, const char *name, const QStringList &headers)
+{
+    auto *grid = new QTableWidget(0, int(headers.size()), parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    return grid;
+}
+
+// Makes room for a column and heads it; new columns get the width given.
+void ensureColumn(QTableWidget *grid, int column, const QString &header, int width)
+{
+    while (grid->columnCount() <= column) {
+        const int c = grid->columnCount();
+        grid->insertColumn(c);
+        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
+        grid->setColumnWidth(c, width);
+    }
+}
+
+void setText(QTableWidget *grid, int row, int column, const QString &text)
+{
+    grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+void setProgress(QTableWidget *grid, int row, int column, int percent)
+{
+    auto *item = new QTableWidgetItem(QString::number(percent));
+    item->setData(kProgressRole, percent);
+    grid->setItem(row, column, item);
+}
+
+void resetGrid(QTableWidget *grid, int keepColumns)
+{
+    grid->setRowCount(0);
+    grid->setColumnCount(keepColumns);
+}
+
+QString printSettingsFile()
+{
+    return paths::join(GetLocalDataDirectory(), QStringLiteral("printset.ini"));
+}
+
+void loadPrintSettings(QPrinter &printer)
+{
+    if (!QFileInfo::exists(printSettingsFile()))
+        return;
+    const IniFile ini(printSettingsFile());
+    printer.setPageOrientation(ini.readInteger(kPrintSection, QStringLiteral("Orientation"), 1) == 1 ? QPageLayout::Landscape
+                                                                                                       : QPageLayout::Portrait);
+}
+
+QPointer<TfrmTrnMan> &currentManager()
+{
+    static QPointer<TfrmTrnMan> window;
+    return window;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+using namespace KESTRUM_UNITY_ID;
+
+TfrmTrnMan::TfrmTrnMan(Database &employeeDb, Database &vezoza, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    , m_employeeDb(employeeDb)
+    , m_vezoza(vezoza)
+{
+    setObjectName(QStringLiteral("frmTrnMan"));
+    setWindowTitle(QStringLiteral("Training Manager"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(this);
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    layout->addWidget(pcMain, 1);
+
+    // Mandatory subjects: the status grid, its legend and progress.
+    auto *subjects = new QWidget(pcMain);
+    auto *subjectsLayout = new QVBoxLayout(subjects);
+    grdSubjects = makeGrid(subjects, "grdSubjects",
+                           {QStringLiteral("Employee Number"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                            QStringLiteral("Job Title"), QStringLiteral("Course Name"), QStringLiteral("Progress")});
+    grdSubjects->setItemDelegateForColumn(5, new ProgressDelegate(grdSubjects));
+    subjectsLayout->addWidget(grdSubjects, 1);
+    pbRec = new QProgressBar(subjects);
+    pbRec->setObjectName(QStringLiteral("pbRec"));
+    pbRec->setVisible(false);
+    subjectsLayout->addWidget(pbRec);
+    auto *legendRow = new QHBoxLayout;
+    const IniFile ini(QStringLiteral("Reraru.Ini"));
+    for (const TrnLegendEntry &entry : TrnLegend()) {
+        auto *square = new QToolButton(subjects);
+        square->setObjectName(entry.square);
+        square->setFixedSize(22, 18);
+        square->setAutoRaise(false);
+        square->setToolTip(QStringLiteral("Change the colour"));
+        legend.insert(entry.square, square);
+        const QColor colour = ColourFromName(ini.readString(kSection, entry.square, TrnColourText(entry.rgb)));
+        square->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour.name()));
+        square->setProperty("colour", colour);
+        const QString name = entry.square;
+        connect(square, &QToolButton::clicked, this, [this, name] { shpPlanningMouseDown(name); });
+        legendRow->addWidget(square);
+        auto *label = new QLabel(entry.caption, subjects);
+        legendRow->addWidget(label);
+        legendRow->addSpacing(12);
+    }
+    legendRow->addStretch(1);
+    const auto cellButton = [subjects, legendRow](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, subjects);
+        b->setObjectName(QString::fromLatin1(name));
+        b->hide();
+        legendRow->addWidget(b);
+        return b;
+    };
+    cmdComplete = cellButton("cmdComplete", QStringLiteral("Complete"));
+    cmdView = cellButton("cmdView", QStringLiteral("View Details"));
+    cmdHist = cellButton("cmdHist", QStringLiteral("History"));
+    cmdPlan = cellButton("cmdPlan", QStringLiteral("Planner"));
+    cmdEditHist = cellButton("cmdEditHist", QStringLiteral("Edit History"));
+    connect(cmdComplete, &QPushButton::clicked, this, &TfrmTrnMan::cmdCompleteClick);
+    connect(cmdView, &QPushButton::clicked, this, &TfrmTrnMan::cmdViewClick);
+    connect(cmdHist, &QPushButton::clicked, this, &TfrmTrnMan::cmdHistClick);
+    connect(cmdPlan, &QPushButton::clicked, this, &TfrmTrnMan::cmdPlanClick);
+    connect(cmdEditHist, &QPushButton::clicked, this, &TfrmTrnMan::cmdEditHistClick);
+    connect(grdSubjects, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { grdSubjectsSelectCell(row, column); });
+    legendRow->addSpacing(12);
+    cmdShow = new QPushButton(QStringLiteral("Show Progress"), subjects);
+    cmdShow->setObjectName(QStringLiteral("cmdShow"));
+    legendRow->addWidget(cmdShow);
+    subjectsLayout->addLayout(legendRow);
+    pcMain->addTab(subjects, QStringLiteral("Mandatory Subjects"));
+
+    grdEmp = makeGrid(pcMain, "grdEmp", {QStringLiteral("Emp. Num."), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                                         QStringLiteral("Job Title")});
+    pcMain->addTab(grdEmp, QStringLiteral("Mandatory Courses"));
+    const auto reportPage = [this](const char *name, const QString &caption) {
+        auto *page = new QWidget(pcMain);
+        auto *pageLayout = new QVBoxLayout(page);
+        auto *note = new QLabel(QStringLiteral("These reports are not available in this version."), page);
+        pageLayout->addWidget(note);
+        QTableWidget *grid = makeGrid(page, name, {});
+        pageLayout->addWidget(grid, 1);
+        pcMain->addTab(page, caption);
+        return grid;
+    };
+    grdListCourse = reportPage("grdListCourse", QStringLiteral("Mandatory Reports"));
+    grdExpired = reportPage("grdExpired", QStringLiteral("Expired Subjects"));
+    grdRep = reportPage("grdRep", QStringLiteral("General Reports"));
+    grdCourses = makeGrid(pcMain, "grdCourses", {QStringLiteral("Course Name"), QStringLiteral("Count")});
+    pcMain->addTab(grdCourses, QStringLiteral("Course Summary"));
+    grdJobs = makeGrid(pcMain, "grdJobs", {QStringLiteral("Job Title"), QStringLiteral("Count")});
+    pcMain->addTab(grdJobs, QStringLiteral("Job Details"));
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    cmdFilter = button("cmdFilter", QStringLiteral("Change Filter"));
+    buttons->addStretch(1);
+    cmdExcel = button("cmdExcel", QStringLiteral("Excel"));
+    cmdPrint = button("cmdPrint", QStringLiteral("Print"));
+    cmdSettings = button("cmdSettings", QStringLiteral("Settings"));
+    cmdExit = button("cmdExit", QStringLiteral("Exit"));
+    layout->addLayout(buttons);
+
+    connect(cmdShow, &QPushButton::clicked, this, &TfrmTrnMan::cmdShowClick);
+    connect(cmdExit, &QPushButton::clicked, this, &TfrmTrnMan::cmdExitClick);
+    connect(cmdExcel, &QPushButton::clicked, this, &TfrmTrnMan::cmdExcelClick);
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmTrnMan::cmdPrintClick);
+    connect(cmdSettings, &QPushButton::clicked, this, &TfrmTrnMan::cmdSettingsClick);
+    connect(cmdFilter, &QPushButton::clicked, this, &TfrmTrnMan::cmdFilterClick);
+
+    OpenedFromTrainingManager = false;
+    buildCourseSummary();
+    Build();
+    pcMain->setCurrentIndex(0);
+}
+
+QColor TfrmTrnMan::StatusColour(TrnStatus status) const
+{
+    for (const TrnLegendEntry &entry : TrnLegend())
+        if (entry.status == status)
+            return legend.value(entry.square)->property("colour").value<QColor>();
+    return Qt::white;
+}
+
+QTableWidget *TfrmTrnMan::ActiveGrid() const
+{
+    QWidget *page = pcMain->currentWidget();
+    if (auto *grid = qobject_cast<QTableWidget *>(page))
+        return grid;
+    return page ? page->findChild<QTableWidget *>() : nullptr;
+}
+
+void TfrmTrnMan::buildCourseSummary()
+{
+    model.LoadCatalogue(m_vezoza);
+    resetGrid(grdCourses, 2);
+    for (const TrnManCourse &course : std::as_const(model.courses)) {
+        const int row = grdCourses->rowCount();
+        grdCourses->insertRow(row);
+        setText(grdCourses, row, 0, course.name);
+        setText(grdCourses, row, 1, QString::number(course.subjects.size()));
+        for (int k = 0; k < course.subjects.size(); ++k) {
+            ensureColumn(grdCourses, k + 2, QString(), 120);
+            setText(grdCourses, row, k + 2, course.subjects.at(k));
+        }
+    }
+    grdCourses->resizeColumnToContents(0);
+}
+
+QList<TrnManEmployee> TfrmTrnMan::employeeList() const
+{
+    QList<TrnManEmployee> list;
+    if (!dmEmpDts || !dmEmpDts->qryEmpDts.active())
+        return list;
+    const Query &q = dmEmpDts->qryEmpDts;
+    const auto column = [&q](const char *name) {
+        const Field *field = q.findField(QString::fromLatin1(name));
+        return field ? field->index() : -1;
+    };
+    const int staff = column("StaffNo"), fore = column("Forenames"), sur = column("Surname"), job = column("JobTitle");
+    const auto value = [&q](int row, int c) { return c < 0 ? QString() : q.valueAt(row, c).toString().trimmed(); };
+    for (int row = 0; row < q.recordCount(); ++row)
+        list << TrnManEmployee{value(row, staff), value(row, fore), value(row, sur), value(row, job), {}, {}};
+    return list;
+}
+
+void TfrmTrnMan::Build()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        model.LoadCatalogue(m_vezoza);
+        model.Build(employeeList());
+        model.ComputeStatuses(m_employeeDb, QDateTime::currentDateTime());
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    fillGrids();
+}
+
+void TfrmTrnMan::fillGrids()
+{
+    resetGrid(grdJobs, 2);
+    for (const TrnManJob &job : std::as_const(model.jobs)) {
+        const int row = grdJobs->rowCount();
+        grdJobs->insertRow(row);
+        setText(grdJobs, row, 0, job.jobTitle);
+        setText(grdJobs, row, 1, QString::number(job.courses.size()));
+        for (int k = 0; k < job.courses.size(); ++k) {
+            ensureColumn(grdJobs, k + 2, QString(), 120);
+            setText(grdJobs, row, k + 2, job.courses.at(k));
+        }
+    }
+    grdJobs->resizeColumnToContents(0);
+
+    resetGrid(grdEmp, 4);
+    for (const TrnManEmployee &employee : std::as_const(model.employees)) {
+        const int row = grdEmp->rowCount();
+        grdEmp->insertRow(row);
+        setText(grdEmp, row, 0, employee.staffNo);
+        setText(grdEmp, row, 1, employee.forenames);
+        setText(grdEmp, row, 2, employee.surname);
+        setText(grdEmp, row, 3, employee.jobTitle);
+        for (int k = 0; k < employee.courses.size(); ++k) {
+            if (grdEmp->columnCount() <= 4 + 2 * k) {
+                ensureColumn(grdEmp, 4 + 2 * k, QStringLiteral("Courses"), 150);
+                ensureColumn(grdEmp, 5 + 2 * k, QStringLiteral("Progress"), 50);
+                grdEmp->setItemDelegateForColumn(5 + 2 * k, new ProgressDelegate(grdEmp));
+            }
+            setText(grdEmp, row, 4 + 2 * k, employee.courses.at(k));
+        }
+    }
+
+    resetGrid(grdSubjects, 6);
+    for (const TrnManRow &statusRow : std::as_const(model.rows)) {
+        const int row = grdSubjects->rowCount();
+        grdSubjects->insertRow(row);
+        const QStringList values{statusRow.staffNo, statusRow.forenames, statusRow.surname, statusRow.jobTitle, statusRow.course};
+        for (int c = 0; c < values.size(); ++c)
+            setText(grdSubjects, row, c, values.at(c));
+        for (int k = 0; k < statusRow.cells.size(); ++k) {
+            ensureColumn(grdSubjects, k + 6, QStringLiteral("Subject"), 100);
+            setText(grdSubjects, row, k + 6, statusRow.cells.at(k).subject);
+        }
+    }
+    showStatuses();
+}
+
+void TfrmTrnMan::showStatuses()
+{
+    for (int row = 0; row < model.rows.size() && row < grdSubjects->rowCount(); ++row) {
+        const TrnManRow &statusRow = model.rows.at(row);
+        for (int k = 0; k < statusRow.cells.size(); ++k) {
+            QTableWidgetItem *item = grdSubjects->item(row, k + 6);
+            if (!item)
+                continue;
+            const TrnManCell &cell = statusRow.cells.at(k);
+            item->setBackground(StatusColour(cell.status));
+            item->setForeground(Qt::black);
+            item->setToolTip(cell.expiry.isValid() ? QStringLiteral("Expires ") + cell.expiry.toString(QStringLiteral("dd/MM/yyyy"))
+                                                   : QString());
+        }
+        if (statusRow.progress >= 0)
+            setProgress(grdSubjects, row, 5, statusRow.progress);
+        else
+            setText(grdSubjects, row, 5, QString());
+    }
+    for (int row = 0; row < model.employees.size() && row < grdEmp->rowCount(); ++row) {
+        const TrnManEmployee &employee = model.employees.at(row);
+        for (int k = 0; k < employee.progress.size(); ++k)
+            setProgress(grdEmp, row, 5 + 2 * k, employee.progress.at(k));
+    }
+    grdSubjects->resizeColumnToContents(3);
+    grdSubjects->resizeColumnToContents(4);
+    for (int c = 6; c < grdSubjects->columnCount(); ++c) {
+        grdSubjects->resizeColumnToContents(c);
+        grdSubjects->setColumnWidth(c, qMax(100, grdSubjects->columnWidth(c)));
+    }
+}
+
+void TfrmTrnMan::cmdShowClick()
+{
+    pbRec->setMaximum(qMax(1, int(model.rows.size())));
+    pbRec->setValue(0);
+    pbRec->setVisible(true);
+    try {
+        model.ComputeStatuses(m_employeeDb, QDateTime::currentDateTime());
+    } catch (...) {
+        pbRec->setVisible(false);
+        throw;
+    }
+    pbRec->setValue(pbRec->maximum());
+    showStatuses();
+    pbRec->setVisible(false);
+}
+
+const TrnManCell *TfrmTrnMan::currentCell(const TrnManRow **row) const
+{
+    const int r = grdSubjects->currentRow(), k = grdSubjects->currentColumn() - 6;
+    if (r < 0 || r >= model.rows.size() || k < 0 || k >= model.rows.at(r).cells.size())
+        return nullptr;
+    if (row)
+        *row = &model.rows.at(r);
+    return &model.rows.at(r).cells.at(k);
+}
+
+void TfrmTrnMan::grdSubjectsSelectCell(int row, int column)
+{
+    const int k = column - 6;
+    const bool subjectCell = row >= 0 && row < model.rows.size() && k >= 0 && k < model.rows.at(row).cells.size();
+    const TrnCellButtons b =
+        TrnCellButtonsFor(subjectCell ? model.rows.at(row).cells.at(k).status : TrnStatus::NoRecord, subjectCell);
+    cmdComplete->setVisible(b.complete);
+    cmdView->setVisible(b.view);
+    cmdHist->setVisible(b.history);
+    cmdPlan->setVisible(b.planner);
+    cmdEditHist->setVisible(b.editHistory);
+}
+
+bool TfrmTrnMan::openKeyedRow(bool plan, const QString &staffNo, int key)
+{
+    if (!dmEmpHst || key <= 0)
+        return false;
+    Query &rows = plan ? dmEmpHst->qryEmpTpl : dmEmpHst->qryEmpTrn;
+    rows.close();
+    rows.paramByName(QStringLiteral("EMPNO")).setAsString(staffNo);
+    rows.open();
+    if (!rows.locate(QStringLiteral("IKey"), key)) {
+        rows.close();
+        return false;
+    }
+    if (dmEmpDts && dmEmpDts->qryEmpDts.active())
+        dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), staffNo);
+    return true;
+}
+
+void TfrmTrnMan::cmdCompleteClick()
+{
+    const TrnManRow *row = nullptr;
+    const TrnManCell *cell = currentCell(&row);
+    if (cell && (cell->status == TrnStatus::Planned || cell->status == TrnStatus::PlanCom)
+        && openKeyedRow(true, row->staffNo, cell->key)) {
+        Query &plan = dmEmpHst->qryEmpTpl;
+        Query &history = dmEmpHst->qryEmpTrn;
+        struct Closer
+        {
+            Query &plan, &history;
+            ~Closer()
+            {
+                history.close();
+                plan.close();
+            }
+        } closer{plan, history};
+        const QString staffNo = row->staffNo;
+        TfrmEmpTCom dialog(this);
+        dialog.memNotes->setPlainText(plan.fieldByName(QStringLiteral("MNOTES")).asString());
+        dialog.edtCourseType->setText(plan.fieldByName(QStringLiteral("ACOURSETYPE")).asString());
+        if (dialog.showModal() == TfrmBasDialog::mrOk) {
+            history.close();
+            history.paramByName(QStringLiteral("EMPNO")).setAsString(staffNo);
+            history.open();
+            // The payroll cost takes the duration in the unit of the employee's holiday scheme.
+            int scheme = 0;
+            if (dmEmpDts && dmEmpDts->qryEmpDts.active())
+                if (const Field *f = dmEmpDts->qryEmpDts.findField(QStringLiteral("ISchemeID")))
+                    scheme = f->asInteger();
+            const CompletionValues values{dialog.dtpDate->value(),     dialog.cboCompleted->currentText(),
+                                          dialog.edtAssessment->text(), dialog.edtAddCost->text(),
+                                          dialog.memNotes->toPlainText(), dialog.edtCourseType->text(), SchemeType(scheme)};
+            CompletePlannedCourse(plan, history, values, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, GetCalcTrainingCost(),
+                                  PayrollCost(*dmEmpCom->dbsEmp));
+        }
+    }
+    cmdShowClick();
+}
+
+void TfrmTrnMan::cmdViewClick()
+{
+    const TrnManRow *row = nullptr;
+    const TrnManCell *cell = currentCell(&row);
+    if (!cell)
+        return;
+    const QString staffNo = row->staffNo;
+    const int key = cell->key;
+    if (cell->status == TrnStatus::Planned || cell->status == TrnStatus::PlanCom) {
+        if (!openKeyedRow(true, staffNo, key))
+            return;
+        int result = 0;
+        {
+            TfrmViewTPl dialog(dmEmpHst->qryEmpTpl, this);
+            result = dialog.showModal();
+        }
+        dmEmpHst->qryEmpTpl.close();
+        if (result == TfrmBasDialog::mrOk) {
+            cmdCompleteClick();
+        } else if (result == TfrmViewTPl::mrEdit) {
+            handOver(781, staffNo);
+            if (dmEmpHst->qryEmpTpl.active() && dmEmpHst->qryEmpTpl.locate(QStringLiteral("IKey"), key)) {
+                if (auto *page = findChildPage(QStringLiteral("frmEmpTPl")))
+                    static_cast<TfrmEmpTPl *>(page)->cmdEditClick();
+            }
+        }
+        return;
+    }
+    if (!openKeyedRow(false, staffNo, key))
+        return;
+    int result = 0;
+    {
+        TFrmViewTrn dialog(dmEmpHst->qryEmpTrn, this);
+        result = dialog.showModal();
+    }
+    dmEmpHst->qryEmpTrn.close();
+    if (result == TFrmViewTrn::mrEdit)
+        editHistory(staffNo, key);
+}
+
+void TfrmTrnMan::cmdPlanClick()
+{
+    const TrnManRow *row = nullptr;
+    const TrnManCell *cell = currentCell(&row);
+    if (!cell)
+        return;
+    const QString course = row->course, subject = cell->subject;
+    auto *page = qobject_cast<TfrmEmpTPl *>(handOver(781, row->staffNo));
+    if (!page)
+        return;
+    page->cmdAddClick();
+    Query &plan = dmEmpHst->qryEmpTpl;
+    plan.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
+    plan.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject);
+}
+
+void TfrmTrnMan::cmdHistClick()
+{
+    const TrnManRow *row = nullptr;
+    const TrnManCell *cell = currentCell(&row);
+    if (!cell)
+        return;
+    const QString course = row->course, subject = cell->subject;
+    auto *page = qobject_cast<TfrmEmpTrn *>(handOver(780, row->staffNo));
+    if (!page)
+        return;
+    page->cmdAddClick();
+    Query &history = dmEmpHst->qryEmpTrn;
+    history.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
+    history.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject);
+}
+
+void TfrmTrnMan::cmdEditHistClick()
+{
+    const TrnManRow *row = nullptr;
+    const TrnManCell *cell = currentCell(&row);
+    if (cell)
+        editHistory(row->staffNo, cell->key);
+}
+
+void TfrmTrnMan::editHistory(const QString &staffNo, int key)
+{
+    auto *page = qobject_cast<TfrmEmpTrn *>(handOver(780, staffNo));
+    if (!page)
+        return;
+    Query &history = dmEmpHst->qryEmpTrn;
+    if (history.active() && history.locate(QStringLiteral("IKey"), key))
+        page->cmdEditClick();
+    else
+        history.close();
+}
+
+QWidget *TfrmTrnMan::findChildPage(const QString &name) const
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<TfrmMainForm *>(w))
+            for (QMdiSubWindow *frame : main->MDIArea()->subWindowList())
+                if (frame->widget() && frame->widget()->objectName() == name)
+                    return frame->widget();
+    return nullptr;
+}
+
+QWidget *TfrmTrnMan::handOver(int tag, const QString &staffNo)
+{
+    TfrmMainForm *main = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if ((main = qobject_cast<TfrmMainForm *>(w)))
+            break;
+    if (!main)
+        return nullptr;
+    OpenedFromTrainingManager = true;
+    if (dmEmpDts && dmEmpDts->qryEmpDts.active())
+        dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), staffNo);
+    hide();
+    main->activateWindow();
+    main->RunScreenCommand(tag, nullptr, -1, QString());
+    return findChildPage(tag == 781 ? QStringLiteral("frmEmpTPl") : QStringLiteral("frmEmpTrn"));
+}
+
+void TfrmTrnMan::cmdExitClick()
+{
+    close();
+}
+
+void TfrmTrnMan::cmdExcelClick()
+{
+    if (QTableWidget *grid = ActiveGrid())
+        ExportGridToExcel(grid);
+}
+
+void TfrmTrnMan::PrintActiveGrid(QPrinter &printer)
+{
+    QTableWidget *grid = ActiveGrid();
+    if (!grid)
+        return;
+    QPainter painter(&printer);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const int width = grid->horizontalHeader()->length() + 4;
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    const int headerHeight = grid->horizontalHeader()->height();
+    const double scale = std::min(page.width() / width, 1.0 * printer.resolution() / grid->logicalDpiX());
+    // Whole rows per page: the grid is rendered a page of rows at a time, header first.
+    const int rowsPerPage = qMax(1, int((page.height() / scale - headerHeight) / rowHeight));
+    const QSize old = grid->size();
+    const int oldScroll = grid->verticalScrollBar() ? grid->verticalScrollBar()->value() : 0;
+    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    grid->resize(width, headerHeight + rowsPerPage * rowHeight + 4);
+    for (int first = 0; first < qMax(1, grid->rowCount()); first += rowsPerPage) {
+        if (first > 0)
+            printer.newPage();
+        grid->scrollToTop();
+        grid->verticalScrollBar()->setValue(first);
+        painter.save();
+        painter.scale(scale, scale);
+        grid->render(&painter);
+        painter.restore();
+    }
+    grid->resize(old);
+    grid->verticalScrollBar()->setValue(oldScroll);
+}
+
+void TfrmTrnMan::cmdPrintClick()
+{
+    QPrinter printer;
+    loadPrintSettings(printer);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintActiveGrid(printer);
+}
+
+void TfrmTrnMan::cmdSettingsClick()
+{
+    QPrinter printer;
+    loadPrintSettings(printer);
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        IniFile(printSettingsFile())
+            .writeInteger(kPrintSection, QStringLiteral("Orientation"),
+                          printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+}
+
+void TfrmTrnMan::cmdFilterClick()
+{
+    TfrmEmpDts *details = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->objectName() == QLatin1String("frmEmpDts"))
+            if ((details = qobject_cast<TfrmEmpDts *>(widget)))
+                break;
+    if (!details)
+        return;
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+    details->cmdFilterClick();
+    Build();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+}
+
+void TfrmTrnMan::shpPlanningMouseDown(const QString &square)
+{
+    QToolButton *button = legend.value(square);
+    if (!button)
+        return;
+    const QColor chosen = QColorDialog::getColor(button->property("colour").value<QColor>(), this);
+    if (chosen.isValid())
+        SetLegendColour(square, chosen);
+}
+
+void TfrmTrnMan::SetLegendColour(const QString &square, const QColor &colour)
+{
+    QToolButton *button = legend.value(square);
+    if (!button)
+        return;
+    button->setProperty("colour", colour);
+    button->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour.name()));
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(kSection, square, TrnColourText(colour.rgb() & 0xFFFFFF));
+    // The statuses are the model's, so the cells take the new colour at once.
+    showStatuses();
+}
+
+void TfrmTrnMan::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (OpenedFromTrainingManager) {
+        OpenedFromTrainingManager = false;
+        cmdShowClick();
+    }
+    if (!isMaximized())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void RegisterTrainingManager()
+{
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuTrainMan"), [](TfrmMainForm &) {
+        if (!dmEmpCom || !dmEmpCom->dbsEmp)
+            return;
+        // A window left from an earlier opening goes first.
+        delete currentManager().data();
+        QWidget *details = nullptr;
+        for (QWidget *widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String("frmEmpDts"))
+                details = widget;
+        QWidget *pages = details ? details->findChild<QTabWidget *>() : nullptr;
+        const bool pagesShown = pages && pages->isVisible();
+        if (pages)
+            pages->setVisible(false);
+        auto *window = new TfrmTrnMan(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()));
+        if (pages)
+            pages->setVisible(pagesShown);
+        currentManager() = window;
+        window->show();
+    });
+}

@@ -1,0 +1,157 @@
+#include "UnityId.h"
+#include "uTrnMan.h"
+
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "TestSite.h"
+#include "d_GblHR.h"
+#include "uSettings.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+TEST(TrainingManagerRules, StatusFromPlanHistoryAndExpiry)
+{
+    const QDateTime now(QDate(2024, 6, 10), QTime(12, 6, 16));
+    const QDateTime yesterday(QDate(2024, 6, 9).startOfDay()), today(QDate(2024, 6, 10).startOfDay()),
+        tomorrow(QDate(2024, 6, 11).startOfDay()), none;
+    const struct
+    {
+        bool plan, history;
+        QDateTime expiry;
+        TrnStatus status;
+    } cases[] = {
+        {true, false, none, TrnStatus::Planned},      {true, true, none, TrnStatus::PlanCom},
+        {true, true, tomorrow, TrnStatus::PlanCom},   {true, true, yesterday, TrnStatus::Planned},
+        {false, true, none, TrnStatus::Complete},     {false, true, tomorrow, TrnStatus::Complete},
+        {false, true, today, TrnStatus::Expired},     {false, true, yesterday, TrnStatus::Expired},
+        {false, false, none, TrnStatus::NoRecord},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DecideTrainingStatus(c.plan, c.history, c.expiry, now), c.status)
+            << c.plan << c.history << c.expiry.toString().toStdString();
+    EXPECT_TRUE(TrnStatusDone(TrnStatus::PlanCom));
+    EXPECT_TRUE(TrnStatusDone(TrnStatus::Complete));
+    EXPECT_FALSE(TrnStatusDone(TrnStatus::Planned));
+}
+
+TEST(TrainingManagerRules, ProgressBandsAndColourTexts)
+{
+    EXPECT_EQ(ProgressBandOf(0), ProgressBand::Red);
+    EXPECT_EQ(ProgressBandOf(33), ProgressBand::Red);
+    EXPECT_EQ(ProgressBandOf(34), ProgressBand::Yellow);
+    EXPECT_EQ(ProgressBandOf(66), ProgressBand::Yellow);
+    EXPECT_EQ(ProgressBandOf(67), ProgressBand::Green);
+    EXPECT_EQ(TrnColourText(0xFF7171), QStringLiteral("$007171FF"));
+    EXPECT_EQ(TrnColourText(0x00FFFF), QStringLiteral("clAqua"));
+    EXPECT_EQ(TrnColourText(0x123456), QStringLiteral("$00563412"));
+}
+
+TEST(TrainingManagerRules, CellButtonsFollowTheStatus)
+{
+    using B = TrnCellButtons;
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::Planned, true), (B{.complete = true, .view = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::PlanCom, true), (B{.complete = true, .view = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::NoRecord, true), (B{.history = true, .planner = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::Expired, true), (B{.view = true, .history = true, .planner = true, .editHistory = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::Complete, true), (B{.view = true, .editHistory = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::Planned, false), B{});
+}
+
+class TrainingManagerDb : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        global = std::make_unique<TdmGlobal>();
+    }
+    void TearDown() override
+    {
+        global.reset();
+        DriverSiteTest::TearDown();
+    }
+    Database &hr() { return global->dbsGlobalHR; }
+    void addCourse(int id, const QString &name, const QStringList &subjects, const QStringList &titles)
+    {
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTCrs"), {{QStringLiteral("ICourseID"), id}, {QStringLiteral("ACourse"), name}});
+        for (const QString &s : subjects)
+            testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTSub"), {{QStringLiteral("ICourseID"), id}, {QStringLiteral("ASubject"), s}});
+        for (const QString &t : titles)
+            testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"), {{QStringLiteral("ICourseID"), id}, {QStringLiteral("AJobTitle"), t}});
+    }
+    void addPlan(const QString &staff, int key, const QString &subject)
+    {
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("TEmpTpl"),
+                                         {{QStringLiteral("StaffNo"), staff}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), subject}});
+    }
+    void addHistory(const QString &staff, int key, const QString &subject, const QVariant &expiry)
+    {
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Training"),
+                                         {{QStringLiteral("StaffNo"), staff}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), subject},
+                                          {QStringLiteral("DDate"), QDate(2020, 1, 1)}, {QStringLiteral("ExpiryDate"), expiry}});
+    }
+    std::unique_ptr<TdmGlobal> global;
+};
+
+TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
+{
+    addCourse(1, QStringLiteral("Safety"), {QStringLiteral("Ladders"), QStringLiteral("Lifting"), QStringLiteral("Fire")},
+              {QStringLiteral("Rigger"), QStringLiteral("<<ALL>>")});
+    addCourse(2, QStringLiteral("Empty"), {}, {QStringLiteral("Rigger")});
+    const QDate today = QDate::currentDate();
+    // E1: Fire planned with an expired history row, Ladders complete (one dated row expired, one
+    // without expiry), Lifting complete until today (so expired).
+    addPlan(QStringLiteral("E1"), 10, QStringLiteral("fire"));
+    addHistory(QStringLiteral("E1"), 20, QStringLiteral("Fire"), today.addDays(-1));
+    addHistory(QStringLiteral("E1"), 21, QStringLiteral("Ladders"), QVariant(QMetaType(QMetaType::QDate)));
+    addHistory(QStringLiteral("E1"), 22, QStringLiteral("Ladders"), today.addDays(-30));
+    addHistory(QStringLiteral("E1"), 23, QStringLiteral("Lifting"), today);
+    // E2: two of three done.
+    addHistory(QStringLiteral("E2"), 30, QStringLiteral("Ladders"), today.addDays(5));
+    addHistory(QStringLiteral("E2"), 31, QStringLiteral("Lifting"), today.addDays(1));
+    addPlan(QStringLiteral("E2"), 32, QStringLiteral("Fire"));
+    addHistory(QStringLiteral("E2"), 33, QStringLiteral("Fire"), today.addDays(1));
+
+    TrnManModel model;
+    model.LoadCatalogue(hr());
+    ASSERT_EQ(model.courses.size(), 2);
+    EXPECT_EQ(model.courses.at(1).subjects, QStringList({QStringLiteral("Fire"), QStringLiteral("Ladders"), QStringLiteral("Lifting")}));
+    model.Build({{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}},
+                 {QStringLiteral("E2"), QStringLiteral("Bob"), QStringLiteral("Brown"), QStringLiteral("rigger"), {}, {}}});
+    // By title and by "<<ALL>>": Safety twice for E1; job titles compare with case.
+    EXPECT_EQ(model.employees.at(0).courses,
+              QStringList({QStringLiteral("Safety"), QStringLiteral("Empty"), QStringLiteral("Safety")}));
+    EXPECT_EQ(model.employees.at(1).courses, QStringList({QStringLiteral("Safety")}));
+    ASSERT_EQ(model.rows.size(), 4);
+
+    model.ComputeStatuses(employee(), QDateTime::currentDateTime());
+    const TrnManRow &e1 = model.rows.at(0);
+    ASSERT_EQ(e1.cells.size(), 3);
+    EXPECT_EQ(e1.cells.at(0).status, TrnStatus::Planned);
+    EXPECT_EQ(e1.cells.at(0).key, 10);
+    EXPECT_EQ(e1.cells.at(1).status, TrnStatus::Complete);
+    EXPECT_EQ(e1.cells.at(1).key, 21);
+    EXPECT_FALSE(e1.cells.at(1).expiry.isValid());
+    EXPECT_EQ(e1.cells.at(2).status, TrnStatus::Expired);
+    EXPECT_EQ(e1.cells.at(2).expiry, today);
+    EXPECT_EQ(e1.progress, 33);
+    EXPECT_EQ(model.rows.at(1).progress, -1); // "Empty" has no subjects
+    EXPECT_EQ(model.employees.at(0).progress, QList<int>({33, 0, 33}));
+    const TrnManRow &e2 = model.rows.at(3);
+    EXPECT_EQ(e2.cells.at(0).status, TrnStatus::PlanCom);
+    EXPECT_EQ(e2.cells.at(0).key, 32);
+    EXPECT_EQ(e2.progress, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -406,6 +406,8 @@ void TfrmTrnMan::showStatuses()
         grdSubjects->resizeColumnToContents(c);
         grdSubjects->setColumnWidth(c, qMax(100, grdSubjects->columnWidth(c)));
     }
+    // The cell buttons follow the recomputed status of the selected cell.
+    grdSubjectsSelectCell(grdSubjects->currentRow(), grdSubjects->currentColumn());
 }
 
 void TfrmTrnMan::cmdShowClick()

@@ -644,44 +644,76 @@ TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSi
 // ------------------------------------------------------------------------------------------
 // The Training Manager
 
-TEST_P(TrainingScreens, TheTrainingManagerShowsStatusesInTheLegendsColoursAndExportsAndPrintsItsGrids)
+// Safety (Fire, Ladders, Lifting) is required of riggers: E1 and E2. E1 has Ladders planned
+// (key 7, a year's expiry) and Lifting done until tomorrow (key 9).
+class TrainingManagerScreens : public TrainingScreens
 {
-    addCourse(1, QStringLiteral("Safety"),
-              {{QStringLiteral("Ladders"), 30, 0, 0, 365}, {QStringLiteral("Lifting"), 30, 0, 0, 365}, {QStringLiteral("Fire"), 30, 0, 0, 0}});
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"), {{QStringLiteral("ICourseID"), 1}, {QStringLiteral("AJobTitle"), QStringLiteral("Rigger")}});
-    emp().execute(QStringLiteral("UPDATE Master SET JobTitle = :j WHERE StaffNo <> :s"),
-                  {{QStringLiteral("j"), QStringLiteral("Rigger")}, {QStringLiteral("s"), QStringLiteral("E3")}});
-    addPlan(QStringLiteral("E1"), 7, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(2024, 6, 1));
-    testsupport::TestSite::insertRow(emp(), QStringLiteral("Training"),
-                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 9},
-                                      {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Lifting")},
-                                      {QStringLiteral("DDate"), QDate(2024, 1, 1)}, {QStringLiteral("ExpiryDate"), QDate::currentDate().addDays(1)}});
-
-    main.reset();
-    TfrmMainForm::ClearRegistrations();
-    RegisterTrainingScreens();
-    TfrmMainForm form;
-    // The start-up steps (which choose a database of their own) are not part of this test:
-    // the site's employee database is opened again as the user's choice would open it.
-    const QString driver = emp().driverName();
-    const QStringList params = emp().params();
-    form.show();
-    form.findChild<QTimer *>(QStringLiteral("timLoad"))->stop();
-    if (!emp().connected()) {
-        emp().setDriverName(driver);
-        emp().params() = params;
-        emp().open();
+protected:
+    void seed()
+    {
+        addCourse(1, QStringLiteral("Safety"),
+                  {{QStringLiteral("Ladders"), 30, 0, 0, 365}, {QStringLiteral("Lifting"), 30, 0, 0, 365}, {QStringLiteral("Fire"), 30, 0, 0, 0}});
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"),
+                                         {{QStringLiteral("ICourseID"), 1}, {QStringLiteral("AJobTitle"), QStringLiteral("Rigger")}});
+        emp().execute(QStringLiteral("UPDATE Master SET JobTitle = :j WHERE StaffNo <> :s"),
+                      {{QStringLiteral("j"), QStringLiteral("Rigger")}, {QStringLiteral("s"), QStringLiteral("E3")}});
+        addPlan(QStringLiteral("E1"), 7, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(2024, 6, 1),
+                {{QStringLiteral("IExpiryPeriod"), 365}, {QStringLiteral("NDuration"), 2.5}, {QStringLiteral("MNotes"), QStringLiteral("Bring boots")}});
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Training"),
+                                         {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 9},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Lifting")},
+                                          {QStringLiteral("DDate"), QDate(2024, 1, 1)}, {QStringLiteral("ExpiryDate"), QDate::currentDate().addDays(1)}});
     }
-    dts->OpenEmployeeList(QString());
-    QApplication::processEvents();
-    form.MnuTrainManClick();
-    QApplication::processEvents();
-    TfrmTrnMan *man = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmTrnMan") && w->isVisible())
-            man = qobject_cast<TfrmTrnMan *>(w);
+    // Shows the main window on the site's employee database and runs its "Training Manager".
+    TfrmTrnMan *openManager()
+    {
+        main.reset();
+        TfrmMainForm::ClearRegistrations();
+        RegisterTrainingScreens();
+        form = std::make_unique<TfrmMainForm>();
+        // The start-up steps (which choose a database of their own) are not part of these
+        // tests: the site's employee database is opened again as the user's choice would.
+        const QString driver = emp().driverName();
+        const QStringList params = emp().params();
+        form->show();
+        form->findChild<QTimer *>(QStringLiteral("timLoad"))->stop();
+        if (!emp().connected()) {
+            emp().setDriverName(driver);
+            emp().params() = params;
+            emp().open();
+        }
+        dts->OpenEmployeeList(QString());
+        QApplication::processEvents();
+        form->MnuTrainManClick();
+        QApplication::processEvents();
+        return shownManager();
+    }
+    TfrmTrnMan *shownManager()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmTrnMan") && w->isVisible()) {
+                windows << w;
+                return qobject_cast<TfrmTrnMan *>(w);
+            }
+        return nullptr;
+    }
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            delete w.data();
+        windows.clear();
+        form.reset();
+        TfrmMainForm::ClearRegistrations();
+        TrainingScreens::TearDown();
+    }
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportAndPrint)
+{
+    seed();
+    TfrmTrnMan *man = openManager();
     ASSERT_NE(man, nullptr) << lastBox().toStdString();
-    windows << man;
     EXPECT_TRUE(man->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(man->pcMain->currentIndex(), 0);
 
@@ -738,21 +770,84 @@ TEST_P(TrainingScreens, TheTrainingManagerShowsStatusesInTheLegendsColoursAndExp
     EXPECT_GT(QFileInfo(folder + QStringLiteral("/courses.pdf")).size(), 500);
 
     // A second opening replaces the first window and reads the stored legend colour.
-    form.MnuTrainManClick();
+    const QPointer<TfrmTrnMan> first = man;
+    form->MnuTrainManClick();
     QApplication::processEvents();
-    EXPECT_TRUE(windows.last().isNull());
-    TfrmTrnMan *again = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmTrnMan"))
-            again = qobject_cast<TfrmTrnMan *>(w);
+    EXPECT_TRUE(first.isNull());
+    TfrmTrnMan *again = shownManager();
     ASSERT_NE(again, nullptr);
-    windows << again;
     EXPECT_EQ(again->StatusColour(TrnStatus::Planned), QColor(1, 2, 3));
     again->cmdExit->click();
     EXPECT_FALSE(again->isVisible());
-    TfrmMainForm::ClearRegistrations();
+}
+
+TEST_P(TrainingManagerScreens, CellCommandsCompleteAndHandOverToThePlanPageAndBack)
+{
+    seed();
+    TfrmTrnMan *man = openManager();
+    ASSERT_NE(man, nullptr);
+    QTableWidget *g = man->grdSubjects;
+    const auto shown = [man] {
+        QStringList names;
+        for (QPushButton *b : {man->cmdComplete, man->cmdView, man->cmdHist, man->cmdPlan, man->cmdEditHist})
+            if (b->isVisible())
+                names << b->text();
+        return names;
+    };
+    g->setCurrentCell(0, 7); // E1 Ladders: planned
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("Complete"), QStringLiteral("View Details")}));
+    g->setCurrentCell(0, 1);
+    EXPECT_EQ(shown(), QStringList());
+    g->setCurrentCell(0, 6); // E1 Fire: no record
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("History"), QStringLiteral("Planner")}));
+
+    // Complete on the planned cell: the dialog comes preset with the plan row's notes.
+    g->setCurrentCell(0, 7);
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTCom *>(modal);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->memNotes->toPlainText(), QStringLiteral("Bring boots"));
+        d->dtpDate->setValue(QDate(2024, 1, 1));
+        d->cmdok->click();
+    });
+    man->cmdComplete->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 0);
+    const ResultSet h = emp().select(QStringLiteral("select ExpiryDate, NDuration from Training where ASubject = :s"),
+                                     {{QStringLiteral("s"), QStringLiteral("Ladders")}});
+    ASSERT_EQ(h.rows.size(), 1);
+    EXPECT_EQ(h.value(0, QStringLiteral("ExpiryDate")).toDate(), QDate(2024, 12, 31));
+    EXPECT_EQ(h.value(0, QStringLiteral("NDuration")).toInt(), 2);
+    // Recomputed: the new history row expired at the end of 2024.
+    EXPECT_EQ(man->model.rows.at(0).cells.at(1).status, TrnStatus::Expired);
+    g->setCurrentCell(0, 7);
+    EXPECT_EQ(shown().size(), 4);
+
+    // Planner on E1's Fire: the plan page opens on a new row for the cell; Cancel brings the
+    // manager back, recomputed.
+    g->setCurrentCell(0, 6);
+    man->cmdPlan->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(man->isVisible());
+    EXPECT_TRUE(OpenedFromTrainingManager);
+    Query &plan = hst->qryEmpTpl;
+    ASSERT_EQ(plan.state(), dsInsert);
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("ACOURSE")).asString(), QStringLiteral("Safety"));
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("ASUBJECT")).asString(), QStringLiteral("Fire"));
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("STAFFNO")).asString(), QStringLiteral("E1"));
+    addPlan(QStringLiteral("E1"), 40, QStringLiteral("Safety"), QStringLiteral("Fire"), QDate(2030, 1, 1));
+    QWidget *page = nullptr;
+    for (QMdiSubWindow *frame : form->MDIArea()->subWindowList())
+        if (frame->widget()->objectName() == QLatin1String("frmEmpTPl"))
+            page = frame->widget();
+    ASSERT_NE(page, nullptr);
+    static_cast<TfrmEmpTPl *>(page)->cmdCancelClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(man->isVisible());
+    EXPECT_FALSE(OpenedFromTrainingManager);
+    EXPECT_EQ(man->model.rows.at(0).cells.at(0).status, TrnStatus::Planned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

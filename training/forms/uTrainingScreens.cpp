@@ -1,6 +1,7 @@
 #include "uTrainingScreens.h"
 
 #include "fCmpTCrs.h"
+#include "fEmpTOv.h"
 #include "fEmpTPl.h"
 #include "fEmpTrn.h"
 #include "fTrnMan.h"
@@ -12,5 +13,6 @@ void RegisterTrainingScreens()
     TfrmMainForm::RegisterScreen(780, QStringLiteral("frmEmpTrn"), [] { return new TfrmEmpTrn; }, Kind::Record);
     TfrmMainForm::RegisterScreen(781, QStringLiteral("frmEmpTPl"), [] { return new TfrmEmpTPl; }, Kind::Record);
     TfrmMainForm::RegisterScreen(321, QStringLiteral("frmCmpTCrs"), [] { return new TfrmCmpTCrs; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(322, QStringLiteral("frmEmpTOv"), [] { return new TfrmEmpTOv; }, Kind::Company);
     RegisterTrainingManager();
 }

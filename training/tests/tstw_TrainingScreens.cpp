@@ -3,6 +3,7 @@
 #include "forms/fCmpTJob.h"
 #include "forms/fCmpTSub.h"
 #include "forms/fEmpTCom.h"
+#include "forms/fEmpTOv.h"
 #include "forms/fEmpTCrs.h"
 #include "forms/fEmpTPl.h"
 #include "forms/fEmpTrn.h"
@@ -36,6 +37,7 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
@@ -616,6 +618,95 @@ TEST_P(TrainingScreens, TheHistoryPageChecksTheExpiryAndFillsTheSubjectDefaultsA
 }
 
 // ------------------------------------------------------------------------------------------
+// Overdue training
+
+TEST_P(TrainingScreens, OverdueTrainingListsRowsDueBeforeTodayAndReschedulesThem)
+{
+    const QDate today = QDate::currentDate();
+    addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), today);
+    addPlan(QStringLiteral("E2"), 2, QStringLiteral("Safety"), QStringLiteral("Ladders"), today.addDays(-1));
+    addPlan(QStringLiteral("E3"), 3, QStringLiteral("Safety"), QStringLiteral("Fire"), today.addDays(-10));
+    auto &f = open<TfrmEmpTOv>();
+    Query &overdue = hst->qryEmpTOv;
+    ASSERT_EQ(overdue.recordCount(), 2);
+    EXPECT_EQ(overdue.fieldByName(QStringLiteral("STAFFNO")).asString(), QStringLiteral("E3"));
+    EXPECT_TRUE(f.cmdAdd->isHidden());
+    EXPECT_TRUE(f.cmdEdit->isHidden());
+    EXPECT_TRUE(f.cmdComplete->isEnabled());
+    const auto dueOf = [this](const char *staff) {
+        return emp().scalar(QStringLiteral("select DCompleteBy from TEmpTpl where StaffNo = :s"), {{QStringLiteral("s"), QString::fromLatin1(staff)}}).toDate();
+    };
+
+    // Cancel keeps the date.
+    testsupport::whenModal([today](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTRes *>(modal);
+        ASSERT_NE(d, nullptr);
+        d->dtpCompleteBy->enterDate(today.addDays(7));
+        d->cmdCancel->click();
+    });
+    f.cmdReschedule->click();
+    EXPECT_EQ(dueOf("E3"), today.addDays(-10));
+    EXPECT_EQ(overdue.state(), dsBrowse);
+
+    // No date is refused; another past date keeps the row listed.
+    testsupport::whenModal([this, today](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTRes *>(modal);
+        d->dtpCompleteBy->enterDate(QDate());
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), MessageText(502));
+        d->dtpCompleteBy->enterDate(today.addDays(-3));
+        d->cmdok->click();
+    });
+    f.cmdReschedule->click();
+    EXPECT_EQ(dueOf("E3"), today.addDays(-3));
+    EXPECT_EQ(overdue.recordCount(), 2);
+
+    // Moved to next week, the row leaves the list.
+    ASSERT_TRUE(overdue.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
+    testsupport::whenModal([today](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTRes *>(modal);
+        d->dtpCompleteBy->enterDate(today.addDays(7));
+        d->cmdok->click();
+    });
+    f.cmdReschedule->click();
+    EXPECT_EQ(dueOf("E2"), today.addDays(7));
+    ASSERT_EQ(overdue.recordCount(), 1);
+    EXPECT_EQ(overdue.fieldByName(QStringLiteral("STAFFNO")).asString(), QStringLiteral("E3"));
+}
+
+TEST_P(TrainingScreens, OverdueCompletionWaitsForThePlanPagesLockAndKeepsTheGrantAidedFlag)
+{
+    addPlan(QStringLiteral("E2"), 2, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate::currentDate().addDays(-1),
+            {{QStringLiteral("LGrantAided"), QStringLiteral("TRUE")}, {QStringLiteral("IExpiryPeriod"), 365}});
+    auto &f = open<TfrmEmpTOv>();
+    ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("E2"), QStringLiteral("frmEmpTPl"), QStringLiteral("BOB")));
+    f.cmdComplete->click();
+    EXPECT_EQ(lastBox(), MessageHeading(503) + MessageText(503) + QStringLiteral(" BOB"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 1);
+    emp().execute(QStringLiteral("DELETE FROM TLock")); // BOB is done
+
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTCom *>(modal);
+        ASSERT_NE(d, nullptr);
+        d->dtpDate->setValue(QDate(2024, 1, 1));
+        d->cboCompleted->setCurrentIndex(1);
+        d->cmdok->click();
+    });
+    f.cmdComplete->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 0) << lastBox().toStdString();
+    const ResultSet h = emp().select(QStringLiteral("select * from Training"));
+    ASSERT_EQ(h.rows.size(), 1);
+    EXPECT_EQ(h.value(0, QStringLiteral("Completed")).toString(), TranslateMessage(QStringLiteral("Yes")));
+    EXPECT_EQ(h.value(0, QStringLiteral("LGrantAided")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(h.value(0, QStringLiteral("ExpiryDate")).toDate(), QDate(2024, 12, 31));
+    EXPECT_TRUE(h.value(0, QStringLiteral("NCalcCost")).isNull());
+    EXPECT_EQ(hst->qryEmpTOv.recordCount(), 0);
+    // The lock was released.
+    QString holder;
+    EXPECT_FALSE(IsEmployeeRecordLocked(QStringLiteral("E2"), QStringLiteral("frmEmpTPl"), holder));
+}
+
+// ------------------------------------------------------------------------------------------
 // The main window's route
 
 TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSize)
@@ -626,7 +717,7 @@ TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSi
     TfrmMainForm form;
     form.show();
     QApplication::processEvents();
-    const struct { int tag; const char *name; } screens[] = {{321, "frmCmpTCrs"}, {781, "frmEmpTPl"}, {780, "frmEmpTrn"}};
+    const struct { int tag; const char *name; } screens[] = {{321, "frmCmpTCrs"}, {781, "frmEmpTPl"}, {780, "frmEmpTrn"}, {322, "frmEmpTOv"}};
     for (const auto &s : screens) {
         SCOPED_TRACE(s.name);
         form.RunScreenCommand(s.tag, nullptr, -1, QString());

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -131,6 +132,18 @@ void TfrmEmpTOv::FormShow()
     }
     TfrmBaseCompany::FormShow();
     hideAddAndEdit();
+    // The list's columns in the page's order, whatever the query's column order.
+    QHeaderView *header = grdBrowse->horizontalHeader();
+    if (QAbstractItemModel *columns = grdBrowse->model()) {
+        for (int i = 0; i < shown.size(); ++i) {
+            const QString title = TranslateMessage(QString::fromLatin1(shown.at(i).second));
+            for (int c = 0; c < columns->columnCount(); ++c)
+                if (columns->headerData(c, Qt::Horizontal).toString() == title) {
+                    header->moveSection(header->visualIndex(c), i);
+                    break;
+                }
+        }
+    }
     grdBrowse->resizeColumnsToContents();
 }
 
@@ -253,7 +266,9 @@ TfrmEmpTRes::TfrmEmpTRes(DataSource *source, QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("Complete by"), ClientArea), 1, 0);
     grid->addWidget(dtpCompleteBy, 1, 1);
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
     createForm();
+    resize(420, 190);
 }
 
 void TfrmEmpTRes::cmdokClick()

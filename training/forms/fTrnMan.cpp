@@ -400,8 +400,8 @@ void TfrmTrnMan::showStatuses()
         for (int k = 0; k < employee.progress.size(); ++k)
             setProgress(grdEmp, row, 5 + 2 * k, employee.progress.at(k));
     }
-    grdSubjects->resizeColumnToContents(3);
-    grdSubjects->resizeColumnToContents(4);
+    for (int c = 0; c <= 4; ++c)
+        grdSubjects->resizeColumnToContents(c);
     for (int c = 6; c < grdSubjects->columnCount(); ++c) {
         grdSubjects->resizeColumnToContents(c);
         grdSubjects->setColumnWidth(c, qMax(100, grdSubjects->columnWidth(c)));

@@ -81,6 +81,53 @@ TrnCellButtons TrnCellButtonsFor(TrnStatus status, bool subjectCell)
     return b;
 }
 
+QStringList MandatoryReportKinds()
+{
+    return {QStringLiteral("Planned Training Report"), QStringLiteral("Complete Training Report"),
+            QStringLiteral("Missing Training Report"), QStringLiteral("Expired Training Report"),
+            QStringLiteral("Planned but not yet Expired Report"), QStringLiteral("Missing & Expired Training Report")};
+}
+
+bool MandatoryReportShowsExpiry(int kind)
+{
+    return kind == 1 || kind == 3 || kind == 4;
+}
+
+QList<TrnReportRow> MandatoryReport(const TrnManModel &model, int kind, const QStringList *courses, const QStringList *subjects)
+{
+    struct Pass
+    {
+        TrnStatus status;
+        bool expiry;
+    };
+    QList<Pass> passes;
+    switch (kind) {
+    case 0: passes = {{TrnStatus::Planned, false}}; break;
+    case 1: passes = {{TrnStatus::Complete, true}}; break;
+    case 2: passes = {{TrnStatus::NoRecord, false}}; break;
+    case 3: passes = {{TrnStatus::Expired, true}}; break;
+    case 4: passes = {{TrnStatus::PlanCom, true}}; break;
+    case 5: passes = {{TrnStatus::Expired, true}, {TrnStatus::NoRecord, false}}; break;
+    default: break;
+    }
+    QList<TrnReportRow> report;
+    for (const Pass &pass : std::as_const(passes)) {
+        for (const TrnManRow &row : model.rows) {
+            if (courses && !courses->contains(row.course, Qt::CaseInsensitive))
+                continue;
+            for (const TrnManCell &cell : row.cells) {
+                if (cell.subject.isEmpty() || cell.status != pass.status)
+                    continue;
+                if (subjects && !subjects->contains(cell.subject, Qt::CaseInsensitive))
+                    continue;
+                report << TrnReportRow{row.staffNo, row.forenames, row.surname, row.jobTitle, row.course, cell.subject,
+                                       pass.expiry ? cell.expiry : QDate()};
+            }
+        }
+    }
+    return report;
+}
+
 void TrnManModel::LoadCatalogue(Database &vezoza)
 {
     courses.clear();

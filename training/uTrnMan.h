@@ -96,6 +96,33 @@ struct TrnManRow
     int progress = -1; // -1 when the course has no subjects
 };
 
+// --- The mandatory reports: the status rows' subjects of one status ------------------------
+
+// In the order of the report list: "Planned Training Report", "Complete Training Report",
+// "Missing Training Report", "Expired Training Report", "Planned but not yet Expired Report",
+// "Missing & Expired Training Report".
+QStringList MandatoryReportKinds();
+// Whether the report's "Expired" column shows (kind 5 lists expired rows with their dates
+// first, then the missing ones, and hides the column).
+bool MandatoryReportShowsExpiry(int kind);
+
+struct TrnReportRow
+{
+    QString staffNo;
+    QString forenames;
+    QString surname;
+    QString jobTitle;
+    QString course;
+    QString subject;
+    QDate expiry; // shown only where the kind shows expiry
+};
+
+class TrnManModel;
+// The report of a kind over the model's statuses. A restriction given (non-null) keeps only
+// the courses or subjects it names (case ignored).
+QList<TrnReportRow> MandatoryReport(const TrnManModel &model, int kind, const QStringList *courses = nullptr,
+                                    const QStringList *subjects = nullptr);
+
 class TrnManModel
 {
 public:

@@ -30,7 +30,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QSplitter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -227,7 +230,7 @@ TfrmTrnMan::TfrmTrnMan(Database &employeeDb, Database &vezoza, QWidget *parent)
         pcMain->addTab(page, caption);
         return grid;
     };
-    grdListCourse = reportPage("grdListCourse", QStringLiteral("Mandatory Reports"));
+    pcMain->addTab(makeMandatoryReportPage(), QStringLiteral("Mandatory Reports"));
     grdExpired = reportPage("grdExpired", QStringLiteral("Expired Subjects"));
     grdRep = reportPage("grdRep", QStringLiteral("General Reports"));
     grdCourses = makeGrid(pcMain, "grdCourses", {QStringLiteral("Course Name"), QStringLiteral("Count")});
@@ -260,7 +263,103 @@ TfrmTrnMan::TfrmTrnMan(Database &employeeDb, Database &vezoza, QWidget *parent)
     OpenedFromTrainingManager = false;
     buildCourseSummary();
     Build();
+    fillReportLists();
     pcMain->setCurrentIndex(0);
+}
+
+QWidget *TfrmTrnMan::makeMandatoryReportPage()
+{
+    auto *page = new QWidget(pcMain);
+    auto *layout = new QVBoxLayout(page);
+    auto *choices = new QHBoxLayout;
+    auto *kindBox = new QVBoxLayout;
+    kindBox->addWidget(new QLabel(QStringLiteral("Report"), page));
+    cboReports = new QComboBox(page);
+    cboReports->setObjectName(QStringLiteral("cboReports"));
+    cboReports->addItems(MandatoryReportKinds());
+    kindBox->addWidget(cboReports);
+    cmdBuildRep = new QPushButton(QStringLiteral("Build Report"), page);
+    cmdBuildRep->setObjectName(QStringLiteral("cmdBuildRep"));
+    kindBox->addWidget(cmdBuildRep);
+    kindBox->addStretch(1);
+    choices->addLayout(kindBox);
+    const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
+        auto *column = new QVBoxLayout;
+        auto *check = new QCheckBox(caption, page);
+        check->setObjectName(QString::fromLatin1(box));
+        auto *names = new QListWidget(page);
+        names->setObjectName(QString::fromLatin1(list));
+        names->setMaximumHeight(130);
+        column->addWidget(check);
+        column->addWidget(names);
+        choices->addLayout(column, 1);
+        return std::pair{check, names};
+    };
+    std::tie(cbxCourseNo, grdCourseNo) = restriction("cbxCourseNo", QStringLiteral("I wish to Restrict by Course"), "grdCourseNo");
+    std::tie(cbxSubjectNo, grdSubjectNo) = restriction("cbxSubjectNo", QStringLiteral("I wish to Restrict by Subject"), "grdSubjectNo");
+    layout->addLayout(choices);
+    grdListCourse = makeGrid(page, "grdListCourse",
+                             {QStringLiteral("Employee Number"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                              QStringLiteral("Job Title"), QStringLiteral("Course Name"), QStringLiteral("Subject"),
+                              QStringLiteral("Expired"), QStringLiteral("Update")});
+    layout->addWidget(grdListCourse, 1);
+    connect(cmdBuildRep, &QPushButton::clicked, this, &TfrmTrnMan::cmdBuildRepClick);
+    return page;
+}
+
+void TfrmTrnMan::fillReportLists()
+{
+    // The courses that job titles require, and their subjects.
+    QStringList courses, subjects;
+    for (const TrnManJob &job : std::as_const(model.jobs))
+        for (const QString &course : job.courses)
+            if (!course.trimmed().isEmpty() && !courses.contains(course)) {
+                courses << course;
+                if (const TrnManCourse *known = model.FindCourse(course))
+                    for (const QString &subject : known->subjects)
+                        if (!subject.trimmed().isEmpty() && !subjects.contains(subject))
+                            subjects << subject;
+            }
+    for (auto [list, names] : {std::pair{grdCourseNo, courses}, std::pair{grdSubjectNo, subjects}}) {
+        list->clear();
+        for (const QString &name : names) {
+            auto *item = new QListWidgetItem(name, list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+}
+
+void TfrmTrnMan::cmdBuildRepClick()
+{
+    const auto ticked = [](QListWidget *list) {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                names << list->item(i)->text();
+        return names;
+    };
+    const QStringList courses = ticked(grdCourseNo), subjects = ticked(grdSubjectNo);
+    const int kind = cboReports->currentIndex();
+    const QList<TrnReportRow> report = MandatoryReport(model, kind, cbxCourseNo->isChecked() ? &courses : nullptr,
+                                                       cbxSubjectNo->isChecked() ? &subjects : nullptr);
+    grdListCourse->setRowCount(0);
+    for (const TrnReportRow &r : report) {
+        const int row = grdListCourse->rowCount();
+        grdListCourse->insertRow(row);
+        const QStringList values{r.staffNo, r.forenames, r.surname, r.jobTitle, r.course, r.subject,
+                                 r.expiry.isValid() ? r.expiry.toString(QStringLiteral("dd/MM/yyyy")) : QString()};
+        for (int c = 0; c < values.size(); ++c)
+            setText(grdListCourse, row, c, values.at(c));
+        auto *update = new QTableWidgetItem;
+        update->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        update->setCheckState(Qt::Unchecked);
+        grdListCourse->setItem(row, 7, update);
+    }
+    for (int c = 0; c <= 5; ++c)
+        grdListCourse->resizeColumnToContents(c);
+    grdListCourse->setColumnHidden(6, !MandatoryReportShowsExpiry(kind));
+    grdListCourse->setColumnWidth(6, 80);
 }
 
 QColor TfrmTrnMan::StatusColour(TrnStatus status) const

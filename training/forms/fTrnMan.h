@@ -7,7 +7,10 @@
 #include <QWidget>
 
 class Database;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QListWidget;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
@@ -28,6 +31,13 @@ public:
     QTableWidget *grdSubjects;
     QTableWidget *grdEmp;
     QTableWidget *grdListCourse;
+    // The mandatory reports' choices.
+    QComboBox *cboReports;
+    QCheckBox *cbxCourseNo;
+    QListWidget *grdCourseNo;
+    QCheckBox *cbxSubjectNo;
+    QListWidget *grdSubjectNo;
+    QPushButton *cmdBuildRep;
     QTableWidget *grdExpired;
     QTableWidget *grdRep;
     QTableWidget *grdCourses;
@@ -59,6 +69,8 @@ public:
     void Build();
     void cmdShowClick();
     void grdSubjectsSelectCell(int row, int column);
+    // Builds the chosen mandatory report from the statuses.
+    void cmdBuildRepClick();
     void cmdCompleteClick();
     void cmdViewClick();
     void cmdPlanClick();
@@ -90,6 +102,8 @@ private:
     QWidget *findChildPage(const QString &name) const;
     void editHistory(const QString &staffNo, int key);
     void buildCourseSummary();
+    QWidget *makeMandatoryReportPage();
+    void fillReportLists();
     void fillGrids();
     void showStatuses();
     QList<TrnManEmployee> employeeList() const;

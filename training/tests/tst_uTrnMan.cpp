@@ -150,6 +150,20 @@ TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
     EXPECT_EQ(e2.cells.at(0).status, TrnStatus::PlanCom);
     EXPECT_EQ(e2.cells.at(0).key, 32);
     EXPECT_EQ(e2.progress, 100);
+
+    // Reports read the statuses: "Missing & Expired" lists expired rows with their dates.
+    const QList<TrnReportRow> both = MandatoryReport(model, 5);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both.at(0).subject, QStringLiteral("Lifting"));
+    EXPECT_EQ(both.at(0).expiry, today);
+    EXPECT_EQ(both.at(1).subject, QStringLiteral("Lifting")); // the second Safety row of E1
+    EXPECT_FALSE(MandatoryReportShowsExpiry(5));
+    const QStringList onlyFire{QStringLiteral("FIRE")}, noCourse{QStringLiteral("Other")};
+    const QList<TrnReportRow> planned = MandatoryReport(model, 0, nullptr, &onlyFire);
+    ASSERT_EQ(planned.size(), 2);
+    EXPECT_EQ(planned.at(1).staffNo, QStringLiteral("E1"));
+    EXPECT_EQ(MandatoryReport(model, 2).size(), 0);
+    EXPECT_TRUE(MandatoryReport(model, 0, &noCourse).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -42,6 +42,7 @@
 #include "uSettings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -840,7 +841,26 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
     EXPECT_EQ(g->item(0, 7)->background().color(), QColor(255, 113, 113));
     EXPECT_EQ(g->item(0, 5)->text(), QStringLiteral("33"));
 
+    // The mandatory reports read the statuses.
+    man->cboReports->setCurrentIndex(5); // "Missing & Expired Training Report"
+    man->cmdBuildRep->click();
+    EXPECT_EQ(man->grdListCourse->rowCount(), 5);
+    EXPECT_TRUE(man->grdListCourse->isColumnHidden(6));
+    man->cbxSubjectNo->setChecked(true);
+    man->cmdBuildRep->click();
+    EXPECT_EQ(man->grdListCourse->rowCount(), 0);
+    const QList<QListWidgetItem *> lifting = man->grdSubjectNo->findItems(QStringLiteral("Lifting"), Qt::MatchExactly);
+    ASSERT_EQ(lifting.size(), 1);
+    lifting.first()->setCheckState(Qt::Checked);
+    man->cboReports->setCurrentIndex(1); // "Complete Training Report"
+    man->cmdBuildRep->click();
+    ASSERT_EQ(man->grdListCourse->rowCount(), 1);
+    EXPECT_EQ(man->grdListCourse->item(0, 0)->text(), QStringLiteral("E1"));
+    EXPECT_EQ(man->grdListCourse->item(0, 6)->text(), QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_FALSE(man->grdListCourse->isColumnHidden(6));
+
     // Excel writes the active page's grid with its titles.
+    man->pcMain->setCurrentIndex(0);
     office::RegisterExcelApplication();
     SetShellOpener([](const QString &) { return true; });
     const QString folder = testenv::newDir(QStringLiteral("trnman"));

@@ -1,6 +1,10 @@
 #include "uTrnMan.h"
 
 #include "Database.h"
+#include "DataSetTypes.h"
+#include "Field.h"
+#include "Query.h"
+#include "uTraining.h"
 
 #include <QHash>
 
@@ -126,6 +130,25 @@ QList<TrnReportRow> MandatoryReport(const TrnManModel &model, int kind, const QS
         }
     }
     return report;
+}
+
+void AddQuickHistoryRow(Query &history, const Query &subject, const QString &course, const QString &staffNo,
+                        const QDate &date)
+{
+    history.append();
+    try {
+        history.fieldByName(QStringLiteral("STAFFNO")).setAsString(staffNo);
+        history.fieldByName(QStringLiteral("DDATE")).setAsDate(date);
+        history.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
+        history.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject.fieldByName(QStringLiteral("ASUBJECT")).asString());
+        ApplySubjectDefaults(history, TrainingRowKind::History, subject, AmountCopy::Exact);
+        SetTrainingDateParts(history);
+        history.post();
+    } catch (...) {
+        if (history.state() != dsBrowse)
+            history.cancel();
+        throw;
+    }
 }
 
 void TrnManModel::LoadCatalogue(Database &vezoza)

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 class Database;
+class Query;
 
 // The Training Manager's model: the mandatory courses of every employee of the list (from
 // the job titles that require them), one status row per employee and course with each
@@ -122,6 +123,12 @@ class TrnManModel;
 // the courses or subjects it names (case ignored).
 QList<TrnReportRow> MandatoryReport(const TrnManModel &model, int kind, const QStringList *courses = nullptr,
                                     const QStringList *subjects = nullptr);
+
+// Appends (cached, posted) a history row for an employee who did the subject that
+// `subject` stands on, on `date`: the subject's provider, location, currency, cost and
+// contribution, whole duration and expiry, and the date parts.
+void AddQuickHistoryRow(Query &history, const Query &subject, const QString &course, const QString &staffNo,
+                        const QDate &date);
 
 class TrnManModel
 {

@@ -14,7 +14,9 @@
 #include "fEmpTCom.h"
 #include "fEmpTPl.h"
 #include "fEmpTrn.h"
+#include "fSelSingleDate.h"
 #include "fViewTrn.h"
+#include "d_GblHR.h"
 #include "logfile.h"
 #include "uLeave.h"
 #include "uTraining.h"
@@ -303,7 +305,18 @@ QWidget *TfrmTrnMan::makeMandatoryReportPage()
                               QStringLiteral("Job Title"), QStringLiteral("Course Name"), QStringLiteral("Subject"),
                               QStringLiteral("Expired"), QStringLiteral("Update")});
     layout->addWidget(grdListCourse, 1);
+    auto *quick = new QHBoxLayout;
+    quick->addStretch(1);
+    cmdPlanner = new QPushButton(QStringLiteral("Quick Planner"), page);
+    cmdPlanner->setObjectName(QStringLiteral("cmdPlanner"));
+    AdvSmoothButton3 = new QPushButton(QStringLiteral("Quick History"), page);
+    AdvSmoothButton3->setObjectName(QStringLiteral("AdvSmoothButton3"));
+    quick->addWidget(cmdPlanner);
+    quick->addWidget(AdvSmoothButton3);
+    layout->addLayout(quick);
     connect(cmdBuildRep, &QPushButton::clicked, this, &TfrmTrnMan::cmdBuildRepClick);
+    connect(cmdPlanner, &QPushButton::clicked, this, &TfrmTrnMan::cmdPlannerClick);
+    connect(AdvSmoothButton3, &QPushButton::clicked, this, &TfrmTrnMan::AdvSmoothButton3Click);
     return page;
 }
 
@@ -360,6 +373,68 @@ void TfrmTrnMan::cmdBuildRepClick()
         grdListCourse->resizeColumnToContents(c);
     grdListCourse->setColumnHidden(6, !MandatoryReportShowsExpiry(kind));
     grdListCourse->setColumnWidth(6, 80);
+}
+
+void TfrmTrnMan::cmdPlannerClick()
+{
+    quickUpdate(false);
+}
+
+void TfrmTrnMan::AdvSmoothButton3Click()
+{
+    quickUpdate(true);
+}
+
+void TfrmTrnMan::quickUpdate(bool toHistory)
+{
+    QDate date;
+    {
+        TfrmSelSingleDate dialog(this);
+        dialog.lblCaption->setText(toHistory ? QStringLiteral("Please Select Date for the Training History")
+                                             : QStringLiteral("Please Select Date for the Planned Training"));
+        if (dialog.showModal() != TfrmBasDialog::mrOk)
+            return;
+        // A date only: the columns hold days.
+        date = dialog.dtpdate->value();
+    }
+    if (!date.isValid() || !dmEmpHst || !dmGlobal)
+        return;
+    Query &rows = toHistory ? dmEmpHst->qryEmpTrn : dmEmpHst->qryEmpTpl;
+    Query &courses = dmGlobal->qryCmpTCrs;
+    Query &subjects = dmGlobal->qryCmpTSub;
+    struct Closer
+    {
+        Query &rows;
+        ~Closer() { rows.close(); }
+    } closer{rows};
+    rows.close();
+    rows.open();
+    if (!courses.active())
+        courses.open();
+    for (int row = grdListCourse->rowCount() - 1; row >= 0; --row) {
+        QTableWidgetItem *update = grdListCourse->item(row, 7);
+        if (!update || update->checkState() != Qt::Checked)
+            continue;
+        const QString staffNo = grdListCourse->item(row, 0)->text();
+        const QString course = grdListCourse->item(row, 4)->text();
+        const QString subject = grdListCourse->item(row, 5)->text();
+        // A row whose course or subject is gone stays in the report.
+        if (!courses.locate(QStringLiteral("ACourse"), course, loCaseInsensitive)
+            || !subjects.locate(QStringLiteral("ASubject"), subject, loCaseInsensitive))
+            continue;
+        const QString courseName = courses.fieldByName(QStringLiteral("ACOURSE")).asString();
+        if (toHistory) {
+            AddQuickHistoryRow(rows, subjects, courseName, staffNo, date);
+            dmEmpCom->zqLogFile->ApplyAndLog(*dmEmpCom->dbsEmp, {&rows});
+        } else {
+            const CoursePlan request{courseName, {subject}, {staffNo}, date, date};
+            if (PlanCourse(rows, subjects, request, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp).lastApplyFailed)
+                break;
+        }
+        grdListCourse->removeRow(row);
+        QCoreApplication::processEvents();
+    }
+    cmdShowClick();
 }
 
 QColor TfrmTrnMan::StatusColour(TrnStatus status) const

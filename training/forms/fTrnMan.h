@@ -38,6 +38,8 @@ public:
     QCheckBox *cbxSubjectNo;
     QListWidget *grdSubjectNo;
     QPushButton *cmdBuildRep;
+    QPushButton *cmdPlanner;         // "Quick Planner"
+    QPushButton *AdvSmoothButton3;   // "Quick History"
     QTableWidget *grdExpired;
     QTableWidget *grdRep;
     QTableWidget *grdCourses;
@@ -71,6 +73,10 @@ public:
     void grdSubjectsSelectCell(int row, int column);
     // Builds the chosen mandatory report from the statuses.
     void cmdBuildRepClick();
+    // Plans, or records as done, the ticked report rows' subjects on a date asked for; each
+    // stored row leaves the report, then the statuses are recomputed.
+    void cmdPlannerClick();
+    void AdvSmoothButton3Click();
     void cmdCompleteClick();
     void cmdViewClick();
     void cmdPlanClick();
@@ -104,6 +110,7 @@ private:
     void buildCourseSummary();
     QWidget *makeMandatoryReportPage();
     void fillReportLists();
+    void quickUpdate(bool history);
     void fillGrids();
     void showStatuses();
     QList<TrnManEmployee> employeeList() const;

@@ -8,6 +8,7 @@
 #include "forms/fEmpTPl.h"
 #include "forms/fEmpTrn.h"
 #include "forms/fEmpTrnMulti.h"
+#include "forms/fSelSingleDate.h"
 #include "forms/fTrnMan.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/zqSetStatesUi.h"
@@ -956,6 +957,47 @@ TEST_P(TrainingManagerScreens, CellCommandsCompleteAndHandOverToThePlanPageAndBa
     EXPECT_TRUE(man->isVisible());
     EXPECT_FALSE(OpenedFromTrainingManager);
     EXPECT_EQ(man->model.rows.at(0).cells.at(0).status, TrnStatus::Planned);
+
+    // Quick Planner on the ticked rows of the missing report (E2's three subjects).
+    man->cboReports->setCurrentIndex(2);
+    man->cmdBuildRep->click();
+    QTableWidget *r = man->grdListCourse;
+    ASSERT_EQ(r->rowCount(), 3);
+    r->item(0, 7)->setCheckState(Qt::Checked);
+    r->item(1, 7)->setCheckState(Qt::Checked);
+    const auto pickDate = [](const QDate &date) {
+        testsupport::whenModal([date](QWidget *modal) {
+            auto *d = qobject_cast<TfrmSelSingleDate *>(modal);
+            ASSERT_NE(d, nullptr);
+            d->dtpdate->setValue(date);
+            d->cmdok->click();
+        });
+    };
+    for (int round = 0; round < 2; ++round) { // the second finds nothing ticked
+        pickDate(QDate(2024, 6, 10));
+        man->cmdPlanner->click();
+    }
+    ASSERT_EQ(r->rowCount(), 1);
+    EXPECT_EQ(r->item(0, 5)->text(), QStringLiteral("Lifting"));
+    const ResultSet planned = emp().select(QStringLiteral("select ASubject, DCompleteBy, DScheduled from TEmpTpl where StaffNo = :s order by ASubject"),
+                                           {{QStringLiteral("s"), QStringLiteral("E2")}});
+    ASSERT_EQ(planned.rows.size(), 2);
+    EXPECT_EQ(planned.value(0, QStringLiteral("ASubject")).toString(), QStringLiteral("Fire"));
+    EXPECT_EQ(planned.value(0, QStringLiteral("DCompleteBy")).toDate(), QDate(2024, 7, 10));
+    EXPECT_EQ(planned.value(0, QStringLiteral("DScheduled")).toDateTime().time(), QTime(0, 0));
+    EXPECT_EQ(man->model.rows.at(1).cells.at(0).status, TrnStatus::Planned);
+
+    // Quick History copies the subject's provider and sets the expiry from the date.
+    r->item(0, 7)->setCheckState(Qt::Checked);
+    pickDate(QDate(2024, 6, 10));
+    man->AdvSmoothButton3->click();
+    EXPECT_EQ(r->rowCount(), 0);
+    const ResultSet done = emp().select(QStringLiteral("select * from Training where StaffNo = :s"), {{QStringLiteral("s"), QStringLiteral("E2")}});
+    ASSERT_EQ(done.rows.size(), 1);
+    EXPECT_EQ(done.value(0, QStringLiteral("Provider")).toString(), QStringLiteral("Acme"));
+    EXPECT_EQ(done.value(0, QStringLiteral("ExpiryDate")).toDate(), QDate(2025, 6, 10));
+    EXPECT_EQ(done.value(0, QStringLiteral("NDuration")).toInt(), 2);
+    EXPECT_EQ(man->model.rows.at(1).cells.at(2).status, TrnStatus::Expired);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

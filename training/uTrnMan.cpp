@@ -132,6 +132,66 @@ QList<TrnReportRow> MandatoryReport(const TrnManModel &model, int kind, const QS
     return report;
 }
 
+QList<TrnReportRow> ExpiredSubjectsReport(Database &employeeDb, const QList<TrnManEmployee> &employees,
+                                          const ExpiredReportOptions &options)
+{
+    QHash<QString, const TrnManEmployee *> listed;
+    for (const TrnManEmployee &employee : employees)
+        listed.insert(employee.staffNo, &employee);
+    const ResultSet history = employeeDb.select(QStringLiteral(
+        "select StaffNo, ACourse, ASubject, DDate, ExpiryDate from Training order by StaffNo, ACourse, ASubject, DDate desc"));
+    const auto dateOf = [](const QVariant &v) {
+        return v.isNull() ? QDate() : (v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date());
+    };
+    struct Group
+    {
+        QString staffNo, course, subject;
+        QDate latestExpiry;
+        bool latestSeen = false;
+        bool expiresSince = false;
+    };
+    QList<Group> groups;
+    for (int r = 0; r < history.rows.size(); ++r) {
+        const QString staffNo = history.value(r, QStringLiteral("StaffNo")).toString().trimmed();
+        const QString course = history.value(r, QStringLiteral("ACourse")).toString();
+        const QString subject = history.value(r, QStringLiteral("ASubject")).toString();
+        const QDate expiry = dateOf(history.value(r, QStringLiteral("ExpiryDate")));
+        if (options.subjects && !options.subjects->contains(subject))
+            continue;
+        if (options.courses && !options.courses->contains(course))
+            continue;
+        if (groups.isEmpty() || groups.last().staffNo != staffNo || groups.last().course != course || groups.last().subject != subject)
+            groups << Group{staffNo, course, subject, {}, false, false};
+        Group &g = groups.last();
+        if (!g.latestSeen) { // rows come latest DDATE first
+            g.latestSeen = true;
+            g.latestExpiry = expiry;
+        }
+        if (expiry.isValid() && (options.since.isNull() || expiry > options.since))
+            g.expiresSince = true;
+    }
+    QList<TrnReportRow> report;
+    for (const Group &g : std::as_const(groups)) {
+        const TrnManEmployee *employee = listed.value(g.staffNo);
+        if (!employee || !g.expiresSince || !g.latestExpiry.isValid() || !(g.latestExpiry.startOfDay() < options.runAt))
+            continue;
+        report << TrnReportRow{g.staffNo, employee->forenames, employee->surname, employee->jobTitle, g.course, g.subject,
+                               g.latestExpiry};
+    }
+    return report;
+}
+
+QStringList HistoryNames(Database &employeeDb, bool courses)
+{
+    const ResultSet names = employeeDb.select(courses ? QStringLiteral("select distinct ACourse from Training order by 1")
+                                                      : QStringLiteral("select distinct ASubject from Training order by 1"));
+    QStringList list;
+    for (const QVariantList &row : names.rows)
+        if (!row.value(0).toString().trimmed().isEmpty())
+            list << row.value(0).toString();
+    return list;
+}
+
 void AddQuickHistoryRow(Query &history, const Query &subject, const QString &course, const QString &staffNo,
                         const QDate &date)
 {

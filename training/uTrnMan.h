@@ -124,6 +124,23 @@ class TrnManModel;
 QList<TrnReportRow> MandatoryReport(const TrnManModel &model, int kind, const QStringList *courses = nullptr,
                                     const QStringList *subjects = nullptr);
 
+// --- The expired subjects report ------------------------------------------------------------
+
+struct ExpiredReportOptions
+{
+    QDateTime runAt;           // expiries before this moment have passed
+    QDate since;               // null: no limit; else only subjects with an expiry after it
+    const QStringList *subjects = nullptr; // non-null: only these subjects
+    const QStringList *courses = nullptr;  // non-null: only these courses
+};
+// Per employee of the list, course and subject of the history: the latest row's (by DDATE)
+// expiry when it has passed; ordered by staff number, course and subject. Rows without an
+// expiry never expire.
+QList<TrnReportRow> ExpiredSubjectsReport(Database &employeeDb, const QList<TrnManEmployee> &employees,
+                                          const ExpiredReportOptions &options);
+// The distinct non-empty subjects (or courses) of the history, in order.
+QStringList HistoryNames(Database &employeeDb, bool courses);
+
 // Appends (cached, posted) a history row for an employee who did the subject that
 // `subject` stands on, on `date`: the subject's provider, location, currency, cost and
 // contribution, whole duration and expiry, and the date parts.

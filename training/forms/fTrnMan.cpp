@@ -21,6 +21,7 @@
 #include "uLeave.h"
 #include "uTraining.h"
 #include "DBDateEdit.h"
+#include "DialogService.h"
 #include "forms/fEmpDts.h"
 #include "forms/fMainForm.h"
 #include "forms/uSharedForms.h"
@@ -233,7 +234,7 @@ TfrmTrnMan::TfrmTrnMan(Database &employeeDb, Database &vezoza, QWidget *parent)
         return grid;
     };
     pcMain->addTab(makeMandatoryReportPage(), QStringLiteral("Mandatory Reports"));
-    grdExpired = reportPage("grdExpired", QStringLiteral("Expired Subjects"));
+    pcMain->addTab(makeExpiredReportPage(), QStringLiteral("Expired Subjects"));
     grdRep = reportPage("grdRep", QStringLiteral("General Reports"));
     grdCourses = makeGrid(pcMain, "grdCourses", {QStringLiteral("Course Name"), QStringLiteral("Count")});
     pcMain->addTab(grdCourses, QStringLiteral("Course Summary"));
@@ -320,8 +321,102 @@ QWidget *TfrmTrnMan::makeMandatoryReportPage()
     return page;
 }
 
+QWidget *TfrmTrnMan::makeExpiredReportPage()
+{
+    auto *page = new QWidget(pcMain);
+    auto *layout = new QVBoxLayout(page);
+    auto *choices = new QHBoxLayout;
+    auto *dates = new QVBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("Please Select the date to run the report for"), page));
+    dtpExpired = new DBDateEdit(page);
+    dtpExpired->setObjectName(QStringLiteral("dtpExpired"));
+    dtpExpired->setValue(QDate::currentDate());
+    dates->addWidget(dtpExpired);
+    cbxSelect = new QCheckBox(QStringLiteral("Only Show Subjects that have expired since"), page);
+    cbxSelect->setObjectName(QStringLiteral("cbxSelect"));
+    cbxSelect->setChecked(true);
+    dates->addWidget(cbxSelect);
+    dtpSince = new DBDateEdit(page);
+    dtpSince->setObjectName(QStringLiteral("dtpSince"));
+    dtpSince->setValue(QDate::currentDate().addDays(-730));
+    dates->addWidget(dtpSince);
+    cmdBuild = new QPushButton(QStringLiteral("Build Report"), page);
+    cmdBuild->setObjectName(QStringLiteral("cmdBuild"));
+    dates->addWidget(cmdBuild);
+    dates->addStretch(1);
+    choices->addLayout(dates);
+    const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
+        auto *column = new QVBoxLayout;
+        auto *check = new QCheckBox(caption, page);
+        check->setObjectName(QString::fromLatin1(box));
+        auto *names = new QListWidget(page);
+        names->setObjectName(QString::fromLatin1(list));
+        names->setMaximumHeight(130);
+        column->addWidget(check);
+        column->addWidget(names);
+        choices->addLayout(column, 1);
+        return std::pair{check, names};
+    };
+    std::tie(cbxSubject, grdSelected) = restriction("cbxSubject", QStringLiteral("I wish to restrict by subject"), "grdSelected");
+    std::tie(cbxCourse, grdSelCourse) = restriction("cbxCourse", QStringLiteral("I wish to restrict by Course"), "grdSelCourse");
+    layout->addLayout(choices);
+    grdExpired = makeGrid(page, "grdExpired",
+                          {QStringLiteral("Employee Number"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                           QStringLiteral("Job Title"), QStringLiteral("Course Name"), QStringLiteral("Subject"),
+                           QStringLiteral("Expired")});
+    layout->addWidget(grdExpired, 1);
+    connect(cmdBuild, &QPushButton::clicked, this, &TfrmTrnMan::cmdBuildClick);
+    return page;
+}
+
+void TfrmTrnMan::cmdBuildClick()
+{
+    const auto ticked = [](QListWidget *list) {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                names << list->item(i)->text();
+        return names;
+    };
+    const QStringList subjects = ticked(grdSelected), courses = ticked(grdSelCourse);
+    if (cbxSubject->isChecked() && subjects.isEmpty()) {
+        dialogs::showInformation(QStringLiteral("Please select at least one subject"));
+        return;
+    }
+    if (cbxCourse->isChecked() && courses.isEmpty()) {
+        dialogs::showInformation(QStringLiteral("Please select at least one course"));
+        return;
+    }
+    ExpiredReportOptions options;
+    // The chosen day at the time of day of the build, as the picker holds it.
+    options.runAt = QDateTime(dtpExpired->value(), QTime::currentTime());
+    options.since = cbxSelect->isChecked() ? dtpSince->value() : QDate();
+    options.subjects = cbxSubject->isChecked() ? &subjects : nullptr;
+    options.courses = cbxCourse->isChecked() ? &courses : nullptr;
+    const QList<TrnReportRow> report = ExpiredSubjectsReport(m_employeeDb, model.employees, options);
+    grdExpired->setRowCount(0);
+    for (const TrnReportRow &r : report) {
+        const int row = grdExpired->rowCount();
+        grdExpired->insertRow(row);
+        const QStringList values{r.staffNo, r.forenames, r.surname, r.jobTitle, r.course, r.subject,
+                                 r.expiry.toString(QStringLiteral("dd/MM/yyyy"))};
+        for (int c = 0; c < values.size(); ++c)
+            setText(grdExpired, row, c, values.at(c));
+    }
+    grdExpired->resizeColumnsToContents();
+}
+
 void TfrmTrnMan::fillReportLists()
 {
+    for (auto [list, names] : {std::pair{grdSelected, HistoryNames(m_employeeDb, false)},
+                               std::pair{grdSelCourse, HistoryNames(m_employeeDb, true)}}) {
+        list->clear();
+        for (const QString &name : names) {
+            auto *item = new QListWidgetItem(name, list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
     // The courses that job titles require, and their subjects.
     QStringList courses, subjects;
     for (const TrnManJob &job : std::as_const(model.jobs))

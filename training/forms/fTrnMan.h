@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QWidget>
 
+class DBDateEdit;
 class Database;
 class QCheckBox;
 class QComboBox;
@@ -41,6 +42,15 @@ public:
     QPushButton *cmdPlanner;         // "Quick Planner"
     QPushButton *AdvSmoothButton3;   // "Quick History"
     QTableWidget *grdExpired;
+    // The expired subjects report's choices.
+    DBDateEdit *dtpExpired;
+    QCheckBox *cbxSelect;
+    DBDateEdit *dtpSince;
+    QCheckBox *cbxSubject;
+    QListWidget *grdSelected;
+    QCheckBox *cbxCourse;
+    QListWidget *grdSelCourse;
+    QPushButton *cmdBuild;
     QTableWidget *grdRep;
     QTableWidget *grdCourses;
     QTableWidget *grdJobs;
@@ -73,6 +83,8 @@ public:
     void grdSubjectsSelectCell(int row, int column);
     // Builds the chosen mandatory report from the statuses.
     void cmdBuildRepClick();
+    // Builds the expired subjects report.
+    void cmdBuildClick();
     // Plans, or records as done, the ticked report rows' subjects on a date asked for; each
     // stored row leaves the report, then the statuses are recomputed.
     void cmdPlannerClick();
@@ -109,6 +121,7 @@ private:
     void editHistory(const QString &staffNo, int key);
     void buildCourseSummary();
     QWidget *makeMandatoryReportPage();
+    QWidget *makeExpiredReportPage();
     void fillReportLists();
     void quickUpdate(bool history);
     void fillGrids();

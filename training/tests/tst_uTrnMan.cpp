@@ -164,6 +164,29 @@ TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
     EXPECT_EQ(planned.at(1).staffNo, QStringLiteral("E1"));
     EXPECT_EQ(MandatoryReport(model, 2).size(), 0);
     EXPECT_TRUE(MandatoryReport(model, 0, &noCourse).isEmpty());
+
+    // Expired subjects: the latest row by DDATE decides (E2's older Fire row expired long ago).
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("Training"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("IKey"), 34},
+                                      {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Fire")},
+                                      {QStringLiteral("DDate"), QDate(2019, 1, 1)}, {QStringLiteral("ExpiryDate"), QDate(2021, 1, 1)}});
+    const QStringList fireAndLifting{QStringLiteral("Fire"), QStringLiteral("Lifting")};
+    ExpiredReportOptions options{QDateTime::currentDateTime(), {}, &fireAndLifting, nullptr};
+    QList<TrnReportRow> expired = ExpiredSubjectsReport(employee(), model.employees, options);
+    ASSERT_EQ(expired.size(), 2);
+    EXPECT_EQ(expired.at(0).staffNo + expired.at(0).subject, QStringLiteral("E1Fire"));
+    EXPECT_EQ(expired.at(0).expiry, today.addDays(-1));
+    EXPECT_EQ(expired.at(1).staffNo + expired.at(1).subject, QStringLiteral("E1Lifting"));
+    EXPECT_EQ(expired.at(0).forenames, QStringLiteral("Ann"));
+    options.since = today.addDays(-2);
+    EXPECT_EQ(ExpiredSubjectsReport(employee(), model.employees, options).size(), 2);
+    options.since = today;
+    EXPECT_EQ(ExpiredSubjectsReport(employee(), model.employees, options).size(), 0);
+    options.since = {};
+    options.courses = &noCourse;
+    EXPECT_EQ(ExpiredSubjectsReport(employee(), model.employees, options).size(), 0);
+    EXPECT_EQ(HistoryNames(employee(), false), QStringList({QStringLiteral("Fire"), QStringLiteral("Ladders"), QStringLiteral("Lifting")}));
+    EXPECT_EQ(HistoryNames(employee(), true), QStringList({QStringLiteral("Safety")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -860,6 +860,17 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
     EXPECT_EQ(man->grdListCourse->item(0, 6)->text(), QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_FALSE(man->grdListCourse->isColumnHidden(6));
 
+    // The expired subjects report asks for a subject when its restriction is ticked.
+    man->cbxSubject->setChecked(true);
+    man->cmdBuild->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Please select at least one subject"));
+    ASSERT_EQ(man->grdSelected->count(), 1);
+    man->grdSelected->item(0)->setCheckState(Qt::Checked);
+    man->dtpExpired->setValue(QDate::currentDate().addDays(3));
+    man->cmdBuild->click();
+    ASSERT_EQ(man->grdExpired->rowCount(), 1);
+    EXPECT_EQ(man->grdExpired->item(0, 5)->text(), QStringLiteral("Lifting"));
+
     // Excel writes the active page's grid with its titles.
     man->pcMain->setCurrentIndex(0);
     office::RegisterExcelApplication();

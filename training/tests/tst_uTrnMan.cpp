@@ -1,11 +1,15 @@
 #include "UnityId.h"
 #include "uTrnMan.h"
+#include "uTrnReports.h"
 
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "TestEnv.h"
 #include "TestSite.h"
 #include "d_GblHR.h"
 #include "uSettings.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -187,6 +191,64 @@ TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
     EXPECT_EQ(ExpiredSubjectsReport(employee(), model.employees, options).size(), 0);
     EXPECT_EQ(HistoryNames(employee(), false), QStringList({QStringLiteral("Fire"), QStringLiteral("Ladders"), QStringLiteral("Lifting")}));
     EXPECT_EQ(HistoryNames(employee(), true), QStringList({QStringLiteral("Safety")}));
+}
+
+TEST_P(TrainingManagerDb, GeneralReportsBindTheirLimitsAndNames)
+{
+    const QString quoted = QStringLiteral("O'Brien \"Safe\" Lifting");
+    addHistory(QStringLiteral("E1"), 1, quoted, QDate(2030, 1, 1));
+    addHistory(QStringLiteral("E1"), 2, QStringLiteral("Fire"), QDate(2030, 1, 1));
+    addHistory(QStringLiteral("E9"), 3, quoted, QDate(2030, 1, 1)); // not in the list
+    employee().execute(QStringLiteral("UPDATE Training SET DDate = :d WHERE IKey = 2"), {{QStringLiteral("d"), QDate(2020, 12, 31)}});
+    const QList<TrnManEmployee> list{{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}}};
+    const QStringList subjects{quoted};
+    GeneralReportOptions options;
+    options.subjects = &subjects;
+    QList<GeneralReportRow> rows = GeneralReport(employee(), list, options);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).key, 1);
+    EXPECT_EQ(rows.at(0).row.forenames, QStringLiteral("Ann"));
+    // From on or after, to before: 1 Jan 2020 is in, 31 Dec 2020 is out.
+    options.subjects = nullptr;
+    options.from = QDate(2020, 1, 1);
+    options.to = QDate(2020, 12, 31);
+    rows = GeneralReport(employee(), list, options);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).key, 1);
+    options.type = GeneralReportType::Planner;
+    EXPECT_TRUE(GeneralReport(employee(), list, options).isEmpty());
+}
+
+TEST(TrainingReportDefinitions, SavedUnderTheFirstFreeNumberAndLoadedBack)
+{
+    const QString folder = ReportDefinitionFolder(testenv::newDir(QStringLiteral("global")));
+    GeneralReportDefinition d;
+    d.name = QStringLiteral("Fire drills");
+    d.type = 1;
+    d.dateIndex = 1;
+    d.start = true;
+    d.from = QDate(2024, 1, 1);
+    d.to = QDate(2024, 12, 31);
+    d.restrictSubjects = true;
+    d.subjects = {{QStringLiteral("Fire"), true}, {QStringLiteral("Ladders"), false}};
+    EXPECT_TRUE(SaveReportDefinition(folder, d).endsWith(QStringLiteral("/1.txt")));
+    d.name = QStringLiteral("Second");
+    const QString second = SaveReportDefinition(folder, d);
+    EXPECT_TRUE(second.endsWith(QStringLiteral("/2.txt")));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/1.txt")));
+    d.name = QStringLiteral("Third");
+    EXPECT_TRUE(SaveReportDefinition(folder, d).endsWith(QStringLiteral("/1.txt")));
+    const auto saved = ReportDefinitions(folder);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved.at(0).first, QStringLiteral("Third"));
+    const GeneralReportDefinition back = LoadReportDefinition(second);
+    EXPECT_EQ(back.name, QStringLiteral("Second"));
+    EXPECT_EQ(back.type, 1);
+    EXPECT_EQ(back.dateIndex, 1);
+    EXPECT_TRUE(back.start);
+    EXPECT_FALSE(back.end);
+    EXPECT_EQ(back.from, QDate(2024, 1, 1));
+    EXPECT_EQ(back.subjects, d.subjects);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

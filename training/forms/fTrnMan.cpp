@@ -14,7 +14,9 @@
 #include "fEmpTCom.h"
 #include "fEmpTPl.h"
 #include "fEmpTrn.h"
+#include "fSelRep.h"
 #include "fSelSingleDate.h"
+#include "uTrnReports.h"
 #include "fViewTrn.h"
 #include "d_GblHR.h"
 #include "logfile.h"
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QCheckBox>
@@ -223,19 +226,9 @@ TfrmTrnMan::TfrmTrnMan(Database &employeeDb, Database &vezoza, QWidget *parent)
     grdEmp = makeGrid(pcMain, "grdEmp", {QStringLiteral("Emp. Num."), QStringLiteral("Forenames"), QStringLiteral("Surname"),
                                          QStringLiteral("Job Title")});
     pcMain->addTab(grdEmp, QStringLiteral("Mandatory Courses"));
-    const auto reportPage = [this](const char *name, const QString &caption) {
-        auto *page = new QWidget(pcMain);
-        auto *pageLayout = new QVBoxLayout(page);
-        auto *note = new QLabel(QStringLiteral("These reports are not available in this version."), page);
-        pageLayout->addWidget(note);
-        QTableWidget *grid = makeGrid(page, name, {});
-        pageLayout->addWidget(grid, 1);
-        pcMain->addTab(page, caption);
-        return grid;
-    };
     pcMain->addTab(makeMandatoryReportPage(), QStringLiteral("Mandatory Reports"));
     pcMain->addTab(makeExpiredReportPage(), QStringLiteral("Expired Subjects"));
-    grdRep = reportPage("grdRep", QStringLiteral("General Reports"));
+    pcMain->addTab(makeGeneralReportPage(), QStringLiteral("General Reports"));
     grdCourses = makeGrid(pcMain, "grdCourses", {QStringLiteral("Course Name"), QStringLiteral("Count")});
     pcMain->addTab(grdCourses, QStringLiteral("Course Summary"));
     grdJobs = makeGrid(pcMain, "grdJobs", {QStringLiteral("Job Title"), QStringLiteral("Count")});
@@ -369,6 +362,175 @@ QWidget *TfrmTrnMan::makeExpiredReportPage()
     return page;
 }
 
+QWidget *TfrmTrnMan::makeGeneralReportPage()
+{
+    auto *page = new QWidget(pcMain);
+    auto *layout = new QVBoxLayout(page);
+    auto *choices = new QHBoxLayout;
+    auto *form = new QGridLayout;
+    int row = 0;
+    cboType = new QComboBox(page);
+    cboType->setObjectName(QStringLiteral("cboType"));
+    cboType->addItems({QStringLiteral("Training History"), QStringLiteral("Training Planner")});
+    form->addWidget(new QLabel(QStringLiteral("Please Select the area on which you wish to report"), page), row++, 0, 1, 2);
+    form->addWidget(cboType, row++, 0, 1, 2);
+    cboDate = new QComboBox(page);
+    cboDate->setObjectName(QStringLiteral("cboDate"));
+    form->addWidget(new QLabel(QStringLiteral("Please Select the Date field"), page), row++, 0, 1, 2);
+    form->addWidget(cboDate, row++, 0, 1, 2);
+    const int year = QDate::currentDate().addDays(-365).year();
+    const auto dated = [&](const char *box, const QString &caption, const char *picker, const QDate &date) {
+        auto *check = new QCheckBox(caption, page);
+        check->setObjectName(QString::fromLatin1(box));
+        check->setChecked(true);
+        auto *edit = new DBDateEdit(page);
+        edit->setObjectName(QString::fromLatin1(picker));
+        edit->setValue(date);
+        form->addWidget(check, row, 0);
+        form->addWidget(edit, row++, 1);
+        return std::pair{check, edit};
+    };
+    std::tie(cbxStart, dtpStart) = dated("cbxStart", QStringLiteral("Do you wish to restrict by From Date"), "dtpStart", QDate(year, 1, 1));
+    std::tie(cbxEnd, dtpEnd) = dated("cbxEnd", QStringLiteral("Do you wish to restrict by To Date"), "dtpEnd", QDate(year, 12, 31));
+    auto *buttons = new QHBoxLayout;
+    for (auto [button, name, caption] : {std::tuple{&cmdReport, "cmdReport", "Build Report"}, std::tuple{&cmdSaveRep, "cmdSaveRep", "Save Report"},
+                                         std::tuple{&cmdLoadRep, "cmdLoadRep", "Load Report"}}) {
+        *button = new QPushButton(QString::fromLatin1(caption), page);
+        (*button)->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(*button);
+    }
+    form->addLayout(buttons, row++, 0, 1, 2);
+    form->setRowStretch(row, 1);
+    choices->addLayout(form);
+    const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
+        auto *column = new QVBoxLayout;
+        auto *check = new QCheckBox(caption, page);
+        check->setObjectName(QString::fromLatin1(box));
+        auto *names = new QListWidget(page);
+        names->setObjectName(QString::fromLatin1(list));
+        names->setMaximumHeight(160);
+        column->addWidget(check);
+        column->addWidget(names);
+        choices->addLayout(column, 1);
+        return std::pair{check, names};
+    };
+    std::tie(cbxRepSub, grdRepSubject) = restriction("cbxRepSub", QStringLiteral("I wish to restrict by subject"), "grdRepSubject");
+    std::tie(cbxRepCourse, grdRepCourse) = restriction("cbxRepCourse", QStringLiteral("I wish to restrict by Course"), "grdRepCourse");
+    layout->addLayout(choices);
+    grdRep = makeGrid(page, "grdRep",
+                      {QStringLiteral("Employee Number"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                       QStringLiteral("Job Title"), QStringLiteral("Course Name"), QStringLiteral("Subject"), QStringLiteral("Ikey")});
+    layout->addWidget(grdRep, 1);
+    connect(cboType, &QComboBox::currentIndexChanged, this, [this] { cboTypeChange(); });
+    connect(cmdReport, &QPushButton::clicked, this, &TfrmTrnMan::cmdReportClick);
+    connect(cmdSaveRep, &QPushButton::clicked, this, &TfrmTrnMan::cmdSaveClick);
+    connect(cmdLoadRep, &QPushButton::clicked, this, &TfrmTrnMan::cmdLoadClick);
+    cboTypeChange();
+    return page;
+}
+
+void TfrmTrnMan::cboTypeChange()
+{
+    cboDate->clear();
+    for (const auto &[caption, column] : GeneralReportDateColumns(GeneralReportType(cboType->currentIndex())))
+        cboDate->addItem(caption);
+    cboDate->setCurrentIndex(0);
+}
+
+void TfrmTrnMan::cmdReportClick()
+{
+    const auto ticked = [](QListWidget *list) {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                names << list->item(i)->text();
+        return names;
+    };
+    const QStringList subjects = ticked(grdRepSubject), courses = ticked(grdRepCourse);
+    if (cbxRepSub->isChecked() && subjects.isEmpty()) {
+        dialogs::showInformation(QStringLiteral("Please select at least one subject"));
+        return;
+    }
+    if (cbxRepCourse->isChecked() && courses.isEmpty()) {
+        dialogs::showInformation(QStringLiteral("Please select at least one course"));
+        return;
+    }
+    GeneralReportOptions options;
+    options.type = GeneralReportType(cboType->currentIndex());
+    options.dateColumn = cboDate->currentIndex();
+    options.from = cbxStart->isChecked() ? dtpStart->value() : QDate();
+    options.to = cbxEnd->isChecked() ? dtpEnd->value() : QDate();
+    options.subjects = cbxRepSub->isChecked() ? &subjects : nullptr;
+    options.courses = cbxRepCourse->isChecked() ? &courses : nullptr;
+    const QList<GeneralReportRow> report = GeneralReport(m_employeeDb, model.employees, options);
+    grdRep->setRowCount(0);
+    for (const GeneralReportRow &r : report) {
+        const int row = grdRep->rowCount();
+        grdRep->insertRow(row);
+        const QStringList values{r.row.staffNo, r.row.forenames, r.row.surname, r.row.jobTitle, r.row.course, r.row.subject,
+                                 QString::number(r.key)};
+        for (int c = 0; c < values.size(); ++c)
+            setText(grdRep, row, c, values.at(c));
+    }
+    grdRep->resizeColumnsToContents();
+}
+
+void TfrmTrnMan::cmdSaveClick()
+{
+    QString name;
+    if (!DialogService::instance().inputQuery(QStringLiteral("Save Report"), QStringLiteral("Please enter a name for the report"), name)
+        || name.trimmed().isEmpty())
+        return;
+    GeneralReportDefinition d;
+    d.name = name.trimmed();
+    d.type = cboType->currentIndex();
+    d.dateIndex = cboDate->currentIndex();
+    d.start = cbxStart->isChecked();
+    d.end = cbxEnd->isChecked();
+    d.from = dtpStart->value();
+    d.to = dtpEnd->value();
+    d.restrictSubjects = cbxRepSub->isChecked();
+    d.restrictCourses = cbxRepCourse->isChecked();
+    for (auto [list, target] : {std::pair{grdRepSubject, &d.subjects}, std::pair{grdRepCourse, &d.courses}})
+        for (int i = 0; i < list->count(); ++i)
+            *target << qMakePair(list->item(i)->text(), list->item(i)->checkState() == Qt::Checked);
+    SaveReportDefinition(ReportDefinitionFolder(GetGlobalSystemDirectory()), d);
+}
+
+void TfrmTrnMan::cmdLoadClick()
+{
+    QString path;
+    {
+        TfrmSelRep dialog(ReportDefinitions(ReportDefinitionFolder(GetGlobalSystemDirectory())), this);
+        if (dialog.showModal() != TfrmBasDialog::mrOk)
+            return;
+        path = dialog.SelectedPath();
+    }
+    if (path.isEmpty())
+        return;
+    const GeneralReportDefinition d = LoadReportDefinition(path);
+    // The type first: it refills the date fields that the definition then picks from.
+    cboType->setCurrentIndex(qBound(0, d.type, cboType->count() - 1));
+    cboTypeChange();
+    cboDate->setCurrentIndex(qBound(0, d.dateIndex, cboDate->count() - 1));
+    cbxStart->setChecked(d.start);
+    cbxEnd->setChecked(d.end);
+    if (d.from.isValid())
+        dtpStart->setValue(d.from);
+    if (d.to.isValid())
+        dtpEnd->setValue(d.to);
+    cbxRepSub->setChecked(d.restrictSubjects);
+    cbxRepCourse->setChecked(d.restrictCourses);
+    for (auto [list, saved] : {std::pair{grdRepSubject, d.subjects}, std::pair{grdRepCourse, d.courses}})
+        for (int i = 0; i < list->count(); ++i) {
+            bool ticked = false;
+            for (const auto &[name, on] : saved)
+                if (name.compare(list->item(i)->text(), Qt::CaseInsensitive) == 0)
+                    ticked = on;
+            list->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        }
+}
+
 void TfrmTrnMan::cmdBuildClick()
 {
     const auto ticked = [](QListWidget *list) {
@@ -408,8 +570,9 @@ void TfrmTrnMan::cmdBuildClick()
 
 void TfrmTrnMan::fillReportLists()
 {
-    for (auto [list, names] : {std::pair{grdSelected, HistoryNames(m_employeeDb, false)},
-                               std::pair{grdSelCourse, HistoryNames(m_employeeDb, true)}}) {
+    const QStringList historySubjects = HistoryNames(m_employeeDb, false), historyCourses = HistoryNames(m_employeeDb, true);
+    for (auto [list, names] : {std::pair{grdSelected, historySubjects}, std::pair{grdSelCourse, historyCourses},
+                               std::pair{grdRepSubject, historySubjects}, std::pair{grdRepCourse, historyCourses}}) {
         list->clear();
         for (const QString &name : names) {
             auto *item = new QListWidgetItem(name, list);

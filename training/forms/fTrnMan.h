@@ -52,6 +52,20 @@ public:
     QListWidget *grdSelCourse;
     QPushButton *cmdBuild;
     QTableWidget *grdRep;
+    // The general reports' choices.
+    QComboBox *cboType;
+    QComboBox *cboDate;
+    QCheckBox *cbxStart;
+    DBDateEdit *dtpStart;
+    QCheckBox *cbxEnd;
+    DBDateEdit *dtpEnd;
+    QCheckBox *cbxRepSub;
+    QListWidget *grdRepSubject;
+    QCheckBox *cbxRepCourse;
+    QListWidget *grdRepCourse;
+    QPushButton *cmdReport;
+    QPushButton *cmdSaveRep;
+    QPushButton *cmdLoadRep;
     QTableWidget *grdCourses;
     QTableWidget *grdJobs;
     QProgressBar *pbRec;
@@ -85,6 +99,11 @@ public:
     void cmdBuildRepClick();
     // Builds the expired subjects report.
     void cmdBuildClick();
+    // The general report: built, saved as a definition under a name asked for, or loaded.
+    void cmdReportClick();
+    void cmdSaveClick();
+    void cmdLoadClick();
+    void cboTypeChange();
     // Plans, or records as done, the ticked report rows' subjects on a date asked for; each
     // stored row leaves the report, then the statuses are recomputed.
     void cmdPlannerClick();
@@ -122,6 +141,7 @@ private:
     void buildCourseSummary();
     QWidget *makeMandatoryReportPage();
     QWidget *makeExpiredReportPage();
+    QWidget *makeGeneralReportPage();
     void fillReportLists();
     void quickUpdate(bool history);
     void fillGrids();

@@ -8,6 +8,7 @@
 #include "forms/fEmpTPl.h"
 #include "forms/fEmpTrn.h"
 #include "forms/fEmpTrnMulti.h"
+#include "forms/fSelRep.h"
 #include "forms/fSelSingleDate.h"
 #include "forms/fTrnMan.h"
 #include "forms/uTrainingScreens.h"
@@ -45,6 +46,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -870,6 +872,33 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
     man->cmdBuild->click();
     ASSERT_EQ(man->grdExpired->rowCount(), 1);
     EXPECT_EQ(man->grdExpired->item(0, 5)->text(), QStringLiteral("Lifting"));
+
+    // The general report over the history, limited from the start of last year (the history
+    // is older); saved as a definition and loaded back over changed choices.
+    man->cmdReport->click();
+    EXPECT_EQ(man->grdRep->rowCount(), 0);
+    man->cbxStart->setChecked(false);
+    man->cmdReport->click();
+    ASSERT_EQ(man->grdRep->rowCount(), 1);
+    EXPECT_EQ(man->grdRep->item(0, 6)->text(), QStringLiteral("9"));
+    man->cboType->setCurrentIndex(1);
+    man->cboDate->setCurrentIndex(1);
+    dialogs->enqueue(QStringLiteral("Planned by schedule"));
+    man->cmdSaveRep->click();
+    EXPECT_TRUE(QFileInfo::exists(GetGlobalSystemDirectory() + QStringLiteral("/reports/training/1.txt")));
+    man->cboType->setCurrentIndex(0);
+    man->cbxStart->setChecked(true);
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmSelRep *>(modal);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->grdReports->rowCount(), 1);
+        EXPECT_EQ(d->grdReports->item(0, 0)->text(), QStringLiteral("Planned by schedule"));
+        d->cmdok->click();
+    });
+    man->cmdLoadRep->click();
+    EXPECT_EQ(man->cboType->currentIndex(), 1);
+    EXPECT_EQ(man->cboDate->currentText(), QStringLiteral("Date Scheduled"));
+    EXPECT_FALSE(man->cbxStart->isChecked());
 
     // Excel writes the active page's grid with its titles.
     man->pcMain->setCurrentIndex(0);

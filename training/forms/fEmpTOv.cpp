@@ -19,6 +19,7 @@
 #include "logfile.h"
 #include "uLocks.h"
 #include "uMessages.h"
+#include "uSettings.h"
 #include "uTraining.h"
 
 #include <QApplication>

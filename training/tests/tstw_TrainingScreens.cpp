@@ -837,6 +837,11 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
     EXPECT_EQ(g->item(0, 7)->background().color(), QColor(1, 2, 3));
     EXPECT_EQ(man->model.rows.at(0).cells.at(1).status, TrnStatus::Planned);
 
+    // Change Filter does nothing while the Employee Details screen is closed.
+    man->cmdFilter->click();
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_TRUE(man->windowFlags() & Qt::WindowStaysOnTopHint);
+
     // Show Progress reads what changed since.
     emp().execute(QStringLiteral("DELETE FROM TEmpTpl"));
     man->cmdShow->click();

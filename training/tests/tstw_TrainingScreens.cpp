@@ -11,6 +11,7 @@
 #include "forms/fSelRep.h"
 #include "forms/fSelSingleDate.h"
 #include "forms/fTrnMan.h"
+#include "forms/fViewTrn.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/zqSetStatesUi.h"
 
@@ -958,8 +959,19 @@ TEST_P(TrainingManagerScreens, CellCommandsCompleteAndHandOverToThePlanPageAndBa
     g->setCurrentCell(0, 6); // E1 Fire: no record
     EXPECT_EQ(shown(), QStringList({QStringLiteral("History"), QStringLiteral("Planner")}));
 
-    // Complete on the planned cell: the dialog comes preset with the plan row's notes.
+    // View Details on the planned cell shows the plan row; Exit changes nothing.
     g->setCurrentCell(0, 7);
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmViewTPl *>(modal);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("lblMNotes"))->text(), QStringLiteral("Bring boots"));
+        EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("lblIExpiryPeriod"))->text(), QStringLiteral("365 days"));
+        d->cmdCancel->click();
+    });
+    man->cmdView->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 1);
+
+    // Complete on the planned cell: the dialog comes preset with the plan row's notes.
     testsupport::whenModal([](QWidget *modal) {
         auto *d = qobject_cast<TfrmEmpTCom *>(modal);
         ASSERT_NE(d, nullptr);

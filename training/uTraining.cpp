@@ -140,7 +140,8 @@ bool IsValidAdditionalCost(const QString &text)
 }
 
 bool CompletePlannedCourse(Query &plan, Query &history, const CompletionValues &values, TLogFile &log,
-                           Database &employeeDb, bool calcCost, const TrainingCostFunction &cost)
+                           Database &employeeDb, bool calcCost, const TrainingCostFunction &cost,
+                           const std::function<void(const QString &error)> &onFailure)
 {
     using namespace KESTRUM_UNITY_ID;
     history.append();
@@ -184,9 +185,12 @@ bool CompletePlannedCourse(Query &plan, Query &history, const CompletionValues &
     plan.deleteRecord();
     try {
         log.ApplyAndLog(employeeDb, {&history, &plan});
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         dropChanges(log, {&history, &plan});
-        dialogs::showInformation(MessageText(814));
+        if (onFailure)
+            onFailure(QString::fromUtf8(error.what()));
+        else
+            dialogs::showInformation(MessageText(814));
         return false;
     }
     return true;

@@ -76,8 +76,10 @@ bool IsValidAdditionalCost(const QString &text);
 // change log. When the apply fails both cached changes are dropped (the plan row stays and
 // no history is written) and message 814 is shown: false. An error while the row is being
 // filled (a column refusing a value, the cost) discards the new row and reaches the caller.
+// `onFailure`, when given, reports a failed apply (with the error's text) instead of message 814.
 bool CompletePlannedCourse(Query &plan, Query &history, const CompletionValues &values, TLogFile &log,
-                           Database &employeeDb, bool calcCost, const TrainingCostFunction &cost);
+                           Database &employeeDb, bool calcCost, const TrainingCostFunction &cost,
+                           const std::function<void(const QString &error)> &onFailure = {});
 
 // Completes the plan row with this key: reads it on the employee database into a dataset
 // of its own that deletes it through the change log, in the completion's transaction.

@@ -1,8 +1,10 @@
 #include "uTrainingScreens.h"
 
 #include "fCmpTCrs.h"
+#include "fEmpTOv.h"
 #include "fEmpTPl.h"
 #include "fEmpTrn.h"
+#include "fTrnMan.h"
 #include "forms/fMainForm.h"
 
 void RegisterTrainingScreens()
@@ -11,4 +13,6 @@ void RegisterTrainingScreens()
     TfrmMainForm::RegisterScreen(780, QStringLiteral("frmEmpTrn"), [] { return new TfrmEmpTrn; }, Kind::Record);
     TfrmMainForm::RegisterScreen(781, QStringLiteral("frmEmpTPl"), [] { return new TfrmEmpTPl; }, Kind::Record);
     TfrmMainForm::RegisterScreen(321, QStringLiteral("frmCmpTCrs"), [] { return new TfrmCmpTCrs; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(322, QStringLiteral("frmEmpTOv"), [] { return new TfrmEmpTOv; }, Kind::Company);
+    RegisterTrainingManager();
 }

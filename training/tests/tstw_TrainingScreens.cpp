@@ -3,10 +3,15 @@
 #include "forms/fCmpTJob.h"
 #include "forms/fCmpTSub.h"
 #include "forms/fEmpTCom.h"
+#include "forms/fEmpTOv.h"
 #include "forms/fEmpTCrs.h"
 #include "forms/fEmpTPl.h"
 #include "forms/fEmpTrn.h"
 #include "forms/fEmpTrnMulti.h"
+#include "forms/fSelRep.h"
+#include "forms/fSelSingleDate.h"
+#include "forms/fTrnMan.h"
+#include "forms/fViewTrn.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/zqSetStatesUi.h"
 
@@ -16,6 +21,10 @@
 #include "DBEdit.h"
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "ExcelApplication.h"
+#include "TestEnv.h"
+#include "Workbook.h"
+#include "uShared.h"
 #include "Field.h"
 #include "IniFile.h"
 #include "LayoutChecks.h"
@@ -31,11 +40,14 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,10 +56,15 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -606,6 +623,95 @@ TEST_P(TrainingScreens, TheHistoryPageChecksTheExpiryAndFillsTheSubjectDefaultsA
 }
 
 // ------------------------------------------------------------------------------------------
+// Overdue training
+
+TEST_P(TrainingScreens, OverdueTrainingListsRowsDueBeforeTodayAndReschedulesThem)
+{
+    const QDate today = QDate::currentDate();
+    addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), today);
+    addPlan(QStringLiteral("E2"), 2, QStringLiteral("Safety"), QStringLiteral("Ladders"), today.addDays(-1));
+    addPlan(QStringLiteral("E3"), 3, QStringLiteral("Safety"), QStringLiteral("Fire"), today.addDays(-10));
+    auto &f = open<TfrmEmpTOv>();
+    Query &overdue = hst->qryEmpTOv;
+    ASSERT_EQ(overdue.recordCount(), 2);
+    EXPECT_EQ(overdue.fieldByName(QStringLiteral("STAFFNO")).asString(), QStringLiteral("E3"));
+    EXPECT_TRUE(f.cmdAdd->isHidden());
+    EXPECT_TRUE(f.cmdEdit->isHidden());
+    EXPECT_TRUE(f.cmdComplete->isEnabled());
+    const auto dueOf = [this](const char *staff) {
+        return emp().scalar(QStringLiteral("select DCompleteBy from TEmpTpl where StaffNo = :s"), {{QStringLiteral("s"), QString::fromLatin1(staff)}}).toDate();
+    };
+
+    // Cancel keeps the date.
+    testsupport::whenModal([today](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTRes *>(modal);
+        ASSERT_NE(d, nullptr);
+        d->dtpCompleteBy->enterDate(today.addDays(7));
+        d->cmdCancel->click();
+    });
+    f.cmdReschedule->click();
+    EXPECT_EQ(dueOf("E3"), today.addDays(-10));
+    EXPECT_EQ(overdue.state(), dsBrowse);
+
+    // No date is refused; another past date keeps the row listed.
+    testsupport::whenModal([this, today](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTRes *>(modal);
+        d->dtpCompleteBy->enterDate(QDate());
+        d->cmdok->click();
+        EXPECT_EQ(lastBox(), MessageText(502));
+        d->dtpCompleteBy->enterDate(today.addDays(-3));
+        d->cmdok->click();
+    });
+    f.cmdReschedule->click();
+    EXPECT_EQ(dueOf("E3"), today.addDays(-3));
+    EXPECT_EQ(overdue.recordCount(), 2);
+
+    // Moved to next week, the row leaves the list.
+    ASSERT_TRUE(overdue.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
+    testsupport::whenModal([today](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTRes *>(modal);
+        d->dtpCompleteBy->enterDate(today.addDays(7));
+        d->cmdok->click();
+    });
+    f.cmdReschedule->click();
+    EXPECT_EQ(dueOf("E2"), today.addDays(7));
+    ASSERT_EQ(overdue.recordCount(), 1);
+    EXPECT_EQ(overdue.fieldByName(QStringLiteral("STAFFNO")).asString(), QStringLiteral("E3"));
+}
+
+TEST_P(TrainingScreens, OverdueCompletionWaitsForThePlanPagesLockAndKeepsTheGrantAidedFlag)
+{
+    addPlan(QStringLiteral("E2"), 2, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate::currentDate().addDays(-1),
+            {{QStringLiteral("LGrantAided"), QStringLiteral("TRUE")}, {QStringLiteral("IExpiryPeriod"), 365}});
+    auto &f = open<TfrmEmpTOv>();
+    ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("E2"), QStringLiteral("frmEmpTPl"), QStringLiteral("BOB")));
+    f.cmdComplete->click();
+    EXPECT_EQ(lastBox(), MessageHeading(503) + MessageText(503) + QStringLiteral(" BOB"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 1);
+    emp().execute(QStringLiteral("DELETE FROM TLock")); // BOB is done
+
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTCom *>(modal);
+        ASSERT_NE(d, nullptr);
+        d->dtpDate->setValue(QDate(2024, 1, 1));
+        d->cboCompleted->setCurrentIndex(1);
+        d->cmdok->click();
+    });
+    f.cmdComplete->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 0) << lastBox().toStdString();
+    const ResultSet h = emp().select(QStringLiteral("select * from Training"));
+    ASSERT_EQ(h.rows.size(), 1);
+    EXPECT_EQ(h.value(0, QStringLiteral("Completed")).toString(), TranslateMessage(QStringLiteral("Yes")));
+    EXPECT_EQ(h.value(0, QStringLiteral("LGrantAided")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(h.value(0, QStringLiteral("ExpiryDate")).toDate(), QDate(2024, 12, 31));
+    EXPECT_TRUE(h.value(0, QStringLiteral("NCalcCost")).isNull());
+    EXPECT_EQ(hst->qryEmpTOv.recordCount(), 0);
+    // The lock was released.
+    QString holder;
+    EXPECT_FALSE(IsEmployeeRecordLocked(QStringLiteral("E2"), QStringLiteral("frmEmpTPl"), holder));
+}
+
+// ------------------------------------------------------------------------------------------
 // The main window's route
 
 TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSize)
@@ -616,7 +722,7 @@ TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSi
     TfrmMainForm form;
     form.show();
     QApplication::processEvents();
-    const struct { int tag; const char *name; } screens[] = {{321, "frmCmpTCrs"}, {781, "frmEmpTPl"}, {780, "frmEmpTrn"}};
+    const struct { int tag; const char *name; } screens[] = {{321, "frmCmpTCrs"}, {781, "frmEmpTPl"}, {780, "frmEmpTrn"}, {322, "frmEmpTOv"}};
     for (const auto &s : screens) {
         SCOPED_TRACE(s.name);
         form.RunScreenCommand(s.tag, nullptr, -1, QString());
@@ -631,6 +737,327 @@ TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSi
     TfrmMainForm::ClearRegistrations();
 }
 
+// ------------------------------------------------------------------------------------------
+// The Training Manager
+
+// Safety (Fire, Ladders, Lifting) is required of riggers: E1 and E2. E1 has Ladders planned
+// (key 7, a year's expiry) and Lifting done until tomorrow (key 9).
+class TrainingManagerScreens : public TrainingScreens
+{
+protected:
+    void seed()
+    {
+        addCourse(1, QStringLiteral("Safety"),
+                  {{QStringLiteral("Ladders"), 30, 0, 0, 365}, {QStringLiteral("Lifting"), 30, 0, 0, 365}, {QStringLiteral("Fire"), 30, 0, 0, 0}});
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"),
+                                         {{QStringLiteral("ICourseID"), 1}, {QStringLiteral("AJobTitle"), QStringLiteral("Rigger")}});
+        emp().execute(QStringLiteral("UPDATE Master SET JobTitle = :j WHERE StaffNo <> :s"),
+                      {{QStringLiteral("j"), QStringLiteral("Rigger")}, {QStringLiteral("s"), QStringLiteral("E3")}});
+        addPlan(QStringLiteral("E1"), 7, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(2024, 6, 1),
+                {{QStringLiteral("IExpiryPeriod"), 365}, {QStringLiteral("NDuration"), 2.5}, {QStringLiteral("MNotes"), QStringLiteral("Bring boots")}});
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Training"),
+                                         {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 9},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Lifting")},
+                                          {QStringLiteral("DDate"), QDate(2024, 1, 1)}, {QStringLiteral("ExpiryDate"), QDate::currentDate().addDays(1)}});
+    }
+    // Shows the main window on the site's employee database and runs its "Training Manager".
+    TfrmTrnMan *openManager()
+    {
+        main.reset();
+        TfrmMainForm::ClearRegistrations();
+        RegisterTrainingScreens();
+        form = std::make_unique<TfrmMainForm>();
+        // The start-up steps (which choose a database of their own) are not part of these
+        // tests: the site's employee database is opened again as the user's choice would.
+        const QString driver = emp().driverName();
+        const QStringList params = emp().params();
+        form->show();
+        form->findChild<QTimer *>(QStringLiteral("timLoad"))->stop();
+        if (!emp().connected()) {
+            emp().setDriverName(driver);
+            emp().params() = params;
+            emp().open();
+        }
+        dts->OpenEmployeeList(QString());
+        QApplication::processEvents();
+        form->MnuTrainManClick();
+        QApplication::processEvents();
+        return shownManager();
+    }
+    TfrmTrnMan *shownManager()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmTrnMan") && w->isVisible()) {
+                windows << w;
+                return qobject_cast<TfrmTrnMan *>(w);
+            }
+        return nullptr;
+    }
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            delete w.data();
+        windows.clear();
+        form.reset();
+        TfrmMainForm::ClearRegistrations();
+        TrainingScreens::TearDown();
+    }
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportAndPrint)
+{
+    seed();
+    TfrmTrnMan *man = openManager();
+    ASSERT_NE(man, nullptr) << lastBox().toStdString();
+    EXPECT_TRUE(man->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(man->pcMain->currentIndex(), 0);
+
+    // E1 and E2 are riggers; E3 has no mandatory course and no status row.
+    QTableWidget *g = man->grdSubjects;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(man->grdEmp->rowCount(), 3);
+    EXPECT_EQ(man->grdEmp->columnCount(), 6);
+    const QStringList subjects{g->item(0, 6)->text(), g->item(0, 7)->text(), g->item(0, 8)->text()};
+    EXPECT_EQ(subjects, QStringList({QStringLiteral("Fire"), QStringLiteral("Ladders"), QStringLiteral("Lifting")}));
+    EXPECT_EQ(g->item(0, 6)->background().color(), QColor(255, 113, 113));
+    EXPECT_EQ(g->item(0, 7)->background().color(), QColor(0, 255, 255));
+    EXPECT_EQ(g->item(0, 8)->background().color(), QColor(0, 255, 0));
+    EXPECT_EQ(g->item(0, 5)->text(), QStringLiteral("33"));
+    EXPECT_EQ(g->item(1, 5)->text(), QStringLiteral("0"));
+    EXPECT_EQ(man->grdEmp->item(0, 4)->text(), QStringLiteral("Safety"));
+    EXPECT_EQ(man->grdEmp->item(0, 5)->text(), QStringLiteral("33"));
+    EXPECT_EQ(man->grdCourses->item(0, 1)->text(), QStringLiteral("3"));
+    EXPECT_EQ(man->grdJobs->item(0, 2)->text(), QStringLiteral("Safety"));
+    EXPECT_EQ(testsupport::unusableControls(man), QStringList());
+
+    // A legend colour is kept as colour text and the cells follow at once; statuses stay.
+    man->SetLegendColour(QStringLiteral("shpPlanning"), QColor(1, 2, 3));
+    EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("TrainingManager"), QStringLiteral("shpPlanning")),
+              QStringLiteral("$00030201"));
+    EXPECT_EQ(g->item(0, 7)->background().color(), QColor(1, 2, 3));
+    EXPECT_EQ(man->model.rows.at(0).cells.at(1).status, TrnStatus::Planned);
+
+    // Change Filter does nothing while the Employee Details screen is closed.
+    man->cmdFilter->click();
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_TRUE(man->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Show Progress reads what changed since.
+    emp().execute(QStringLiteral("DELETE FROM TEmpTpl"));
+    man->cmdShow->click();
+    EXPECT_FALSE(man->pbRec->isVisible());
+    EXPECT_EQ(g->item(0, 7)->background().color(), QColor(255, 113, 113));
+    EXPECT_EQ(g->item(0, 5)->text(), QStringLiteral("33"));
+
+    // The mandatory reports read the statuses.
+    man->cboReports->setCurrentIndex(5); // "Missing & Expired Training Report"
+    man->cmdBuildRep->click();
+    EXPECT_EQ(man->grdListCourse->rowCount(), 5);
+    EXPECT_TRUE(man->grdListCourse->isColumnHidden(6));
+    man->cbxSubjectNo->setChecked(true);
+    man->cmdBuildRep->click();
+    EXPECT_EQ(man->grdListCourse->rowCount(), 0);
+    const QList<QListWidgetItem *> lifting = man->grdSubjectNo->findItems(QStringLiteral("Lifting"), Qt::MatchExactly);
+    ASSERT_EQ(lifting.size(), 1);
+    lifting.first()->setCheckState(Qt::Checked);
+    man->cboReports->setCurrentIndex(1); // "Complete Training Report"
+    man->cmdBuildRep->click();
+    ASSERT_EQ(man->grdListCourse->rowCount(), 1);
+    EXPECT_EQ(man->grdListCourse->item(0, 0)->text(), QStringLiteral("E1"));
+    EXPECT_EQ(man->grdListCourse->item(0, 6)->text(), QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_FALSE(man->grdListCourse->isColumnHidden(6));
+
+    // The expired subjects report asks for a subject when its restriction is ticked.
+    man->cbxSubject->setChecked(true);
+    man->cmdBuild->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Please select at least one subject"));
+    ASSERT_EQ(man->grdSelected->count(), 1);
+    man->grdSelected->item(0)->setCheckState(Qt::Checked);
+    man->dtpExpired->setValue(QDate::currentDate().addDays(3));
+    man->cmdBuild->click();
+    ASSERT_EQ(man->grdExpired->rowCount(), 1);
+    EXPECT_EQ(man->grdExpired->item(0, 5)->text(), QStringLiteral("Lifting"));
+
+    // The general report over the history, limited from the start of last year (the history
+    // is older); saved as a definition and loaded back over changed choices.
+    man->cmdReport->click();
+    EXPECT_EQ(man->grdRep->rowCount(), 0);
+    man->cbxStart->setChecked(false);
+    man->cmdReport->click();
+    ASSERT_EQ(man->grdRep->rowCount(), 1);
+    EXPECT_EQ(man->grdRep->item(0, 6)->text(), QStringLiteral("9"));
+    man->cboType->setCurrentIndex(1);
+    man->cboDate->setCurrentIndex(1);
+    dialogs->enqueue(QStringLiteral("Planned by schedule"));
+    man->cmdSaveRep->click();
+    EXPECT_TRUE(QFileInfo::exists(GetGlobalSystemDirectory() + QStringLiteral("/reports/training/1.txt")));
+    man->cboType->setCurrentIndex(0);
+    man->cbxStart->setChecked(true);
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmSelRep *>(modal);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->grdReports->rowCount(), 1);
+        EXPECT_EQ(d->grdReports->item(0, 0)->text(), QStringLiteral("Planned by schedule"));
+        d->cmdok->click();
+    });
+    man->cmdLoadRep->click();
+    EXPECT_EQ(man->cboType->currentIndex(), 1);
+    EXPECT_EQ(man->cboDate->currentText(), QStringLiteral("Date Scheduled"));
+    EXPECT_FALSE(man->cbxStart->isChecked());
+
+    // Excel writes the active page's grid with its titles.
+    man->pcMain->setCurrentIndex(0);
+    office::RegisterExcelApplication();
+    SetShellOpener([](const QString &) { return true; });
+    const QString folder = testenv::newDir(QStringLiteral("trnman"));
+    dialogs->enqueue(folder + QStringLiteral("/status.xls"));
+    man->cmdExcel->click();
+    const office::WorkbookData book = office::readWorkbook(folder + QStringLiteral("/status.xls"));
+    const office::Sheet sheet = book.sheets.value(book.activeSheet);
+    ASSERT_NE(sheet.find(1, 1), nullptr);
+    EXPECT_EQ(sheet.find(1, 1)->value.toString(), QStringLiteral("Employee Number"));
+    EXPECT_EQ(sheet.find(2, 1)->value.toString(), QStringLiteral("E1"));
+
+    // Printing the course summary into a PDF file.
+    man->pcMain->setCurrentIndex(5);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder + QStringLiteral("/courses.pdf"));
+    man->PrintActiveGrid(printer);
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/courses.pdf")).size(), 500);
+
+    // A second opening replaces the first window and reads the stored legend colour.
+    const QPointer<TfrmTrnMan> first = man;
+    form->MnuTrainManClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(first.isNull());
+    TfrmTrnMan *again = shownManager();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->StatusColour(TrnStatus::Planned), QColor(1, 2, 3));
+    again->cmdExit->click();
+    EXPECT_FALSE(again->isVisible());
+}
+
+TEST_P(TrainingManagerScreens, CellCommandsCompleteAndHandOverToThePlanPageAndBack)
+{
+    seed();
+    TfrmTrnMan *man = openManager();
+    ASSERT_NE(man, nullptr);
+    QTableWidget *g = man->grdSubjects;
+    const auto shown = [man] {
+        QStringList names;
+        for (QPushButton *b : {man->cmdComplete, man->cmdView, man->cmdHist, man->cmdPlan, man->cmdEditHist})
+            if (b->isVisible())
+                names << b->text();
+        return names;
+    };
+    g->setCurrentCell(0, 7); // E1 Ladders: planned
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("Complete"), QStringLiteral("View Details")}));
+    g->setCurrentCell(0, 1);
+    EXPECT_EQ(shown(), QStringList());
+    g->setCurrentCell(0, 6); // E1 Fire: no record
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("History"), QStringLiteral("Planner")}));
+
+    // View Details on the planned cell shows the plan row; Exit changes nothing.
+    g->setCurrentCell(0, 7);
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmViewTPl *>(modal);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("lblMNotes"))->text(), QStringLiteral("Bring boots"));
+        EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("lblIExpiryPeriod"))->text(), QStringLiteral("365 days"));
+        d->cmdCancel->click();
+    });
+    man->cmdView->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 1);
+
+    // Complete on the planned cell: the dialog comes preset with the plan row's notes.
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTCom *>(modal);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->memNotes->toPlainText(), QStringLiteral("Bring boots"));
+        d->dtpDate->setValue(QDate(2024, 1, 1));
+        d->cmdok->click();
+    });
+    man->cmdComplete->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 0);
+    const ResultSet h = emp().select(QStringLiteral("select ExpiryDate, NDuration from Training where ASubject = :s"),
+                                     {{QStringLiteral("s"), QStringLiteral("Ladders")}});
+    ASSERT_EQ(h.rows.size(), 1);
+    EXPECT_EQ(h.value(0, QStringLiteral("ExpiryDate")).toDate(), QDate(2024, 12, 31));
+    EXPECT_EQ(h.value(0, QStringLiteral("NDuration")).toInt(), 2);
+    // Recomputed: the new history row expired at the end of 2024.
+    EXPECT_EQ(man->model.rows.at(0).cells.at(1).status, TrnStatus::Expired);
+    g->setCurrentCell(0, 7);
+    EXPECT_EQ(shown().size(), 4);
+
+    // Planner on E1's Fire: the plan page opens on a new row for the cell; Cancel brings the
+    // manager back, recomputed.
+    g->setCurrentCell(0, 6);
+    man->cmdPlan->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(man->isVisible());
+    EXPECT_TRUE(OpenedFromTrainingManager);
+    Query &plan = hst->qryEmpTpl;
+    ASSERT_EQ(plan.state(), dsInsert);
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("ACOURSE")).asString(), QStringLiteral("Safety"));
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("ASUBJECT")).asString(), QStringLiteral("Fire"));
+    EXPECT_EQ(plan.fieldByName(QStringLiteral("STAFFNO")).asString(), QStringLiteral("E1"));
+    addPlan(QStringLiteral("E1"), 40, QStringLiteral("Safety"), QStringLiteral("Fire"), QDate(2030, 1, 1));
+    QWidget *page = nullptr;
+    for (QMdiSubWindow *frame : form->MDIArea()->subWindowList())
+        if (frame->widget()->objectName() == QLatin1String("frmEmpTPl"))
+            page = frame->widget();
+    ASSERT_NE(page, nullptr);
+    static_cast<TfrmEmpTPl *>(page)->cmdCancelClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(man->isVisible());
+    EXPECT_FALSE(OpenedFromTrainingManager);
+    EXPECT_EQ(man->model.rows.at(0).cells.at(0).status, TrnStatus::Planned);
+
+    // Quick Planner on the ticked rows of the missing report (E2's three subjects).
+    man->cboReports->setCurrentIndex(2);
+    man->cmdBuildRep->click();
+    QTableWidget *r = man->grdListCourse;
+    ASSERT_EQ(r->rowCount(), 3);
+    r->item(0, 7)->setCheckState(Qt::Checked);
+    r->item(1, 7)->setCheckState(Qt::Checked);
+    const auto pickDate = [](const QDate &date) {
+        testsupport::whenModal([date](QWidget *modal) {
+            auto *d = qobject_cast<TfrmSelSingleDate *>(modal);
+            ASSERT_NE(d, nullptr);
+            d->dtpdate->setValue(date);
+            d->cmdok->click();
+        });
+    };
+    for (int round = 0; round < 2; ++round) { // the second finds nothing ticked
+        pickDate(QDate(2024, 6, 10));
+        man->cmdPlanner->click();
+    }
+    ASSERT_EQ(r->rowCount(), 1);
+    EXPECT_EQ(r->item(0, 5)->text(), QStringLiteral("Lifting"));
+    const ResultSet planned = emp().select(QStringLiteral("select ASubject, DCompleteBy, DScheduled from TEmpTpl where StaffNo = :s order by ASubject"),
+                                           {{QStringLiteral("s"), QStringLiteral("E2")}});
+    ASSERT_EQ(planned.rows.size(), 2);
+    EXPECT_EQ(planned.value(0, QStringLiteral("ASubject")).toString(), QStringLiteral("Fire"));
+    EXPECT_EQ(planned.value(0, QStringLiteral("DCompleteBy")).toDate(), QDate(2024, 7, 10));
+    EXPECT_EQ(planned.value(0, QStringLiteral("DScheduled")).toDateTime().time(), QTime(0, 0));
+    EXPECT_EQ(man->model.rows.at(1).cells.at(0).status, TrnStatus::Planned);
+
+    // Quick History copies the subject's provider and sets the expiry from the date.
+    r->item(0, 7)->setCheckState(Qt::Checked);
+    pickDate(QDate(2024, 6, 10));
+    man->AdvSmoothButton3->click();
+    EXPECT_EQ(r->rowCount(), 0);
+    const ResultSet done = emp().select(QStringLiteral("select * from Training where StaffNo = :s"), {{QStringLiteral("s"), QStringLiteral("E2")}});
+    ASSERT_EQ(done.rows.size(), 1);
+    EXPECT_EQ(done.value(0, QStringLiteral("Provider")).toString(), QStringLiteral("Acme"));
+    EXPECT_EQ(done.value(0, QStringLiteral("ExpiryDate")).toDate(), QDate(2025, 6, 10));
+    EXPECT_EQ(done.value(0, QStringLiteral("NDuration")).toInt(), 2);
+    EXPECT_EQ(man->model.rows.at(1).cells.at(2).status, TrnStatus::Expired);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

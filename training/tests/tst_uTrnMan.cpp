@@ -1,0 +1,256 @@
+#include "UnityId.h"
+#include "uTrnMan.h"
+#include "uTrnReports.h"
+
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "TestEnv.h"
+#include "TestSite.h"
+#include "d_GblHR.h"
+#include "uSettings.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+TEST(TrainingManagerRules, StatusFromPlanHistoryAndExpiry)
+{
+    const QDateTime now(QDate(2024, 6, 10), QTime(12, 6, 16));
+    const QDateTime yesterday(QDate(2024, 6, 9).startOfDay()), today(QDate(2024, 6, 10).startOfDay()),
+        tomorrow(QDate(2024, 6, 11).startOfDay()), none;
+    const struct
+    {
+        bool plan, history;
+        QDateTime expiry;
+        TrnStatus status;
+    } cases[] = {
+        {true, false, none, TrnStatus::Planned},      {true, true, none, TrnStatus::PlanCom},
+        {true, true, tomorrow, TrnStatus::PlanCom},   {true, true, yesterday, TrnStatus::Planned},
+        {false, true, none, TrnStatus::Complete},     {false, true, tomorrow, TrnStatus::Complete},
+        {false, true, today, TrnStatus::Expired},     {false, true, yesterday, TrnStatus::Expired},
+        {false, false, none, TrnStatus::NoRecord},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DecideTrainingStatus(c.plan, c.history, c.expiry, now), c.status)
+            << c.plan << c.history << c.expiry.toString().toStdString();
+    EXPECT_TRUE(TrnStatusDone(TrnStatus::PlanCom));
+    EXPECT_TRUE(TrnStatusDone(TrnStatus::Complete));
+    EXPECT_FALSE(TrnStatusDone(TrnStatus::Planned));
+}
+
+TEST(TrainingManagerRules, ProgressBandsAndColourTexts)
+{
+    EXPECT_EQ(ProgressBandOf(0), ProgressBand::Red);
+    EXPECT_EQ(ProgressBandOf(33), ProgressBand::Red);
+    EXPECT_EQ(ProgressBandOf(34), ProgressBand::Yellow);
+    EXPECT_EQ(ProgressBandOf(66), ProgressBand::Yellow);
+    EXPECT_EQ(ProgressBandOf(67), ProgressBand::Green);
+    EXPECT_EQ(TrnColourText(0xFF7171), QStringLiteral("$007171FF"));
+    EXPECT_EQ(TrnColourText(0x00FFFF), QStringLiteral("clAqua"));
+    EXPECT_EQ(TrnColourText(0x123456), QStringLiteral("$00563412"));
+}
+
+TEST(TrainingManagerRules, CellButtonsFollowTheStatus)
+{
+    using B = TrnCellButtons;
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::Planned, true), (B{.complete = true, .view = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::PlanCom, true), (B{.complete = true, .view = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::NoRecord, true), (B{.history = true, .planner = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::Expired, true), (B{.view = true, .history = true, .planner = true, .editHistory = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::Complete, true), (B{.view = true, .editHistory = true}));
+    EXPECT_EQ(TrnCellButtonsFor(TrnStatus::Planned, false), B{});
+}
+
+class TrainingManagerDb : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        global = std::make_unique<TdmGlobal>();
+    }
+    void TearDown() override
+    {
+        global.reset();
+        DriverSiteTest::TearDown();
+    }
+    Database &hr() { return global->dbsGlobalHR; }
+    void addCourse(int id, const QString &name, const QStringList &subjects, const QStringList &titles)
+    {
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTCrs"), {{QStringLiteral("ICourseID"), id}, {QStringLiteral("ACourse"), name}});
+        for (const QString &s : subjects)
+            testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTSub"), {{QStringLiteral("ICourseID"), id}, {QStringLiteral("ASubject"), s}});
+        for (const QString &t : titles)
+            testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"), {{QStringLiteral("ICourseID"), id}, {QStringLiteral("AJobTitle"), t}});
+    }
+    void addPlan(const QString &staff, int key, const QString &subject)
+    {
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("TEmpTpl"),
+                                         {{QStringLiteral("StaffNo"), staff}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), subject}});
+    }
+    void addHistory(const QString &staff, int key, const QString &subject, const QVariant &expiry)
+    {
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Training"),
+                                         {{QStringLiteral("StaffNo"), staff}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), subject},
+                                          {QStringLiteral("DDate"), QDate(2020, 1, 1)}, {QStringLiteral("ExpiryDate"), expiry}});
+    }
+    std::unique_ptr<TdmGlobal> global;
+};
+
+TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
+{
+    addCourse(1, QStringLiteral("Safety"), {QStringLiteral("Ladders"), QStringLiteral("Lifting"), QStringLiteral("Fire")},
+              {QStringLiteral("Rigger"), QStringLiteral("<<ALL>>")});
+    addCourse(2, QStringLiteral("Empty"), {}, {QStringLiteral("Rigger")});
+    const QDate today = QDate::currentDate();
+    // E1: Fire planned with an expired history row, Ladders complete (one dated row expired, one
+    // without expiry), Lifting complete until today (so expired).
+    addPlan(QStringLiteral("E1"), 10, QStringLiteral("fire"));
+    addHistory(QStringLiteral("E1"), 20, QStringLiteral("Fire"), today.addDays(-1));
+    addHistory(QStringLiteral("E1"), 21, QStringLiteral("Ladders"), QVariant(QMetaType(QMetaType::QDate)));
+    addHistory(QStringLiteral("E1"), 22, QStringLiteral("Ladders"), today.addDays(-30));
+    addHistory(QStringLiteral("E1"), 23, QStringLiteral("Lifting"), today);
+    // E2: two of three done.
+    addHistory(QStringLiteral("E2"), 30, QStringLiteral("Ladders"), today.addDays(5));
+    addHistory(QStringLiteral("E2"), 31, QStringLiteral("Lifting"), today.addDays(1));
+    addPlan(QStringLiteral("E2"), 32, QStringLiteral("Fire"));
+    addHistory(QStringLiteral("E2"), 33, QStringLiteral("Fire"), today.addDays(1));
+
+    TrnManModel model;
+    model.LoadCatalogue(hr());
+    ASSERT_EQ(model.courses.size(), 2);
+    EXPECT_EQ(model.courses.at(1).subjects, QStringList({QStringLiteral("Fire"), QStringLiteral("Ladders"), QStringLiteral("Lifting")}));
+    model.Build({{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}},
+                 {QStringLiteral("E2"), QStringLiteral("Bob"), QStringLiteral("Brown"), QStringLiteral("rigger"), {}, {}}});
+    // By title and by "<<ALL>>": Safety twice for E1; job titles compare with case.
+    EXPECT_EQ(model.employees.at(0).courses,
+              QStringList({QStringLiteral("Safety"), QStringLiteral("Empty"), QStringLiteral("Safety")}));
+    EXPECT_EQ(model.employees.at(1).courses, QStringList({QStringLiteral("Safety")}));
+    ASSERT_EQ(model.rows.size(), 4);
+
+    model.ComputeStatuses(employee(), QDateTime::currentDateTime());
+    const TrnManRow &e1 = model.rows.at(0);
+    ASSERT_EQ(e1.cells.size(), 3);
+    EXPECT_EQ(e1.cells.at(0).status, TrnStatus::Planned);
+    EXPECT_EQ(e1.cells.at(0).key, 10);
+    EXPECT_EQ(e1.cells.at(1).status, TrnStatus::Complete);
+    EXPECT_EQ(e1.cells.at(1).key, 21);
+    EXPECT_FALSE(e1.cells.at(1).expiry.isValid());
+    EXPECT_EQ(e1.cells.at(2).status, TrnStatus::Expired);
+    EXPECT_EQ(e1.cells.at(2).expiry, today);
+    EXPECT_EQ(e1.progress, 33);
+    EXPECT_EQ(model.rows.at(1).progress, -1); // "Empty" has no subjects
+    EXPECT_EQ(model.employees.at(0).progress, QList<int>({33, 0, 33}));
+    const TrnManRow &e2 = model.rows.at(3);
+    EXPECT_EQ(e2.cells.at(0).status, TrnStatus::PlanCom);
+    EXPECT_EQ(e2.cells.at(0).key, 32);
+    EXPECT_EQ(e2.progress, 100);
+
+    // Reports read the statuses: "Missing & Expired" lists expired rows with their dates.
+    const QList<TrnReportRow> both = MandatoryReport(model, 5);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both.at(0).subject, QStringLiteral("Lifting"));
+    EXPECT_EQ(both.at(0).expiry, today);
+    EXPECT_EQ(both.at(1).subject, QStringLiteral("Lifting")); // the second Safety row of E1
+    EXPECT_FALSE(MandatoryReportShowsExpiry(5));
+    const QStringList onlyFire{QStringLiteral("FIRE")}, noCourse{QStringLiteral("Other")};
+    const QList<TrnReportRow> planned = MandatoryReport(model, 0, nullptr, &onlyFire);
+    ASSERT_EQ(planned.size(), 2);
+    EXPECT_EQ(planned.at(1).staffNo, QStringLiteral("E1"));
+    EXPECT_EQ(MandatoryReport(model, 2).size(), 0);
+    EXPECT_TRUE(MandatoryReport(model, 0, &noCourse).isEmpty());
+
+    // Expired subjects: the latest row by DDATE decides (E2's older Fire row expired long ago).
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("Training"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("IKey"), 34},
+                                      {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Fire")},
+                                      {QStringLiteral("DDate"), QDate(2019, 1, 1)}, {QStringLiteral("ExpiryDate"), QDate(2021, 1, 1)}});
+    const QStringList fireAndLifting{QStringLiteral("Fire"), QStringLiteral("Lifting")};
+    ExpiredReportOptions options{QDateTime::currentDateTime(), {}, &fireAndLifting, nullptr};
+    QList<TrnReportRow> expired = ExpiredSubjectsReport(employee(), model.employees, options);
+    ASSERT_EQ(expired.size(), 2);
+    EXPECT_EQ(expired.at(0).staffNo + expired.at(0).subject, QStringLiteral("E1Fire"));
+    EXPECT_EQ(expired.at(0).expiry, today.addDays(-1));
+    EXPECT_EQ(expired.at(1).staffNo + expired.at(1).subject, QStringLiteral("E1Lifting"));
+    EXPECT_EQ(expired.at(0).forenames, QStringLiteral("Ann"));
+    options.since = today.addDays(-2);
+    EXPECT_EQ(ExpiredSubjectsReport(employee(), model.employees, options).size(), 2);
+    options.since = today;
+    EXPECT_EQ(ExpiredSubjectsReport(employee(), model.employees, options).size(), 0);
+    options.since = {};
+    options.courses = &noCourse;
+    EXPECT_EQ(ExpiredSubjectsReport(employee(), model.employees, options).size(), 0);
+    EXPECT_EQ(HistoryNames(employee(), false), QStringList({QStringLiteral("Fire"), QStringLiteral("Ladders"), QStringLiteral("Lifting")}));
+    EXPECT_EQ(HistoryNames(employee(), true), QStringList({QStringLiteral("Safety")}));
+}
+
+TEST_P(TrainingManagerDb, GeneralReportsBindTheirLimitsAndNames)
+{
+    const QString quoted = QStringLiteral("O'Brien \"Safe\" Lifting");
+    addHistory(QStringLiteral("E1"), 1, quoted, QDate(2030, 1, 1));
+    addHistory(QStringLiteral("E1"), 2, QStringLiteral("Fire"), QDate(2030, 1, 1));
+    addHistory(QStringLiteral("E9"), 3, quoted, QDate(2030, 1, 1)); // not in the list
+    employee().execute(QStringLiteral("UPDATE Training SET DDate = :d WHERE IKey = 2"), {{QStringLiteral("d"), QDate(2020, 12, 31)}});
+    const QList<TrnManEmployee> list{{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}}};
+    const QStringList subjects{quoted};
+    GeneralReportOptions options;
+    options.subjects = &subjects;
+    QList<GeneralReportRow> rows = GeneralReport(employee(), list, options);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).key, 1);
+    EXPECT_EQ(rows.at(0).row.forenames, QStringLiteral("Ann"));
+    // From on or after, to before: 1 Jan 2020 is in, 31 Dec 2020 is out.
+    options.subjects = nullptr;
+    options.from = QDate(2020, 1, 1);
+    options.to = QDate(2020, 12, 31);
+    rows = GeneralReport(employee(), list, options);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).key, 1);
+    options.type = GeneralReportType::Planner;
+    EXPECT_TRUE(GeneralReport(employee(), list, options).isEmpty());
+}
+
+TEST(TrainingReportDefinitions, SavedUnderTheFirstFreeNumberAndLoadedBack)
+{
+    const QString folder = ReportDefinitionFolder(testenv::newDir(QStringLiteral("global")));
+    GeneralReportDefinition d;
+    d.name = QStringLiteral("Fire drills");
+    d.type = 1;
+    d.dateIndex = 1;
+    d.start = true;
+    d.from = QDate(2024, 1, 1);
+    d.to = QDate(2024, 12, 31);
+    d.restrictSubjects = true;
+    d.subjects = {{QStringLiteral("Fire"), true}, {QStringLiteral("Ladders"), false}};
+    EXPECT_TRUE(SaveReportDefinition(folder, d).endsWith(QStringLiteral("/1.txt")));
+    d.name = QStringLiteral("Second");
+    const QString second = SaveReportDefinition(folder, d);
+    EXPECT_TRUE(second.endsWith(QStringLiteral("/2.txt")));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/1.txt")));
+    d.name = QStringLiteral("Third");
+    EXPECT_TRUE(SaveReportDefinition(folder, d).endsWith(QStringLiteral("/1.txt")));
+    const auto saved = ReportDefinitions(folder);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved.at(0).first, QStringLiteral("Third"));
+    const GeneralReportDefinition back = LoadReportDefinition(second);
+    EXPECT_EQ(back.name, QStringLiteral("Second"));
+    EXPECT_EQ(back.type, 1);
+    EXPECT_EQ(back.dateIndex, 1);
+    EXPECT_TRUE(back.start);
+    EXPECT_FALSE(back.end);
+    EXPECT_EQ(back.from, QDate(2024, 1, 1));
+    EXPECT_EQ(back.subjects, d.subjects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

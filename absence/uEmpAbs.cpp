@@ -216,7 +216,21 @@ void TEmpAbsRules::cutToLeaveYearEnd()
     const QDate end = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("EndDate")));
     if (LeaveYearEnd.isValid() && start.isValid() && end.isValid() && start <= LeaveYearEnd && end > LeaveYearEnd) {
         KESTRUM_UNITY_ID::numberedBox(179);
-        // The year-end split of such an absence is offered by the split entry once it exists.
+        if (editing() && !YearEndSplit) {
+            // The rest after the year end may follow as an absence of its own.
+            YearEndSplit = true;
+            SplitEndDate = end;
+            SplitStartDate = LeaveYearEnd.addDays(1);
+            const QString lf = QStringLiteral("\n\r");
+            const int answer = DialogService::instance().messageBox(
+                dialogs::productCaption(),
+                QStringLiteral("As the Absence entered spanned the Holiday Year End, a second absence will automatically be created.") + lf
+                    + QStringLiteral("Be aware that Holiday Exceptions may not have yet been entered for the coming Holiday Year") + lf
+                    + QStringLiteral("Would you like the system to proceed with creating this Absence for you?") + lf,
+                DialogService::NoIcon, DialogService::Yes | DialogService::No, DialogService::Yes);
+            if (answer != DialogService::Yes)
+                YearEndSplit = false;
+        }
         m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(LeaveYearEnd));
     }
 }
@@ -317,7 +331,8 @@ void TEmpAbsRules::DurationChanged()
 
 void TEmpAbsRules::CategoryStep(bool byProgram)
 {
-    if (!editing())
+    // The parts of a split keep the category's figures of the absence as entered.
+    if (!editing() || YearEndSplit)
         return;
     const QString category = m_abs.fieldByName(QStringLiteral("ACategory")).asString();
     if (inserting() && category != LastCategory) {
@@ -393,6 +408,59 @@ void TEmpAbsRules::wpCalculateTotalCost()
     } catch (const std::exception &) {
         // A value that is no number leaves the total as it was.
     }
+}
+
+// --- Year-end split ----------------------------------------------------------------------------
+
+bool TEmpAbsRules::SplitAfterSave()
+{
+    if (!YearEndSplit) {
+        GlobalUpMode = false;
+        return false;
+    }
+    auto text = [this](const char *field) {
+        const Field *f = m_abs.findField(QLatin1String(field));
+        return f ? f->asString() : QString();
+    };
+    SplitCategory = text("ACategory");
+    SplitReason = text("AReason");
+    SplitAnnualLeave = text("IsAnnualLeave").compare(KESTRUM_UNITY_ID::kTrue, Qt::CaseInsensitive) == 0;
+    SplitService = text("LService").compare(KESTRUM_UNITY_ID::kTrue, Qt::CaseInsensitive) == 0;
+    FirstPartKey = m_abs.fieldByName(QStringLiteral("IKey")).asInteger();
+    if (!SecondPartAdded)
+        return true;
+    // The second part has just been saved.
+    GlobalUpMode = false;
+    ClearSplit();
+    return false;
+}
+
+void TEmpAbsRules::PrefillSecondPart()
+{
+    if (!inserting())
+        return;
+    m_abs.fieldByName(QStringLiteral("StartDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(SplitStartDate));
+    m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(SplitEndDate));
+    m_abs.fieldByName(QStringLiteral("ACategory")).setAsString(SplitCategory);
+    m_abs.fieldByName(QStringLiteral("AReason")).setAsString(SplitReason);
+    if (Field *f = m_abs.findField(QStringLiteral("IsAnnualLeave")))
+        f->setAsString(SplitAnnualLeave ? KESTRUM_UNITY_ID::kTrue : KESTRUM_UNITY_ID::kFalse);
+    if (Field *f = m_abs.findField(QStringLiteral("LService")))
+        f->setAsString(SplitService ? KESTRUM_UNITY_ID::kTrue : KESTRUM_UNITY_ID::kFalse);
+    m_abs.fieldByName(QStringLiteral("MNotes")).setAsString(FirstPartNotes(FirstPartKey));
+    LastCategory = SplitCategory;
+    EndDateStep();
+}
+
+void TEmpAbsRules::ClearSplit()
+{
+    YearEndSplit = false;
+    SecondPartAdded = false;
+}
+
+QString TEmpAbsRules::FirstPartNotes(int key)
+{
+    return m_employee.scalar(QStringLiteral("select MNotes from Absence where IKey = :key"), {{QStringLiteral("key"), key}}).toString();
 }
 
 // --- Day rows -------------------------------------------------------------------------------------

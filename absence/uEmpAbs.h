@@ -57,6 +57,28 @@ public:
     QDate LeaveYearStart;
     QDate LeaveYearEnd;
 
+    // --- Year-end split -------------------------------------------------------------------------
+    // An absence cut at the leave-year end whose rest follows as a second absence: the
+    // first part is being saved (YearEndSplit) or the second is being entered (SecondPartAdded).
+    bool YearEndSplit = false;
+    bool SecondPartAdded = false;
+    QDate SplitStartDate;
+    QDate SplitEndDate;
+    QString SplitCategory;
+    QString SplitReason;
+    bool SplitAnnualLeave = false;
+    bool SplitService = false;
+    int FirstPartKey = 0;
+    // After a save that committed: keeps the first part's values and tells whether the
+    // second part is to be added now (true once, for the first part).
+    bool SplitAfterSave();
+    // The second part's values on the row just added, then its proposed duration.
+    void PrefillSecondPart();
+    // Cancel or an ended split: no split pending.
+    void ClearSplit();
+    // The notes of the absence with that key.
+    QString FirstPartNotes(int key);
+
     // --- The employee and the units ------------------------------------------------------------
     QString StaffNo() const;
     // The leave year of Params; message 753 and false (NoLeaveYear) when incomplete.

@@ -29,6 +29,7 @@
 #include "forms/uAttendanceScreens.h"
 #include "forms/uAbsenceScreens.h"
 #include "forms/uAbsenceRecordScreens.h"
+#include "forms/uAbsenceEntryScreens.h"
 #include "forms/fActRem.h"
 #include "forms/fEmpDts.h"
 
@@ -109,6 +110,7 @@ int main(int argc, char **argv)
     RegisterAttendanceScreens();
     RegisterAbsenceScreens();
     RegisterAbsenceRecordScreens();
+    RegisterAbsenceEntryScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();

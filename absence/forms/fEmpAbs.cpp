@@ -480,6 +480,8 @@ void TfrmEmpAbs::cmdAddClick()
     if (dmEmpHst->qryEmpAbs.state() != dsInsert)
         return;
     m_rules->NewAbsenceDefaults();
+    if (m_rules->YearEndSplit)
+        m_rules->PrefillSecondPart();
     edtCategory->setFocus();
     cmdSched->setEnabled(false);
 }
@@ -498,6 +500,13 @@ void TfrmEmpAbs::cmdCancelClick()
     TfrmBaseHR::cmdCancelClick();
     m_rules->CancelPrepared();
     cmdSched->setEnabled(true);
+    if (m_rules->YearEndSplit || m_rules->SecondPartAdded) {
+        m_rules->ClearSplit();
+        Query &abs = dmEmpHst->qryEmpAbs;
+        abs.close();
+        abs.open();
+        SkipFutureAbsences();
+    }
 }
 
 // --- Entry steps -------------------------------------------------------------------------------------
@@ -601,6 +610,11 @@ void TfrmEmpAbs::cmdSaveClick()
     m_rules->CheckLeaveExceeded();
     wpUpdateTotals();
     m_rules->CheckAbsenceSchemeBalances();
+    // The rest of an absence cut at the leave-year end follows as the next absence.
+    if (m_rules->SplitAfterSave()) {
+        cmdAddClick();
+        m_rules->SecondPartAdded = true;
+    }
 }
 
 void TfrmEmpAbs::cmdDeleteClick()

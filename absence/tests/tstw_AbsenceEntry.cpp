@@ -5,6 +5,7 @@
 #include "DBMemo.h"
 #include "uAbsDialogs.h"
 #include "forms/fEmpExtra.h"
+#include "forms/fNewAbsDay.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/uAbsenceEntryScreens.h"
 #include "forms/zqSetStatesUi.h"
@@ -32,6 +33,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -312,6 +317,184 @@ TEST_P(AbsenceEntryTest, TheMainWindowsExtraLeaveItemOpensThePage)
     EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 25.0) << boxes().toStdString();
     window.reset();
     TfrmMainForm::ClearRegistrations();
+}
+
+// --- Absence detail entry ------------------------------------------------------------------------------
+
+// The dialog for an employee on a day, as the opener prepares it.
+std::unique_ptr<TfrmNewAbsDay> detailEntry(Query &list, const QString &staffNo, const QDate &day, int key = 0,
+                                           const QString &rights = QString())
+{
+    list.locate(QStringLiteral("StaffNo"), staffNo);
+    auto dialog = std::make_unique<TfrmNewAbsDay>();
+    dialog->EmployeeNo = staffNo;
+    dialog->AbsenceKey = key;
+    dialog->UserRights = rights;
+    dialog->SetDay(day);
+    if (key != 0)
+        dialog->LoadAbsence();
+    dialog->FormShow();
+    return dialog;
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryBooksEditsAndDeletesAnAbsence)
+{
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+    EXPECT_FALSE(d->cmdDelete->isVisibleTo(d.get()));
+    d->cboCategory->setCurrentText(QStringLiteral("Annual"));
+    d->cboCategoryChange();
+    EXPECT_TRUE(d->cbxLeave->isChecked());
+    EXPECT_EQ(d->cboReason->currentText(), QStringLiteral("Rest"));
+    // Nothing proposed until a picker is left.
+    d->cmdOkClick();
+    EXPECT_EQ(boxes(), QStringLiteral("Duration value must be a float - Please change it"));
+    d->dtpEndExit();
+    EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(d->edtOther->text(), QStringLiteral("7.50"));
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    const int key = d->AbsenceKey;
+    EXPECT_NE(key, 0);
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=1")});
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NHours from Absence")).toDouble(), 7.5);
+    EXPECT_EQ(value(QStringLiteral("select AType from Absence")).toString(), QStringLiteral("Days"));
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 1.0);
+
+    // Edited: a longer absence rebuilds its day rows.
+    d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), key);
+    EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1"));
+    EXPECT_EQ(d->cboCategory->currentText(), QStringLiteral("Annual"));
+    d->dtpEnd->setDate(monday().addDays(1));
+    d->dtpEndExit();
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=2")});
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 2);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 2.0);
+
+    // Delete: only with full rights; it takes the day rows and the balance with it.
+    EXPECT_FALSE(detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), key, QStringLiteral("READ"))->cmdDelete->isVisibleTo(nullptr));
+    d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), key, QStringLiteral("full"));
+    EXPECT_FALSE(d->cmdDelete->isHidden());
+    dialogs->enqueue(DialogService::Yes);
+    d->cmdDeleteClick();
+    EXPECT_EQ(d->result(), TfrmNewAbsDay::Saved);
+    EXPECT_TRUE(d->AbsenceDeleted);
+    EXPECT_EQ(count(QStringLiteral("Absence")), 0);
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 0);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 0.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 23.0);
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)
+{
+    struct Case
+    {
+        const char *staff;
+        double contractual;
+        bool weekends;
+        const char *duration, *other;
+    };
+    for (const Case &c : {Case{"E1", 37.5, false, "1.00", "7.50"}, Case{"E1", 0, false, "1.00", "8.00"},
+                          Case{"E2", 37.5, false, "7.50", "1.00"}, Case{"E2", 35, true, "5.00", "1.00"}}) {
+        SCOPED_TRACE(c.staff);
+        emp().execute(QStringLiteral("update Master set ContractualHours = :h where StaffNo = :s"),
+                      {{QStringLiteral("h"), c.contractual}, {QStringLiteral("s"), QLatin1String(c.staff)}});
+        gbl->dbsGlobalHR.execute(QStringLiteral("update tCmpHSch set LINCLUDEWEEKENDS = :w"),
+                                 {{QStringLiteral("w"), c.weekends ? QStringLiteral("True") : QStringLiteral("False")}});
+        dts->qryEmpDts.close();
+        dts->qryEmpDts.open();
+        auto d = detailEntry(dts->qryEmpDts, QLatin1String(c.staff), monday());
+        d->dtpStartExit();
+        EXPECT_EQ(d->edtDuration->text(), QLatin1String(c.duration));
+        EXPECT_EQ(d->edtOther->text(), QLatin1String(c.other));
+    }
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)
+{
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), QDate(year, 12, 30));
+    d->dtpEnd->setDate(QDate(year + 1, 1, 2));
+    d->dtpEndExit();
+    EXPECT_EQ(d->dtpEnd->date(), QDate(year, 12, 31));
+    EXPECT_EQ(dialogs->boxes().size(), 1);
+    // A start after the leave-year end is accepted as it is.
+    dialogs->clear();
+    d->dtpStart->setDate(QDate(year + 1, 1, 5));
+    d->dtpEnd->setDate(QDate(year + 1, 1, 6));
+    d->dtpEndExit();
+    EXPECT_EQ(d->dtpEnd->date(), QDate(year + 1, 1, 6));
+    // A start moved past the end takes the end with it; without a week template the time stays.
+    d->dtpStart->setDateTime(QDateTime(QDate(year + 1, 1, 9), QTime(9, 0)));
+    d->dtpStartExit();
+    EXPECT_EQ(d->dtpEnd->dateTime(), QDateTime(QDate(year + 1, 1, 9), QTime(9, 0)));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
+{
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+    d->dtpEndExit();
+    d->cbxTimeBank->setChecked(true);
+    d->memNotes->setPlainText(QStringLiteral("Swapped shift"));
+    struct Case
+    {
+        std::function<void()> type;
+        QString message;
+    };
+    const QList<Case> cases{
+        {[&] { d->edtDuration->setText(QStringLiteral("one")); }, QStringLiteral("Duration value must be a float - Please change it")},
+        {[&] { d->edtDuration->setText(QStringLiteral("1")); d->cbxLeave->setChecked(true); },
+         QStringLiteral("You cannot deduct from both leave allowance and the time bank.")},
+        {[&] { d->cbxLeave->setChecked(false); }, QStringLiteral("You Must Select a Category")},
+        {[&] { d->cboCategory->setCurrentText(QStringLiteral("Lieu")); d->edtDuration->setText(QStringLiteral("0")); },
+         MessageHeading(190) + MessageText(190)}};
+    for (const Case &c : cases) {
+        dialogs->clear();
+        c.type();
+        d->cmdOkClick();
+        EXPECT_EQ(boxes(), c.message);
+        EXPECT_EQ(d->result(), 0);
+    }
+    EXPECT_EQ(d->memNotes->toPlainText(), QStringLiteral("Swapped shift"));
+    d->edtDuration->setText(QStringLiteral("1"));
+
+    // The balance is the save's last write: when it fails, nothing is stored.
+    dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
+    dialogs->clear();
+    d->cmdOkClick();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(d->result(), 0);
+    for (const char *table : {"Absence", "tAbsDate", "CarryFor"})
+        EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+    EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1"));
+
+    dts->qryEmpDts.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(*dmEmpCom->zqLogFile, ds, kind); };
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select LAmount from CarryFor")).toDouble(), -7.5);
+    EXPECT_EQ(value(QStringLiteral("select IHolKey from CarryFor")).toInt(), d->AbsenceKey);
+    EXPECT_EQ(value(QStringLiteral("select MNotes from CarryFor")).toString(), QStringLiteral("Swapped shift\n"));
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryOpensForAStaffNumber)
+{
+    EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("X9"), monday()), TfrmNewAbsDay::Cancelled);
+    EXPECT_TRUE(boxes().endsWith(MessageText(27)));
+    QTimer::singleShot(0, [this] {
+        auto *d = qobject_cast<TfrmNewAbsDay *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("E3 Pat Byrne"));
+        d->dtpEndExit();
+        d->cboCategory->setCurrentText(QStringLiteral("Lieu"));
+        d->cmdOk->click();
+        if (d->isVisible())
+            d->cmdCancel->click();
+    });
+    EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("e3"), monday()), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E3=1")});
 }
 
 // --- Year-end split ---------------------------------------------------------------------------------

@@ -71,6 +71,7 @@ TfrmSelectdates::TfrmSelectdates(QWidget *parent, const QDate &today)
     connect(cmdOK, &QPushButton::clicked, this, &TfrmSelectdates::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(dtpStartdate, &QDateEdit::dateChanged, this, &TfrmSelectdates::dtpStartdateChange);
+    adjustSize();
     try {
         AssignFormHelpContext(this);
     } catch (const std::exception &) {
@@ -235,6 +236,7 @@ TfrmedtAbsSch::TfrmedtAbsSch(QWidget *parent)
     layout->addLayout(buttonRow(cmdOK, cmdCancel));
     connect(cmdOK, &QPushButton::clicked, this, &TfrmedtAbsSch::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    adjustSize();
 }
 
 void TfrmedtAbsSch::cmdOKClick()

@@ -463,6 +463,66 @@ QString TEmpAbsRules::FirstPartNotes(int key)
     return m_employee.scalar(QStringLiteral("select MNotes from Absence where IKey = :key"), {{QStringLiteral("key"), key}}).toString();
 }
 
+// --- Global insert -------------------------------------------------------------------------------
+
+QString TEmpAbsRules::EmployeesText(const QStringList &staffNos)
+{
+    QString text;
+    for (const QString &staffNo : staffNos)
+        text += staffNo + QStringLiteral("||");
+    return text;
+}
+
+QStringList TEmpAbsRules::AbsenceGlobalUp(const QStringList &staffNos, const QString &future, int key,
+                                          const std::function<void(const QString &, int)> &progress)
+{
+    QStringList locked;
+    AutomationHandle library;
+    try {
+        library = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koGlobalUp"));
+        library->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+        library->setProperty(QStringLiteral("Database"), aliases::Employee());
+        library->setProperty(QStringLiteral("EmployeeCount"), int(staffNos.size()));
+        library->setProperty(QStringLiteral("FutureAbsence"), future == QLatin1String("True"));
+        library->setProperty(QStringLiteral("Employees"), EmployeesText(staffNos));
+        library->setProperty(QStringLiteral("KeyField"), key);
+        library->setProperty(QStringLiteral("PartDay"), PartDay);
+        library->setProperty(QStringLiteral("FirstDayIsPart"), FirstDayIsPart);
+        library->call(QStringLiteral("OpenDatabase"));
+        library->call(QStringLiteral("GlobalUpdate"));
+        try {
+            for (const QString &staffNo : library->property(QStringLiteral("LockedEmployees")).toString().split(QStringLiteral("||"))) {
+                if (!staffNo.trimmed().isEmpty())
+                    locked << staffNo.trimmed();
+            }
+        } catch (const std::exception &) {
+            // A library that does not say which employees it skipped.
+        }
+    } catch (const std::exception &error) {
+        const auto *db = dynamic_cast<const DbError *>(&error);
+        KESTRUM_UNITY_ID::box(MessageHeading(850) + MessageText(850) + QStringLiteral("\n\r")
+                              + (db ? db->message() : QString::fromUtf8(error.what())));
+    }
+    if (library) {
+        try {
+            library->call(QStringLiteral("CloseDatabase"));
+        } catch (const std::exception &) {
+            // Closing a library that failed to open.
+        }
+    }
+    // Each listed employee's balance as the copies left it.
+    for (int i = 0; i < staffNos.size(); ++i) {
+        const QString &staffNo = staffNos.at(i);
+        if (progress)
+            progress(staffNo, i);
+        if (!m_master.active() || !m_master.locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive))
+            continue;
+        RecalcLeaveTaken();
+        RecalcEmployeeSchemes(staffNo);
+    }
+    return locked;
+}
+
 // --- Day rows -------------------------------------------------------------------------------------
 
 bool TEmpAbsRules::IsAbsenceDay(bool includeWeekends, bool includeExceptions, const QDate &date)
@@ -623,7 +683,7 @@ bool TEmpAbsRules::PrepareSave()
     }
     m_abs.fieldByName(QStringLiteral("LActive")).setAsString(KESTRUM_UNITY_ID::kTrue);
     m_daysRebuilt = false;
-    if (!GlobalUpMode) {
+    {
         const Field &daysLost = m_abs.fieldByName(QStringLiteral("DaysLost"));
         const bool changed = inserting() || m_rebuildPending || daysLost.oldValue().isNull()
             || std::abs(daysLost.oldValue().toDouble() - daysLost.asFloat()) > 1e-9;

@@ -121,6 +121,17 @@ public:
     // TOTALCOST from the cost figures unless browsing; a value that is no number leaves it.
     void wpCalculateTotalCost();
 
+    // --- Global insert ---------------------------------------------------------------------------
+    // The calculation library's copy ("Vasselin.koGlobalUp") of the absence with that key to
+    // every other listed employee, then each listed employee's balance and absence schemes
+    // (progress is told each staff number before its turn). Returns the staff numbers the
+    // library skipped because another user holds their lock. A library error is shown (850)
+    // and the balances are refreshed all the same.
+    QStringList AbsenceGlobalUp(const QStringList &staffNos, const QString &future, int key,
+                                const std::function<void(const QString &staffNo, int index)> &progress = {});
+    // The text the library receives: every staff number followed by "||".
+    static QString EmployeesText(const QStringList &staffNos);
+
     // --- Day rows ---------------------------------------------------------------------------------
     // Rebuilds the absence's day rows in memory (QryEmpAbsD, cached) and, when the stated and
     // counted durations differ (hours always) and part days are on, lets the user confirm

@@ -10,6 +10,8 @@
 #include "forms/uAbsenceEntryScreens.h"
 #include "forms/zqSetStatesUi.h"
 
+#include "Automation.h"
+#include "AutomationObject.h"
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -56,6 +58,53 @@ QDateTime at(const QDate &d)
 {
     return QDateTime(d, QTime(0, 0));
 }
+
+// "Vasselin.koGlobalUp" as the tests need it: keeps what it was given, books a copy of the
+// template for the listed employees but the first (annual leave, as the template) and passes
+// over E3 as locked by another user.
+struct GlobalUpLog
+{
+    QVariantMap given;
+    QStringList calls;
+};
+
+class FakeGlobalUp : public AutomationObject
+{
+public:
+    FakeGlobalUp(GlobalUpLog *log, Database *employee)
+        : m_log(log)
+        , m_employee(employee)
+    {
+        for (const char *name : {"IniFile", "Database", "EmployeeCount", "FutureAbsence", "Employees", "KeyField", "PartDay",
+                                 "FirstDayIsPart"})
+            members().setter(QLatin1String(name), [this, name](const QVariant &v) { m_log->given.insert(QLatin1String(name), v); });
+        members()
+            .method("OpenDatabase", [this] { m_log->calls << QStringLiteral("open"); })
+            .method("CloseDatabase", [this] { m_log->calls << QStringLiteral("close"); })
+            .method("GlobalUpdate",
+                    [this] {
+                        m_log->calls << QStringLiteral("update");
+                        const QStringList staff = m_log->given.value(QStringLiteral("Employees")).toString().split(QStringLiteral("||"),
+                                                                                                                    Qt::SkipEmptyParts);
+                        int key = 9000;
+                        for (const QString &s : staff.mid(1)) {
+                            if (s == QLatin1String("E3"))
+                                continue;
+                            m_employee->execute(
+                                QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, "
+                                               "IsAnnualLeave) select :s, :k, ACategory, StartDate, EndDate, DaysLost, LActive, "
+                                               "IsAnnualLeave from Absence where IKey = :t"),
+                                {{QStringLiteral("s"), s}, {QStringLiteral("k"), key++},
+                                 {QStringLiteral("t"), m_log->given.value(QStringLiteral("KeyField"))}});
+                        }
+                    })
+            .getter("LockedEmployees", [] { return QStringLiteral("E3||"); });
+    }
+
+private:
+    GlobalUpLog *m_log;
+    Database *m_employee;
+};
 
 // A site with a leave year of the current calendar year, a days scheme (1) and an hours
 // scheme (2), and employees E1 (days) and E2 (hours) with allowance 20 and 3 carried over.
@@ -495,6 +544,47 @@ TEST_P(AbsenceEntryTest, DetailEntryOpensForAStaffNumber)
     });
     EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("e3"), monday()), TfrmNewAbsDay::Saved) << boxes().toStdString();
     EXPECT_EQ(absences(), QStringList{QStringLiteral("E3=1")});
+}
+
+// --- Global insert --------------------------------------------------------------------------------------
+
+TEST_P(AbsenceEntryTest, AGlobalInsertBooksTheChosenEmployeesAndNamesThoseItPassedOver)
+{
+    GlobalUpLog log;
+    automation::ScopedFactory library(QStringLiteral("Vasselin.koGlobalUp"),
+                                      [&] { return std::make_shared<FakeGlobalUp>(&log, &emp()); });
+    TfrmEmpAbs &f = openAbsences(QStringLiteral("E2"));
+    // What the base's global-insert dialog leaves when employees were chosen.
+    f.cmdAdd->click();
+    f.BatchStaffList = new QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+    f.Label3->setText(MessageText(558));
+    typeAbsence(f, QStringLiteral("Annual"), monday(), monday().addDays(1));
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+    EXPECT_EQ(log.given.value(QStringLiteral("Employees")).toString(), QStringLiteral("E1||E2||E3||"));
+    EXPECT_EQ(log.given.value(QStringLiteral("EmployeeCount")).toInt(), 3);
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("open"), QStringLiteral("update"), QStringLiteral("close")}));
+    const int key = emp().scalar(QStringLiteral("select IKey from Absence where StaffNo = 'E1'")).toInt();
+    EXPECT_EQ(log.given.value(QStringLiteral("KeyField")).toInt(), key);
+    EXPECT_EQ(absences(), (QStringList{QStringLiteral("E1=2"), QStringLiteral("E2=2")}));
+    // The first employee's absence went through every step of a save.
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tAbsDate where IAbsNo = :k"), {{QStringLiteral("k"), key}}).toInt(), 2);
+    EXPECT_FALSE(emp().scalar(QStringLiteral("select TotalCost from Absence where IKey = :k"), {{QStringLiteral("k"), key}}).isNull());
+    // Every listed employee's balance counts the copies.
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E1")), 2.0);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E2")), 2.0);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E3")), 0.0);
+    EXPECT_EQ(f.LastGlobalUpSkipped(), QStringList{QStringLiteral("E3")});
+    EXPECT_TRUE(boxes().contains(QStringLiteral("another user is editing them:\nE3"))) << boxes().toStdString();
+    EXPECT_EQ(f.Label3->text(), MessageText(21));
+    EXPECT_FALSE(f.rules().GlobalUpMode);
+    EXPECT_EQ(f.BatchStaffList, nullptr);
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+
+    // Cancelled or without a choice, the global mode does not outlive the dialog.
+    f.rules().GlobalUpMode = false;
+    f.cmdGlobalUpClick();
+    EXPECT_FALSE(f.rules().GlobalUpMode);
 }
 
 // --- Year-end split ---------------------------------------------------------------------------------

@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QDateEdit>
@@ -526,6 +527,68 @@ TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select LAmount from CarryFor")).toDouble(), -7.5);
     EXPECT_EQ(value(QStringLiteral("select IHolKey from CarryFor")).toInt(), d->AbsenceKey);
     EXPECT_EQ(value(QStringLiteral("select MNotes from CarryFor")).toString(), QStringLiteral("Swapped shift\n"));
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
+{
+    Database &hr = gbl->dbsGlobalHR;
+    for (const auto &[list, entry] : {std::pair{"Absence Type", "Sick"}, std::pair{"Absence Type", "Holiday"},
+                                      std::pair{"popCategory_Sick", "Flu"}, std::pair{"popCategory_Sick", "Back"},
+                                      std::pair{"Absence Category", "Annual"}, std::pair{"Absence Reason", "Rest"}})
+        testsupport::TestSite::insertRow(hr, QStringLiteral("LookUp"),
+                                         {{QStringLiteral("AType"), QLatin1String(list)}, {QStringLiteral("AEntry"), QLatin1String(entry)}});
+    auto items = [](QComboBox *box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    };
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+    EXPECT_EQ(items(d->cboType), (QStringList{QStringLiteral("Holiday"), QStringLiteral("Sick")}));
+    EXPECT_EQ(items(d->cboCategory), QStringList{QStringLiteral("Annual")});
+    // The site makes the categories depend on the type.
+    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpPick"),
+                                     {{QStringLiteral("AFORMNAME"), QStringLiteral("frmEmpAbs")}, {QStringLiteral("AMASTER"), QStringLiteral("popType")},
+                                      {QStringLiteral("ASLAVE"), QStringLiteral("popCategory")}});
+    d->cboType->setCurrentText(QStringLiteral("Sick"));
+    d->cboTypeChange();
+    EXPECT_EQ(items(d->cboCategory), (QStringList{QStringLiteral("Back"), QStringLiteral("Flu")}));
+
+    // A category without defaults leaves what was there.
+    d->cbxService->setChecked(true);
+    d->cboReason->setCurrentText(QStringLiteral("Mine"));
+    d->edtAddCost->setValue(5);
+    d->cboCategory->setCurrentText(QStringLiteral("Flu"));
+    d->cboCategoryChange();
+    EXPECT_TRUE(d->cbxService->isChecked());
+    EXPECT_EQ(d->cboReason->currentText(), QStringLiteral("Mine"));
+    EXPECT_DOUBLE_EQ(d->edtAddCost->value(), 5.0);
+
+    // A paid-leave rule asks for the pay; its Cancel keeps the figures there were.
+    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpHRu"),
+                                     {{QStringLiteral("ISchemeId"), 1}, {QStringLiteral("IRulId"), 7}, {QStringLiteral("ARulName"), QStringLiteral("Flu")}});
+    int asked = 0;
+    d->rules().rules.dialogs.confirmPay = [&asked](vasselin::TAbsConfModel &, const QList<vasselin::GlobalUpdateUi::EarlierAbsence> &,
+                                                   const QString &) {
+        ++asked;
+        return false;
+    };
+    d->dtpEndExit();
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select DaysLost from Absence")).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NPayDed from Absence")).toDouble(), 0.0);
+
+    // An edit that keeps the duration keeps the day rows as they are.
+    emp().execute(QStringLiteral("update tAbsDate set NDuration = 0.5"));
+    d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), d->AbsenceKey);
+    d->rules().rules.dialogs = {};
+    d->cboReason->setCurrentText(QStringLiteral("Rest"));
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select AReason from Absence")).toString(), QStringLiteral("Rest"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDuration from tAbsDate")).toDouble(), 0.5);
 }
 
 TEST_P(AbsenceEntryTest, DetailEntryOpensForAStaffNumber)

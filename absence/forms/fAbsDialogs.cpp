@@ -1,6 +1,7 @@
 #include "fAbsDialogs.h"
 
 #include "DialogService.h"
+#include "UnityId.h"
 #include "forms/fHelp.h"
 #include "forms/uSharedForms.h"
 #include "uAbsDialogs.h"
@@ -19,7 +20,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
 {
@@ -38,7 +39,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- Select dates -------------------------------------------------------------------------------------
 
@@ -65,9 +66,9 @@ TfrmSelectdates::TfrmSelectdates(QWidget *parent, const QDate &today)
     grid->addWidget(new QLabel(QStringLiteral("End Date"), this), 1, 0);
     grid->addWidget(dtpEnddate, 1, 1);
     layout->addLayout(grid);
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"));
-    layout->addLayout(buttonRow(cmdOK, cmdCancel));
+    cmdOK = KESTRUM_UNITY_ID::button(this, "cmdOK", QStringLiteral("OK"));
+    cmdCancel = KESTRUM_UNITY_ID::button(this, "cmdCancel", QStringLiteral("Cancel"));
+    layout->addLayout(KESTRUM_UNITY_ID::buttonRow(cmdOK, cmdCancel));
     connect(cmdOK, &QPushButton::clicked, this, &TfrmSelectdates::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(dtpStartdate, &QDateEdit::dateChanged, this, &TfrmSelectdates::dtpStartdateChange);
@@ -121,8 +122,8 @@ TfrmSelList::TfrmSelList(QWidget *parent)
     gbTemplates->setObjectName(QStringLiteral("gbTemplates"));
     gbTemplates->move(8, 8);
     gbTemplates->resize(200, 60);
-    cmdok = button(this, "cmdok", QStringLiteral("OK"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"));
+    cmdok = KESTRUM_UNITY_ID::button(this, "cmdok", QStringLiteral("OK"));
+    cmdCancel = KESTRUM_UNITY_ID::button(this, "cmdCancel", QStringLiteral("Cancel"));
     // The two buttons fit the 190 pixels left of the dialog's right edge.
     cmdok->setFixedWidth(85);
     cmdCancel->setFixedWidth(85);
@@ -189,9 +190,9 @@ TfrmShowAbs::TfrmShowAbs(QWidget *parent)
     grdAbs->verticalHeader()->hide();
     grdAbs->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(grdAbs);
-    cmdSave = button(this, "cmdSave", QStringLiteral("Save"));
-    cmdExit = button(this, "cmdExit", QStringLiteral("Exit"));
-    layout->addLayout(buttonRow(cmdSave, cmdExit));
+    cmdSave = KESTRUM_UNITY_ID::button(this, "cmdSave", QStringLiteral("Save"));
+    cmdExit = KESTRUM_UNITY_ID::button(this, "cmdExit", QStringLiteral("Exit"));
+    layout->addLayout(KESTRUM_UNITY_ID::buttonRow(cmdSave, cmdExit));
     connect(cmdSave, &QPushButton::clicked, this, &TfrmShowAbs::cmdSaveClick);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
     resize(720, 420);
@@ -231,9 +232,9 @@ TfrmedtAbsSch::TfrmedtAbsSch(QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("Carry Forward"), this), 1, 0);
     grid->addWidget(edtCF, 1, 1);
     layout->addLayout(grid);
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"));
-    layout->addLayout(buttonRow(cmdOK, cmdCancel));
+    cmdOK = KESTRUM_UNITY_ID::button(this, "cmdOK", QStringLiteral("OK"));
+    cmdCancel = KESTRUM_UNITY_ID::button(this, "cmdCancel", QStringLiteral("Cancel"));
+    layout->addLayout(KESTRUM_UNITY_ID::buttonRow(cmdOK, cmdCancel));
     connect(cmdOK, &QPushButton::clicked, this, &TfrmedtAbsSch::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     adjustSize();

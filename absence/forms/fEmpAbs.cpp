@@ -500,6 +500,7 @@ void TfrmEmpAbs::cmdEditClick()
 void TfrmEmpAbs::cmdCancelClick()
 {
     TfrmBaseHR::cmdCancelClick();
+    m_rules->GlobalUpMode = false;
     m_rules->CancelPrepared();
     cmdSched->setEnabled(true);
     if (m_rules->YearEndSplit || m_rules->SecondPartAdded) {

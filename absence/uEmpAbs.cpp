@@ -216,7 +216,21 @@ void TEmpAbsRules::cutToLeaveYearEnd()
     const QDate end = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("EndDate")));
     if (LeaveYearEnd.isValid() && start.isValid() && end.isValid() && start <= LeaveYearEnd && end > LeaveYearEnd) {
         KESTRUM_UNITY_ID::numberedBox(179);
-        // The year-end split of such an absence is offered by the split entry once it exists.
+        if (editing() && !YearEndSplit) {
+            // The rest after the year end may follow as an absence of its own.
+            YearEndSplit = true;
+            SplitEndDate = end;
+            SplitStartDate = LeaveYearEnd.addDays(1);
+            const QString lf = QStringLiteral("\n\r");
+            const int answer = DialogService::instance().messageBox(
+                dialogs::productCaption(),
+                QStringLiteral("As the Absence entered spanned the Holiday Year End, a second absence will automatically be created.") + lf
+                    + QStringLiteral("Be aware that Holiday Exceptions may not have yet been entered for the coming Holiday Year") + lf
+                    + QStringLiteral("Would you like the system to proceed with creating this Absence for you?") + lf,
+                DialogService::NoIcon, DialogService::Yes | DialogService::No, DialogService::Yes);
+            if (answer != DialogService::Yes)
+                YearEndSplit = false;
+        }
         m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(LeaveYearEnd));
     }
 }
@@ -317,7 +331,8 @@ void TEmpAbsRules::DurationChanged()
 
 void TEmpAbsRules::CategoryStep(bool byProgram)
 {
-    if (!editing())
+    // The parts of a split keep the category's figures of the absence as entered.
+    if (!editing() || YearEndSplit)
         return;
     const QString category = m_abs.fieldByName(QStringLiteral("ACategory")).asString();
     if (inserting() && category != LastCategory) {
@@ -393,6 +408,119 @@ void TEmpAbsRules::wpCalculateTotalCost()
     } catch (const std::exception &) {
         // A value that is no number leaves the total as it was.
     }
+}
+
+// --- Year-end split ----------------------------------------------------------------------------
+
+bool TEmpAbsRules::SplitAfterSave()
+{
+    if (!YearEndSplit) {
+        GlobalUpMode = false;
+        return false;
+    }
+    auto text = [this](const char *field) {
+        const Field *f = m_abs.findField(QLatin1String(field));
+        return f ? f->asString() : QString();
+    };
+    SplitCategory = text("ACategory");
+    SplitReason = text("AReason");
+    SplitAnnualLeave = text("IsAnnualLeave").compare(KESTRUM_UNITY_ID::kTrue, Qt::CaseInsensitive) == 0;
+    SplitService = text("LService").compare(KESTRUM_UNITY_ID::kTrue, Qt::CaseInsensitive) == 0;
+    FirstPartKey = m_abs.fieldByName(QStringLiteral("IKey")).asInteger();
+    if (!SecondPartAdded)
+        return true;
+    // The second part has just been saved.
+    GlobalUpMode = false;
+    ClearSplit();
+    return false;
+}
+
+void TEmpAbsRules::PrefillSecondPart()
+{
+    if (!inserting())
+        return;
+    m_abs.fieldByName(QStringLiteral("StartDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(SplitStartDate));
+    m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(SplitEndDate));
+    m_abs.fieldByName(QStringLiteral("ACategory")).setAsString(SplitCategory);
+    m_abs.fieldByName(QStringLiteral("AReason")).setAsString(SplitReason);
+    if (Field *f = m_abs.findField(QStringLiteral("IsAnnualLeave")))
+        f->setAsString(SplitAnnualLeave ? KESTRUM_UNITY_ID::kTrue : KESTRUM_UNITY_ID::kFalse);
+    if (Field *f = m_abs.findField(QStringLiteral("LService")))
+        f->setAsString(SplitService ? KESTRUM_UNITY_ID::kTrue : KESTRUM_UNITY_ID::kFalse);
+    m_abs.fieldByName(QStringLiteral("MNotes")).setAsString(FirstPartNotes(FirstPartKey));
+    LastCategory = SplitCategory;
+    EndDateStep();
+}
+
+void TEmpAbsRules::ClearSplit()
+{
+    YearEndSplit = false;
+    SecondPartAdded = false;
+}
+
+QString TEmpAbsRules::FirstPartNotes(int key)
+{
+    return m_employee.scalar(QStringLiteral("select MNotes from Absence where IKey = :key"), {{QStringLiteral("key"), key}}).toString();
+}
+
+// --- Global insert -------------------------------------------------------------------------------
+
+QString TEmpAbsRules::EmployeesText(const QStringList &staffNos)
+{
+    QString text;
+    for (const QString &staffNo : staffNos)
+        text += staffNo + QStringLiteral("||");
+    return text;
+}
+
+QStringList TEmpAbsRules::AbsenceGlobalUp(const QStringList &staffNos, const QString &future, int key,
+                                          const std::function<void(const QString &, int)> &progress)
+{
+    QStringList locked;
+    AutomationHandle library;
+    try {
+        library = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koGlobalUp"));
+        library->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+        library->setProperty(QStringLiteral("Database"), aliases::Employee());
+        library->setProperty(QStringLiteral("EmployeeCount"), int(staffNos.size()));
+        library->setProperty(QStringLiteral("FutureAbsence"), future == QLatin1String("True"));
+        library->setProperty(QStringLiteral("Employees"), EmployeesText(staffNos));
+        library->setProperty(QStringLiteral("KeyField"), key);
+        library->setProperty(QStringLiteral("PartDay"), PartDay);
+        library->setProperty(QStringLiteral("FirstDayIsPart"), FirstDayIsPart);
+        library->call(QStringLiteral("OpenDatabase"));
+        library->call(QStringLiteral("GlobalUpdate"));
+        try {
+            for (const QString &staffNo : library->property(QStringLiteral("LockedEmployees")).toString().split(QStringLiteral("||"))) {
+                if (!staffNo.trimmed().isEmpty())
+                    locked << staffNo.trimmed();
+            }
+        } catch (const std::exception &) {
+            // A library that does not say which employees it skipped.
+        }
+    } catch (const std::exception &error) {
+        const auto *db = dynamic_cast<const DbError *>(&error);
+        KESTRUM_UNITY_ID::box(MessageHeading(850) + MessageText(850) + QStringLiteral("\n\r")
+                              + (db ? db->message() : QString::fromUtf8(error.what())));
+    }
+    if (library) {
+        try {
+            library->call(QStringLiteral("CloseDatabase"));
+        } catch (const std::exception &) {
+            // Closing a library that failed to open.
+        }
+    }
+    // Each listed employee's balance as the copies left it.
+    for (int i = 0; i < staffNos.size(); ++i) {
+        const QString &staffNo = staffNos.at(i);
+        if (progress)
+            progress(staffNo, i);
+        if (!m_master.active() || !m_master.locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive))
+            continue;
+        RecalcLeaveTaken();
+        RecalcEmployeeSchemes(staffNo);
+    }
+    return locked;
 }
 
 // --- Day rows -------------------------------------------------------------------------------------
@@ -555,7 +683,7 @@ bool TEmpAbsRules::PrepareSave()
     }
     m_abs.fieldByName(QStringLiteral("LActive")).setAsString(KESTRUM_UNITY_ID::kTrue);
     m_daysRebuilt = false;
-    if (!GlobalUpMode) {
+    {
         const Field &daysLost = m_abs.fieldByName(QStringLiteral("DaysLost"));
         const bool changed = inserting() || m_rebuildPending || daysLost.oldValue().isNull()
             || std::abs(daysLost.oldValue().toDouble() - daysLost.asFloat()) > 1e-9;

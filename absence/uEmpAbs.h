@@ -57,6 +57,28 @@ public:
     QDate LeaveYearStart;
     QDate LeaveYearEnd;
 
+    // --- Year-end split -------------------------------------------------------------------------
+    // An absence cut at the leave-year end whose rest follows as a second absence: the
+    // first part is being saved (YearEndSplit) or the second is being entered (SecondPartAdded).
+    bool YearEndSplit = false;
+    bool SecondPartAdded = false;
+    QDate SplitStartDate;
+    QDate SplitEndDate;
+    QString SplitCategory;
+    QString SplitReason;
+    bool SplitAnnualLeave = false;
+    bool SplitService = false;
+    int FirstPartKey = 0;
+    // After a save that committed: keeps the first part's values and tells whether the
+    // second part is to be added now (true once, for the first part).
+    bool SplitAfterSave();
+    // The second part's values on the row just added, then its proposed duration.
+    void PrefillSecondPart();
+    // Cancel or an ended split: no split pending.
+    void ClearSplit();
+    // The notes of the absence with that key.
+    QString FirstPartNotes(int key);
+
     // --- The employee and the units ------------------------------------------------------------
     QString StaffNo() const;
     // The leave year of Params; message 753 and false (NoLeaveYear) when incomplete.
@@ -98,6 +120,17 @@ public:
     bool AbsenceOverlaps(const QString &staffNo, int key);
     // TOTALCOST from the cost figures unless browsing; a value that is no number leaves it.
     void wpCalculateTotalCost();
+
+    // --- Global insert ---------------------------------------------------------------------------
+    // The calculation library's copy ("Vasselin.koGlobalUp") of the absence with that key to
+    // every other listed employee, then each listed employee's balance and absence schemes
+    // (progress is told each staff number before its turn). Returns the staff numbers the
+    // library skipped because another user holds their lock. A library error is shown (850)
+    // and the balances are refreshed all the same.
+    QStringList AbsenceGlobalUp(const QStringList &staffNos, const QString &future, int key,
+                                const std::function<void(const QString &staffNo, int index)> &progress = {});
+    // The text the library receives: every staff number followed by "||".
+    static QString EmployeesText(const QStringList &staffNos);
 
     // --- Day rows ---------------------------------------------------------------------------------
     // Rebuilds the absence's day rows in memory (QryEmpAbsD, cached) and, when the stated and

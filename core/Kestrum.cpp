@@ -31,6 +31,7 @@
 #include "forms/uAbsenceRecordScreens.h"
 #include "forms/uAbsencePlanners.h"
 #include "forms/uWizEOYScreens.h"
+#include "forms/uAbsenceEntryScreens.h"
 #include "forms/fActRem.h"
 #include "forms/fEmpDts.h"
 
@@ -113,6 +114,7 @@ int main(int argc, char **argv)
     RegisterAbsenceRecordScreens();
     RegisterAbsencePlanners();
     RegisterYearEndWizard();
+    RegisterAbsenceEntryScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();

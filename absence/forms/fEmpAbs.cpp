@@ -21,6 +21,7 @@
 #include "forms/Popuplist.h"
 #include "forms/Superlab.h"
 #include "forms/fMainForm.h"
+#include "forms/Progress.h"
 #include "logfile.h"
 #include "uMessages.h"
 #include "uBaseBas.h"
@@ -36,6 +37,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -480,6 +482,8 @@ void TfrmEmpAbs::cmdAddClick()
     if (dmEmpHst->qryEmpAbs.state() != dsInsert)
         return;
     m_rules->NewAbsenceDefaults();
+    if (m_rules->YearEndSplit)
+        m_rules->PrefillSecondPart();
     edtCategory->setFocus();
     cmdSched->setEnabled(false);
 }
@@ -496,8 +500,16 @@ void TfrmEmpAbs::cmdEditClick()
 void TfrmEmpAbs::cmdCancelClick()
 {
     TfrmBaseHR::cmdCancelClick();
+    m_rules->GlobalUpMode = false;
     m_rules->CancelPrepared();
     cmdSched->setEnabled(true);
+    if (m_rules->YearEndSplit || m_rules->SecondPartAdded) {
+        m_rules->ClearSplit();
+        Query &abs = dmEmpHst->qryEmpAbs;
+        abs.close();
+        abs.open();
+        SkipFutureAbsences();
+    }
 }
 
 // --- Entry steps -------------------------------------------------------------------------------------
@@ -578,6 +590,67 @@ void TfrmEmpAbs::cmdSchedClick()
         notAvailable(QStringLiteral("Schedule"));
 }
 
+void TfrmEmpAbs::cmdGlobalUpClick()
+{
+    m_rules->GlobalUpMode = true;
+    try {
+        TfrmBaseHR::cmdGlobalUpClick();
+    } catch (...) {
+        m_rules->GlobalUpMode = false;
+        throw;
+    }
+    // Cancelled, or nobody chosen: the next save is an ordinary one.
+    if (Label3->text() != MessageText(558) || !BatchStaffList || BatchStaffList->isEmpty())
+        m_rules->GlobalUpMode = false;
+}
+
+void TfrmEmpAbs::SaveGlobalInsert()
+{
+    Query &abs = dmEmpHst->qryEmpAbs;
+    const QStringList staffNos = BatchStaffList ? *BatchStaffList : QStringList();
+    if (staffNos.isEmpty())
+        return;
+    m_lastSaveDone = false;
+    if (abs.state() == dsInsert || abs.state() == dsEdit)
+        abs.post();
+    applyUpdates(); // the first employee's absence, day rows and balance, in one transaction
+    if (!m_lastSaveDone)
+        return;
+    const int key = abs.fieldByName(QStringLiteral("IKey")).asInteger();
+    wpAbsenceGlobalUp(staffNos, QStringLiteral("True"), key);
+    delete BatchStaffList;
+    BatchStaffList = nullptr;
+    m_rules->GlobalUpMode = false;
+    Label3->setText(MessageText(21));
+    // Browsing again, on the employee the list is on.
+    cmdAdd->show();
+    cmdEdit->show();
+    cmdSave->hide();
+    cmdCancel->hide();
+    UpdateButtonStates();
+    ReloadForEmployee();
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsBrowse), true);
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
+}
+
+void TfrmEmpAbs::wpAbsenceGlobalUp(const QStringList &staffNos, const QString &future, int key)
+{
+    TfrmProgress progress(this);
+    progress.setWindowTitle(QStringLiteral("Updating Leave Taken"));
+    progress.Meter->setMaximum(int(staffNos.size()));
+    progress.Meter->setValue(0);
+    m_globalUpSkipped = m_rules->AbsenceGlobalUp(staffNos, future, key, [&progress](const QString &staffNo, int) {
+        progress.show();
+        progress.lblCaption->setText(staffNo);
+        progress.StepIt();
+        QCoreApplication::processEvents();
+    });
+    progress.hide();
+    if (!m_globalUpSkipped.isEmpty())
+        dialogs::showMessage(QStringLiteral("These employees were not given the absence because another user is editing them:\n")
+                             + m_globalUpSkipped.join(QStringLiteral(", ")));
+}
+
 void TfrmEmpAbs::cmdGlbCalcClick()
 {
     notAvailable(QStringLiteral("&Recur"));
@@ -591,6 +664,15 @@ void TfrmEmpAbs::cmdSaveClick()
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     Query &abs = dmEmpHst->qryEmpAbs;
+    if (Label3->text() == MessageText(558) && BatchStaffList && !BatchStaffList->isEmpty()
+        && (abs.state() == dsInsert || abs.state() == dsEdit)) {
+        // A global insert stores the absence for the first chosen employee first.
+        Query &list = dmEmpDts->qryEmpDts;
+        if (list.active() && list.locate(QStringLiteral("StaffNo"), BatchStaffList->first(), loCaseInsensitive)) {
+            m_rules->ApplySchemeUnits();
+            abs.fieldByName(QStringLiteral("StaffNo")).setAsString(list.fieldByName(QStringLiteral("StaffNo")).asString());
+        }
+    }
     if (abs.state() == dsInsert || abs.state() == dsEdit) {
         if (!m_rules->PrepareSave())
             return; // the row stays in its edit with what was typed
@@ -610,6 +692,11 @@ void TfrmEmpAbs::cmdSaveClick()
     m_rules->CheckLeaveExceeded();
     wpUpdateTotals();
     m_rules->CheckAbsenceSchemeBalances();
+    // The rest of an absence cut at the leave-year end follows as the next absence.
+    if (m_rules->SplitAfterSave()) {
+        cmdAddClick();
+        m_rules->SecondPartAdded = true;
+    }
 }
 
 void TfrmEmpAbs::cmdDeleteClick()

@@ -104,6 +104,13 @@ public:
     void cmdSchedClick();
     // What "Schedule" opens (set by the planners' registration); unset, it is not available.
     static std::function<void(TfrmEmpAbs &)> &ScheduleOpener();
+    // The base's global insert, in global mode until its save (or until nobody is chosen).
+    void cmdGlobalUpClick() override;
+    // The library's copy of the absence to the listed employees and their balances, with a
+    // progress window; the employees skipped because another user holds their lock are named.
+    void wpAbsenceGlobalUp(const QStringList &staffNos, const QString &future, int key);
+    // The staff numbers the last global insert skipped.
+    QStringList LastGlobalUpSkipped() const { return m_globalUpSkipped; }
     void cmdGlbCalcClick();
     void chkAnnualLeaveClick();
 
@@ -119,6 +126,9 @@ public:
 
 protected:
     void applyUpdates() override;
+    // Save step of a global insert: the absence for the first chosen employee with every step
+    // of a save, then the copies for the others.
+    void SaveGlobalInsert() override;
     // Queues one e-mail that a committed save or delete asked for.
     virtual void SendChangeEmail(Query *dataSet, bool oldValues, const QString &key);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -135,6 +145,7 @@ private:
     bool m_deleting = false;
     int m_deletedKey = 0;
     bool m_lastSaveDone = false;
+    QStringList m_globalUpSkipped;
     struct PendingEmail
     {
         Query *dataSet;

@@ -1,0 +1,856 @@
+#include "UnityId.h"
+#include "forms/fAbsDialogs.h"
+#include "forms/fEmpAbs.h"
+#include "forms/fEmpAbsQuick.h"
+#include "DBMemo.h"
+#include "uAbsDialogs.h"
+#include "forms/fEmpExtra.h"
+#include "forms/fNewAbsDay.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/uAbsenceEntryScreens.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Automation.h"
+#include "AutomationObject.h"
+#include "Common.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_EmpTrk.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uLeave.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QDateTime at(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+// "Vasselin.koGlobalUp" as the tests need it: keeps what it was given, books a copy of the
+// template for the listed employees but the first (annual leave, as the template) and passes
+// over E3 as locked by another user.
+struct GlobalUpLog
+{
+    QVariantMap given;
+    QStringList calls;
+};
+
+class FakeGlobalUp : public AutomationObject
+{
+public:
+    FakeGlobalUp(GlobalUpLog *log, Database *employee)
+        : m_log(log)
+        , m_employee(employee)
+    {
+        for (const char *name : {"IniFile", "Database", "EmployeeCount", "FutureAbsence", "Employees", "KeyField", "PartDay",
+                                 "FirstDayIsPart"})
+            members().setter(QLatin1String(name), [this, name](const QVariant &v) { m_log->given.insert(QLatin1String(name), v); });
+        members()
+            .method("OpenDatabase", [this] { m_log->calls << QStringLiteral("open"); })
+            .method("CloseDatabase", [this] { m_log->calls << QStringLiteral("close"); })
+            .method("GlobalUpdate",
+                    [this] {
+                        m_log->calls << QStringLiteral("update");
+                        const QStringList staff = m_log->given.value(QStringLiteral("Employees")).toString().split(QStringLiteral("||"),
+                                                                                                                    Qt::SkipEmptyParts);
+                        int key = 9000;
+                        for (const QString &s : staff.mid(1)) {
+                            if (s == QLatin1String("E3"))
+                                continue;
+                            m_employee->execute(
+                                QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, "
+                                               "IsAnnualLeave) select :s, :k, ACategory, StartDate, EndDate, DaysLost, LActive, "
+                                               "IsAnnualLeave from Absence where IKey = :t"),
+                                {{QStringLiteral("s"), s}, {QStringLiteral("k"), key++},
+                                 {QStringLiteral("t"), m_log->given.value(QStringLiteral("KeyField"))}});
+                        }
+                    })
+            .getter("LockedEmployees", [] { return QStringLiteral("E3||"); });
+    }
+
+private:
+    GlobalUpLog *m_log;
+    Database *m_employee;
+};
+
+// A site with a leave year of the current calendar year, a days scheme (1) and an hours
+// scheme (2), and employees E1 (days) and E2 (hours) with allowance 20 and 3 carried over.
+class AbsenceEntryTest : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("ANN"));
+        CurrentUser = QStringLiteral("ANN");
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        gbl = std::make_unique<TdmGlobal>();
+        ReloadMessages();
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam(), {QStringLiteral("Employee")});
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+
+        Database &hr = gbl->dbsGlobalHR;
+        hr.execute(QStringLiteral("delete from Params"));
+        testsupport::TestSite::insertRow(hr, QStringLiteral("Params"),
+                                         {{QStringLiteral("CurrentLeaveYear"), year}, {QStringLiteral("LeaveYearStartMonth"), 1},
+                                          {QStringLiteral("LeaveYearStartDay"), 1},
+                                          {QStringLiteral("LeaveYearEndDate"), at(QDate(year, 12, 31))}});
+        hr.execute(QStringLiteral("delete from compinfo"));
+        testsupport::TestSite::insertRow(hr, QStringLiteral("compinfo"), {{QStringLiteral("AName"), QStringLiteral("Pelmora Limited")}, {QStringLiteral("HoursPerWeek"), 40.0}});
+        for (const auto &[id, type] : {std::pair{1, "Days"}, std::pair{2, "Hours"}})
+            testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
+                                             {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ASCHEME"), QString::fromLatin1(type)},
+                                              {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
+                                              {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
+                                              {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
+        for (const auto &[staff, scheme] : {std::pair{"E1", 1}, std::pair{"E2", 2}, std::pair{"E3", 1}})
+            testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
+                                             {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
+                                              {QStringLiteral("Surname"), QStringLiteral("Byrne")},
+                                              {QStringLiteral("Forenames"), QStringLiteral("Pat")},
+                                              {QStringLiteral("ISchemeId"), scheme}, {QStringLiteral("ContractualHours"), 37.5},
+                                              {QStringLiteral("LeaveAllowance"), 20.0}, {QStringLiteral("nExtraDays"), 0.0},
+                                              {QStringLiteral("LeaveTaken"), 0.0}, {QStringLiteral("LeaveCF"), 3.0},
+                                              {QStringLiteral("DateOfJoin"), at(QDate(2020, 1, 1))}});
+        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"),
+                                         {{QStringLiteral("ACategory"), QStringLiteral("Annual")}, {QStringLiteral("LAnnual"), QStringLiteral("True")},
+                                          {QStringLiteral("LService"), QStringLiteral("True")}, {QStringLiteral("NDuration"), 0.0},
+                                          {QStringLiteral("AReason"), QStringLiteral("Rest")}});
+        hst = std::make_unique<TdmEmpHst>();
+        trk = std::make_unique<TdmEmpTrk>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        delete extra.data();
+        delete quick.data();
+        delete screen.data();
+        dts.reset();
+        trk.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        gbl.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    Database &emp() { return *empCom->dbsEmp; }
+    QVariant value(const QString &sql, const QVariantMap &params = {}) { return emp().scalar(sql, params); }
+    double master(const char *column, const QString &staff = QStringLiteral("E1"))
+    {
+        return value(QStringLiteral("select %1 from Master where StaffNo = :s").arg(QLatin1String(column)), {{QStringLiteral("s"), staff}})
+            .toDouble();
+    }
+    int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
+    QString boxes() const
+    {
+        QStringList texts;
+        for (const auto &b : dialogs->boxes())
+            texts << b.text;
+        return texts.join(QLatin1Char('|'));
+    }
+
+    TfrmEmpExtra &openExtra(const QString &staffNo = QStringLiteral("E1"))
+    {
+        dts->qryEmpDts.locate(QStringLiteral("StaffNo"), staffNo);
+        extra = new TfrmEmpExtra;
+        extra->show();
+        QApplication::processEvents();
+        dialogs->clear();
+        return *extra;
+    }
+
+    void addExtra(TfrmEmpExtra &f, const QString &amount, const QDate &dated = QDate())
+    {
+        f.cmdAdd->click();
+        f.edtExtra->enterText(amount);
+        if (dated.isValid())
+            f.dtpExtra->enterDate(dated);
+        f.cmdSave->click();
+    }
+
+    TfrmEmpAbsQuick &openQuick(const QString &staffNo = QStringLiteral("E1"))
+    {
+        dts->qryEmpDts.locate(QStringLiteral("StaffNo"), staffNo);
+        quick = new TfrmEmpAbsQuick;
+        quick->rules().dialogs = {};
+        quick->show();
+        QApplication::processEvents();
+        dialogs->clear();
+        return *quick;
+    }
+
+    TfrmEmpAbs &openAbsences(const QString &staffNo = QStringLiteral("E1"))
+    {
+        dts->qryEmpDts.locate(QStringLiteral("StaffNo"), staffNo);
+        screen = new TfrmEmpAbs;
+        screen->rules().dialogs = {};
+        screen->show();
+        QApplication::processEvents();
+        dialogs->clear();
+        return *screen;
+    }
+
+    QStringList splitRows()
+    {
+        QStringList rows;
+        const ResultSet rs = emp().select(QStringLiteral("select StartDate, EndDate, ACategory, AReason, IsAnnualLeave, LService, "
+                                                         "AType, MNotes from Absence order by StartDate"));
+        for (const QVariantList &r : rs.rows)
+            rows << r.value(0).toDateTime().date().toString(QStringLiteral("dd/MM")) + QLatin1Char('-')
+                    + r.value(1).toDateTime().date().toString(QStringLiteral("dd/MM")) + QLatin1Char(' ') + r.value(2).toString()
+                    + QLatin1Char(' ') + r.value(3).toString() + QLatin1Char(' ') + r.value(4).toString() + QLatin1Char(' ')
+                    + r.value(5).toString() + QLatin1Char(' ') + r.value(6).toString() + QLatin1Char(' ') + r.value(7).toString();
+        return rows;
+    }
+
+    // Types one absence into the absence screen's edit page.
+    void typeAbsence(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end)
+    {
+        f.edtCategory->enterText(category);
+        f.edtCategoryExit();
+        f.dtpStartDate->enterDate(start);
+        f.dtpStartDateExit();
+        f.dtpEndDate->enterDate(end);
+        f.dtpEndDateExit();
+    }
+
+    QStringList absences()
+    {
+        QStringList rows;
+        const ResultSet rs = emp().select(QStringLiteral("select StaffNo, DaysLost from Absence order by StaffNo, StartDate"));
+        for (const QVariantList &r : rs.rows)
+            rows << r.value(0).toString() + QLatin1Char('=') + QString::number(r.value(1).toDouble());
+        return rows;
+    }
+
+    // A Monday of the current leave year.
+    QDate monday() const
+    {
+        QDate d(year, 3, 1);
+        while (d.dayOfWeek() != Qt::Monday)
+            d = d.addDays(1);
+        return d;
+    }
+
+    const int year = QDate::currentDate().year();
+    std::unique_ptr<TdmGlobal> gbl;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpTrk> trk;
+    std::unique_ptr<TdmEmpDts> dts;
+    QPointer<TfrmEmpExtra> extra;
+    QPointer<TfrmEmpAbsQuick> quick;
+    QPointer<TfrmEmpAbs> screen;
+};
+
+// --- Extra leave ------------------------------------------------------------------------------------
+
+TEST_P(AbsenceEntryTest, ExtraLeaveOfTheLeaveYearChangesTheBalanceOnSaveAndOnDelete)
+{
+    TfrmEmpExtra &f = openExtra();
+    EXPECT_EQ(f.lblUnits->text(), QStringLiteral("Days"));
+    addExtra(f, QStringLiteral("1.5"));
+    EXPECT_EQ(value(QStringLiteral("select ABy from ExtraDays")).toString(), QStringLiteral("ANN")) << boxes().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select DOn from ExtraDays")).toDateTime().date(), QDate::currentDate());
+    addExtra(f, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(master("nExtraDays"), 3.5);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 26.5);
+    // Extra leave of the previous leave year counts there, not now.
+    addExtra(f, QStringLiteral("4"), QDate(year - 1, 6, 1));
+    EXPECT_EQ(count(QStringLiteral("ExtraDays")), 3);
+    EXPECT_DOUBLE_EQ(master("nExtraDays"), 3.5);
+    // A delete recomputes the balance too.
+    Query &q = dmEmpHst->qryEmpExtra;
+    ASSERT_TRUE(q.locate(QStringLiteral("NExtra"), 2.0));
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDelete->click();
+    EXPECT_EQ(count(QStringLiteral("ExtraDays")), 2) << boxes().toStdString();
+    EXPECT_DOUBLE_EQ(master("nExtraDays"), 1.5);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 24.5);
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+}
+
+TEST_P(AbsenceEntryTest, ExtraLeaveThatFailsToSaveWritesNothingAndKeepsWhatWasTyped)
+{
+    TfrmEmpExtra &f = openExtra(QStringLiteral("E2"));
+    EXPECT_EQ(f.lblUnits->text(), QStringLiteral("Hours"));
+    f.cmdAdd->click();
+    const qsizetype before = dialogs->boxes().size();
+    EXPECT_FALSE(f.edtExtra->enterText(QStringLiteral("lots")));
+    f.cmdSave->click();
+    EXPECT_GT(dialogs->boxes().size(), before);
+    EXPECT_EQ(f.edtExtra->text(), QStringLiteral("lots"));
+    EXPECT_EQ(dmEmpHst->qryEmpExtra.state(), dsInsert);
+    EXPECT_EQ(count(QStringLiteral("ExtraDays")), 0);
+
+    // The balance is the save's last write: when it fails, the row is not stored either.
+    dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
+    f.edtExtra->enterText(QStringLiteral("7.5"));
+    f.cmdSave->click();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(count(QStringLiteral("ExtraDays")), 0);
+    EXPECT_DOUBLE_EQ(master("nExtraDays", QStringLiteral("E2")), 0.0);
+    EXPECT_NE(dmEmpHst->qryEmpExtra.state(), dsBrowse);
+    EXPECT_EQ(f.edtExtra->text(), QStringLiteral("7.50"));
+
+    dts->qryEmpDts.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(*dmEmpCom->zqLogFile, ds, kind); };
+    f.cmdSave->click();
+    EXPECT_EQ(count(QStringLiteral("ExtraDays")), 1) << boxes().toStdString();
+    EXPECT_DOUBLE_EQ(master("nExtraDays", QStringLiteral("E2")), 7.5);
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+}
+
+TEST_P(AbsenceEntryTest, TheMainWindowsExtraLeaveItemOpensThePage)
+{
+    site->centralDatabase().execute(
+        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsenceEntryScreens();
+    auto window = std::make_unique<TfrmMainForm>();
+    window->Rights()->LoadStates();
+    SetMainFormState(1);
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    window->RunMenuItem(window->MenuItemByName(QStringLiteral("MnuExtraDays")));
+    QApplication::processEvents();
+    TfrmEmpExtra *screen = nullptr;
+    for (QMdiSubWindow *frame : window->MDIArea()->subWindowList()) {
+        if (auto *s = qobject_cast<TfrmEmpExtra *>(frame->widget()))
+            screen = s;
+    }
+    ASSERT_NE(screen, nullptr) << boxes().toStdString();
+    addExtra(*screen, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 25.0) << boxes().toStdString();
+    window.reset();
+    TfrmMainForm::ClearRegistrations();
+}
+
+// --- Absence detail entry ------------------------------------------------------------------------------
+
+// The dialog for an employee on a day, as the opener prepares it.
+std::unique_ptr<TfrmNewAbsDay> detailEntry(Query &list, const QString &staffNo, const QDate &day, int key = 0,
+                                           const QString &rights = QString())
+{
+    list.locate(QStringLiteral("StaffNo"), staffNo);
+    auto dialog = std::make_unique<TfrmNewAbsDay>();
+    dialog->EmployeeNo = staffNo;
+    dialog->AbsenceKey = key;
+    dialog->UserRights = rights;
+    dialog->SetDay(day);
+    if (key != 0)
+        dialog->LoadAbsence();
+    dialog->FormShow();
+    return dialog;
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryBooksEditsAndDeletesAnAbsence)
+{
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+    EXPECT_FALSE(d->cmdDelete->isVisibleTo(d.get()));
+    d->cboCategory->setCurrentText(QStringLiteral("Annual"));
+    d->cboCategoryChange();
+    EXPECT_TRUE(d->cbxLeave->isChecked());
+    EXPECT_EQ(d->cboReason->currentText(), QStringLiteral("Rest"));
+    // Nothing proposed until a picker is left.
+    d->cmdOkClick();
+    EXPECT_EQ(boxes(), QStringLiteral("Duration value must be a float - Please change it"));
+    d->dtpEndExit();
+    EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(d->edtOther->text(), QStringLiteral("7.50"));
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    const int key = d->AbsenceKey;
+    EXPECT_NE(key, 0);
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=1")});
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NHours from Absence")).toDouble(), 7.5);
+    EXPECT_EQ(value(QStringLiteral("select AType from Absence")).toString(), QStringLiteral("Days"));
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 1.0);
+
+    // Edited: a longer absence rebuilds its day rows.
+    d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), key);
+    EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1"));
+    EXPECT_EQ(d->cboCategory->currentText(), QStringLiteral("Annual"));
+    d->dtpEnd->setDate(monday().addDays(1));
+    d->dtpEndExit();
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=2")});
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 2);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 2.0);
+
+    // Delete: only with full rights; it takes the day rows and the balance with it.
+    EXPECT_FALSE(detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), key, QStringLiteral("READ"))->cmdDelete->isVisibleTo(nullptr));
+    d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), key, QStringLiteral("full"));
+    EXPECT_FALSE(d->cmdDelete->isHidden());
+    dialogs->enqueue(DialogService::Yes);
+    d->cmdDeleteClick();
+    EXPECT_EQ(d->result(), TfrmNewAbsDay::Saved);
+    EXPECT_TRUE(d->AbsenceDeleted);
+    EXPECT_EQ(count(QStringLiteral("Absence")), 0);
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 0);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken"), 0.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 23.0);
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)
+{
+    struct Case
+    {
+        const char *staff;
+        double contractual;
+        bool weekends;
+        const char *duration, *other;
+    };
+    for (const Case &c : {Case{"E1", 37.5, false, "1.00", "7.50"}, Case{"E1", 0, false, "1.00", "8.00"},
+                          Case{"E2", 37.5, false, "7.50", "1.00"}, Case{"E2", 35, true, "5.00", "1.00"}}) {
+        SCOPED_TRACE(c.staff);
+        emp().execute(QStringLiteral("update Master set ContractualHours = :h where StaffNo = :s"),
+                      {{QStringLiteral("h"), c.contractual}, {QStringLiteral("s"), QLatin1String(c.staff)}});
+        gbl->dbsGlobalHR.execute(QStringLiteral("update tCmpHSch set LINCLUDEWEEKENDS = :w"),
+                                 {{QStringLiteral("w"), c.weekends ? QStringLiteral("True") : QStringLiteral("False")}});
+        dts->qryEmpDts.close();
+        dts->qryEmpDts.open();
+        auto d = detailEntry(dts->qryEmpDts, QLatin1String(c.staff), monday());
+        d->dtpStartExit();
+        EXPECT_EQ(d->edtDuration->text(), QLatin1String(c.duration));
+        EXPECT_EQ(d->edtOther->text(), QLatin1String(c.other));
+    }
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)
+{
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), QDate(year, 12, 30));
+    d->dtpEnd->setDate(QDate(year + 1, 1, 2));
+    d->dtpEndExit();
+    EXPECT_EQ(d->dtpEnd->date(), QDate(year, 12, 31));
+    EXPECT_EQ(dialogs->boxes().size(), 1);
+    // A start after the leave-year end is accepted as it is.
+    dialogs->clear();
+    d->dtpStart->setDate(QDate(year + 1, 1, 5));
+    d->dtpEnd->setDate(QDate(year + 1, 1, 6));
+    d->dtpEndExit();
+    EXPECT_EQ(d->dtpEnd->date(), QDate(year + 1, 1, 6));
+    // A start moved past the end takes the end with it; without a week template the time stays.
+    d->dtpStart->setDateTime(QDateTime(QDate(year + 1, 1, 9), QTime(9, 0)));
+    d->dtpStartExit();
+    EXPECT_EQ(d->dtpEnd->dateTime(), QDateTime(QDate(year + 1, 1, 9), QTime(9, 0)));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
+{
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+    d->dtpEndExit();
+    d->cbxTimeBank->setChecked(true);
+    d->memNotes->setPlainText(QStringLiteral("Swapped shift"));
+    struct Case
+    {
+        std::function<void()> type;
+        QString message;
+    };
+    const QList<Case> cases{
+        {[&] { d->edtDuration->setText(QStringLiteral("one")); }, QStringLiteral("Duration value must be a float - Please change it")},
+        {[&] { d->edtDuration->setText(QStringLiteral("1")); d->cbxLeave->setChecked(true); },
+         QStringLiteral("You cannot deduct from both leave allowance and the time bank.")},
+        {[&] { d->cbxLeave->setChecked(false); }, QStringLiteral("You Must Select a Category")},
+        {[&] { d->cboCategory->setCurrentText(QStringLiteral("Lieu")); d->edtDuration->setText(QStringLiteral("0")); },
+         MessageHeading(190) + MessageText(190)}};
+    for (const Case &c : cases) {
+        dialogs->clear();
+        c.type();
+        d->cmdOkClick();
+        EXPECT_EQ(boxes(), c.message);
+        EXPECT_EQ(d->result(), 0);
+    }
+    EXPECT_EQ(d->memNotes->toPlainText(), QStringLiteral("Swapped shift"));
+    d->edtDuration->setText(QStringLiteral("1"));
+
+    // The balance is the save's last write: when it fails, nothing is stored.
+    dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
+    dialogs->clear();
+    d->cmdOkClick();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(d->result(), 0);
+    for (const char *table : {"Absence", "tAbsDate", "CarryFor"})
+        EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+    EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1"));
+
+    dts->qryEmpDts.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(*dmEmpCom->zqLogFile, ds, kind); };
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select LAmount from CarryFor")).toDouble(), -7.5);
+    EXPECT_EQ(value(QStringLiteral("select IHolKey from CarryFor")).toInt(), d->AbsenceKey);
+    EXPECT_EQ(value(QStringLiteral("select MNotes from CarryFor")).toString(), QStringLiteral("Swapped shift\n"));
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
+{
+    Database &hr = gbl->dbsGlobalHR;
+    for (const auto &[list, entry] : {std::pair{"Absence Type", "Sick"}, std::pair{"Absence Type", "Holiday"},
+                                      std::pair{"popCategory_Sick", "Flu"}, std::pair{"popCategory_Sick", "Back"},
+                                      std::pair{"Absence Category", "Annual"}, std::pair{"Absence Reason", "Rest"}})
+        testsupport::TestSite::insertRow(hr, QStringLiteral("LookUp"),
+                                         {{QStringLiteral("AType"), QLatin1String(list)}, {QStringLiteral("AEntry"), QLatin1String(entry)}});
+    auto items = [](QComboBox *box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    };
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+    EXPECT_EQ(items(d->cboType), (QStringList{QStringLiteral("Holiday"), QStringLiteral("Sick")}));
+    EXPECT_EQ(items(d->cboCategory), QStringList{QStringLiteral("Annual")});
+    // The site makes the categories depend on the type.
+    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpPick"),
+                                     {{QStringLiteral("AFORMNAME"), QStringLiteral("frmEmpAbs")}, {QStringLiteral("AMASTER"), QStringLiteral("popType")},
+                                      {QStringLiteral("ASLAVE"), QStringLiteral("popCategory")}});
+    d->cboType->setCurrentText(QStringLiteral("Sick"));
+    d->cboTypeChange();
+    EXPECT_EQ(items(d->cboCategory), (QStringList{QStringLiteral("Back"), QStringLiteral("Flu")}));
+
+    // A category without defaults leaves what was there.
+    d->cbxService->setChecked(true);
+    d->cboReason->setCurrentText(QStringLiteral("Mine"));
+    d->edtAddCost->setValue(5);
+    d->cboCategory->setCurrentText(QStringLiteral("Flu"));
+    d->cboCategoryChange();
+    EXPECT_TRUE(d->cbxService->isChecked());
+    EXPECT_EQ(d->cboReason->currentText(), QStringLiteral("Mine"));
+    EXPECT_DOUBLE_EQ(d->edtAddCost->value(), 5.0);
+
+    // A paid-leave rule asks for the pay; its Cancel keeps the figures there were.
+    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpHRu"),
+                                     {{QStringLiteral("ISchemeId"), 1}, {QStringLiteral("IRulId"), 7}, {QStringLiteral("ARulName"), QStringLiteral("Flu")}});
+    int asked = 0;
+    d->rules().rules.dialogs.confirmPay = [&asked](vasselin::TAbsConfModel &, const QList<vasselin::GlobalUpdateUi::EarlierAbsence> &,
+                                                   const QString &) {
+        ++asked;
+        return false;
+    };
+    d->dtpEndExit();
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select DaysLost from Absence")).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NPayDed from Absence")).toDouble(), 0.0);
+
+    // An edit that keeps the duration keeps the day rows as they are.
+    emp().execute(QStringLiteral("update tAbsDate set NDuration = 0.5"));
+    d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), d->AbsenceKey);
+    d->rules().rules.dialogs = {};
+    d->cboReason->setCurrentText(QStringLiteral("Rest"));
+    d->cmdOkClick();
+    ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select AReason from Absence")).toString(), QStringLiteral("Rest"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDuration from tAbsDate")).toDouble(), 0.5);
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryOpensForAStaffNumber)
+{
+    EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("X9"), monday()), TfrmNewAbsDay::Cancelled);
+    EXPECT_TRUE(boxes().endsWith(MessageText(27)));
+    QTimer::singleShot(0, [this] {
+        auto *d = qobject_cast<TfrmNewAbsDay *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("E3 Pat Byrne"));
+        d->dtpEndExit();
+        d->cboCategory->setCurrentText(QStringLiteral("Lieu"));
+        d->cmdOk->click();
+        if (d->isVisible())
+            d->cmdCancel->click();
+    });
+    EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("e3"), monday()), TfrmNewAbsDay::Saved) << boxes().toStdString();
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E3=1")});
+}
+
+// --- Global insert --------------------------------------------------------------------------------------
+
+TEST_P(AbsenceEntryTest, AGlobalInsertBooksTheChosenEmployeesAndNamesThoseItPassedOver)
+{
+    GlobalUpLog log;
+    automation::ScopedFactory library(QStringLiteral("Vasselin.koGlobalUp"),
+                                      [&] { return std::make_shared<FakeGlobalUp>(&log, &emp()); });
+    TfrmEmpAbs &f = openAbsences(QStringLiteral("E2"));
+    // What the base's global-insert dialog leaves when employees were chosen.
+    f.cmdAdd->click();
+    f.BatchStaffList = new QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+    f.Label3->setText(MessageText(558));
+    typeAbsence(f, QStringLiteral("Annual"), monday(), monday().addDays(1));
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+    EXPECT_EQ(log.given.value(QStringLiteral("Employees")).toString(), QStringLiteral("E1||E2||E3||"));
+    EXPECT_EQ(log.given.value(QStringLiteral("EmployeeCount")).toInt(), 3);
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("open"), QStringLiteral("update"), QStringLiteral("close")}));
+    const int key = emp().scalar(QStringLiteral("select IKey from Absence where StaffNo = 'E1'")).toInt();
+    EXPECT_EQ(log.given.value(QStringLiteral("KeyField")).toInt(), key);
+    EXPECT_EQ(absences(), (QStringList{QStringLiteral("E1=2"), QStringLiteral("E2=2")}));
+    // The first employee's absence went through every step of a save.
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tAbsDate where IAbsNo = :k"), {{QStringLiteral("k"), key}}).toInt(), 2);
+    EXPECT_FALSE(emp().scalar(QStringLiteral("select TotalCost from Absence where IKey = :k"), {{QStringLiteral("k"), key}}).isNull());
+    // Every listed employee's balance counts the copies.
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E1")), 2.0);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E2")), 2.0);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E3")), 0.0);
+    EXPECT_EQ(f.LastGlobalUpSkipped(), QStringList{QStringLiteral("E3")});
+    EXPECT_TRUE(boxes().contains(QStringLiteral("another user is editing them:\nE3"))) << boxes().toStdString();
+    EXPECT_EQ(f.Label3->text(), MessageText(21));
+    EXPECT_FALSE(f.rules().GlobalUpMode);
+    EXPECT_EQ(f.BatchStaffList, nullptr);
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+
+    // Cancelled or without a choice, the global mode does not outlive the dialog.
+    f.rules().GlobalUpMode = false;
+    f.cmdGlobalUpClick();
+    EXPECT_FALSE(f.rules().GlobalUpMode);
+}
+
+// --- Year-end split ---------------------------------------------------------------------------------
+
+TEST_P(AbsenceEntryTest, AnAbsenceAcrossTheYearEndIsSplitWhenTheUserAgrees)
+{
+    const QDate from(year, 12, 29), to(year + 1, 1, 3);
+    for (const int answer : {int(DialogService::Yes), int(DialogService::No), int(DialogService::Cancel)}) {
+        SCOPED_TRACE(answer);
+        emp().execute(QStringLiteral("delete from Absence"));
+        TfrmEmpAbs &f = openAbsences();
+        f.cmdAdd->click();
+        f.memNotes->setPlainText(QStringLiteral("Family visit"));
+        f.memNotes->updateRecord();
+        f.edtCategory->enterText(QStringLiteral("Annual"));
+        f.edtCategoryExit();
+        f.dtpStartDate->enterDate(from);
+        f.dtpStartDateExit();
+        f.dtpEndDate->enterDate(to);
+        dialogs->enqueue(DialogService::Ok); // 179
+        dialogs->enqueue(answer == DialogService::No ? DialogService::No : DialogService::Yes);
+        f.dtpEndDateExit();
+        EXPECT_TRUE(boxes().contains(QStringLiteral("spanned the Holiday Year End"))) << boxes().toStdString();
+        EXPECT_EQ(f.dtpEndDate->value(), QDate(year, 12, 31));
+        f.cmdSave->click();
+        ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+        const QString first = QStringLiteral("29/12-31/12 Annual Rest True True Days Family visit");
+        if (answer == DialogService::No) {
+            EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsBrowse);
+            EXPECT_EQ(splitRows(), QStringList{first});
+        } else {
+            // The second part waits in insert, prefilled, with its own duration.
+            ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+            EXPECT_EQ(f.dtpStartDate->value(), QDate(year + 1, 1, 1));
+            EXPECT_EQ(f.dtpEndDate->value(), to);
+            EXPECT_EQ(f.memNotes->toPlainText(), QStringLiteral("Family visit"));
+            EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NDays")).asFloat(),
+                             WorkingDaysBetween(false, false, QDate(year + 1, 1, 1), to));
+            if (answer == DialogService::Cancel) {
+                f.cmdCancel->click();
+                EXPECT_EQ(splitRows(), QStringList{first});
+                EXPECT_FALSE(f.rules().YearEndSplit);
+            } else {
+                f.cmdSave->click();
+                ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+                EXPECT_EQ(splitRows(), (QStringList{first, QStringLiteral("01/01-03/01 Annual Rest True True Days Family visit")}));
+                EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsBrowse);
+            }
+        }
+        EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+        delete screen.data();
+        dialogs->clear();
+    }
+}
+
+// --- Quick entry ----------------------------------------------------------------------------------
+
+TEST_P(AbsenceEntryTest, QuickEntryBooksAbsencesForEachStaffNumberTyped)
+{
+    TfrmEmpAbsQuick &f = openQuick();
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    EXPECT_EQ(f.edtCurSel->text(), QStringLiteral("E1"));
+    EXPECT_TRUE(f.edtCurSel->isVisibleTo(&f));
+    EXPECT_FALSE(f.cmdAdd->isVisibleTo(&f));
+    EXPECT_FALSE(f.cmdDelete->isVisibleTo(&f));
+    typeAbsence(f, QStringLiteral("Training"), monday(), monday().addDays(1));
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+    // Straight back in insert for the next one, typed in lower case.
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    f.edtCurSel->setText(QStringLiteral("e3"));
+    typeAbsence(f, QStringLiteral("Training"), monday(), monday());
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+    EXPECT_EQ(f.edtCurSel->text(), QStringLiteral("E3"));
+    EXPECT_EQ(absences(), (QStringList{QStringLiteral("E1=2"), QStringLiteral("E3=1")}));
+    EXPECT_EQ(count(QStringLiteral("TLock")), 0);
+
+    // An unknown and an empty staff number save nothing and keep what was typed.
+    f.edtCurSel->setText(QStringLiteral("X9"));
+    typeAbsence(f, QStringLiteral("Training"), monday(), monday());
+    f.cmdSave->click();
+    EXPECT_TRUE(boxes().endsWith(MessageText(27))) << boxes().toStdString();
+    f.edtCurSel->setText(QString());
+    f.cmdSave->click();
+    EXPECT_TRUE(boxes().endsWith(MessageText(831))) << boxes().toStdString();
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    EXPECT_EQ(f.edtCategory->text(), QStringLiteral("Training"));
+    EXPECT_EQ(absences().size(), 2);
+
+    // Cancel leaves the quick form.
+    f.cmdCancel->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(absences().size(), 2);
+}
+
+TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)
+{
+    site->centralDatabase().execute(
+        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsenceEntryScreens();
+    auto window = std::make_unique<TfrmMainForm>();
+    window->Rights()->LoadStates();
+    SetMainFormState(1);
+    dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2"));
+    // The design keeps the menu item hidden; its screen command opens the form.
+    window->RunScreenCommand(711, nullptr, -1, QStringLiteral("H + A Batch Entry..."), true);
+    QApplication::processEvents();
+    TfrmEmpAbsQuick *screen = nullptr;
+    for (QMdiSubWindow *frame : window->MDIArea()->subWindowList()) {
+        if (auto *s = qobject_cast<TfrmEmpAbsQuick *>(frame->widget()))
+            screen = s;
+    }
+    ASSERT_NE(screen, nullptr) << boxes().toStdString();
+    screen->rules().dialogs = {};
+    // The window itself is not shown, so neither is the form: its show step runs as on a show.
+    screen->FormShow();
+    EXPECT_EQ(screen->edtCurSel->text(), QStringLiteral("E2"));
+    screen->edtCurSel->setText(QStringLiteral("E1"));
+    typeAbsence(*screen, QStringLiteral("Training"), monday(), monday());
+    screen->cmdSave->click();
+    EXPECT_TRUE(screen->LastSaveDone()) << boxes().toStdString();
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=1")});
+    window.reset();
+    TfrmMainForm::ClearRegistrations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AbsenceEntryTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// --- The small dialogs ------------------------------------------------------------------------------
+
+TEST(AbsenceDialogs, SelectDatesProposesLastYearsStartToThisYearsEndAndRefusesAnEndBeforeTheStart)
+{
+    TfrmSelectdates dialog(nullptr, QDate(2010, 3, 15));
+    dialog.FormShow();
+    EXPECT_EQ(dialog.dtpStartdate->date(), QDate(2009, 1, 1));
+    EXPECT_EQ(dialog.dtpEnddate->date(), QDate(2010, 12, 31));
+    // On 1 January the day 366 days earlier lies in the year before the last.
+    EXPECT_EQ(absdialogs::DefaultPeriod(QDate(2010, 1, 1)).start, QDate(2008, 1, 1));
+
+    auto owned = std::make_unique<ScriptedDialogService>();
+    ScriptedDialogService *service = owned.get();
+    DialogService::install(std::move(owned));
+    dialog.dtpEnddate->setDate(QDate(2008, 12, 31));
+    dialog.cmdOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_EQ(service->boxes().size(), 1);
+    EXPECT_TRUE(service->boxes().first().text.endsWith(MessageText(209)));
+    dialog.dtpEnddate->setDate(QDate(2009, 1, 1));
+    dialog.cmdOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // A caller's own dates stay, and a new start takes the end with it.
+    TfrmSelectdates kept(nullptr, QDate(2010, 3, 15));
+    kept.KeepDates = true;
+    kept.dtpStartdate->setDate(QDate(2011, 5, 4));
+    kept.FormShow();
+    EXPECT_EQ(kept.dtpEnddate->date(), QDate(2011, 5, 4));
+}
+
+TEST(AbsenceDialogs, FortyFiveItemsFillColumnsOfTwentyTwentyAndFive)
+{
+    QStringList captions, keys;
+    for (int i = 0; i < 45; ++i) {
+        captions << QStringLiteral("Scheme %1").arg(i);
+        keys << QString::number(100 + i);
+    }
+    TfrmSelList dialog;
+    FillSelectionList(&dialog, captions, keys);
+    const QList<QCheckBox *> boxes = dialog.Boxes();
+    ASSERT_EQ(boxes.size(), 45);
+    QMap<int, int> perColumn;
+    for (const QPoint &p : absdialogs::LayoutTicks(45).positions)
+        ++perColumn[p.x()];
+    EXPECT_EQ(perColumn, (QMap<int, int>{{0, 20}, {200, 20}, {400, 5}}));
+    EXPECT_GE(dialog.gbTemplates->width(), 600);
+    EXPECT_GE(dialog.gbTemplates->height(), 460);
+    EXPECT_GT(dialog.cmdCancel->x(), dialog.cmdok->x());
+    EXPECT_LE(dialog.cmdCancel->geometry().right(), dialog.width());
+    boxes.at(3)->setChecked(true);
+    boxes.at(44)->setChecked(true);
+    EXPECT_EQ(dialog.TickedKeys(), (QStringList{QStringLiteral("103"), QStringLiteral("144")}));
+}
+
+TEST(AbsenceDialogs, SchemeValuesAreCheckedExtraDaysFirst)
+{
+    struct Case
+    {
+        const char *extra, *carried, *message;
+    };
+    for (const Case &c : {Case{"", "", "please enter a valid number for extra days"},
+                          Case{"2", "x", "please enter a valid number for Carry Forward"},
+                          Case{"1.5", "-2", ""}})
+        EXPECT_EQ(absdialogs::CheckSchemeValues(QLatin1String(c.extra), QLatin1String(c.carried)), QLatin1String(c.message)) << c.extra;
+    TfrmedtAbsSch dialog;
+    dialog.edtCF->setText(QStringLiteral("3"));
+    dialog.cmdOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    dialog.edtExtra->setText(QStringLiteral("2"));
+    dialog.cmdOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+} } // namespace KESTRUM_UNITY_ID

@@ -226,3 +226,45 @@ int CopyChildRows(Query &dataSet, const QString &table, const QString &sourceSta
     dataSet.close();
     return static_cast<int>(source.rows.size());
 }
+
+QString DuplicateSearchInputFault(const DuplicateSearchParams &p)
+{
+    if (p.byDateOfBirth && !p.dateOfBirth.isValid())
+        return QStringLiteral("Date must be entered if Date of Birth is a search parameter");
+    if (p.bySurname && p.surname.trimmed().isEmpty())
+        return QStringLiteral("Surname must be entered if Surname is a search parameter");
+    if (p.byForename && p.forename.trimmed().isEmpty())
+        return QStringLiteral("Fornames must be entered if Forenames is a search parameter");
+    if (p.byGender && p.gender.trimmed().isEmpty())
+        return QStringLiteral("Gender must be entered if Gender is a search parameter");
+    return QString();
+}
+
+DuplicateSearchSql BuildDuplicateSearch(const DuplicateSearchParams &p)
+{
+    DuplicateSearchSql result;
+    QStringList conditions;
+    if (p.byDateOfBirth) {
+        // The whole day, whatever time part a driver stores with the date.
+        conditions << QStringLiteral("(DDOB >= :DobFrom and DDOB < :DobTo)");
+        result.values.insert(QStringLiteral("DobFrom"), p.dateOfBirth.startOfDay());
+        result.values.insert(QStringLiteral("DobTo"), p.dateOfBirth.addDays(1).startOfDay());
+    }
+    if (p.bySurname) {
+        conditions << QStringLiteral("(upper(ASurname) like :Surname)");
+        result.values.insert(QStringLiteral("Surname"), QLatin1Char('%') + p.surname.toUpper() + QLatin1Char('%'));
+    }
+    if (p.byForename) {
+        conditions << QStringLiteral("(upper(AForeNames) like :Forename)");
+        result.values.insert(QStringLiteral("Forename"), QLatin1Char('%') + p.forename.toUpper() + QLatin1Char('%'));
+    }
+    if (p.byGender) {
+        conditions << QStringLiteral("(AGender = :Gender)");
+        result.values.insert(QStringLiteral("Gender"), p.gender);
+    }
+    result.sql = QStringLiteral("select StaffNo, AName, DDOB, ADatabase, AGender from t_HRLnk");
+    if (!conditions.isEmpty())
+        result.sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    result.sql += QStringLiteral(" order by AName");
+    return result;
+}

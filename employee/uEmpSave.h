@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 
 class Database;
@@ -96,3 +99,26 @@ QStringList EmployeeClassifications(Database &db);
 // dataset closed. The number of rows copied.
 int CopyChildRows(Query &dataSet, const QString &table, const QString &sourceStaffNo, const QString &newStaffNo,
                   Database &employeeDb, TLogFile &log);
+
+// --- Duplicate search (t_HRLnk, every employee database) -----------------------------------
+
+struct DuplicateSearchParams
+{
+    bool byDateOfBirth = false, bySurname = false, byForename = false, byGender = false;
+    QDate dateOfBirth;
+    QString surname, forename, gender;
+    bool any() const { return byDateOfBirth || bySurname || byForename || byGender; }
+};
+
+// The English text of the first ticked parameter left empty (date, surname, forename, gender);
+// empty when every ticked one is filled.
+QString DuplicateSearchInputFault(const DuplicateSearchParams &params);
+
+struct DuplicateSearchSql
+{
+    QString sql;
+    QVariantMap values;
+};
+// The search of t_HRLnk: names match anywhere without case (upper(...) like :p, the wildcards in
+// the value), the date of birth on the whole day and the gender exactly. Every value is bound.
+DuplicateSearchSql BuildDuplicateSearch(const DuplicateSearchParams &params);

@@ -40,6 +40,7 @@
 #include "uConnections.h"
 #include "Dbmanage.h"
 #include "forms/fSelDropDown.h"
+#include "forms/fSelDup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -171,6 +172,24 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
 
     if (dmEmpDts)
         DataSets << &dmEmpDts->qryEmpDts;
+    RunDuplicateSearch = [this] {
+        TfrmSelDup wizard(this);
+        DuplicateSearchResult answer;
+        if (wizard.showModal() != 1) {
+            answer.result = 0;
+        } else if (!wizard.NewEmployee) {
+            answer.result = 2;
+            answer.databaseName = wizard.DatabaseName;
+            answer.staffNo = wizard.StaffNo;
+        } else {
+            const DuplicateSearchParams searched = wizard.Params();
+            answer.surname = searched.surname;
+            answer.forenames = searched.forename;
+            answer.gender = searched.gender;
+            answer.dateOfBirth = searched.dateOfBirth;
+        }
+        return answer;
+    };
     createForm();
 }
 

@@ -50,8 +50,8 @@ public:
         QDate dateOfBirth;
         QString databaseName, staffNo;
     };
-    // The duplicate search run by Add; until its wizard comes every Add is a new employee.
-    std::function<DuplicateSearchResult()> RunDuplicateSearch = [] { return DuplicateSearchResult{}; };
+    // The duplicate search run by Add: the "Employee Search" wizard (TfrmSelDup) shown modally.
+    std::function<DuplicateSearchResult()> RunDuplicateSearch;
 
     // --- Components ------------------------------------------------------------------------
     QWidget *tbsAllow;

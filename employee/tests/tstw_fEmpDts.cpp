@@ -33,6 +33,11 @@
 #include "logfile.h"
 #include "uShared.h"
 #include "forms/fSelDropDown.h"
+#include "forms/fSelDup.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include "uSettings.h"
 
 #include <QApplication>
@@ -387,9 +392,18 @@ TEST_P(EmpDtsScreenTest, AFreshSiteOpensEmptyReadyForAdd)
     EXPECT_TRUE(f.cmdAdd->isEnabled());
     EXPECT_EQ(f.edtServiceDays->text(), QString());
     EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 0"));
-    // Add starts the first employee straight away.
+    // Add asks the employee search first; New starts the first employee with the searched name.
+    testsupport::whenModal([](QWidget *w) {
+        auto *search = qobject_cast<TfrmSelDup *>(w);
+        ASSERT_NE(search, nullptr);
+        search->cbxSurname->setChecked(true);
+        search->edtSurname->setText(QStringLiteral("Quinn"));
+        search->cmdNext->click();
+        search->cmdNew->click();
+    });
     f.cmdAdd->click();
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(list().fieldByName(QStringLiteral("Surname")).asString(), QStringLiteral("Quinn"));
     EXPECT_EQ(list().state(), dsInsert);
     EXPECT_FALSE(f.edtEmpNo->isReadOnly());
     f.cmdCancel->click();
@@ -544,6 +558,13 @@ protected:
         EmpDtsSaveTest::EmpDtsScreenTest::TearDown();
     }
 
+    // The screen, its Add going straight on to a new employee.
+    TfrmEmpDts &open()
+    {
+        TfrmEmpDts &f = EmpDtsScreenTest::open();
+        f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+        return f;
+    }
     Field &field(const char *column) { return list().fieldByName(QLatin1String(column)); }
     // A new employee as a user types one.
     void typeNewEmployee(const QString &staff)
@@ -808,6 +829,65 @@ TEST_P(EmpDtsSaveTest, ADuplicateSearchCancelsStartsWithTheSearchedValuesOrOpens
     EXPECT_EQ(list().state(), dsEdit);
     EXPECT_EQ(staffNo(), QStringLiteral("E1"));
     f.cmdCancel->click();
+}
+
+TEST_P(EmpDtsSaveTest, TheEmployeeSearchFindsNamesAnywhereDatesOnTheDayOrNobody)
+{
+    RegisterHrLink(QStringLiteral("E1"), QStringLiteral("Ms A Murphy"), QStringLiteral("Ann"), QStringLiteral("Murphy"), QStringLiteral("Female"),
+                   QDate(1980, 5, 6));
+    RegisterHrLink(QStringLiteral("E2"), QStringLiteral("Mr B McMurray"), QStringLiteral("Bob"), QStringLiteral("McMurray"), QStringLiteral("Male"),
+                   QDate(1975, 1, 2));
+    RegisterHrLink(QStringLiteral("E3"), QStringLiteral("Mr C Adams"), QStringLiteral("Carl"), QStringLiteral("Adams"), QStringLiteral("Male"),
+                   QDate(1980, 5, 6));
+    TfrmSelDup w;
+    const struct
+    {
+        const char *name;
+        std::function<void()> fill;
+        int found;
+    } cases[] = {
+        {"mur anywhere", [&] { w.cbxSurname->setChecked(true); w.edtSurname->setText(QStringLiteral("mur")); }, 2},
+        {"date on the day", [&] { w.cbxDOB->setChecked(true); w.edtDOB->setDate(QDate(1980, 5, 6)); }, 2},
+        {"date and gender", [&] { w.cbxDOB->setChecked(true); w.edtDOB->setDate(QDate(1980, 5, 6)); w.cbxGender->setChecked(true); w.cboGender->setCurrentText(QStringLiteral("Male")); }, 1},
+        {"a quote is only a value", [&] { w.cbxSurname->setChecked(true); w.edtSurname->setText(QStringLiteral("O'Brien")); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.cmdBack->click();
+        for (QCheckBox *b : {w.cbxDOB, w.cbxSurname, w.cbxForename, w.cbxGender})
+            b->setChecked(false);
+        c.fill();
+        w.cmdNext->click();
+        ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+        EXPECT_EQ(w.pgcWizard->currentWidget(), w.tbsDisplay);
+        EXPECT_EQ(w.dbgSelect->rowCount(), c.found);
+        EXPECT_FALSE(w.cmdNext->isEnabled());
+        EXPECT_EQ(w.cmdEdit->isHidden(), c.found == 0);
+        EXPECT_EQ(w.lblResult->text(), c.found == 0   ? QStringLiteral("No Matches found")
+                                       : c.found == 1 ? QStringLiteral("1 Match found")
+                                                      : QString::number(c.found) + QStringLiteral(" Matches found"));
+    }
+    // A ticked box left empty, and no box ticked, are refused before any search.
+    w.cmdBack->click();
+    for (QCheckBox *b : {w.cbxDOB, w.cbxSurname, w.cbxForename, w.cbxGender})
+        b->setChecked(false);
+    w.cbxForename->setChecked(true);
+    w.cmdNext->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Fornames must be entered if Forenames is a search parameter"));
+    w.cbxForename->setChecked(false);
+    w.cmdNext->click();
+    EXPECT_EQ(lastBox(), MessageText(879));
+    EXPECT_EQ(w.pgcWizard->currentWidget(), w.tbsSelect);
+    // Edit of a person of this database ends the wizard without a question.
+    w.cbxSurname->setChecked(true);
+    w.edtSurname->setText(QStringLiteral("adams"));
+    w.cmdNext->click();
+    const int asked = dialogs->boxes().size();
+    w.cmdEdit->click();
+    EXPECT_EQ(dialogs->boxes().size(), asked);
+    EXPECT_EQ(w.modalResult(), 1);
+    EXPECT_EQ(w.StaffNo, QStringLiteral("E3"));
+    EXPECT_FALSE(w.NewEmployee);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -831,6 +831,34 @@ TEST_P(EmpDtsSaveTest, ADuplicateSearchCancelsStartsWithTheSearchedValuesOrOpens
     f.cmdCancel->click();
 }
 
+TEST_P(EmpDtsSaveTest, AnInvalidPpsNumberIsReportedAfterTheSaveAndAnotherSchemeUnitStoresNothing)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))},
+                 {QStringLiteral("DSchEffDate"), day(QDate(2020, 1, 1))}});
+    TfrmEmpDts &f = open();
+    f.cmdEdit->click();
+    ASSERT_EQ(list().state(), dsEdit);
+    EXPECT_EQ(f.EditStartSchemeUnit, QStringLiteral("Days"));
+    // From days to hours: the absences would need converting, so nothing is stored.
+    field("ISchemeId").setAsInteger(2);
+    f.cmdSave->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("not available yet"))) << lastBox().toStdString();
+    EXPECT_EQ(list().state(), dsEdit);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ISchemeId from Master where StaffNo = 'E1'")).toInt(), 1);
+
+    // Back to its own scheme with a PPS number that fails the check: stored, then reported
+    // (the payroll table that is missing here is passed over).
+    dialogs->clear();
+    field("ISchemeId").setAsInteger(1);
+    field("NInumber").setAsString(QStringLiteral("1234'567"));
+    f.cmdSave->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(lastBox(), QStringLiteral("Invalid PPS No : 1234'567 for Employee : E1 and should be corrected"));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select NInumber from Master where StaffNo = 'E1'")).toString(), QStringLiteral("1234'567"));
+    EXPECT_NE(list().state(), dsEdit);
+}
+
 TEST_P(EmpDtsSaveTest, TheEmployeeSearchFindsNamesAnywhereDatesOnTheDayOrNobody)
 {
     RegisterHrLink(QStringLiteral("E1"), QStringLiteral("Ms A Murphy"), QStringLiteral("Ann"), QStringLiteral("Murphy"), QStringLiteral("Female"),

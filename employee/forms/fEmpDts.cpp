@@ -33,6 +33,14 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "uEmpSave.h"
+#include "uSysNo.h"
+#include "Automation.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "Dbmanage.h"
+#include "forms/fSelDropDown.h"
+#include "forms/fSelDup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -164,6 +172,24 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
 
     if (dmEmpDts)
         DataSets << &dmEmpDts->qryEmpDts;
+    RunDuplicateSearch = [this] {
+        TfrmSelDup wizard(this);
+        DuplicateSearchResult answer;
+        if (wizard.showModal() != 1) {
+            answer.result = 0;
+        } else if (!wizard.NewEmployee) {
+            answer.result = 2;
+            answer.databaseName = wizard.DatabaseName;
+            answer.staffNo = wizard.StaffNo;
+        } else {
+            const DuplicateSearchParams searched = wizard.Params();
+            answer.surname = searched.surname;
+            answer.forenames = searched.forename;
+            answer.gender = searched.gender;
+            answer.dateOfBirth = searched.dateOfBirth;
+        }
+        return answer;
+    };
     createForm();
 }
 
@@ -1190,11 +1216,6 @@ void TfrmEmpDts::notAvailableHere(const QString &caption)
         dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
 }
 
-void TfrmEmpDts::cmdAddClick() { notAvailableHere(QStringLiteral("Add Employee")); }
-void TfrmEmpDts::cmdCopyClick() { notAvailableHere(QStringLiteral("Copy Employee")); }
-void TfrmEmpDts::cmdEditClick() { notAvailableHere(QStringLiteral("Edit Employee")); }
-void TfrmEmpDts::cmdSaveClick() { notAvailableHere(QStringLiteral("Save Employee")); }
-void TfrmEmpDts::cmdCancelClick() { notAvailableHere(QStringLiteral("Cancel Employee Changes")); }
 void TfrmEmpDts::cmdDeleteClick() { notAvailableHere(QStringLiteral("Delete Employee")); }
 void TfrmEmpDts::cmdNewDetailListClick() { notAvailableHere(QStringLiteral("New Allowance")); }
 void TfrmEmpDts::cmdAbsSchClick() { notAvailableHere(QStringLiteral("Absence Schemes")); }
@@ -1210,6 +1231,321 @@ void TfrmEmpDts::tbsAllowShow()
 void TfrmEmpDts::FillAllowancesTab()
 {
     // The employee's allowances come with the allowances of the employee; the page stays empty.
+}
+
+// ---------------------------------------------------------------------------------------
+// Adding, copying, editing and saving an employee
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QString errorTextOf(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+void showNumberedBox(int number)
+{
+    dialogs::showMessage(MessageHeading(number) + MessageText(number));
+}
+
+QString schemeUnit(const Query &q)
+{
+    const Field *scheme = q.findField(QStringLiteral("ISchemeId"));
+    if (!scheme || scheme->isNull())
+        return QString();
+    try {
+        return SchemeType(scheme->asInteger());
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+QString textOf(const Query &q, const char *column)
+{
+    const Field *f = q.findField(QLatin1String(column));
+    return f ? f->asString() : QString();
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+void TfrmEmpDts::setEmpNoWritable(bool writable)
+{
+    SetWritable(edtEmpNo, writable);
+    edtEmpNo->setFocusPolicy(writable ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TfrmEmpDts::cmdAddClick()
+{
+    const bool wizard = IniFile(QStringLiteral("Reraru.Ini")).readBool(QStringLiteral("Program"), QStringLiteral("AddWizard"), false);
+    if (wizard && CopySourceStaffNo.isEmpty()) {
+        runAddWizard();
+        return;
+    }
+    edtTel->setReadOnly(false);
+    if (!CopySourceStaffNo.isEmpty()) {
+        startCopy();
+        return;
+    }
+    const DuplicateSearchResult search = RunDuplicateSearch();
+    if (search.result == 0) {
+        edtTel->setReadOnly(true);
+        return;
+    }
+    if (search.result == 2) {
+        TakeOverExistingPerson(search.databaseName, search.staffNo);
+        return;
+    }
+    startNewEmployee(search);
+}
+
+void TfrmEmpDts::runAddWizard()
+{
+    try {
+        const AutomationHandle wizard = automation::createOrGetActiveObject(QStringLiteral("Dobrennic.Dobrennic"));
+        wizard->setProperty(QStringLiteral("Addemployee"), true);
+        wizard->call(QStringLiteral("view"));
+    } catch (const std::exception &error) {
+        dialogs::showMessage(KESTRUM_UNITY_ID::errorTextOf(error));
+    }
+    // The wizard stores the employee itself: the list is read again.
+    DBNavigatorRefreshClick();
+}
+
+void TfrmEmpDts::startNewEmployee(const DuplicateSearchResult &search)
+{
+    setEmpNoWritable(true);
+    TfrmBaseHR::cmdAddClick();
+    Query &q = list();
+    if (!KESTRUM_UNITY_ID::editing(q)) {
+        setEmpNoWritable(false);
+        return;
+    }
+    m_adding = true;
+    for (QLineEdit *box : {edtPayCalc, edtAge, edtService, edtScheme, edtTel})
+        box->clear();
+    q.fieldByName(QStringLiteral("StaffNo")).setAsString(GenerateStaffNumber(QStringLiteral("StaffNo")));
+    edtEmpNo->setFocus();
+    const struct
+    {
+        const char *column;
+        const QString &value;
+    } searched[] = {{"Surname", search.surname}, {"ForeNames", search.forenames}, {"Gender", search.gender}};
+    for (const auto &s : searched) {
+        if (Field *f = q.findField(QLatin1String(s.column)); f && !s.value.isEmpty())
+            f->setAsString(s.value);
+    }
+    if (Field *dob = q.findField(QStringLiteral("DOB")); dob && search.dateOfBirth.isValid())
+        dob->setAsDateTime(search.dateOfBirth.startOfDay());
+}
+
+void TfrmEmpDts::cmdCopyClick()
+{
+    const Query &q = list();
+    if (!q.active() || q.isEmpty() || KESTRUM_UNITY_ID::editing(q))
+        return;
+    CopySourceStaffNo = q.fieldByName(QStringLiteral("StaffNo")).asString();
+    cmdAddClick();
+}
+
+void TfrmEmpDts::startCopy()
+{
+    setEmpNoWritable(true);
+    TfrmBaseHR::cmdAddClick();
+    if (!KESTRUM_UNITY_ID::editing(list())) {
+        setEmpNoWritable(false);
+        return;
+    }
+    m_adding = true;
+    edtEmpNo->setFocus();
+    CopyEmployeeFields();
+    // The copied number is always replaced; without generation the user types one.
+    list().fieldByName(QStringLiteral("StaffNo")).setAsString(GenerateStaffNumber(QStringLiteral("StaffNo")));
+}
+
+void TfrmEmpDts::CopyEmployeeFields()
+{
+    Query &q = list();
+    Database &db = *q.database();
+    ::CopyEmployeeFields(q, db, CopySourceStaffNo);
+    QString chosen;
+    if (TfrmSelDropDown::Select(QString(), QStringLiteral("Please select new classification "), EmployeeClassifications(db), chosen, this)) {
+        if (Field *absClass = q.findField(QStringLiteral("absClass")))
+            absClass->setAsString(chosen);
+    }
+    q.fieldByName(QStringLiteral("dateofjoin")).setAsDateTime(Now());
+    q.fieldByName(QStringLiteral("dateofleaving")).clear();
+}
+
+void TfrmEmpDts::CopyChildRows()
+{
+    if (CopySourceStaffNo.isEmpty() || !dmEmpCom || !dmEmpCom->zqLogFile)
+        return;
+    const QString newStaffNo = list().fieldByName(QStringLiteral("StaffNo")).asString();
+    Database &employeeDb = RequireSystemDatabase(aliases::Employee());
+    QList<QPair<Query *, QString>> tables;
+    tables << qMakePair(&dmEmpDts->qryEmpBnk, QStringLiteral("Bank")) << qMakePair(&dmEmpDts->qryEmpEct, QStringLiteral("Emergenc"));
+    if (dmEmpHst)
+        tables << qMakePair(&dmEmpHst->qryEmpTrn, QStringLiteral("TRAINING")) << qMakePair(&dmEmpHst->qryEmpPay, QStringLiteral("payhist"));
+    for (const auto &[dataSet, table] : std::as_const(tables)) {
+        // Opened on the new employee, so that only the copies are written.
+        dataSet->close();
+        if (dataSet->params().findParam(QStringLiteral("EmpNo")))
+            dataSet->paramByName(QStringLiteral("EmpNo")).setValue(newStaffNo);
+        ::CopyChildRows(*dataSet, table, CopySourceStaffNo, newStaffNo, employeeDb, *dmEmpCom->zqLogFile);
+    }
+}
+
+void TfrmEmpDts::TakeOverExistingPerson(const QString &databaseName, const QString &staffNo)
+{
+    QString number = staffNo;
+    if (databaseName.compare(GetCurrentDatabaseName(), Qt::CaseInsensitive) != 0) {
+        try {
+            const AutomationHandle sync = automation::createOrGetActiveObject(QStringLiteral("Quenmar.DBSyncTransferObject"));
+            QVariantList args{QStringLiteral("Master"),      QStringLiteral("Staffno"),   number,
+                              DatabaseLocationByName(databaseName), QStringLiteral("Employee"), GetCurrentDatabaseLocation(),
+                              GetGlobalSystemDirectory(),    QStringLiteral("Reraru.Ini"), true};
+            sync->call(QStringLiteral("LoadDBSyncTransfer"), args);
+            number = args.at(2).toString();
+            SetHrLinkDatabase(number, GetCurrentDatabaseName());
+        } catch (const std::exception &error) {
+            dialogs::showMessage(KESTRUM_UNITY_ID::errorTextOf(error));
+        }
+    }
+    list().close();
+    list().open();
+    ShowRecordCounts();
+    if (list().locate(QStringLiteral("StaffNo"), number))
+        cmdEditClick();
+}
+
+void TfrmEmpDts::cmdEditClick()
+{
+    edtTel->setReadOnly(false);
+    TfrmBaseHR::cmdEditClick();
+    if (!KESTRUM_UNITY_ID::editing(list())) {
+        // Refused (another user holds the employee): nothing changes.
+        edtTel->setReadOnly(true);
+        return;
+    }
+    edtSurname->setFocus();
+    ShowPhoneSlot();
+    RecalcLeaveAllowance();
+    EditStartSchemeUnit = KESTRUM_UNITY_ID::schemeUnit(list());
+}
+
+void TfrmEmpDts::cmdCancelClick()
+{
+    CopySourceStaffNo.clear();
+    if (m_adding)
+        setEmpNoWritable(false);
+    m_adding = false;
+    TfrmBaseHR::cmdCancelClick();
+    ShowPayFigures();
+    ShowDerivedDates();
+    edtTel->setReadOnly(true);
+    edtLeaveAllowance->setStyleSheet(KESTRUM_UNITY_ID::kYellow);
+}
+
+void TfrmEmpDts::cmdSaveClick()
+{
+    Query &q = list();
+    if (!KESTRUM_UNITY_ID::editing(q))
+        return;
+    KESTRUM_UNITY_ID::WaitCursor wait;
+    // A pending edit reaches its field; a pick-list entry refused on leaving stops the save.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        const bool checked = qobject_cast<TExitNotifyDBEdit *>(focused) != nullptr;
+        PickListCheckFailed = false;
+        PickListEntryRejected = false;
+        focused->clearFocus();
+        if (checked && (PickListCheckFailed || PickListEntryRejected))
+            return;
+    }
+    const bool adding = m_adding;
+    const QString serviceField = dmGlobal ? dmGlobal->GetServiceDateField() : QStringLiteral("DateOfJoin");
+    const QString leaveField = dmGlobal ? dmGlobal->GetLeaveDateField() : QStringLiteral("DateOfJoin");
+
+    EmployeeSaveCheckInput check;
+    check.adding = adding;
+    check.serviceDateField = serviceField;
+    check.schemeKnown = [](int schemeId) {
+        Database *db = dmGlobal ? dmGlobal->qryLUScheme.database() : nullptr;
+        return db && db->scalar(QStringLiteral("select count(*) from tCmpHSch where ISchemeId = :Id"), {{QStringLiteral("Id"), schemeId}})
+                             .toLongLong() > 0;
+    };
+    check.deriveNameAndAge = [] {
+        dmEmpDts->ComposePostName();
+        dmEmpDts->CalcAge();
+    };
+    check.staffNoFree = [](const QString &staffNo) { return IsStaffNoFree(staffNo); };
+    const EmployeeSaveFault fault = CheckEmployeeForSave(q, check);
+    switch (fault) {
+    case EmployeeSaveFault::None:
+        break;
+    case EmployeeSaveFault::UnknownScheme:
+        dialogs::showMessage(MessageHeading(185) + MessageText(185) + QStringLiteral("\r\n") + MessageText(530));
+        pgcAddInfo->setCurrentWidget(tbsLeave);
+        cboScheme->setFocus();
+        return;
+    case EmployeeSaveFault::NoDateOfJoin:
+        KESTRUM_UNITY_ID::showNumberedBox(531);
+        pgcAddInfo->setCurrentWidget(tbsDates);
+        dtpDateOfJoin->setFocus();
+        return;
+    case EmployeeSaveFault::NoStaffNo:
+    case EmployeeSaveFault::StaffNoTaken:
+        KESTRUM_UNITY_ID::showNumberedBox(EmployeeSaveFaultMessage(fault));
+        edtEmpNo->setFocus();
+        return;
+    default:
+        KESTRUM_UNITY_ID::showNumberedBox(EmployeeSaveFaultMessage(fault));
+        return;
+    }
+
+    const EmployeeChangeFlags flags = WorkOutChangeFlags(q, adding, leaveField, serviceField);
+    if (flags.scheme) {
+        const QString unit = KESTRUM_UNITY_ID::schemeUnit(q);
+        if (!EditStartSchemeUnit.isEmpty() && unit.compare(EditStartSchemeUnit, Qt::CaseInsensitive) != 0) {
+            // The absences would have to be converted between days and hours first.
+            dialogs::showMessage(QStringLiteral("The new holiday scheme counts in ") + unit + QStringLiteral(" and the old one in ")
+                                 + EditStartSchemeUnit
+                                 + QStringLiteral(". Converting the employee's absences is not available yet, so nothing was stored."));
+            return;
+        }
+    }
+    if (flags.any() || adding)
+        SaveLeaveAllowance();
+
+    const QString staffNo = KESTRUM_UNITY_ID::textOf(q, "StaffNo");
+    const QString postName = KESTRUM_UNITY_ID::textOf(q, "PostName");
+    const QString forenames = KESTRUM_UNITY_ID::textOf(q, "Forenames");
+    const QString surname = KESTRUM_UNITY_ID::textOf(q, "Surname");
+    const QString gender = KESTRUM_UNITY_ID::textOf(q, "Gender");
+    const QDate dob = KESTRUM_UNITY_ID::dateOf(q, "DOB");
+
+    TfrmBaseHR::cmdSaveClick();
+    if (KESTRUM_UNITY_ID::editing(q))
+        return; // a check of the base stopped it
+    m_adding = false;
+
+    // Written only once the row is stored, so a failed save leaves no link row behind.
+    RegisterHrLink(staffNo, postName, forenames, surname, gender, dob);
+    if (q.active() && !q.isEmpty() && dmEmpCom && dmEmpCom->zqLogFile)
+        RecalcLeaveRemaining(q, RequireSystemDatabase(aliases::Employee()), *dmEmpCom->zqLogFile);
+    UpdateServiceDays();
+    if (!edtNInumber->text().trimmed().isEmpty() && q.database())
+        CheckPpsNumber(*q.database(), staffNo, edtNInumber->text());
+    if (adding)
+        setEmpNoWritable(false);
+    ShowPayFigures();
+    ShowDerivedDates();
+    edtTel->setReadOnly(true);
+    if (!CopySourceStaffNo.isEmpty())
+        CopyChildRows();
+    CopySourceStaffNo.clear();
+    edtLeaveAllowance->setStyleSheet(KESTRUM_UNITY_ID::kYellow);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -40,6 +40,19 @@ public:
     // The clock of the service days (tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
+    // What the duplicate search of an Add gave: 0 cancelled, 1 add a new employee with the
+    // searched values (each empty, or an invalid date, when not searched on), 2 an existing
+    // person of the named employee database.
+    struct DuplicateSearchResult
+    {
+        int result = 1;
+        QString surname, forenames, gender;
+        QDate dateOfBirth;
+        QString databaseName, staffNo;
+    };
+    // The duplicate search run by Add: the "Employee Search" wizard (TfrmSelDup) shown modally.
+    std::function<DuplicateSearchResult()> RunDuplicateSearch;
+
     // --- Components ------------------------------------------------------------------------
     QWidget *tbsAllow;
     QTabWidget *pgcAddInfo;
@@ -154,6 +167,12 @@ public:
     void UpdateServiceDays();
     // The rows of the employee list, walked without its after-scroll work.
     int CountEmployeeRows();
+    // Fills the new row from CopySourceStaffNo and asks for its classification.
+    void CopyEmployeeFields();
+    // The child rows of a copy, after the new master row is stored.
+    void CopyChildRows();
+    // A person of another (or this) employee database, found by the duplicate search.
+    void TakeOverExistingPerson(const QString &databaseName, const QString &staffNo);
     // Writable with the window colour, or read-only and yellow.
     static void SetWritable(QWidget *control, bool writable);
 
@@ -165,6 +184,10 @@ private:
     void buildPages(QWidget *page);
     void buildAllowancesPage();
     void notAvailableHere(const QString &caption);
+    void startNewEmployee(const DuplicateSearchResult &search);
+    void startCopy();
+    void runAddWizard();
+    void setEmpNoWritable(bool writable);
     void setStatusPanel(const QString &panel, const QString &text);
     void locateStaffNo(const QString &staffNo);
     Query &list() const;
@@ -179,6 +202,8 @@ private:
     QDate m_serviceDaysCheckedOn;
     bool m_serviceDaysDaily = false;
     int m_rowsBeforeFilter = 0;
+    // A new employee is being added (the row stays new also when a failed save re-opens it).
+    bool m_adding = false;
 };
 
 // Registers the employee screens with the main window.

@@ -29,6 +29,15 @@
 #include "uDateText.h"
 #include "uEmpDtsCalc.h"
 #include "uMessages.h"
+#include "uLocks.h"
+#include "logfile.h"
+#include "uShared.h"
+#include "forms/fSelDropDown.h"
+#include "forms/fSelDup.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include "uSettings.h"
 
 #include <QApplication>
@@ -110,7 +119,9 @@ protected:
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
                                             {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"),
-                                             QStringLiteral("Groups"), QStringLiteral("Payhist"), QStringLiteral("Absence")});
+                                             QStringLiteral("Groups"), QStringLiteral("Payhist"), QStringLiteral("Absence"),
+                                             QStringLiteral("ExtraDays"), QStringLiteral("Bank"), QStringLiteral("Emergenc"),
+                                             QStringLiteral("Training")});
         hst = std::make_unique<TdmEmpHst>();
         dts = std::make_unique<TdmEmpDts>();
         main = std::make_unique<FakeMainWindow>();
@@ -381,10 +392,23 @@ TEST_P(EmpDtsScreenTest, AFreshSiteOpensEmptyReadyForAdd)
     EXPECT_TRUE(f.cmdAdd->isEnabled());
     EXPECT_EQ(f.edtServiceDays->text(), QString());
     EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 0"));
-    // Adding employees comes with its own screen work: the box says so.
+    // Add asks the employee search first; New starts the first employee with the searched name.
+    testsupport::whenModal([](QWidget *w) {
+        auto *search = qobject_cast<TfrmSelDup *>(w);
+        ASSERT_NE(search, nullptr);
+        search->cbxSurname->setChecked(true);
+        search->edtSurname->setText(QStringLiteral("Quinn"));
+        search->cmdNext->click();
+        search->cmdNew->click();
+    });
     f.cmdAdd->click();
-    ASSERT_EQ(dialogs->boxes().size(), 1);
-    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Add Employee")));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(list().fieldByName(QStringLiteral("Surname")).asString(), QStringLiteral("Quinn"));
+    EXPECT_EQ(list().state(), dsInsert);
+    EXPECT_FALSE(f.edtEmpNo->isReadOnly());
+    f.cmdCancel->click();
+    EXPECT_TRUE(f.edtEmpNo->isReadOnly());
+    EXPECT_EQ(list().recordCount(), 0);
 }
 
 TEST_P(EmpDtsScreenTest, FieldHelpersFillKnownAsAndTheRetirementDate)
@@ -513,6 +537,389 @@ TEST_P(EmpDtsScreenTest, AThousandEmployeesByNavigatorListFindAndFilters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsScreenTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// --- Adding, copying, editing and saving ------------------------------------------------------
+
+class EmpDtsSaveTest : public EmpDtsScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        EmpDtsScreenTest::SetUp();
+        Database &hr = *dmGlobal->qryCmpHSch.database();
+        hr.execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (1, 'Standard', 'Days', 'FALSE')"));
+        hr.execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (2, 'Hourly', 'Hours', 'FALSE')"));
+        factory = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
+                                                              [this] { return std::make_shared<CountingLibrary>(uses, 20); });
+    }
+    void TearDown() override
+    {
+        factory.reset();
+        EmpDtsSaveTest::EmpDtsScreenTest::TearDown();
+    }
+
+    // The screen, its Add going straight on to a new employee.
+    TfrmEmpDts &open()
+    {
+        TfrmEmpDts &f = EmpDtsScreenTest::open();
+        f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+        return f;
+    }
+    Field &field(const char *column) { return list().fieldByName(QLatin1String(column)); }
+    // A new employee as a user types one.
+    void typeNewEmployee(const QString &staff)
+    {
+        field("StaffNo").setAsString(staff);
+        field("Surname").setAsString(QStringLiteral("Murphy"));
+        field("Forenames").setAsString(QStringLiteral("Ann"));
+        field("DateofJoin").setAsDateTime(day(QDate(2024, 3, 1)));
+        field("ISchemeId").setAsInteger(1);
+    }
+    int masterRows(const QString &staff)
+    {
+        return emp().scalar(QStringLiteral("select count(*) from Master where StaffNo = :s"), {{QStringLiteral("s"), staff}}).toInt();
+    }
+    QString lastBox() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
+
+    int uses = 0;
+    std::unique_ptr<automation::ScopedFactory> factory;
+};
+
+TEST_P(EmpDtsSaveTest, AddSavesTheFirstEmployeeWithItsLinkRowAndAuditLine)
+{
+    TfrmEmpDts &f = open();
+    f.cmdAdd->click();
+    ASSERT_EQ(list().state(), dsInsert);
+    typeNewEmployee(QStringLiteral("E1"));
+    f.cmdSave->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_NE(list().state(), dsInsert);
+    EXPECT_EQ(masterRows(QStringLiteral("E1")), 1);
+    EXPECT_TRUE(HrLinkExists(QStringLiteral("E1")));
+    EXPECT_EQ(uses, 1) << "an add always asks for the allowance";
+    // Allowance 20, nothing taken or carried: the stored remaining leave.
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select LeaveRemaining from Master where StaffNo = 'E1'")).toDouble(), 20.0);
+    EXPECT_FALSE(emp().scalar(QStringLiteral("select PostName from Master where StaffNo = 'E1'")).toString().isEmpty());
+    const QStringList lines = ReadAuditFile(empCom->zqLogFile->LogFileName());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("RI,")) && lines.first().contains(QStringLiteral("E1"))) << lines.first().toStdString();
+    EXPECT_TRUE(f.edtEmpNo->isReadOnly());
+
+    // After a restart the employee is there and the record commands work.
+    delete form.data();
+    dts.reset();
+    dts = std::make_unique<TdmEmpDts>();
+    TfrmEmpDts &again = open();
+    EXPECT_EQ(list().recordCount(), 1);
+    EXPECT_EQ(staffNo(), QStringLiteral("E1"));
+    EXPECT_TRUE(again.cmdEdit->isEnabled());
+    EXPECT_TRUE(again.cmdCopy->isEnabled());
+}
+
+TEST_P(EmpDtsSaveTest, EachCheckShowsItsMessageInOrderAndKeepsTheTypedValues)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")},
+                 {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))}});
+    TfrmEmpDts &f = open();
+    const struct
+    {
+        const char *name;
+        std::function<void()> spoil;
+        int message;
+    } cases[] = {
+        {"number before everything", [&] { field("StaffNo").clear(); field("ISchemeId").clear(); field("DateofJoin").clear(); }, 528},
+        {"unknown scheme", [&] { field("ISchemeId").setAsInteger(99); }, 185},
+        {"no date of joining", [&] { field("DateofJoin").clear(); }, 531},
+        {"leaving before joining", [&] { field("DateofLeaving").setAsDateTime(day(QDate(2024, 2, 1))); }, 532},
+        {"number taken", [&] { field("StaffNo").setAsString(QStringLiteral("E1")); }, 534},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        f.cmdAdd->click();
+        typeNewEmployee(QStringLiteral("E2"));
+        c.spoil();
+        f.cmdSave->click();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_TRUE(lastBox().startsWith(MessageHeading(c.message) + MessageText(c.message))) << lastBox().toStdString();
+        if (c.message == 185)
+            EXPECT_TRUE(lastBox().endsWith(QStringLiteral("\r\n") + MessageText(530)));
+        EXPECT_EQ(list().state(), dsInsert);
+        EXPECT_EQ(field("Surname").asString(), QStringLiteral("Murphy"));
+        if (c.message == 532)
+            EXPECT_EQ(field("DSchEffDate").asDateTime().date(), QDate(2024, 3, 1)) << "the scheme date took the date of joining";
+        if (c.message == 534)
+            EXPECT_FALSE(field("PostName").asString().isEmpty()) << "the display name is set before the number is tested";
+        f.cmdCancel->click();
+    }
+    EXPECT_EQ(masterRows(QStringLiteral("E2")), 0);
+
+    // The number of a stored employee cannot be changed.
+    dialogs->clear();
+    ASSERT_TRUE(list().locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+    f.cmdEdit->click();
+    ASSERT_EQ(list().state(), dsEdit);
+    field("StaffNo").setAsString(QStringLiteral("E7"));
+    f.cmdSave->click();
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(533) + MessageText(533)));
+    EXPECT_EQ(list().state(), dsEdit);
+    f.cmdCancel->click();
+    EXPECT_EQ(masterRows(QStringLiteral("E7")), 0);
+}
+
+TEST_P(EmpDtsSaveTest, OnlyChangesThatMatterAskForTheAllowance)
+{
+    const struct
+    {
+        const char *name;
+        double leaveCF;
+        std::function<void()> change;
+        bool asked;
+    } cases[] = {
+        {"address only", 2.0, [this] { field("Address1").setAsString(QStringLiteral("1 Main St")); }, false},
+        {"2.1 carried, unchanged", 2.1, [] {}, true},
+        {"2.5 carried, unchanged", 2.5, [] {}, false},
+        {"date of leaving", 2.0, [this] { field("DateofLeaving").setAsDateTime(day(QDate(2025, 6, 30))); }, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString staff = QStringLiteral("C%1").arg(++n);
+        addEmployee({{QStringLiteral("StaffNo"), staff}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("LeaveTaken"), 5},
+                     {QStringLiteral("LeaveCF"), c.leaveCF}, {QStringLiteral("LeaveAllowance"), 20},
+                     {QStringLiteral("LeaveRemaining"), 0}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))},
+                     {QStringLiteral("DSchEffDate"), day(QDate(2020, 1, 1))}});
+    }
+    TfrmEmpDts &f = open();
+    n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString staff = QStringLiteral("C%1").arg(++n);
+        ASSERT_TRUE(list().locate(QStringLiteral("StaffNo"), staff));
+        f.cmdEdit->click();
+        ASSERT_EQ(list().state(), dsEdit);
+        const int before = uses;
+        c.change();
+        f.cmdSave->click();
+        ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+        EXPECT_EQ(uses > before, c.asked);
+        // The remaining leave is stored after every save: 20 - 5 + carried.
+        EXPECT_NEAR(emp().scalar(QStringLiteral("select LeaveRemaining from Master where StaffNo = :s"), {{QStringLiteral("s"), staff}})
+                        .toDouble(),
+                    15.0 + c.leaveCF, 1e-5);
+    }
+}
+
+TEST_P(EmpDtsSaveTest, ASaveFailingAtApplyLeavesNoLinkRowAndStaysInTheAdd)
+{
+    TfrmEmpDts &f = open();
+    f.cmdAdd->click();
+    typeNewEmployee(QStringLiteral("E5"));
+    const UpdateRecordEvent logged = list().onUpdateRecord;
+    list().onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
+    f.cmdSave->click();
+    list().onUpdateRecord = logged;
+    EXPECT_NE(list().state(), dsBrowse) << "the add goes on";
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("refused"))) << lastBox().toStdString();
+    EXPECT_FALSE(HrLinkExists(QStringLiteral("E5")));
+    EXPECT_EQ(masterRows(QStringLiteral("E5")), 0);
+    // The typed employee is still there; the next save stores it.
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_TRUE(HrLinkExists(QStringLiteral("E5")));
+    EXPECT_EQ(masterRows(QStringLiteral("E5")), 1);
+}
+
+TEST_P(EmpDtsSaveTest, ACopyTakesANewNumberTodayTheChosenClassAndChildRowsWithNewKeys)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")},
+                 {QStringLiteral("JobTitle"), QStringLiteral("Clerk")}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("ABSClass"), QStringLiteral("A")},
+                 {QStringLiteral("DateOfJoin"), day(QDate(2010, 1, 1))}, {QStringLiteral("DateOfLeaving"), day(QDate(2020, 1, 1))}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("Surname"), QStringLiteral("Brown")},
+                 {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("ABSClass"), QStringLiteral("B")}});
+    const QStringList tables{QStringLiteral("Bank"), QStringLiteral("Emergenc"), QStringLiteral("Training"), QStringLiteral("Payhist")};
+    for (int i = 0; i < tables.size(); ++i)
+        testsupport::TestSite::insertRow(emp(), tables[i], {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 70 + i}});
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo"), true);
+    TfrmEmpDts &f = open();
+    ASSERT_TRUE(list().locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+    QString offered;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *choice = qobject_cast<TfrmSelDropDown *>(w);
+        ASSERT_NE(choice, nullptr);
+        offered = choice->lblCaption->text();
+        choice->cboSelect->setCurrentText(QStringLiteral("B"));
+        choice->cmdDelete->click();
+    });
+    f.cmdCopy->click();
+    ASSERT_EQ(list().state(), dsInsert) << lastBox().toStdString();
+    EXPECT_EQ(offered, QStringLiteral("Please select new classification "));
+    const QString copy = staffNo();
+    EXPECT_FALSE(copy.isEmpty());
+    EXPECT_NE(copy, QStringLiteral("E1"));
+    EXPECT_EQ(field("Surname").asString(), QStringLiteral("Adams"));
+    EXPECT_EQ(field("JobTitle").asString(), QStringLiteral("Clerk"));
+    EXPECT_EQ(field("ABSClass").asString(), QStringLiteral("B"));
+    EXPECT_EQ(field("DateofJoin").asDateTime().date(), QDate::currentDate());
+    EXPECT_TRUE(field("DateofLeaving").isNull());
+    f.cmdSave->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(masterRows(copy), 1);
+    EXPECT_TRUE(f.CopySourceStaffNo.isEmpty());
+    for (int i = 0; i < tables.size(); ++i) {
+        SCOPED_TRACE(tables[i].toStdString());
+        const ResultSet rows = emp().select(QStringLiteral("select IKey from ") + tables[i] + QStringLiteral(" where StaffNo = :s"),
+                                            {{QStringLiteral("s"), copy}});
+        ASSERT_EQ(rows.rows.size(), 1);
+        EXPECT_NE(rows.rows.first().first().toInt(), 70 + i) << "a copied row gets its own key";
+        EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from ") + tables[i] + QStringLiteral(" where StaffNo = 'E1'")).toInt(), 1);
+    }
+
+    // Without generation the copy's number is empty and must be typed.
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo"), false);
+    testsupport::whenModal([](QWidget *w) { qobject_cast<TfrmSelDropDown *>(w)->cmdCopy->click(); });
+    f.cmdCopy->click();
+    ASSERT_EQ(list().state(), dsInsert);
+    EXPECT_EQ(staffNo(), QString());
+    f.cmdSave->click();
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(528) + MessageText(528)));
+    f.cmdCancel->click();
+    EXPECT_TRUE(f.CopySourceStaffNo.isEmpty());
+}
+
+TEST_P(EmpDtsSaveTest, AnotherUsersLockRefusesTheEditAndSurvivesACancelledAdd)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("ISchemeId"), 1}});
+    TfrmEmpDts &f = open();
+    ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("E1"), f.LockId, QStringLiteral("BOB")));
+    f.cmdEdit->click();
+    EXPECT_NE(list().state(), dsEdit);
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(792) + MessageText(792) + QStringLiteral(" BOB"))) << lastBox().toStdString();
+    f.cmdAdd->click();
+    ASSERT_EQ(list().state(), dsInsert);
+    f.cmdCancel->click();
+    QString holder;
+    EXPECT_TRUE(IsEmployeeRecordLocked(QStringLiteral("E1"), f.LockTestId, holder));
+    EXPECT_EQ(holder, QStringLiteral("BOB"));
+}
+
+TEST_P(EmpDtsSaveTest, ADuplicateSearchCancelsStartsWithTheSearchedValuesOrOpensThePerson)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")}, {QStringLiteral("ISchemeId"), 1}});
+    TfrmEmpDts &f = open();
+    f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{.result = 0}; };
+    f.cmdAdd->click();
+    EXPECT_EQ(list().state(), dsBrowse);
+    EXPECT_EQ(list().recordCount(), 1);
+
+    f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{.result = 1, .surname = QStringLiteral("Murphy")}; };
+    f.cmdAdd->click();
+    ASSERT_EQ(list().state(), dsInsert);
+    EXPECT_EQ(field("Surname").asString(), QStringLiteral("Murphy"));
+    EXPECT_TRUE(field("Forenames").isNull());
+    EXPECT_TRUE(field("DOB").isNull());
+    f.cmdCancel->click();
+
+    // A person of this database is opened for editing.
+    f.RunDuplicateSearch = [] {
+        return TfrmEmpDts::DuplicateSearchResult{.result = 2, .databaseName = GetCurrentDatabaseName(), .staffNo = QStringLiteral("E1")};
+    };
+    f.cmdAdd->click();
+    EXPECT_EQ(list().state(), dsEdit);
+    EXPECT_EQ(staffNo(), QStringLiteral("E1"));
+    f.cmdCancel->click();
+}
+
+TEST_P(EmpDtsSaveTest, AnInvalidPpsNumberIsReportedAfterTheSaveAndAnotherSchemeUnitStoresNothing)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))},
+                 {QStringLiteral("DSchEffDate"), day(QDate(2020, 1, 1))}});
+    TfrmEmpDts &f = open();
+    f.cmdEdit->click();
+    ASSERT_EQ(list().state(), dsEdit);
+    EXPECT_EQ(f.EditStartSchemeUnit, QStringLiteral("Days"));
+    // From days to hours: the absences would need converting, so nothing is stored.
+    field("ISchemeId").setAsInteger(2);
+    f.cmdSave->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("not available yet"))) << lastBox().toStdString();
+    EXPECT_EQ(list().state(), dsEdit);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ISchemeId from Master where StaffNo = 'E1'")).toInt(), 1);
+
+    // Back to its own scheme with a PPS number that fails the check: stored, then reported
+    // (the payroll table that is missing here is passed over).
+    dialogs->clear();
+    field("ISchemeId").setAsInteger(1);
+    field("NInumber").setAsString(QStringLiteral("1234'567"));
+    f.cmdSave->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(lastBox(), QStringLiteral("Invalid PPS No : 1234'567 for Employee : E1 and should be corrected"));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select NInumber from Master where StaffNo = 'E1'")).toString(), QStringLiteral("1234'567"));
+    EXPECT_NE(list().state(), dsEdit);
+}
+
+TEST_P(EmpDtsSaveTest, TheEmployeeSearchFindsNamesAnywhereDatesOnTheDayOrNobody)
+{
+    RegisterHrLink(QStringLiteral("E1"), QStringLiteral("Ms A Murphy"), QStringLiteral("Ann"), QStringLiteral("Murphy"), QStringLiteral("Female"),
+                   QDate(1980, 5, 6));
+    RegisterHrLink(QStringLiteral("E2"), QStringLiteral("Mr B McMurray"), QStringLiteral("Bob"), QStringLiteral("McMurray"), QStringLiteral("Male"),
+                   QDate(1975, 1, 2));
+    RegisterHrLink(QStringLiteral("E3"), QStringLiteral("Mr C Adams"), QStringLiteral("Carl"), QStringLiteral("Adams"), QStringLiteral("Male"),
+                   QDate(1980, 5, 6));
+    TfrmSelDup w;
+    const struct
+    {
+        const char *name;
+        std::function<void()> fill;
+        int found;
+    } cases[] = {
+        {"mur anywhere", [&] { w.cbxSurname->setChecked(true); w.edtSurname->setText(QStringLiteral("mur")); }, 2},
+        {"date on the day", [&] { w.cbxDOB->setChecked(true); w.edtDOB->setDate(QDate(1980, 5, 6)); }, 2},
+        {"date and gender", [&] { w.cbxDOB->setChecked(true); w.edtDOB->setDate(QDate(1980, 5, 6)); w.cbxGender->setChecked(true); w.cboGender->setCurrentText(QStringLiteral("Male")); }, 1},
+        {"a quote is only a value", [&] { w.cbxSurname->setChecked(true); w.edtSurname->setText(QStringLiteral("O'Brien")); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.cmdBack->click();
+        for (QCheckBox *b : {w.cbxDOB, w.cbxSurname, w.cbxForename, w.cbxGender})
+            b->setChecked(false);
+        c.fill();
+        w.cmdNext->click();
+        ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+        EXPECT_EQ(w.pgcWizard->currentWidget(), w.tbsDisplay);
+        EXPECT_EQ(w.dbgSelect->rowCount(), c.found);
+        EXPECT_FALSE(w.cmdNext->isEnabled());
+        EXPECT_EQ(w.cmdEdit->isHidden(), c.found == 0);
+        EXPECT_EQ(w.lblResult->text(), c.found == 0   ? QStringLiteral("No Matches found")
+                                       : c.found == 1 ? QStringLiteral("1 Match found")
+                                                      : QString::number(c.found) + QStringLiteral(" Matches found"));
+    }
+    // A ticked box left empty, and no box ticked, are refused before any search.
+    w.cmdBack->click();
+    for (QCheckBox *b : {w.cbxDOB, w.cbxSurname, w.cbxForename, w.cbxGender})
+        b->setChecked(false);
+    w.cbxForename->setChecked(true);
+    w.cmdNext->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Fornames must be entered if Forenames is a search parameter"));
+    w.cbxForename->setChecked(false);
+    w.cmdNext->click();
+    EXPECT_EQ(lastBox(), MessageText(879));
+    EXPECT_EQ(w.pgcWizard->currentWidget(), w.tbsSelect);
+    // Edit of a person of this database ends the wizard without a question.
+    w.cbxSurname->setChecked(true);
+    w.edtSurname->setText(QStringLiteral("adams"));
+    w.cmdNext->click();
+    const int asked = dialogs->boxes().size();
+    w.cmdEdit->click();
+    EXPECT_EQ(dialogs->boxes().size(), asked);
+    EXPECT_EQ(w.modalResult(), 1);
+    EXPECT_EQ(w.StaffNo, QStringLiteral("E3"));
+    EXPECT_FALSE(w.NewEmployee);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
 
 // A transferred service that is no number (only a database without column types can hold one)
 // shows no error box and counts as none.

@@ -4,8 +4,10 @@
 #include "fFilterContext.h"
 #include "uAbsDays.h"
 #include "uAbsRun.h"
+#include "uAbsSummary.h"
 
 #include <QMap>
+#include <functional>
 #include <memory>
 
 class Database;
@@ -82,6 +84,37 @@ public:
     // The day-row reports' source: ticked databases and categories, the field column.
     absrep::DayReportSource daySource(const QString &fieldColumn) const;
 
+    // Summary page: Build Summary over the named tables of the last run, Hide Columns,
+    // Convert to Days, the pay-scale table, and the page's outputs.
+    void cmdSumClick();
+    void FillPayScaleTable();
+    void ShowSummaryTable(bool hide, int hideSet);
+    void cmdHideClick();
+    void cmdConvertClick();
+    void dtpEndCloseUp();
+    void cmdSumCsvClick();
+    void cmdSumExcelClick();
+    void cmdManagerFilesClick();
+    // "Group Sum." page: the group summary and its CSV and Excel outputs.
+    void cmdSumGroupClick();
+    void cmdSumGroupCsvClick();
+    // The global folder path of a definition file.
+    QString SummaryDefinitionFile(const char *fileName) const;
+    // Opens a folder in the desktop shell (tests put a recorder in).
+    static std::function<bool(const QString &folder)> &FolderOpener();
+
+    // The tables of the last run, by name, as the summary engine reads them.
+    absrep::ResultTables resultTables;
+    absrep::ResultTable grdSum;
+    absrep::SummaryDisplay sumShown;
+    QString CurrentSummaryFile;
+    bool columnsHidden = false;
+    absrep::ResultTable grdSumGroupTable;
+    QTableWidget *grdSumShow, *grdPayScale, *grdSumGroup;
+    QPushButton *cmdSumGroup, *cmdSumGroupCsv, *cmdSumGroupExcel;
+    QPushButton *cmdSum, *cmdHide, *cmdConvert, *cmdSumCsv, *cmdSumExcel, *cmdManagerFiles;
+    QCheckBox *cbxCSV;
+
     // Puts another connection rule in place for the analysed databases.
     void setConnector(absrep::DatabaseConnector connector) { m_connect = std::move(connector); }
 
@@ -133,6 +166,10 @@ public:
 private:
     void fillTables();
     void fillExtraTables();
+    // Shows a table in its grid and keeps it under the grid's name.
+    void showGrid(QTableWidget *grid, const QStringList &headers, const QList<QVariantList> &rows);
+    void buildSummaryPages();
+    void showDisplay();
     QWidget *gridPage(QTableWidget *grid, const char *excelName, const QString &caption);
     QWidget *buildReportsPage();
     void fillFilterValues(QComboBox *fieldBox, QComboBox *valueBox, QCheckBox *onBox);

@@ -1,0 +1,244 @@
+// The Summary and Payscale pages of the analysis window, offscreen over a small STANDARD
+// site with two employee databases: build, hide, convert, CSV, manager files.
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "TestSite.h"
+#include "UnityId.h"
+#include "forms/fAbsAnl.h"
+#include "uAbsSummary.h"
+#include "uRepFiles.h"
+#include "uReporter.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace absrep;
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+std::unique_ptr<Database> folderDatabase(const QString &folder)
+{
+    Database::createStandardDatabase(folder);
+    auto db = std::make_unique<Database>();
+    db->setDriverName(QStringLiteral("STANDARD"));
+    db->setParams({QStringLiteral("PATH=") + folder});
+    db->open();
+    return db;
+}
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+class AbsSummaryPage : public testsupport::SiteTest
+{
+protected:
+    void SetUp() override
+    {
+        SiteTest::SetUp();
+        global = site->globalFolder();
+        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
+        paths::setDataDir(testenv::newDir(QStringLiteral("data")));
+        testsupport::TestSite::reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
+        Globals() = ReporterGlobals();
+        auto dict = folderDatabase(global);
+        testsupport::TestSite::createTables(*dict, QStringLiteral("Vezoza-VU"),
+                                            {QStringLiteral("LABEL"), QStringLiteral("LookUp"), QStringLiteral("PayScale")});
+        int n = 0;
+        for (const char *field : {"Department", "Surname", "Division"})
+            dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) "
+                                         "VALUES (:n, :c, 'Master', :c, 'A')"),
+                          {{QStringLiteral("n"), ++n}, {QStringLiteral("c"), QString::fromLatin1(field)}});
+        dict->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES ('Absence Category', 'Self Certified')"));
+        dict->execute(QStringLiteral("INSERT INTO PayScale (GRADE, BWEEKLYHOURS) VALUES ('G1', 40)"));
+
+        auto list = folderDatabase(global + QStringLiteral("dblist/"));
+        testsupport::TestSite::createTables(*list, QStringLiteral("DBList"), {QStringLiteral("DBLIST")});
+        for (const char *name : {"First", "Second"}) {
+            const QString folder = testenv::newDir(QString::fromLatin1(name)) + QLatin1Char('/');
+            list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Description, Location) VALUES (:n, :n, :l)"),
+                          {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("l"), folder}});
+            auto emp = folderDatabase(folder);
+            testsupport::TestSite::createTables(*emp, QStringLiteral("Employee"),
+                                                {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups"),
+                                                 QStringLiteral("PayHist"), QStringLiteral("Career"), QStringLiteral("TAbsDate")});
+            employees << folder;
+        }
+        auto first = folderDatabase(employees[0]);
+        auto second = folderDatabase(employees[1]);
+        const struct
+        {
+            Database *db;
+            const char *staff, *surname, *dept;
+            int days;
+        } people[] = {{first.get(), "E1", "O'Brien", "Sales", 3}, {first.get(), "E2", "Smith", "Admin", 2},
+                      {second.get(), "E3", "Dunne", "sales", 4}};
+        int key = 0;
+        for (const auto &p : people) {
+            p.db->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE, DateOfJoin) "
+                                         "VALUES (:s, 'X', :n, :d, 'North', 1, :j)"),
+                          {{QStringLiteral("s"), QString::fromLatin1(p.staff)}, {QStringLiteral("n"), QString::fromLatin1(p.surname)},
+                           {QStringLiteral("d"), QString::fromLatin1(p.dept)}, {QStringLiteral("j"), day(2020, 1, 1)}});
+            p.db->execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, ACategory, AReason, StartDate, EndDate, DaysLost) "
+                                         "VALUES (:s, :k, 'Self Certified', 'Flu', :a, :b, :d)"),
+                          {{QStringLiteral("s"), QString::fromLatin1(p.staff)}, {QStringLiteral("k"), ++key},
+                           {QStringLiteral("a"), day(2023, 11, 6)}, {QStringLiteral("b"), day(2023, 11, 5 + p.days)},
+                           {QStringLiteral("d"), p.days}});
+        }
+        second->execute(QStringLiteral("INSERT INTO PayHist (StaffNo, IKey, ContractualHours, FromDate, AGrade) "
+                                       "VALUES ('E3', 1, 30, :f, 'G1')"),
+                        {{QStringLiteral("f"), day(2023, 1, 1)}});
+
+        IniFile larvesh(LarveshIniFile());
+        larvesh.writeString(QStringLiteral("Databases"), QStringLiteral("First"), QStringLiteral("1"));
+        larvesh.writeString(QStringLiteral("Databases"), QStringLiteral("Second"), QStringLiteral("1"));
+        larvesh.writeString(QStringLiteral("AbsenceTypes"), QStringLiteral("Self Certified"), QStringLiteral("1"));
+        IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("OnlyAsDays"), QStringLiteral("1"));
+        ReadReporterSettings(Globals());
+        TfrmAbsAnl::FolderOpener() = [this](const QString &folder) {
+            opened << folder;
+            return true;
+        };
+    }
+
+    void TearDown() override
+    {
+        paths::setProgramDir(QString());
+        paths::setDataDir(QString());
+        SiteTest::TearDown();
+    }
+
+    void writeDefinitions(TfrmAbsAnl &w, const QByteArray &text)
+    {
+        QFile f(w.SummaryDefinitionFile(SummaryFileName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    static void run(TfrmAbsAnl &w)
+    {
+        w.dtpStart->setDate(QDate(2023, 11, 1));
+        w.dtpEnd->setDate(QDate(2023, 11, 30));
+        w.cmdRun->click();
+    }
+
+    static QString shown(const TfrmAbsAnl &w, int row, int column)
+    {
+        const QTableWidgetItem *item = w.grdSumShow->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    QString global;
+    QStringList employees;
+    QStringList opened;
+};
+
+} } // namespace KESTRUM_UNITY_ID
+
+using namespace KESTRUM_UNITY_ID;
+
+TEST_F(AbsSummaryPage, BuildHideConvertAndWriteOverTwoDatabases)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    writeDefinitions(w, "[Columns]\ncount=5\nconvert=1\nrunPayscale=1\n"
+                        "[Settings]\ntitle=Absence %start% - %END%\n"
+                        "[0]\nTitle=Days Lost\ntype=TOTAL\nGrid=grdAbsReport\nempnoCol=0\nColumn=7\nwidth=80\nhide=1\nconvert=1\n"
+                        "[1]\nTitle=Spells\ntype=count\nGrid=grdAbsReport\nempnoCol=0\nColumn=7\nrestrictcol=10\n"
+                        "restrictlist=%SELF CERTIFIED%\n"
+                        "[2]\nTitle=Surname\ntype=FIELD\nFieldname=Surname\n"
+                        "[3]\nTitle=Used WTE\ntype=TOTAL\nGrid=grdPayScale\nempnoCol=0\nColumn=10\n"
+                        "[4]\nTitle=Per Day\ntype=MATH\nfigure1=0\nfigure1type=COLUMN\nMath1=DIVIDE\nfigure2=%Days%\n"
+                        "convert=1\nconvertLabel=Days per spell\n");
+    run(w);
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    w.spWork->setValue(20);
+    w.cmdSum->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+
+    EXPECT_EQ(shown(w, 0, 0), QStringLiteral("Absence 01/11/2023 - 30/11/2023"));
+    EXPECT_EQ(w.grdSumShow->columnSpan(0, 0), 9);
+    ASSERT_EQ(w.grdSumShow->rowCount(), 5); // title, headers, three employees
+    EXPECT_EQ(shown(w, 1, 5), QStringLiteral("Days Lost"));
+    QHash<QString, int> rowOf;
+    for (int r = 2; r < 5; ++r)
+        rowOf.insert(shown(w, r, 0), r);
+    ASSERT_TRUE(rowOf.contains(QStringLiteral("E3")));
+    const int e1 = rowOf.value(QStringLiteral("E1"));
+    const int e3 = rowOf.value(QStringLiteral("E3"));
+    EXPECT_EQ(shown(w, e1, 5), QStringLiteral("3.00"));
+    EXPECT_EQ(shown(w, e1, 6), QStringLiteral("1.00"));
+    EXPECT_EQ(shown(w, e3, 7), QStringLiteral("Dunne")) << "read from the second database";
+    EXPECT_EQ(shown(w, e3, 8), QStringLiteral("0.75")) << "30 of 40 hours over the whole period";
+    EXPECT_EQ(shown(w, e1, 8), QStringLiteral("1.00")) << "no pay record: the employee table's WTE";
+    EXPECT_EQ(shown(w, e3, 9), QStringLiteral("0.20"));
+    EXPECT_EQ(w.resultTables.value(QStringLiteral("grdPayScale")).rowCount(), 4); // E3's record, then E1, E2 and Total
+
+    // Hide Columns leaves out "Days Lost"; Convert to Days is refused while hidden.
+    w.cmdHide->click();
+    EXPECT_EQ(w.cmdHide->text(), QStringLiteral("Show Columns"));
+    EXPECT_EQ(w.grdSumShow->columnCount(), 9);
+    EXPECT_EQ(shown(w, 1, 5), QStringLiteral("Spells"));
+    w.cmdConvert->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Connot convert while columns are hidden"));
+    w.cmdHide->click();
+    w.cmdConvert->click();
+    EXPECT_EQ(shown(w, 1, 9), QStringLiteral("Days per spell"));
+    EXPECT_EQ(shown(w, e3, 5), QStringLiteral("4.00"));
+    EXPECT_EQ(shown(w, e3, 9), QStringLiteral("0.20"));
+    // Hide twice brings the unconverted values back.
+    w.cmdHide->click();
+    w.cmdHide->click();
+    EXPECT_EQ(shown(w, 1, 9), QStringLiteral("Per Day"));
+
+    // Write to CSV: title row, headers, rows.
+    const QString csv = testenv::newDir(QStringLiteral("csv")) + QStringLiteral("/summary");
+    dialogs->enqueue(csv);
+    w.cmdSumCsv->click();
+    const QList<QStringList> rows = ReadCsvFile(csv + QStringLiteral(".csv"));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[1].value(1), QStringLiteral("Forename"));
+
+    // Manager files: Sales and sales are one manager.
+    w.cbxCSV->setChecked(true);
+    w.cmdManagerFiles->click();
+    ASSERT_EQ(opened.size(), 1);
+    QStringList files = QDir(opened.first()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("ADMIN.csv"), QStringLiteral("SALES.csv")}));
+    EXPECT_EQ(ReadCsvFile(QDir(opened.first()).filePath(QStringLiteral("SALES.csv"))).size(), 4);
+}
+
+TEST_F(AbsSummaryPage, BadSourceCellIsNamedAndEarlierColumnsStay)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    writeDefinitions(w, "[Columns]\ncount=2\n"
+                        "[0]\nTitle=Days Lost\ntype=TOTAL\nGrid=grdAbsReport\nempnoCol=0\nColumn=7\n"
+                        "[1]\nTitle=Reasons\ntype=TOTAL\nGrid=grdAbsReport\nempnoCol=0\nColumn=13\n");
+    run(w);
+    w.cmdSum->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().last().text.contains(QStringLiteral("\"Flu\" is not a number")))
+        << dialogs->boxes().last().text.toStdString();
+    EXPECT_EQ(w.grdSum.columnCount(), 7);
+    EXPECT_EQ(CellText(w.grdSum.cell(0, 5)).isEmpty(), false);
+
+    // The working days follow the period when the option is on.
+    w.cbxcALCwd->setChecked(true);
+    w.dtpStart->setDate(QDate(2009, 1, 1));
+    w.dtpEnd->setDate(QDate(2009, 12, 31));
+    w.dtpEndCloseUp();
+    EXPECT_EQ(w.spWork->value(), 259);
+}

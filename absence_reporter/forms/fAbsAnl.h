@@ -98,6 +98,11 @@ public:
     // "Group Sum." page: the group summary and its CSV and Excel outputs.
     void cmdSumGroupClick();
     void cmdSumGroupCsvClick();
+    // Drill-downs: the rows behind a cell of grdEmp, grdGroup, grdCombine, the summary
+    // display (display row and column) or the group summary, shown in "Absences".
+    void DrillDown(const QString &tableName, int row, int column);
+    void grdSumShowDblClickCell(int row, int column);
+    void grdSumGroupDblClickCell(int row, int column);
     // The global folder path of a definition file.
     QString SummaryDefinitionFile(const char *fileName) const;
     // Opens a folder in the desktop shell (tests put a recorder in).

@@ -7,6 +7,7 @@
 #include "SqlDialect.h"
 #include "UnityId.h"
 #include "WidgetFactory.h"
+#include "fDisAbs.h"
 #include "fRepExcel.h"
 #include "fRepProgress.h"
 #include "uAbsExcel.h"
@@ -151,6 +152,14 @@ void TfrmAbsAnl::buildSummaryPages()
         v->addWidget(grdPayScale, 1);
         pgcAnalysis->addTab(page, QStringLiteral("Payscale"));
     }
+    connect(grdEmp, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { DrillDown(QStringLiteral("grdEmp"), row, column); });
+    connect(grdGroup, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { DrillDown(QStringLiteral("grdGroup"), row, column); });
+    connect(grdCombine, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { DrillDown(QStringLiteral("grdCombine"), row, column); });
+    connect(grdSumShow, &QTableWidget::cellDoubleClicked, this, &TfrmAbsAnl::grdSumShowDblClickCell);
+    connect(grdSumGroup, &QTableWidget::cellDoubleClicked, this, &TfrmAbsAnl::grdSumGroupDblClickCell);
     // The working days follow the period when the option allows it.
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         connect(d, &QDateEdit::editingFinished, this, &TfrmAbsAnl::dtpEndCloseUp);
@@ -419,4 +428,54 @@ void TfrmAbsAnl::cmdSumGroupCsvClick()
     } catch (const std::exception &e) {
         KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
     }
+}
+
+void TfrmAbsAnl::DrillDown(const QString &tableName, int row, int column)
+{
+    const int keys = tableName == QLatin1String("grdEmp") ? 5 : tableName == QLatin1String("grdGroup") ? 1 : 2;
+    if (column < keys || !resultTables.contains(tableName))
+        return;
+    ShowAbsenceRows(resultTables.value(QStringLiteral("grdAbsReport")).headers,
+                    DrillDownRows(resultTables, tableName, row, column), this);
+}
+
+void TfrmAbsAnl::grdSumShowDblClickCell(int row, int column)
+{
+    const int n = sumShown.definitionOfColumn.value(column, -1);
+    if (row < 2 || n < 0)
+        return;
+    SummaryDefinitions defs;
+    try {
+        defs = ReadSummaryDefinitions(CurrentSummaryFile);
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        return;
+    }
+    if (n >= defs.definitions.size())
+        return;
+    const SummaryDefinition &d = defs.definitions.at(n);
+    if (d.type != SummaryType::Total && d.type != SummaryType::Count)
+        return;
+    ShowAbsenceRows(resultTables.value(d.grid).headers, SummaryDrillDownRows(resultTables, defs, sumShown, row - 2, column),
+                    this);
+}
+
+void TfrmAbsAnl::grdSumGroupDblClickCell(int row, int column)
+{
+    SummaryDefinitions defs;
+    try {
+        defs = ReadSummaryDefinitions(SummaryDefinitionFile(GroupSummaryFileName));
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        return;
+    }
+    const SummaryDisplay display =
+        absrep::ShowSummaryTable(grdSumGroupTable, defs, false, 0, dtpStart->date(), dtpEnd->date(), 2);
+    const int n = display.definitionOfColumn.value(column, -1);
+    if (n < 0 || n >= defs.definitions.size())
+        return;
+    const SummaryDefinition &d = defs.definitions.at(n);
+    if (d.type != SummaryType::Total && d.type != SummaryType::Count)
+        return;
+    ShowAbsenceRows(resultTables.value(d.grid).headers, SummaryDrillDownRows(resultTables, defs, display, row, column), this);
 }

@@ -2,17 +2,21 @@
 // site with two employee databases: build, hide, convert, CSV, manager files.
 #include "Database.h"
 #include "IniFile.h"
+#include "ModalWindows.h"
 #include "Paths.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
 #include "forms/fAbsAnl.h"
+#include "forms/fDisAbs.h"
 #include "uAbsSummary.h"
 #include "uRepFiles.h"
 #include "uReporter.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -139,6 +143,30 @@ protected:
         return item ? item->text() : QString();
     }
 
+    // The number of rows the "Absences" window lists when `act` opens it (-1: no window).
+    static int drilled(const std::function<void()> &act)
+    {
+        int rows = -1;
+        testsupport::whenModal([&](QWidget *modal) {
+            auto *window = qobject_cast<TfrmDisAbs *>(modal);
+            if (!window)
+                return;
+            rows = 0;
+            for (int r = 0; r < window->grdAbsReport->rowCount(); ++r)
+                rows += window->grdAbsReport->item(r, 0) ? 1 : 0;
+            window->cmdShowHours->click();
+        });
+        act();
+        // A window that did not open leaves the pending action unused: close it off with
+        // a dialog of our own.
+        if (rows < 0) {
+            QDialog closer;
+            QTimer::singleShot(0, &closer, &QDialog::accept);
+            closer.exec();
+        }
+        return rows;
+    }
+
     QString global;
     QStringList employees;
     QStringList opened;
@@ -185,11 +213,20 @@ TEST_F(AbsSummaryPage, BuildHideConvertAndWriteOverTwoDatabases)
     EXPECT_EQ(shown(w, e3, 9), QStringLiteral("0.20"));
     EXPECT_EQ(w.resultTables.value(QStringLiteral("grdPayScale")).rowCount(), 4); // E3's record, then E1, E2 and Total
 
+    // Drill-down from the summary: TOTAL and COUNT columns list their source rows; a MATH
+    // or FIELD column opens nothing.
+    EXPECT_EQ(drilled([&] { emit w.grdSumShow->cellDoubleClicked(e1, 5); }), 1);
+    EXPECT_EQ(drilled([&] { emit w.grdSumShow->cellDoubleClicked(e3, 8); }), 1) << "its pay-scale row";
+    EXPECT_EQ(drilled([&] { emit w.grdSumShow->cellDoubleClicked(e1, 9); }), -1);
+    EXPECT_EQ(drilled([&] { emit w.grdSumShow->cellDoubleClicked(e1, 7); }), -1);
+
     // Hide Columns leaves out "Days Lost"; Convert to Days is refused while hidden.
     w.cmdHide->click();
     EXPECT_EQ(w.cmdHide->text(), QStringLiteral("Show Columns"));
     EXPECT_EQ(w.grdSumShow->columnCount(), 9);
     EXPECT_EQ(shown(w, 1, 5), QStringLiteral("Spells"));
+    // With "Days Lost" hidden, the click on "Spells" still drills into Spells (COUNT).
+    EXPECT_EQ(drilled([&] { emit w.grdSumShow->cellDoubleClicked(e1, 5); }), 1);
     w.cmdConvert->click();
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Connot convert while columns are hidden"));
@@ -241,4 +278,30 @@ TEST_F(AbsSummaryPage, BadSourceCellIsNamedAndEarlierColumnsStay)
     w.dtpEnd->setDate(QDate(2009, 12, 31));
     w.dtpEndCloseUp();
     EXPECT_EQ(w.spWork->value(), 259);
+}
+
+TEST_F(AbsSummaryPage, ResultTablesDrillDownByMonthAndTotal)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    run(w);
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    const ResultTable emp = w.resultTables.value(QStringLiteral("grdEmp"));
+    ASSERT_EQ(emp.headers.value(17), QStringLiteral("Nov"));
+    int e1 = -1;
+    for (int r = 0; r < emp.rowCount(); ++r)
+        if (CellText(emp.cell(r, 0)) == QStringLiteral("E1"))
+            e1 = r;
+    ASSERT_GE(e1, 0);
+    EXPECT_EQ(drilled([&] { emit w.grdEmp->cellDoubleClicked(e1, 17); }), 1);
+    EXPECT_EQ(drilled([&] { emit w.grdEmp->cellDoubleClicked(e1, 16); }), 0) << "October: the window opens empty";
+    EXPECT_EQ(drilled([&] { emit w.grdEmp->cellDoubleClicked(e1, 5); }), 0) << "Before: the OLD rows";
+    EXPECT_EQ(drilled([&] { emit w.grdEmp->cellDoubleClicked(e1, 18); }), 1);
+    EXPECT_EQ(drilled([&] { emit w.grdEmp->cellDoubleClicked(e1, 2); }), -1);
+    // The group "Sales" holds E1 (Sales) only; "sales" of the second database is its own.
+    const ResultTable groups = w.resultTables.value(QStringLiteral("grdGroup"));
+    for (int r = 0; r < groups.rowCount(); ++r)
+        if (CellText(groups.cell(r, 0)) == QStringLiteral("Sales"))
+            EXPECT_EQ(drilled([&] { emit w.grdGroup->cellDoubleClicked(r, 14); }), 1);
+    EXPECT_EQ(drilled([&] { emit w.grdGroup->cellDoubleClicked(0, 0); }), -1);
 }

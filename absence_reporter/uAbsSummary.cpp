@@ -1,9 +1,11 @@
 #include "uAbsSummary.h"
 
+#include "Database.h"
 #include "IniFile.h"
 #include "UnityId.h"
 #include "uRepFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -692,6 +694,72 @@ QList<QVariantList> SummaryDrillDownRows(const ResultTables &tables, const Summa
                                     d.group1Col, d.column, d.restrictCol, d.restrictList);
     return CopyMatchingRows(display.rows.at(row).value(0), &source.value(), d.empnoCol, d.column, d.restrictCol,
                             d.restrictList);
+}
+
+} // namespace absrep
+
+// ---- Rolling counter -------------------------------------------------------------------
+
+namespace absrep {
+
+double AbsenceDaysInWindow(Database &db, const QString &staffNo, const QStringList &categories, const QDate &to,
+                           const QDate &from)
+{
+    if (categories.isEmpty())
+        return 0;
+    QVariantMap params{{QStringLiteral("staff"), staffNo},
+                       {QStringLiteral("from"), QDateTime(from, QTime(0, 0))},
+                       {QStringLiteral("to"), QDateTime(to, QTime(0, 0))}};
+    QStringList names;
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        const QString name = QStringLiteral("c%1").arg(i);
+        names << QLatin1Char(':') + name;
+        params.insert(name, categories.at(i).toUpper());
+    }
+    const ResultSet rs = db.select(QStringLiteral("SELECT StartDate, EndDate FROM Absence WHERE StaffNo = :staff "
+                                                  "AND EndDate >= :from AND StartDate <= :to AND UPPER(ACategory) IN (") +
+                                       names.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                   params);
+    double total = 0;
+    for (const QVariantList &row : rs.rows) {
+        QDate start = row.value(0).toDateTime().date();
+        QDate end = row.value(1).toDateTime().date();
+        if (!start.isValid() || !end.isValid())
+            continue;
+        start = std::max(start, from);
+        end = std::min(end, to);
+        total += double(start.daysTo(end) + 1);
+    }
+    return total;
+}
+
+bool ParseCountFrom(const QString &text, int &days)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok)
+        days = value;
+    return ok;
+}
+
+QList<double> RollingTotals(const QList<CounterRow> &rows, int days, bool contractualHours, double dayLength,
+                            const WindowCounter &count)
+{
+    QList<double> out(rows.size(), std::nan(""));
+    for (qsizetype a = 0; a < rows.size(); ++a) {
+        const CounterRow &row = rows.at(a);
+        const bool last = a + 1 == rows.size() || rows.at(a + 1).staffNo != row.staffNo;
+        if (last)
+            out[a] = count(row.database, row.staffNo, row.end, row.end.addDays(1 - days));
+        if (row.type.toUpper() != QLatin1String("DAYS")) {
+            const double v = std::isnan(out[a]) ? 0.0 : out[a];
+            if (contractualHours)
+                out[a] = row.hoursPerDay != 0 ? v / row.hoursPerDay : 0.0;
+            else
+                out[a] = row.days + (dayLength != 0 ? v / dayLength : 0.0);
+        }
+    }
+    return out;
 }
 
 } // namespace absrep

@@ -261,3 +261,39 @@ QList<QVariantList> SummaryDrillDownRows(const ResultTables &tables, const Summa
                                          const SummaryDisplay &display, int row, int column);
 
 } // namespace absrep
+
+// ---- Rolling counter -------------------------------------------------------------------
+
+class Database;
+
+namespace absrep {
+
+// The calendar days of an employee's absences of the categories between `from` and `to`
+// (each absence clipped to the window). Raises DbError.
+double AbsenceDaysInWindow(Database &db, const QString &staffNo, const QStringList &categories, const QDate &to,
+                           const QDate &from);
+
+// "Days to Count From" as a whole number of days; false for any other text.
+bool ParseCountFrom(const QString &text, int &days);
+
+// What the counter reads of one absence row.
+struct CounterRow
+{
+    QString staffNo;
+    QString database; // where the row was read
+    QDate end;
+    QString type;     // "Days" or "Hours"
+    double days = 0;
+    double hoursPerDay = 0;
+};
+// Counts one employee's window in one database.
+using WindowCounter = std::function<double(const QString &database, const QString &staffNo, const QDate &to,
+                                           const QDate &from)>;
+// The "Rolling Total" of every row: on the last row of each staff number, the absence days
+// of the `days` days up to that row's end, counted in that row's database; then every row
+// of type Hours converted (by its hours per day with contractual hours, else its days plus
+// the value over the day length). NaN marks an empty cell.
+QList<double> RollingTotals(const QList<CounterRow> &rows, int days, bool contractualHours, double dayLength,
+                            const WindowCounter &count);
+
+} // namespace absrep

@@ -689,6 +689,7 @@ void TfrmAbsAnl::FormCreate()
     }
     FillWeekList();
     cboFieldChange();
+    edtCountFrom->parentWidget()->setVisible(lar.readBool(QStringLiteral("General"), QStringLiteral("ShowCountFrom"), false));
 }
 
 void TfrmAbsAnl::cboFieldChange()
@@ -1015,6 +1016,7 @@ void TfrmAbsAnl::fillTables()
     pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine->parentWidget()), pairs);
     pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer->parentWidget()), pairs);
     fillExtraTables();
+    btnCountFrom->setEnabled(true);
 }
 
 void TfrmAbsAnl::fillExtraTables()

@@ -103,6 +103,8 @@ public:
     void DrillDown(const QString &tableName, int row, int column);
     void grdSumShowDblClickCell(int row, int column);
     void grdSumGroupDblClickCell(int row, int column);
+    // "Add Counter": the "Rolling Total" column of the absence rows.
+    void btnCountFromClick();
     // The global folder path of a definition file.
     QString SummaryDefinitionFile(const char *fileName) const;
     // Opens a folder in the desktop shell (tests put a recorder in).
@@ -119,6 +121,8 @@ public:
     QPushButton *cmdSumGroup, *cmdSumGroupCsv, *cmdSumGroupExcel;
     QPushButton *cmdSum, *cmdHide, *cmdConvert, *cmdSumCsv, *cmdSumExcel, *cmdManagerFiles;
     QCheckBox *cbxCSV;
+    QLineEdit *edtCountFrom;
+    QPushButton *btnCountFrom;
 
     // Puts another connection rule in place for the analysed databases.
     void setConnector(absrep::DatabaseConnector connector) { m_connect = std::move(connector); }

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -34,6 +35,8 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
+#include <memory>
 
 using namespace absrep;
 
@@ -151,6 +154,26 @@ void TfrmAbsAnl::buildSummaryPages()
         grdPayScale = widgets::readOnlyTable(page, "grdPayScale", PayScaleHeaders());
         v->addWidget(grdPayScale, 1);
         pgcAnalysis->addTab(page, QStringLiteral("Payscale"));
+    }
+    // Days to Count From and Add Counter, beside the absence rows' Excel button.
+    {
+        QWidget *page = grdAbsReport->parentWidget();
+        auto *counter = new QWidget(page);
+        counter->setObjectName(QStringLiteral("pnlCountFrom"));
+        auto *h = new QHBoxLayout(counter);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(new QLabel(QStringLiteral("Days to Count From"), counter));
+        edtCountFrom = widgets::lineEdit(counter, "edtCountFrom");
+        edtCountFrom->setText(QStringLiteral("365"));
+        edtCountFrom->setMaximumWidth(60);
+        h->addWidget(edtCountFrom);
+        btnCountFrom = widgets::pushButton(counter, "btnCountFrom", QStringLiteral("Add Counter"));
+        btnCountFrom->setEnabled(false);
+        h->addWidget(btnCountFrom);
+        if (auto *bar = page->findChild<QHBoxLayout *>(QStringLiteral("barButtons")))
+            bar->insertWidget(0, counter);
+        counter->hide();
+        connect(btnCountFrom, &QPushButton::clicked, this, &TfrmAbsAnl::btnCountFromClick);
     }
     connect(grdEmp, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { DrillDown(QStringLiteral("grdEmp"), row, column); });
@@ -478,4 +501,65 @@ void TfrmAbsAnl::grdSumGroupDblClickCell(int row, int column)
     if (d.type != SummaryType::Total && d.type != SummaryType::Count)
         return;
     ShowAbsenceRows(resultTables.value(d.grid).headers, SummaryDrillDownRows(resultTables, defs, display, row, column), this);
+}
+
+void TfrmAbsAnl::btnCountFromClick()
+{
+    int days = 0;
+    if (!ParseCountFrom(edtCountFrom->text(), days)) {
+        KESTRUM_UNITY_ID::showBox(
+            QStringLiteral("\"%1\" is not a whole number of days (Days to Count From).").arg(edtCountFrom->text()));
+        return;
+    }
+    KESTRUM_UNITY_ID::CursorBack cursor;
+    QStringList ticked;
+    for (const TickItem &c : categories)
+        if (c.ticked)
+            ticked << c.text;
+    Globals().tickedCategoryList = SelectedCategoryList(ticked);
+    QList<CounterRow> rows;
+    for (const AbsenceRow &a : lastRun.absences)
+        rows << CounterRow{a.staffNo, a.database, a.end, a.type, a.days, a.hoursPerDay};
+    // Each employee is counted in the database its rows came from.
+    QHash<QString, std::shared_ptr<Database>> connections;
+    QList<double> totals;
+    try {
+        totals = RollingTotals(rows, days, cbxConHours->isChecked(), dayLength,
+                               [&](const QString &database, const QString &staff, const QDate &to, const QDate &from) {
+                                   auto &db = connections[database];
+                                   if (!db)
+                                       db = std::shared_ptr<Database>(m_connect(database));
+                                   return AbsenceDaysInWindow(*db, staff, ticked, to, from);
+                               });
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        return;
+    }
+    const QString header = QStringLiteral("Rolling Total");
+    ResultTable &kept = resultTables[QStringLiteral("grdAbsReport")];
+    int column = grdAbsReport->columnCount() - 1;
+    const QTableWidgetItem *last = grdAbsReport->horizontalHeaderItem(column);
+    if (!last || last->text() != header) {
+        column = grdAbsReport->columnCount();
+        grdAbsReport->insertColumn(column);
+        grdAbsReport->setHorizontalHeaderItem(column, new QTableWidgetItem(header));
+        grdAbsReport->setColumnWidth(column, 100);
+    }
+    if (kept.headers.value(column) != header) {
+        while (kept.columnCount() < column)
+            kept.appendColumn(QString());
+        kept.appendColumn(header, 100);
+    }
+    for (int r = 0; r < totals.size(); ++r) {
+        auto *item = new QTableWidgetItem(TwoDecimals(totals.at(r)));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grdAbsReport->setItem(r, column, item);
+        kept.setCell(r, column, std::isnan(totals.at(r)) ? QVariant() : QVariant(totals.at(r)));
+    }
+    // Report field 2 is shown after report field 1; only the view moves, so the columns keep
+    // their numbers and every later run fills them as headed.
+    QHeaderView *h = grdAbsReport->horizontalHeader();
+    if (h->visualIndex(12) != 4)
+        h->moveSection(h->visualIndex(12), 4);
+    btnCountFrom->setEnabled(false);
 }

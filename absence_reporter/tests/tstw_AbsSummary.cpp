@@ -15,6 +15,9 @@
 #include "uReporter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QDialog>
 #include <QTimer>
 #include <QDateEdit>
@@ -304,4 +307,42 @@ TEST_F(AbsSummaryPage, ResultTablesDrillDownByMonthAndTotal)
         if (CellText(groups.cell(r, 0)) == QStringLiteral("Sales"))
             EXPECT_EQ(drilled([&] { emit w.grdGroup->cellDoubleClicked(r, 14); }), 1);
     EXPECT_EQ(drilled([&] { emit w.grdGroup->cellDoubleClicked(0, 0); }), -1);
+}
+
+TEST_F(AbsSummaryPage, AddCounterInTwoRunsKeepsHeadersWithTheirData)
+{
+    IniFile(LarveshIniFile()).writeString(QStringLiteral("General"), QStringLiteral("ShowCountFrom"), QStringLiteral("1"));
+    TfrmAbsAnl w;
+    w.FormCreate();
+    w.cboField2->setCurrentText(QStringLiteral("Division"));
+    EXPECT_FALSE(w.btnCountFrom->isEnabled());
+    EXPECT_FALSE(w.btnCountFrom->parentWidget()->isHidden());
+    for (int pass = 0; pass < 2; ++pass) {
+        run(w);
+        ASSERT_TRUE(w.btnCountFrom->isEnabled()) << pass;
+        w.edtCountFrom->setText(QStringLiteral("3.5"));
+        w.btnCountFrom->click();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_TRUE(dialogs->boxes().last().text.contains(QStringLiteral("\"3.5\"")));
+        dialogs->clear();
+        w.edtCountFrom->setText(QStringLiteral("365"));
+        w.btnCountFrom->click();
+        ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+        EXPECT_FALSE(w.btnCountFrom->isEnabled());
+        const int last = w.grdAbsReport->columnCount() - 1;
+        ASSERT_EQ(w.grdAbsReport->horizontalHeaderItem(last)->text(), QStringLiteral("Rolling Total")) << pass;
+        EXPECT_NE(w.grdAbsReport->horizontalHeaderItem(last - 1)->text(), QStringLiteral("Rolling Total"));
+        QHash<QString, QString> totals;
+        for (int r = 0; r < w.grdAbsReport->rowCount(); ++r) {
+            totals.insert(w.grdAbsReport->item(r, 0)->text(), w.grdAbsReport->item(r, last)->text());
+            // Report field 2 shows after field 1, and its header stays over its values.
+            EXPECT_EQ(w.grdAbsReport->horizontalHeaderItem(12)->text(), QStringLiteral("Division"));
+            EXPECT_EQ(w.grdAbsReport->item(r, 12)->text(), QStringLiteral("North"));
+            EXPECT_EQ(w.grdAbsReport->item(r, 4)->text(), QStringLiteral("06/11/2023"));
+        }
+        EXPECT_EQ(w.grdAbsReport->horizontalHeader()->visualIndex(12), 4);
+        // Each employee is counted in its own database, the first one's too.
+        EXPECT_EQ(totals.value(QStringLiteral("E1")), QStringLiteral("3.00"));
+        EXPECT_EQ(totals.value(QStringLiteral("E3")), QStringLiteral("4.00"));
+    }
 }

@@ -384,3 +384,28 @@ TEST(AbsSummaryGroups, PairsMatchOnBothGroupColumns)
     EXPECT_EQ(sum.cell(0, 4).toString(), QStringLiteral("2.50"));
     EXPECT_EQ(sum.cell(1, 2).toString(), QStringLiteral("5.00"));
 }
+
+TEST(AbsSummaryCounter, LastRowOfEachEmployeeCountsInItsOwnDatabase)
+{
+    const QList<CounterRow> rows{{QStringLiteral("E1"), QStringLiteral("db1"), QDate(2024, 3, 1), QStringLiteral("Hours"), 2, 7.5},
+                                 {QStringLiteral("E1"), QStringLiteral("db1"), QDate(2024, 3, 9), QStringLiteral("Days"), 1, 7.5},
+                                 {QStringLiteral("E2"), QStringLiteral("db2"), QDate(2024, 3, 9), QStringLiteral("Hours"), 1, 7.5}};
+    QStringList asked;
+    auto count = [&](const QString &database, const QString &staff, const QDate &to, const QDate &from) {
+        asked << database + QLatin1Char('/') + staff + QLatin1Char('/') + from.toString(Qt::ISODate) + QLatin1Char('/') +
+                     to.toString(Qt::ISODate);
+        return 16.0;
+    };
+    const QList<double> plain = RollingTotals(rows, 10, false, 8, count);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("db1/E1/2024-02-29/2024-03-09"), QStringLiteral("db2/E2/2024-02-29/2024-03-09")}));
+    EXPECT_DOUBLE_EQ(plain[0], 2);  // Hours, not last: its own days
+    EXPECT_DOUBLE_EQ(plain[1], 16); // Days, last: the window's days
+    EXPECT_DOUBLE_EQ(plain[2], 3);  // Hours, last: days + 16 / 8
+    const QList<double> contractual = RollingTotals(rows, 10, true, 8, count);
+    EXPECT_DOUBLE_EQ(contractual[2], 16 / 7.5);
+    EXPECT_DOUBLE_EQ(contractual[0], 0);
+    int days = 0;
+    EXPECT_FALSE(ParseCountFrom(QStringLiteral("3.5"), days));
+    EXPECT_TRUE(ParseCountFrom(QStringLiteral(" 365 "), days));
+    EXPECT_EQ(days, 365);
+}

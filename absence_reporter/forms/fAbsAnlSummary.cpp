@@ -48,6 +48,14 @@ void showBox(const QString &text)
                                          DialogService::Ok);
 }
 
+// Figures are right-aligned; texts (a FIELD column's values, the key columns) are not.
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok;
+}
+
 // A plain table in a grid: its headers and cells as shown.
 void fillGrid(QTableWidget *grid, const ResultTable &table)
 {
@@ -60,7 +68,7 @@ void fillGrid(QTableWidget *grid, const ResultTable &table)
         for (int c = 0; c < table.columnCount(); ++c) {
             const QVariant v = table.cell(r, c);
             auto *item = new QTableWidgetItem(CellText(v));
-            if (v.typeId() == QMetaType::Double)
+            if (v.typeId() == QMetaType::Double || isNumber(CellText(v)))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->setItem(r, c, item);
         }
@@ -307,7 +315,7 @@ void TfrmAbsAnl::showDisplay()
     for (int r = 0; r < d.rows.size(); ++r)
         for (int c = 0; c < columns; ++c) {
             auto *item = new QTableWidgetItem(d.rows.at(r).value(c));
-            if (d.definitionOfColumn.value(c, -1) >= 0)
+            if (d.definitionOfColumn.value(c, -1) >= 0 && KESTRUM_UNITY_ID::isNumber(item->text()))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             g->setItem(r + 2, c, item);
         }

@@ -3,10 +3,12 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "UnityId.h"
+#include "Workbook.h"
 #include "uRepFiles.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -760,6 +762,126 @@ QList<double> RollingTotals(const QList<CounterRow> &rows, int days, bool contra
         }
     }
     return out;
+}
+
+} // namespace absrep
+
+// ---- Group manager report --------------------------------------------------------------
+
+namespace absrep {
+
+GroupManagerSettings ReadGroupManagerSettings(const QString &fileName)
+{
+    const IniFile ini(fileName);
+    GroupManagerSettings s;
+    s.datesRow = ini.readInteger(QStringLiteral("groupman"), QStringLiteral("datesrow"), 3);
+    s.datesHeader = ini.readInteger(QStringLiteral("groupman"), QStringLiteral("datesheader"), 8);
+    s.location = ini.readString(QStringLiteral("grpManFile"), QStringLiteral("location"));
+    return s;
+}
+
+QString PairKey(const QString &value1, const QString &value2)
+{
+    return value1 + QLatin1Char('-') + value2;
+}
+
+int PairRow(const QString &fileName, const QString &pairKey)
+{
+    bool ok = false;
+    const int row = IniFile(fileName).readString(QStringLiteral("Settings"), pairKey).trimmed().toInt(&ok);
+    return ok ? row : 0;
+}
+
+void WriteGroupManagerSettings(const QString &fileName, const QList<QPair<QString, QString>> &pairRows,
+                               const QString &location)
+{
+    IniFile ini(fileName);
+    for (const auto &[key, row] : pairRows)
+        ini.writeString(QStringLiteral("Settings"), key, row);
+    ini.writeString(QStringLiteral("grpManFile"), QStringLiteral("location"), location);
+}
+
+QString HistoryMonthLabel(const QDate &month)
+{
+    return QLocale::c().toString(month, QStringLiteral("MMM yy"));
+}
+
+QString HistoryFile(const QString &folder, const QString &label)
+{
+    QString name = label;
+    name.remove(QLatin1Char('%'));
+    return QDir(folder).filePath(name + QStringLiteral(".ini"));
+}
+
+QList<QStringList> BuildGroupManagerReport(const ResultTable &groupSummary, const QString &folder, const QDate &periodStart)
+{
+    const QString settingsFile = QDir(folder).filePath(QString::fromLatin1(GroupManagerFileName));
+    const GroupManagerSettings s = ReadGroupManagerSettings(settingsFile);
+    const int months = std::max(0, s.datesHeader) + 1;
+    const int columns = 8 + months;
+    QList<QStringList> grid(10, QStringList(columns));
+    auto ensureRow = [&](int row) {
+        while (grid.size() <= row)
+            grid << QStringList(columns);
+    };
+    QStringList labels;
+    QDate d(periodStart.year(), periodStart.month(), 1);
+    for (int i = 0; i < months; ++i) {
+        labels << HistoryMonthLabel(d);
+        d = d.addMonths(-1);
+    }
+    if (s.datesRow >= 0) {
+        ensureRow(s.datesRow);
+        for (int i = 0; i < months; ++i)
+            grid[s.datesRow][7 + i] = labels.at(i);
+    }
+    static const int kSummaryColumns[] = {1, 2, 3, 4, 7, 8, 9, 10};
+    for (const QVariantList &row : groupSummary.rows) {
+        const QString key = PairKey(CellText(row.value(0)), CellText(row.value(1)));
+        const int at = PairRow(settingsFile, key);
+        if (at <= 0)
+            continue;
+        ensureRow(at);
+        for (int c = 0; c < 8; ++c)
+            grid[at][c] = CellText(row.value(kSummaryColumns[c]));
+        for (int i = 1; i < months; ++i)
+            grid[at][7 + i] = IniFile(HistoryFile(folder, labels.at(i))).readString(QStringLiteral("dates"), key);
+    }
+    IniFile current(HistoryFile(folder, labels.first()));
+    for (const QVariantList &row : groupSummary.rows)
+        current.writeString(QStringLiteral("dates"), PairKey(CellText(row.value(0)), CellText(row.value(1))),
+                            CellText(row.value(10)));
+    return grid;
+}
+
+} // namespace absrep
+
+namespace absrep {
+
+void WriteGroupManagerWorkbook(const QList<QStringList> &grid, const QString &target, const QString &master)
+{
+    if (!QFileInfo::exists(target)) {
+        if (master.isEmpty() || !QFileInfo::exists(master))
+            throw SummaryError(QStringLiteral("The master workbook \"%1\" does not exist.").arg(master));
+        if (!QFile::copy(master, target))
+            throw SummaryError(QStringLiteral("\"%1\" could not be copied to \"%2\".").arg(master, target));
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+    const office::WorkbookData book = office::readWorkbook(target);
+    office::SheetPatch patch;
+    patch.part = book.sheetParts.value(book.activeSheet);
+    for (int a = 1; a < grid.size(); ++a)
+        for (int i = 0; i < grid.at(a).size(); ++i) {
+            const QString text = grid.at(a).at(i);
+            if (text.isEmpty())
+                continue;
+            bool number = false;
+            const double value = text.toDouble(&number);
+            office::Cell cell;
+            cell.value = number ? QVariant(value) : QVariant(text);
+            patch.cells.insert(office::CellKey(a, i + 1), cell);
+        }
+    office::patchWorkbook(office::readPackage(target), {patch}, target);
 }
 
 } // namespace absrep

@@ -297,3 +297,51 @@ QList<double> RollingTotals(const QList<CounterRow> &rows, int days, bool contra
                             const WindowCounter &count);
 
 } // namespace absrep
+
+// ---- Group manager report --------------------------------------------------------------
+
+namespace absrep {
+
+inline constexpr const char *GroupManagerFileName = "abssumgrp.ini";
+
+// abssumgrp.ini: where the month labels stand, how many earlier months, the row of each
+// report-field pair and the master workbook.
+struct GroupManagerSettings
+{
+    int datesRow = 3;
+    int datesHeader = 8;
+    QString location;
+};
+GroupManagerSettings ReadGroupManagerSettings(const QString &fileName);
+// The pair key: the report-field-1 value, "-" and the report-field-2 value.
+QString PairKey(const QString &value1, const QString &value2);
+// The row a pair is placed at (0: not placed).
+int PairRow(const QString &fileName, const QString &pairKey);
+// Stores the rows of the pairs and the master workbook. Raises IniFileError.
+void WriteGroupManagerSettings(const QString &fileName, const QList<QPair<QString, QString>> &pairRows,
+                               const QString &location);
+// A month's label "mmm yy" (March 2009: "Mar 09").
+QString HistoryMonthLabel(const QDate &month);
+// The history file of a month label in the folder ("%" removed from the label).
+QString HistoryFile(const QString &folder, const QString &label);
+
+// The manager report grid: 10 rows (more when a pair is placed lower), eight columns then
+// one per month label; the labels of the period's first month and datesHeader earlier ones
+// in row datesRow from column 7; each placed pair's field-2 value and summary columns
+// (definitions 0 to 2 and 5 to 8) from column 0, then its earlier months from the history
+// files. Writes the first month's history file with column 10 of every pair. Raises
+// IniFileError.
+QList<QStringList> BuildGroupManagerReport(const ResultTable &groupSummary, const QString &folder,
+                                           const QDate &periodStart);
+
+} // namespace absrep
+
+namespace absrep {
+
+// Writes the manager report grid (its rows from 1, non-empty cells; grid row a, column i to
+// sheet row a, column i + 1) into the active sheet of the target workbook. A target that
+// does not exist yet starts as a copy of the master workbook. Raises SummaryError when
+// neither exists, office::OfficeError when a workbook cannot be read or written.
+void WriteGroupManagerWorkbook(const QList<QStringList> &grid, const QString &target, const QString &master);
+
+} // namespace absrep

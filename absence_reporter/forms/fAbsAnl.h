@@ -98,6 +98,9 @@ public:
     // "Group Sum." page: the group summary and its CSV and Excel outputs.
     void cmdSumGroupClick();
     void cmdSumGroupCsvClick();
+    // The group manager report's settings dialog and the report window.
+    void cmdSetClick();
+    void OpenGroupManagerReport();
     // Drill-downs: the rows behind a cell of grdEmp, grdGroup, grdCombine, the summary
     // display (display row and column) or the group summary, shown in "Absences".
     void DrillDown(const QString &tableName, int row, int column);
@@ -118,7 +121,7 @@ public:
     bool columnsHidden = false;
     absrep::ResultTable grdSumGroupTable;
     QTableWidget *grdSumShow, *grdPayScale, *grdSumGroup;
-    QPushButton *cmdSumGroup, *cmdSumGroupCsv, *cmdSumGroupExcel;
+    QPushButton *cmdSumGroup, *cmdSumGroupCsv, *cmdSumGroupExcel, *cmdManagementReport, *cmdSet;
     QPushButton *cmdSum, *cmdHide, *cmdConvert, *cmdSumCsv, *cmdSumExcel, *cmdManagerFiles;
     QCheckBox *cbxCSV;
     QLineEdit *edtCountFrom;

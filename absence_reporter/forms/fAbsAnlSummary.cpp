@@ -4,10 +4,12 @@
 
 #include "Database.h"
 #include "DialogService.h"
+#include "IniFile.h"
 #include "SqlDialect.h"
 #include "UnityId.h"
 #include "WidgetFactory.h"
 #include "fDisAbs.h"
+#include "fGroupManRep.h"
 #include "fRepExcel.h"
 #include "fRepProgress.h"
 #include "uAbsExcel.h"
@@ -143,8 +145,14 @@ void TfrmAbsAnl::buildSummaryPages()
         cmdSumGroup = widgets::pushButton(page, "cmdSumGroup", QStringLiteral("Build Summary"));
         cmdSumGroupCsv = widgets::pushButton(page, "AdvSmoothButton4", QStringLiteral("Write to CSV"));
         cmdSumGroupExcel = widgets::pushButton(page, "AdvSmoothButton5", QStringLiteral("Write to Excel"));
+        cmdManagementReport = widgets::pushButton(page, "AdvSmoothButton3", QStringLiteral("Management Report"));
+        cmdSet = widgets::pushButton(page, "cmdSet", QStringLiteral("Settings"));
         bar->addWidget(cmdSumGroup);
+        bar->addWidget(cmdManagementReport);
+        bar->addWidget(cmdSet);
         bar->addStretch();
+        connect(cmdManagementReport, &QPushButton::clicked, this, &TfrmAbsAnl::OpenGroupManagerReport);
+        connect(cmdSet, &QPushButton::clicked, this, &TfrmAbsAnl::cmdSetClick);
         bar->addWidget(cmdSumGroupCsv);
         bar->addWidget(cmdSumGroupExcel);
         v->addLayout(bar);
@@ -570,4 +578,45 @@ void TfrmAbsAnl::btnCountFromClick()
     if (h->visualIndex(12) != 4)
         h->moveSection(h->visualIndex(12), 4);
     btnCountFrom->setEnabled(false);
+}
+
+void TfrmAbsAnl::cmdSetClick()
+{
+    const QString file = SummaryDefinitionFile(GroupManagerFileName);
+    TfrmSetMan dialog(this);
+    QList<QStringList> pairs;
+    try {
+        const IniFile ini(file);
+        for (const QVariantList &row : grdSumGroupTable.rows) {
+            const QString v1 = CellText(row.value(0));
+            const QString v2 = CellText(row.value(1));
+            pairs << QStringList{v1, v2, ini.readString(QStringLiteral("Settings"), PairKey(v1, v2))};
+        }
+        dialog.edtMaster->setText(ReadGroupManagerSettings(file).location);
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        return;
+    }
+    dialog.setPairs(pairs);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        WriteGroupManagerSettings(file, dialog.pairRows(), dialog.edtMaster->text());
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+    }
+}
+
+void TfrmAbsAnl::OpenGroupManagerReport()
+{
+    const QString folder = QFileInfo(SummaryDefinitionFile(GroupManagerFileName)).absolutePath();
+    TfrmGroupManRep window(this);
+    try {
+        window.setGrid(BuildGroupManagerReport(grdSumGroupTable, folder, dtpStart->date()));
+        window.masterFile = ReadGroupManagerSettings(SummaryDefinitionFile(GroupManagerFileName)).location;
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        return;
+    }
+    window.exec();
 }

@@ -1,5 +1,7 @@
 // The summary definitions and the engine over plain result tables.
+#include "IniFile.h"
 #include "UnityId.h"
+#include "Workbook.h"
 #include "uAbsSummary.h"
 #include "uRepFiles.h"
 
@@ -408,4 +410,66 @@ TEST(AbsSummaryCounter, LastRowOfEachEmployeeCountsInItsOwnDatabase)
     EXPECT_FALSE(ParseCountFrom(QStringLiteral("3.5"), days));
     EXPECT_TRUE(ParseCountFrom(QStringLiteral(" 365 "), days));
     EXPECT_EQ(days, 365);
+}
+
+TEST(AbsSummaryGroupManager, MonthsHistoryAndPlacedPairs)
+{
+    QTemporaryDir dir;
+    writeFile(dir, QStringLiteral("abssumgrp.ini"), "[groupman]\ndatesheader=2\n[Settings]\nSales-North=2\nAdmin-South=12\n");
+    writeFile(dir, QStringLiteral("Dec 08.ini"), "[dates]\nSales-North=4.50\n");
+    ResultTable sum;
+    for (int c = 0; c < 11; ++c)
+        sum.headers << QStringLiteral("C%1").arg(c);
+    QVariantList sales{QStringLiteral("Sales"), QStringLiteral("North")};
+    for (int c = 2; c < 11; ++c)
+        sales << TwoDecimals(c);
+    QVariantList admin = sales;
+    admin[0] = QStringLiteral("Admin");
+    admin[1] = QStringLiteral("South");
+    QVariantList unplaced = sales;
+    unplaced[0] = QStringLiteral("Stores");
+    sum.rows << sales << admin << unplaced;
+    const QList<QStringList> grid = BuildGroupManagerReport(sum, dir.path(), QDate(2009, 1, 15));
+    ASSERT_EQ(grid.size(), 13); // a pair at row 12 makes 13 rows
+    ASSERT_EQ(grid[3].size(), 11);
+    EXPECT_EQ(grid[3][7], QStringLiteral("Jan 09"));
+    EXPECT_EQ(grid[3][8], QStringLiteral("Dec 08"));
+    EXPECT_EQ(grid[3][9], QStringLiteral("Nov 08"));
+    EXPECT_EQ(grid[2].mid(0, 8), (QStringList{QStringLiteral("North"), QStringLiteral("2.00"), QStringLiteral("3.00"),
+                                              QStringLiteral("4.00"), QStringLiteral("7.00"), QStringLiteral("8.00"),
+                                              QStringLiteral("9.00"), QStringLiteral("10.00")}));
+    EXPECT_EQ(grid[2][8], QStringLiteral("4.50"));
+    EXPECT_EQ(grid[2][9], QString()); // no history file for November
+    // Every pair, placed or not, goes to the first month's history.
+    const IniFile history(QDir(dir.path()).filePath(QStringLiteral("Jan 09.ini")));
+    EXPECT_EQ(history.readString(QStringLiteral("dates"), QStringLiteral("Sales-North")), QStringLiteral("10.00"));
+    EXPECT_EQ(history.readString(QStringLiteral("dates"), QStringLiteral("Stores-North")), QStringLiteral("10.00"));
+    EXPECT_EQ(HistoryFile(QStringLiteral("/g"), QStringLiteral("Mar% 09")), QStringLiteral("/g/Mar 09.ini"));
+}
+
+TEST(AbsSummaryGroupManager, ANewTargetStartsAsACopyOfTheMaster)
+{
+    QTemporaryDir dir;
+    office::WorkbookData master;
+    office::Sheet sheet;
+    sheet.name = QStringLiteral("Report");
+    sheet.at(1, 1).value = QStringLiteral("Managers' report");
+    master.sheets << sheet;
+    const QString masterFile = dir.filePath(QStringLiteral("master.xlsx"));
+    office::writeWorkbook(master, masterFile);
+    QList<QStringList> grid(3, QStringList(3));
+    grid[0][0] = QStringLiteral("row 0 is not written");
+    grid[2] = {QStringLiteral("North"), QStringLiteral("2.50"), QString()};
+    const QString target = dir.filePath(QStringLiteral("march.xlsx"));
+    EXPECT_THROW(WriteGroupManagerWorkbook(grid, target, dir.filePath(QStringLiteral("none.xlsx"))), SummaryError);
+    WriteGroupManagerWorkbook(grid, target, masterFile);
+    grid[2][0] = QStringLiteral("South");
+    WriteGroupManagerWorkbook(grid, target, QString()); // an existing target is written again
+    const office::WorkbookData back = office::readWorkbook(target);
+    const office::Sheet &s = back.sheets.at(back.activeSheet);
+    EXPECT_EQ(s.find(1, 1)->value.toString(), QStringLiteral("Managers' report"));
+    EXPECT_EQ(s.find(2, 1)->value.toString(), QStringLiteral("South"));
+    EXPECT_DOUBLE_EQ(s.find(2, 2)->value.toDouble(), 2.5);
+    EXPECT_EQ(s.find(2, 3), nullptr);
+    EXPECT_EQ(office::readWorkbook(masterFile).sheets.at(0).find(2, 1), nullptr);
 }

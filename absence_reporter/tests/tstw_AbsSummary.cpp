@@ -10,6 +10,8 @@
 #include "UnityId.h"
 #include "forms/fAbsAnl.h"
 #include "forms/fDisAbs.h"
+#include "forms/fGroupManRep.h"
+#include "Workbook.h"
 #include "uAbsSummary.h"
 #include "uRepFiles.h"
 #include "uReporter.h"
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -345,4 +348,88 @@ TEST_F(AbsSummaryPage, AddCounterInTwoRunsKeepsHeadersWithTheirData)
         EXPECT_EQ(totals.value(QStringLiteral("E1")), QStringLiteral("3.00"));
         EXPECT_EQ(totals.value(QStringLiteral("E3")), QStringLiteral("4.00"));
     }
+}
+
+TEST_F(AbsSummaryPage, GroupSummaryPairsPlacedAndManagerReportWrittenInTwoMonths)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    w.cboField2->setCurrentText(QStringLiteral("Division"));
+    QByteArray defs = "[Columns]\ncount=9\n";
+    for (int n = 0; n < 9; ++n)
+        defs += QStringLiteral("[%1]\nTitle=D%1\ntype=%2\nGrid=grdAbsReport\nGroup1Col=3\nGroup2Col=12\nColumn=7\n")
+                    .arg(n)
+                    .arg(n == 8 ? QStringLiteral("TOTAL") : QStringLiteral("COUNT"))
+                    .toUtf8();
+    QFile f(w.SummaryDefinitionFile(GroupSummaryFileName));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(defs);
+    f.close();
+    office::WorkbookData master;
+    master.sheets << office::Sheet{QStringLiteral("Report"), {}, {}};
+    master.sheets[0].at(1, 1).value = QStringLiteral("Managers");
+    const QString masterFile = testenv::newDir(QStringLiteral("master")) + QStringLiteral("/master.xlsx");
+    office::writeWorkbook(master, masterFile);
+
+    run(w);
+    w.cmdSumGroup->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    int sales = -1;
+    for (int r = 0; r < w.grdSumGroupTable.rowCount(); ++r)
+        if (CellText(w.grdSumGroupTable.cell(r, 0)) == QStringLiteral("Sales"))
+            sales = r;
+    ASSERT_GE(sales, 0);
+    EXPECT_EQ(CellText(w.grdSumGroupTable.cell(sales, 10)), QStringLiteral("3.00"));
+    // The group summary drills down through Group1Col and Group2Col.
+    EXPECT_EQ(drilled([&] { emit w.grdSumGroup->cellDoubleClicked(sales, 2); }), 1);
+
+    // Settings: the Row column is typed into; OK stores it with the master workbook.
+    testsupport::whenModal([&](QWidget *modal) {
+        auto *set = qobject_cast<TfrmSetMan *>(modal);
+        ASSERT_NE(set, nullptr);
+        QTableWidgetItem *row = set->grdSet->item(sales, 2);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->flags() & Qt::ItemIsEditable);
+        EXPECT_FALSE(set->grdSet->item(sales, 0)->flags() & Qt::ItemIsEditable);
+        row->setText(QStringLiteral("2"));
+        set->edtMaster->setText(masterFile);
+        set->cmdWrite->click();
+    });
+    w.cmdSet->click();
+    EXPECT_EQ(PairRow(w.SummaryDefinitionFile(GroupManagerFileName), QStringLiteral("Sales-North")), 2);
+
+    const QString target = testenv::newDir(QStringLiteral("out")) + QStringLiteral("/nov.xlsx");
+    auto openReport = [&](const std::function<void(TfrmGroupManRep *)> &check) {
+        testsupport::whenModal([&](QWidget *modal) {
+            auto *report = qobject_cast<TfrmGroupManRep *>(modal);
+            ASSERT_NE(report, nullptr);
+            check(report);
+            report->cmdExit->click();
+        });
+        w.cmdManagementReport->click();
+    };
+    openReport([&](TfrmGroupManRep *report) {
+        EXPECT_EQ(report->grdSumGroup->item(3, 7)->text(), QStringLiteral("Nov 23"));
+        EXPECT_EQ(report->grdSumGroup->item(2, 0)->text(), QStringLiteral("North"));
+        report->cmdMax->click();
+        EXPECT_EQ(report->cmdMax->toolTip(), QStringLiteral("Restore"));
+        report->cmdMax->click();
+        EXPECT_EQ(report->cmdMax->toolTip(), QStringLiteral("Maximise"));
+        dialogs->enqueue(target);
+        report->cmdWrite->click();
+    });
+    for (const auto &box : dialogs->boxes())
+        EXPECT_NE(box.caption, QStringLiteral("Morvane")) << box.text.toStdString();
+    const office::WorkbookData written = office::readWorkbook(target);
+    EXPECT_EQ(written.sheets.at(written.activeSheet).find(1, 1)->value.toString(), QStringLiteral("Managers"));
+    EXPECT_EQ(written.sheets.at(written.activeSheet).find(2, 1)->value.toString(), QStringLiteral("North"));
+
+    // A month later the November figure comes from its history file.
+    w.dtpStart->setDate(QDate(2023, 12, 1));
+    w.dtpEnd->setDate(QDate(2023, 12, 31));
+    openReport([&](TfrmGroupManRep *report) {
+        EXPECT_EQ(report->grdSumGroup->item(3, 7)->text(), QStringLiteral("Dec 23"));
+        EXPECT_EQ(report->grdSumGroup->item(3, 8)->text(), QStringLiteral("Nov 23"));
+        EXPECT_EQ(report->grdSumGroup->item(2, 8)->text(), QStringLiteral("3.00"));
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "IniFile.h"
+#include "Paths.h"
 #include "UnityId.h"
 #include "Workbook.h"
 #include "uRepFiles.h"
@@ -882,6 +883,44 @@ void WriteGroupManagerWorkbook(const QList<QStringList> &grid, const QString &ta
             patch.cells.insert(office::CellKey(a, i + 1), cell);
         }
     office::patchWorkbook(office::readPackage(target), {patch}, target);
+}
+
+} // namespace absrep
+
+namespace absrep {
+
+QString SummaryHtml(const SummaryDisplay &display)
+{
+    QString html = QStringLiteral("<html><body><h3>") + display.title.toHtmlEscaped() +
+                   QStringLiteral("</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
+    for (const QString &h : display.headers)
+        html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    for (const QStringList &row : display.rows) {
+        html += QStringLiteral("<tr>");
+        for (qsizetype c = 0; c < display.headers.size(); ++c) {
+            const bool figure = display.definitionOfColumn.value(c, -1) >= 0;
+            html += (figure ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>")) +
+                    row.value(c).toHtmlEscaped() + QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table></body></html>");
+}
+
+QString PrintSettingsFile()
+{
+    return paths::besideProgram(QStringLiteral("printset.ini"));
+}
+
+bool ReadSummaryLandscape(const QString &fileName)
+{
+    return IniFile(fileName).readBool(QStringLiteral("grdSumShow"), QStringLiteral("Landscape"), true);
+}
+
+void WriteSummaryLandscape(const QString &fileName, bool landscape)
+{
+    IniFile(fileName).writeBool(QStringLiteral("grdSumShow"), QStringLiteral("Landscape"), landscape);
 }
 
 } // namespace absrep

@@ -345,3 +345,14 @@ namespace absrep {
 void WriteGroupManagerWorkbook(const QList<QStringList> &grid, const QString &target, const QString &master);
 
 } // namespace absrep
+
+namespace absrep {
+
+// The display as an HTML table for printing: the title, the headers, the rows.
+QString SummaryHtml(const SummaryDisplay &display);
+// printset.ini of the machine's data folder, section [grdSumShow]: the page orientation.
+QString PrintSettingsFile();
+bool ReadSummaryLandscape(const QString &fileName);
+void WriteSummaryLandscape(const QString &fileName, bool landscape);
+
+} // namespace absrep

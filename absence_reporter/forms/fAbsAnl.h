@@ -95,6 +95,11 @@ public:
     void cmdSumCsvClick();
     void cmdSumExcelClick();
     void cmdManagerFilesClick();
+    // Print, Setting (page orientation in printset.ini) and Preview (hide set 1 first).
+    void cmdPrinSumClick();
+    void cmdPrintSetClick();
+    void cmdPreviewClick();
+    void PrintSummary(QPrinter &printer);
     // "Group Sum." page: the group summary and its CSV and Excel outputs.
     void cmdSumGroupClick();
     void cmdSumGroupCsvClick();
@@ -122,7 +127,8 @@ public:
     absrep::ResultTable grdSumGroupTable;
     QTableWidget *grdSumShow, *grdPayScale, *grdSumGroup;
     QPushButton *cmdSumGroup, *cmdSumGroupCsv, *cmdSumGroupExcel, *cmdManagementReport, *cmdSet;
-    QPushButton *cmdSum, *cmdHide, *cmdConvert, *cmdSumCsv, *cmdSumExcel, *cmdManagerFiles;
+    QPushButton *cmdSum, *cmdHide, *cmdConvert, *cmdSumCsv, *cmdSumExcel, *cmdManagerFiles, *cmdPrinSum, *cmdPrintSet,
+        *cmdPreview;
     QCheckBox *cbxCSV;
     QLineEdit *edtCountFrom;
     QPushButton *btnCountFrom;

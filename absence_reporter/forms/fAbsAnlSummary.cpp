@@ -29,6 +29,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -119,8 +124,14 @@ void TfrmAbsAnl::buildSummaryPages()
         cmdSumExcel = widgets::pushButton(page, "grdExcelSummary", QStringLiteral("Write to Excel"));
         cmdManagerFiles = widgets::pushButton(page, "AdvSmoothButton2", QStringLiteral("Create Managers Files "));
         cbxCSV = widgets::checkBox(page, "cbxCSV", QStringLiteral("Export Manager files as csv"), true);
-        for (QPushButton *b : {cmdSum, cmdHide, cmdConvert})
+        cmdPrinSum = widgets::pushButton(page, "cmdPrinSum", QStringLiteral("Print"));
+        cmdPrintSet = widgets::pushButton(page, "cmdPrintSet", QStringLiteral("Setting"));
+        cmdPreview = widgets::pushButton(page, "cmdPreview", QStringLiteral("Preview"));
+        for (QPushButton *b : {cmdSum, cmdHide, cmdConvert, cmdPrinSum, cmdPrintSet, cmdPreview})
             bar->addWidget(b);
+        connect(cmdPrinSum, &QPushButton::clicked, this, &TfrmAbsAnl::cmdPrinSumClick);
+        connect(cmdPrintSet, &QPushButton::clicked, this, &TfrmAbsAnl::cmdPrintSetClick);
+        connect(cmdPreview, &QPushButton::clicked, this, &TfrmAbsAnl::cmdPreviewClick);
         bar->addStretch();
         bar->addWidget(cbxCSV);
         for (QPushButton *b : {cmdManagerFiles, cmdSumCsv, cmdSumExcel})
@@ -619,4 +630,50 @@ void TfrmAbsAnl::OpenGroupManagerReport()
         return;
     }
     window.exec();
+}
+
+void TfrmAbsAnl::PrintSummary(QPrinter &printer)
+{
+    printer.setPageOrientation(ReadSummaryLandscape(PrintSettingsFile()) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QTextDocument document;
+    document.setHtml(SummaryHtml(sumShown));
+    document.print(&printer);
+}
+
+void TfrmAbsAnl::cmdPrinSumClick()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintSummary(printer);
+}
+
+void TfrmAbsAnl::cmdPrintSetClick()
+{
+    QPrinter printer;
+    printer.setPageOrientation(ReadSummaryLandscape(PrintSettingsFile()) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        WriteSummaryLandscape(PrintSettingsFile(), printer.pageLayout().orientation() == QPageLayout::Landscape);
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+    }
+}
+
+void TfrmAbsAnl::cmdPreviewClick()
+{
+    // The preview leaves out the columns of hide set 1 and leaves the page in the hidden state.
+    if (!columnsHidden) {
+        columnsHidden = true;
+        cmdHide->setText(QStringLiteral("Show Columns"));
+        ShowSummaryTable(true, 1);
+    }
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("Preview"));
+    preview.resize(600, 600);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintSummary(*p); });
+    preview.exec();
 }

@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QToolButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -253,6 +255,29 @@ TEST_F(AbsSummaryPage, BuildHideConvertAndWriteOverTwoDatabases)
     const QList<QStringList> rows = ReadCsvFile(csv + QStringLiteral(".csv"));
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[1].value(1), QStringLiteral("Forename"));
+
+    // Print to PDF in the page orientation of printset.ini; Preview hides hide set 1.
+    WriteSummaryLandscape(PrintSettingsFile(), false);
+    const QString pdf = testenv::newDir(QStringLiteral("pdf")) + QStringLiteral("/summary.pdf");
+    {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        w.PrintSummary(printer);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    }
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    bool previewed = false;
+    testsupport::whenModal([&](QWidget *modal) {
+        previewed = qobject_cast<QPrintPreviewDialog *>(modal) != nullptr;
+        EXPECT_EQ(modal->windowTitle(), QStringLiteral("Preview"));
+        modal->close();
+    });
+    w.cmdPreview->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(w.cmdHide->text(), QStringLiteral("Show Columns"));
+    EXPECT_EQ(w.grdSumShow->columnCount(), 10) << "no definition is in hide set 1";
+    w.cmdHide->click();
 
     // Manager files: Sales and sales are one manager.
     w.cbxCSV->setChecked(true);

@@ -127,8 +127,14 @@ void TfrmAbsAnl::buildSummaryPages()
         cmdPrinSum = widgets::pushButton(page, "cmdPrinSum", QStringLiteral("Print"));
         cmdPrintSet = widgets::pushButton(page, "cmdPrintSet", QStringLiteral("Setting"));
         cmdPreview = widgets::pushButton(page, "cmdPreview", QStringLiteral("Preview"));
-        for (QPushButton *b : {cmdSum, cmdHide, cmdConvert, cmdPrinSum, cmdPrintSet, cmdPreview})
+        // Two rows of buttons, so that the page fits a 1024-pixel screen.
+        for (QPushButton *b : {cmdSum, cmdHide, cmdConvert})
             bar->addWidget(b);
+        bar->addStretch();
+        for (QPushButton *b : {cmdPrinSum, cmdPrintSet, cmdPreview})
+            bar->addWidget(b);
+        v->addLayout(bar);
+        bar = new QHBoxLayout;
         connect(cmdPrinSum, &QPushButton::clicked, this, &TfrmAbsAnl::cmdPrinSumClick);
         connect(cmdPrintSet, &QPushButton::clicked, this, &TfrmAbsAnl::cmdPrintSetClick);
         connect(cmdPreview, &QPushButton::clicked, this, &TfrmAbsAnl::cmdPreviewClick);

@@ -126,6 +126,11 @@ void TfrmGroupManRep::setGrid(const QList<QStringList> &grid)
         columns = std::max(columns, int(row.size()));
     grdSumGroup->setColumnCount(columns);
     grdSumGroup->setRowCount(int(grid.size()));
+    // Rows are numbered as the sheet rows they are written to.
+    QStringList numbers;
+    for (int r = 0; r < grid.size(); ++r)
+        numbers << QString::number(r);
+    grdSumGroup->setVerticalHeaderLabels(numbers);
     for (int r = 0; r < grid.size(); ++r)
         for (int c = 0; c < grid.at(r).size(); ++c)
             grdSumGroup->setItem(r, c, new QTableWidgetItem(grid.at(r).at(c)));

@@ -76,6 +76,7 @@ struct AbsenceRow
     double payPerHour = 0;  // 15
     double cost = 0;        // 16
     QStringList extra;      // 17 onward
+    QString database;       // location of the employee database the row was read from
 };
 
 // Rounding to the nearest whole number, halves to the even one (2.5 -> 2, 3.5 -> 4).

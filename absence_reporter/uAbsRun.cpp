@@ -209,6 +209,8 @@ ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &co
                 continue; // an absence without both dates covers no day
             AddAbsenceToReport(a, s.options, rows);
         }
+        for (qsizetype r = firstRow; r < rows.size(); ++r)
+            rows[r].database = ticked.at(i).location;
         if (s.options.showAll)
             AddEmployeesWithoutAbsences(*db, s, listed);
         if (s.showPay)

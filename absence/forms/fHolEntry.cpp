@@ -53,11 +53,6 @@ namespace {
 const QString kCategoryMime = QStringLiteral("application/x-kestrum-absence-category");
 constexpr int kDayWidth = 25;
 
-QDateTime startOf(const QDate &d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
-
 QString dayText(const QDate &d)
 {
     return QLocale(QLocale::English).toString(d, QStringLiteral("ddd, dd/MM/yyyy"));

@@ -1,11 +1,34 @@
 #include "uAbsenceEntryScreens.h"
 
+#include "fAbsDialogs.h"
 #include "fEmpAbsQuick.h"
 #include "fEmpExtra.h"
+#include "fHolEntry.h"
+#include "fNewAbsDay.h"
 #include "forms/fMainForm.h"
+
+#include <QApplication>
 
 void RegisterAbsenceEntryScreens()
 {
     TfrmMainForm::RegisterScreen(651, QStringLiteral("frmEmpExtra"), [] { return new TfrmEmpExtra; });
     TfrmMainForm::RegisterScreen(711, QStringLiteral("frmEmpAbsQuick"), [] { return new TfrmEmpAbsQuick; });
+
+    // The holiday planner books and edits through the absence detail entry.
+    TfrmHolEntry::AbsenceDialog() = [](HolEntryAbsenceRequest &request) {
+        bool deleted = false;
+        const int result = ShowAbsenceDetailEntry(QApplication::activeWindow(), request.staffNo, request.start,
+                                                  request.absenceKey, request.rights, request.category, &deleted);
+        request.deleted = deleted;
+        return result;
+    };
+    // Its popup's "Set Dates" is the shared period dialog.
+    TfrmHolAllow::SelectDates() = [](QDate &start, QDate &end, QWidget *parent) {
+        TfrmSelectdates dialog(parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        start = dialog.dtpStartdate->date();
+        end = dialog.dtpEnddate->date();
+        return true;
+    };
 }

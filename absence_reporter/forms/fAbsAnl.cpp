@@ -488,6 +488,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
         });
         pgcAnalysis->addTab(page, QStringLiteral("Trends"));
     }
+    buildSummaryPages();
     pgcMain->addTab(tabAnalysis, QStringLiteral("Analysis"));
     tabReports = buildReportsPage();
     pgcMain->addTab(tabReports, QStringLiteral("Reports"));
@@ -688,6 +689,7 @@ void TfrmAbsAnl::FormCreate()
     }
     FillWeekList();
     cboFieldChange();
+    edtCountFrom->parentWidget()->setVisible(lar.readBool(QStringLiteral("General"), QStringLiteral("ShowCountFrom"), false));
 }
 
 void TfrmAbsAnl::cboFieldChange()
@@ -925,7 +927,7 @@ void TfrmAbsAnl::fillTables()
     for (const AbsenceRow &r : t.absences)
         rows << QVariantList{r.staffNo, r.forenames, r.surname, r.field1, r.start, r.end, r.amount, r.days, r.type,
                              r.month, r.category, r.wte, r.field2, r.reason, r.hoursPerDay, r.payPerHour, r.cost};
-    KESTRUM_UNITY_ID::setGrid(grdAbsReport,
+    showGrid(grdAbsReport,
             {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, QStringLiteral("Start Date"),
              QStringLiteral("End Date"), Globals().reportOnlyDays ? QStringLiteral("Work Days") : QStringLiteral("Work Hours"),
              QStringLiteral("Days"), QStringLiteral("Type"), QStringLiteral("Month"), QStringLiteral("Category"),
@@ -945,6 +947,10 @@ void TfrmAbsAnl::fillTables()
         grdAbsReport->setColumnWidth(column, 100);
         for (int r = 0; r < t.absences.size(); ++r)
             grdAbsReport->setItem(r, column, new QTableWidgetItem(t.absences[r].extra.value(i)));
+        ResultTable &kept = resultTables[grdAbsReport->objectName()];
+        kept.appendColumn(ticked.at(i).caption, 100);
+        for (int r = 0; r < t.absences.size() && r < kept.rowCount(); ++r)
+            kept.setCell(r, column, t.absences[r].extra.value(i));
     }
     grdAbsReport->setColumnHidden(15, !pay);
     grdAbsReport->setColumnHidden(16, !pay);
@@ -953,7 +959,7 @@ void TfrmAbsAnl::fillTables()
     for (const EmployeeTotal &e : t.employees)
         rows << KESTRUM_UNITY_ID::employeeRow(e);
     rows << KESTRUM_UNITY_ID::employeeRow(t.employeeTotal);
-    KESTRUM_UNITY_ID::setGrid(grdEmp,
+    showGrid(grdEmp,
             QStringList{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2} + months +
                 QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost"),
                             QStringLiteral("Hrs Per Day"), QStringLiteral("WTE"), QStringLiteral("Cost")},
@@ -968,7 +974,7 @@ void TfrmAbsAnl::fillTables()
     for (const GroupTotal &g : t.groups)
         rows << KESTRUM_UNITY_ID::groupRow(g, false);
     rows << KESTRUM_UNITY_ID::groupRow(t.groupTotal, false);
-    KESTRUM_UNITY_ID::setGrid(grdGroup, QStringList{f1} + months + groupTail, rows);
+    showGrid(grdGroup, QStringList{f1} + months + groupTail, rows);
     grdGroup->setColumnHidden(20, !pay);
     grdGroup->setColumnHidden(21, !pay);
 
@@ -980,7 +986,7 @@ void TfrmAbsAnl::fillTables()
     QStringList pairTail = groupTail;
     pairTail[0] = QStringLiteral("Total Sick Days Taken to Date");
     pairTail[5] = QStringLiteral("Emps");
-    KESTRUM_UNITY_ID::setGrid(grdCombine, QStringList{f1, f2} + months + pairTail, rows);
+    showGrid(grdCombine, QStringList{f1, f2} + months + pairTail, rows);
     grdCombine->setColumnHidden(21, !pay);
     grdCombine->setColumnHidden(22, !pay);
 
@@ -988,7 +994,7 @@ void TfrmAbsAnl::fillTables()
         QList<QVariantList> prow;
         for (const PercentRow &p : src)
             prow << KESTRUM_UNITY_ID::percentRow(p, keys);
-        KESTRUM_UNITY_ID::setGrid(g, keyHeaders + months + QStringList{QStringLiteral("% Lost")}, prow);
+        showGrid(g, keyHeaders + months + QStringList{QStringLiteral("% Lost")}, prow);
     };
     percentGrid(grdEmpPer, t.employeePercent, 5,
                 {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2});
@@ -1001,7 +1007,7 @@ void TfrmAbsAnl::fillTables()
         QVariantList r = KESTRUM_UNITY_ID::employeeRow(e);
         rows << r.mid(0, 21);
     }
-    KESTRUM_UNITY_ID::setGrid(grdThreshold,
+    showGrid(grdThreshold,
             QStringList{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2} + months +
                 QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost")},
             rows);
@@ -1010,6 +1016,7 @@ void TfrmAbsAnl::fillTables()
     pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine->parentWidget()), pairs);
     pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer->parentWidget()), pairs);
     fillExtraTables();
+    btnCountFrom->setEnabled(true);
 }
 
 void TfrmAbsAnl::fillExtraTables()
@@ -1023,7 +1030,7 @@ void TfrmAbsAnl::fillExtraTables()
         rows << QVariantList{p.staffNo, p.forenames, p.surname, p.field1, p.field1At, p.field2, p.field2At,
                              p.joined.toString(dateFormat),
                              p.left.isValid() ? p.left.toString(dateFormat) : QStringLiteral("N/A"), p.wte};
-    KESTRUM_UNITY_ID::setGrid(GrdEmpLst,
+    showGrid(GrdEmpLst,
                               {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1,
                                f1 + QStringLiteral(" at date"), f2, f2.isEmpty() ? QString() : f2 + QStringLiteral(" at date"),
                                QStringLiteral("Join"), QStringLiteral("Leaving"), QStringLiteral("WTE")},
@@ -1033,11 +1040,11 @@ void TfrmAbsAnl::fillExtraTables()
     rows.clear();
     for (const PointInTimeTotal &t : x.pitValues)
         rows << QVariantList{t.value1, t.total};
-    KESTRUM_UNITY_ID::setGrid(grdField1, {f1, QStringLiteral("Total")}, rows);
+    showGrid(grdField1, {f1, QStringLiteral("Total")}, rows);
     rows.clear();
     for (const PointInTimeTotal &t : x.pitPairs)
         rows << QVariantList{t.value1, t.value2, t.total};
-    KESTRUM_UNITY_ID::setGrid(grdCombo, {f1, f2, QStringLiteral("Total")}, rows);
+    showGrid(grdCombo, {f1, f2, QStringLiteral("Total")}, rows);
     pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(GrdEmpLst->parentWidget()), cbxPit->isChecked());
 
     // Certified and uncertified sick leave: labels, the total and one column per value.
@@ -1054,17 +1061,33 @@ void TfrmAbsAnl::fillExtraTables()
         return QList<double>{f.overall, 0, f.certified, 0, f.longTerm, 0, f.shortTerm, 0, f.uncertified, 0, f.overall};
     };
     auto general = [](double v) { return QString::number(v, 'g', 15); };
+    ResultTable &cert = resultTables[grdCert->objectName()];
+    cert = ResultTable();
+    cert.headers = headers;
     for (int r = 0; r < 11; ++r) {
         grdCert->setItem(r, 0, new QTableWidgetItem(labels.at(r)));
+        cert.setCell(r, 0, labels.at(r));
         if (labels.at(r).isEmpty())
             continue;
         grdCert->setItem(r, 1, new QTableWidgetItem(general(figures(c.total).at(r))));
-        for (int v = 0; v < c.values.size(); ++v)
+        cert.setCell(r, 1, figures(c.total).at(r));
+        for (int v = 0; v < c.values.size(); ++v) {
             grdCert->setItem(r, 2 + v, new QTableWidgetItem(general(figures(c.columns.at(v)).at(r))));
+            cert.setCell(r, 2 + v, figures(c.columns.at(v)).at(r));
+        }
     }
     grdCert->setColumnWidth(0, 200);
     for (int col = 2; col < grdCert->columnCount(); ++col)
         grdCert->setColumnWidth(col, 160);
+}
+
+void TfrmAbsAnl::showGrid(QTableWidget *grid, const QStringList &headers, const QList<QVariantList> &rows)
+{
+    KESTRUM_UNITY_ID::setGrid(grid, headers, rows);
+    ResultTable &kept = resultTables[grid->objectName()];
+    kept = ResultTable();
+    kept.headers = headers;
+    kept.rows = rows;
 }
 
 // ---- Reports page ----------------------------------------------------------------------

@@ -4,8 +4,10 @@
 #include "fFilterContext.h"
 #include "uAbsDays.h"
 #include "uAbsRun.h"
+#include "uAbsSummary.h"
 
 #include <QMap>
+#include <functional>
 #include <memory>
 
 class Database;
@@ -82,6 +84,55 @@ public:
     // The day-row reports' source: ticked databases and categories, the field column.
     absrep::DayReportSource daySource(const QString &fieldColumn) const;
 
+    // Summary page: Build Summary over the named tables of the last run, Hide Columns,
+    // Convert to Days, the pay-scale table, and the page's outputs.
+    void cmdSumClick();
+    void FillPayScaleTable();
+    void ShowSummaryTable(bool hide, int hideSet);
+    void cmdHideClick();
+    void cmdConvertClick();
+    void dtpEndCloseUp();
+    void cmdSumCsvClick();
+    void cmdSumExcelClick();
+    void cmdManagerFilesClick();
+    // Print, Setting (page orientation in printset.ini) and Preview (hide set 1 first).
+    void cmdPrinSumClick();
+    void cmdPrintSetClick();
+    void cmdPreviewClick();
+    void PrintSummary(QPrinter &printer);
+    // "Group Sum." page: the group summary and its CSV and Excel outputs.
+    void cmdSumGroupClick();
+    void cmdSumGroupCsvClick();
+    // The group manager report's settings dialog and the report window.
+    void cmdSetClick();
+    void OpenGroupManagerReport();
+    // Drill-downs: the rows behind a cell of grdEmp, grdGroup, grdCombine, the summary
+    // display (display row and column) or the group summary, shown in "Absences".
+    void DrillDown(const QString &tableName, int row, int column);
+    void grdSumShowDblClickCell(int row, int column);
+    void grdSumGroupDblClickCell(int row, int column);
+    // "Add Counter": the "Rolling Total" column of the absence rows.
+    void btnCountFromClick();
+    // The global folder path of a definition file.
+    QString SummaryDefinitionFile(const char *fileName) const;
+    // Opens a folder in the desktop shell (tests put a recorder in).
+    static std::function<bool(const QString &folder)> &FolderOpener();
+
+    // The tables of the last run, by name, as the summary engine reads them.
+    absrep::ResultTables resultTables;
+    absrep::ResultTable grdSum;
+    absrep::SummaryDisplay sumShown;
+    QString CurrentSummaryFile;
+    bool columnsHidden = false;
+    absrep::ResultTable grdSumGroupTable;
+    QTableWidget *grdSumShow, *grdPayScale, *grdSumGroup;
+    QPushButton *cmdSumGroup, *cmdSumGroupCsv, *cmdSumGroupExcel, *cmdManagementReport, *cmdSet;
+    QPushButton *cmdSum, *cmdHide, *cmdConvert, *cmdSumCsv, *cmdSumExcel, *cmdManagerFiles, *cmdPrinSum, *cmdPrintSet,
+        *cmdPreview;
+    QCheckBox *cbxCSV;
+    QLineEdit *edtCountFrom;
+    QPushButton *btnCountFrom;
+
     // Puts another connection rule in place for the analysed databases.
     void setConnector(absrep::DatabaseConnector connector) { m_connect = std::move(connector); }
 
@@ -133,6 +184,10 @@ public:
 private:
     void fillTables();
     void fillExtraTables();
+    // Shows a table in its grid and keeps it under the grid's name.
+    void showGrid(QTableWidget *grid, const QStringList &headers, const QList<QVariantList> &rows);
+    void buildSummaryPages();
+    void showDisplay();
     QWidget *gridPage(QTableWidget *grid, const char *excelName, const QString &caption);
     QWidget *buildReportsPage();
     void fillFilterValues(QComboBox *fieldBox, QComboBox *valueBox, QCheckBox *onBox);

@@ -1,0 +1,926 @@
+#include "uAbsSummary.h"
+
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "UnityId.h"
+#include "Workbook.h"
+#include "uRepFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace absrep {
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+const QString kColumns = QStringLiteral("Columns");
+const QString kSettings = QStringLiteral("Settings");
+
+// The key of a source row or summary row: the staff number, or the two report-field values.
+QString keyOf(const QStringList &parts)
+{
+    return parts.join(QChar(0x1f));
+}
+
+QString cellName(const SourceRows &source, int row, int column)
+{
+    Q_UNUSED(source);
+    return QStringLiteral("row %1, column %2").arg(row + 1).arg(column);
+}
+
+// A source value: a number, empty or "-" (0); anything else is refused.
+double numberCell(const SourceRows &source, const SummaryDefinition &d, int row, int column)
+{
+    const QVariant v = source.table->cell(row, column);
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return std::isnan(v.toDouble()) ? 0.0 : v.toDouble();
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty() || text == QLatin1String("-"))
+        return 0;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        throw SummaryError(QStringLiteral("\"%1\" is not a number (table %2, %3) in the column \"%4\".")
+                               .arg(text, d.grid, cellName(source, row, column), d.title));
+    return value;
+}
+
+QDate dateCell(const SourceRows &source, const SummaryDefinition &d, int row, int column)
+{
+    const QVariant v = source.table->cell(row, column);
+    if (v.typeId() == QMetaType::QDate && v.toDate().isValid())
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid())
+        return v.toDateTime().date();
+    const QString text = v.toString().trimmed();
+    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    if (!date.isValid())
+        throw SummaryError(QStringLiteral("\"%1\" is not a date (table %2, %3) in the column \"%4\".")
+                               .arg(text, d.grid, cellName(source, row, column), d.title));
+    return date;
+}
+
+bool isWeekday(const QDate &d)
+{
+    return d.dayOfWeek() <= 5;
+}
+
+// The per-day share of a row's value: its calendar days, or its Monday-to-Friday days.
+// A row without such a day shares nothing.
+double dailyShare(double value, const QDate &first, const QDate &last, bool calendarDays)
+{
+    qint64 days = 0;
+    if (calendarDays) {
+        days = first.daysTo(last) + 1;
+    } else {
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            days += isWeekday(d) ? 1 : 0;
+    }
+    return days > 0 ? value / double(days) : 0.0;
+}
+
+bool passes(const SourceRows &source, const SummaryDefinition &d, int row)
+{
+    if (d.restrictCol == -1 || d.restrictList.isEmpty())
+        return true;
+    return RestrictionAccepts(d.restrictList, CellText(source.table->cell(row, d.restrictCol)));
+}
+
+double truncatePlaces(double value, int places)
+{
+    double scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    // A hair toward the value's own sign keeps 2.46 * 10 from reading 24.5999...
+    const double scaled = value * scale;
+    const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
+    return std::trunc(nudged) / scale;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+QVariant ResultTable::cell(int row, int column) const
+{
+    if (row < 0 || row >= rows.size() || column < 0 || column >= rows.at(row).size())
+        return {};
+    return rows.at(row).at(column);
+}
+
+void ResultTable::setCell(int row, int column, const QVariant &value)
+{
+    if (row < 0 || column < 0)
+        return;
+    while (rows.size() <= row)
+        rows.append(QVariantList());
+    QVariantList &r = rows[row];
+    while (r.size() <= column)
+        r.append(QVariant());
+    r[column] = value;
+}
+
+void ResultTable::appendColumn(const QString &header, int width)
+{
+    while (widths.size() < headers.size())
+        widths.append(100);
+    headers.append(header);
+    widths.append(width);
+    for (QVariantList &r : rows)
+        while (r.size() < headers.size())
+            r.append(QVariant());
+}
+
+QString TwoDecimals(double value)
+{
+    if (std::isnan(value))
+        return {};
+    QString text = QString::number(value, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
+}
+
+QString CellText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return TwoDecimals(value.toDouble());
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    default:
+        return value.toString();
+    }
+}
+
+SummaryError::SummaryError(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+// ---- Definition files ------------------------------------------------------------------
+
+SummaryType SummaryTypeOf(const QString &text)
+{
+    static const QHash<QString, SummaryType> types{
+        {QStringLiteral("FIELD"), SummaryType::Field},           {QStringLiteral("TOTAL"), SummaryType::Total},
+        {QStringLiteral("COUNT"), SummaryType::Count},           {QStringLiteral("MATH"), SummaryType::Math},
+        {QStringLiteral("LASTXCOUNT"), SummaryType::LastXCount}, {QStringLiteral("LASTXTOTAL"), SummaryType::LastXTotal},
+        {QStringLiteral("DAYCOUNT"), SummaryType::DayCount},     {QStringLiteral("DAYTOTAL"), SummaryType::DayTotal}};
+    return types.value(text.trimmed().toUpper(), SummaryType::Total);
+}
+
+SummaryDefinitions ReadSummaryDefinitions(const QString &fileName)
+{
+    SummaryDefinitions out;
+    out.fileName = fileName;
+    const IniFile ini(fileName);
+    out.runPayscale = ini.readBool(KESTRUM_UNITY_ID::kColumns, QStringLiteral("runPayscale"), false);
+    out.convert = ini.readInteger(KESTRUM_UNITY_ID::kColumns, QStringLiteral("convert"), 0);
+    out.title = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("title"), QStringLiteral("%start% to %end%"));
+    const int count = ini.readInteger(KESTRUM_UNITY_ID::kColumns, QStringLiteral("count"), 0);
+    for (int n = 0; n < count; ++n) {
+        const QString s = QString::number(n);
+        SummaryDefinition d;
+        d.number = n;
+        d.title = ini.readString(s, QStringLiteral("Title"));
+        d.width = ini.readInteger(s, QStringLiteral("width"), 0);
+        d.type = SummaryTypeOf(ini.readString(s, QStringLiteral("type")));
+        d.fieldName = ini.readString(s, QStringLiteral("Fieldname"));
+        d.grid = ini.readString(s, QStringLiteral("Grid"));
+        d.empnoCol = ini.readInteger(s, QStringLiteral("empnoCol"), -1);
+        d.group1Col = ini.readInteger(s, QStringLiteral("Group1Col"), -1);
+        d.group2Col = ini.readInteger(s, QStringLiteral("Group2Col"), -1);
+        d.column = ini.readInteger(s, QStringLiteral("Column"), -1);
+        d.restrictCol = ini.readInteger(s, QStringLiteral("restrictcol"), -1);
+        d.restrictList = ini.readString(s, QStringLiteral("restrictlist"));
+        d.dateFrom = ini.readInteger(s, QStringLiteral("DateFrom"), -1);
+        d.dateTo = ini.readInteger(s, QStringLiteral("DateTo"), -1);
+        d.restrictDate = ini.readInteger(s, QStringLiteral("restrictdate"), -1);
+        d.day = ini.readString(s, QStringLiteral("Day"));
+        d.figure1Type = ini.readString(s, QStringLiteral("figure1type"));
+        d.figure1 = ini.readString(s, QStringLiteral("figure1"), QStringLiteral("0"));
+        for (int i = 1;; ++i) {
+            const QString op = ini.readString(s, QStringLiteral("Math%1").arg(i));
+            if (op.isEmpty())
+                break;
+            d.math << MathStep{op, ini.readString(s, QStringLiteral("figure%1type").arg(i + 1)),
+                               ini.readString(s, QStringLiteral("figure%1").arg(i + 1), QStringLiteral("0"))};
+        }
+        d.numberOfPlaces = ini.readInteger(s, QStringLiteral("numberofplaces"), 2);
+        for (const QString &key : ini.readSection(s)) {
+            if (!key.startsWith(QLatin1String("hide"), Qt::CaseInsensitive))
+                continue;
+            const QString suffix = key.mid(4);
+            bool ok = suffix.isEmpty();
+            const int set = ok ? 0 : suffix.toInt(&ok);
+            if (ok && set >= 0)
+                d.hide.insert(set, ini.readBool(s, key, false));
+        }
+        d.convert = ini.readBool(s, QStringLiteral("convert"), false);
+        d.hasConvertLabel = ini.valueExists(s, QStringLiteral("convertLabel"));
+        d.convertLabel = ini.readString(s, QStringLiteral("convertLabel"));
+        out.definitions << d;
+    }
+    return out;
+}
+
+bool RestrictionAccepts(const QString &restrictList, const QString &cell)
+{
+    return restrictList.toUpper().contains(QLatin1Char('%') + cell.toUpper() + QLatin1Char('%'));
+}
+
+QString SummaryTitle(const QString &title, const QDate &start, const QDate &end)
+{
+    QString out = title;
+    out.replace(QStringLiteral("%start%"), start.toString(QStringLiteral("dd/MM/yyyy")), Qt::CaseInsensitive);
+    out.replace(QStringLiteral("%end%"), end.toString(QStringLiteral("dd/MM/yyyy")), Qt::CaseInsensitive);
+    return out;
+}
+
+// ---- Engine ----------------------------------------------------------------------------
+
+double SumMatchingRows(const SourceRows &source, const SummaryDefinition &d, bool total)
+{
+    if (!source.table || d.column == -1)
+        return 0;
+    double sum = 0;
+    for (int i : source.rows) {
+        if (!KESTRUM_UNITY_ID::passes(source, d, i))
+            continue;
+        sum += total ? KESTRUM_UNITY_ID::numberCell(source, d, i, d.column) : 1.0;
+    }
+    return sum;
+}
+
+double SumLastDays(const SourceRows &source, const SummaryDefinition &d, const QDate &threshold, bool calendarDays,
+                   bool total)
+{
+    if (!source.table || d.column == -1)
+        return 0;
+    double sum = 0;
+    for (int i : source.rows) {
+        if (!KESTRUM_UNITY_ID::passes(source, d, i))
+            continue;
+        const QDate first = KESTRUM_UNITY_ID::dateCell(source, d, i, d.dateFrom);
+        const QDate last = KESTRUM_UNITY_ID::dateCell(source, d, i, d.dateTo);
+        if (last <= threshold)
+            continue;
+        const double share =
+            total ? KESTRUM_UNITY_ID::dailyShare(KESTRUM_UNITY_ID::numberCell(source, d, i, d.column), first, last, calendarDays)
+                  : 0.0;
+        for (QDate day = std::max(first, threshold.addDays(1)); day <= last; day = day.addDays(1)) {
+            if (!total)
+                sum += 1;
+            else if (calendarDays || KESTRUM_UNITY_ID::isWeekday(day))
+                sum += share;
+        }
+    }
+    return sum;
+}
+
+double SumNamedWeekdays(const SourceRows &source, const SummaryDefinition &d, bool calendarDays, bool total)
+{
+    if (!source.table || d.column == -1)
+        return 0;
+    const QString wanted = d.day.trimmed().toUpper();
+    const QLocale locale;
+    double sum = 0;
+    for (int i : source.rows) {
+        if (!KESTRUM_UNITY_ID::passes(source, d, i))
+            continue;
+        const QDate first = KESTRUM_UNITY_ID::dateCell(source, d, i, d.dateFrom);
+        const QDate last = KESTRUM_UNITY_ID::dateCell(source, d, i, d.dateTo);
+        const double share =
+            total ? KESTRUM_UNITY_ID::dailyShare(KESTRUM_UNITY_ID::numberCell(source, d, i, d.column), first, last, calendarDays)
+                  : 0.0;
+        for (QDate day = first; day <= last; day = day.addDays(1))
+            if (locale.dayName(day.dayOfWeek(), QLocale::LongFormat).toUpper() == wanted)
+                sum += total ? share : 1.0;
+    }
+    return sum;
+}
+
+double ApplyMathOperation(const QString &operation, double result, double operand)
+{
+    const QString op = operation.trimmed().toUpper();
+    if (op == QLatin1String("DIVIDE"))
+        return operand == 0 ? 0.0 : result / operand;
+    if (op == QLatin1String("MULTIPLE"))
+        return result * operand;
+    if (op == QLatin1String("SUBTRACT"))
+        return result - operand;
+    return result + operand;
+}
+
+double MathOperand(const QString &operandType, const QString &operand, int row, const ResultTable &table, int keyOffset,
+                   int workingDays)
+{
+    if (operand == QLatin1String("%Days%"))
+        return workingDays;
+    bool ok = false;
+    const double number = operand.trimmed().toDouble(&ok);
+    const double value = ok ? number : 0.0;
+    if (operandType.trimmed().toUpper() != QLatin1String("COLUMN"))
+        return value;
+    const int n = int(std::trunc(value));
+    const QVariant v = table.cell(row, n + keyOffset);
+    if (v.typeId() == QMetaType::Double)
+        return v.toDouble();
+    const double cell = v.toString().trimmed().toDouble(&ok);
+    return ok ? cell : 0.0;
+}
+
+double EvaluateMath(const SummaryDefinition &d, int row, const ResultTable &table, int keyOffset, int workingDays)
+{
+    double result = MathOperand(d.figure1Type, d.figure1, row, table, keyOffset, workingDays);
+    for (const MathStep &step : d.math)
+        result = ApplyMathOperation(step.operation, result,
+                                    MathOperand(step.operandType, step.operand, row, table, keyOffset, workingDays));
+    return KESTRUM_UNITY_ID::truncatePlaces(result, std::max(0, d.numberOfPlaces));
+}
+
+void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &d, const SummaryContext &context,
+                          int keyOffset)
+{
+    // The source rows of every summary key, found once.
+    SourceRows none;
+    QHash<QString, QList<int>> index;
+    const ResultTable *source = nullptr;
+    if (d.type != SummaryType::Math && context.tables) {
+        auto it = context.tables->constFind(d.grid);
+        if (it != context.tables->constEnd())
+            source = &it.value();
+    }
+    const bool pairKey = keyOffset == 2;
+    if (source && d.column != -1) {
+        for (int i = 0; i < source->rowCount(); ++i) {
+            const QString key =
+                pairKey ? KESTRUM_UNITY_ID::keyOf({CellText(source->cell(i, d.group1Col)), CellText(source->cell(i, d.group2Col))})
+                        : CellText(source->cell(i, d.empnoCol));
+            if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
+                continue;
+            index[key].append(i);
+        }
+    }
+    for (int r = 0; r < summary.rowCount(); ++r) {
+        const QString key = pairKey ? KESTRUM_UNITY_ID::keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))})
+                                    : CellText(summary.cell(r, 0));
+        SourceRows rows;
+        rows.table = source;
+        if (source)
+            rows.rows = index.value(key);
+        double value = 0;
+        switch (d.type) {
+        case SummaryType::Math:
+            value = EvaluateMath(d, r, summary, keyOffset, context.workingDays);
+            break;
+        case SummaryType::LastXCount:
+        case SummaryType::LastXTotal:
+            value = SumLastDays(rows, d, context.periodEnd.addDays(-d.restrictDate), context.calendarDays,
+                                d.type == SummaryType::LastXTotal);
+            break;
+        case SummaryType::DayCount:
+        case SummaryType::DayTotal:
+            value = SumNamedWeekdays(rows, d, context.calendarDays, d.type == SummaryType::DayTotal);
+            break;
+        case SummaryType::Count:
+            value = SumMatchingRows(rows, d, false);
+            break;
+        default:
+            value = SumMatchingRows(rows, d, true);
+            break;
+        }
+        summary.setCell(r, column, TwoDecimals(value));
+    }
+}
+
+void FillFieldColumn(ResultTable &summary, int column, const QHash<QString, QString> &values)
+{
+    for (int r = 0; r < summary.rowCount(); ++r) {
+        auto it = values.constFind(CellText(summary.cell(r, 0)));
+        if (it != values.constEnd())
+            summary.setCell(r, column, it.value());
+    }
+}
+
+void BuildSummary(ResultTable &summary, const SummaryDefinitions &definitions, const SummaryContext &context,
+                  const QString &field1Caption, const QString &field2Caption, const MasterFieldReader &readField,
+                  const SummaryProgress &progress)
+{
+    summary = ResultTable();
+    summary.headers = {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), field1Caption,
+                       field2Caption};
+    summary.widths = {75, 100, 100, 100, field2Caption.isEmpty() ? 0 : 100};
+    if (context.tables) {
+        const ResultTable employees = context.tables->value(QStringLiteral("grdEmp"));
+        for (const QVariantList &row : employees.rows) {
+            const QString staff = CellText(row.value(0));
+            if (staff.isEmpty() || staff.trimmed().toUpper() == QLatin1String("TOTAL"))
+                continue;
+            QVariantList out;
+            for (int c = 0; c < 5; ++c)
+                out << CellText(row.value(c));
+            summary.rows << out;
+        }
+    }
+    const int count = int(definitions.definitions.size());
+    for (int n = 0; n < count; ++n) {
+        const SummaryDefinition &d = definitions.definitions.at(n);
+        if (progress && !progress(n, count, d.title))
+            return;
+        summary.appendColumn(d.title, d.width);
+        const int column = summary.columnCount() - 1;
+        if (d.type == SummaryType::Field)
+            FillFieldColumn(summary, column, readField ? readField(d.fieldName) : QHash<QString, QString>());
+        else
+            ComputeSummaryColumn(summary, column, d, context, 5);
+    }
+}
+
+void ComputeGroupSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &definition,
+                               const SummaryContext &context)
+{
+    SummaryDefinition d = definition;
+    if (d.type == SummaryType::Field)
+        d.type = SummaryType::Total;
+    ComputeSummaryColumn(summary, column, d, context, 2);
+}
+
+void BuildGroupSummary(ResultTable &summary, const SummaryDefinitions &definitions, const SummaryContext &context,
+                       const QString &field1Caption, const QString &field2Caption, const SummaryProgress &progress)
+{
+    summary = ResultTable();
+    summary.headers = {field1Caption, field2Caption};
+    summary.widths = {100, 100};
+    if (context.tables) {
+        const ResultTable pairs = context.tables->value(QStringLiteral("grdCombine"));
+        for (const QVariantList &row : pairs.rows) {
+            const QString value1 = CellText(row.value(0));
+            if (value1.trimmed().toUpper() == QLatin1String("TOTAL"))
+                continue;
+            summary.rows << QVariantList{value1, CellText(row.value(1))};
+        }
+    }
+    const int count = int(definitions.definitions.size());
+    for (int n = 0; n < count; ++n) {
+        const SummaryDefinition &d = definitions.definitions.at(n);
+        if (progress && !progress(n, count, d.title))
+            return;
+        summary.appendColumn(d.title, d.width);
+        ComputeGroupSummaryColumn(summary, summary.columnCount() - 1, d, context);
+    }
+}
+
+SummaryDisplay ShowSummaryTable(const ResultTable &summary, const SummaryDefinitions &definitions, bool hide, int hideSet,
+                                const QDate &start, const QDate &end, int keyColumns)
+{
+    SummaryDisplay out;
+    out.keyColumns = keyColumns;
+    out.title = SummaryTitle(definitions.title, start, end);
+    out.headers = summary.headers;
+    for (int c = 0; c < summary.columnCount(); ++c) {
+        out.widths << summary.widths.value(c, 100);
+        out.definitionOfColumn << (c < keyColumns ? -1 : c - keyColumns);
+    }
+    for (const QVariantList &row : summary.rows) {
+        QStringList text;
+        for (int c = 0; c < summary.columnCount(); ++c)
+            text << CellText(row.value(c));
+        out.rows << text;
+    }
+    if (hide)
+        HideSummaryColumns(out, definitions, hideSet);
+    return out;
+}
+
+void HideSummaryColumns(SummaryDisplay &display, const SummaryDefinitions &definitions, int hideSet)
+{
+    for (int c = int(display.definitionOfColumn.size()) - 1; c >= 0; --c) {
+        const int n = display.definitionOfColumn.at(c);
+        if (n < 0 || n >= definitions.definitions.size() || !definitions.definitions.at(n).hidden(hideSet))
+            continue;
+        display.headers.removeAt(c);
+        display.widths.removeAt(c);
+        display.definitionOfColumn.removeAt(c);
+        for (QStringList &row : display.rows)
+            if (c < row.size())
+                row.removeAt(c);
+    }
+}
+
+void ConvertSummaryToDays(SummaryDisplay &display, const SummaryDefinitions &definitions)
+{
+    const int divisor = int(display.definitionOfColumn.indexOf(definitions.convert));
+    if (divisor < 0)
+        return;
+    for (int c = int(display.definitionOfColumn.size()) - 1; c >= 0; --c) {
+        const int n = display.definitionOfColumn.at(c);
+        if (n < 0 || n >= definitions.definitions.size() || !definitions.definitions.at(n).convert)
+            continue;
+        const SummaryDefinition &d = definitions.definitions.at(n);
+        if (d.hasConvertLabel)
+            display.headers[c] = d.convertLabel;
+        for (QStringList &row : display.rows) {
+            const double by = row.value(divisor).toDouble();
+            if (by == 0 || c >= row.size())
+                continue;
+            row[c] = TwoDecimals(row.at(c).toDouble() / by);
+        }
+    }
+}
+
+int WorkingDaysOfPeriod(const QDate &start, const QDate &end)
+{
+    const qint64 days = start.addDays(1).daysTo(end);
+    return int(days * 5 / 7);
+}
+
+} // namespace absrep
+
+// ---- Outputs ---------------------------------------------------------------------------
+
+namespace absrep {
+
+QList<QStringList> SummaryFileRows(const SummaryDisplay &display)
+{
+    QStringList title{display.title};
+    while (title.size() < display.headers.size())
+        title << QString();
+    QList<QStringList> out{title, display.headers};
+    out << display.rows;
+    return out;
+}
+
+QList<ManagerRows> SummaryManagers(const SummaryDisplay &display)
+{
+    QList<ManagerRows> out;
+    QHash<QString, int> index;
+    for (const QStringList &row : display.rows) {
+        const QString manager = row.value(3).toUpper();
+        auto it = index.constFind(manager);
+        if (it == index.constEnd()) {
+            it = index.insert(manager, int(out.size()));
+            out << ManagerRows{manager, {}};
+        }
+        out[it.value()].rows << row;
+    }
+    return out;
+}
+
+QString ManagerFileBase(const QString &manager)
+{
+    QString out;
+    for (const QChar ch : manager.toUpper())
+        if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
+            out += ch;
+    return out.isEmpty() ? QStringLiteral("1") : out;
+}
+
+QString ExportsFolder(const QString &base, const QDate &today)
+{
+    return QDir(base).filePath(QStringLiteral("Exports/") + today.toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+QString FreeExportFile(const QString &folder, const QString &base, const QString &extension)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(base + extension);
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = dir.filePath(base + QString::number(n) + extension);
+    return path;
+}
+
+QStringList WriteManagerCsvFiles(const SummaryDisplay &display, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QStringList written;
+    QStringList title{display.title};
+    while (title.size() < display.headers.size())
+        title << QString();
+    for (const ManagerRows &m : SummaryManagers(display)) {
+        const QString path = FreeExportFile(folder, ManagerFileBase(m.manager), QStringLiteral(".csv"));
+        QList<QStringList> rows{title, display.headers};
+        rows << m.rows;
+        WriteCsvFile(path, rows);
+        written << path;
+    }
+    return written;
+}
+
+} // namespace absrep
+
+// ---- Drill-down ------------------------------------------------------------------------
+
+namespace absrep {
+
+QList<QVariantList> CopyMatchingRows(const QString &key, const ResultTable *source, int keyColumn, int valueColumn,
+                                     int restrictColumn, const QString &restrictList)
+{
+    QList<QVariantList> out;
+    if (!source || valueColumn == -1)
+        return out;
+    for (const QVariantList &row : source->rows) {
+        if (CellText(row.value(keyColumn)) != key || keyColumn < 0)
+            continue;
+        if (restrictColumn != -1 && !restrictList.isEmpty() && !RestrictionAccepts(restrictList, CellText(row.value(restrictColumn))))
+            continue;
+        out << row;
+    }
+    return out;
+}
+
+QList<QVariantList> CopyMatchingPairRows(const QString &key1, const QString &key2, const ResultTable *source,
+                                         int key2Column, int key1Column, int valueColumn, int restrictColumn,
+                                         const QString &restrictList)
+{
+    QList<QVariantList> out;
+    for (const QVariantList &row : CopyMatchingRows(key1, source, key1Column, valueColumn, restrictColumn, restrictList))
+        if (key2Column >= 0 && CellText(row.value(key2Column)) == key2)
+            out << row;
+    return out;
+}
+
+QList<QVariantList> DrillDownRows(const ResultTables &tables, const QString &tableName, int row, int column)
+{
+    const auto table = tables.constFind(tableName);
+    const auto source = tables.constFind(QStringLiteral("grdAbsReport"));
+    if (table == tables.constEnd() || source == tables.constEnd())
+        return {};
+    int keys = 5, totalFrom = 18;
+    if (tableName == QLatin1String("grdGroup")) {
+        keys = 1;
+        totalFrom = 14;
+    } else if (tableName == QLatin1String("grdCombine")) {
+        keys = 2;
+        totalFrom = 15;
+    }
+    if (column < keys || row < 0 || row >= table->rowCount())
+        return {};
+    QString restriction;
+    if (column < totalFrom) {
+        QString header = table->headers.value(column);
+        if (header.compare(QLatin1String("Before"), Qt::CaseInsensitive) == 0)
+            header = QStringLiteral("Old");
+        restriction = QLatin1Char('%') + header + QLatin1Char('%');
+    }
+    const QString key1 = CellText(table->cell(row, 0));
+    if (keys == 5)
+        return CopyMatchingRows(key1, &source.value(), 0, 7, 9, restriction);
+    if (keys == 1)
+        return CopyMatchingRows(key1, &source.value(), 3, 7, 9, restriction);
+    return CopyMatchingPairRows(key1, CellText(table->cell(row, 1)), &source.value(), 12, 3, 7, 9, restriction);
+}
+
+QList<QVariantList> SummaryDrillDownRows(const ResultTables &tables, const SummaryDefinitions &definitions,
+                                         const SummaryDisplay &display, int row, int column)
+{
+    const int n = display.definitionOfColumn.value(column, -1);
+    if (n < 0 || n >= definitions.definitions.size() || row < 0 || row >= display.rows.size())
+        return {};
+    const SummaryDefinition &d = definitions.definitions.at(n);
+    if (d.type != SummaryType::Total && d.type != SummaryType::Count)
+        return {};
+    const auto source = tables.constFind(d.grid);
+    if (source == tables.constEnd())
+        return {};
+    if (display.keyColumns == 2)
+        return CopyMatchingPairRows(display.rows.at(row).value(0), display.rows.at(row).value(1), &source.value(), d.group2Col,
+                                    d.group1Col, d.column, d.restrictCol, d.restrictList);
+    return CopyMatchingRows(display.rows.at(row).value(0), &source.value(), d.empnoCol, d.column, d.restrictCol,
+                            d.restrictList);
+}
+
+} // namespace absrep
+
+// ---- Rolling counter -------------------------------------------------------------------
+
+namespace absrep {
+
+double AbsenceDaysInWindow(Database &db, const QString &staffNo, const QStringList &categories, const QDate &to,
+                           const QDate &from)
+{
+    if (categories.isEmpty())
+        return 0;
+    QVariantMap params{{QStringLiteral("staff"), staffNo},
+                       {QStringLiteral("from"), QDateTime(from, QTime(0, 0))},
+                       {QStringLiteral("to"), QDateTime(to, QTime(0, 0))}};
+    QStringList names;
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        const QString name = QStringLiteral("c%1").arg(i);
+        names << QLatin1Char(':') + name;
+        params.insert(name, categories.at(i).toUpper());
+    }
+    const ResultSet rs = db.select(QStringLiteral("SELECT StartDate, EndDate FROM Absence WHERE StaffNo = :staff "
+                                                  "AND EndDate >= :from AND StartDate <= :to AND UPPER(ACategory) IN (") +
+                                       names.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                   params);
+    double total = 0;
+    for (const QVariantList &row : rs.rows) {
+        QDate start = row.value(0).toDateTime().date();
+        QDate end = row.value(1).toDateTime().date();
+        if (!start.isValid() || !end.isValid())
+            continue;
+        start = std::max(start, from);
+        end = std::min(end, to);
+        total += double(start.daysTo(end) + 1);
+    }
+    return total;
+}
+
+bool ParseCountFrom(const QString &text, int &days)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok)
+        days = value;
+    return ok;
+}
+
+QList<double> RollingTotals(const QList<CounterRow> &rows, int days, bool contractualHours, double dayLength,
+                            const WindowCounter &count)
+{
+    QList<double> out(rows.size(), std::nan(""));
+    for (qsizetype a = 0; a < rows.size(); ++a) {
+        const CounterRow &row = rows.at(a);
+        const bool last = a + 1 == rows.size() || rows.at(a + 1).staffNo != row.staffNo;
+        if (last)
+            out[a] = count(row.database, row.staffNo, row.end, row.end.addDays(1 - days));
+        if (row.type.toUpper() != QLatin1String("DAYS")) {
+            const double v = std::isnan(out[a]) ? 0.0 : out[a];
+            if (contractualHours)
+                out[a] = row.hoursPerDay != 0 ? v / row.hoursPerDay : 0.0;
+            else
+                out[a] = row.days + (dayLength != 0 ? v / dayLength : 0.0);
+        }
+    }
+    return out;
+}
+
+} // namespace absrep
+
+// ---- Group manager report --------------------------------------------------------------
+
+namespace absrep {
+
+GroupManagerSettings ReadGroupManagerSettings(const QString &fileName)
+{
+    const IniFile ini(fileName);
+    GroupManagerSettings s;
+    s.datesRow = ini.readInteger(QStringLiteral("groupman"), QStringLiteral("datesrow"), 3);
+    s.datesHeader = ini.readInteger(QStringLiteral("groupman"), QStringLiteral("datesheader"), 8);
+    s.location = ini.readString(QStringLiteral("grpManFile"), QStringLiteral("location"));
+    return s;
+}
+
+QString PairKey(const QString &value1, const QString &value2)
+{
+    return value1 + QLatin1Char('-') + value2;
+}
+
+int PairRow(const QString &fileName, const QString &pairKey)
+{
+    bool ok = false;
+    const int row = IniFile(fileName).readString(QStringLiteral("Settings"), pairKey).trimmed().toInt(&ok);
+    return ok ? row : 0;
+}
+
+void WriteGroupManagerSettings(const QString &fileName, const QList<QPair<QString, QString>> &pairRows,
+                               const QString &location)
+{
+    IniFile ini(fileName);
+    for (const auto &[key, row] : pairRows)
+        ini.writeString(QStringLiteral("Settings"), key, row);
+    ini.writeString(QStringLiteral("grpManFile"), QStringLiteral("location"), location);
+}
+
+QString HistoryMonthLabel(const QDate &month)
+{
+    return QLocale::c().toString(month, QStringLiteral("MMM yy"));
+}
+
+QString HistoryFile(const QString &folder, const QString &label)
+{
+    QString name = label;
+    name.remove(QLatin1Char('%'));
+    return QDir(folder).filePath(name + QStringLiteral(".ini"));
+}
+
+QList<QStringList> BuildGroupManagerReport(const ResultTable &groupSummary, const QString &folder, const QDate &periodStart)
+{
+    const QString settingsFile = QDir(folder).filePath(QString::fromLatin1(GroupManagerFileName));
+    const GroupManagerSettings s = ReadGroupManagerSettings(settingsFile);
+    const int months = std::max(0, s.datesHeader) + 1;
+    const int columns = 8 + months;
+    QList<QStringList> grid(10, QStringList(columns));
+    auto ensureRow = [&](int row) {
+        while (grid.size() <= row)
+            grid << QStringList(columns);
+    };
+    QStringList labels;
+    QDate d(periodStart.year(), periodStart.month(), 1);
+    for (int i = 0; i < months; ++i) {
+        labels << HistoryMonthLabel(d);
+        d = d.addMonths(-1);
+    }
+    if (s.datesRow >= 0) {
+        ensureRow(s.datesRow);
+        for (int i = 0; i < months; ++i)
+            grid[s.datesRow][7 + i] = labels.at(i);
+    }
+    static const int kSummaryColumns[] = {1, 2, 3, 4, 7, 8, 9, 10};
+    for (const QVariantList &row : groupSummary.rows) {
+        const QString key = PairKey(CellText(row.value(0)), CellText(row.value(1)));
+        const int at = PairRow(settingsFile, key);
+        if (at <= 0)
+            continue;
+        ensureRow(at);
+        for (int c = 0; c < 8; ++c)
+            grid[at][c] = CellText(row.value(kSummaryColumns[c]));
+        for (int i = 1; i < months; ++i)
+            grid[at][7 + i] = IniFile(HistoryFile(folder, labels.at(i))).readString(QStringLiteral("dates"), key);
+    }
+    IniFile current(HistoryFile(folder, labels.first()));
+    for (const QVariantList &row : groupSummary.rows)
+        current.writeString(QStringLiteral("dates"), PairKey(CellText(row.value(0)), CellText(row.value(1))),
+                            CellText(row.value(10)));
+    return grid;
+}
+
+} // namespace absrep
+
+namespace absrep {
+
+void WriteGroupManagerWorkbook(const QList<QStringList> &grid, const QString &target, const QString &master)
+{
+    if (!QFileInfo::exists(target)) {
+        if (master.isEmpty() || !QFileInfo::exists(master))
+            throw SummaryError(QStringLiteral("The master workbook \"%1\" does not exist.").arg(master));
+        if (!QFile::copy(master, target))
+            throw SummaryError(QStringLiteral("\"%1\" could not be copied to \"%2\".").arg(master, target));
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+    const office::WorkbookData book = office::readWorkbook(target);
+    office::SheetPatch patch;
+    patch.part = book.sheetParts.value(book.activeSheet);
+    for (int a = 1; a < grid.size(); ++a)
+        for (int i = 0; i < grid.at(a).size(); ++i) {
+            const QString text = grid.at(a).at(i);
+            if (text.isEmpty())
+                continue;
+            bool number = false;
+            const double value = text.toDouble(&number);
+            office::Cell cell;
+            cell.value = number ? QVariant(value) : QVariant(text);
+            patch.cells.insert(office::CellKey(a, i + 1), cell);
+        }
+    office::patchWorkbook(office::readPackage(target), {patch}, target);
+}
+
+} // namespace absrep
+
+namespace absrep {
+
+QString SummaryHtml(const SummaryDisplay &display)
+{
+    QString html = QStringLiteral("<html><body><h3>") + display.title.toHtmlEscaped() +
+                   QStringLiteral("</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
+    for (const QString &h : display.headers)
+        html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    for (const QStringList &row : display.rows) {
+        html += QStringLiteral("<tr>");
+        for (qsizetype c = 0; c < display.headers.size(); ++c) {
+            const bool figure = display.definitionOfColumn.value(c, -1) >= 0;
+            html += (figure ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>")) +
+                    row.value(c).toHtmlEscaped() + QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table></body></html>");
+}
+
+QString PrintSettingsFile()
+{
+    return paths::besideProgram(QStringLiteral("printset.ini"));
+}
+
+bool ReadSummaryLandscape(const QString &fileName)
+{
+    return IniFile(fileName).readBool(QStringLiteral("grdSumShow"), QStringLiteral("Landscape"), true);
+}
+
+void WriteSummaryLandscape(const QString &fileName, bool landscape)
+{
+    IniFile(fileName).writeBool(QStringLiteral("grdSumShow"), QStringLiteral("Landscape"), landscape);
+}
+
+} // namespace absrep

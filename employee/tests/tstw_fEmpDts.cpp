@@ -642,14 +642,17 @@ TEST_P(EmpDtsSaveTest, EachCheckShowsItsMessageInOrderAndKeepsTheTypedValues)
         f.cmdSave->click();
         ASSERT_EQ(dialogs->boxes().size(), 1);
         EXPECT_TRUE(lastBox().startsWith(MessageHeading(c.message) + MessageText(c.message))) << lastBox().toStdString();
-        if (c.message == 185)
+        if (c.message == 185) {
             EXPECT_TRUE(lastBox().endsWith(QStringLiteral("\r\n") + MessageText(530)));
+        }
         EXPECT_EQ(list().state(), dsInsert);
         EXPECT_EQ(field("Surname").asString(), QStringLiteral("Murphy"));
-        if (c.message == 532)
+        if (c.message == 532) {
             EXPECT_EQ(field("DSchEffDate").asDateTime().date(), QDate(2024, 3, 1)) << "the scheme date took the date of joining";
-        if (c.message == 534)
+        }
+        if (c.message == 534) {
             EXPECT_FALSE(field("PostName").asString().isEmpty()) << "the display name is set before the number is tested";
+        }
         f.cmdCancel->click();
     }
     EXPECT_EQ(masterRows(QStringLiteral("E2")), 0);
@@ -808,12 +811,12 @@ TEST_P(EmpDtsSaveTest, ADuplicateSearchCancelsStartsWithTheSearchedValuesOrOpens
 {
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")}, {QStringLiteral("ISchemeId"), 1}});
     TfrmEmpDts &f = open();
-    f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{.result = 0}; };
+    f.RunDuplicateSearch = [] { return [] { TfrmEmpDts::DuplicateSearchResult r; r.result = 0; return r; }(); };
     f.cmdAdd->click();
     EXPECT_EQ(list().state(), dsBrowse);
     EXPECT_EQ(list().recordCount(), 1);
 
-    f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{.result = 1, .surname = QStringLiteral("Murphy")}; };
+    f.RunDuplicateSearch = [] { return [] { TfrmEmpDts::DuplicateSearchResult r; r.surname = QStringLiteral("Murphy"); return r; }(); };
     f.cmdAdd->click();
     ASSERT_EQ(list().state(), dsInsert);
     EXPECT_EQ(field("Surname").asString(), QStringLiteral("Murphy"));
@@ -823,7 +826,7 @@ TEST_P(EmpDtsSaveTest, ADuplicateSearchCancelsStartsWithTheSearchedValuesOrOpens
 
     // A person of this database is opened for editing.
     f.RunDuplicateSearch = [] {
-        return TfrmEmpDts::DuplicateSearchResult{.result = 2, .databaseName = GetCurrentDatabaseName(), .staffNo = QStringLiteral("E1")};
+        return [] { TfrmEmpDts::DuplicateSearchResult r; r.result = 2; r.databaseName = GetCurrentDatabaseName(); r.staffNo = QStringLiteral("E1"); return r; }();
     };
     f.cmdAdd->click();
     EXPECT_EQ(list().state(), dsEdit);

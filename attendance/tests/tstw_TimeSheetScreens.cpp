@@ -41,7 +41,8 @@ protected:
     {
         AttendanceSiteTest::SetUp();
         testsupport::TestSite::createTables(employeeDb(), QStringLiteral("Employee"),
-                                            {QStringLiteral("TIMES"), QStringLiteral("TmeSheet"), QStringLiteral("PayHist"), QStringLiteral("TLock")});
+                                            {QStringLiteral("TIMES"), QStringLiteral("TmeSheet"), QStringLiteral("PayHist"), QStringLiteral("TLock"),
+                                             QStringLiteral("ExtraDays"), QStringLiteral("Absence"), QStringLiteral("tAbsDate")});
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         ReloadMessages();
@@ -183,8 +184,14 @@ TEST_P(TimeSheetScreens, LeaveOffersTheAllowanceEarnedAndTheDialogSavesIt)
     dialogs->enqueue(DialogService::Yes);
     testsupport::whenModal([](QWidget *w) {
         auto *all = qobject_cast<TfrmEdtAll *>(w);
-        ASSERT_NE(all, nullptr);
-        all->cmdOK->click();
+        EXPECT_NE(all, nullptr) << w->metaObject()->className();
+        if (all)
+            all->cmdOK->click();
+        // Never leave a window waiting for a user.
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+            d->reject();
+        else if (w->isVisible())
+            w->close();
     });
     page->spnCalcLeave->click();
     ASSERT_FALSE(dialogs->boxes().isEmpty());

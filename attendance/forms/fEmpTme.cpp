@@ -561,8 +561,10 @@ TfrmEmpTmeDay::TfrmEmpTmeDay(Query &lines, const QString &dayName, const QString
         widgets::addGridRow(grid, row, new QLabel(QLatin1String(captions[i]), ClientArea), t);
     }
     grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
     createForm();
     lblCaptionTop->setText(dayName);
+    resize(320, 240);
 }
 
 void TfrmEmpTmeDay::cmdokClick()

@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>

@@ -1,5 +1,7 @@
 #include "uAttendanceScreens.h"
 
+#include "fEmpTme.h"
+
 #include "DialogService.h"
 #include "UnityId.h"
 #include "forms/fMainForm.h"
@@ -119,6 +121,7 @@ void RegisterAttendanceScreens()
 {
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuEmpTemp"), mnuEmpTempClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuDefWeek"), mnuDefWeekClick);
+    TfrmMainForm::RegisterScreen(770, QStringLiteral("frmEmpTme"), [] { return new TfrmEmpTme; });
     // Commands whose screens are not part of the program: the box, and no hourglass left on.
     const struct
     {

@@ -1,0 +1,101 @@
+#include "UnityId.h"
+#include "uWeekRebuild.h"
+
+#include "AttendanceSite.h"
+#include "IniFile.h"
+#include "logfile.h"
+
+#include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using namespace attendance;
+
+class WeekRebuildTest : public attendancetest::AttendanceSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        AttendanceSiteTest::SetUp();
+        employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, Department, JobTitle) "
+                                            "values ('W001', 'Ann', 'Lee', 'Sales', 'Basic')"));
+        hr().execute(QStringLiteral("insert into tArea (IAREA, ADESC) values (3, 'sales')"));
+        hr().execute(QStringLiteral("insert into tpaycode (APAYCODE, ADESC) values ('BAS', 'basic')"));
+        // Monday of "37.5 hour week": a morning and an afternoon, paid under the day's own code.
+        for (const auto &[from, to] : {std::pair{9, 13}, std::pair{14, 17}})
+            prod().execute(QStringLiteral("insert into TTplDay (ADayTemplate, ADayOfWeek, TStart, TEnd, IEventMins, LPaid, APayCode, IArea) "
+                                          "values ('37.5 hour week', 'MONDAY', :s, :e, :m, 'TRUE', 'OWN', 'A1')"),
+                           {{QStringLiteral("s"), QDateTime(QDate(1899, 12, 30), QTime(from, 0))},
+                            {QStringLiteral("e"), QDateTime(QDate(1899, 12, 30), QTime(to, 0))},
+                            {QStringLiteral("m"), (to - from) * 60}});
+        // Last week's allowance.
+        employeeDb().execute(QStringLiteral("insert into tempSP (StaffNo, IKey, ASPCode, ASPDesc, NAmount, DStart, DEnd) "
+                                            "values ('W001', 9001, 'CAR', 'Car', 25, :p, :p)"),
+                             {{QStringLiteral("p"), QDateTime(monday.addDays(-7), QTime(0, 0))}});
+    }
+    int count(const QString &table, const QString &dateColumn)
+    {
+        return employeeDb()
+            .scalar(QStringLiteral("select count(*) from %1 where StaffNo = 'W001' and %2 >= :w and %2 < :w1").arg(table, dateColumn),
+                    {{QStringLiteral("w"), QDateTime(monday, QTime(0, 0))}, {QStringLiteral("w1"), QDateTime(monday.addDays(1), QTime(0, 0))}})
+            .toInt();
+    }
+    void rebuild(const QString &templ = QStringLiteral("37.5 hour week"))
+    {
+        RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), templ, monday, true});
+    }
+};
+
+TEST_P(WeekRebuildTest, TwiceGivesOneWeekAndOneCopyOfTheAllowances)
+{
+    rebuild();
+    rebuild();
+    EXPECT_EQ(count(QStringLiteral("tempWork"), QStringLiteral("DDate")), 1);
+    EXPECT_EQ(count(QStringLiteral("ttplWeek"), QStringLiteral("DWeekDate")), 7);
+    EXPECT_EQ(count(QStringLiteral("TempHrs"), QStringLiteral("DWeekDate")), 2);
+    EXPECT_EQ(count(QStringLiteral("tempSP"), QStringLiteral("DStart")), 1);
+    EXPECT_DOUBLE_EQ(employeeDb().scalar(QStringLiteral("select NWeekHours from tempWork where StaffNo = 'W001'")).toDouble(), 5 * 480);
+    const ResultSet ev = employeeDb().select(QStringLiteral("select APayCode, IArea from TempHrs where StaffNo = 'W001'"));
+    EXPECT_EQ(ev.value(0, QStringLiteral("APayCode")).toString(), QStringLiteral("BAS"));
+    EXPECT_EQ(ev.value(0, QStringLiteral("IArea")).toString(), QStringLiteral("3   Sales"));
+}
+
+TEST_P(WeekRebuildTest, ADayUnderAnotherTemplateGivesNoHours)
+{
+    rebuild(QStringLiteral("Night Cycle")); // a cycle name: no week rows of that template
+    const ResultSet days = employeeDb().select(QStringLiteral("select AStart, AEnd, IHours from ttplWeek where StaffNo = 'W001'"));
+    ASSERT_EQ(days.rows.size(), 7);
+    for (int r = 0; r < 7; ++r) {
+        EXPECT_EQ(days.value(r, QStringLiteral("AStart")).toString(), QStringLiteral("00:00"));
+        EXPECT_EQ(days.value(r, QStringLiteral("IHours")).toInt(), 0);
+    }
+}
+
+TEST_P(WeekRebuildTest, AFailureAtTheLastWriteLeavesTheWeekAsItWas)
+{
+    rebuild();
+    const int events = count(QStringLiteral("TempHrs"), QStringLiteral("DWeekDate"));
+    // The allowance copy is written last: a table that takes only last week's key refuses it.
+    employeeDb().execute(QStringLiteral("drop table tempSP"));
+    employeeDb().execute(QStringLiteral("create table tempSP (StaffNo varchar(20), IKey integer check (IKey > 9000), "
+                                        "ASPCode varchar(20), ASPDesc varchar(100), NRate numeric(15,2), LTaxable varchar(5), "
+                                        "LSupable varchar(5), LPRSI varchar(5), ARate varchar(20), ACurrency varchar(10), "
+                                        "DStart timestamp, DEnd timestamp, NOccurance numeric(15,2), NAmount numeric(15,2))"));
+    employeeDb().execute(QStringLiteral("insert into tempSP (StaffNo, IKey, ASPCode, NAmount, DStart, DEnd) values "
+                                        "('W001', 9001, 'CAR', 25, :p, :p)"),
+                         {{QStringLiteral("p"), QDateTime(monday.addDays(-7), QTime(0, 0))}});
+    EXPECT_THROW(rebuild(QStringLiteral("Night Cycle")), std::exception);
+    EXPECT_EQ(count(QStringLiteral("TempHrs"), QStringLiteral("DWeekDate")), events);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from ttplWeek where StaffNo = 'W001' and IHours > 0")).toInt(), 5);
+}
+
+TEST_P(WeekRebuildTest, AMasterColumnSettingThatIsNoColumnIsRefused)
+{
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("nosuch"));
+    EXPECT_THROW(rebuild(), DbError);
+    EXPECT_EQ(count(QStringLiteral("ttplWeek"), QStringLiteral("DWeekDate")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WeekRebuildTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

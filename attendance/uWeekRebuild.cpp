@@ -1,0 +1,224 @@
+#include "uWeekRebuild.h"
+
+#include "Aliases.h"
+#include "Database.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "UnityId.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uSettings.h"
+#include "uSysNo.h"
+#include "uTimeSheets.h"
+
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QDateTime midnight(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+// A cached query over one table whose changes are written through the change log.
+std::unique_ptr<Query> cachedRows(Database &db, TLogFile &log, const QString &sql, const QString &table,
+                                  const QStringList &keys, const QVariantMap &params)
+{
+    auto q = std::make_unique<Query>(&db);
+    q->setSql(sql);
+    q->setCachedUpdates(true);
+    q->setUpdateTable(table, keys);
+    AttachChangeLog(*q, log);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q->paramByName(it.key()).setValue(it.value());
+    q->open();
+    return q;
+}
+
+void deleteAll(Query &q)
+{
+    while (!q.isEmpty())
+        q.deleteRecord();
+}
+
+QString hhnn(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("00:00") : v.toDateTime().time().toString(QStringLiteral("hh:mm"));
+}
+
+bool equalNoCase(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+namespace attendance {
+
+using namespace KESTRUM_UNITY_ID;
+
+void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week)
+{
+    const QString staff = week.staffNo;
+    const QDate w = week.weekDate;
+    const IniFile ini(GlobalIniFileName());
+    const QString payColumn = CheckedColumn(employee, QStringLiteral("Master"),
+                                            ini.readString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle")),
+                                            QStringLiteral("[Dravolt] paycode"));
+    const QString areaColumn = CheckedColumn(employee, QStringLiteral("Master"),
+                                             ini.readString(QStringLiteral("Dravolt"), QStringLiteral("Fieldname"), QStringLiteral("Department")),
+                                             QStringLiteral("[Dravolt] Fieldname"));
+    const QString area = GetCurrentArea();
+    Database &prod = RequireSystemDatabase(aliases::GlobalProd());
+    Database &hr = RequireSystemDatabase(aliases::VezozaVU());
+
+    // What the templates and codes say, read before anything is written.
+    const ResultSet master = employee.select(QStringLiteral("select * from Master where upper(StaffNo) = upper(:s)"),
+                                             {{QStringLiteral("s"), staff}});
+    const QString payValue = payColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, payColumn).toString();
+    const QString areaValue = areaColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, areaColumn).toString();
+    QString payCode;
+    bool payFound = false;
+    for (const QVariantList &row : hr.select(QStringLiteral("select APAYCODE, ADESC from tpaycode")).rows) {
+        if (equalNoCase(row.value(1).toString(), payValue.trimmed())) {
+            payCode = row.value(0).toString();
+            payFound = true;
+            break;
+        }
+    }
+    QString areaCode;
+    bool areaFound = false;
+    for (const QVariantList &row : hr.select(QStringLiteral("select IAREA, ADESC from tArea")).rows) {
+        if (equalNoCase(row.value(1).toString(), areaValue.trimmed())) {
+            areaCode = row.value(0).toString() + QStringLiteral("   ") + areaValue;
+            areaFound = true;
+            break;
+        }
+    }
+    const ResultSet work = prod.select(QStringLiteral("select * from TTplWork where upper(ATemplate) = upper(:t)"),
+                                       {{QStringLiteral("t"), week.templ}});
+    const ResultSet weekRows = prod.select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"),
+                                           {{QStringLiteral("t"), week.templ}});
+
+    const QVariantMap span{{QStringLiteral("s"), staff}, {QStringLiteral("w"), midnight(w)}, {QStringLiteral("w1"), midnight(w.addDays(1))}};
+    auto workRows = cachedRows(employee, log, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
+                               QStringLiteral("tempWork"), {QStringLiteral("DDATE"), QStringLiteral("IKEY"), QStringLiteral("STAFFNO")}, span);
+    auto dayRows = cachedRows(employee, log, QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
+                              QStringLiteral("ttplWeek"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
+    auto events = cachedRows(employee, log, QStringLiteral("select * from TempHrs where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
+                             QStringLiteral("TempHrs"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
+    auto payments = cachedRows(employee, log, QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :w and DStart < :w1"),
+                               QStringLiteral("tempSP"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
+    deleteAll(*workRows);
+    deleteAll(*dayRows);
+    deleteAll(*events);
+
+    workRows->append();
+    Query &total = *workRows;
+    total.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
+    total.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+    total.fieldByName(QStringLiteral("ATemplate")).setAsString(week.templ);
+    total.fieldByName(QStringLiteral("DDate")).setValue(midnight(w));
+    total.fieldByName(QStringLiteral("NSP1")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP1")));
+    total.fieldByName(QStringLiteral("NSP2")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP2")));
+    for (const char *c : {"NOT1", "NOT2", "NOT3", "NMorningOT", "NWeekHours"})
+        total.fieldByName(QString::fromLatin1(c)).setAsFloat(0);
+    double weekHours = 0;
+    const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    for (int i = 0; i < 7; ++i) {
+        const QDate d = w.addDays(i);
+        const QString n = QString::fromLatin1(names[d.dayOfWeek() - 1]);
+        int found = -1;
+        for (int r = 0; r < weekRows.rows.size() && found < 0; ++r) {
+            if (equalNoCase(weekRows.value(r, QStringLiteral("ADayOfWeek")).toString(), n))
+                found = r;
+        }
+        const QVariant start = found >= 0 ? weekRows.value(found, QStringLiteral("TStart")) : QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        const QVariant end = found >= 0 ? weekRows.value(found, QStringLiteral("TEnd")) : QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        const int hours = found >= 0 ? weekRows.value(found, QStringLiteral("IHours")).toInt() : 0;
+        Query &day = *dayRows;
+        day.append();
+        day.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
+        day.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+        day.fieldByName(QStringLiteral("ATemplate")).setAsString(week.templ);
+        day.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
+        day.fieldByName(QStringLiteral("DDayOfWeek")).setValue(midnight(d));
+        day.fieldByName(QStringLiteral("ADayOfWeek")).setAsString(n);
+        day.fieldByName(QStringLiteral("TStart")).setValue(start);
+        day.fieldByName(QStringLiteral("TEnd")).setValue(end);
+        day.fieldByName(QStringLiteral("AStart")).setAsString(hhnn(start));
+        day.fieldByName(QStringLiteral("AEnd")).setAsString(hhnn(end));
+        day.fieldByName(QStringLiteral("IHours")).setAsInteger(hours);
+        day.fieldByName(QStringLiteral("IActualHours")).setAsInteger(hours);
+        for (const char *c : {"NOT1", "NOT2", "NOT3", "NMorningOT"})
+            day.fieldByName(QString::fromLatin1(c)).setAsFloat(0);
+        day.fieldByName(QStringLiteral("IHoliday")).setAsInteger(0);
+        day.fieldByName(QStringLiteral("ADesc")).setAsString(area);
+        day.post();
+        weekHours += hours;
+
+        const ResultSet planned = prod.select(
+            QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
+            {{QStringLiteral("t"), week.templ}, {QStringLiteral("d"), n}});
+        for (int r = 0; r < planned.rows.size(); ++r) {
+            Query &e = *events;
+            e.append();
+            e.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
+            e.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+            e.fieldByName(QStringLiteral("ADayTemplate")).setAsString(week.templ);
+            e.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
+            e.fieldByName(QStringLiteral("DEvent")).setValue(midnight(d));
+            e.fieldByName(QStringLiteral("ADayOfWeek")).setAsString(n);
+            e.fieldByName(QStringLiteral("IDayNo")).setAsInteger(0);
+            e.fieldByName(QStringLiteral("TEventTimeStart")).setValue(planned.value(r, QStringLiteral("TStart")));
+            e.fieldByName(QStringLiteral("TEventTimeEnd")).setValue(planned.value(r, QStringLiteral("TEnd")));
+            e.fieldByName(QStringLiteral("AStart")).setAsString(hhnn(planned.value(r, QStringLiteral("TStart"))));
+            e.fieldByName(QStringLiteral("AEnd")).setAsString(hhnn(planned.value(r, QStringLiteral("TEnd"))));
+            for (const char *c : {"IEventMins", "AEvent", "AEventClass", "LPaid", "LBreak", "IPayCat", "ICode"})
+                e.fieldByName(QString::fromLatin1(c)).setValue(planned.value(r, QString::fromLatin1(c)));
+            e.fieldByName(QStringLiteral("LHoliday")).setAsString(QStringLiteral("False"));
+            e.fieldByName(QStringLiteral("APayCode")).setValue(payFound ? QVariant(payCode) : planned.value(r, QStringLiteral("APayCode")));
+            e.fieldByName(QStringLiteral("IArea")).setValue(areaFound ? QVariant(areaCode) : planned.value(r, QStringLiteral("IArea")));
+            e.post();
+        }
+    }
+    total.fieldByName(QStringLiteral("NWeekHours")).setAsFloat(weekHours);
+    total.fieldByName(QStringLiteral("IActualHours")).setAsInteger(int(weekHours));
+    total.post();
+
+    if (week.copyAllowances) {
+        const ResultSet last = employee.select(
+            QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :p and DStart < :p1 and DEnd >= :p"),
+            {{QStringLiteral("s"), staff}, {QStringLiteral("p"), midnight(w.addDays(-7))}, {QStringLiteral("p1"), midnight(w.addDays(-6))}});
+        for (int r = 0; r < last.rows.size(); ++r) {
+            const QString code = last.value(r, QStringLiteral("ASPCode")).toString();
+            // A payment the week already has is not copied a second time.
+            if (payments->locate(QStringLiteral("ASPCode"), code))
+                continue;
+            Query &p = *payments;
+            p.append();
+            p.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
+            p.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+            p.fieldByName(QStringLiteral("DStart")).setValue(midnight(w));
+            p.fieldByName(QStringLiteral("DEnd")).setValue(midnight(w));
+            for (const char *c : {"ASPCode", "ASPDesc", "NRate", "NOccurance", "NAmount", "LTaxable", "LSupable", "LPRSI", "ARate", "ACurrency"})
+                p.fieldByName(QString::fromLatin1(c)).setValue(last.value(r, QString::fromLatin1(c)));
+            p.post();
+        }
+    }
+
+    ChangeLogUnit unit(log, employee);
+    log.ApplyAndLog(employee, {dayRows.get(), events.get(), workRows.get(), payments.get()});
+    unit.commit();
+}
+
+void RebuildEmployeeWeek(const WeekRebuild &week)
+{
+    if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
+        throw DbError(QStringLiteral("No employee database is open"));
+    RebuildEmployeeWeek(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, week);
+}
+
+} // namespace attendance

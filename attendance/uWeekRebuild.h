@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Database;
+class TLogFile;
+
+// Overwrites an employee's week with a work template: the week's total row (tempWork), the
+// seven day rows (ttplWeek) and the planned events of each day (TempHrs) are replaced by
+// ones made from the company templates, and last week's allowances are copied when asked.
+namespace attendance {
+
+struct WeekRebuild
+{
+    QString staffNo;
+    QString templ;         // the work template chosen
+    QDate weekDate;        // the week's first day
+    bool copyAllowances = false; // the settings' "Get Allowance from Last Week"
+};
+
+// The old rows' removal and every new row are written in one transaction through the change
+// log: a failure anywhere changes nothing and is raised (DbError). An allowance that the week
+// already has (same code, starting on the week date) is not copied again, so a second run
+// adds nothing. The master columns named by Global.ini [Dravolt] paycode (default "jobtitle")
+// and Fieldname (default "Department") must be columns of Master: any other value is refused
+// before anything is written.
+void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week);
+// The same on the program's employee database.
+void RebuildEmployeeWeek(const WeekRebuild &week);
+
+} // namespace attendance

@@ -15,16 +15,9 @@
 #include "Database.h"
 #include "ScriptedDialogService.h"
 #include "UnityId.h"
-#include "forms/AdminScreens.h"
-#include "forms/fActRem.h"
-#include "forms/fDBBrowser.h"
-#include "forms/fDown.h"
-#include "forms/fHelp.h"
 #include "forms/fMainForm.h"
-#include "forms/uPayCompanyScreens.h"
-#include "forms/uSharedForms.h"
 #include "uFirstStart.h"
-#include "uOutsideComponents.h"
+#include "uProgramComponents.h"
 #include "uStartup.h"
 
 #include <QApplication>
@@ -84,14 +77,7 @@ int runProgramStart(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
     ScriptedDialogService &boxes = ScriptedDialogService::installNew();
-    InstallDownloadProgressDialog();
-    InstallHelpUi();
-    InstallSharedUi();
-    InstallDatabaseBrowserUi();
-    RegisterOutsideComponents();
-    RegisterPayCompanyScreens();
-    RegisterAdminScreens();
-    RegisterAnniversaryReminders();
+    InstallProgramComponents();
     StartWatch watch;
     app.installEventFilter(&watch);
     QStringList arguments = QCoreApplication::arguments();

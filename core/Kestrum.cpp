@@ -13,27 +13,12 @@
 #include "QtDialogService.h"
 #include "Schema.h"
 #include "UnityId.h"
-#include "forms/fDBBrowser.h"
-#include "forms/fDown.h"
-#include "forms/AdminScreens.h"
-#include "forms/fHelp.h"
-#include "forms/uSharedForms.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
-#include "uOutsideComponents.h"
+#include "uProgramComponents.h"
 #include "uServerSite.h"
 #include "uSetPassword.h"
 #include "uStartup.h"
-#include "forms/uPayCompanyScreens.h"
-#include "forms/uTrainingScreens.h"
-#include "forms/uAttendanceScreens.h"
-#include "forms/uAbsenceScreens.h"
-#include "forms/uAbsenceRecordScreens.h"
-#include "forms/uAbsencePlanners.h"
-#include "forms/uWizEOYScreens.h"
-#include "forms/uAbsenceEntryScreens.h"
-#include "forms/fActRem.h"
-#include "forms/fEmpDts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -102,21 +87,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
     DialogService::install(std::make_unique<QtDialogService>());
-    InstallDownloadProgressDialog();
-    InstallHelpUi();
-    InstallSharedUi();
-    InstallDatabaseBrowserUi();
-    RegisterOutsideComponents();
-    RegisterPayCompanyScreens();
-    RegisterTrainingScreens();
-    RegisterAttendanceScreens();
-    RegisterAbsenceScreens();
-    RegisterAbsenceRecordScreens();
-    RegisterAbsencePlanners();
-    RegisterYearEndWizard();
-    RegisterAbsenceEntryScreens();
-    RegisterAdminScreens();
-    RegisterAnniversaryReminders();
-    RegisterEmployeeScreens();
+    InstallProgramComponents();
     return RunStartup(QCoreApplication::arguments());
 }

@@ -1,4 +1,5 @@
 #include "uTrnMan.h"
+#include "UnityId.h"
 
 #include "Database.h"
 #include "DataSetTypes.h"
@@ -273,7 +274,7 @@ void TrnManModel::Build(const QList<TrnManEmployee> &list)
     }
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 QString cellKey(const QVariant &staffNo, const QVariant &subject)
 {
@@ -286,7 +287,7 @@ struct HistoryHit
     QDateTime expiry; // null: never expires
 };
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void TrnManModel::ComputeStatuses(Database &employeeDb, const QDateTime &now)
 {
@@ -294,18 +295,18 @@ void TrnManModel::ComputeStatuses(Database &employeeDb, const QDateTime &now)
     QHash<QString, int> plans;
     const ResultSet plan = employeeDb.select(QStringLiteral("select StaffNo, ASubject, IKey from TEmpTpl order by IKey"));
     for (int r = 0; r < plan.rows.size(); ++r) {
-        const QString key = cellKey(plan.value(r, QStringLiteral("StaffNo")), plan.value(r, QStringLiteral("ASubject")));
+        const QString key = KESTRUM_UNITY_ID::cellKey(plan.value(r, QStringLiteral("StaffNo")), plan.value(r, QStringLiteral("ASubject")));
         if (!plans.contains(key))
             plans.insert(key, plan.value(r, QStringLiteral("IKey")).toInt());
     }
     // The history row that decides: one without expiry (it never expires), else the latest.
-    QHash<QString, HistoryHit> history;
+    QHash<QString, KESTRUM_UNITY_ID::HistoryHit> history;
     const ResultSet hist =
         employeeDb.select(QStringLiteral("select StaffNo, ASubject, ExpiryDate, IKey from Training order by IKey"));
     for (int r = 0; r < hist.rows.size(); ++r) {
-        const QString key = cellKey(hist.value(r, QStringLiteral("StaffNo")), hist.value(r, QStringLiteral("ASubject")));
+        const QString key = KESTRUM_UNITY_ID::cellKey(hist.value(r, QStringLiteral("StaffNo")), hist.value(r, QStringLiteral("ASubject")));
         const QVariant raw = hist.value(r, QStringLiteral("ExpiryDate"));
-        HistoryHit hit{hist.value(r, QStringLiteral("IKey")).toInt(),
+        KESTRUM_UNITY_ID::HistoryHit hit{hist.value(r, QStringLiteral("IKey")).toInt(),
                        raw.isNull() ? QDateTime() : (raw.typeId() == QMetaType::QDate ? raw.toDate().startOfDay() : raw.toDateTime())};
         if (hit.expiry.isValid() && hit.expiry.time() == QTime(0, 0))
             hit.expiry = hit.expiry.date().startOfDay();
@@ -319,7 +320,7 @@ void TrnManModel::ComputeStatuses(Database &employeeDb, const QDateTime &now)
     for (TrnManRow &row : rows) {
         int done = 0;
         for (TrnManCell &cell : row.cells) {
-            const QString key = cellKey(row.staffNo, cell.subject);
+            const QString key = KESTRUM_UNITY_ID::cellKey(row.staffNo, cell.subject);
             const auto p = plans.constFind(key);
             const auto h = history.constFind(key);
             const bool planFound = p != plans.constEnd();

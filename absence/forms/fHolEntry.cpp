@@ -1,4 +1,5 @@
 #include "fHolEntry.h"
+#include "UnityId.h"
 
 #include "Common.h"
 #include "Database.h"
@@ -48,7 +49,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kCategoryMime = QStringLiteral("application/x-kestrum-absence-category");
 constexpr int kDayWidth = 25;
@@ -79,7 +80,7 @@ Database *employeeDb()
     return dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- The grid's model -------------------------------------------------------------------------------
 
@@ -219,7 +220,7 @@ QVariant THolEntryModel::data(const QModelIndex &index, int role) const
             return colourOf(x.category);
         return weekend ? QVariant(m_weekend) : QVariant();
     case Qt::ToolTipRole:
-        return x.key ? x.type + QStringLiteral("\n") + x.category : dayText(day);
+        return x.key ? x.type + QStringLiteral("\n") + x.category : KESTRUM_UNITY_ID::dayText(day);
     case HintRole:
         return x.key ? x.type + QStringLiteral("\n\r") + x.category : QString();
     case KeyRole:
@@ -264,12 +265,12 @@ Qt::ItemFlags THolEntryModel::flags(const QModelIndex &index) const
 
 QStringList THolEntryModel::mimeTypes() const
 {
-    return {kCategoryMime};
+    return {KESTRUM_UNITY_ID::kCategoryMime};
 }
 
 bool THolEntryModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int, const QModelIndex &parent) const
 {
-    return data && data->hasFormat(kCategoryMime) && isDayCell(parent);
+    return data && data->hasFormat(KESTRUM_UNITY_ID::kCategoryMime) && isDayCell(parent);
 }
 
 bool THolEntryModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent)
@@ -277,7 +278,7 @@ bool THolEntryModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
     // A drop outside a day cell of an employee does nothing.
     if (!canDropMimeData(data, action, row, column, parent) || !onDrop)
         return false;
-    onDrop(parent, QString::fromUtf8(data->data(kCategoryMime)));
+    onDrop(parent, QString::fromUtf8(data->data(KESTRUM_UNITY_ID::kCategoryMime)));
     return false; // nothing of the dragged list moves
 }
 
@@ -287,7 +288,7 @@ THolEntryHeader::THolEntryHeader(QWidget *parent)
     : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionResizeMode(QHeaderView::Fixed);
-    setDefaultSectionSize(kDayWidth);
+    setDefaultSectionSize(KESTRUM_UNITY_ID::kDayWidth);
     setSectionsClickable(true);
 }
 
@@ -487,7 +488,7 @@ void TfrmHolEntry::BuildGrid()
     QList<THolEntryModel::Employee> employees;
     bool accepted = true;
     bool filtered = false;
-    if (Database *db = employeeDb()) {
+    if (Database *db = KESTRUM_UNITY_ID::employeeDb()) {
         const holentry::Statement s = holentry::EmployeesStatement(*db, Filter.field, Filter.value, &accepted);
         filtered = !Filter.field.isEmpty() && !Filter.value.isEmpty() && accepted;
         const ResultSet rs = db->select(s.sql, s.values);
@@ -511,21 +512,21 @@ void TfrmHolEntry::BuildGrid()
 
 void TfrmHolEntry::PaintAbsences()
 {
-    Database *db = employeeDb();
+    Database *db = KESTRUM_UNITY_ID::employeeDb();
     if (!db)
         return;
-    model->paint(readAbsences(*db, holentry::PaintStatement(model->start(), model->end())));
+    model->paint(KESTRUM_UNITY_ID::readAbsences(*db, holentry::PaintStatement(model->start(), model->end())));
 }
 
 void TfrmHolEntry::repaintEmployee(const QString &staffNo)
 {
-    Database *db = employeeDb();
+    Database *db = KESTRUM_UNITY_ID::employeeDb();
     if (!db)
         return;
     holentry::Statement s = holentry::PaintStatement(model->start(), model->end());
     s.sql.replace(QStringLiteral(" order by"), QStringLiteral(" and StaffNo = :StaffNo order by"));
     s.values.insert(QStringLiteral("StaffNo"), staffNo);
-    model->paintRow(staffNo, readAbsences(*db, s));
+    model->paintRow(staffNo, KESTRUM_UNITY_ID::readAbsences(*db, s));
 }
 
 void TfrmHolEntry::cmdViewClick()
@@ -889,7 +890,7 @@ bool TfrmHolEntry::eventFilter(QObject *watched, QEvent *event)
                 const QModelIndex i = grdCategory->indexAt(pressedAt);
                 if (i.isValid()) {
                     auto *data = new QMimeData;
-                    data->setData(kCategoryMime, grdCategory->item(i.row(), 0)->text().toUtf8());
+                    data->setData(KESTRUM_UNITY_ID::kCategoryMime, grdCategory->item(i.row(), 0)->text().toUtf8());
                     auto *drag = new QDrag(grdCategory);
                     drag->setMimeData(data);
                     drag->exec(Qt::CopyAction);
@@ -904,7 +905,7 @@ bool TfrmHolEntry::eventFilter(QObject *watched, QEvent *event)
             const QModelIndex i = grdEmp->indexAt(at);
             if (model->isDayCell(i)) {
                 const THolEntryModel::Employee &e = model->employee(i.row());
-                edtViewing->setText(QStringLiteral("Viewing ") + dayText(model->dateOf(i.column())) + QStringLiteral(" for Emp ")
+                edtViewing->setText(QStringLiteral("Viewing ") + KESTRUM_UNITY_ID::dayText(model->dateOf(i.column())) + QStringLiteral(" for Emp ")
                                     + e.staffNo + QStringLiteral(", ") + e.forenames.trimmed() + QLatin1Char(' ') + e.surname.trimmed());
                 edtViewing->show();
             } else {
@@ -1019,7 +1020,7 @@ void TfrmHolAllow::LoadPopup()
         t->setItem(r, c, item);
     };
     if (Mode == QLatin1String("Employee")) {
-        Database *db = employeeDb();
+        Database *db = KESTRUM_UNITY_ID::employeeDb();
         const QList<holentry::CategorySummary> summary =
             db ? holentry::SummaryForPeriod(*db, StaffNo, PeriodStart, PeriodEnd) : QList<holentry::CategorySummary>();
         grdCategory->setRowCount(int(summary.size()));

@@ -1,4 +1,5 @@
 #include "fSchDialogs.h"
+#include "UnityId.h"
 
 #include "Common.h"
 #include "Database.h"
@@ -21,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kAll = QStringLiteral("<All>");
 
@@ -52,7 +53,7 @@ void paintSwatch(QLabel *swatch, const QColor &colour)
     swatch->setPalette(p);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 // --- Employee filter --------------------------------------------------------------------------
 
@@ -76,9 +77,9 @@ TfrmSchFlt::TfrmSchFlt(QWidget *parent)
     cboJobTitle = combo("cboJobTitle", QStringLiteral("Job Title"));
     cboGroup = combo("cboGroup", QStringLiteral("Group"));
     layout->addWidget(box);
-    layout->addLayout(okCancel(this, cmdOK, cmdCancel));
+    layout->addLayout(KESTRUM_UNITY_ID::okCancel(this, cmdOK, cmdCancel));
     connect(cmdOK, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdOKClick(); }); });
-    translate(this);
+    KESTRUM_UNITY_ID::translate(this);
 }
 
 void TfrmSchFlt::showEvent(QShowEvent *event)
@@ -108,7 +109,7 @@ void TfrmSchFlt::FormShow()
                     values << r.value(0).toString();
         values.sort();
         f.combo->clear();
-        f.combo->addItem(kAll);
+        f.combo->addItem(KESTRUM_UNITY_ID::kAll);
         f.combo->addItems(values);
         f.combo->setCurrentIndex(std::max(0, f.combo->findText(f.value)));
     }
@@ -141,10 +142,10 @@ TfrmSchCflt::TfrmSchCflt(QWidget *parent)
         menu.exec(cklCategories->viewport()->mapToGlobal(at));
     });
     layout->addWidget(cklCategories);
-    layout->addLayout(okCancel(this, cmdOK, cmdCancel));
+    layout->addLayout(KESTRUM_UNITY_ID::okCancel(this, cmdOK, cmdCancel));
     connect(cmdOK, &QPushButton::clicked, this, [this] { done(1); });
     resize(300, 360);
-    translate(this);
+    KESTRUM_UNITY_ID::translate(this);
 }
 
 void TfrmSchCflt::SelectAll(bool ticked)
@@ -201,7 +202,7 @@ TfrmSchClrs::TfrmSchClrs(GanttChart *chart, QWidget *parent)
         swatches[i] = widgets::label(chartBox, "shpSwatch", QString());
         swatches[i]->setFixedSize(24, 18);
         swatches[i]->setFrameShape(QFrame::Box);
-        paintSwatch(swatches[i], m_colours[i]);
+        KESTRUM_UNITY_ID::paintSwatch(swatches[i], m_colours[i]);
         swatchButtons[i] = widgets::toolButton(chartBox, "cmdSwatch", QStringLiteral("..."));
         grid->addWidget(widgets::label(chartBox, "lblSwatch", QLatin1String(captions[i])), i, 0);
         grid->addWidget(swatches[i], i, 1);
@@ -236,7 +237,7 @@ TfrmSchClrs::TfrmSchClrs(GanttChart *chart, QWidget *parent)
     layout->addLayout(boxes);
 
     cmdApply = widgets::pushButton(this, "cmdApply", QStringLiteral("Apply"));
-    QHBoxLayout *ok = okCancel(this, cmdOK, cmdCancel);
+    QHBoxLayout *ok = KESTRUM_UNITY_ID::okCancel(this, cmdOK, cmdCancel);
     ok->insertWidget(1, cmdApply);
     layout->addLayout(ok);
     connect(cmdOK, &QPushButton::clicked, this, [this] { done(1); });
@@ -270,7 +271,7 @@ TfrmSchClrs::TfrmSchClrs(GanttChart *chart, QWidget *parent)
         resize(560, 300);
     }
     cmdApply->setEnabled(false);
-    translate(this);
+    KESTRUM_UNITY_ID::translate(this);
 }
 
 void TfrmSchClrs::showSelectedBar()
@@ -278,7 +279,7 @@ void TfrmSchClrs::showSelectedBar()
     const int i = lbxBars->currentRow();
     if (i < 0 || i >= Bars.size())
         return;
-    paintSwatch(shpBar, Bars[i].fill);
+    KESTRUM_UNITY_ID::paintSwatch(shpBar, Bars[i].fill);
     QPalette p = lblBarColour->palette();
     p.setColor(QPalette::WindowText, Bars[i].text);
     lblBarColour->setPalette(p);
@@ -287,7 +288,7 @@ void TfrmSchClrs::showSelectedBar()
 void TfrmSchClrs::setSwatchColour(int swatch, const QColor &colour)
 {
     m_colours[swatch] = colour;
-    paintSwatch(swatches[swatch], colour);
+    KESTRUM_UNITY_ID::paintSwatch(swatches[swatch], colour);
     cmdApply->setEnabled(true);
 }
 

@@ -1,8 +1,9 @@
 #include "uGlbRecr.h"
+#include "UnityId.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 std::vector<QDate> starts(const QList<Occurrence> &list)
 {
@@ -114,4 +115,4 @@ TEST(Recurrence, AnOccurrenceOverTheYearEndIsSplit)
     EXPECT_EQ(BuildOccurrences(p, 2, QDate(2026, 12, 31)).size(), 1);
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID

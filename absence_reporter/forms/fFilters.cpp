@@ -1,4 +1,5 @@
 #include "fFilters.h"
+#include "UnityId.h"
 
 #include "DialogService.h"
 #include "WidgetFactory.h"
@@ -14,13 +15,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 const QString kPelmora = QStringLiteral("Pelmora");
 void inform(const QString &text)
 {
     DialogService::instance().messageBox(kPelmora, text, DialogService::Information, DialogService::Ok);
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmFilters::TfrmFilters(const FilterContext &context, QWidget *parent)
     : QDialog(parent)
@@ -115,7 +116,7 @@ void TfrmFilters::cmdEditClick()
     TfrmAddFilter dialog(m_context, this);
     const int index = dialog.cboField->findText(current.caption);
     if (index < 0)
-        inform(QStringLiteral("Field Not found"));
+        KESTRUM_UNITY_ID::inform(QStringLiteral("Field Not found"));
     dialog.cboField->setCurrentIndex(index);
     if (index >= 0) {
         dialog.cboFieldChange();
@@ -146,13 +147,13 @@ void TfrmFilters::cmdSaveClick()
     const QString name = edtName->text().trimmed();
     const QString refusal = absrep::CheckFilterSave(m_context.folder, name, !edtName->isReadOnly(), conditions());
     if (!refusal.isEmpty()) {
-        inform(refusal);
+        KESTRUM_UNITY_ID::inform(refusal);
         return;
     }
     try {
         absrep::WriteFilter(absrep::FilterFile(m_context.folder, name), conditions());
     } catch (const std::exception &e) {
-        inform(QString::fromUtf8(e.what()));
+        KESTRUM_UNITY_ID::inform(QString::fromUtf8(e.what()));
         return;
     }
     accept();

@@ -1,4 +1,5 @@
 #include "fRepSettings.h"
+#include "UnityId.h"
 
 #include "WidgetFactory.h"
 
@@ -14,7 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 template <class W>
 W *sameWindowChild(QWidget *owner, const QString &name)
@@ -38,14 +39,14 @@ void exchange(const QWidget *from, QWidget *to, Copy copy)
 
 const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 void ExchangeControlValues(const QWidget *from, QWidget *to)
 {
-    exchange<QCheckBox>(from, to, [](QCheckBox *a, QCheckBox *b) { b->setChecked(a->isChecked()); });
-    exchange<QSpinBox>(from, to, [](QSpinBox *a, QSpinBox *b) { b->setValue(a->value()); });
-    exchange<QDateEdit>(from, to, [](QDateEdit *a, QDateEdit *b) { b->setDate(a->date()); });
-    exchange<QLineEdit>(from, to, [](QLineEdit *a, QLineEdit *b) { b->setText(a->text()); });
+    KESTRUM_UNITY_ID::exchange<QCheckBox>(from, to, [](QCheckBox *a, QCheckBox *b) { b->setChecked(a->isChecked()); });
+    KESTRUM_UNITY_ID::exchange<QSpinBox>(from, to, [](QSpinBox *a, QSpinBox *b) { b->setValue(a->value()); });
+    KESTRUM_UNITY_ID::exchange<QDateEdit>(from, to, [](QDateEdit *a, QDateEdit *b) { b->setDate(a->date()); });
+    KESTRUM_UNITY_ID::exchange<QLineEdit>(from, to, [](QLineEdit *a, QLineEdit *b) { b->setText(a->text()); });
 }
 
 TfrmSettings::TfrmSettings(QWidget *window, QWidget *optionPanel, QWidget *parent)
@@ -59,8 +60,8 @@ TfrmSettings::TfrmSettings(QWidget *window, QWidget *optionPanel, QWidget *paren
     QWidget *months = widgets::tabPage(pages, "tabWorkingDays", QStringLiteral("Working Days Per Month"));
     auto *monthGrid = new QGridLayout(months);
     for (int m = 0; m < 12; ++m) {
-        auto *spin = widgets::spinBox(months, (QByteArray("sp") + kMonths[m]).constData(), -100000, 100000, 0);
-        monthGrid->addWidget(new QLabel(QString::fromLatin1(kMonths[m])), m % 6, (m / 6) * 2);
+        auto *spin = widgets::spinBox(months, (QByteArray("sp") + KESTRUM_UNITY_ID::kMonths[m]).constData(), -100000, 100000, 0);
+        monthGrid->addWidget(new QLabel(QString::fromLatin1(KESTRUM_UNITY_ID::kMonths[m])), m % 6, (m / 6) * 2);
         monthGrid->addWidget(spin, m % 6, (m / 6) * 2 + 1);
     }
     monthGrid->setRowStretch(6, 1);

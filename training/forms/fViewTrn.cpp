@@ -1,4 +1,5 @@
 #include "fViewTrn.h"
+#include "UnityId.h"
 
 #include "Field.h"
 #include "Query.h"
@@ -10,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 struct Shown
 {
@@ -54,14 +55,14 @@ QPushButton *fill(TfrmBasDialog *dialog, const Query &row, const QList<Shown> &s
     return edit;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmViewTPl::TfrmViewTPl(const Query &plan, QWidget *parent)
     : TfrmBasDialog(parent)
 {
     setObjectName(QStringLiteral("frmViewTPl"));
     setWindowTitle(QStringLiteral("View Training Planner"));
-    cmdEdit = fill(this, plan,
+    cmdEdit = KESTRUM_UNITY_ID::fill(this, plan,
                    {{"Date Complete By", "DCompleteBy", nullptr, true}, {"Course", "ACourse"}, {"Subject", "ASubject"},
                     {"Provider", "AProvider"}, {"Location", "ALocation"}, {"Course Type", "ACourseType"},
                     {"Date Scheduled", "DScheduled", nullptr, true}, {"Notes", "MNotes"}, {"Currency", "ACurrency"},
@@ -77,7 +78,7 @@ TFrmViewTrn::TFrmViewTrn(const Query &history, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmViewTrn"));
     setWindowTitle(QStringLiteral("View Training History"));
-    cmdEdit = fill(this, history,
+    cmdEdit = KESTRUM_UNITY_ID::fill(this, history,
                    {{"Date", "DDate", nullptr, true}, {"Expiry Date", "ExpiryDate", nullptr, true}, {"Course Type", "ACourseType"},
                     {"Course", "ACourse"}, {"Subject", "ASubject"}, {"Provider", "Provider"}, {"Location", "ALocation"},
                     {"Notes", "MNotes"}, {"Currency", "ACurrency"}, {"Grant Aided", "LGrantAided"}, {"Assessment", "Assessment"},

@@ -13,6 +13,7 @@
 #include "fSchDialogs.h"
 #include "forms/fBaseBlk.h"
 #include "forms/fTranslate.h"
+#include "forms/uGridPrint.h"
 #include "forms/uSharedForms.h"
 #include "uLeave.h"
 #include "uPaidLeave.h"
@@ -381,7 +382,6 @@ TfrmHolEntry::TfrmHolEntry(QWidget *parent)
     top->addStretch(1);
     top->addWidget(cmdExit);
     layout->addLayout(top);
-    cmdSettings->hide(); // the print dialog carries the settings
 
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
@@ -425,6 +425,7 @@ TfrmHolEntry::TfrmHolEntry(QWidget *parent)
     connect(cmdFilter, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdFilterClick(); }); });
     connect(cmdColours, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdColoursClick(); }); });
     connect(cmdWeekend, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdWeekendClick(); }); });
+    connect(cmdSettings, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdSettingsClick(); }); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdPrintClick(); }); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdPreviewClick(); }); });
     connect(cmdHtml, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdHtmlClick(); }); });
@@ -780,10 +781,39 @@ void TfrmHolEntry::PrintTo(QPrinter &printer)
     }
 }
 
+// The planner's print settings: section "frmHolEntry" of the shared printset.ini.
+const QString &TfrmHolEntry::PrintSection()
+{
+    static const QString section = QStringLiteral("frmHolEntry");
+    return section;
+}
+
+void TfrmHolEntry::cmdSettingsClick()
+{
+    EditGridPrintSettings(grdEmp, PrintSection());
+}
+
+void TfrmHolEntry::setUpPrinter(QPrinter &printer) const
+{
+    GridPrintSettings settings = GridPrintSettings::Load(PrintSection());
+    if (!QFileInfo::exists(GridPrintSettings::FileName()))
+        settings.landscape = true; // the planner's days run across the page
+    printer.setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(settings.marginMm, settings.marginMm, settings.marginMm, settings.marginMm),
+                           QPageLayout::Millimeter);
+}
+
 void TfrmHolEntry::cmdPrintClick()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    setUpPrinter(printer);
+    if (!GridPrintFile().isEmpty()) {
+        // Prints set to go to a file (tests) need no dialog.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(GridPrintFile());
+        PrintTo(printer);
+        return;
+    }
     QPrintDialog dialog(&printer, this);
     if (RunDialog()(dialog) != QDialog::Accepted)
         return;
@@ -793,7 +823,7 @@ void TfrmHolEntry::cmdPrintClick()
 void TfrmHolEntry::cmdPreviewClick()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    setUpPrinter(printer);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(*p); });
     RunDialog()(preview);

@@ -175,6 +175,9 @@ public:
     void cmdFilterClick();
     void cmdColoursClick();
     void cmdWeekendClick();
+    // Print settings (orientation, margins) kept in the shared printset.ini.
+    void cmdSettingsClick();
+    static const QString &PrintSection();
     void cmdPrintClick();
     void cmdPreviewClick();
     // Writes the grid and, beside it, the legend; opens both. False when nothing was written.
@@ -185,6 +188,7 @@ public:
     void NameClicked(int row);
     void DayClicked(int column);
     void PrintTo(QPrinter &printer);
+    void setUpPrinter(QPrinter &printer) const;
     void FillCategories();
 
 protected:

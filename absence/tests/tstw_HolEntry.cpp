@@ -1,7 +1,11 @@
 #include "UnityId.h"
 #include "forms/fHolEntry.h"
+#include "forms/uGridPrint.h"
 #include "forms/fSchDialogs.h"
 #include "forms/uAbsencePlanners.h"
+#include "forms/uAbsenceEntryScreens.h"
+#include "forms/fNewAbsDay.h"
+#include "ModalWindows.h"
 #include "uHolEntry.h"
 
 #include "Common.h"
@@ -33,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -392,6 +397,47 @@ TEST_P(HolEntryTest, ColoursPrintAndHtmlWithItsLegend)
     QFile pdf(printer.outputFileName());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(4) == "%PDF");
+
+    // Print through the shared print settings of the planner's section: portrait when set so.
+    GridPrintSettings portrait;
+    portrait.landscape = false;
+    portrait.Save(TfrmHolEntry::PrintSection());
+    SetGridPrintFile(dir.filePath(QStringLiteral("printed.pdf")));
+    f.cmdPrintClick();
+    SetGridPrintFile(QString());
+    QFile printed(dir.filePath(QStringLiteral("printed.pdf")));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = printed.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // A portrait A4 or Letter page is taller than wide in its media box.
+    const QRegularExpressionMatch box = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                                            .match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_LT(box.captured(1).toDouble(), box.captured(2).toDouble());
+}
+
+// In the program the planner books through the absence detail entry: a drop opens it for the
+// employee and day of the cell, with the dragged category.
+TEST_P(HolEntryTest, ADropOpensTheAbsenceDetailEntryOfTheProgram)
+{
+    const auto saved = TfrmHolEntry::AbsenceDialog();
+    RegisterAbsenceEntryScreens();
+    TfrmHolEntry f;
+    QString shownFor;
+    testsupport::whenModal([&](QWidget *window) {
+        if (auto *entry = qobject_cast<TfrmNewAbsDay *>(window)) {
+            shownFor = entry->EmployeeNo;
+            entry->cmdCancel->click();
+        } else {
+            window->close();
+        }
+    });
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-kestrum-absence-category"), QByteArray("Sick"));
+    f.model->dropMimeData(&data, Qt::CopyAction, -1, -1, f.model->index(1, 5));
+    TfrmHolEntry::AbsenceDialog() = saved;
+    EXPECT_EQ(shownFor, QStringLiteral("E2"));
+    EXPECT_EQ(emp().scalar(QStringLiteral("SELECT COUNT(*) FROM Absence WHERE StaffNo = 'E2'")).toInt(), 0);
 }
 
 // The main window's "New Absence Entry" opens the planner with the user's rights on Absence

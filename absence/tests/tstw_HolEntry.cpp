@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>

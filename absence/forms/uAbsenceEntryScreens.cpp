@@ -8,6 +8,7 @@
 #include "forms/fMainForm.h"
 
 #include <QApplication>
+#include <QDateEdit>
 
 void RegisterAbsenceEntryScreens()
 {

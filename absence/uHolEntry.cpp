@@ -74,6 +74,18 @@ bool CorrectPeriod(QDate &start, QDate &end)
     return changed;
 }
 
+QStringList AbsenceCategories(Database &vezoza)
+{
+    QStringList categories;
+    const ResultSet rows = vezoza.select(QStringLiteral("select AEntry from Lookup where upper(AType) = :t order by AEntry"),
+                                         {{QStringLiteral("t"), QStringLiteral("ABSENCE CATEGORY")}});
+    for (const QVariantList &r : rows.rows) {
+        if (!r.value(0).toString().trimmed().isEmpty())
+            categories << r.value(0).toString();
+    }
+    return categories;
+}
+
 QList<MonthHeading> MonthHeadings(const QDate &start, const QDate &end)
 {
     QList<MonthHeading> out;

@@ -48,6 +48,9 @@ struct MonthHeading
 };
 QList<MonthHeading> MonthHeadings(const QDate &start, const QDate &end);
 
+// The absence categories of the pick list (Lookup "ABSENCE CATEGORY"), blank entries left out.
+QStringList AbsenceCategories(Database &vezoza);
+
 struct Statement
 {
     QString sql;

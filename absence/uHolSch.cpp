@@ -92,6 +92,22 @@ void RemoveOrphanRules(Database &vezoza)
     transaction.commit();
 }
 
+void DeleteBandsOfDeletedScheme(Database &vezoza, TLogFile &log, int schemeId)
+{
+    if (vezoza.scalar(QStringLiteral("SELECT COUNT(*) FROM tCmpHSch WHERE ISchemeId = :id"), {{QStringLiteral("id"), schemeId}}).toInt() > 0)
+        return;
+    Query bands(&vezoza);
+    bands.setSql(QStringLiteral("SELECT * FROM tCmpHall WHERE IKey = :scheme"));
+    bands.paramByName(QStringLiteral("scheme")).setValue(schemeId);
+    bands.setCachedUpdates(true);
+    bands.setUpdateTable(QStringLiteral("tCmpHall"), {QStringLiteral("IAllowId"), QStringLiteral("IKey")});
+    AttachChangeLog(bands, log);
+    bands.open();
+    while (!bands.isEmpty())
+        bands.deleteRecord();
+    log.ApplyAndLog(vezoza, {&bands});
+}
+
 bool ChangeAllowanceColumnOnce(Database &vezoza, IniFile &globalIni, const QString &globalDatabaseFile)
 {
     const QString key = globalDatabaseFile + QStringLiteral("update");

@@ -27,6 +27,9 @@ void ClearOtherDefaultSchemes(Database &vezoza, int schemeId);
 // Removes the paid-leave rules of schemes that no longer exist, then the bands of rules that
 // no longer exist, in one transaction.
 void RemoveOrphanRules(Database &vezoza);
+// Once a scheme's row is gone, its bands (tCmpHall) go too, through the change log; a scheme
+// still there (the delete was refused) keeps them.
+void DeleteBandsOfDeletedScheme(Database &vezoza, TLogFile &log, int schemeId);
 
 // The one-time change of tCmpHall.IALLOWANCE to numeric(15,2): runs once per global
 // database (Global.ini [cmphsch] <global database file name>update), through the dialect's

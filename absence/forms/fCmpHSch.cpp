@@ -513,22 +513,8 @@ void TfrmCmpHSch::cmdDeleteClick()
     }
     TfrmBaseCompany::cmdDeleteClick();
     Database &hr = dmGlobal->dbsGlobalHR;
-    const bool gone = hr.scalar(QStringLiteral("SELECT COUNT(*) FROM tCmpHSch WHERE ISchemeId = :id"), {{QStringLiteral("id"), schemeId}})
-                          .toInt()
-                   == 0;
-    if (gone && dmEmpCom && dmEmpCom->zqLogFile) {
-        // The scheme's bands go with it, through the change log.
-        Query bands(&hr);
-        bands.setSql(QStringLiteral("SELECT * FROM tCmpHall WHERE IKey = :scheme"));
-        bands.paramByName(QStringLiteral("scheme")).setValue(schemeId);
-        bands.setCachedUpdates(true);
-        bands.setUpdateTable(QStringLiteral("tCmpHall"), {QStringLiteral("IAllowId"), QStringLiteral("IKey")});
-        AttachChangeLog(bands, *dmEmpCom->zqLogFile);
-        bands.open();
-        while (!bands.isEmpty())
-            bands.deleteRecord();
-        dmEmpCom->zqLogFile->ApplyAndLog(hr, {&bands});
-    }
+    if (dmEmpCom && dmEmpCom->zqLogFile)
+        DeleteBandsOfDeletedScheme(hr, *dmEmpCom->zqLogFile, schemeId);
     if (dmGlobal->qryLUScheme.active()) {
         dmGlobal->qryLUScheme.close();
         dmGlobal->qryLUScheme.open();

@@ -467,11 +467,7 @@ void TfrmHolEntry::FillCategories()
     if (dmGlobal) {
         Database *hr = &dmGlobal->dbsGlobalHR;
         if (hr->connected())
-            for (const QVariantList &r : hr->select(QStringLiteral("select AEntry from Lookup where upper(AType) = :t order by AEntry"),
-                                                    {{QStringLiteral("t"), QStringLiteral("ABSENCE CATEGORY")}})
-                                             .rows)
-                if (!r.value(0).toString().trimmed().isEmpty())
-                    categories << r.value(0).toString();
+            categories = holentry::AbsenceCategories(*hr);
     }
     categories << QString(); // the blank category
     grdCategory->setRowCount(int(categories.size()));

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtGlobal>
 
 class Database;
@@ -76,6 +77,7 @@ struct TrnManEmployee
     QString jobTitle;
     QStringList courses;     // the required courses, in job grid order
     QList<int> progress;     // per course: the progress of its status row (0 without one)
+    QVariantMap fields;      // the employee list's values, by upper-case column name
 };
 
 struct TrnManCell

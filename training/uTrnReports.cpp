@@ -2,10 +2,13 @@
 
 #include "Database.h"
 #include "IniFile.h"
+#include "SqlDialect.h"
+#include "UnityId.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -16,17 +19,113 @@ QList<QPair<QString, QString>> GeneralReportDateColumns(GeneralReportType type)
     return {{QStringLiteral("Date"), QStringLiteral("DDate")}, {QStringLiteral("Expiry Date"), QStringLiteral("ExpiryDate")}};
 }
 
+QString GeneralReportTable(GeneralReportType type)
+{
+    return type == GeneralReportType::Planner ? QStringLiteral("TEmpTpl") : QStringLiteral("Training");
+}
+
+QList<TrnExtraField> ReportExtraFields(Database &vezoza, Database &employeeDb, const QString &table)
+{
+    QSet<QString> columns;
+    for (const QString &c : employeeDb.columnNames(table))
+        columns.insert(c.trimmed().toUpper());
+    const ResultSet rs = vezoza.select(QStringLiteral("select Caption, FieldName, AType, TableName from LABEL "
+                                                      "where (upper(TableName) = :t or upper(TableName) = 'MASTER') "
+                                                      "and upper(AllowQuery) = 'TRUE' order by Caption"),
+                                       {{QStringLiteral("t"), table.toUpper()}});
+    QList<TrnExtraField> fields;
+    for (int r = 0; r < rs.rows.size(); ++r) {
+        TrnExtraField f;
+        f.caption = rs.value(r, QStringLiteral("Caption")).toString().trimmed();
+        f.fieldName = rs.value(r, QStringLiteral("FieldName")).toString().trimmed();
+        f.table = rs.value(r, QStringLiteral("TableName")).toString().trimmed();
+        f.date = rs.value(r, QStringLiteral("AType")).toString().trimmed().toUpper() == QLatin1String("D")
+                 && f.table.toUpper() != QLatin1String("MASTER") && columns.contains(f.fieldName.toUpper());
+        fields << f;
+    }
+    return fields;
+}
+
+QList<QPair<QString, QString>> ReportDateChoices(const QList<TrnExtraField> &fields, GeneralReportType type)
+{
+    QList<QPair<QString, QString>> choices;
+    for (const TrnExtraField &f : fields)
+        if (f.date)
+            choices << qMakePair(f.caption, f.fieldName);
+    return choices.isEmpty() ? GeneralReportDateColumns(type) : choices;
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QString cellText(const QVariant &value, bool date)
+{
+    if (value.isNull())
+        return QString();
+    const bool isDate = value.metaType().id() == QMetaType::QDate || value.metaType().id() == QMetaType::QDateTime;
+    if (date || isDate) {
+        const QDate d = value.toDate();
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    }
+    return value.toString();
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+QString ExtraFieldText(const TrnExtraField &field, const TrnManEmployee &employee, const QVariantMap &row)
+{
+    const QString key = field.fieldName.toUpper();
+    if (field.table.toUpper() == QLatin1String("MASTER"))
+        return KESTRUM_UNITY_ID::cellText(employee.fields.value(key), false);
+    return KESTRUM_UNITY_ID::cellText(row.value(key), field.date);
+}
+
+void SaveMandatoryExtraFields(const QString &folder, const QList<QPair<QString, bool>> &ticks)
+{
+    QDir().mkpath(folder);
+    IniFile ini(QDir(folder).filePath(QStringLiteral("MandExtraFields.ini")));
+    for (const auto &[caption, ticked] : ticks)
+        ini.writeString(QStringLiteral("MandFields"), caption, ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+bool MandatoryExtraFieldTicked(const QString &folder, const QString &caption)
+{
+    const IniFile ini(QDir(folder).filePath(QStringLiteral("MandExtraFields.ini")));
+    return ini.readString(QStringLiteral("MandFields"), caption) == QLatin1String("Y");
+}
+
 QList<GeneralReportRow> GeneralReport(Database &employeeDb, const QList<TrnManEmployee> &employees,
                                       const GeneralReportOptions &options)
 {
     QHash<QString, const TrnManEmployee *> listed;
     for (const TrnManEmployee &employee : employees)
         listed.insert(employee.staffNo, &employee);
-    // The table and date column come from this unit's own lists, never from the user's text.
-    const QList<QPair<QString, QString>> dates = GeneralReportDateColumns(options.type);
-    const QString column = dates.value(std::clamp(options.dateColumn, 0, int(dates.size()) - 1)).second;
-    QString sql = QStringLiteral("select StaffNo, ACourse, ASubject, IKey from ")
-                  + (options.type == GeneralReportType::Planner ? QStringLiteral("TEmpTpl") : QStringLiteral("Training"));
+    // The table comes from this unit; a date field from the dictionary must be a column of it.
+    const QString table = GeneralReportTable(options.type);
+    const SqlDialect &dialect = employeeDb.dialect();
+    QStringList tableColumns;
+    for (const QString &c : employeeDb.columnNames(table))
+        tableColumns << c.trimmed().toUpper();
+    const auto checkedColumn = [&](const QString &name) {
+        if (!SqlDialect::isIdentifier(name) || !tableColumns.contains(name.toUpper()))
+            throw DbError(QStringLiteral("\"%1\" is not a column of %2.").arg(name, table));
+        return dialect.quoteIdentifier(name);
+    };
+    QString column;
+    if (!options.dateField.isEmpty()) {
+        column = checkedColumn(options.dateField);
+    } else {
+        const QList<QPair<QString, QString>> dates = GeneralReportDateColumns(options.type);
+        column = dates.value(std::clamp(options.dateColumn, 0, int(dates.size()) - 1)).second;
+    }
+    QStringList extraColumns;
+    for (const TrnExtraField &f : options.fields)
+        if (f.table.toUpper() != QLatin1String("MASTER") && tableColumns.contains(f.fieldName.toUpper())
+            && !extraColumns.contains(f.fieldName.toUpper()))
+            extraColumns << f.fieldName.toUpper();
+    QString sql = QStringLiteral("select StaffNo, ACourse, ASubject, IKey");
+    for (const QString &c : extraColumns)
+        sql += QStringLiteral(", ") + checkedColumn(c);
+    sql += QStringLiteral(" from ") + table;
     QStringList where;
     QVariantMap params;
     if (options.from.isValid()) {
@@ -52,9 +151,111 @@ QList<GeneralReportRow> GeneralReport(Database &employeeDb, const QList<TrnManEm
         const TrnManEmployee *employee = listed.value(staffNo);
         if (!employee)
             continue;
+        QVariantMap values;
+        for (const QString &c : extraColumns)
+            values.insert(c, result.value(r, c));
+        QStringList extra;
+        for (const TrnExtraField &f : options.fields)
+            extra << ExtraFieldText(f, *employee, values);
         report << GeneralReportRow{{staffNo, employee->forenames, employee->surname, employee->jobTitle, course, subject, {}},
-                                   result.value(r, QStringLiteral("IKey")).toInt()};
+                                   result.value(r, QStringLiteral("IKey")).toInt(), extra};
     }
+    return report;
+}
+
+QStringList SubjectStatusFilters()
+{
+    return {QStringLiteral("No Filter"), QStringLiteral("Complete Only"), QStringLiteral("Incomplete Only")};
+}
+
+QList<SubjectStatusRow> SubjectStatusReport(Database &employeeDb, const QList<TrnManEmployee> &employees,
+                                            const SubjectStatusOptions &options)
+{
+    QList<SubjectStatusRow> report;
+    if (options.subjects.isEmpty())
+        return report;
+    // The latest dated plan and history row of each staff number and subject, read once.
+    struct Latest
+    {
+        bool found = false;
+        QDate date;
+        QDate expiry;
+    };
+    const auto latest = [&](const QString &table, const QString &dateColumn, bool withExpiry) {
+        QVariantMap params;
+        QStringList marks;
+        for (int i = 0; i < options.subjects.size(); ++i) {
+            marks << QStringLiteral(":s%1").arg(i);
+            params.insert(QStringLiteral("s%1").arg(i), options.subjects.at(i));
+        }
+        QString sql = QStringLiteral("select StaffNo, ASubject, ") + dateColumn
+                      + (withExpiry ? QStringLiteral(", ExpiryDate") : QString()) + QStringLiteral(" from ") + table
+                      + QStringLiteral(" where ASubject in (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (options.from.isValid()) {
+            sql += QStringLiteral(" and ") + dateColumn + QStringLiteral(" >= :dfrom");
+            params.insert(QStringLiteral("dfrom"), options.from);
+        }
+        if (options.to.isValid()) {
+            // On or before the last day, whatever time of day a value carries.
+            sql += QStringLiteral(" and ") + dateColumn + QStringLiteral(" < :dto");
+            params.insert(QStringLiteral("dto"), options.to.addDays(1));
+        }
+        if (options.courses) {
+            QStringList courseMarks;
+            for (int i = 0; i < options.courses->size(); ++i) {
+                courseMarks << QStringLiteral(":c%1").arg(i);
+                params.insert(QStringLiteral("c%1").arg(i), options.courses->at(i));
+            }
+            sql += courseMarks.isEmpty() ? QStringLiteral(" and 1 = 0")
+                                         : QStringLiteral(" and ACourse in (") + courseMarks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        const ResultSet rs = employeeDb.select(sql, params);
+        QHash<QString, Latest> found;
+        for (int r = 0; r < rs.rows.size(); ++r) {
+            const QString key = rs.value(r, QStringLiteral("StaffNo")).toString().trimmed().toUpper() + QChar(0)
+                                + rs.value(r, QStringLiteral("ASubject")).toString().toUpper();
+            const QDate date = rs.value(r, dateColumn).toDate();
+            Latest &l = found[key];
+            // The first row in descending date order: a dated row beats an undated one.
+            if (!l.found || (date.isValid() && (!l.date.isValid() || date > l.date))) {
+                l.found = true;
+                l.date = date;
+                l.expiry = withExpiry ? rs.value(r, QStringLiteral("ExpiryDate")).toDate() : QDate();
+            }
+        }
+        return found;
+    };
+    const QHash<QString, Latest> plans = latest(QStringLiteral("TEmpTpl"), QStringLiteral("DScheduled"), false);
+    const QHash<QString, Latest> history = latest(QStringLiteral("Training"), QStringLiteral("DDate"), true);
+    for (const QString &subject : options.subjects)
+        for (const TrnManEmployee &e : employees) {
+            SubjectStatusRow row;
+            row.row = {e.staffNo, e.forenames, e.surname, e.jobTitle, QString(), subject, {}};
+            row.status = QStringLiteral("No Record");
+            const QString key = e.staffNo.toUpper() + QChar(0) + subject.toUpper();
+            const Latest plan = plans.value(key);
+            if (plan.found && plan.date.isValid()) {
+                row.scheduled = plan.date;
+                row.status = QStringLiteral("Planned");
+            }
+            const Latest done = history.value(key);
+            if (done.found) {
+                if (done.date.isValid()) {
+                    row.completed = done.date;
+                    row.status = QStringLiteral("Complete");
+                }
+                if (done.expiry.isValid()) {
+                    row.expires = done.expiry;
+                    if (options.reference > done.expiry.startOfDay())
+                        row.status = QStringLiteral("Expired");
+                }
+            }
+            const bool complete = row.status == QLatin1String("Complete");
+            if ((options.filter == SubjectStatusFilter::CompleteOnly && !complete)
+                || (options.filter == SubjectStatusFilter::IncompleteOnly && complete))
+                continue;
+            report << row;
+        }
     return report;
 }
 
@@ -87,6 +288,8 @@ QString SaveReportDefinition(const QString &folder, const GeneralReportDefinitio
         ini.writeString(QStringLiteral("subjects"), name, ticked ? QStringLiteral("Y") : QStringLiteral("N"));
     for (const auto &[name, ticked] : d.courses)
         ini.writeString(QStringLiteral("Courses"), name, ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+    for (const auto &[name, ticked] : d.fields)
+        ini.writeString(QStringLiteral("Fields"), name, ticked ? QStringLiteral("Y") : QStringLiteral("N"));
     return path;
 }
 
@@ -109,6 +312,8 @@ GeneralReportDefinition LoadReportDefinition(const QString &path)
         d.subjects << qMakePair(name, ini.readString(QStringLiteral("subjects"), name) == QLatin1String("Y"));
     for (const QString &name : ini.readSection(QStringLiteral("Courses")))
         d.courses << qMakePair(name, ini.readString(QStringLiteral("Courses"), name) == QLatin1String("Y"));
+    for (const QString &name : ini.readSection(QStringLiteral("Fields")))
+        d.fields << qMakePair(name, ini.readString(QStringLiteral("Fields"), name) == QLatin1String("Y"));
     return d;
 }
 

@@ -1,4 +1,5 @@
 #include "fEmpTPl.h"
+#include "fSchTrn.h"
 
 #include "Common.h"
 #include "DBCheckBox.h"
@@ -473,8 +474,8 @@ void TfrmEmpTPl::cmdCompAllClick()
 
 void TfrmEmpTPl::cmdSchedClick()
 {
-    // The planner chart comes with the Training Manager.
-    ShowTrainingNotAvailable(QStringLiteral("Schedule"));
+    TfrmSchTrn chart(this);
+    TfrmSchTrn::RunDialog()(chart);
 }
 
 void TfrmEmpTPl::cmdCoursesClick()

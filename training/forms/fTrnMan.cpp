@@ -293,6 +293,13 @@ QWidget *TfrmTrnMan::makeMandatoryReportPage()
     };
     std::tie(cbxCourseNo, grdCourseNo) = restriction("cbxCourseNo", QStringLiteral("I wish to Restrict by Course"), "grdCourseNo");
     std::tie(cbxSubjectNo, grdSubjectNo) = restriction("cbxSubjectNo", QStringLiteral("I wish to Restrict by Subject"), "grdSubjectNo");
+    auto *fieldsColumn = new QVBoxLayout;
+    fieldsColumn->addWidget(new QLabel(QStringLiteral("Please Select the Additional Fields in the Report"), page));
+    grdMandFields = new QListWidget(page);
+    grdMandFields->setObjectName(QStringLiteral("grdMandFields"));
+    grdMandFields->setMaximumHeight(130);
+    fieldsColumn->addWidget(grdMandFields);
+    choices->addLayout(fieldsColumn, 1);
     layout->addLayout(choices);
     grdListCourse = makeGrid(page, "grdListCourse",
                              {QStringLiteral("Employee Number"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
@@ -371,13 +378,20 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
     int row = 0;
     cboType = new QComboBox(page);
     cboType->setObjectName(QStringLiteral("cboType"));
-    cboType->addItems({QStringLiteral("Training History"), QStringLiteral("Training Planner")});
+    cboType->addItems({QStringLiteral("Training History"), QStringLiteral("Training Planner"), QStringLiteral("Subject Status Report")});
     form->addWidget(new QLabel(QStringLiteral("Please Select the area on which you wish to report"), page), row++, 0, 1, 2);
     form->addWidget(cboType, row++, 0, 1, 2);
     cboDate = new QComboBox(page);
     cboDate->setObjectName(QStringLiteral("cboDate"));
     form->addWidget(new QLabel(QStringLiteral("Please Select the Date field"), page), row++, 0, 1, 2);
     form->addWidget(cboDate, row++, 0, 1, 2);
+    lblFilter = new QLabel(QStringLiteral("Please Select a filter"), page);
+    lblFilter->setObjectName(QStringLiteral("lblFilter"));
+    cboFilter = new QComboBox(page);
+    cboFilter->setObjectName(QStringLiteral("cboFilter"));
+    cboFilter->addItems(SubjectStatusFilters());
+    form->addWidget(lblFilter, row++, 0, 1, 2);
+    form->addWidget(cboFilter, row++, 0, 1, 2);
     const int year = QDate::currentDate().addDays(-365).year();
     const auto dated = [&](const char *box, const QString &caption, const char *picker, const QDate &date) {
         auto *check = new QCheckBox(caption, page);
@@ -416,6 +430,15 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
     };
     std::tie(cbxRepSub, grdRepSubject) = restriction("cbxRepSub", QStringLiteral("I wish to restrict by subject"), "grdRepSubject");
     std::tie(cbxRepCourse, grdRepCourse) = restriction("cbxRepCourse", QStringLiteral("I wish to restrict by Course"), "grdRepCourse");
+    auto *fieldsColumn = new QVBoxLayout;
+    lblFields = new QLabel(QStringLiteral("Please Select the Additional fields in the report"), page);
+    lblFields->setObjectName(QStringLiteral("lblFields"));
+    grdFields = new QListWidget(page);
+    grdFields->setObjectName(QStringLiteral("grdFields"));
+    grdFields->setMaximumHeight(160);
+    fieldsColumn->addWidget(lblFields);
+    fieldsColumn->addWidget(grdFields);
+    choices->addLayout(fieldsColumn, 1);
     layout->addLayout(choices);
     grdRep = makeGrid(page, "grdRep",
                       {QStringLiteral("Employee Number"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
@@ -431,8 +454,38 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
 
 void TfrmTrnMan::cboTypeChange()
 {
+    const auto type = GeneralReportType(cboType->currentIndex());
+    const bool status = type == GeneralReportType::SubjectStatus;
+    cboDate->setEnabled(!status);
+    cbxRepSub->setVisible(!status);
+    lblFields->setVisible(!status);
+    grdFields->setVisible(!status);
+    lblFilter->setVisible(status);
+    cboFilter->setVisible(status);
+    grdRep->setColumnHidden(4, status);
+    if (status) {
+        cbxStart->setChecked(false);
+        cbxEnd->setChecked(false);
+        return;
+    }
+    grdRep->setColumnWidth(4, 100);
+    loadFieldList(grdFields, m_fields, GeneralReportTable(type));
+}
+
+void TfrmTrnMan::loadFieldList(QListWidget *list, QList<TrnExtraField> &fields, const QString &table)
+{
+    fields = ReportExtraFields(m_vezoza, m_employeeDb, table);
+    list->clear();
+    for (const TrnExtraField &f : std::as_const(fields)) {
+        auto *item = new QListWidgetItem(f.caption, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    if (list != grdFields)
+        return;
+    m_dateChoices = ReportDateChoices(fields, GeneralReportType(cboType->currentIndex()));
     cboDate->clear();
-    for (const auto &[caption, column] : GeneralReportDateColumns(GeneralReportType(cboType->currentIndex())))
+    for (const auto &[caption, column] : std::as_const(m_dateChoices))
         cboDate->addItem(caption);
     cboDate->setCurrentIndex(0);
 }
@@ -446,6 +499,10 @@ void TfrmTrnMan::cmdReportClick()
                 names << list->item(i)->text();
         return names;
     };
+    if (GeneralReportType(cboType->currentIndex()) == GeneralReportType::SubjectStatus) {
+        buildSubjectStatusReport();
+        return;
+    }
     const QStringList subjects = ticked(grdRepSubject), courses = ticked(grdRepCourse);
     if (cbxRepSub->isChecked() && subjects.isEmpty()) {
         dialogs::showInformation(QStringLiteral("Please select at least one subject"));
@@ -457,22 +514,75 @@ void TfrmTrnMan::cmdReportClick()
     }
     GeneralReportOptions options;
     options.type = GeneralReportType(cboType->currentIndex());
-    options.dateColumn = cboDate->currentIndex();
+    const int dateIndex = cboDate->currentIndex();
+    if (dateIndex >= 0 && dateIndex < m_dateChoices.size())
+        options.dateField = m_dateChoices.at(dateIndex).second;
     options.from = cbxStart->isChecked() ? dtpStart->value() : QDate();
     options.to = cbxEnd->isChecked() ? dtpEnd->value() : QDate();
     options.subjects = cbxRepSub->isChecked() ? &subjects : nullptr;
     options.courses = cbxRepCourse->isChecked() ? &courses : nullptr;
+    for (int i = 0; i < grdFields->count() && i < m_fields.size(); ++i)
+        if (grdFields->item(i)->checkState() == Qt::Checked)
+            options.fields << m_fields.at(i);
     const QList<GeneralReportRow> report = GeneralReport(m_employeeDb, model.employees, options);
     grdRep->setRowCount(0);
+    grdRep->setColumnCount(7);
+    for (const TrnExtraField &f : std::as_const(options.fields))
+        ensureColumn(grdRep, grdRep->columnCount(), f.caption, 100);
     for (const GeneralReportRow &r : report) {
         const int row = grdRep->rowCount();
         grdRep->insertRow(row);
-        const QStringList values{r.row.staffNo, r.row.forenames, r.row.surname, r.row.jobTitle, r.row.course, r.row.subject,
-                                 QString::number(r.key)};
+        const QStringList values = QStringList{r.row.staffNo, r.row.forenames, r.row.surname, r.row.jobTitle, r.row.course,
+                                               r.row.subject, QString::number(r.key)}
+                                   + r.extra;
         for (int c = 0; c < values.size(); ++c)
             setText(grdRep, row, c, values.at(c));
     }
-    grdRep->resizeColumnsToContents();
+    for (int c = 0; c < 7; ++c)
+        grdRep->resizeColumnToContents(c);
+}
+
+void TfrmTrnMan::buildSubjectStatusReport()
+{
+    grdRep->setRowCount(0);
+    SubjectStatusOptions options;
+    for (int i = 0; i < grdRepSubject->count(); ++i)
+        if (grdRepSubject->item(i)->checkState() == Qt::Checked)
+            options.subjects << grdRepSubject->item(i)->text();
+    if (options.subjects.isEmpty()) {
+        dialogs::showInformation(QStringLiteral("Please select at least one subject"));
+        return;
+    }
+    QStringList courses;
+    for (int i = 0; i < grdRepCourse->count(); ++i)
+        if (grdRepCourse->item(i)->checkState() == Qt::Checked)
+            courses << grdRepCourse->item(i)->text();
+    if (cbxRepCourse->isChecked() && courses.isEmpty()) {
+        dialogs::showInformation(QStringLiteral("Please select at least one course"));
+        return;
+    }
+    options.courses = cbxRepCourse->isChecked() ? &courses : nullptr;
+    options.from = cbxStart->isChecked() ? dtpStart->value() : QDate();
+    options.to = cbxEnd->isChecked() ? dtpEnd->value() : QDate();
+    // The end picker carries the time of day, so an expiry on the end date has passed.
+    options.reference = cbxEnd->isChecked() ? QDateTime(dtpEnd->value(), QTime::currentTime()) : QDateTime::currentDateTime();
+    options.filter = SubjectStatusFilter(std::max(0, cboFilter->currentIndex()));
+    const QList<SubjectStatusRow> report = SubjectStatusReport(m_employeeDb, model.employees, options);
+    grdRep->setColumnCount(7);
+    for (const QString &caption : {QStringLiteral("Status"), QStringLiteral("Scheduled"), QStringLiteral("Completed"), QStringLiteral("Expires")})
+        ensureColumn(grdRep, grdRep->columnCount(), caption, 100);
+    const auto date = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    for (const SubjectStatusRow &r : report) {
+        const int row = grdRep->rowCount();
+        grdRep->insertRow(row);
+        const QStringList values{r.row.staffNo, r.row.forenames, r.row.surname, r.row.jobTitle, QString(), r.row.subject, QString(),
+                                 r.status, date(r.scheduled), date(r.completed), date(r.expires)};
+        for (int c = 0; c < values.size(); ++c)
+            setText(grdRep, row, c, values.at(c));
+    }
+    for (int c = 0; c < 4; ++c)
+        grdRep->resizeColumnToContents(c);
+    grdRep->resizeColumnToContents(5);
 }
 
 void TfrmTrnMan::cmdSaveClick()
@@ -485,13 +595,14 @@ void TfrmTrnMan::cmdSaveClick()
     d.name = name.trimmed();
     d.type = cboType->currentIndex();
     d.dateIndex = cboDate->currentIndex();
+    d.filter = cboFilter->currentIndex();
     d.start = cbxStart->isChecked();
     d.end = cbxEnd->isChecked();
     d.from = dtpStart->value();
     d.to = dtpEnd->value();
     d.restrictSubjects = cbxRepSub->isChecked();
     d.restrictCourses = cbxRepCourse->isChecked();
-    for (auto [list, target] : {std::pair{grdRepSubject, &d.subjects}, std::pair{grdRepCourse, &d.courses}})
+    for (auto [list, target] : {std::pair{grdRepSubject, &d.subjects}, std::pair{grdRepCourse, &d.courses}, std::pair{grdFields, &d.fields}})
         for (int i = 0; i < list->count(); ++i)
             *target << qMakePair(list->item(i)->text(), list->item(i)->checkState() == Qt::Checked);
     SaveReportDefinition(ReportDefinitionFolder(GetGlobalSystemDirectory()), d);
@@ -513,6 +624,7 @@ void TfrmTrnMan::cmdLoadClick()
     cboType->setCurrentIndex(qBound(0, d.type, cboType->count() - 1));
     cboTypeChange();
     cboDate->setCurrentIndex(qBound(0, d.dateIndex, cboDate->count() - 1));
+    cboFilter->setCurrentIndex(qBound(0, d.filter, cboFilter->count() - 1));
     cbxStart->setChecked(d.start);
     cbxEnd->setChecked(d.end);
     if (d.from.isValid())
@@ -521,14 +633,12 @@ void TfrmTrnMan::cmdLoadClick()
         dtpEnd->setValue(d.to);
     cbxRepSub->setChecked(d.restrictSubjects);
     cbxRepCourse->setChecked(d.restrictCourses);
-    for (auto [list, saved] : {std::pair{grdRepSubject, d.subjects}, std::pair{grdRepCourse, d.courses}})
-        for (int i = 0; i < list->count(); ++i) {
-            bool ticked = false;
+    // Names not in the file keep their ticks.
+    for (auto [list, saved] : {std::pair{grdRepSubject, d.subjects}, std::pair{grdRepCourse, d.courses}, std::pair{grdFields, d.fields}})
+        for (int i = 0; i < list->count(); ++i)
             for (const auto &[name, on] : saved)
                 if (name.compare(list->item(i)->text(), Qt::CaseInsensitive) == 0)
-                    ticked = on;
-            list->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-        }
+                    list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
 void TfrmTrnMan::cmdBuildClick()
@@ -570,6 +680,11 @@ void TfrmTrnMan::cmdBuildClick()
 
 void TfrmTrnMan::fillReportLists()
 {
+    loadFieldList(grdMandFields, m_mandFields, QStringLiteral("MASTER"));
+    const QString folder = ReportDefinitionFolder(GetGlobalSystemDirectory());
+    for (int i = 0; i < grdMandFields->count(); ++i)
+        if (MandatoryExtraFieldTicked(folder, grdMandFields->item(i)->text()))
+            grdMandFields->item(i)->setCheckState(Qt::Checked);
     const QStringList historySubjects = HistoryNames(m_employeeDb, false), historyCourses = HistoryNames(m_employeeDb, true);
     for (auto [list, names] : {std::pair{grdSelected, historySubjects}, std::pair{grdSelCourse, historyCourses},
                                std::pair{grdRepSubject, historySubjects}, std::pair{grdRepCourse, historyCourses}}) {
@@ -612,9 +727,24 @@ void TfrmTrnMan::cmdBuildRepClick()
     };
     const QStringList courses = ticked(grdCourseNo), subjects = ticked(grdSubjectNo);
     const int kind = cboReports->currentIndex();
+    QList<QPair<QString, bool>> ticks;
+    QList<TrnExtraField> fields;
+    for (int i = 0; i < grdMandFields->count() && i < m_mandFields.size(); ++i) {
+        const bool on = grdMandFields->item(i)->checkState() == Qt::Checked;
+        ticks << qMakePair(grdMandFields->item(i)->text(), on);
+        if (on)
+            fields << m_mandFields.at(i);
+    }
+    SaveMandatoryExtraFields(ReportDefinitionFolder(GetGlobalSystemDirectory()), ticks);
     const QList<TrnReportRow> report = MandatoryReport(model, kind, cbxCourseNo->isChecked() ? &courses : nullptr,
                                                        cbxSubjectNo->isChecked() ? &subjects : nullptr);
+    QHash<QString, const TrnManEmployee *> employees;
+    for (const TrnManEmployee &e : std::as_const(model.employees))
+        employees.insert(e.staffNo.toUpper(), &e);
     grdListCourse->setRowCount(0);
+    grdListCourse->setColumnCount(8);
+    for (const TrnExtraField &f : std::as_const(fields))
+        ensureColumn(grdListCourse, grdListCourse->columnCount(), f.caption, 100);
     for (const TrnReportRow &r : report) {
         const int row = grdListCourse->rowCount();
         grdListCourse->insertRow(row);
@@ -626,6 +756,9 @@ void TfrmTrnMan::cmdBuildRepClick()
         update->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         update->setCheckState(Qt::Unchecked);
         grdListCourse->setItem(row, 7, update);
+        if (const TrnManEmployee *e = employees.value(r.staffNo.toUpper()))
+            for (int k = 0; k < fields.size(); ++k)
+                setText(grdListCourse, row, 8 + k, ExtraFieldText(fields.at(k), *e));
     }
     for (int c = 0; c <= 5; ++c)
         grdListCourse->resizeColumnToContents(c);
@@ -740,8 +873,15 @@ QList<TrnManEmployee> TfrmTrnMan::employeeList() const
     };
     const int staff = column("StaffNo"), fore = column("Forenames"), sur = column("Surname"), job = column("JobTitle");
     const auto value = [&q](int row, int c) { return c < 0 ? QString() : q.valueAt(row, c).toString().trimmed(); };
-    for (int row = 0; row < q.recordCount(); ++row)
-        list << TrnManEmployee{value(row, staff), value(row, fore), value(row, sur), value(row, job), {}, {}};
+    QStringList names;
+    for (int c = 0; c < q.fieldCount(); ++c)
+        names << q.fields().at(c)->fieldName().toUpper();
+    for (int row = 0; row < q.recordCount(); ++row) {
+        TrnManEmployee e{value(row, staff), value(row, fore), value(row, sur), value(row, job), {}, {}, {}};
+        for (int c = 0; c < names.size(); ++c)
+            e.fields.insert(names.at(c), q.valueAt(row, c));
+        list << e;
+    }
     return list;
 }
 

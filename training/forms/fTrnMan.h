@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uTrnMan.h"
+#include "uTrnReports.h"
 
 #include <QColor>
 #include <QMap>
@@ -38,6 +39,7 @@ public:
     QListWidget *grdCourseNo;
     QCheckBox *cbxSubjectNo;
     QListWidget *grdSubjectNo;
+    QListWidget *grdMandFields;      // the extra fields (MASTER) of the report, ticked
     QPushButton *cmdBuildRep;
     QPushButton *cmdPlanner;         // "Quick Planner"
     QPushButton *AdvSmoothButton3;   // "Quick History"
@@ -55,6 +57,8 @@ public:
     // The general reports' choices.
     QComboBox *cboType;
     QComboBox *cboDate;
+    QLabel *lblFilter;
+    QComboBox *cboFilter;            // the subject status report's filter
     QCheckBox *cbxStart;
     DBDateEdit *dtpStart;
     QCheckBox *cbxEnd;
@@ -63,6 +67,8 @@ public:
     QListWidget *grdRepSubject;
     QCheckBox *cbxRepCourse;
     QListWidget *grdRepCourse;
+    QLabel *lblFields;
+    QListWidget *grdFields;          // the extra fields of the history or planner report
     QPushButton *cmdReport;
     QPushButton *cmdSaveRep;
     QPushButton *cmdLoadRep;
@@ -143,6 +149,10 @@ private:
     QWidget *makeExpiredReportPage();
     QWidget *makeGeneralReportPage();
     void fillReportLists();
+    // Fills an extra-field list for a table; the general report's list also refills the date
+    // choices.
+    void loadFieldList(QListWidget *list, QList<TrnExtraField> &fields, const QString &table);
+    void buildSubjectStatusReport();
     void quickUpdate(bool history);
     void fillGrids();
     void showStatuses();
@@ -150,6 +160,9 @@ private:
 
     Database &m_employeeDb;
     Database &m_vezoza;
+    QList<TrnExtraField> m_fields;     // grdFields' rows
+    QList<TrnExtraField> m_mandFields; // grdMandFields' rows
+    QList<QPair<QString, QString>> m_dateChoices; // cboDate's entries: caption, column
 };
 
 // Registers the main window's "Training Manager" command.

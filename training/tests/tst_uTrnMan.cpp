@@ -1,8 +1,10 @@
 #include "UnityId.h"
 #include "uTrnMan.h"
 #include "uTrnReports.h"
+#include "uSchTrn.h"
 
 #include "Database.h"
+#include "IniFile.h"
 #include "DbTestEnv.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -129,8 +131,8 @@ TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
     model.LoadCatalogue(hr());
     ASSERT_EQ(model.courses.size(), 2);
     EXPECT_EQ(model.courses.at(1).subjects, QStringList({QStringLiteral("Fire"), QStringLiteral("Ladders"), QStringLiteral("Lifting")}));
-    model.Build({{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}},
-                 {QStringLiteral("E2"), QStringLiteral("Bob"), QStringLiteral("Brown"), QStringLiteral("rigger"), {}, {}}});
+    model.Build({{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}, {}},
+                 {QStringLiteral("E2"), QStringLiteral("Bob"), QStringLiteral("Brown"), QStringLiteral("rigger"), {}, {}, {}}});
     // By title and by "<<ALL>>": Safety twice for E1; job titles compare with case.
     EXPECT_EQ(model.employees.at(0).courses,
               QStringList({QStringLiteral("Safety"), QStringLiteral("Empty"), QStringLiteral("Safety")}));
@@ -200,7 +202,7 @@ TEST_P(TrainingManagerDb, GeneralReportsBindTheirLimitsAndNames)
     addHistory(QStringLiteral("E1"), 2, QStringLiteral("Fire"), QDate(2030, 1, 1));
     addHistory(QStringLiteral("E9"), 3, quoted, QDate(2030, 1, 1)); // not in the list
     employee().execute(QStringLiteral("UPDATE Training SET DDate = :d WHERE IKey = 2"), {{QStringLiteral("d"), QDate(2020, 12, 31)}});
-    const QList<TrnManEmployee> list{{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}}};
+    const QList<TrnManEmployee> list{{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}, {}}};
     const QStringList subjects{quoted};
     GeneralReportOptions options;
     options.subjects = &subjects;
@@ -249,6 +251,172 @@ TEST(TrainingReportDefinitions, SavedUnderTheFirstFreeNumberAndLoadedBack)
     EXPECT_FALSE(back.end);
     EXPECT_EQ(back.from, QDate(2024, 1, 1));
     EXPECT_EQ(back.subjects, d.subjects);
+}
+
+TEST_P(TrainingManagerDb, SubjectStatusReportTakesTheLatestRowsPerSubjectAndFilters)
+{
+    const QString quoted = QStringLiteral("O'Brien \"Safe\" Lifting");
+    const auto plan = [this](const QString &staff, int key, const QString &subject, const QDate &scheduled) {
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("TEmpTpl"),
+                                         {{QStringLiteral("StaffNo"), staff}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), subject},
+                                          {QStringLiteral("DScheduled"), scheduled}});
+    };
+    const auto done = [this](const QString &staff, int key, const QString &subject, const QDate &date, const QDate &expiry) {
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Training"),
+                                         {{QStringLiteral("StaffNo"), staff}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), subject},
+                                          {QStringLiteral("DDate"), date}, {QStringLiteral("ExpiryDate"), expiry}});
+    };
+    // E1: Fire planned and done (the later row decides), the quoted subject planned on the
+    // last day; E2: Fire expiring on the last day; E3: nothing.
+    plan(QStringLiteral("E1"), 1, QStringLiteral("Fire"), QDate(2024, 3, 1));
+    done(QStringLiteral("E1"), 2, QStringLiteral("Fire"), QDate(2024, 2, 1), QDate(2025, 2, 1));
+    done(QStringLiteral("E1"), 3, QStringLiteral("Fire"), QDate(2024, 1, 1), QDate(2024, 1, 2));
+    plan(QStringLiteral("E1"), 4, quoted, QDate(2024, 12, 31));
+    done(QStringLiteral("E2"), 5, QStringLiteral("Fire"), QDate(2024, 1, 5), QDate(2024, 12, 31));
+    const QList<TrnManEmployee> list{{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}, {}},
+                                     {QStringLiteral("E2"), QStringLiteral("Bob"), QStringLiteral("Brown"), QStringLiteral("Rigger"), {}, {}, {}},
+                                     {QStringLiteral("E3"), QStringLiteral("Cat"), QStringLiteral("Clark"), QString(), {}, {}, {}}};
+    SubjectStatusOptions options;
+    options.subjects = {QStringLiteral("Fire"), quoted};
+    options.from = QDate(2024, 1, 1);
+    options.to = QDate(2024, 12, 31);
+    // The end picker's day with its time of day: an expiry on that day has passed.
+    options.reference = QDateTime(options.to, QTime(12, 6, 16));
+    const QList<SubjectStatusRow> rows = SubjectStatusReport(employee(), list, options);
+    ASSERT_EQ(rows.size(), 6);
+    QStringList seen;
+    for (const SubjectStatusRow &r : rows)
+        seen << r.row.staffNo + QLatin1Char(' ') + r.status;
+    EXPECT_EQ(seen, QStringList({QStringLiteral("E1 Complete"), QStringLiteral("E2 Expired"), QStringLiteral("E3 No Record"),
+                                 QStringLiteral("E1 Planned"), QStringLiteral("E2 No Record"), QStringLiteral("E3 No Record")}));
+    EXPECT_EQ(rows.at(0).scheduled, QDate(2024, 3, 1));
+    EXPECT_EQ(rows.at(0).completed, QDate(2024, 2, 1));
+    EXPECT_EQ(rows.at(0).expires, QDate(2025, 2, 1));
+    EXPECT_EQ(rows.at(1).expires, QDate(2024, 12, 31));
+    EXPECT_EQ(rows.at(3).row.subject, quoted);
+    EXPECT_EQ(rows.at(3).scheduled, QDate(2024, 12, 31)); // the end date is included
+
+    options.filter = SubjectStatusFilter::CompleteOnly;
+    const QList<SubjectStatusRow> complete = SubjectStatusReport(employee(), list, options);
+    ASSERT_EQ(complete.size(), 1);
+    EXPECT_EQ(complete.at(0).row.staffNo, QStringLiteral("E1"));
+    options.filter = SubjectStatusFilter::IncompleteOnly;
+    EXPECT_EQ(SubjectStatusReport(employee(), list, options).size(), 5);
+    // A course restriction with nothing ticked finds no rows: everyone is "No Record".
+    const QStringList noCourses;
+    options.filter = SubjectStatusFilter::None;
+    options.courses = &noCourses;
+    for (const SubjectStatusRow &r : SubjectStatusReport(employee(), list, options))
+        EXPECT_EQ(r.status, QStringLiteral("No Record"));
+}
+
+TEST_P(TrainingManagerDb, ExtraFieldsComeFromTheDictionaryAndDateFieldsMustBeColumnsOfTheTable)
+{
+    int id = 0;
+    for (const auto &[caption, table, field, type, query] :
+         {std::tuple{"Course Date", "TRAINING", "DDate", "D", "TRUE"}, std::tuple{"First Date", "Training", "Userdate1", "D", "true"},
+          std::tuple{"Ghost Date", "TRAINING", "NoSuchCol", "D", "TRUE"}, std::tuple{"Surname", "MASTER", "Surname", "A", "TRUE"},
+          std::tuple{"Hidden", "TRAINING", "Userdef1", "A", "FALSE"}, std::tuple{"Plan Date", "TEMPTPL", "DScheduled", "D", "TRUE"}})
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), ++id}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)},
+                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(table)}, {QStringLiteral("FIELDNAME"), QString::fromLatin1(field)},
+                                          {QStringLiteral("ATYPE"), QString::fromLatin1(type)}, {QStringLiteral("ALLOWQUERY"), QString::fromLatin1(query)}});
+    const QList<TrnExtraField> fields = ReportExtraFields(hr(), employee(), QStringLiteral("Training"));
+    QStringList captions;
+    QList<bool> dates;
+    for (const TrnExtraField &f : fields) {
+        captions << f.caption;
+        dates << f.date;
+    }
+    EXPECT_EQ(captions, QStringList({QStringLiteral("Course Date"), QStringLiteral("First Date"), QStringLiteral("Ghost Date"),
+                                     QStringLiteral("Surname")}));
+    EXPECT_EQ(dates, QList<bool>({true, true, false, false}));
+    const auto choices = ReportDateChoices(fields, GeneralReportType::History);
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_EQ(choices.at(1).second, QStringLiteral("Userdate1"));
+    EXPECT_EQ(ReportDateChoices({}, GeneralReportType::Planner), GeneralReportDateColumns(GeneralReportType::Planner));
+
+    addHistory(QStringLiteral("E1"), 1, QStringLiteral("Fire"), QDate(2030, 1, 1));
+    addHistory(QStringLiteral("E1"), 2, QStringLiteral("Ladders"), QDate(2030, 1, 1));
+    employee().execute(QStringLiteral("UPDATE Training SET Userdate1 = :d WHERE IKey = 2"), {{QStringLiteral("d"), QDate(2024, 5, 1)}});
+    TrnManEmployee ann{QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Adams"), QStringLiteral("Rigger"), {}, {}, {}};
+    ann.fields.insert(QStringLiteral("SURNAME"), QStringLiteral("Adams-Smith"));
+    GeneralReportOptions options;
+    options.dateField = QStringLiteral("Userdate1");
+    options.from = QDate(2024, 1, 1);
+    options.fields = {fields.at(0), fields.at(1), fields.at(3)};
+    const QList<GeneralReportRow> rows = GeneralReport(employee(), {ann}, options);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).key, 2);
+    EXPECT_EQ(rows.at(0).extra, QStringList({QStringLiteral("01/01/2020"), QStringLiteral("01/05/2024"), QStringLiteral("Adams-Smith")}));
+    // A dictionary date field that the table lacks, or a name that is no identifier, is refused.
+    for (const char *bad : {"NoSuchCol", "DDate; drop table Training"}) {
+        options.dateField = QString::fromLatin1(bad);
+        EXPECT_THROW(GeneralReport(employee(), {ann}, options), DbError) << bad;
+    }
+
+    // The mandatory report's ticks, and a definition's extra fields, are kept.
+    const QString folder = ReportDefinitionFolder(testenv::newDir(QStringLiteral("extra")));
+    SaveMandatoryExtraFields(folder, {{QStringLiteral("Surname"), true}, {QStringLiteral("Post"), false}});
+    EXPECT_TRUE(MandatoryExtraFieldTicked(folder, QStringLiteral("Surname")));
+    EXPECT_FALSE(MandatoryExtraFieldTicked(folder, QStringLiteral("Post")));
+    EXPECT_FALSE(MandatoryExtraFieldTicked(folder, QStringLiteral("Other")));
+    GeneralReportDefinition d;
+    d.name = QStringLiteral("With fields");
+    d.filter = 2;
+    d.fields = {{QStringLiteral("Course Date"), true}, {QStringLiteral("Surname"), false}};
+    const GeneralReportDefinition back = LoadReportDefinition(SaveReportDefinition(folder, d));
+    EXPECT_EQ(back.fields, d.fields);
+    EXPECT_EQ(back.filter, 2);
+}
+
+TEST_P(TrainingManagerDb, ChartBarsAreTheScheduledPlanRowsWithBoundNames)
+{
+    EXPECT_EQ(trnchart::ChartColour(0), QColor(Qt::red));
+    EXPECT_EQ(trnchart::ChartColour(16), QColor(Qt::red));
+    EXPECT_EQ(trnchart::ChartColour(15), QColor(Qt::black));
+    EXPECT_EQ(trnchart::ChartColour(1), QColor(0, 128, 0));
+    EXPECT_EQ(trnchart::BarEnd(QDate(2024, 6, 10), 3), QDate(2024, 6, 13));
+    EXPECT_EQ(trnchart::BarEnd(QDate(2024, 6, 10), 2.5), QDate(2024, 6, 12));
+
+    const QString quoted = QStringLiteral("O'Brien \"Safe\" Course");
+    for (const auto &[staff, key, course, scheduled] :
+         {std::tuple{"E1", 1, quoted, QDate(2024, 6, 10)}, std::tuple{"E1", 2, QStringLiteral("Fire"), QDate()},
+          std::tuple{"E2", 3, QStringLiteral("Fire"), QDate(2024, 7, 1)}})
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("TEmpTpl"),
+                                         {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), course}, {QStringLiteral("ASubject"), QStringLiteral("Ladders")},
+                                          {QStringLiteral("NDuration"), 3},
+                                          {QStringLiteral("DScheduled"), scheduled.isValid() ? QVariant(scheduled) : QVariant(QMetaType(QMetaType::QDate))}});
+    for (const auto &[staff, division] : {std::pair{"E1", "North"}, std::pair{"E2", "South"}})
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Master"),
+                                         {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("Division"), QString::fromLatin1(division)}});
+    EXPECT_EQ(trnchart::PlannedCourses(employee()), QStringList({QStringLiteral("Fire"), quoted}));
+    scheduler::EmployeeFilters filters;
+    // The current employee's scheduled rows only.
+    QList<trnchart::PlanBar> bars = trnchart::LoadPlanBars(employee(), trnchart::BarsStatement(false, QStringLiteral("E1"), filters, false, {}));
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars.at(0).course, quoted);
+    EXPECT_EQ(bars.at(0).end, QDate(2024, 6, 13));
+    EXPECT_EQ(trnchart::LoadPlanBars(employee(), trnchart::BarsStatement(true, {}, filters, false, {})).size(), 2);
+    filters.division = QStringLiteral("South");
+    bars = trnchart::LoadPlanBars(employee(), trnchart::BarsStatement(true, {}, filters, false, {}));
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars.at(0).staffNo, QStringLiteral("E2"));
+    filters = {};
+    EXPECT_TRUE(trnchart::LoadPlanBars(employee(), trnchart::BarsStatement(true, {}, filters, true, {})).isEmpty());
+    EXPECT_EQ(trnchart::LoadPlanBars(employee(), trnchart::BarsStatement(true, {}, filters, true, {quoted})).size(), 1);
+
+    // Without a [Tplanner] section every colour reads 0; "legendtext" gets the month colour.
+    const trnchart::TplannerColours none = trnchart::ReadTplannerColours();
+    EXPECT_EQ(none.chartBack + none.axisBack + none.axisText + none.legendBack + none.monthNumber, 0);
+    trnchart::WriteTplannerColours({1, 2, 3, 4, 5});
+    const trnchart::TplannerColours back = trnchart::ReadTplannerColours();
+    EXPECT_EQ(back.axisText, 3);
+    EXPECT_EQ(back.monthNumber, 5);
+    EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readInteger(QStringLiteral("Tplanner"), QStringLiteral("legendtext")), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

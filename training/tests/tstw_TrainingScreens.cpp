@@ -8,6 +8,7 @@
 #include "forms/fEmpTPl.h"
 #include "forms/fEmpTrn.h"
 #include "forms/fEmpTrnMulti.h"
+#include "forms/fSchTrn.h"
 #include "forms/fSelRep.h"
 #include "forms/fSelSingleDate.h"
 #include "forms/fTrnMan.h"
@@ -16,6 +17,8 @@
 #include "forms/zqSetStatesUi.h"
 
 #include "Common.h"
+#include "GanttChart.h"
+#include "forms/fSchDialogs.h"
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -1055,6 +1058,181 @@ TEST_P(TrainingManagerScreens, CellCommandsCompleteAndHandOverToThePlanPageAndBa
     EXPECT_EQ(done.value(0, QStringLiteral("ExpiryDate")).toDate(), QDate(2025, 6, 10));
     EXPECT_EQ(done.value(0, QStringLiteral("NDuration")).toInt(), 2);
     EXPECT_EQ(man->model.rows.at(1).cells.at(2).status, TrnStatus::Expired);
+}
+
+TEST_P(TrainingManagerScreens, TheSubjectStatusReportAndTheExtraFieldsOfTheReports)
+{
+    seed();
+    int id = 0;
+    for (const auto &[caption, table, field, type] : {std::tuple{"Surname", "MASTER", "Surname", "A"}, std::tuple{"Expiry", "TRAINING", "ExpiryDate", "D"},
+                                                      std::tuple{"Course Date", "TRAINING", "DDate", "D"}})
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), ++id}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)},
+                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(table)}, {QStringLiteral("FIELDNAME"), QString::fromLatin1(field)},
+                                          {QStringLiteral("ATYPE"), QString::fromLatin1(type)}, {QStringLiteral("ALLOWQUERY"), QStringLiteral("TRUE")}});
+    TfrmTrnMan *man = openManager();
+    ASSERT_NE(man, nullptr) << lastBox().toStdString();
+
+    // The mandatory report adds the ticked employee fields after "Update" and keeps the ticks.
+    ASSERT_EQ(man->grdMandFields->count(), 1);
+    man->grdMandFields->item(0)->setCheckState(Qt::Checked);
+    man->cboReports->setCurrentIndex(2); // "Missing Training Report"
+    man->cmdBuildRep->click();
+    ASSERT_EQ(man->grdListCourse->columnCount(), 9);
+    EXPECT_EQ(man->grdListCourse->horizontalHeaderItem(8)->text(), QStringLiteral("Surname"));
+    ASSERT_GT(man->grdListCourse->rowCount(), 0);
+    EXPECT_EQ(man->grdListCourse->item(0, 8)->text(), man->grdListCourse->item(0, 2)->text());
+    EXPECT_TRUE(MandatoryExtraFieldTicked(ReportDefinitionFolder(GetGlobalSystemDirectory()), QStringLiteral("Surname")));
+
+    // The history report: the dictionary's date fields and extra columns.
+    man->pcMain->setCurrentIndex(4);
+    EXPECT_EQ(man->cboDate->count(), 2);
+    EXPECT_EQ(man->grdFields->count(), 3);
+    EXPECT_FALSE(man->cboFilter->isVisible());
+    man->cbxStart->setChecked(false);
+    man->cbxEnd->setChecked(false);
+    man->grdFields->item(1)->setCheckState(Qt::Checked); // "Expiry"
+    man->cmdReport->click();
+    ASSERT_EQ(man->grdRep->rowCount(), 1);
+    ASSERT_EQ(man->grdRep->columnCount(), 8);
+    EXPECT_EQ(man->grdRep->horizontalHeaderItem(7)->text(), QStringLiteral("Expiry"));
+    EXPECT_EQ(man->grdRep->item(0, 7)->text(), QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+
+    // The subject status report: subjects must be ticked; the filter narrows the rows.
+    man->cboType->setCurrentIndex(2);
+    EXPECT_TRUE(man->cboFilter->isVisible());
+    EXPECT_FALSE(man->grdFields->isVisible());
+    EXPECT_FALSE(man->cbxRepSub->isVisible());
+    EXPECT_FALSE(man->cboDate->isEnabled());
+    EXPECT_FALSE(man->cbxStart->isChecked());
+    man->cmdReport->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Please select at least one subject"));
+    ASSERT_EQ(man->grdRepSubject->count(), 1); // Lifting, the only subject of the history
+    man->grdRepSubject->item(0)->setCheckState(Qt::Checked);
+    man->cmdReport->click();
+    ASSERT_EQ(man->grdRep->rowCount(), 3);
+    ASSERT_EQ(man->grdRep->columnCount(), 11);
+    EXPECT_TRUE(man->grdRep->isColumnHidden(4));
+    EXPECT_EQ(man->grdRep->horizontalHeaderItem(7)->text(), QStringLiteral("Status"));
+    EXPECT_EQ(man->grdRep->item(0, 7)->text(), QStringLiteral("Complete"));
+    EXPECT_EQ(man->grdRep->item(0, 9)->text(), QStringLiteral("01/01/2024"));
+    EXPECT_EQ(man->grdRep->item(1, 7)->text(), QStringLiteral("No Record"));
+    man->cboFilter->setCurrentIndex(2); // "Incomplete Only"
+    man->cmdReport->click();
+    EXPECT_EQ(man->grdRep->rowCount(), 2);
+    man->cboFilter->setCurrentIndex(1);
+    man->cmdReport->click();
+    ASSERT_EQ(man->grdRep->rowCount(), 1);
+
+    // Saved with its filter and loaded back over a changed type.
+    dialogs->enqueue(QStringLiteral("Status of lifting"));
+    man->cmdSaveRep->click();
+    man->cboType->setCurrentIndex(0);
+    man->cboFilter->setCurrentIndex(0);
+    testsupport::whenModal([](QWidget *modal) { qobject_cast<TfrmSelRep *>(modal)->cmdok->click(); });
+    man->cmdLoadRep->click();
+    EXPECT_EQ(man->cboType->currentIndex(), 2);
+    EXPECT_EQ(man->cboFilter->currentIndex(), 1);
+
+    // A new window reads the mandatory report's stored tick.
+    form->MnuTrainManClick();
+    QApplication::processEvents();
+    TfrmTrnMan *again = shownManager();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->grdMandFields->item(0)->checkState(), Qt::Checked);
+}
+
+TEST_P(TrainingScreens, ThePlanPagesScheduleShowsTheChartInBothModesWithFilters)
+{
+    const int year = QDate::currentDate().year();
+    addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(year, 12, 1),
+            {{QStringLiteral("DScheduled"), QDate(year, 6, 10)}, {QStringLiteral("NDuration"), 3}});
+    addPlan(QStringLiteral("E1"), 2, QStringLiteral("Safety"), QStringLiteral("Ropes"), QDate(year, 12, 1));
+    addPlan(QStringLiteral("E2"), 3, QStringLiteral("First Aid"), QStringLiteral("Burns"), QDate(year, 12, 1),
+            {{QStringLiteral("DScheduled"), QDate(year, 7, 1)}, {QStringLiteral("NDuration"), 1}});
+    addPlan(QStringLiteral("E9"), 4, QStringLiteral("Driving"), QStringLiteral("Vans"), QDate(year, 12, 1),
+            {{QStringLiteral("DScheduled"), QDate(year, 7, 1)}}); // no employee of the list
+    auto &page = open<TfrmEmpTPl>();
+    const QString folder = testenv::newDir(QStringLiteral("chart"));
+    bool shown = false;
+    const auto saved = TfrmSchTrn::RunDialog();
+    // The chart's own dialogs are answered by `answer`, which the chart's steps set.
+    std::function<int(QDialog &)> answer = [](QDialog &) { return 0; };
+    TfrmSchTrn::RunDialog() = [&](QDialog &dialog) {
+        auto *chart = qobject_cast<TfrmSchTrn *>(&dialog);
+        if (!chart)
+            return answer(dialog);
+        shown = true;
+        chart->show();
+        QApplication::processEvents();
+        GanttChart *g = chart->schTraining;
+        // The current employee's scheduled row: 10/06 + 3 days.
+        EXPECT_EQ(g->rowCount(), 3);
+        EXPECT_EQ(g->barCount(), 1);
+        if (g->barCount() < 1 || g->barTypeCount() < 1)
+            return 0;
+        EXPECT_EQ(g->bar(0).start, QDate(year, 6, 10));
+        EXPECT_EQ(g->bar(0).end, QDate(year, 6, 13));
+        EXPECT_EQ(g->bar(0).caption, QStringLiteral("Ladders"));
+        EXPECT_EQ(g->barType(0).fill, QColor(Qt::red));
+        EXPECT_EQ(g->firstShown(), QDate(year, 1, 1));
+        EXPECT_EQ(g->lastShown(), QDate(year + 1, 1, 1));
+        EXPECT_TRUE(chart->tbnView->isEnabled());
+        EXPECT_FALSE(chart->tbnFilterEmployees->isEnabled());
+        // All employees: E9's row has no chart row and is left out; First Aid gets a
+        // category of its own, coloured by its first row.
+        chart->tbnGroup->trigger();
+        EXPECT_EQ(g->barCount(), 2);
+        EXPECT_FALSE(chart->tbnView->isEnabled());
+        EXPECT_TRUE(chart->tbnFilterEmployees->isEnabled());
+        EXPECT_EQ(g->barTypeCount(), 2);
+        if (g->barTypeCount() < 2)
+            return 0;
+        EXPECT_EQ(g->barType(1).caption, QStringLiteral("First Aid"));
+        EXPECT_EQ(g->barType(1).fill, QColor(0, 128, 0));
+        // Categories: nothing ticked, no bars; First Aid alone, its bar.
+        answer = [](QDialog &d) {
+            auto *c = qobject_cast<TfrmSchCflt *>(&d);
+            EXPECT_NE(c, nullptr);
+            c->SelectAll(false);
+            return 1;
+        };
+        chart->tbnFilterCategories->trigger();
+        EXPECT_EQ(g->barCount(), 0);
+        answer = [](QDialog &d) {
+            auto *c = qobject_cast<TfrmSchCflt *>(&d);
+            for (int i = 0; i < c->cklCategories->count(); ++i)
+                if (c->cklCategories->item(i)->text() == QLatin1String("First Aid"))
+                    c->cklCategories->item(i)->setCheckState(Qt::Checked);
+            return 1;
+        };
+        chart->tbnFilterCategories->trigger();
+        EXPECT_EQ(g->barCount(), 1);
+        if (g->barCount() < 1)
+            return 0;
+        EXPECT_EQ(g->bar(0).key1, QStringLiteral("E2"));
+        // Back to the current employee, then the monthly view.
+        chart->tbnGroup->trigger();
+        EXPECT_EQ(g->barCount(), 0); // E1's course is not selected
+        chart->tbnView->trigger();
+        EXPECT_EQ(g->displayMode(), GanttChart::BarPerLine);
+        chart->dtpEnd->setDate(QDate(year, 9, 30));
+        chart->cmdApply->click();
+        EXPECT_EQ(g->lastShown(), QDate(year, 9, 30));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder + QStringLiteral("/chart.pdf"));
+        g->print(printer);
+        g->setChartBackColor(QColor(0, 0, 255));
+        chart->tbnClose->trigger();
+        return chart->result();
+    };
+    page.cmdSched->click();
+    TfrmSchTrn::RunDialog() = saved;
+    EXPECT_TRUE(shown);
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/chart.pdf")).size(), 500);
+    // The colours reach Reraru.Ini as integers when the chart closes.
+    EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readInteger(QStringLiteral("Tplanner"), QStringLiteral("ChartBackColour")), 0xFF0000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

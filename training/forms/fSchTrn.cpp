@@ -1,0 +1,308 @@
+#include "fSchTrn.h"
+
+#include "Database.h"
+#include "DialogService.h"
+#include "GanttChart.h"
+#include "Query.h"
+#include "WidgetFactory.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "forms/fSchDialogs.h"
+#include "forms/fBaseBlk.h"
+#include "forms/fTranslate.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+std::function<int(QDialog &)> &TfrmSchTrn::RunDialog()
+{
+    static std::function<int(QDialog &)> run = [](QDialog &dialog) { return dialog.exec(); };
+    return run;
+}
+
+TfrmSchTrn::TfrmSchTrn(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSchTrn"));
+    setWindowTitle(QStringLiteral("Training Planner Scheduler"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    auto *layout = new QVBoxLayout(this);
+    tlbMain = widgets::make<QToolBar>(this, "tlbMain");
+    tlbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto action = [this](const char *name, const QString &caption, QStyle::StandardPixmap icon, void (TfrmSchTrn::*slot)()) {
+        QAction *a = tlbMain->addAction(style()->standardIcon(icon), caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(caption);
+        connect(a, &QAction::triggered, this, [this, slot] { TfrmBaseBlank::runCommand([this, slot] { (this->*slot)(); }); });
+        return a;
+    };
+    tbnGroup = action("tbnGroup", QStringLiteral("All Employees"), QStyle::SP_FileDialogDetailedView, &TfrmSchTrn::tbnGroupClick);
+    tbnView = action("tbnView", QStringLiteral("Monthly View"), QStyle::SP_FileDialogListView, &TfrmSchTrn::tbnViewClick);
+    tbnFilterEmployees = action("tbnFilterEmployees", QStringLiteral("Filter Employees"), QStyle::SP_FileDialogContentsView,
+                                &TfrmSchTrn::tbnFilterEmployeesClick);
+    tbnColours = action("tbnColours", QStringLiteral("Colours"), QStyle::SP_DesktopIcon, &TfrmSchTrn::tbnColoursClick);
+    tbnFilterCategories = action("tbnFilterCategories", QStringLiteral("Filter Categories"), QStyle::SP_FileDialogInfoView,
+                                 &TfrmSchTrn::tbnFilterCategoriesClick);
+    tbnPrintChart = action("tbnPrintChart", QStringLiteral("Print Chart"), QStyle::SP_DialogSaveButton, &TfrmSchTrn::tbnPrintChartClick);
+    tlbMain->addSeparator();
+    tbnClose = tlbMain->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close Scheduler"));
+    tbnClose->setObjectName(QStringLiteral("tbnClose"));
+    connect(tbnClose, &QAction::triggered, this, [this] {
+        SaveColours();
+        accept();
+    });
+    layout->addWidget(tlbMain);
+
+    auto *top = new QHBoxLayout;
+    dtpStart = widgets::make<QDateEdit>(this, "dtpStart");
+    dtpEnd = widgets::make<QDateEdit>(this, "dtpEnd");
+    for (QDateEdit *d : {dtpStart, dtpEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    cmdApply = widgets::pushButton(this, "cmdApply", QStringLiteral("Apply"));
+    connect(cmdApply, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { ApplyDateRange(); }); });
+    top->addWidget(widgets::label(this, "lblStart", QStringLiteral("Start Date")));
+    top->addWidget(dtpStart);
+    top->addWidget(widgets::label(this, "lblEnd", QStringLiteral("End Date")));
+    top->addWidget(dtpEnd);
+    top->addWidget(cmdApply);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    schTraining = widgets::make<GanttChart>(this, "schTraining");
+    layout->addWidget(schTraining, 1);
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
+    resize(1000, 700);
+}
+
+QString TfrmSchTrn::currentStaffNo() const
+{
+    if (!dmEmpDts || !dmEmpDts->qryEmpDts.active() || dmEmpDts->qryEmpDts.isEmpty())
+        return QString();
+    return dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString().trimmed();
+}
+
+void TfrmSchTrn::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmSchTrn::closeEvent(QCloseEvent *event)
+{
+    SaveColours();
+    QDialog::closeEvent(event);
+}
+
+void TfrmSchTrn::FormShow()
+{
+    const int year = QDate::currentDate().year();
+    dtpStart->setDate(QDate(year, 1, 1));
+    dtpEnd->setDate(QDate(year + 1, 1, 1));
+    LoadColours();
+    AllEmployees = false;
+    schTraining->setDisplayMode(GanttChart::RowsWithBars);
+    Filters = scheduler::EmployeeFilters();
+    Restricted = false;
+    try {
+        UpdateGroupButton();
+        LoadEmployeeRows();
+        LoadCourses();
+        LoadBars(false);
+        ApplyDateRange();
+    } catch (const std::exception &error) {
+        // The chart stays as far as it was built.
+        dialogs::showMessage(MessageHeading(565) + MessageText(565) + QStringLiteral("\n\r") + QString::fromUtf8(error.what()));
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    UpdateGroupButton();
+}
+
+void TfrmSchTrn::LoadColours()
+{
+    const trnchart::TplannerColours c = trnchart::ReadTplannerColours();
+    using scheduler::ColourFromBgr;
+    // Nothing stored yet (all black) keeps the chart's own look, so a new site's chart reads.
+    if (!(c.chartBack || c.axisBack || c.axisText || c.legendBack || c.monthNumber))
+        return;
+    schTraining->setRedraw(false);
+    schTraining->setChartBackColor(ColourFromBgr(c.chartBack));
+    schTraining->setAxisBackColor(0, ColourFromBgr(c.axisBack));
+    for (int line : {0, 1})
+        schTraining->setAxisTextColor(line, ColourFromBgr(c.axisText));
+    schTraining->setLegendBackColor(ColourFromBgr(c.legendBack));
+    schTraining->setMonthNumColor(ColourFromBgr(c.monthNumber));
+    schTraining->setRedraw(true);
+}
+
+void TfrmSchTrn::SaveColours()
+{
+    using scheduler::ColourToBgr;
+    trnchart::WriteTplannerColours({ColourToBgr(schTraining->chartBackColor()), ColourToBgr(schTraining->axisBackColor(0)),
+                                    ColourToBgr(schTraining->axisTextColor(0)), ColourToBgr(schTraining->legendBackColor()),
+                                    ColourToBgr(schTraining->monthNumColor())});
+}
+
+void TfrmSchTrn::LoadEmployeeRows()
+{
+    schTraining->clearRows();
+    if (!dmEmpCom || !dmEmpCom->dbsEmp)
+        return;
+    // The employee list's own filter and the user's view restriction, then the chart's.
+    scheduler::Statement base{QStringLiteral("Select * from Master"), {}};
+    if (dmEmpDts) {
+        const EmployeeFilter filter = dmEmpDts->BuildEmployeeFilter(base.sql, GetUserSecurityCode());
+        if (filter.ok)
+            base = {filter.sql, filter.values};
+    }
+    scheduler::Statement s = scheduler::RowsStatement(base, Filters);
+    s.sql += QStringLiteral(" order by Master.StaffNo");
+    const ResultSet rs = dmEmpCom->dbsEmp->select(s.sql, s.values);
+    const int staff = rs.columnIndex(QStringLiteral("StaffNo"));
+    const int post = rs.columnIndex(QStringLiteral("PostName"));
+    const int fore = rs.columnIndex(QStringLiteral("Forenames"));
+    const int sur = rs.columnIndex(QStringLiteral("Surname"));
+    for (const QVariantList &r : rs.rows) {
+        QString caption = post >= 0 ? r.value(post).toString().trimmed() : QString();
+        if (caption.isEmpty())
+            caption = (r.value(fore).toString().trimmed() + QLatin1Char(' ') + r.value(sur).toString().trimmed()).trimmed();
+        schTraining->addRow(caption, r.value(staff).toString().trimmed());
+    }
+}
+
+void TfrmSchTrn::LoadCourses()
+{
+    AllCourses.clear();
+    if (dmEmpCom && dmEmpCom->dbsEmp)
+        AllCourses = trnchart::PlannedCourses(*dmEmpCom->dbsEmp);
+    SelectedCourses = AllCourses;
+}
+
+void TfrmSchTrn::LoadBars(bool allEmployees)
+{
+    schTraining->setRedraw(false);
+    schTraining->clearBars();
+    if (dmEmpCom && dmEmpCom->dbsEmp) {
+        const QList<trnchart::PlanBar> bars = trnchart::LoadPlanBars(
+            *dmEmpCom->dbsEmp, trnchart::BarsStatement(allEmployees, currentStaffNo(), Filters, Restricted, SelectedCourses));
+        for (int j = 0; j < bars.size(); ++j) {
+            const trnchart::PlanBar &b = bars.at(j);
+            // Only employees with a chart row: the list's filter and the user's view apply.
+            const int row = schTraining->rowForKey(b.staffNo);
+            if (row < 0)
+                continue;
+            // Every course gets a category, coloured by the position of its first row.
+            if (schTraining->barTypeForKey(b.course) < 0)
+                schTraining->addBarType({b.course, b.course, trnchart::ChartColour(j), Qt::black, GanttChart::EditLocked});
+            GanttChart::Bar bar;
+            bar.row = row;
+            bar.start = b.start;
+            bar.end = b.end;
+            bar.type = schTraining->barTypeForKey(b.course);
+            bar.caption = b.subject;
+            bar.key1 = b.staffNo;
+            bar.key2 = QString::number(b.key);
+            schTraining->addBar(bar);
+        }
+    }
+    schTraining->setRedraw(true);
+}
+
+void TfrmSchTrn::ApplyDateRange()
+{
+    schTraining->setTimeScale(dtpStart->date(), dtpEnd->date(), dtpStart->date());
+}
+
+void TfrmSchTrn::UpdateGroupButton()
+{
+    if (!AllEmployees) {
+        tbnGroup->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        tbnGroup->setToolTip(MessageText(569));
+        tbnView->setEnabled(true);
+        tbnFilterEmployees->setEnabled(false);
+    } else {
+        tbnGroup->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+        tbnGroup->setToolTip(MessageText(568));
+        tbnView->setEnabled(false);
+        tbnFilterEmployees->setEnabled(true);
+    }
+}
+
+void TfrmSchTrn::tbnGroupClick()
+{
+    AllEmployees = !AllEmployees;
+    schTraining->setDisplayMode(AllEmployees ? GanttChart::AllRows : GanttChart::RowsWithBars);
+    LoadBars(AllEmployees);
+    UpdateGroupButton();
+}
+
+void TfrmSchTrn::tbnViewClick()
+{
+    if (schTraining->displayMode() == GanttChart::BarPerLine) {
+        schTraining->setDisplayMode(GanttChart::RowsWithBars);
+        tbnView->setToolTip(MessageText(567));
+    } else {
+        schTraining->setDisplayMode(GanttChart::BarPerLine);
+        tbnView->setToolTip(MessageText(566));
+    }
+    LoadBars(false);
+}
+
+void TfrmSchTrn::tbnFilterEmployeesClick()
+{
+    TfrmSchFlt dialog(this);
+    dialog.Group = Filters.group;
+    dialog.Division = Filters.division;
+    dialog.Department = Filters.department;
+    dialog.JobTitle = Filters.jobTitle;
+    dialog.Extra = Filters.extra;
+    if (RunDialog()(dialog) != QDialog::Accepted)
+        return;
+    Filters.group = dialog.Group;
+    Filters.division = dialog.Division;
+    Filters.department = dialog.Department;
+    Filters.jobTitle = dialog.JobTitle;
+    LoadEmployeeRows();
+    LoadBars(true);
+}
+
+void TfrmSchTrn::tbnColoursClick()
+{
+    TfrmSchClrs dialog(schTraining, this);
+    RunDialog()(dialog);
+}
+
+void TfrmSchTrn::tbnFilterCategoriesClick()
+{
+    TfrmSchCflt dialog(this);
+    dialog.setCategories(AllCourses, SelectedCourses);
+    if (RunDialog()(dialog) == QDialog::Accepted)
+        SelectedCourses = dialog.tickedCategories();
+    Restricted = true;
+    LoadBars(AllEmployees);
+}
+
+void TfrmSchTrn::tbnPrintChartClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (RunDialog()(dialog) != QDialog::Accepted)
+        return;
+    schTraining->print(printer);
+}

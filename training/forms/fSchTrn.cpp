@@ -1,5 +1,6 @@
 #include "fSchTrn.h"
 
+#include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "GanttChart.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>

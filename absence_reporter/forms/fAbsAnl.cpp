@@ -492,6 +492,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     pgcMain->addTab(tabAnalysis, QStringLiteral("Analysis"));
     tabReports = buildReportsPage();
     pgcMain->addTab(tabReports, QStringLiteral("Reports"));
+    buildManagementPages();
 
     // Graph: one bar per group of the group table (or its percentages).
     {
@@ -623,6 +624,7 @@ void TfrmAbsAnl::FormCreate()
     }
     edtDateOfReport->setText(dtpEnd->date().toString(QStringLiteral("dd/MM/yyyy")));
     ListSavedReports();
+    ShowSpecialReportButtons();
 
     cbxUsedWTECON->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxUsedWTECON"), false));
     cbxRepHours->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxRepHours"), false));
@@ -1216,6 +1218,12 @@ void TfrmAbsAnl::cmdSelectReportClick()
     const int row = grdReports->currentRow();
     if (row < 0 || !grdReports->item(row, 1))
         return;
+    applyReportPeriod();
+    LoadReportSettings(grdReports->item(row, 1)->text());
+}
+
+void TfrmAbsAnl::applyReportPeriod()
+{
     const auto choice = PeriodChoice(std::max(0, cboPeriod->currentIndex()));
     const int year = (choice == PeriodChoice::Month     ? cboMonthYear
                       : choice == PeriodChoice::Quarter ? cboQuarterYear
@@ -1226,7 +1234,6 @@ void TfrmAbsAnl::cmdSelectReportClick()
                                      cboQuarter->currentIndex() + 1);
     dtpStart->setDate(period.first);
     dtpEnd->setDate(period.second);
-    LoadReportSettings(grdReports->item(row, 1)->text());
 }
 
 void TfrmAbsAnl::cmdDeleteReportClick()

@@ -113,6 +113,23 @@ public:
     void grdSumGroupDblClickCell(int row, int column);
     // "Add Counter": the "Rolling Total" column of the absence rows.
     void btnCountFromClick();
+    // Board of Management ("B.O.M. Report" and the pages' "Board Of Management"): runs
+    // reports/Annual.Rep, condenses its group table into the page "Grouping" and writes it into
+    // a copy of reports/abs.xls from sheet row 7. Shown only when Annual.Rep exists.
+    void cmdAnnualClick();
+    // "Absence report": the management table from the two [Pea] reports and the headcount of
+    // the ticked databases, on the page "Management Report". Shown only when Absenteeism.xls
+    // exists beside the program.
+    void cmdPeaClick();
+    // Loads and runs the Reports page's first definition of that name (case ignored) over the
+    // page's period; false when there is none.
+    bool RunNamedReport(const QString &name);
+    void BuildManagementTable();
+    void BuildHeadcountTable();
+    // "Write Special": a copy of Absenteeism.xls filled at the head.ini cells.
+    void cmdspecClick();
+    // Shows the special reports' buttons when their files are there.
+    void ShowSpecialReportButtons();
     // The global folder path of a definition file.
     QString SummaryDefinitionFile(const char *fileName) const;
     // Opens a folder in the desktop shell (tests put a recorder in).
@@ -130,6 +147,10 @@ public:
     QPushButton *cmdSum, *cmdHide, *cmdConvert, *cmdSumCsv, *cmdSumExcel, *cmdManagerFiles, *cmdPrinSum, *cmdPrintSet,
         *cmdPreview;
     QCheckBox *cbxCSV;
+    QPushButton *cmdAnnual, *cmdann1, *cmdAnn2, *cmdAnn3, *cmdPea, *cmdspec;
+    QTableWidget *grdAnnual, *GrdPea, *grdHead;
+    QTabWidget *pgcManagement;
+    QWidget *tabGrouping, *tabManagement;
     QLineEdit *edtCountFrom;
     QPushButton *btnCountFrom;
 
@@ -187,6 +208,9 @@ private:
     // Shows a table in its grid and keeps it under the grid's name.
     void showGrid(QTableWidget *grid, const QStringList &headers, const QList<QVariantList> &rows);
     void buildSummaryPages();
+    void buildManagementPages();
+    // Sets the run's period from the Reports page's choice, as Select Report does.
+    void applyReportPeriod();
     void showDisplay();
     QWidget *gridPage(QTableWidget *grid, const char *excelName, const QString &caption);
     QWidget *buildReportsPage();

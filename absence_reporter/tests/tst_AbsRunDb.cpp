@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "uAbsManagement.h"
 #include "uAbsRun.h"
 #include "uReporter.h"
 
@@ -203,6 +204,129 @@ TEST_P(AbsRunDb, FieldNamesComeFromTheDataDictionary)
     EXPECT_EQ(FieldNameOfCaption(*dict, QStringLiteral("DEPARTMENT")), QStringLiteral("Department"));
     EXPECT_EQ(FieldNameOfCaption(*dict, QStringLiteral("site's name")), QStringLiteral("Division"));
     EXPECT_EQ(FieldNameOfCaption(*dict, QStringLiteral("Nothing")), QString());
+}
+
+// A group table row: the centre, 13 months, then Total, No. of Emp, Work Days, % Lost,
+// Avg Hours, Emps., Total Cost.
+QVariantList groupRow(const QString &centre, double total, double wte, double work, double lost, double emps, double cost)
+{
+    QVariantList row{centre};
+    for (int m = 0; m < 13; ++m)
+        row << 0.0;
+    row << total << wte << work << lost << 0.0 << emps << cost << 0.0;
+    return row;
+}
+
+// An absence row: field 1 in column 3, days in 7, category in 10.
+QVariantList absenceRow(const QString &centre, double days, const QString &category)
+{
+    QVariantList row(17);
+    row[3] = centre;
+    row[7] = days;
+    row[10] = category;
+    return row;
+}
+
+TEST(ManagementTables, TheGroupingTableRoundsHalvesToEvenAndTotalsTheRoundedValues)
+{
+    ResultTable group, absences;
+    group.rows = {groupRow(QStringLiteral("North"), 2.5, 1.5, 20, 12.3, 2, 100.5),
+                  groupRow(QStringLiteral("South"), 3.5, 2.5, 30, 5.5, 3, 200.5),
+                  groupRow(QStringLiteral("Total"), 6, 4, 50, 8.9, 5, 301)};
+    absences.rows = {absenceRow(QStringLiteral("north"), 2.5, {}), absenceRow(QStringLiteral("South"), 3.5, {}),
+                     absenceRow(QStringLiteral("West"), 9, {})};
+    EXPECT_DOUBLE_EQ(SumColumnWhere(absences, 7, QStringLiteral("NORTH"), 3), 2.5);
+    ResultTable t = FillGroupingTable(group, absences);
+    ASSERT_EQ(t.rowCount(), 3);
+    EXPECT_DOUBLE_EQ(t.cell(2, 2).toDouble(), 6.0); // the rows above, not West
+    FinishGroupingTable(t, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    ASSERT_EQ(t.rowCount(), 7);
+    EXPECT_EQ(t.cell(0, 0).toString(), QStringLiteral("Sick Leave for 01/01/2024 to 31/12/2024"));
+    EXPECT_TRUE(t.rows.at(1).isEmpty());
+    EXPECT_EQ(t.cell(2, 3).toString(), QStringLiteral("COST €"));
+    // 2.5 and 3.5 days show 2 and 4, the total 6; "% Lost" keeps its percentages.
+    const QStringList north{CellText(t.cell(3, 1)), CellText(t.cell(3, 2)), CellText(t.cell(3, 3)), CellText(t.cell(3, 4)),
+                            CellText(t.cell(3, 6))};
+    EXPECT_EQ(north, QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("12.30"), QStringLiteral("2")}));
+    EXPECT_EQ(CellText(t.cell(4, 2)), QStringLiteral("4"));
+    EXPECT_EQ(t.cell(5, 4).toString(), QStringLiteral("Average %"));
+    EXPECT_EQ(t.cell(6, 0).toString(), QStringLiteral("Total"));
+    EXPECT_EQ(CellText(t.cell(6, 2)), QStringLiteral("6"));
+    EXPECT_EQ(CellText(t.cell(6, 3)), QStringLiteral("300")); // 100 + 200, not the stored 301
+    EXPECT_EQ(CellText(t.cell(6, 4)), QStringLiteral("8.90"));
+}
+
+TEST(ManagementTables, TheManagementTableComparesLostWithAvailableTime)
+{
+    ResultTable first, absences, second;
+    first.rows = {groupRow(QStringLiteral("Sales"), 0, 0, 100, 0, 0, 0), groupRow(QString(), 0, 0, 0, 0, 0, 0),
+                  groupRow(QStringLiteral("Admin"), 0, 0, 8, 0, 0, 0), groupRow(QStringLiteral("Total"), 0, 0, 108, 0, 0, 0)};
+    absences.rows = {absenceRow(QStringLiteral("Sales"), 5, QStringLiteral("Uncertified Sick")),
+                     absenceRow(QStringLiteral("sales"), 3, QStringLiteral("Sick (cert.)")),
+                     absenceRow(QStringLiteral("Other"), 2, QStringLiteral("uncertified"))};
+    second.rows = {groupRow(QStringLiteral("SALES"), 10, 0, 0, 0, 0, 0), groupRow(QStringLiteral("Nowhere"), 4, 0, 0, 0, 0, 0)};
+    const ResultTable t = absrep::BuildManagementTable(first, absences, 8, second);
+    ASSERT_EQ(t.rowCount(), 3); // the empty centre is dropped
+    const auto row = [&t](int r) {
+        QStringList texts;
+        for (int c = 0; c < t.columnCount(); ++c)
+            texts << CellText(t.cell(r, c));
+        return texts.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(row(0), QStringLiteral("Sales|8.00|5.00|100.00|8.00|10.00|82.00|9.76|62.50"));
+    // Available 0 gives % Absence 0; Lost Time 0 gives % Uncertified 0.
+    EXPECT_EQ(row(1), QStringLiteral("Admin|0.00|0.00|8.00|8.00|0.00|0.00|0.00|0.00"));
+    EXPECT_EQ(row(2), QStringLiteral("Total|10.00|7.00|108.00|8.00|0.00|100.00|10.00|70.00"));
+}
+
+TEST_P(AbsRunDb, HeadcountCountsTheTickedDatabasesAndPublicHolidaysAreBound)
+{
+    const QString ini = testenv::newDir(QStringLiteral("head")) + QStringLiteral("/head.ini");
+    {
+        IniFile head(ini);
+        head.writeString(QStringLiteral("status"), QStringLiteral("number"), QStringLiteral("2"));
+        head.writeString(QStringLiteral("status"), QStringLiteral("field"), QStringLiteral("Division"));
+        for (const auto &[key, value] : {std::pair{"Status1", "north"}, std::pair{"Status2", "South"},
+                                         std::pair{"StatusHeader1", "In the north"}, std::pair{"StatusHeader2", "In the south"}})
+            head.writeString(QStringLiteral("status"), QString::fromLatin1(key), QString::fromLatin1(value));
+        head.writeString(QStringLiteral("headers"), QStringLiteral("number"), QStringLiteral("3"));
+        for (const auto &[key, value] : {std::pair{"Value1", "Sales"}, std::pair{"Value2", "Admin"}, std::pair{"Value3", "O'Neil's"},
+                                         std::pair{"Header1", "Sales"}, std::pair{"Header2", "Admin"}, std::pair{"Header3", "Quoted"}})
+            head.writeString(QStringLiteral("headers"), QString::fromLatin1(key), QString::fromLatin1(value));
+    }
+    const HeadcountLayout layout = ReadHeadcountLayout(ini);
+    EXPECT_EQ(layout.valueField, QStringLiteral("department"));
+    EXPECT_EQ(layout.absRow, 5);
+    ResultTable t = absrep::BuildHeadcountTable(layout, QStringLiteral("Headcount Off Payroll"));
+    ASSERT_EQ(t.rowCount(), 3);
+    ASSERT_EQ(t.columnCount(), 5);
+    for (const char *name : {"db1", "db2"})
+        CountHeadcountCells(t, layout, *open(name));
+    FinishHeadcountTable(t);
+    // North: E1 in both databases (Sales); South: E3 (Sales).
+    EXPECT_EQ(t.cell(0, 0).toString(), QStringLiteral("In the north"));
+    EXPECT_EQ(t.cell(0, 1).toInt(), 2);
+    EXPECT_EQ(t.cell(1, 1).toInt(), 1);
+    EXPECT_EQ(t.cell(2, 0).toString(), QStringLiteral("Overall Totals"));
+    EXPECT_EQ(t.headers.last(), QStringLiteral("Totals"));
+    EXPECT_EQ(t.cell(2, 4).toInt(), 3);
+    EXPECT_EQ(CountMasterRows(*open("db1"), QStringLiteral("North"), QStringLiteral("Department; drop table Master"),
+                              QStringLiteral("Sales"), QStringLiteral("Division")),
+              0);
+    // A missing head.ini: two rows and two columns, total 0.
+    const ResultTable none = absrep::BuildHeadcountTable(ReadHeadcountLayout(ini + QStringLiteral(".none")), QString());
+    EXPECT_EQ(none.rowCount(), 1);
+    EXPECT_EQ(none.columnCount(), 2);
+
+    const dbtest::Target global = dbtest::newTarget(GetParam());
+    auto hr = dbtest::connect(global, QStringLiteral("Vezoza-VU"));
+    testsupport::TestSite::createTables(*hr, QStringLiteral("Vezoza-VU"), {QStringLiteral("tCmpHExp")});
+    int key = 0;
+    for (const QDate &d : {QDate(2023, 12, 31), QDate(2024, 1, 1), QDate(2024, 3, 31), QDate(2024, 4, 1)})
+        testsupport::TestSite::insertRow(*hr, QStringLiteral("tCmpHExp"),
+                                         {{QStringLiteral("IEXCEPTIONID"), ++key}, {QStringLiteral("ADESCRIPTION"), QStringLiteral("Day's off")},
+                                          {QStringLiteral("DDATEFROM"), QDateTime(d, QTime(0, 0))}});
+    EXPECT_EQ(CountPublicHolidays(*hr, QDate(2024, 1, 1), QDate(2024, 3, 31)), 2);
 }
 
 TEST(AbsRunQuery, RefusesColumnNamesThatAreNotPlainNames)

@@ -12,6 +12,9 @@
 #include "forms/fDisAbs.h"
 #include "forms/fGroupManRep.h"
 #include "Workbook.h"
+#include "ExcelApplication.h"
+#include "uExcelExport.h"
+#include <QTabWidget>
 #include "uAbsSummary.h"
 #include "uRepFiles.h"
 #include "uReporter.h"
@@ -457,4 +460,107 @@ TEST_F(AbsSummaryPage, GroupSummaryPairsPlacedAndManagerReportWrittenInTwoMonths
         EXPECT_EQ(report->grdSumGroup->item(3, 8)->text(), QStringLiteral("Nov 23"));
         EXPECT_EQ(report->grdSumGroup->item(2, 8)->text(), QStringLiteral("3.00"));
     });
+}
+
+TEST_F(AbsSummaryPage, BoardOfManagementAndManagementReportsFillTheirWorkbooks)
+{
+    office::RegisterExcelApplication();
+    static QStringList shownFiles;
+    shownFiles.clear();
+    office::SetDocumentOpener([](const QString &path) {
+        shownFiles << path;
+        return true;
+    });
+    TfrmAbsAnl w;
+    w.FormCreate();
+    // Without their files the buttons are hidden.
+    for (QPushButton *b : {w.cmdAnnual, w.cmdann1, w.cmdAnn2, w.cmdAnn3, w.cmdPea})
+        EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+
+    // The definitions: the Board of Management one and the two management reports.
+    w.cboPeriod->setCurrentIndex(0); // fixed dates
+    w.dtpRepStart->setDate(QDate(2023, 11, 1));
+    w.dtpRepEnd->setDate(QDate(2023, 11, 30));
+    for (const char *name : {"Special Report 1", "Leave"}) {
+        dialogs->enqueue(QString::fromLatin1(name));
+        w.cmdSaveReport->click();
+    }
+    IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Pea"), QStringLiteral("Rep2"), QStringLiteral("LEAVE"));
+    ASSERT_EQ(w.grdReports->rowCount(), 2);
+    ASSERT_TRUE(QFile::copy(w.grdReports->item(0, 1)->text(), ReportsFolder() + QStringLiteral("Annual.Rep")));
+    // The site's workbook for Write Special, with a title of its own.
+    ExcelExportGrid title;
+    title.rowCount = 1;
+    title.columnCount = 1;
+    title.cell = [](int, int) { return ExcelExportGrid::Cell{QStringLiteral("Absenteeism"), false, false}; };
+    SaveGridAsWorkbook(title, paths::besideProgram(QStringLiteral("Absenteeism.xls")));
+    w.ShowSpecialReportButtons();
+    for (QPushButton *b : {w.cmdAnnual, w.cmdann1, w.cmdAnn2, w.cmdAnn3, w.cmdPea})
+        EXPECT_FALSE(b->isHidden()) << b->objectName().toStdString();
+
+    // B.O.M.: cancelling the file choice leaves the page filled and writes nothing.
+    dialogs->enqueue(QVariant());
+    w.cmdAnnual->click();
+    for (const auto &box : dialogs->boxes())
+        ASSERT_NE(box.kind, QStringLiteral("message")) << box.text.toStdString();
+    EXPECT_EQ(w.pgcAnalysis->currentWidget(), w.tabGrouping);
+    const int rows = w.grdAnnual->rowCount();
+    ASSERT_GE(rows, 6);
+    EXPECT_EQ(w.grdAnnual->item(0, 0)->text(), QStringLiteral("Sick Leave for 01/11/2023 to 30/11/2023"));
+    EXPECT_EQ(w.grdAnnual->item(rows - 2, 4)->text(), QStringLiteral("Average %"));
+    EXPECT_EQ(w.grdAnnual->item(rows - 1, 2)->text(), QStringLiteral("9")); // 3 + 2 + 4 days
+    EXPECT_TRUE(shownFiles.isEmpty());
+    // Then written from sheet row 7 into a copy of the template.
+    const QString out = testenv::newDir(QStringLiteral("bom"));
+    dialogs->enqueue(out + QStringLiteral("/bom.xlsx"));
+    w.cmdann1->click();
+    const office::WorkbookData bom = office::readWorkbook(out + QStringLiteral("/bom.xlsx"));
+    const office::Sheet &sheet = bom.sheets.at(bom.activeSheet);
+    ASSERT_NE(sheet.find(7, 1), nullptr);
+    EXPECT_EQ(sheet.find(7, 1)->value.toString(), QStringLiteral("Sick Leave for 01/11/2023 to 30/11/2023"));
+    ASSERT_NE(sheet.find(9, 4), nullptr);
+    EXPECT_EQ(sheet.find(9, 4)->value.toString(), QStringLiteral("COST €"));
+
+    // The management report: the second report is "LEAVE" ([Pea] Rep2), the headcount counts
+    // the ticked databases.
+    {
+        IniFile head(paths::besideProgram(QStringLiteral("head.ini")));
+        head.writeString(QStringLiteral("status"), QStringLiteral("number"), QStringLiteral("1"));
+        head.writeString(QStringLiteral("status"), QStringLiteral("field"), QStringLiteral("Division"));
+        head.writeString(QStringLiteral("status"), QStringLiteral("Status1"), QStringLiteral("North"));
+        head.writeString(QStringLiteral("status"), QStringLiteral("StatusHeader1"), QStringLiteral("North"));
+        head.writeString(QStringLiteral("headers"), QStringLiteral("number"), QStringLiteral("1"));
+        head.writeString(QStringLiteral("headers"), QStringLiteral("Value1"), QStringLiteral("Sales"));
+        head.writeString(QStringLiteral("headers"), QStringLiteral("Header1"), QStringLiteral("Sales"));
+    }
+    {
+        auto dict = folderDatabase(global);
+        testsupport::TestSite::createTables(*dict, QStringLiteral("Vezoza-VU"), {QStringLiteral("tCmpHExp")});
+        dict->execute(QStringLiteral("INSERT INTO tCmpHExp (IEXCEPTIONID, ADESCRIPTION, DDATEFROM) VALUES (1, 'Feast', :d)"),
+                      {{QStringLiteral("d"), day(2023, 11, 1)}});
+    }
+    w.cmdPea->click();
+    for (const auto &box : dialogs->boxes())
+        EXPECT_NE(box.caption, QStringLiteral("Morvane")) << box.text.toStdString();
+    EXPECT_EQ(w.pgcAnalysis->currentWidget(), w.tabManagement);
+    ASSERT_GE(w.GrdPea->rowCount(), 2);
+    EXPECT_EQ(w.GrdPea->horizontalHeaderItem(8)->text(), QStringLiteral("% Uncertified"));
+    const int total = w.GrdPea->rowCount() - 1;
+    EXPECT_EQ(w.GrdPea->item(total, 1)->text(), QStringLiteral("9.00"));
+    EXPECT_EQ(w.GrdPea->item(total, 5)->text(), QStringLiteral("9.00")) << "the second run's total";
+    EXPECT_EQ(w.GrdPea->item(0, 4)->text(), QStringLiteral("1.00")) << "the public holiday of the period";
+    ASSERT_EQ(w.grdHead->rowCount(), 2);
+    EXPECT_EQ(w.grdHead->item(1, 2)->text(), QStringLiteral("2")); // E1 and E3 (case ignored)
+    dialogs->enqueue(out + QStringLiteral("/special.xlsx"));
+    w.cmdspec->click();
+    const office::WorkbookData special = office::readWorkbook(out + QStringLiteral("/special.xlsx"));
+    const office::Sheet &s2 = special.sheets.at(special.activeSheet);
+    ASSERT_NE(s2.find(5, 1), nullptr);
+    EXPECT_EQ(s2.find(5, 1)->value.toString(), w.GrdPea->item(0, 0)->text());
+    ASSERT_NE(s2.find(5, 2), nullptr);
+    EXPECT_TRUE(s2.find(5, 2)->value.toString().endsWith(QLatin1Char('%')));
+    ASSERT_NE(s2.find(4, 5), nullptr);
+    EXPECT_EQ(s2.find(4, 5)->value.toString(), QStringLiteral("North"));
+    ASSERT_NE(s2.find(1, 1), nullptr);
+    EXPECT_EQ(s2.find(1, 1)->value.toString(), QStringLiteral("Absenteeism")) << "written into a copy of the site's workbook";
 }

@@ -16,6 +16,7 @@
 #include "uReporter.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -97,7 +97,7 @@ int CountEmployeeList(Database &employee, const QString &securityCode)
     if (!list)
         return CountEmployees(employee);
     if (list->active())
-        return list->recordCount();
+        return list->totalRecordCount();
     // The list's own statement and values, counted by the database: a start reads no employee
     // row, whatever the size of the site.
     RebuildEmployeeListFilter(securityCode);

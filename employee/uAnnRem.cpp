@@ -243,7 +243,7 @@ void UpdateReminderRow(Database &employee, const QString &staffNo, int key, cons
 }
 
 int RunAnniversaryStartCheck(Database &employee, Database &vezoza, TLogFile &log, const QString &location,
-                             const QString &user, const QSet<QString> &visible, const QDate &today)
+                             const QString &user, const std::function<QSet<QString>()> &visible, const QDate &today)
 {
     IniFile global(GlobalIniFileName());
     const QString key = QStringLiteral("Lastdate_") + location;
@@ -255,7 +255,7 @@ int RunAnniversaryStartCheck(Database &employee, Database &vezoza, TLogFile &log
     if (user.isEmpty() || !global.readBool(QStringLiteral("ANNREM"), user, false))
         return 0;
     int count = 0;
-    for (int n : CountNewReminders(employee, visible))
+    for (int n : CountNewReminders(employee, visible()))
         count += n;
     return count;
 }

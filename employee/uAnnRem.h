@@ -75,6 +75,7 @@ void UpdateReminderRow(Database &employee, const QString &staffNo, int key, cons
 // The start-up check for the employee database at `location`: scans the days since the
 // last check (Global.ini [CheckAnn] "Lastdate_" + location), stores today, and returns the
 // number of new reminders the user is to be told of ([ANNREM] of `user`; 0 when the user
-// is empty or not enabled).
+// is empty or not enabled). `visible` gives the staff of the user's list, asked only when
+// the reminders are counted.
 int RunAnniversaryStartCheck(Database &employee, Database &vezoza, TLogFile &log, const QString &location,
-                             const QString &user, const QSet<QString> &visible, const QDate &today);
+                             const QString &user, const std::function<QSet<QString>()> &visible, const QDate &today);

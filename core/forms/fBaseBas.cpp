@@ -363,7 +363,7 @@ void TfrmBaseBasic::followNavigatorDataSet()
             || m_formState == 0)
             return;
         // A move inside the rows keeps the browsing state: the controls are as it left them.
-        const bool rows = q->active() && q->recordCount() > 0;
+        const bool rows = q->active() && !q->isEmpty();
         if (m_formState == fsBrowse && rows && !q->eof() && !q->bof())
             return;
         UpdateButtonStates();
@@ -542,7 +542,7 @@ void TfrmBaseBasic::PrepareFormControls()
 void TfrmBaseBasic::UpdateButtonStates()
 {
     const Query *q = NavigatorDataSet();
-    if (!q || !q->active() || q->recordCount() <= 0) {
+    if (!q || !q->active() || q->isEmpty()) {
         ApplyFormState(fsEmpty);
         // A filter that left no rows can be changed.
         if (!lblFilter->isHidden())

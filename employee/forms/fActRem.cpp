@@ -169,7 +169,7 @@ void RegisterAnniversaryReminders()
         try {
             count = RunAnniversaryStartCheck(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()),
                                              *dmEmpCom->zqLogFile, ReadCurrentDatabaseLocation(), CurrentUser,
-                                             CurrentEmployeeListStaff(), QDate::currentDate());
+                                             CurrentEmployeeListStaff, QDate::currentDate());
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

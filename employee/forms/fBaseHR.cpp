@@ -285,7 +285,7 @@ Query *TfrmBaseHR::MainDataSet() const
 bool TfrmBaseHR::employeesListed() const
 {
     const Query *list = KESTRUM_UNITY_ID::employeeList();
-    return list && list->active() && list->recordCount() > 0;
+    return list && list->active() && !list->isEmpty();
 }
 
 void TfrmBaseHR::notAvailable(const QString &caption)
@@ -513,7 +513,7 @@ void TfrmBaseHR::showEmployeeName()
 void TfrmBaseHR::ShowRecordCounts()
 {
     const Query *main = MainDataSet();
-    const int count = main && main->active() ? main->recordCount() : 0;
+    const int count = main && main->active() ? main->totalRecordCount() : 0;
     if (IsEmployeeDetailsForm(objectName()))
         KESTRUM_UNITY_ID::setPanel(QStringLiteral("pnlMainCount"), MainCountText(count));
     else

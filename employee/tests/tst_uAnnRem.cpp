@@ -156,7 +156,7 @@ TEST_P(AnnRemScan, StartCheckScansTheMissedDaysOncePerDay)
     const QString location = QStringLiteral("/data/company");
     const QString key = QStringLiteral("Lastdate_") + location;
     // First start: the last 14 days and today; the user is not told.
-    EXPECT_EQ(RunAnniversaryStartCheck(employee(), vezoza(), *common->zqLogFile, location, QStringLiteral("jsmith"), everyone(),
+    EXPECT_EQ(RunAnniversaryStartCheck(employee(), vezoza(), *common->zqLogFile, location, QStringLiteral("jsmith"), everyone,
                                        d(2026, 5, 20)),
               0);
     EXPECT_EQ(reminders().size(), 3);
@@ -164,12 +164,12 @@ TEST_P(AnnRemScan, StartCheckScansTheMissedDaysOncePerDay)
     // An enabled user is told; a second check on the same day scans nothing.
     globalIni().writeBool(QStringLiteral("ANNREM"), QStringLiteral("jsmith"), true);
     employee().execute(QStringLiteral("delete from AnnRem where StaffNo = 'E3'"));
-    EXPECT_EQ(RunAnniversaryStartCheck(employee(), vezoza(), *common->zqLogFile, location, QStringLiteral("jsmith"), everyone(),
+    EXPECT_EQ(RunAnniversaryStartCheck(employee(), vezoza(), *common->zqLogFile, location, QStringLiteral("jsmith"), everyone,
                                        d(2026, 5, 20)),
               2);
-    EXPECT_EQ(RunAnniversaryStartCheck(employee(), vezoza(), *common->zqLogFile, location, QString(), everyone(), d(2026, 5, 20)), 0);
+    EXPECT_EQ(RunAnniversaryStartCheck(employee(), vezoza(), *common->zqLogFile, location, QString(), everyone, d(2026, 5, 20)), 0);
     // Next day: only the stored day and today are scanned, so the removed row stays away.
-    EXPECT_EQ(RunAnniversaryStartCheck(employee(), vezoza(), *common->zqLogFile, location, QStringLiteral("jsmith"), everyone(),
+    EXPECT_EQ(RunAnniversaryStartCheck(employee(), vezoza(), *common->zqLogFile, location, QStringLiteral("jsmith"), everyone,
                                        d(2026, 5, 21)),
               2);
     EXPECT_EQ(reminders().size(), 2);

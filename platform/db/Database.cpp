@@ -327,6 +327,18 @@ void Database::open()
     d->clearCaches();
 }
 
+std::unique_ptr<Database> Database::openReader() const
+{
+    auto reader = std::make_unique<Database>();
+    reader->d->alias = d->alias;
+    reader->d->driver = d->driver;
+    reader->d->params = d->params;
+    reader->d->isolation = d->isolation;
+    reader->d->lockTimeout = d->lockTimeout;
+    reader->open();
+    return reader;
+}
+
 void Database::close()
 {
     if (d->inTransaction && connected()) {

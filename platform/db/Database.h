@@ -85,6 +85,10 @@ public:
     void open();
     void close();
     bool connected() const;
+    // A second connection to the same database with the same settings, opened, for a cursor
+    // that stays open across this connection's transactions (datasets read on demand).
+    // Throws DbError as open() does.
+    std::unique_ptr<Database> openReader() const;
     void setConnected(bool on);
 
     // Transactions; "dirty read" is read committed. Throws DbError.

@@ -16,6 +16,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QtDebug>
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -64,6 +67,14 @@ struct Query::Private
     bool bof = true;
     bool eof = true;
     quint64 nextId = 0;
+
+    // Reading on demand: the open cursor and its connection while rows remain to be read.
+    int packetRecords = 0;
+    std::unique_ptr<Database> reader;
+    std::unique_ptr<QSqlQuery> pending;
+    bool idleFetchQueued = false;
+    bool fetching = false; // a view told of appended rows may ask for more: not then
+    int countedRows = -1; // the statement's rows as the database counted them
 
     Row *editRow = nullptr;
     QList<QVariant> editBackup;
@@ -135,8 +146,16 @@ struct Query::Private
         return -1;
     }
 
+    void endCursor()
+    {
+        pending.reset();
+        reader.reset();
+    }
+
     void clearRows()
     {
+        endCursor();
+        countedRows = -1;
         store.clear();
         all.clear();
         view.clear();
@@ -150,6 +169,9 @@ struct Query::Private
 };
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+// Rows read per step in the background while the program is idle.
+constexpr int kIdlePacket = 2000;
 
 const QVariant &nullValue()
 {
@@ -476,22 +498,35 @@ void Query::openCursor()
     paramsFromMaster();
     const QString text = effectiveSql();
     const sqltext::ParsedSql parsed = sqltext::parseParameters(text);
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
+    // A result read on demand keeps its cursor open on a connection of its own; inside a
+    // transaction only this connection sees the transaction's changes, so all is read here.
+    std::unique_ptr<Database> reader;
+    if (d->packetRecords > 0 && !db.inTransaction())
+        reader = db.openReader();
+    Database &source = reader ? *reader : db;
+    auto q = std::make_unique<QSqlQuery>(source.connection());
+    q->setForwardOnly(true);
     // Money columns keep their decimals on Firebird only as text.
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(parsed.sql))
-        throw queryError(db, q);
-    KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
-    if (!q.exec())
-        throw queryError(db, q);
-    if (!q.isSelect())
+    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q->prepare(parsed.sql))
+        throw queryError(source, *q);
+    KESTRUM_UNITY_ID::bind(*q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
+    if (!q->exec())
+        throw queryError(source, *q);
+    if (!q->isSelect())
         throw DbError(prefix() + QStringLiteral("The statement returns no rows"));
     d->clearRows();
-    setupFields(q.record(), text);
-    readRows(q);
-    q.finish();
-    rebuildView();
+    setupFields(q->record(), text);
+    if (!reader) {
+        readRows(*q);
+        q->finish();
+        rebuildView();
+        return;
+    }
+    d->reader = std::move(reader);
+    d->pending = std::move(q);
+    rebuildView(); // reads the first packet
+    scheduleIdleFetch();
 }
 
 void Query::readRows(QSqlQuery &q)
@@ -507,6 +542,132 @@ void Query::readRows(QSqlQuery &q)
             out[i] = q.value(i);
         d->all.push_back(&row);
     }
+}
+
+void Query::fetchRows(int rows, bool announce) const
+{
+    if (!d->pending || d->fetching)
+        return;
+    d->fetching = true;
+    const auto done = qScopeGuard([this] { d->fetching = false; });
+    auto *self = const_cast<Query *>(this);
+    const int n = d->dataCount;
+    const int total = n + d->calcCount;
+    const size_t firstNew = d->all.size();
+    bool failed = false;
+    QString failure;
+    for (int read = 0; rows < 0 || read < rows; ++read) {
+        if (!d->pending->next()) {
+            if (d->pending->lastError().isValid()) {
+                failed = true;
+                failure = d->pending->lastError().text();
+            }
+            d->endCursor();
+            break;
+        }
+        Row &row = d->store.emplace_back();
+        row.id = ++d->nextId;
+        row.values.resize(total);
+        QVariant *out = row.values.data();
+        for (int i = 0; i < n; ++i)
+            out[i] = d->pending->value(i);
+        d->all.push_back(&row);
+    }
+    std::vector<Row *> shown;
+    shown.reserve(d->all.size() - firstNew);
+    const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
+    if (filtering && !d->filterExpr.isEmpty())
+        d->filterExpr.bind(*self);
+    for (size_t i = firstNew; i < d->all.size(); ++i) {
+        if (!filtering || passesFilter(d->all[i]))
+            shown.push_back(d->all[i]);
+    }
+    if (!shown.empty()) {
+        const int first = int(d->view.size());
+        const bool tell = announce && notifying();
+        if (tell)
+            emit self->rowsAboutToBeAppended(first, first + int(shown.size()) - 1);
+        d->view.insert(d->view.end(), shown.begin(), shown.end());
+        if (tell)
+            emit self->rowsAppended();
+        else if (announce)
+            d->controlsDirty = true;
+    }
+    if (failed)
+        throw DbError(prefix() + QStringLiteral("Reading the rows failed: ") + failure);
+}
+
+void Query::fetchUntil(int count) const
+{
+    while (d->pending && int(d->view.size()) < count)
+        fetchRows(std::max(d->packetRecords, count - int(d->view.size())));
+}
+
+void Query::scheduleIdleFetch()
+{
+    if (d->idleFetchQueued || !d->pending)
+        return;
+    d->idleFetchQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        d->idleFetchQueued = false;
+        try {
+            fetchRows(KESTRUM_UNITY_ID::kIdlePacket);
+        } catch (const DbError &e) {
+            // The rows read stay; a later step that needs the rest reads nothing more.
+            qWarning("%s", qPrintable(e.message()));
+        }
+        scheduleIdleFetch();
+    });
+}
+
+void Query::setPacketRecords(int rows)
+{
+    d->packetRecords = std::max(rows, 0);
+}
+
+int Query::packetRecords() const
+{
+    return d->packetRecords;
+}
+
+bool Query::moreRowsToFetch() const
+{
+    return d->pending != nullptr;
+}
+
+void Query::fetchMoreRows()
+{
+    fetchRows(std::max(d->packetRecords, 1));
+}
+
+void Query::fetchAllRows()
+{
+    fetchRows(-1);
+}
+
+int Query::fetchedRecordCount() const
+{
+    return int(d->view.size());
+}
+
+int Query::totalRecordCount() const
+{
+    const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
+    if (!d->pending || filtering || !d->changes.empty())
+        return recordCount();
+    if (d->countedRows < 0) {
+        Database &db = requireDatabase();
+        const sqltext::ParsedSql parsed = sqltext::parseParameters(effectiveSql());
+        QSqlQuery q(d->reader->connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("select count(*) from (%1) counted").arg(parsed.sql)))
+            throw queryError(*d->reader, q);
+        KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
+        if (!q.exec() || !q.next())
+            throw queryError(*d->reader, q);
+        d->countedRows = q.value(0).toInt();
+    }
+    return d->countedRows;
 }
 
 void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
@@ -700,9 +861,14 @@ void Query::refresh()
     }
     int pos = -1;
     if (hadRecord) {
-        for (size_t i = 0; i < d->view.size() && pos < 0; ++i) {
-            if (matchRow(d->view[i], keys, keyValues, {}))
-                pos = int(i);
+        for (size_t i = 0; pos < 0;) {
+            for (; i < d->view.size() && pos < 0; ++i) {
+                if (matchRow(d->view[i], keys, keyValues, {}))
+                    pos = int(i);
+            }
+            if (pos >= 0 || !d->pending)
+                break;
+            fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kIdlePacket), false);
         }
     }
     if (pos < 0)
@@ -899,6 +1065,7 @@ int Query::recNo() const
 
 int Query::recordCount() const
 {
+    fetchRows(-1);
     return int(d->view.size());
 }
 
@@ -923,6 +1090,7 @@ void Query::last()
 {
     checkActive();
     checkBrowseMode();
+    fetchRows(-1);
     fire(beforeScroll);
     d->cur = int(d->view.size()) - 1;
     d->eof = true;
@@ -946,6 +1114,8 @@ int Query::moveBy(int distance)
     checkActive();
     checkBrowseMode();
     fire(beforeScroll);
+    if (distance > 0 && !d->eof)
+        fetchUntil(d->cur + distance + 1);
     const int n = int(d->view.size());
     int moved = 0;
     if (distance > 0 && !d->eof) {
@@ -971,6 +1141,7 @@ void Query::setRecNo(int recNo)
 {
     checkActive();
     checkBrowseMode();
+    fetchUntil(recNo);
     if (d->view.empty())
         return;
     const int target = std::clamp(recNo, 1, int(d->view.size())) - 1;
@@ -1031,6 +1202,9 @@ void Query::doInsert(bool append)
     checkActive();
     checkBrowseMode();
     checkCanModify();
+    // A row added at the end comes after every row still to be read.
+    if (append || d->cur < 0)
+        fetchRows(-1);
     fire(beforeInsert);
     fire(beforeScroll);
     Row *prev = currentRowPtr();
@@ -1291,11 +1465,16 @@ int Query::findRow(const QString &keyFields, const QVariant &keyValues, LocateOp
                                          .arg(values.size())
                                          .arg(fields.size()));
     }
-    for (size_t i = 0; i < d->view.size(); ++i) {
-        if (matchRow(d->view[i], fields, values, options))
-            return int(i);
+    // The rows read first, then further packets while rows remain.
+    for (size_t i = 0;;) {
+        for (; i < d->view.size(); ++i) {
+            if (matchRow(d->view[i], fields, values, options))
+                return int(i);
+        }
+        if (!d->pending)
+            return -1;
+        fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kIdlePacket));
     }
-    return -1;
 }
 
 bool Query::locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
@@ -1415,6 +1594,9 @@ void Query::rebuildView()
             continue;
         d->view.push_back(r);
     }
+    // Callers announce the whole change: rows read here join it quietly.
+    while (d->view.empty() && d->pending)
+        fetchRows(std::max(d->packetRecords, 1), false);
 }
 
 // ----------------------------------------------------------------------------------------

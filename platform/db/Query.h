@@ -31,7 +31,8 @@ using UpdateErrorEvent = std::function<UpdateAction(Query &, const DbError &, Up
 // events before and after every step, and cached updates applied through an update object.
 //
 // Opening reads the whole result once into memory; scrolling, locating and grids work on
-// that buffer and issue no SQL. Changes are written:
+// that buffer and issue no SQL. With packet records set, opening reads only the first packet
+// and the rest is read on demand (see setPacketRecords). Changes are written:
 //  - with cached updates on: by applyUpdates(), in the caller's transaction, through
 //    onUpdateRecord or the update object (statements with ":field" and ":OLD_field");
 //  - otherwise at once on post() and deleteRecord(), through the update object.
@@ -84,6 +85,26 @@ public:
     bool requestLive() const;
     void setRequestLive(bool live);
     bool canModify() const;
+
+    // --- Reading on demand ------------------------------------------------------------------
+    // With n > 0, opening reads the first n rows of a large result and keeps its cursor open
+    // on a read-only connection of its own, so that this connection's transactions never meet
+    // it. The remaining rows are read in packets as the cursor or a grid reaches them, in the
+    // background while the program is idle, and at once by whatever needs every row
+    // (recordCount, last, append, a locate or lookup not met in the rows read). Opened inside
+    // a transaction of its connection, the dataset reads every row at once, as it sees that
+    // transaction's changes only there. 0 (the default) reads every row at open.
+    void setPacketRecords(int rows);
+    int packetRecords() const;
+    bool moreRowsToFetch() const;
+    // Reads the next packet, or every remaining row.
+    void fetchMoreRows();
+    void fetchAllRows();
+    // The records read so far, without reading more.
+    int fetchedRecordCount() const;
+    // recordCount() without reading the remaining rows: while rows remain to be read (with no
+    // filter on and no cached change) the database counts the statement's rows, once per open.
+    int totalRecordCount() const;
 
     // --- Fields ---------------------------------------------------------------------------
     const QList<Field *> &fields() const;
@@ -202,6 +223,9 @@ signals:
     void dataSetChanged();
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    // Rows read on demand joined the end of the dataset.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
@@ -233,6 +257,12 @@ private:
     Row *activeRow() const;
     void openCursor();
     void readRows(QSqlQuery &query);
+    // Reads up to `rows` more rows of the open cursor (every row when negative) into the
+    // dataset; ends the cursor when it has no more.
+    void fetchRows(int rows, bool announce = true) const;
+    // Reads until the view holds `count` rows or the cursor has no more.
+    void fetchUntil(int count) const;
+    void scheduleIdleFetch();
     void setupFields(const QSqlRecord &record, const QString &sqlText);
     void rebuildFieldIndex();
     void rebuildView();

@@ -21,7 +21,7 @@ void QueryTableModel::setQuery(Query *query)
         disconnect(m_query, nullptr, this, nullptr);
     m_query = query;
     rebuildColumns();
-    m_rows = query ? query->recordCount() : 0;
+    m_rows = query ? query->fetchedRecordCount() : 0;
     if (query)
         connectQuery();
     endResetModel();
@@ -53,6 +53,12 @@ void QueryTableModel::connectQuery()
     connect(q, &Query::rowAboutToBeInserted, this, [this](int row) { beginInsertRows(QModelIndex(), row, row); });
     connect(q, &Query::rowInserted, this, [this](int) {
         ++m_rows;
+        endInsertRows();
+    });
+    connect(q, &Query::rowsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(q, &Query::rowsAppended, this, [this] {
+        m_rows = m_query->fetchedRecordCount();
         endInsertRows();
     });
     connect(q, &Query::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
@@ -98,7 +104,7 @@ void QueryTableModel::onChanged()
     if (!m_resetting)
         beginResetModel();
     rebuildColumns();
-    m_rows = m_query ? m_query->recordCount() : 0;
+    m_rows = m_query ? m_query->fetchedRecordCount() : 0;
     m_resetting = false;
     endResetModel();
     emit currentRowChanged(currentRow());
@@ -137,6 +143,17 @@ int QueryTableModel::currentRow() const
     return m_query ? m_query->currentRow() : -1;
 }
 
+bool QueryTableModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_query && m_query->active() && m_query->moreRowsToFetch();
+}
+
+void QueryTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        m_query->fetchMoreRows();
+}
+
 int QueryTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;
@@ -165,7 +182,7 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
 QVariant QueryTableModel::cellData(const QModelIndex &index, int role) const
 {
     const Field *f = m_columns.at(index.column());
-    if (f->index() < 0 || index.row() >= m_query->recordCount())
+    if (f->index() < 0 || index.row() >= m_query->fetchedRecordCount())
         return {};
     const auto box = m_checkBoxes.constFind(f->fieldName().toUpper());
     const bool isBox = box != m_checkBoxes.constEnd();

@@ -35,6 +35,9 @@ public:
     int currentRow() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // A dataset read on demand gives its further rows as the view scrolls to them.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

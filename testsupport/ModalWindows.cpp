@@ -16,8 +16,10 @@ void whenModal(const std::function<void(QWidget *)> &act)
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal) {
             if (++*tries < 1000) {
+                // The next try holds the attempt alive: a copy of it would hold only the weak
+                // reference, which dies with this run's timer.
                 if (auto self = weak.lock())
-                    QTimer::singleShot(5, *self);
+                    QTimer::singleShot(5, [self] { (*self)(); });
             }
             return;
         }

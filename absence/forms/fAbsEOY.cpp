@@ -110,8 +110,10 @@ TfrmAbsEOY::TfrmAbsEOY(const QString &schemeName, QWidget *parent)
         const auto date = [this](const char *name, bool readOnly) {
             auto *d = widgets::make<QDateEdit>(tbsNewScheme, name);
             d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            d->setCalendarPopup(true);
+            d->setCalendarPopup(!readOnly);
             d->setReadOnly(readOnly);
+            if (readOnly)
+                d->setButtonSymbols(QAbstractSpinBox::NoButtons);
             return d;
         };
         edtHistorical = widgets::lineEdit(tbsNewScheme, "edtHistorical");
@@ -129,7 +131,8 @@ TfrmAbsEOY::TfrmAbsEOY(const QString &schemeName, QWidget *parent)
         add(QStringLiteral("End Date for next period"), dtpEnd);
         add(QStringLiteral("Start date for last period"), dtpStartPrev);
         add(QStringLiteral("End Date for Last period"), dtpEndPrev);
-        grid->setColumnStretch(1, 1);
+        edtHistorical->setMinimumWidth(320);
+        grid->setColumnStretch(2, 1);
         l->addLayout(grid);
         l->addStretch(1);
     }
@@ -208,6 +211,7 @@ void TfrmAbsEOY::FillGrid()
         for (int c = 0; c < cells.size(); ++c)
             grdPeriod->setItem(i, c, new QTableWidgetItem(cells.at(c)));
     }
+    grdPeriod->resizeColumnsToContents();
 }
 
 QList<SchemeReportRow> TfrmAbsEOY::GridRows() const

@@ -5,6 +5,7 @@
 #include "uAbsSchemes.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -445,6 +445,7 @@ void TfrmSchMan::fillReportGrid(QTableWidget *grid, const QList<SchemeReportRow>
         for (int c = 0; c < cells.size(); ++c)
             grid->setItem(i, c, new QTableWidgetItem(cells.at(c)));
     }
+    grid->resizeColumnsToContents();
 }
 
 void TfrmSchMan::ShowPeriodScheme()

@@ -4,6 +4,8 @@
 #include "forms/fAbsDialogs.h"
 #include "forms/fAbsEOY.h"
 #include "forms/fAddAllowance.h"
+#include "forms/fEmail.h"
+#include "forms/fRepTrnMatrix.h"
 #include "forms/fCmpASch.h"
 #include "forms/fSavHis.h"
 #include "forms/fSchMan.h"
@@ -19,7 +21,9 @@
 #include "forms/zqSetStatesUi.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +152,15 @@ TEST_P(SchemeScreens, ANewSchemeGetsItsDefaultsNeedsACriteriaFieldAndSavesWithIt
     page.cboCaption->setCurrentIndex(1);
     page.cboField->setCurrentIndex(1);
     page.FillCriteriaGrid();
+    // A fixed period ending before it starts is refused, and the edit stays.
+    page.rb2->click();
+    q.fieldByName(QStringLiteral("dstart")).setAsDateTime(at(2025, 2, 1));
+    q.fieldByName(QStringLiteral("dend")).setAsDateTime(at(2025, 1, 31));
+    page.cmdSave->click();
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("The start date must be before the end date")));
+    EXPECT_EQ(q.state(), dsInsert);
+    q.fieldByName(QStringLiteral("dend")).setAsDateTime(at(2025, 2, 1)); // equal dates pass
+    page.rb1->click();
     ASSERT_EQ(page.grdField->rowCount(), 1);
     page.grdField->item(0, 1)->setCheckState(Qt::Checked);
     EXPECT_EQ(page.grdField->item(0, 1)->text(), QStringLiteral("Y"));
@@ -310,6 +323,67 @@ TEST_P(SchemeScreens, TheEndOfPeriodWizardClosesThePeriodThroughItsPages)
     EXPECT_EQ(count(employee(), QStringLiteral("select count(*) from absSchemesH where ahistname = 'Sick 01/24 to 12/24'")), 1);
     EXPECT_EQ(employee().scalar(QStringLiteral("select nextra from ABSSCHEMES")).toDouble(), 0);
     EXPECT_EQ(manager.lblDates->text(), QStringLiteral("This Scheme runs from 01/01/2025 to 01/01/2026"));
+}
+
+TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManager)
+{
+    scheme(3, QStringLiteral("Rolling Two"), true);
+    employee().execute(QStringLiteral("insert into ABSSCHEMES (staffno, ikey, ischemeid) values ('E1', 1, 2)"));
+    employee().execute(QStringLiteral("insert into ABSSCHEMES (staffno, ikey, ischemeid) values ('E2', 2, 3)"));
+    TfrmSchMan manager;
+    manager.dtpRolling->setDate(QDate(2024, 6, 15));
+    // The dialogs come one after the other, each modal once the events before it have run.
+    QStringList headers;
+    QList<QStringList> cells;
+    QString subject, body;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (auto *list = qobject_cast<TfrmSelList *>(w)) {
+            for (QCheckBox *box : list->Boxes())
+                box->setChecked(true);
+            list->cmdok->click();
+        } else if (auto *matrix = qobject_cast<TfrmRepTrnMatrix *>(w)) {
+            for (int c = 0; c < matrix->grdRolling->columnCount(); ++c)
+                headers << matrix->grdRolling->horizontalHeaderItem(c)->text();
+            for (int r = 0; r < matrix->grdRolling->rowCount(); ++r) {
+                QStringList row;
+                for (int c = 0; c < matrix->grdRolling->columnCount(); ++c)
+                    row << (matrix->grdRolling->item(r, c) ? matrix->grdRolling->item(r, c)->text() : QString());
+                cells << row;
+            }
+            matrix->close();
+        } else if (auto *email = qobject_cast<TfrmEmail *>(w)) {
+            subject = email->edtSubject->text();
+            body = email->memEmail->toPlainText();
+            email->close();
+        }
+    });
+    poll.start(10);
+    manager.cmdBuildMatrixClick();
+    EXPECT_EQ(headers.mid(5), (QStringList{QStringLiteral("Rolling"), QStringLiteral("Taken"), QStringLiteral("Remaining"),
+                                           QStringLiteral("Rolling Two"), QStringLiteral("Taken"), QStringLiteral("Remaining")}));
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(cells.at(0).mid(5), (QStringList{QStringLiteral("10.00"), QStringLiteral("0.00"), QStringLiteral("10.00"), QString(), QString(), QString()}));
+    EXPECT_EQ(cells.at(1).mid(5, 3), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(cells.at(1).at(8), QStringLiteral("10.00"));
+    EXPECT_EQ(manager.cboRolling->currentText(), QStringLiteral("Rolling Two"));
+
+    manager.cmdEmailClick();
+    EXPECT_EQ(subject, QStringLiteral("Email for Rolling Two on 15/06/2024"));
+    EXPECT_TRUE(body.contains(PadRight(QStringLiteral("E2"), 20)));
+    poll.stop();
+
+    addScheme(1, QStringLiteral("Standard"));
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("Absence"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
+                                      {QStringLiteral("StartDate"), at(2024, 1, 1)}, {QStringLiteral("EndDate"), at(2024, 1, 1)},
+                                      {QStringLiteral("DaysLost"), 2}, {QStringLiteral("atype"), QStringLiteral("Days")}});
+    employee().execute(QStringLiteral("update master set ContractualHours = 37.5"));
+    dialogs->enqueue(int(DialogService::No));
+    manager.cmdUpdatePastClick();
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("Do you wish to use wte in this calculation?")));
+    EXPECT_EQ(employee().scalar(QStringLiteral("select NHours from Absence")).toDouble(), 15);
 }
 
 TEST_P(SchemeScreens, TheMainWindowOpensTheSetUpPageAndTheManager)

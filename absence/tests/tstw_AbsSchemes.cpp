@@ -16,6 +16,8 @@
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "LayoutChecks.h"
+#include "LocalSmtpServer.h"
+#include "TestEnv.h"
 #include "ModalWindows.h"
 #include "forms/fMainForm.h"
 #include "forms/zqSetStatesUi.h"
@@ -24,6 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +36,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -336,6 +339,10 @@ TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManag
     QStringList headers;
     QList<QStringList> cells;
     QString subject, body;
+    bool sending = false;
+    mailtest::LocalSmtpServer server(testenv::newDir(QStringLiteral("mail")));
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    TfrmEmail::SetPauseWaiter([] {});
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();
@@ -353,10 +360,17 @@ TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManag
                 cells << row;
             }
             matrix->close();
-        } else if (auto *email = qobject_cast<TfrmEmail *>(w)) {
+        } else if (auto *email = qobject_cast<TfrmEmail *>(w); email && !sending) {
+            // The user sends the report to the local mail server.
+            sending = true;
             subject = email->edtSubject->text();
             body = email->memEmail->toPlainText();
-            email->close();
+            email->edtServer->setText(QStringLiteral("127.0.0.1"));
+            email->spPort->setValue(server.port());
+            email->edtFrom->setText(QStringLiteral("hr@example.org"));
+            email->rbSMTP->setChecked(true);
+            email->edtTo->setText(QStringLiteral("manager@example.org"));
+            email->cmdSendClick();
         }
     });
     poll.start(10);
@@ -373,6 +387,14 @@ TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManag
     EXPECT_EQ(subject, QStringLiteral("Email for Rolling Two on 15/06/2024"));
     EXPECT_TRUE(body.contains(PadRight(QStringLiteral("E2"), 20)));
     poll.stop();
+    const QList<mailtest::ReceivedMail> mails = server.messages();
+    ASSERT_EQ(mails.size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(mails.first().header(QStringLiteral("Subject")), subject);
+    // The body is sent in base64: one of the message's blocks decodes to the report.
+    bool reported = false;
+    for (const QString &block : QString::fromLatin1(mails.first().content).split(QStringLiteral("\r\n\r\n")))
+        reported = reported || QByteArray::fromBase64(block.toLatin1()).contains("E2                  ");
+    EXPECT_TRUE(reported);
 
     addScheme(1, QStringLiteral("Standard"));
     testsupport::TestSite::insertRow(employee(), QStringLiteral("Absence"),

@@ -23,7 +23,6 @@
 #include "uSettings.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -316,10 +315,11 @@ TfrmSchMan::TfrmSchMan(QWidget *parent)
 
 TfrmSchMan::~TfrmSchMan() = default;
 
-void TfrmSchMan::closeEvent(QCloseEvent *event)
+void TfrmSchMan::done(int result)
 {
+    // However the form ends (Exit, the close button, Escape), the e-mail layout is kept.
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("AbsScheme"), QStringLiteral("Altemail"), chkAltEmail->isChecked());
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 // --- Employees ----------------------------------------------------------------------------------

@@ -113,8 +113,7 @@ public:
     void cmdUpdatePastClick();
     void cmdPrinterSettingsClick();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
 
 private:
     void fillReportGrid(QTableWidget *grid, const QList<SchemeReportRow> &rows, bool withExtra, bool withDates);

@@ -20,6 +20,7 @@
 #include "TestEnv.h"
 #include "ModalWindows.h"
 #include "forms/fMainForm.h"
+#include "forms/uGridPrint.h"
 #include "forms/zqSetStatesUi.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -302,6 +304,13 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
     EXPECT_EQ(manager.EmailSubject(), QStringLiteral("Email for Rolling on 15/06/2024"));
     EXPECT_EQ(manager.EmailBody().count(QStringLiteral("\n\r\n\r")), 2);
     EXPECT_TRUE(manager.EmailBody().startsWith(PadRight(QStringLiteral("Emp. Num"), 20)));
+
+    // "Print" prints the period grid (to a file here).
+    const QString pdf = testenv::newDir(QStringLiteral("print")) + QStringLiteral("/period.pdf");
+    SetGridPrintFile(pdf);
+    manager.cmdPeriodPrint->click();
+    SetGridPrintFile(QString());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
 }
 
 TEST_P(SchemeScreens, TheEndOfPeriodWizardClosesThePeriodThroughItsPages)
@@ -435,6 +444,7 @@ TEST_P(SchemeScreens, TheMainWindowOpensTheSetUpPageAndTheManager)
     poll.start(10);
     TfrmMainForm::RegisteredCommand(QStringLiteral("mnuEmpAbsSch"))(form);
     EXPECT_EQ(opened, QStringLiteral("frmSchMan"));
+    EXPECT_FALSE(globalIni().readBool(QStringLiteral("AbsScheme"), QStringLiteral("Altemail"), true)); // written at the close
     QApplication::processEvents();
     EXPECT_TRUE(form.MDIArea()->subWindowList().isEmpty());
 }

@@ -2,10 +2,12 @@
 
 #include "Common.h"
 #include "fAbsenceSettings.h"
+#include "fCmpASch.h"
 #include "fCmpHExp.h"
 #include "fCmpHSch.h"
 #include "fCmpHSet.h"
 #include "fHolAll.h"
+#include "fSchMan.h"
 #include "forms/fMainForm.h"
 #include "zqSetStates.h"
 
@@ -19,6 +21,19 @@ void RegisterAbsenceScreens()
     TfrmMainForm::RegisterScreen(332, QStringLiteral("frmCmpHExp"), [] { return new TfrmCmpHExp; }, Kind::Company);
     TfrmMainForm::RegisterScreen(335, QStringLiteral("frmCmpHSch"), [] { return new TfrmCmpHSch; }, Kind::Company);
     TfrmMainForm::RegisterScreen(249, QString(), [] { return new TfrmHolAll; }, Kind::ModalCompany);
+    TfrmMainForm::RegisterScreen(6510, QStringLiteral("frmCmpASch"), [] { return new TfrmCmpASch; });
+    TfrmMainForm::RegisterScreen(6515, QString(), [] { return new TfrmSchMan; }, Kind::ModalCompany);
+    // The scheme manager's menu command first closes every child but Employee Details.
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuEmpAbsSch"), [](TfrmMainForm &form) {
+        const QList<QMdiSubWindow *> children = form.MDIArea()->subWindowList();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            QWidget *child = (*it)->widget();
+            if (!child || child->objectName() != QLatin1String("frmEmpDts"))
+                (*it)->close();
+        }
+        TfrmSchMan manager(&form);
+        manager.exec();
+    });
     // Tag 247 is shared with "Add Employee to Group", so the absence defaults open by the menu
     // item's name, as a company screen: the other screens but Employee Details close, an open
     // page stays.

@@ -53,7 +53,7 @@ TfrmCmpScl::TfrmCmpScl(QWidget *parent)
     grdPoints->setHorizontalHeaderLabels({QStringLiteral("Point"), QStringLiteral("Amount"), QStringLiteral("Months")});
     grdPoints->verticalHeader()->hide();
     grdPoints->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grdPoints->setEnabled(false);
+    grdPoints->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->addWidget(grdPoints, row++, 0, 1, 3);
     btnWizard = new QPushButton(QStringLiteral("Wizard"), tbsEdit);
     btnWizard->setObjectName(QStringLiteral("btnWizard"));
@@ -114,14 +114,15 @@ void TfrmCmpScl::cmdAddClick()
     TfrmBaseCompany::cmdAddClick();
     dmGlobal->qryPayScales.fieldByName(QStringLiteral("acurrency")).setAsString(DefaultCurrency);
     FillGrid();
-    grdPoints->setEnabled(true);
+    grdPoints->setEditTriggers(QAbstractItemView::AllEditTriggers);
     edtGrade->setFocus();
 }
 
 void TfrmCmpScl::cmdEditClick()
 {
     TfrmBaseCompany::cmdEditClick();
-    grdPoints->setEnabled(dmGlobal->qryPayScales.state() == dsEdit);
+    if (dmGlobal->qryPayScales.state() == dsEdit)
+        grdPoints->setEditTriggers(QAbstractItemView::AllEditTriggers);
     edtGrade->setFocus();
 }
 
@@ -146,7 +147,14 @@ void TfrmCmpScl::cmdSaveClick()
         payscale::WriteGrid(q, rows);
     TfrmBaseCompany::cmdSaveClick();
     if (q.state() != dsEdit && q.state() != dsInsert)
-        grdPoints->setEnabled(false);
+        grdPoints->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TfrmCmpScl::cmdCancelClick()
+{
+    TfrmBaseCompany::cmdCancelClick();
+    FillGrid();
+    grdPoints->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void TfrmCmpScl::btnWizardClick()

@@ -32,6 +32,7 @@ public:
     void cmdAddClick() override;
     void cmdEditClick() override;
     void cmdSaveClick() override;
+    void cmdCancelClick() override;
     void btnWizardClick();
     // Refills the point grid from the current grade.
     void FillGrid();

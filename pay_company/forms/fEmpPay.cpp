@@ -6,6 +6,7 @@
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "DBLookupCombo.h"
 #include "DataSetTypes.h"
 #include "DataSource.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -345,6 +347,14 @@ void TfrmEmpPay::positionOnCurrent()
 void TfrmEmpPay::FormShow()
 {
     TfrmBaseHR::FormShow();
+    // The list starts with the date a record applies from.
+    if (QAbstractItemModel *model = grdBrowse->model()) {
+        QHeaderView *header = grdBrowse->horizontalHeader();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String("From Date"))
+                header->moveSection(header->visualIndex(c), 0);
+        }
+    }
     positionOnCurrent();
 }
 

@@ -21,12 +21,14 @@
 #include "d_EmpHst.h"
 #include "d_GblHR.h"
 #include "fDailyHours.h"
+#include "fFmlaBuilder.h"
 #include "fGlobPay.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/Popuplist.h"
 #include "forms/Superlab.h"
 #include "logfile.h"
 #include "uEmpPay.h"
+#include "uFmlaBuilder.h"
 #include "uGlobPay.h"
 #include "uMessages.h"
 #include "uPayTypes.h"
@@ -522,7 +524,26 @@ void TfrmEmpPay::btnAssignFormulaClick()
         cboPayPeriod->setFocus();
         return;
     }
-    dialogs::showInformation(QStringLiteral("Formula Assignation is not available in this version."));
+    const QString letter = formulas::PeriodLetter(cboPayPeriod->currentText());
+    int result = 0;
+    {
+        TfrmFmlaBuilder builder(formulas::AssignedFormula(letter), letter, this);
+        result = builder.exec();
+    }
+    Query &q = KESTRUM_UNITY_ID::pay();
+    if (result == TfrmFmlaBuilder::ResultYes) {
+        Relabel();
+        emppay::CalcPayFigures(q);
+        return;
+    }
+    if (result != QDialog::Accepted)
+        return;
+    const auto formula = formulas::FormulaByKey(KESTRUM_UNITY_ID::setupDb(), formulas::AssignedFormula(letter).toInt());
+    if (!formula)
+        return;
+    const double value = formulas::EvaluateFormula(formula->name, text("StaffNo"), q.fieldByName(QStringLiteral("IKey")).asInteger());
+    if (KESTRUM_UNITY_ID::editing())
+        q.fieldByName(QStringLiteral("MonthlyPay")).setAsString(QString::number(value, 'f', 2));
 }
 
 void TfrmEmpPay::cmdSaveClick()

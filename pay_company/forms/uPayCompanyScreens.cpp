@@ -12,6 +12,8 @@
 #include "fEmpAll.h"
 #include "fEmpExp.h"
 #include "fEmpPay.h"
+#include "fFmlaBuilder.h"
+#include "uFmlaBuilder.h"
 #include "fCSO.h"
 #include "forms/fMainForm.h"
 
@@ -31,4 +33,6 @@ void RegisterPayCompanyScreens()
     TfrmMainForm::RegisterScreen(370, QStringLiteral("frmCmpScl"), [] { return new TfrmCmpScl; }, Kind::Company);
     TfrmMainForm::RegisterScreen(760, QStringLiteral("frmEmpPay"), [] { return new TfrmEmpPay; });
     RegisterCSOScreen();
+    // The formula component evaluates pay formulas over this program's databases.
+    formulas::InstallFormulaEnvironment(EditFormulaWindow);
 }

@@ -2,6 +2,7 @@
 #include "forms/fCmpScl.h"
 #include "forms/fEmpPay.h"
 #include "forms/fGlobPay.h"
+#include "forms/fFmlaBuilder.h"
 #include "forms/fScaleWizard.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/zqSetStatesUi.h"
@@ -26,6 +27,9 @@
 #include "logfile.h"
 #include "uConnections.h"
 #include "uEmpPay.h"
+#include "uFmlaBuilder.h"
+#include "Automation.h"
+#include "Nambrigg.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
@@ -35,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -94,13 +99,6 @@ void choose(QComboBox *box, const QString &text)
     ASSERT_GE(at, 0) << text.toStdString();
     box->setCurrentIndex(at);
     emit box->activated(at);
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->setText(text);
-    edit->clearFocus();
 }
 
 class PayScreens : public testsupport::DriverSiteTest
@@ -317,6 +315,92 @@ TEST_P(PayScreens, ScalesAreSavedFromTheGridAndRaisedByTheWizard)
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 103);
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point25 from PayScale where Grade = 'G1'")).toDouble(), 500);
     EXPECT_EQ(f.grdPoints->item(0, 1)->text(), QStringLiteral("103.00"));
+}
+
+TEST_P(PayScreens, AFormulaIsCreatedAssignedToItsPeriodAndEvaluatedIntoThePayPerPeriod)
+{
+    globalIni().writeString(QStringLiteral("General"), QStringLiteral("AllowFormula"), QStringLiteral("1"));
+    RegisterNambriggStandIn();
+    formulas::InstallFormulaEnvironment([](QString &name, QString &formula) {
+        name = QStringLiteral("Thirteenths");
+        formula = QStringLiteral("NPay / 13");
+        return true;
+    });
+    formulas::AssignFormula(QStringLiteral("W"), QStringLiteral("99")); // another period keeps its formula
+    auto &f = open<TfrmEmpPay>();
+    EXPECT_FALSE(f.btnAssignFormula->isHidden());
+    f.cmdAddClick();
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    f.btnAssignFormulaClick(); // no period: refused
+    EXPECT_EQ(boxTexts().value(0), MessageText(510));
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    pay().fieldByName(QStringLiteral("NPay")).setAsFloat(2600);
+
+    // Nothing assigned yet: the builder offers to create one, then assigns it.
+    whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
+        EXPECT_TRUE(b.rbCreate->isChecked());
+        b.btnOKClick(); // creates through the component, stays open
+        EXPECT_TRUE(b.rbAssign->isChecked());
+        b.cboName->setCurrentIndex(b.cboName->findText(QStringLiteral("Thirteenths")));
+        b.btnOKClick();
+    });
+    f.btnAssignFormulaClick();
+    const QString key = formulas::AssignedFormula(QStringLiteral("M"));
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 0); // the record is not stored yet
+    f.cmdSaveClick();
+    ASSERT_EQ(pay().state(), dsBrowse);
+
+    // Evaluated for the stored record.
+    f.cmdEditClick();
+    whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
+        EXPECT_EQ(b.cboName->currentText(), QStringLiteral("Thirteenths"));
+        EXPECT_EQ(b.memFormula->toPlainText(), QStringLiteral("NPay / 13"));
+        b.btnOKClick();
+    });
+    f.btnAssignFormulaClick();
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 200);
+
+    // The default calculation clears this period's letter only.
+    whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
+        b.rbDefault->setChecked(true);
+        b.btnOKClick();
+    });
+    f.btnAssignFormulaClick();
+    EXPECT_TRUE(formulas::AssignedFormula(QStringLiteral("M")).isEmpty());
+    EXPECT_EQ(formulas::AssignedFormula(QStringLiteral("W")), QStringLiteral("99"));
+    EXPECT_NEAR(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 2600.0 / 12, 0.01);
+    f.cmdCancelClick();
+    automation::unregisterFactory(QStringLiteral("Nambrigg.Builder"));
+}
+
+TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
+{
+    auto &f = open<TfrmEmpPay>();
+    dialogs->enqueue(DialogService::Yes); // 770
+    whenShown<QDialog>([](QDialog &range) {
+        whenShown<TfrmGlobPay>([](TfrmGlobPay &d) {
+            choose(d.cboType, QStringLiteral("New Pay Record"));
+            EXPECT_FALSE(d.edtAmount->isVisible());
+            d.dtpFromDate->setDate(QDate(2026, 5, 1));
+            d.edtReason->setText(QStringLiteral("Merger"));
+            d.btnOKClick();
+        });
+        range.accept();
+    });
+    f.cmdGlobalUpClick();
+    ASSERT_EQ(pay().state(), dsInsert);
+    EXPECT_EQ(f.Label3->text(), MessageText(558));
+    EXPECT_EQ(pay().fieldByName(QStringLiteral("FromDate")).asDateTime().date(), QDate(2026, 5, 1));
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    pay().fieldByName(QStringLiteral("NPay")).setAsFloat(24000);
+    f.cmdSaveClick();
+    EXPECT_EQ(pay().state(), dsBrowse);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct IKey) from PayHist where AReason = 'Merger' and NPay = 24000")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(masterPay("E1"), 0);
+    EXPECT_TRUE(boxTexts().contains(MessageText(511) + QLatin1Char('\n') + MessageText(512)));
+    EXPECT_EQ(f.Label3->text(), MessageText(21));
 }
 
 TEST_P(PayScreens, TheMainWindowOpensBothScreensUsableAtItsFirstSize)

@@ -8,6 +8,7 @@
 #include "uLocks.h"
 #include "uMessages.h"
 #include "uPayScale.h"
+#include "uSettings.h"
 #include "uSysNo.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace globpay {
 
@@ -47,14 +49,24 @@ QHash<QString, QList<QVariantMap>> rowsByStaff(Database &db, const QString &sql,
     return out;
 }
 
-// Releases the locks the run took, whatever ends it.
+// Releases the locks the run took, whatever ends it, in one transaction.
 struct HeldLocks
 {
+    Database &db;
     QStringList staffNos;
     ~HeldLocks()
     {
-        for (const QString &s : staffNos)
-            UnlockEmployeeRecord(s, kPayLock);
+        if (staffNos.isEmpty())
+            return;
+        try {
+            TransactionGuard guard(db, TransactionGuard::JoinOpen);
+            for (const QString &s : std::as_const(staffNos))
+                UnlockEmployeeRecord(s, kPayLock);
+            guard.commit();
+        } catch (const DbError &) {
+            // UnlockEmployeeRecord has shown what failed; a lock row left behind is cleared
+            // with this user's leftover locks at the next start.
+        }
     }
 };
 
@@ -152,9 +164,14 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             pointColumns.insert(row.value(0).toString().toUpper(), row.value(1).toString().toUpper());
     }
 
-    // Phase 2: lock and plan each employee.
-    HeldLocks held;
+    // Phase 2: lock and plan each employee. Each lock is taken in one step; the steps share
+    // one transaction, committed before the writes, so the run does not commit per employee.
+    // The lock tables are brought up to date outside a transaction only; a release of a key
+    // no lock has does that and removes nothing.
+    UnlockEmployeeRecord(QString(), kPayLock);
+    HeldLocks held{employee, {}};
     QList<Planned> plans;
+    std::optional<TransactionGuard> lockGuard(std::in_place, employee, TransactionGuard::JoinOpen);
     const int count = staffNos.size();
     for (int i = 0; i < count; ++i) {
         const QString staffNo = staffNos.at(i);
@@ -168,7 +185,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             && (newest.value(QStringLiteral("AGRADE")).toString().isEmpty() || newest.value(QStringLiteral("APOINT")).toString().isEmpty()))
             continue; // no grade or point: passed over silently
         QString holder;
-        if (lockedBy.contains(key) || !LockEmployeeRecord(staffNo, kPayLock, options.user, &holder)) {
+        if (lockedBy.contains(key) || !LockEmployeeRecord(staffNo, kPayLock, CurrentUserName(), &holder)) {
             outcome.skipped << MessageHeading(516) + MessageText(516) + QLatin1Char(' ') + staffNo + MessageText(517) + QLatin1Char(' ')
                     + (lockedBy.contains(key) ? lockedBy.value(key) : holder);
             continue;
@@ -182,9 +199,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             const auto grade = grades.constFind(newest.value(QStringLiteral("AGRADE")).toString());
             if (column.isEmpty() || grade == grades.constEnd() || !grade->contains(column)) {
                 outcome.skipped << MessageHeading(518) + MessageText(518) + QLatin1Char(' ') + staffNo + MessageText(519);
-                UnlockEmployeeRecord(staffNo, kPayLock);
-                held.staffNos.removeLast();
-                continue;
+                continue; // its lock goes with the others
             }
             pay = grade->value(column).toDouble();
         }
@@ -234,6 +249,9 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         }
         plans << plan;
     }
+
+    lockGuard->commit();
+    lockGuard.reset();
 
     // Phase 3: one block of keys, then every write in one transaction.
     if (plans.isEmpty())
@@ -289,10 +307,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     const QString database = employee.databaseName();
     for (const Planned &plan : plans) {
         log.LogText(database, QStringLiteral("PayHist,") + plan.staffNo + QLatin1Char(',') + plan.pay.value(QStringLiteral("IKEY")).toString(),
-                    QStringLiteral("NPay=") + plan.pay.value(QStringLiteral("NPAY")).toString(), options.user);
+                    QStringLiteral("NPay=") + plan.pay.value(QStringLiteral("NPAY")).toString(), CurrentUserName());
         if (!plan.master.isEmpty())
             log.LogText(database, QStringLiteral("Master,") + plan.staffNo, QStringLiteral("NPay=") + plan.master.value(QStringLiteral("NPAY")).toString(),
-                        options.user);
+                        CurrentUserName());
     }
     if (!log.LogFileName().isEmpty())
         log.FlushLog();

@@ -30,7 +30,6 @@ struct Options
     double amount = 0;
     QDateTime date;
     QString reason;
-    QString user;
     // Progress by phase: the message number of the phase (560 reading, 561 updating, 562 the
     // pay scales), the step and the number of steps.
     std::function<void(int message, int step, int count)> progress;

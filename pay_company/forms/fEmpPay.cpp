@@ -728,7 +728,6 @@ void TfrmEmpPay::cmdGlobalUpClick()
     options.amount = dialog.amount();
     options.date = dialog.fromDate();
     options.reason = dialog.reason();
-    options.user = CurrentUserName();
     QProgressDialog progress(MessageText(560), QString(), 0, staff.size(), this);
     progress.setWindowTitle(MessageText(560));
     progress.setMinimumDuration(0);

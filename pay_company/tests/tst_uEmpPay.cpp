@@ -119,7 +119,6 @@ protected:
         o.amount = amount;
         o.date = at(2026, 4, 1);
         o.reason = QStringLiteral("Annual rise");
-        o.user = QStringLiteral("ANNE");
         return o;
     }
     TLogFile log;

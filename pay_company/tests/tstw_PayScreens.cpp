@@ -2,6 +2,7 @@
 #include "forms/fCmpScl.h"
 #include "forms/fEmpPay.h"
 #include "forms/fGlobPay.h"
+#include "forms/fDailyHours.h"
 #include "forms/fFmlaBuilder.h"
 #include "forms/fScaleWizard.h"
 #include "forms/uPayCompanyScreens.h"
@@ -254,6 +255,41 @@ TEST_P(PayScreens, NonNumericContractualHoursAreRefusedKeepingTheEdit)
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("abc")));
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 0);
+}
+
+TEST_P(PayScreens, ViewDaysWritesTheChangedHoursBackAndEqualHoursInheritThePreviousRecords)
+{
+    globalIni().writeString(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"), QStringLiteral("1"));
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
+                                      {QStringLiteral("NPay"), 500.0}, {QStringLiteral("ContractualHours"), 30.0},
+                                      {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
+                                      {QStringLiteral("LActive"), QStringLiteral("True")}, {QStringLiteral("NMON"), 10.0},
+                                      {QStringLiteral("NTUE"), 10.0}, {QStringLiteral("NWED"), 10.0},
+                                      {QStringLiteral("FromDate"), QDateTime(QDate::currentDate(), QTime(8, 30))}});
+    auto &f = open<TfrmEmpPay>();
+    f.cmdAddClick();
+    // The same contractual hours as the record of earlier today: its weekday hours.
+    f.edtConHours->setText(QStringLiteral("30"));
+    emit f.edtConHours->editingFinished();
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NMON")).asFloat(), 10);
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NTHURS")).asFloat(), 0);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    whenShown<TfrmDailyHours>([](TfrmDailyHours &d) {
+        EXPECT_EQ(d.edtDays.at(0)->text().toDouble(), 10.0);
+        d.edtDays.at(3)->setText(QStringLiteral("5"));
+        emit d.edtDays.at(3)->textEdited(QStringLiteral("5"));
+        d.btnOK->click();
+    });
+    f.btnViewDaysClick();
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NTHURS")).asFloat(), 5);
+    // 35 daily hours against 30 contractual: asked, and "No" keeps the edit.
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    dialogs->enqueue(DialogService::No);
+    f.cmdSaveClick();
+    EXPECT_EQ(pay().state(), dsInsert);
+    EXPECT_TRUE(dialogs->boxes().last().text.startsWith(QStringLiteral("Contractual Hours of : 30 does not match the sum of the daily hours : 35")));
+    f.cmdCancelClick();
 }
 
 TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)

@@ -71,6 +71,13 @@ TfrmCmpScl::TfrmCmpScl(QWidget *parent)
     createForm();
 }
 
+TfrmCmpScl::~TfrmCmpScl()
+{
+    // The pay-scale query belongs to the global module and outlives the page.
+    if (dmGlobal)
+        dmGlobal->qryPayScales.afterScroll = nullptr;
+}
+
 void TfrmCmpScl::FormCreate()
 {
     TfrmBaseCompany::FormCreate();

@@ -17,6 +17,7 @@ class TfrmCmpScl : public TfrmBaseCompany
     Q_OBJECT
 public:
     explicit TfrmCmpScl(QWidget *parent = nullptr);
+    ~TfrmCmpScl() override;
 
     DBEdit *edtGrade;
     DBLookupCombo *cboCurrency;

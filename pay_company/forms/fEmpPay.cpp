@@ -272,7 +272,9 @@ TfrmEmpPay::TfrmEmpPay(QWidget *parent)
 
 TfrmEmpPay::~TfrmEmpPay()
 {
-    dmEmpHst->qryEmpPay.afterScroll = nullptr;
+    // The pay query outlives the screen: its scroll no longer relabels this one.
+    if (dmEmpHst)
+        dmEmpHst->qryEmpPay.afterScroll = nullptr;
 }
 
 QString TfrmEmpPay::text(const char *field) const

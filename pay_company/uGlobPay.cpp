@@ -131,6 +131,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
 {
     using namespace KESTRUM_UNITY_ID;
     Outcome outcome;
+    const QString user = CurrentUserName();
     const auto progress = [&options](int message, int step, int count) {
         if (options.progress)
             options.progress(message, step, count);
@@ -185,7 +186,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             && (newest.value(QStringLiteral("AGRADE")).toString().isEmpty() || newest.value(QStringLiteral("APOINT")).toString().isEmpty()))
             continue; // no grade or point: passed over silently
         QString holder;
-        if (lockedBy.contains(key) || !LockEmployeeRecord(staffNo, kPayLock, CurrentUserName(), &holder)) {
+        if (lockedBy.contains(key) || !LockEmployeeRecord(staffNo, kPayLock, user, &holder)) {
             outcome.skipped << MessageHeading(516) + MessageText(516) + QLatin1Char(' ') + staffNo + MessageText(517) + QLatin1Char(' ')
                     + (lockedBy.contains(key) ? lockedBy.value(key) : holder);
             continue;
@@ -307,10 +308,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     const QString database = employee.databaseName();
     for (const Planned &plan : plans) {
         log.LogText(database, QStringLiteral("PayHist,") + plan.staffNo + QLatin1Char(',') + plan.pay.value(QStringLiteral("IKEY")).toString(),
-                    QStringLiteral("NPay=") + plan.pay.value(QStringLiteral("NPAY")).toString(), CurrentUserName());
+                    QStringLiteral("NPay=") + plan.pay.value(QStringLiteral("NPAY")).toString(), user);
         if (!plan.master.isEmpty())
             log.LogText(database, QStringLiteral("Master,") + plan.staffNo, QStringLiteral("NPay=") + plan.master.value(QStringLiteral("NPAY")).toString(),
-                        CurrentUserName());
+                        user);
     }
     if (!log.LogFileName().isEmpty())
         log.FlushLog();

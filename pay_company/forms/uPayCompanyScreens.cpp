@@ -8,8 +8,12 @@
 #include "fCmpImg.h"
 #include "fCmpInf.h"
 #include "fCmpPPD.h"
+#include "fCmpScl.h"
 #include "fEmpAll.h"
 #include "fEmpExp.h"
+#include "fEmpPay.h"
+#include "fFmlaBuilder.h"
+#include "uFmlaBuilder.h"
 #include "fCSO.h"
 #include "forms/fMainForm.h"
 
@@ -26,5 +30,9 @@ void RegisterPayCompanyScreens()
     TfrmMainForm::RegisterScreen(1110, QStringLiteral("frmCmpExp"), [] { return new TfrmCmpExp; }, Kind::Company);
     TfrmMainForm::RegisterScreen(1120, QStringLiteral("frmEmpAll"), [] { return new TfrmEmpAll; });
     TfrmMainForm::RegisterScreen(1130, QStringLiteral("frmEmpExp"), [] { return new TfrmEmpExp; });
+    TfrmMainForm::RegisterScreen(370, QStringLiteral("frmCmpScl"), [] { return new TfrmCmpScl; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(760, QStringLiteral("frmEmpPay"), [] { return new TfrmEmpPay; });
     RegisterCSOScreen();
+    // The formula component evaluates pay formulas over this program's databases.
+    formulas::InstallFormulaEnvironment(EditFormulaWindow);
 }

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "Ivrosset.h"
 #include "Jastrell.h"
+#include "Nambrigg.h"
 
 #include <memory>
 
@@ -137,4 +138,5 @@ void RegisterOutsideStandIns()
         automation::registerFactory(description.progId, [description] { return std::make_shared<TOutsideStandIn>(description); });
     RegisterIvrossetStandIn();
     RegisterJastrellStandIn();
+    RegisterNambriggStandIn();
 }

@@ -1,0 +1,159 @@
+#include "fGlobPay.h"
+
+#include "DialogService.h"
+#include "dHelp.h"
+#include "forms/Popuplist.h"
+#include "uGlobPay.h"
+#include "uMessages.h"
+#include "uShared.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace { namespace KESTRUM_UNITY_ID {
+// The earliest date of the box stands for "no date".
+const QDate kNoDate(1900, 1, 1);
+} } // namespace KESTRUM_UNITY_ID
+
+TfrmGlobPay::TfrmGlobPay(QWidget *parent)
+    : QDialog(parent)
+{
+    using namespace KESTRUM_UNITY_ID;
+    setObjectName(QStringLiteral("frmGlobPay"));
+    setWindowTitle(QStringLiteral("Pay Global Update"));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Please select the type of pay global update would like to globally apply"), this);
+    title->setWordWrap(true);
+    layout->addWidget(title);
+    auto *grid = new QGridLayout;
+    cboType = new QComboBox(this);
+    cboType->setObjectName(QStringLiteral("cboType"));
+    cboType->addItems(globpay::KindTexts());
+    cboType->setCurrentIndex(-1);
+    grid->addWidget(new QLabel(QStringLiteral("Increase Type"), this), 0, 0);
+    grid->addWidget(cboType, 0, 1, 1, 2);
+    lblAmount = new QLabel(QStringLiteral("Increase Amount"), this);
+    edtAmount = new QLineEdit(this);
+    edtAmount->setObjectName(QStringLiteral("edtAmount"));
+    grid->addWidget(lblAmount, 1, 0);
+    grid->addWidget(edtAmount, 1, 1, 1, 2);
+    lblDate = new QLabel(QStringLiteral("From Date"), this);
+    dtpFromDate = new QDateEdit(QDate::currentDate(), this);
+    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
+    dtpFromDate->setCalendarPopup(true);
+    dtpFromDate->setDisplayFormat(QStringLiteral("d/M/yyyy"));
+    dtpFromDate->setMinimumDate(kNoDate);
+    dtpFromDate->setSpecialValueText(QStringLiteral(" "));
+    grid->addWidget(lblDate, 2, 0);
+    grid->addWidget(dtpFromDate, 2, 1, 1, 2);
+    lblReason = new QLabel(QStringLiteral("Reason"), this);
+    edtReason = new QLineEdit(this);
+    edtReason->setObjectName(QStringLiteral("edtReason"));
+    popReason = new TKOPopUpList(this);
+    popReason->setObjectName(QStringLiteral("popReason"));
+    popReason->setText(QStringLiteral("..."));
+    popReason->setFixedWidth(26);
+    popReason->Table = QStringLiteral("PayReason");
+    popReason->Title = QStringLiteral("Reason");
+    popReason->FieldNo = QStringLiteral("519");
+    popReason->IniFile = QStringLiteral("Reraru.Ini");
+    popReason->OnClick = [this](TKOPopUpList *sender) {
+        if (!sender->ValueOut.isEmpty())
+            edtReason->setText(sender->ValueOut);
+    };
+    grid->addWidget(lblReason, 3, 0);
+    grid->addWidget(edtReason, 3, 1);
+    grid->addWidget(popReason, 3, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnHelp = new QPushButton(QStringLiteral("Help"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    for (QPushButton *b : {btnOK, btnCancel, btnHelp})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    connect(cboType, &QComboBox::activated, this, &TfrmGlobPay::cboTypeChange);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmGlobPay::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowFormHelp(0, objectName(), windowTitle()); });
+    // Leaving the reason offers to keep a new value in its pick list.
+    connect(edtReason, &QLineEdit::editingFinished, this, [this] { AddLookupEntry(popReason->Table, edtReason->text().trimmed()); });
+    for (QWidget *w : std::initializer_list<QWidget *>{lblAmount, edtAmount, lblDate, dtpFromDate, lblReason, edtReason, popReason})
+        w->hide();
+    resize(440, 220);
+}
+
+int TfrmGlobPay::kind() const
+{
+    return cboType->currentIndex();
+}
+
+double TfrmGlobPay::amount() const
+{
+    return edtAmount->text().trimmed().toDouble();
+}
+
+QDateTime TfrmGlobPay::fromDate() const
+{
+    if (dtpFromDate->date() == KESTRUM_UNITY_ID::kNoDate)
+        return {};
+    return QDateTime(dtpFromDate->date(), QTime::currentTime());
+}
+
+QString TfrmGlobPay::reason() const
+{
+    return edtReason->text();
+}
+
+void TfrmGlobPay::cboTypeChange()
+{
+    const bool amountShown = globpay::ShowsAmount(kind());
+    for (QWidget *w : std::initializer_list<QWidget *>{lblDate, dtpFromDate, lblReason, edtReason, popReason})
+        w->setVisible(kind() >= 0);
+    lblAmount->setVisible(amountShown);
+    edtAmount->setVisible(amountShown);
+    if (amountShown)
+        edtAmount->setFocus();
+}
+
+void TfrmGlobPay::btnOKClick()
+{
+    const int check = globpay::CheckInput(kind(), edtAmount->text(), fromDate());
+    if (check == 197) {
+        dialogs::showInformation(MessageText(197));
+        return;
+    }
+    if (check == 785) {
+        dialogs::showInformation(MessageHeading(785) + MessageText(785));
+        edtAmount->setFocus();
+        return;
+    }
+    if (check == 199) {
+        dialogs::showInformation(MessageHeading(199) + MessageText(199));
+        dtpFromDate->setFocus();
+        return;
+    }
+    bool ok = true;
+    if (globpay::ShowsAmount(kind()))
+        edtAmount->text().trimmed().toDouble(&ok);
+    if (!ok) {
+        dialogs::showError(QStringLiteral("'%1' is not a valid floating point value").arg(edtAmount->text()));
+        edtAmount->selectAll();
+        edtAmount->setFocus();
+        return;
+    }
+    accept();
+}

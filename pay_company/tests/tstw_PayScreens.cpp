@@ -1,0 +1,471 @@
+#include "UnityId.h"
+#include "forms/fCmpScl.h"
+#include "forms/fEmpPay.h"
+#include "forms/fGlobPay.h"
+#include "forms/fDailyHours.h"
+#include "forms/fFmlaBuilder.h"
+#include "forms/fScaleWizard.h"
+#include "forms/uPayCompanyScreens.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Common.h"
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "LayoutChecks.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uEmpPay.h"
+#include "uFmlaBuilder.h"
+#include "Automation.h"
+#include "Nambrigg.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+struct FakeMainWindow
+{
+    FakeMainWindow()
+    {
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        rights = new TzqSetStatesUi(&window);
+        rights->setObjectName(QStringLiteral("zqSetStates"));
+        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
+        for (const char *name : {"pnlSubCount", "pnlMainCount"}) {
+            auto *panel = new QLabel(window.statusBar());
+            panel->setObjectName(QLatin1String(name));
+            window.statusBar()->addPermanentWidget(panel);
+        }
+    }
+    QMainWindow window;
+    TzqSetStatesUi *rights;
+};
+
+// Runs `act` on the modal window of type T as soon as it is the active one.
+template <class T>
+void whenShown(std::function<void(T &)> act)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    auto tries = std::make_shared<int>(0);
+    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(*window);
+            return;
+        }
+        if (++*tries < 1000) {
+            if (auto self = weak.lock())
+                QTimer::singleShot(5, *self);
+        }
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+}
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+}
+
+class PayScreens : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        dm = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = testsupport::TestSite::target(employee());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        SaveCurrentUserName(QStringLiteral("ANNE"));
+        LanguageCode = QStringLiteral("EN");
+        MainFormState = 1;
+        DefaultCurrency = QStringLiteral("EUR");
+        ReloadMessages();
+        hr().execute(QStringLiteral("insert into TCurrncy (ACurrency, ADescription) values ('EUR', 'Euro')"));
+        hr().execute(QStringLiteral("insert into CompInfo (AName, HoursPerWeek) values ('Acme', 37.5)"));
+        if (hr().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
+            hr().execute(QStringLiteral("insert into SYSNO (iUnique) values (0)"));
+        hr().execute(QStringLiteral("update SYSNO set iUnique = 1000"));
+        for (const char *s : {"E1", "E2"})
+            emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values (:s, 'Byrne', 'Mary')"),
+                          {{QStringLiteral("s"), QLatin1String(s)}});
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        main = std::make_unique<FakeMainWindow>();
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &screen : std::as_const(screens))
+            delete screen.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        dts.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        dm.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    template <class Screen>
+    Screen &open()
+    {
+        auto *screen = new Screen;
+        screens << screen;
+        screen->show();
+        QApplication::processEvents();
+        return *screen;
+    }
+
+    Database &hr() { return dm->dbsGlobalHR; }
+    Database &emp() { return *empCom->dbsEmp; }
+    Query &pay() { return hst->qryEmpPay; }
+    double masterPay(const char *staffNo)
+    {
+        return emp().scalar(QStringLiteral("select NPay from Master where StaffNo = :s"), {{QStringLiteral("s"), QLatin1String(staffNo)}}).toDouble();
+    }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : dialogs->boxes())
+            texts << box.text;
+        return texts;
+    }
+    // Adds a salaried record of `amount` dated `from` through the page.
+    void addRecord(TfrmEmpPay &f, double amount, const QDateTime &from)
+    {
+        f.cmdAddClick();
+        ASSERT_EQ(pay().state(), dsInsert);
+        pay().fieldByName(QStringLiteral("FromDate")).setAsDateTime(from);
+        choose(f.cboPayBasis, QStringLiteral("Salary"));
+        choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+        pay().fieldByName(QStringLiteral("NPay")).setAsFloat(amount);
+        f.cmdSaveClick();
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<FakeMainWindow> main;
+    QList<QPointer<QWidget>> screens;
+};
+
+TEST_P(PayScreens, AddedRecordsFollowTheBasisAndTheMasterTakesTheCurrentOne)
+{
+    auto &f = open<TfrmEmpPay>();
+    f.cmdAddClick();
+    ASSERT_EQ(pay().state(), dsInsert);
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("ContractualHours")).asFloat(), 37.5);
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NMON")).asFloat(), 7.5);
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NSAT")).asFloat(), 0);
+    EXPECT_EQ(pay().fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("EUR"));
+    choose(f.cboPayBasis, QStringLiteral("Daily"));
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("ContractualHours")).asFloat(), 7.5);
+    EXPECT_EQ(f.lblPayUnits->text(), MessageText(544));
+    choose(f.cboOvertime, QStringLiteral("Yes"));
+    EXPECT_FALSE(f.edtTimeHalf->isHidden());
+    // No pay period: refused, nothing lost.
+    f.cmdSaveClick();
+    EXPECT_EQ(boxTexts().value(0), MessageText(510));
+    ASSERT_EQ(pay().state(), dsInsert);
+    choose(f.cboPayPeriod, QStringLiteral("Weekly"));
+    pay().fieldByName(QStringLiteral("NPay")).setAsFloat(100);
+    f.cmdSaveClick();
+    ASSERT_EQ(pay().state(), dsBrowse) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NEAR(pay().fieldByName(QStringLiteral("HourlyRate")).asFloat(), 100 / 7.5, 0.005);
+    EXPECT_DOUBLE_EQ(masterPay("E1"), 100);
+
+    // A future record: "No" keeps the master on the current pay, "Yes" moves it at once.
+    const QDateTime future = QDateTime::currentDateTime().addDays(30);
+    dialogs->enqueue(DialogService::No);
+    addRecord(f, 200, future);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select LActive from PayHist where NPay = 200")).toString(), QStringLiteral("False"));
+    EXPECT_DOUBLE_EQ(masterPay("E1"), 100);
+    dialogs->enqueue(DialogService::Yes);
+    addRecord(f, 300, future.addDays(1));
+    EXPECT_DOUBLE_EQ(masterPay("E1"), 300);
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NPay")).asFloat(), 300);
+
+    // Deleting the current record promotes the next active one.
+    dialogs->enqueue(DialogService::Yes);
+    f.cmdDeleteClick();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(masterPay("E1"), 100);
+}
+
+TEST_P(PayScreens, NonNumericContractualHoursAreRefusedKeepingTheEdit)
+{
+    globalIni().writeString(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"), QStringLiteral("1"));
+    auto &f = open<TfrmEmpPay>();
+    EXPECT_FALSE(f.btnViewDays->isHidden());
+    f.cmdAddClick();
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    f.edtConHours->setText(QStringLiteral("abc"));
+    f.cmdSaveClick();
+    EXPECT_EQ(pay().state(), dsInsert);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("abc")));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 0);
+}
+
+TEST_P(PayScreens, ViewDaysWritesTheChangedHoursBackAndEqualHoursInheritThePreviousRecords)
+{
+    globalIni().writeString(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"), QStringLiteral("1"));
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
+                                      {QStringLiteral("NPay"), 500.0}, {QStringLiteral("ContractualHours"), 30.0},
+                                      {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
+                                      {QStringLiteral("LActive"), QStringLiteral("True")}, {QStringLiteral("NMON"), 10.0},
+                                      {QStringLiteral("NTUE"), 10.0}, {QStringLiteral("NWED"), 10.0},
+                                      {QStringLiteral("FromDate"), QDateTime(QDate::currentDate(), QTime(8, 30))}});
+    auto &f = open<TfrmEmpPay>();
+    f.cmdAddClick();
+    // The same contractual hours as the record of earlier today: its weekday hours.
+    f.edtConHours->setText(QStringLiteral("30"));
+    emit f.edtConHours->editingFinished();
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NMON")).asFloat(), 10);
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NTHURS")).asFloat(), 0);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    whenShown<TfrmDailyHours>([](TfrmDailyHours &d) {
+        EXPECT_EQ(d.edtDays.at(0)->text().toDouble(), 10.0);
+        d.edtDays.at(3)->setText(QStringLiteral("5"));
+        emit d.edtDays.at(3)->textEdited(QStringLiteral("5"));
+        d.btnOK->click();
+    });
+    f.btnViewDaysClick();
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NTHURS")).asFloat(), 5);
+    // 35 daily hours against 30 contractual: asked, and "No" keeps the edit.
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    dialogs->enqueue(DialogService::No);
+    f.cmdSaveClick();
+    EXPECT_EQ(pay().state(), dsInsert);
+    EXPECT_TRUE(dialogs->boxes().last().text.startsWith(QStringLiteral("Contractual Hours of : 30 does not match the sum of the daily hours : 35")));
+    f.cmdCancelClick();
+}
+
+TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)
+{
+    for (const auto &[s, key] : {std::pair{"E1", 1}, std::pair{"E2", 2}})
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                         {{QStringLiteral("StaffNo"), QLatin1String(s)}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("NPay"), 1070.0}, {QStringLiteral("PayBasis"), QStringLiteral("Salary")},
+                                          {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")}, {QStringLiteral("LActive"), QStringLiteral("True")},
+                                          {QStringLiteral("FromDate"), QDateTime(QDate(2024, 1, 1), QTime(0, 0))}});
+    auto &f = open<TfrmEmpPay>();
+    dialogs->enqueue(DialogService::Yes); // 770
+    whenShown<QDialog>([](QDialog &range) {
+        EXPECT_EQ(range.objectName(), QStringLiteral("frmPayRange"));
+        EXPECT_EQ(range.findChild<QListWidget *>()->selectedItems().size(), 2);
+        whenShown<TfrmGlobPay>([](TfrmGlobPay &d) {
+            d.btnOKClick(); // no kind
+            choose(d.cboType, QStringLiteral("% Increase of Pay with Rounding"));
+            EXPECT_TRUE(d.edtAmount->isVisible());
+            d.btnOKClick(); // no amount
+            d.edtAmount->setText(QStringLiteral("3.5"));
+            d.edtReason->setText(QStringLiteral("Review"));
+            d.btnOKClick();
+        });
+        range.accept();
+    });
+    f.cmdGlobalUpClick();
+    EXPECT_EQ(boxTexts().mid(1, 2), (QStringList{MessageText(197), MessageHeading(785) + MessageText(785)}));
+    EXPECT_DOUBLE_EQ(masterPay("E1"), 1107);
+    EXPECT_DOUBLE_EQ(masterPay("E2"), 1107);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where AReason = 'Review'")).toInt(), 2);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    EXPECT_EQ(f.Label3->text(), MessageText(21));
+    EXPECT_TRUE(f.tbsEdit->isEnabled());
+}
+
+TEST_P(PayScreens, ScalesAreSavedFromTheGridAndRaisedByTheWizard)
+{
+    auto &f = open<TfrmCmpScl>();
+    f.cmdAddClick();
+    f.cmdSaveClick();
+    EXPECT_EQ(boxTexts().value(0), MessageHeading(172) + MessageText(172));
+    dm->qryPayScales.fieldByName(QStringLiteral("grade")).setAsString(QStringLiteral("G1"));
+    f.grdPoints->item(0, 1)->setText(QStringLiteral("101.25"));
+    f.grdPoints->item(0, 2)->setText(QStringLiteral("12"));
+    f.grdPoints->item(24, 1)->setText(QStringLiteral("500"));
+    f.cmdSaveClick();
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 101.25);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select Month1 from PayScale where Grade = 'G1'")).toInt(), 12);
+
+    whenShown<TfrmScaleWizard>([](TfrmScaleWizard &w) {
+        w.edtPercent->setText(QStringLiteral("x"));
+        w.btnOKClick();
+        w.edtPercent->setText(QStringLiteral("2"));
+        w.btnOKClick();
+    });
+    f.btnWizardClick();
+    EXPECT_TRUE(boxTexts().value(1).contains(MessageText(577)));
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 103);
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point25 from PayScale where Grade = 'G1'")).toDouble(), 500);
+    EXPECT_EQ(f.grdPoints->item(0, 1)->text(), QStringLiteral("103.00"));
+}
+
+TEST_P(PayScreens, AFormulaIsCreatedAssignedToItsPeriodAndEvaluatedIntoThePayPerPeriod)
+{
+    globalIni().writeString(QStringLiteral("General"), QStringLiteral("AllowFormula"), QStringLiteral("1"));
+    RegisterNambriggStandIn();
+    formulas::InstallFormulaEnvironment([](QString &name, QString &formula) {
+        name = QStringLiteral("Thirteenths");
+        formula = QStringLiteral("NPay / 13");
+        return true;
+    });
+    formulas::AssignFormula(QStringLiteral("W"), QStringLiteral("99")); // another period keeps its formula
+    auto &f = open<TfrmEmpPay>();
+    EXPECT_FALSE(f.btnAssignFormula->isHidden());
+    f.cmdAddClick();
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    f.btnAssignFormulaClick(); // no period: refused
+    EXPECT_EQ(boxTexts().value(0), MessageText(510));
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    pay().fieldByName(QStringLiteral("NPay")).setAsFloat(2600);
+
+    // Nothing assigned yet: the builder offers to create one, then assigns it.
+    whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
+        EXPECT_TRUE(b.rbCreate->isChecked());
+        b.btnOKClick(); // creates through the component, stays open
+        EXPECT_TRUE(b.rbAssign->isChecked());
+        b.cboName->setCurrentIndex(b.cboName->findText(QStringLiteral("Thirteenths")));
+        b.btnOKClick();
+    });
+    f.btnAssignFormulaClick();
+    const QString key = formulas::AssignedFormula(QStringLiteral("M"));
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 0); // the record is not stored yet
+    f.cmdSaveClick();
+    ASSERT_EQ(pay().state(), dsBrowse);
+
+    // Evaluated for the stored record.
+    f.cmdEditClick();
+    whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
+        EXPECT_EQ(b.cboName->currentText(), QStringLiteral("Thirteenths"));
+        EXPECT_EQ(b.memFormula->toPlainText(), QStringLiteral("NPay / 13"));
+        b.btnOKClick();
+    });
+    f.btnAssignFormulaClick();
+    EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 200);
+
+    // The default calculation clears this period's letter only.
+    whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
+        b.rbDefault->setChecked(true);
+        b.btnOKClick();
+    });
+    f.btnAssignFormulaClick();
+    EXPECT_TRUE(formulas::AssignedFormula(QStringLiteral("M")).isEmpty());
+    EXPECT_EQ(formulas::AssignedFormula(QStringLiteral("W")), QStringLiteral("99"));
+    EXPECT_NEAR(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 2600.0 / 12, 0.01);
+    f.cmdCancelClick();
+    automation::unregisterFactory(QStringLiteral("Nambrigg.Builder"));
+}
+
+TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
+{
+    auto &f = open<TfrmEmpPay>();
+    dialogs->enqueue(DialogService::Yes); // 770
+    whenShown<QDialog>([](QDialog &range) {
+        whenShown<TfrmGlobPay>([](TfrmGlobPay &d) {
+            choose(d.cboType, QStringLiteral("New Pay Record"));
+            EXPECT_FALSE(d.edtAmount->isVisible());
+            d.dtpFromDate->setDate(QDate(2026, 5, 1));
+            d.edtReason->setText(QStringLiteral("Merger"));
+            d.btnOKClick();
+        });
+        range.accept();
+    });
+    f.cmdGlobalUpClick();
+    ASSERT_EQ(pay().state(), dsInsert);
+    EXPECT_EQ(f.Label3->text(), MessageText(558));
+    EXPECT_EQ(pay().fieldByName(QStringLiteral("FromDate")).asDateTime().date(), QDate(2026, 5, 1));
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    pay().fieldByName(QStringLiteral("NPay")).setAsFloat(24000);
+    f.cmdSaveClick();
+    EXPECT_EQ(pay().state(), dsBrowse);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct IKey) from PayHist where AReason = 'Merger' and NPay = 24000")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(masterPay("E1"), 0);
+    EXPECT_TRUE(boxTexts().contains(MessageText(511) + QLatin1Char('\n') + MessageText(512)));
+    EXPECT_EQ(f.Label3->text(), MessageText(21));
+}
+
+TEST_P(PayScreens, TheMainWindowOpensBothScreensUsableAtItsFirstSize)
+{
+    main.reset();
+    TfrmMainForm::ClearRegistrations();
+    RegisterPayCompanyScreens();
+    {
+        TfrmMainForm form;
+        form.show();
+        QApplication::processEvents();
+        for (const auto &[tag, name] : {std::pair{760, "frmEmpPay"}, std::pair{370, "frmCmpScl"}}) {
+            SCOPED_TRACE(name);
+            form.RunScreenCommand(tag, nullptr, -1, QString());
+            QApplication::processEvents();
+            QMdiSubWindow *frame = nullptr;
+            for (QMdiSubWindow *w : form.MDIArea()->subWindowList()) {
+                if (w->widget()->objectName() == QLatin1String(name))
+                    frame = w;
+            }
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+            frame->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    TfrmMainForm::ClearRegistrations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,0 +1,357 @@
+#include "uGlobPay.h"
+
+#include "UnityId.h"
+
+#include "Database.h"
+#include "logfile.h"
+#include "uEmpPay.h"
+#include "uLocks.h"
+#include "uMessages.h"
+#include "uPayScale.h"
+#include "uSettings.h"
+#include "uSysNo.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
+
+namespace globpay {
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+const QString kPayLock = QStringLiteral("frmEmpPay");
+constexpr int kBatch = 200;
+
+// Rows of a statement run over the staff numbers in bound batches; per upper-cased staff
+// number, the rows in statement order. `sql` holds "%1" where the parameter list goes.
+QHash<QString, QList<QVariantMap>> rowsByStaff(Database &db, const QString &sql, const QString &staffColumn, const QStringList &staffNos)
+{
+    QHash<QString, QList<QVariantMap>> out;
+    for (int start = 0; start < staffNos.size(); start += kBatch) {
+        QStringList marks;
+        QVariantMap params;
+        for (int i = start; i < qMin<int>(start + kBatch, staffNos.size()); ++i) {
+            const QString name = QStringLiteral("s") + QString::number(i - start);
+            marks << QLatin1Char(':') + name;
+            params.insert(name, staffNos.at(i).toUpper());
+        }
+        const ResultSet rows = db.select(sql.arg(marks.join(QStringLiteral(", "))), params);
+        for (int r = 0; r < rows.rows.size(); ++r) {
+            QVariantMap row;
+            for (int c = 0; c < rows.record.count(); ++c)
+                row.insert(rows.record.fieldName(c).toUpper(), rows.rows.at(r).value(c));
+            out[row.value(staffColumn.toUpper()).toString().toUpper()] << row;
+        }
+    }
+    return out;
+}
+
+// Releases the locks the run took, whatever ends it, in one transaction.
+struct HeldLocks
+{
+    Database &db;
+    QStringList staffNos;
+    ~HeldLocks()
+    {
+        if (staffNos.isEmpty())
+            return;
+        try {
+            TransactionGuard guard(db, TransactionGuard::JoinOpen);
+            for (const QString &s : std::as_const(staffNos))
+                UnlockEmployeeRecord(s, kPayLock);
+            guard.commit();
+        } catch (const DbError &) {
+            // UnlockEmployeeRecord has shown what failed; a lock row left behind is cleared
+            // with this user's leftover locks at the next start.
+        }
+    }
+};
+
+void execPrepared(Database &db, QSqlQuery &query, const QStringList &names, const QVariantMap &params)
+{
+    db.bindValues(query, names, params);
+    if (!query.exec())
+        throw DbError(query.lastError().text());
+}
+
+// The pay record columns copied from the newest record.
+const char *const kCopied[] = {"PayPeriod", "PayBasis", "ContractualHours", "AllowOvertime", "AGrade", "Pension", "APoint",
+                               "UserText1", "UserText2", "UserText3", "UserCurr1", "UserCurr2", "UserCurr3", "UserCurr4",
+                               "UserCurr5", "UserCurr6", "UserCurr7", "ACurrency"};
+
+struct Planned
+{
+    QString staffNo;       // as stored on the master row (else as listed)
+    QVariantMap pay;       // the new PayHist row
+    QVariantMap master;    // the Master columns to set
+};
+
+} } // namespace KESTRUM_UNITY_ID
+
+QStringList KindTexts()
+{
+    return {QStringLiteral("% Increase of Pay"), QStringLiteral("% Increase of Pay with Rounding"), QStringLiteral("Fixed Increase of Pay"),
+            QStringLiteral("Update as per Pay Scales"), QStringLiteral("New Pay Record")};
+}
+
+bool ShowsAmount(int kind)
+{
+    return kind >= PercentIncrease && kind <= FixedIncrease;
+}
+
+int CheckInput(int kind, const QString &amountText, const QDateTime &date)
+{
+    if (kind < PercentIncrease || kind > NewRecord)
+        return 197;
+    if (ShowsAmount(kind) && amountText.trimmed().isEmpty())
+        return 785;
+    if (!date.isValid())
+        return 199;
+    return 0;
+}
+
+double NewPay(int kind, double old, double amount)
+{
+    switch (kind) {
+    case PercentIncrease:
+        return old + old * amount / 100;
+    case PercentRounded:
+        return payscale::RoundHalfEven(old + old * amount / 100);
+    case FixedIncrease:
+        return old + amount;
+    default:
+        return old;
+    }
+}
+
+Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringList &staffNos, const Options &options)
+{
+    using namespace KESTRUM_UNITY_ID;
+    Outcome outcome;
+    const QString user = CurrentUserName();
+    const auto progress = [&options](int message, int step, int count) {
+        if (options.progress)
+            options.progress(message, step, count);
+    };
+
+    // Phase 1: the newest record and the master row of every listed employee, and the lock rows.
+    progress(560, 0, staffNos.size());
+    const auto pays = rowsByStaff(employee,
+                                  QStringLiteral("SELECT * FROM PayHist WHERE upper(StaffNo) IN (%1) ORDER BY StaffNo, FromDate DESC, IKey DESC"),
+                                  QStringLiteral("StaffNo"), staffNos);
+    const auto masters = rowsByStaff(employee, QStringLiteral("SELECT * FROM Master WHERE upper(StaffNo) IN (%1)"), QStringLiteral("StaffNo"), staffNos);
+    QHash<QString, QString> lockedBy;
+    for (const QVariantList &row : employee.select(QStringLiteral("SELECT ALockRecord, ALockUser FROM TLock WHERE ALockID = :id OR ALockID = :all"),
+                                                   {{QStringLiteral("id"), kPayLock}, {QStringLiteral("all"), QStringLiteral("-ALL-")}})
+                                       .rows)
+        lockedBy.insert(row.value(0).toString().toUpper(), row.value(1).toString());
+
+    QHash<QString, QVariantMap> grades;
+    QHash<QString, QString> pointColumns;
+    if (options.kind == PayScales) {
+        const ResultSet scales = setup.select(QStringLiteral("SELECT * FROM PayScale"));
+        for (int r = 0; r < scales.rows.size(); ++r) {
+            QVariantMap row;
+            for (int c = 0; c < scales.record.count(); ++c)
+                row.insert(scales.record.fieldName(c).toUpper(), scales.rows.at(r).value(c));
+            grades.insert(row.value(QStringLiteral("GRADE")).toString(), row);
+        }
+        for (const QVariantList &row : setup.select(QStringLiteral("SELECT Caption, FieldName FROM LABEL WHERE upper(TableName) = :t"),
+                                                    {{QStringLiteral("t"), QStringLiteral("PAYSCALE")}})
+                                           .rows)
+            pointColumns.insert(row.value(0).toString().toUpper(), row.value(1).toString().toUpper());
+    }
+
+    // Phase 2: lock and plan each employee. Each lock is taken in one step; the steps share
+    // one transaction, committed before the writes, so the run does not commit per employee.
+    // The lock tables are brought up to date outside a transaction only; a release of a key
+    // no lock has does that and removes nothing.
+    UnlockEmployeeRecord(QString(), kPayLock);
+    HeldLocks held{employee, {}};
+    QList<Planned> plans;
+    std::optional<TransactionGuard> lockGuard(std::in_place, employee, TransactionGuard::JoinOpen);
+    const int count = staffNos.size();
+    for (int i = 0; i < count; ++i) {
+        const QString staffNo = staffNos.at(i);
+        const QString key = staffNo.toUpper();
+        progress(options.kind == PayScales ? 562 : 561, i + 1, count);
+        const QList<QVariantMap> records = pays.value(key);
+        if (records.isEmpty())
+            continue; // no pay record: nothing to build on
+        const QVariantMap newest = records.first();
+        if (options.kind == PayScales
+            && (newest.value(QStringLiteral("AGRADE")).toString().isEmpty() || newest.value(QStringLiteral("APOINT")).toString().isEmpty()))
+            continue; // no grade or point: passed over silently
+        QString holder;
+        if (lockedBy.contains(key) || !LockEmployeeRecord(staffNo, kPayLock, user, &holder)) {
+            outcome.skipped << MessageHeading(516) + MessageText(516) + QLatin1Char(' ') + staffNo + MessageText(517) + QLatin1Char(' ')
+                    + (lockedBy.contains(key) ? lockedBy.value(key) : holder);
+            continue;
+        }
+        held.staffNos << staffNo;
+
+        double old = newest.value(QStringLiteral("NPAY")).toDouble();
+        double pay = NewPay(options.kind, old, options.amount);
+        if (options.kind == PayScales) {
+            const QString column = pointColumns.value(newest.value(QStringLiteral("APOINT")).toString().toUpper());
+            const auto grade = grades.constFind(newest.value(QStringLiteral("AGRADE")).toString());
+            if (column.isEmpty() || grade == grades.constEnd() || !grade->contains(column)) {
+                outcome.skipped << MessageHeading(518) + MessageText(518) + QLatin1Char(' ') + staffNo + MessageText(519);
+                continue; // its lock goes with the others
+            }
+            pay = grade->value(column).toDouble();
+        }
+
+        Planned plan;
+        const QList<QVariantMap> masterRows = masters.value(key);
+        plan.staffNo = masterRows.isEmpty() ? newest.value(QStringLiteral("STAFFNO")).toString()
+                                            : masterRows.first().value(QStringLiteral("STAFFNO")).toString();
+        plan.pay.insert(QStringLiteral("STAFFNO"), newest.value(QStringLiteral("STAFFNO")));
+        for (const char *name : kCopied)
+            plan.pay.insert(QString::fromLatin1(name).toUpper(), newest.value(QString::fromLatin1(name).toUpper()));
+        plan.pay.insert(QStringLiteral("NPAY"), pay);
+        plan.pay.insert(QStringLiteral("LACTIVE"), QStringLiteral("True"));
+        const QDate day = options.date.date();
+        plan.pay.insert(QStringLiteral("FROMDATE"), options.date);
+        plan.pay.insert(QStringLiteral("SDAY"), day.day());
+        plan.pay.insert(QStringLiteral("SMONTH"), day.month());
+        plan.pay.insert(QStringLiteral("SYEAR"), day.year());
+        plan.pay.insert(QStringLiteral("DAYNAME"), QLocale::system().dayName(day.dayOfWeek(), QLocale::ShortFormat));
+        plan.pay.insert(QStringLiteral("AREASON"), options.reason);
+        PayTypeFigures figures;
+        for (const char *name : {"MONTHLYPAY", "HOURLYRATE", "TIMEHALF", "DOUBLETIME"})
+            plan.pay.insert(QLatin1String(name), newest.value(QLatin1String(name)));
+        if (emppay::ComputePayFigures(plan.pay, figures)) {
+            plan.pay.insert(QStringLiteral("MONTHLYPAY"), figures.monthlyPay);
+            plan.pay.insert(QStringLiteral("HOURLYRATE"), figures.hourlyRate);
+            plan.pay.insert(QStringLiteral("TIMEHALF"), figures.timeHalf);
+            plan.pay.insert(QStringLiteral("DOUBLETIME"), figures.doubleTime);
+        }
+
+        if (!masterRows.isEmpty()) {
+            const QVariantMap &masterRow = masterRows.first();
+            plan.master.insert(QStringLiteral("NPAY"), pay);
+            const std::optional<double> adjusted = emppay::AdjustedPayOf(plan.pay, masterRow);
+            if (adjusted)
+                plan.master.insert(QStringLiteral("NADJPAY"), *adjusted);
+            else if (options.kind == FixedIncrease || options.kind == PayScales) {
+                outcome.error = QStringLiteral("%1: the adjusted pay could not be calculated.").arg(staffNo);
+                return outcome; // nothing written yet; the held locks go with `held`
+            } else
+                plan.master.insert(QStringLiteral("NADJPAY"), masterRow.value(QStringLiteral("NADJPAY")));
+            if (options.kind != PayScales) {
+                for (const char *name : {"PAYPERIOD", "PAYBASIS", "CONTRACTUALHOURS", "ALLOWOVERTIME", "AGRADE"})
+                    plan.master.insert(QLatin1String(name), newest.value(QLatin1String(name)));
+                plan.master.insert(QStringLiteral("SPARE4"), newest.value(QStringLiteral("PENSION")));
+            }
+        }
+        plans << plan;
+    }
+
+    lockGuard->commit();
+    lockGuard.reset();
+
+    // Phase 3: one block of keys, then every write in one transaction.
+    if (plans.isEmpty())
+        return outcome;
+    try {
+        const int firstKey = NextSystemNumbers(QStringLiteral("iUnique"), plans.size());
+        TransactionGuard guard(employee);
+        QStringList payColumns = plans.first().pay.keys();
+        payColumns << QStringLiteral("IKEY");
+        QStringList marks;
+        for (const QString &c : payColumns)
+            marks << QLatin1Char(':') + c;
+        QSqlQuery insert = employee.newQuery();
+        const QStringList insertNames = employee.prepare(
+            insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(payColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        QSqlQuery updateFull = employee.newQuery();
+        QSqlQuery updatePay = employee.newQuery();
+        QStringList fullNames;
+        QStringList payNames;
+        bool fullPrepared = false;
+        bool payPrepared = false;
+        for (int i = 0; i < plans.size(); ++i) {
+            Planned &plan = plans[i];
+            plan.pay.insert(QStringLiteral("IKEY"), firstKey + i);
+            execPrepared(employee, insert, insertNames, plan.pay);
+            if (plan.master.isEmpty())
+                continue;
+            const bool full = plan.master.contains(QStringLiteral("PAYBASIS"));
+            QSqlQuery &update = full ? updateFull : updatePay;
+            bool &prepared = full ? fullPrepared : payPrepared;
+            QStringList &names = full ? fullNames : payNames;
+            if (!prepared) {
+                QStringList sets;
+                for (const QString &c : plan.master.keys())
+                    sets << c + QStringLiteral(" = :") + c;
+                names = employee.prepare(update, QStringLiteral("UPDATE Master SET %1 WHERE StaffNo = :staff_no").arg(sets.join(QStringLiteral(", "))));
+                prepared = true;
+            }
+            QVariantMap params = plan.master;
+            params.insert(QStringLiteral("staff_no"), plan.staffNo);
+            execPrepared(employee, update, names, params);
+        }
+        if (options.beforeCommit)
+            options.beforeCommit();
+        guard.commit();
+    } catch (const DbError &error) {
+        outcome.error = error.message();
+        return outcome;
+    }
+    outcome.updated = plans.size();
+
+    // The change log follows the commit: one line per record added and master changed.
+    const QString database = employee.databaseName();
+    for (const Planned &plan : plans) {
+        log.LogText(database, QStringLiteral("PayHist,") + plan.staffNo + QLatin1Char(',') + plan.pay.value(QStringLiteral("IKEY")).toString(),
+                    QStringLiteral("NPay=") + plan.pay.value(QStringLiteral("NPAY")).toString(), user);
+        if (!plan.master.isEmpty())
+            log.LogText(database, QStringLiteral("Master,") + plan.staffNo, QStringLiteral("NPay=") + plan.master.value(QStringLiteral("NPAY")).toString(),
+                        user);
+    }
+    if (!log.LogFileName().isEmpty())
+        log.FlushLog();
+    return outcome;
+}
+
+int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffNos, const QVariantMap &record, const QString &user)
+{
+    using namespace KESTRUM_UNITY_ID;
+    if (staffNos.isEmpty())
+        return 0;
+    QVariantMap row;
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        row.insert(it.key().toUpper(), it.value());
+    row.remove(QStringLiteral("STAFFNO"));
+    row.remove(QStringLiteral("IKEY"));
+    QStringList columns = row.keys();
+    columns << QStringLiteral("STAFFNO") << QStringLiteral("IKEY");
+    QStringList marks;
+    for (const QString &c : columns)
+        marks << QLatin1Char(':') + c;
+    const int firstKey = NextSystemNumbers(QStringLiteral("iUnique"), staffNos.size());
+    {
+        TransactionGuard guard(employee);
+        QSqlQuery insert = employee.newQuery();
+        const QStringList names = employee.prepare(
+            insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (int i = 0; i < staffNos.size(); ++i) {
+            row.insert(QStringLiteral("STAFFNO"), staffNos.at(i));
+            row.insert(QStringLiteral("IKEY"), firstKey + i);
+            execPrepared(employee, insert, names, row);
+        }
+        guard.commit();
+    }
+    for (int i = 0; i < staffNos.size(); ++i)
+        log.LogText(employee.databaseName(), QStringLiteral("PayHist,") + staffNos.at(i) + QLatin1Char(',') + QString::number(firstKey + i),
+                    QStringLiteral("NPay=") + row.value(QStringLiteral("NPAY")).toString(), user);
+    if (!log.LogFileName().isEmpty())
+        log.FlushLog();
+    return staffNos.size();
+}
+
+} // namespace globpay

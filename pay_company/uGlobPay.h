@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Database;
+class TLogFile;
+
+// The global pay update: a new pay record for every listed employee, by a percentage (with or
+// without rounding), a fixed amount or the pay scales, written in one transaction.
+namespace globpay {
+
+enum Kind { PercentIncrease = 0, PercentRounded = 1, FixedIncrease = 2, PayScales = 3, NewRecord = 4 };
+
+// The texts of the "Increase Type" list, in kind order.
+QStringList KindTexts();
+// Whether a kind shows the amount box.
+bool ShowsAmount(int kind);
+// The check of the dialog's OK: 0 when it may close, else the message number (197 no kind,
+// 785 amount empty, 199 date empty).
+int CheckInput(int kind, const QString &amountText, const QDateTime &date);
+// The new NPay of kinds 0 to 2 from the old one.
+double NewPay(int kind, double old, double amount);
+
+struct Options
+{
+    int kind = PercentIncrease;
+    double amount = 0;
+    QDateTime date;
+    QString reason;
+    // Progress by phase: the message number of the phase (560 reading, 561 updating, 562 the
+    // pay scales), the step and the number of steps.
+    std::function<void(int message, int step, int count)> progress;
+    // Runs inside the transaction just before the commit (tests make the run fail there).
+    std::function<void()> beforeCommit;
+};
+
+struct Outcome
+{
+    int updated = 0;
+    // One line per employee passed over: locked by another user (516/517 with the holder) or
+    // without a grade or point row (518/519).
+    QStringList skipped;
+    // Set when the run was rolled back: the employee and the error.
+    QString error;
+};
+
+// Runs kinds 0 to 3 over the staff numbers. Employees without a pay record, and for kind 3
+// those whose newest record lacks a grade or point, are passed over silently. Every lock the
+// run takes on the pay page ("frmEmpPay") is released whatever happens; a failure rolls the
+// whole run back (nothing is stored) and is named in `error`. The change-log lines follow
+// the commit.
+Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringList &staffNos, const Options &options);
+
+// Kind 4: the typed record (column -> value) added for every listed employee with a key of
+// its own, in one transaction; the master rows are left alone. Returns the number added.
+// Raises DbError (nothing is stored then).
+int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffNos, const QVariantMap &record, const QString &user);
+
+} // namespace globpay

@@ -1,0 +1,421 @@
+#include "uDayRecalc.h"
+
+#include "Aliases.h"
+#include "Database.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "SqlDialect.h"
+#include "UnityId.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uSettings.h"
+#include "uSysNo.h"
+#include "uTaCodec.h"
+#include "uTemplates.h"
+#include "uTimeSheets.h"
+
+#include <QHash>
+#include <algorithm>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using namespace attendance;
+
+OvertimeEvent overtimeEvent(const TaEvent &e)
+{
+    return {e.start, e.end, double(e.minutes), e.paid, e.eventDate != e.realDate};
+}
+
+QList<OvertimeEvent> overtimeEvents(const QList<TaEvent> &events)
+{
+    QList<OvertimeEvent> list;
+    list.reserve(events.size());
+    for (const TaEvent &e : events)
+        list << overtimeEvent(e);
+    return list;
+}
+
+// Re-codes the day's events to a split: basic code everywhere, the bands' codes on the latest
+// minutes and morning overtime on the earliest, neighbours joined, adjustments to the totals.
+void recode(QList<TaEvent> &events, const DayInput &in, const OvertimeSplit &split, bool adjustFirstBand,
+            const NewEventKey &newKey)
+{
+    const OvertimeScheme &s = *in.scheme;
+    ResetEventPayCodes(events, in.basicPayCode);
+    SetOvertimeEvents(events, s, split.band3, split.band2, split.band1, split.morning, newKey);
+    CombineEvents(events, true, in.noCombine);
+    AdjustBasicEvents(events, s, int(split.basic));
+    if (adjustFirstBand)
+        AdjustOT1Events(events, s, int(split.band1));
+}
+
+int minutesOf(const Field &f)
+{
+    return f.isNull() ? 0 : WholeMinutes(f.asDateTime());
+}
+
+QDate dateOf(const Field &f)
+{
+    return f.isNull() ? QDate() : f.asDateTime().date();
+}
+
+QVariant dateValue(const QDate &d)
+{
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+}
+
+TaEvent readEvent(Query &q)
+{
+    TaEvent e;
+    e.key = q.fieldByName(QStringLiteral("IKey")).asInteger();
+    e.realDate = dateOf(q.fieldByName(QStringLiteral("DRealEvent")));
+    e.eventDate = dateOf(q.fieldByName(QStringLiteral("DEvent")));
+    e.start = minutesOf(q.fieldByName(QStringLiteral("TEventTimeStart")));
+    e.end = minutesOf(q.fieldByName(QStringLiteral("TEventTimeEnd")));
+    e.minutes = q.fieldByName(QStringLiteral("IEventMins")).asInteger();
+    e.adjustment = q.fieldByName(QStringLiteral("IDayNo")).asInteger();
+    e.paid = IsTrue(q.fieldByName(QStringLiteral("LPaid")).asString().trimmed());
+    e.breakFlag = IsTrue(q.fieldByName(QStringLiteral("LBreak")).asString().trimmed());
+    e.holiday = IsTrue(q.fieldByName(QStringLiteral("LHoliday")).asString().trimmed());
+    e.payCode = q.fieldByName(QStringLiteral("APayCode")).asString();
+    e.costCode = q.fieldByName(QStringLiteral("ICode")).asString();
+    e.jobCode = q.fieldByName(QStringLiteral("IJobCode")).asString();
+    e.area = q.fieldByName(QStringLiteral("IArea")).asString();
+    e.event = q.fieldByName(QStringLiteral("AEvent")).asString();
+    e.eventClass = q.fieldByName(QStringLiteral("AEventClass")).asString();
+    return e;
+}
+
+template <class T>
+void setIfChanged(Field &f, const T &value)
+{
+    if (f.value() != QVariant::fromValue(value))
+        f.setValue(QVariant::fromValue(value));
+}
+
+// The event's own columns into the current row (in edit or insert).
+void writeEvent(Query &q, const TaEvent &e)
+{
+    setIfChanged(q.fieldByName(QStringLiteral("DRealEvent")), dateValue(e.realDate));
+    setIfChanged(q.fieldByName(QStringLiteral("TEventTimeStart")), QVariant(TimeValueOfMinutes(e.start)));
+    setIfChanged(q.fieldByName(QStringLiteral("TEventTimeEnd")), QVariant(TimeValueOfMinutes(e.end)));
+    setIfChanged(q.fieldByName(QStringLiteral("AStart")), QVariant(TimeText(TimeValueOfMinutes(e.start))));
+    setIfChanged(q.fieldByName(QStringLiteral("AEnd")), QVariant(TimeText(TimeValueOfMinutes(e.end))));
+    setIfChanged(q.fieldByName(QStringLiteral("IEventMins")), QVariant(e.minutes));
+    setIfChanged(q.fieldByName(QStringLiteral("IDayNo")), QVariant(e.adjustment));
+    setIfChanged(q.fieldByName(QStringLiteral("LPaid")), QVariant(LogicalText(e.paid)));
+    setIfChanged(q.fieldByName(QStringLiteral("APayCode")), QVariant(e.payCode));
+    setIfChanged(q.fieldByName(QStringLiteral("AEvent")), QVariant(e.event));
+}
+
+bool sameEvent(const TaEvent &a, const TaEvent &b)
+{
+    return a.realDate == b.realDate && a.start == b.start && a.end == b.end && a.minutes == b.minutes && a.adjustment == b.adjustment
+        && a.paid == b.paid && a.payCode == b.payCode && a.event == b.event;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+namespace attendance {
+
+using namespace KESTRUM_UNITY_ID;
+
+void FixShiftEventDates(QList<TaEvent> &events, const QDate &day)
+{
+    const QDate after = day.addDays(-6);
+    for (TaEvent &e : events) {
+        if (!e.realDate.isValid() && e.eventDate > after)
+            e.realDate = e.eventDate;
+    }
+}
+
+void AttachOvernightEvents(QList<TaEvent> &events, const QDate &day)
+{
+    QList<TaEvent *> clocked;
+    for (TaEvent &e : events) {
+        if (e.eventDate == day)
+            clocked << &e;
+    }
+    std::stable_sort(clocked.begin(), clocked.end(), [](const TaEvent *a, const TaEvent *b) { return a->start < b->start; });
+    if (clocked.isEmpty() || clocked.first()->start != 0)
+        return;
+    int lastEnd = 0;
+    for (qsizetype i = 0; i < clocked.size(); ++i) {
+        if (i > 0 && clocked.at(i)->start > lastEnd + 90)
+            break;
+        clocked.at(i)->realDate = day.addDays(-1);
+        lastEnd = clocked.at(i)->end;
+    }
+}
+
+ClockSpan DayClockSpan(const QList<TaEvent> &events, int gapMinutes)
+{
+    ClockSpan span;
+    if (events.isEmpty())
+        return span;
+    span.start = events.first().start;
+    span.end = span.start == 0 ? 0 : events.first().end;
+    for (qsizetype i = 1; i < events.size(); ++i) {
+        if (events.at(i).start - span.end > gapMinutes) {
+            span.start = events.at(i).start;
+            span.end = events.at(i - 1).end;
+            break;
+        }
+        span.start = events.at(i).start;
+        span.end = events.at(i).end;
+    }
+    return span;
+}
+
+DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const NewEventKey &newKey)
+{
+    DayResult result;
+    result.events = dayEvents;
+    QList<TaEvent> &events = result.events;
+    DayRow &row = result.row;
+    if (!events.isEmpty()) {
+        row.start = events.first().start;
+        row.end = events.last().end;
+    }
+    for (const TaEvent &e : std::as_const(events)) {
+        if (e.paid)
+            row.actual += e.minutes;
+        if (e.holiday)
+            row.holiday += e.minutes;
+    }
+    row.hours = row.actual;
+    const auto midnight = [](int m) { return m % 1440 == 0; };
+    if (midnight(row.start) && midnight(row.end)) {
+        const ClockSpan span = DayClockSpan(events, in.gapMinutes);
+        row.start = span.start;
+        row.end = span.end == 0 && span.start != 0 ? 1440 : span.end;
+    }
+    if (events.isEmpty()) {
+        row.hours = 0;
+        return result;
+    }
+
+    // Stage 3: overtime by the day's scheme (a week scheme counts by the week).
+    const bool schemeOn = in.scheme && !in.scheme->switchedOff();
+    if (in.usesScheme) {
+        if (!schemeOn) {
+            row.hours = row.actual;
+        } else if (in.scheme->day) {
+            RemoveRoundingEvents(events);
+            OvertimeSplit split;
+            if (in.scheme->target) {
+                split = TargetOvertime(*in.scheme, row.actual, TotalPaidMinutes(overtimeEvents(events)), in.expected);
+                recode(events, in, split, in.expected == 0, newKey);
+            } else {
+                split = SplitBasicAndOvertime(*in.scheme, overtimeEvents(events), in.templateStart, in.templateEnd, in.expected);
+                recode(events, in, split, true, newKey);
+            }
+            row.hours = split.basic;
+            row.morning = split.morning;
+            row.band1 = split.band1;
+            row.band2 = split.band2;
+            row.band3 = split.band3;
+        }
+    }
+    // Stages 4 and 5: the bands as the events' pay codes now carry them. Without a scheme row
+    // the day keeps what it has.
+    if (const std::optional<OvertimeSplit> coded = AssignOvertimePayCodes(in.scheme, events)) {
+        row.band1 = coded->band1;
+        row.band2 = coded->band2;
+        row.band3 = coded->band3;
+        row.morning = coded->morning;
+        row.hours = coded->basic;
+    }
+    if (in.checkWorkingTime) {
+        QList<WorkTimeEvent> checked;
+        for (const TaEvent &e : std::as_const(events))
+            checked << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
+        result.findings = CheckWorkingTimeRules(checked, in.previousDayEnd);
+    }
+    return result;
+}
+
+QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day)
+{
+    const IniFile ini(GlobalIniFileName());
+    Database &hr = RequireSystemDatabase(aliases::VezozaVU());
+    Database &prod = RequireSystemDatabase(aliases::GlobalProd());
+
+    // The day row.
+    Query dayRow(&employee);
+    dayRow.setSql(QStringLiteral("select * from ttplWeek where StaffNo = :s and DDayOfWeek >= :d and DDayOfWeek < :d1"));
+    dayRow.setCachedUpdates(true);
+    dayRow.setUpdateTable(QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    AttachChangeLog(dayRow, log);
+    dayRow.paramByName(QStringLiteral("s")).setValue(staffNo);
+    dayRow.paramByName(QStringLiteral("d")).setValue(dateValue(day));
+    dayRow.paramByName(QStringLiteral("d1")).setValue(dateValue(day.addDays(1)));
+    dayRow.open();
+    if (dayRow.isEmpty())
+        return {};
+    const QString templ = dayRow.fieldByName(QStringLiteral("ATemplate")).asString();
+    const QDate weekDate = dateOf(dayRow.fieldByName(QStringLiteral("DWeekDate")));
+
+    // What the rules need besides the events.
+    DayInput in;
+    in.day = day;
+    const QVariant schemeName = employee.scalar(QStringLiteral("select AOvertime from tweektpl where upper(StaffNo) = upper(:s)"),
+                                                {{QStringLiteral("s"), staffNo}});
+    in.scheme = ReadOvertimeScheme(prod, schemeName.toString());
+    const QVariant uses = employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
+                                          {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
+    in.usesScheme = uses.isNull() || IsTrue(uses.toString().trimmed());
+    const QString dayName = LongDayName(day);
+    const QDateTime at(day, QTime(0, 0));
+    QString start, end;
+    TemplateDayStart(templ, dayName, start, at);
+    TemplateDayEnd(templ, dayName, end, at);
+    in.templateStart = WholeMinutes(TextToDayFractionOrMidnight(start));
+    in.templateEnd = WholeMinutes(TextToDayFractionOrMidnight(end));
+    in.expected = TemplateDayMinutes(templ, dayName, at);
+    const QString payField = CheckedColumn(employee, QStringLiteral("Master"),
+                                           ini.readString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle")),
+                                           QStringLiteral("[Dravolt] paycode"));
+    QString payValue;
+    if (!payField.isEmpty())
+        payValue = employee.scalar(QStringLiteral("select ") + employee.dialect().quoteIdentifier(payField)
+                                       + QStringLiteral(" from Master where upper(StaffNo) = upper(:s)"),
+                                   {{QStringLiteral("s"), staffNo}})
+                       .toString();
+    QList<PayCodeRow> codes;
+    for (const QVariantList &r : hr.select(QStringLiteral("select APAYCODE, ADESC, LDEFAULT from tpaycode")).rows)
+        codes << PayCodeRow{r.value(0).toString(), r.value(1).toString(), IsTrue(r.value(2).toString().trimmed())};
+    in.basicPayCode = EmployeeBasicPayCode(payValue, codes);
+    in.noCombine = IniFile(GlobalIniFileName()).readBool(QStringLiteral("WorkServ"), QStringLiteral("NoCombine"), false);
+    in.checkWorkingTime = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), false);
+    in.gapMinutes = ini.readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
+
+    // The events from a week before (undated ones) to the day after (the night shift's tail).
+    Query rows(&employee);
+    rows.setSql(QStringLiteral("select * from TempHrs where StaffNo = :s and ((DEvent > :from and DEvent < :to) or "
+                               "(DRealEvent >= :d and DRealEvent < :d1)) order by DEvent, TEventTimeStart"));
+    rows.setCachedUpdates(true);
+    rows.setUpdateTable(QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    AttachChangeLog(rows, log);
+    rows.paramByName(QStringLiteral("s")).setValue(staffNo);
+    rows.paramByName(QStringLiteral("from")).setValue(dateValue(day.addDays(-6)));
+    rows.paramByName(QStringLiteral("to")).setValue(dateValue(day.addDays(2)));
+    rows.paramByName(QStringLiteral("d")).setValue(dateValue(day.addDays(-1)));
+    rows.paramByName(QStringLiteral("d1")).setValue(dateValue(day.addDays(2)));
+    rows.open();
+    QList<TaEvent> all;
+    for (rows.first(); !rows.eof(); rows.next())
+        all << readEvent(rows);
+    const QList<TaEvent> before = all;
+    FixShiftEventDates(all, day);
+    AttachOvernightEvents(all, day.addDays(1));
+    AttachOvernightEvents(all, day);
+    QList<TaEvent> dayEvents;
+    for (const TaEvent &e : std::as_const(all)) {
+        if (e.realDate == day)
+            dayEvents << e;
+    }
+    std::stable_sort(dayEvents.begin(), dayEvents.end(), [](const TaEvent &a, const TaEvent &b) {
+        return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
+    });
+    // Previous day's last end, for the rest rule.
+    QList<WorkTimeEvent> previous;
+    for (const TaEvent &e : std::as_const(all)) {
+        if (e.eventDate == day.addDays(-1))
+            previous << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
+    }
+    in.previousDayEnd = PreviousDayLastEnd(previous);
+
+    const DayResult result = RecalcDay(in, dayEvents, [] { return NextSystemNumber(QStringLiteral("iunique")); });
+
+    // The events back into their rows: changed ones edited, joined or removed ones deleted,
+    // split parts added as copies of their source row.
+    QHash<int, TaEvent> after;
+    for (const TaEvent &e : std::as_const(all))
+        after.insert(e.key, e);
+    QHash<int, int> dayKeys;
+    for (const TaEvent &e : std::as_const(dayEvents))
+        dayKeys.insert(e.key, 1);
+    for (const TaEvent &e : result.events)
+        after.insert(e.key, e);
+    QHash<int, bool> kept;
+    for (const TaEvent &e : result.events)
+        kept.insert(e.key, true);
+    QHash<int, TaEvent> original;
+    for (const TaEvent &e : before)
+        original.insert(e.key, e);
+    // Split parts: the row they were split from is the nearest kept row before them.
+    QList<QPair<int, TaEvent>> added;
+    int source = 0;
+    for (const TaEvent &e : result.events) {
+        if (original.contains(e.key))
+            source = e.key;
+        else
+            added << qMakePair(source, e);
+    }
+    rows.disableControls();
+    for (rows.first(); !rows.eof();) {
+        const int key = rows.fieldByName(QStringLiteral("IKey")).asInteger();
+        if (dayKeys.contains(key) && !kept.contains(key)) {
+            rows.deleteRecord();
+            continue;
+        }
+        const TaEvent &now = after[key];
+        if (!sameEvent(now, original.value(key))) {
+            rows.edit();
+            writeEvent(rows, now);
+            rows.post();
+        }
+        rows.next();
+    }
+    for (const auto &[from, part] : std::as_const(added)) {
+        if (!rows.locate(QStringLiteral("IKey"), from))
+            continue;
+        QVariantMap copy;
+        for (int i = 0; i < rows.fieldCount(); ++i)
+            copy.insert(rows.fields().at(i)->fieldName(), rows.fields().at(i)->value());
+        rows.append();
+        for (auto it = copy.cbegin(); it != copy.cend(); ++it)
+            rows.fieldByName(it.key()).setValue(it.value());
+        rows.fieldByName(QStringLiteral("IKey")).setValue(part.key);
+        writeEvent(rows, part);
+        rows.fieldByName(QStringLiteral("APayCode")).setValue(part.payCode);
+        rows.post();
+    }
+    rows.enableControls();
+
+    // The day row.
+    const DayRow &r = result.row;
+    dayRow.edit();
+    dayRow.fieldByName(QStringLiteral("TStart")).setValue(TimeValueOfMinutes(r.start));
+    dayRow.fieldByName(QStringLiteral("TEnd")).setValue(TimeValueOfMinutes(r.end));
+    dayRow.fieldByName(QStringLiteral("AStart")).setValue(TimeText(TimeValueOfMinutes(r.start)));
+    dayRow.fieldByName(QStringLiteral("AEnd")).setValue(TimeText(TimeValueOfMinutes(r.end)));
+    dayRow.fieldByName(QStringLiteral("IActualHours")).setValue(r.actual);
+    dayRow.fieldByName(QStringLiteral("IHours")).setValue(int(r.hours));
+    dayRow.fieldByName(QStringLiteral("IHoliday")).setValue(r.holiday);
+    dayRow.fieldByName(QStringLiteral("NMorningOT")).setValue(r.morning);
+    dayRow.fieldByName(QStringLiteral("NOT1")).setValue(r.band1);
+    dayRow.fieldByName(QStringLiteral("NOT2")).setValue(r.band2);
+    dayRow.fieldByName(QStringLiteral("NOT3")).setValue(r.band3);
+    dayRow.post();
+    log.ApplyAndLog(employee, {&rows, &dayRow});
+    return result.findings;
+}
+
+DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day)
+{
+    DayRecalcOutcome outcome;
+    TakeEngineFailures(); // the run's own failures only
+    try {
+        outcome.findings = RecalcEmployeeDay(log, employee, staffNo, day);
+    } catch (const std::exception &e) {
+        RecordEngineError(EngineStep::DayStages, QString::fromUtf8(e.what()));
+    }
+    outcome.failures = TakeEngineFailures();
+    return outcome;
+}
+
+} // namespace attendance

@@ -2,6 +2,7 @@
 #include "forms/fCodePickers.h"
 #include "forms/fCodes.h"
 #include "forms/fEdtPerson.h"
+#include "forms/fUpdDay.h"
 #include "forms/uAttendanceScreens.h"
 
 #include "AttendanceSite.h"
@@ -331,6 +332,31 @@ TEST_P(TemplateScreens, GenerationRunsUnderItsProgressWindowAndLeavesNoneBehind)
     EXPECT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TIMES")).toInt(), 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_P(TemplateScreens, TheDayIsRecalculatedUnderItsWindowWhichShowsOneStage)
+{
+    TfrmUpdDay window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Updating Day information"));
+    window.ShowStage(QStringLiteral("lblEvents"));
+    EXPECT_TRUE(window.lblOvertime->isHidden());
+    EXPECT_TRUE(window.lblUpdating->isHidden());
+    EXPECT_FALSE(window.lblEvents->isHidden());
+
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ATemplate, ADayOfWeek, DDayOfWeek, DWeekDate) "
+                                        "values ('W001', 1, '37.5 hour week', 'MONDAY', :d, :d)"),
+                         {{QStringLiteral("d"), QDateTime(monday, QTime(0, 0))}});
+    employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, DEvent, TEventTimeStart, TEventTimeEnd, IEventMins, LPaid, "
+                                        "APayCode) values ('W001', 9001, :d, :s, :e, 480, 'TRUE', 'BAS')"),
+                         {{QStringLiteral("d"), QDateTime(monday, QTime(0, 0))},
+                          {QStringLiteral("s"), attendance::TimeValueOfMinutes(8 * 60)},
+                          {QStringLiteral("e"), attendance::TimeValueOfMinutes(16 * 60)}});
+    const attendance::DayRecalcOutcome outcome = RecalcEmployeeDayWithProgress(QStringLiteral("W001"), monday, false);
+    EXPECT_TRUE(outcome.failures.isEmpty());
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from ttplWeek where IKey = 1")).toInt(), 480);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(qobject_cast<TfrmUpdDay *>(w) == nullptr || w == &window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TemplateScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -219,6 +219,18 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
             row.band3 = split.band3;
         }
     }
+    if (in.checkWorkingTime) {
+        QList<WorkTimeEvent> checked;
+        for (const TaEvent &e : std::as_const(events))
+            checked << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
+        result.findings = CheckWorkingTimeRules(checked, in.previousDayEnd);
+    }
+    if (!in.companyRules.isEmpty()) {
+        std::stable_sort(events.begin(), events.end(), [](const TaEvent &a, const TaEvent &b) {
+            return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
+        });
+        result.companyExceptions = ApplyOvertimeExceptions(in.companyRules, events, in.templateStart, in.templateEnd, newKey);
+    }
     // Stages 4 and 5: the bands as the events' pay codes now carry them. Without a scheme row
     // the day keeps what it has.
     if (const std::optional<OvertimeSplit> coded = AssignOvertimePayCodes(in.scheme, events)) {
@@ -227,12 +239,6 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
         row.band3 = coded->band3;
         row.morning = coded->morning;
         row.hours = coded->basic;
-    }
-    if (in.checkWorkingTime) {
-        QList<WorkTimeEvent> checked;
-        for (const TaEvent &e : std::as_const(events))
-            checked << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
-        result.findings = CheckWorkingTimeRules(checked, in.previousDayEnd);
     }
     return result;
 }
@@ -291,6 +297,8 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     in.noCombine = IniFile(GlobalIniFileName()).readBool(QStringLiteral("WorkServ"), QStringLiteral("NoCombine"), false);
     in.checkWorkingTime = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), false);
     in.gapMinutes = ini.readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
+    if (in.scheme)
+        in.companyRules = RulesForDay(ReadCompanyRules(prod, in.scheme->name), dayName, in.expected != 0);
 
     // The events from a week before (undated ones) to the day after (the night shift's tail).
     Query rows(&employee);
@@ -401,7 +409,52 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     dayRow.fieldByName(QStringLiteral("NOT2")).setValue(r.band2);
     dayRow.fieldByName(QStringLiteral("NOT3")).setValue(r.band3);
     dayRow.post();
-    log.ApplyAndLog(employee, {&rows, &dayRow});
+
+    // The day's exception rows: the old ones of the types this run decides go, the new ones
+    // come in the same transaction.
+    Query exceptions(&employee);
+    exceptions.setSql(QStringLiteral("select * from TempExc where StaffNo = :s and DEvent >= :d and DEvent < :d1"));
+    exceptions.setCachedUpdates(true);
+    exceptions.setUpdateTable(QStringLiteral("TempExc"), {QStringLiteral("StaffNo"), QStringLiteral("AType"), QStringLiteral("IKey")});
+    AttachChangeLog(exceptions, log);
+    exceptions.paramByName(QStringLiteral("s")).setValue(staffNo);
+    exceptions.paramByName(QStringLiteral("d")).setValue(dateValue(day));
+    exceptions.paramByName(QStringLiteral("d1")).setValue(dateValue(day.addDays(1)));
+    exceptions.open();
+    for (exceptions.first(); !exceptions.eof();) {
+        const QString type = exceptions.fieldByName(QStringLiteral("AType")).asString().trimmed();
+        if (type.compare(CompanyWorkTimeExceptionType(), Qt::CaseInsensitive) == 0
+            || (in.checkWorkingTime && type.compare(WorkTimeExceptionType(), Qt::CaseInsensitive) == 0))
+            exceptions.deleteRecord();
+        else
+            exceptions.next();
+    }
+    const auto addException = [&](const QString &type, const QString &event, const QString &eventClass, const QString &text,
+                                  int start, int end, const QVariant &shouldStart) {
+        exceptions.append();
+        exceptions.fieldByName(QStringLiteral("StaffNo")).setValue(staffNo);
+        exceptions.fieldByName(QStringLiteral("AType")).setValue(type);
+        exceptions.fieldByName(QStringLiteral("IKey")).setValue(NextSystemNumber(QStringLiteral("iUnique")));
+        exceptions.fieldByName(QStringLiteral("DEvent")).setValue(dateValue(day));
+        exceptions.fieldByName(QStringLiteral("DWeekEvent")).setValue(dateValue(weekDate));
+        exceptions.fieldByName(QStringLiteral("TEventStart")).setValue(TimeValueOfMinutes(start));
+        exceptions.fieldByName(QStringLiteral("TEventEnd")).setValue(TimeValueOfMinutes(end));
+        exceptions.fieldByName(QStringLiteral("TEventShouldStart")).setValue(shouldStart);
+        exceptions.fieldByName(QStringLiteral("TEventShouldEnd")).setValue(TimeValueOfMinutes(0));
+        exceptions.fieldByName(QStringLiteral("AEvent")).setValue(event);
+        exceptions.fieldByName(QStringLiteral("AEventClass")).setValue(eventClass);
+        exceptions.fieldByName(QStringLiteral("ADescription")).setValue(text.left(50));
+        exceptions.fieldByName(QStringLiteral("LAction")).setValue(QStringLiteral("False"));
+        exceptions.fieldByName(QStringLiteral("AStart")).setValue(TimeText(TimeValueOfMinutes(start)));
+        exceptions.fieldByName(QStringLiteral("AEnd")).setValue(TimeText(TimeValueOfMinutes(end)));
+        exceptions.post();
+    };
+    for (const WorkTimeFinding &f : result.findings)
+        addException(WorkTimeExceptionType(), QString(), QStringLiteral(" "), f.description, f.start, f.end, TimeValueOfMinutes(0));
+    for (const CompanyException &c : result.companyExceptions)
+        addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
+                     c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
+    log.ApplyAndLog(employee, {&rows, &dayRow, &exceptions});
     return result.findings;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uCompanyRules.h"
 #include "uEngineState.h"
 #include "uEventCoding.h"
 #include "uOvertime.h"
@@ -60,6 +61,7 @@ struct DayInput
     bool checkWorkingTime = false;        // [Dravolt] CheckWTCalcs
     int gapMinutes = 240;                 // [Mingap] Minutes
     int previousDayEnd = 0;               // PreviousDayLastEnd of the day before
+    QList<CompanyRule> companyRules;      // the scheme's company rules for the day (RulesForDay)
 };
 
 struct DayResult
@@ -67,19 +69,22 @@ struct DayResult
     DayRow row;
     QList<TaEvent> events; // the day's events as re-coded (splits carry new keys)
     QList<WorkTimeFinding> findings;
+    QList<CompanyException> companyExceptions;
 };
 
 // Stages 2 to 4 of the day over its events (those whose real-event date is the day, in
 // clocking order): the day row, then the overtime by the day or target scheme with the
 // events' re-coding, or (without a scheme in use) the bands from the events' pay codes, and
-// the working-time checks when switched on. A week scheme leaves the bands to the week. An
+// the working-time checks when switched on, the company work-time rules (whose overrides
+// re-code the events before the day's bands are taken from their pay codes). A week scheme leaves the bands to the week. An
 // empty or unknown scheme, or one switched off, gives the day no overtime.
 DayResult RecalcDay(const DayInput &input, const QList<TaEvent> &events, const NewEventKey &newKey);
 
 // Recalculates the employee's day on the employee database: dates the events of the day and
 // the night shift run into it, recomputes the day's ttplWeek row and its TempHrs events and
 // writes them all in one transaction through the change log (a failure changes nothing and
-// is raised), and returns the working-time findings. The scheme (toverTme), pay codes
+// is raised), and returns the working-time findings. The day's "Work Time" (when the checks
+// run) and "Company Work Time" exception rows are replaced in the same transaction. The scheme (toverTme), pay codes
 // (tpaycode) and template times are read from the program's system databases. Nothing is
 // done without a day row for the day.
 QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day);

@@ -1,6 +1,7 @@
 // The work-time engine over a year of clock punches against a bare loop over the same punches:
 // 500 employees x 365 days, two stretches a working day (morning and afternoon, the in and
-// out times varying from day to day), a day overtime scheme with rounding. The engine dates
+// out times varying from day to day), a day overtime scheme with rounding and one company
+// rule (late by more than 10 minutes). The engine dates
 // nothing here (the punches are already sorted by day): every working day goes through the
 // day recalculation's rules (day row, overtime split, event re-coding, pay-code bands); the
 // bare loop takes first in, last out, paid minutes and the bands straight from the punches.
@@ -127,6 +128,12 @@ void BM_RecalcEngine(benchmark::State &state)
     in.templateEnd = 16 * 60;
     in.expected = 480;
     in.basicPayCode = QStringLiteral("BAS");
+    CompanyRule late; // one company rule: later than 10 minutes after the template's start
+    late.kind = CompanyRule::LateBy;
+    late.day = QStringLiteral("ALL");
+    late.length = 10;
+    late.description = QStringLiteral("Late");
+    in.companyRules = {late};
     int key = 10000000;
     const NewEventKey newKey = [&key] { return ++key; };
     for (auto _ : state) {

@@ -208,6 +208,27 @@ TEST_P(DayRecalcStore, AFailureAtTheLastWriteLeavesNoHalfSplit)
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select sum(IEventMins + IDayNo) from TempHrs")).toInt(), 660);
 }
 
+TEST_P(DayRecalcStore, CompanyRulesAndChecksReplaceTheDaysExceptionRows)
+{
+    prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, BLENGTH, ADESC) "
+                                  "values ('DAY HOURS', 1, 0, 'all', 10, 'Late')"));
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), QStringLiteral("1"));
+    punch(1, monday, 9, 16);
+    employeeDb().execute(QStringLiteral("update TempHrs set TEventTimeStart = :s, IEventMins = 390 where IKey = 9001"),
+                         {{QStringLiteral("s"), TimeValueOfMinutes(9 * 60 + 30)}});
+    for (int run = 0; run < 2; ++run) {
+        RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+        const ResultSet rows = employeeDb().select(QStringLiteral("select AType, ADescription, AStart, AEnd from TempExc order by AType, ADescription"));
+        ASSERT_EQ(rows.rows.size(), 3) << run;
+        EXPECT_EQ(rows.value(0, QStringLiteral("AType")).toString(), QStringLiteral("Company Work Time"));
+        EXPECT_EQ(rows.value(0, QStringLiteral("ADescription")).toString(), QStringLiteral("Late"));
+        EXPECT_EQ(rows.value(0, QStringLiteral("AStart")).toString(), QStringLiteral("09:00"));
+        EXPECT_EQ(rows.value(0, QStringLiteral("AEnd")).toString(), QStringLiteral("09:30"));
+        EXPECT_EQ(rows.value(1, QStringLiteral("ADescription")).toString(), QStringLiteral("4.5 hours without 15 min break"));
+        EXPECT_EQ(rows.value(2, QStringLiteral("ADescription")).toString(), QStringLiteral("6 hours without 30 min break"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcStore, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -4,6 +4,7 @@
 #include "fEdtPerson.h"
 #include "fEmpTme.h"
 
+#include "Database.h"
 #include "DialogService.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"

@@ -24,6 +24,8 @@
 #include "uSettings.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QToolButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>

@@ -249,20 +249,30 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     Database &hr = RequireSystemDatabase(aliases::VezozaVU());
     Database &prod = RequireSystemDatabase(aliases::GlobalProd());
 
-    // The day row.
+    // The day rows of the day's week, on the day's row.
+    const QVariant week = employee.scalar(QStringLiteral("select DWeekDate from ttplWeek where StaffNo = :s and DDayOfWeek >= :d "
+                                                         "and DDayOfWeek < :d1"),
+                                          {{QStringLiteral("s"), staffNo},
+                                           {QStringLiteral("d"), dateValue(day)},
+                                           {QStringLiteral("d1"), dateValue(day.addDays(1))}});
+    if (week.isNull())
+        return {};
+    const QDate weekDate = week.toDateTime().date();
     Query dayRow(&employee);
-    dayRow.setSql(QStringLiteral("select * from ttplWeek where StaffNo = :s and DDayOfWeek >= :d and DDayOfWeek < :d1"));
+    dayRow.setSql(QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1 order by DDayOfWeek"));
     dayRow.setCachedUpdates(true);
     dayRow.setUpdateTable(QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     AttachChangeLog(dayRow, log);
     dayRow.paramByName(QStringLiteral("s")).setValue(staffNo);
-    dayRow.paramByName(QStringLiteral("d")).setValue(dateValue(day));
-    dayRow.paramByName(QStringLiteral("d1")).setValue(dateValue(day.addDays(1)));
+    dayRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
+    dayRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
     dayRow.open();
-    if (dayRow.isEmpty())
+    for (dayRow.first(); !dayRow.eof() && dateOf(dayRow.fieldByName(QStringLiteral("DDayOfWeek"))) != day;)
+        dayRow.next();
+    if (dayRow.eof())
         return {};
     const QString templ = dayRow.fieldByName(QStringLiteral("ATemplate")).asString();
-    const QDate weekDate = dateOf(dayRow.fieldByName(QStringLiteral("DWeekDate")));
+    const int dayRowNo = dayRow.recNo();
 
     // What the rules need besides the events.
     DayInput in;
@@ -396,6 +406,7 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
 
     // The day row.
     const DayRow &r = result.row;
+    dayRow.setRecNo(dayRowNo);
     dayRow.edit();
     dayRow.fieldByName(QStringLiteral("TStart")).setValue(TimeValueOfMinutes(r.start));
     dayRow.fieldByName(QStringLiteral("TEnd")).setValue(TimeValueOfMinutes(r.end));
@@ -409,6 +420,22 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     dayRow.fieldByName(QStringLiteral("NOT2")).setValue(r.band2);
     dayRow.fieldByName(QStringLiteral("NOT3")).setValue(r.band3);
     dayRow.post();
+
+    // The week's totals from its day rows as they now stand.
+    Query weekRow(&employee);
+    weekRow.setSql(QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"));
+    weekRow.setCachedUpdates(true);
+    weekRow.setUpdateTable(QStringLiteral("tempWork"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    AttachChangeLog(weekRow, log);
+    weekRow.paramByName(QStringLiteral("s")).setValue(staffNo);
+    weekRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
+    weekRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
+    weekRow.open();
+    if (!weekRow.isEmpty()) {
+        weekRow.edit();
+        UpdateWeekTotals(weekRow, dayRow, false);
+        weekRow.post();
+    }
 
     // The day's exception rows: the old ones of the types this run decides go, the new ones
     // come in the same transaction.
@@ -454,7 +481,7 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     for (const CompanyException &c : result.companyExceptions)
         addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
                      c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
-    log.ApplyAndLog(employee, {&rows, &dayRow, &exceptions});
+    log.ApplyAndLog(employee, {&rows, &dayRow, &weekRow, &exceptions});
     return result.findings;
 }
 

@@ -107,6 +107,9 @@ protected:
         prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
                                       "APAYPREOT) values ('Day Hours', 'TRUE', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
         employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Day Hours' where StaffNo = 'W001'"));
+        employeeDb().execute(QStringLiteral("insert into tempWork (StaffNo, IKey, DDate, ATemplate, LUseScheme) "
+                                            "values ('W001', 400, :w, '37.5 hour week', 'TRUE')"),
+                             {{QStringLiteral("w"), QDateTime(monday, QTime(0, 0))}});
         for (int d = 0; d < 2; ++d)
             employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ATemplate, ADayOfWeek, DDayOfWeek, DWeekDate) "
                                                 "values ('W001', :k, '37.5 hour week', :n, :d, :w)"),
@@ -162,6 +165,11 @@ TEST_P(DayRecalcStore, ADayIsSplitIntoBandsAndItsEventsRecoded)
         EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("NOT1")).toDouble(), 60);
         EXPECT_EQ(row.value(0, QStringLiteral("AStart")).toString(), QStringLiteral("07:00"));
         EXPECT_EQ(row.value(0, QStringLiteral("AEnd")).toString(), QStringLiteral("18:00"));
+        const ResultSet week = employeeDb().select(QStringLiteral("select * from tempWork where IKey = 400"));
+        EXPECT_EQ(week.value(0, QStringLiteral("IActualHours")).toInt(), 660);
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NWeekHours")).toDouble(), 480);
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NOT1")).toDouble(), 60);
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NMorningOT")).toDouble(), 120);
     }
 }
 

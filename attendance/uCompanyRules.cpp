@@ -114,6 +114,7 @@ std::optional<TaEvent> CopyEventPart(const TaEvent &source, const QString &payCo
         return std::nullopt;
     TaEvent part = source;
     part.key = newKey();
+    part.sourceKey = source.key;
     part.start = start;
     part.end = end;
     part.minutes = end - start;

@@ -116,6 +116,63 @@ bool sameEvent(const TaEvent &a, const TaEvent &b)
         && a.paid == b.paid && a.payCode == b.payCode && a.event == b.event;
 }
 
+// A week scheme: the week's paid minutes against the template's week; the excess goes to the
+// bands' codes on the week's latest minutes, each day's basic events are adjusted to their
+// rounded minutes, and every day's bands follow its events' pay codes.
+void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ, const QList<TaEvent> &all,
+                const QList<TaEvent> &dayResult, QList<TaEvent> &touched, QList<TaEvent> &finalEvents,
+                QHash<QDate, OvertimeSplit> &otherDays, const NewEventKey &newKey)
+{
+    const OvertimeScheme &s = *in.scheme;
+    const QDate last = weekDate.addDays(6);
+    const auto inWeek = [&](const TaEvent &e) { return e.realDate >= weekDate && e.realDate <= last; };
+    QList<TaEvent> week;
+    touched.clear();
+    for (const TaEvent &e : all) {
+        if (!inWeek(e))
+            continue;
+        touched << e;
+        if (e.realDate != in.day)
+            week << e;
+    }
+    week += dayResult;
+    std::stable_sort(week.begin(), week.end(), [](const TaEvent &a, const TaEvent &b) {
+        if (a.realDate != b.realDate)
+            return a.realDate < b.realDate;
+        return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
+    });
+    const QList<QDate> excluded = CompanyHolidayExclusion(s, last, weekDate, [](const QDate &d) {
+        return IsCompanyHoliday(QDateTime(d, QTime(0, 0)));
+    });
+    int paid = 0;
+    for (const TaEvent &e : std::as_const(week)) {
+        if (e.paid && !excluded.contains(e.realDate))
+            paid += e.paidMinutes();
+    }
+    const OvertimeSplit split = WeekOvertime(s, paid, WeekExpectedMinutes(templ, weekDate), 0, 0);
+    ResetEventPayCodes(week, in.basicPayCode, excluded);
+    SetOvertimeEvents(week, s, split.band3, split.band2, split.band1, 0, newKey, excluded);
+    for (QDate d = weekDate; d <= last; d = d.addDays(1)) {
+        QList<TaEvent> dayList;
+        for (const TaEvent &e : std::as_const(week)) {
+            if (e.realDate == d)
+                dayList << e;
+        }
+        if (!excluded.contains(d)) {
+            AdjustBasicEvents(dayList, s, int(RoundMinutes(s.overtimeRule, BasicEventMinutes(dayList, s))));
+            for (const TaEvent &e : std::as_const(dayList)) {
+                for (TaEvent &w : week) {
+                    if (w.key == e.key)
+                        w.adjustment = e.adjustment;
+                }
+            }
+        }
+        if (const std::optional<OvertimeSplit> bands = AssignOvertimePayCodes(in.scheme, dayList))
+            otherDays.insert(d, *bands);
+    }
+    finalEvents = week;
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 namespace attendance {
@@ -313,7 +370,7 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     // The events from a week before (undated ones) to the day after (the night shift's tail).
     Query rows(&employee);
     rows.setSql(QStringLiteral("select * from TempHrs where StaffNo = :s and ((DEvent > :from and DEvent < :to) or "
-                               "(DRealEvent >= :d and DRealEvent < :d1)) order by DEvent, TEventTimeStart"));
+                               "(DRealEvent >= :d and DRealEvent < :d1) or (DRealEvent >= :w and DRealEvent < :w7)) order by DEvent, TEventTimeStart"));
     rows.setCachedUpdates(true);
     rows.setUpdateTable(QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     AttachChangeLog(rows, log);
@@ -322,6 +379,8 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     rows.paramByName(QStringLiteral("to")).setValue(dateValue(day.addDays(2)));
     rows.paramByName(QStringLiteral("d")).setValue(dateValue(day.addDays(-1)));
     rows.paramByName(QStringLiteral("d1")).setValue(dateValue(day.addDays(2)));
+    rows.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
+    rows.paramByName(QStringLiteral("w7")).setValue(dateValue(weekDate.addDays(7)));
     rows.open();
     QList<TaEvent> all;
     for (rows.first(); !rows.eof(); rows.next())
@@ -346,7 +405,13 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     }
     in.previousDayEnd = PreviousDayLastEnd(previous);
 
-    const DayResult result = RecalcDay(in, dayEvents, [] { return NextSystemNumber(QStringLiteral("iunique")); });
+    const NewEventKey newKey = [] { return NextSystemNumber(QStringLiteral("iunique")); };
+    const DayResult result = RecalcDay(in, dayEvents, newKey);
+    QList<TaEvent> touched = dayEvents;      // the rows the run decides
+    QList<TaEvent> finalEvents = result.events; // what they become
+    QHash<QDate, OvertimeSplit> otherDays;   // a week scheme's bands of the week's other days
+    if (in.usesScheme && IsWeekOvertimeScheme(in.scheme) && !in.scheme->switchedOff())
+        RecodeWeek(in, weekDate, templ, all, result.events, touched, finalEvents, otherDays, newKey);
 
     // The events back into their rows: changed ones edited, joined or removed ones deleted,
     // split parts added as copies of their source row.
@@ -354,26 +419,35 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     for (const TaEvent &e : std::as_const(all))
         after.insert(e.key, e);
     QHash<int, int> dayKeys;
-    for (const TaEvent &e : std::as_const(dayEvents))
+    for (const TaEvent &e : std::as_const(touched))
         dayKeys.insert(e.key, 1);
-    for (const TaEvent &e : result.events)
+    for (const TaEvent &e : std::as_const(finalEvents))
         after.insert(e.key, e);
     QHash<int, bool> kept;
-    for (const TaEvent &e : result.events)
+    for (const TaEvent &e : std::as_const(finalEvents))
         kept.insert(e.key, true);
     QHash<int, TaEvent> original;
     for (const TaEvent &e : before)
         original.insert(e.key, e);
-    // Split parts: the row they were split from is the nearest kept row before them.
+    // Split parts are added as copies of the row they were split from.
     QList<QPair<int, TaEvent>> added;
-    int source = 0;
-    for (const TaEvent &e : result.events) {
-        if (original.contains(e.key))
-            source = e.key;
-        else
-            added << qMakePair(source, e);
+    for (const TaEvent &e : std::as_const(finalEvents)) {
+        if (!original.contains(e.key)) {
+            int from = e.sourceKey;
+            while (from && !original.contains(from) && after.contains(from))
+                from = after.value(from).sourceKey; // a part of a part
+            added << qMakePair(from, e);
+        }
     }
     rows.disableControls();
+    // Every row's columns as read, for the parts copied from them (their source may go).
+    QHash<int, QVariantMap> columns;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        QVariantMap copy;
+        for (const Field *f : rows.fields())
+            copy.insert(f->fieldName(), f->value());
+        columns.insert(rows.fieldByName(QStringLiteral("IKey")).asInteger(), copy);
+    }
     for (rows.first(); !rows.eof();) {
         const int key = rows.fieldByName(QStringLiteral("IKey")).asInteger();
         if (dayKeys.contains(key) && !kept.contains(key)) {
@@ -389,11 +463,9 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
         rows.next();
     }
     for (const auto &[from, part] : std::as_const(added)) {
-        if (!rows.locate(QStringLiteral("IKey"), from))
-            continue;
-        QVariantMap copy;
-        for (int i = 0; i < rows.fieldCount(); ++i)
-            copy.insert(rows.fields().at(i)->fieldName(), rows.fields().at(i)->value());
+        if (!columns.contains(from))
+            throw DbError(QStringLiteral("The event %1 that a part was split from is not in the day").arg(from));
+        const QVariantMap &copy = columns[from];
         rows.append();
         for (auto it = copy.cbegin(); it != copy.cend(); ++it)
             rows.fieldByName(it.key()).setValue(it.value());
@@ -420,6 +492,19 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     dayRow.fieldByName(QStringLiteral("NOT2")).setValue(r.band2);
     dayRow.fieldByName(QStringLiteral("NOT3")).setValue(r.band3);
     dayRow.post();
+    for (auto it = otherDays.cbegin(); it != otherDays.cend(); ++it) {
+        for (dayRow.first(); !dayRow.eof(); dayRow.next()) {
+            if (dateOf(dayRow.fieldByName(QStringLiteral("DDayOfWeek"))) != it.key())
+                continue;
+            dayRow.edit();
+            dayRow.fieldByName(QStringLiteral("IHours")).setValue(int(it->basic));
+            dayRow.fieldByName(QStringLiteral("NMorningOT")).setValue(it->morning);
+            dayRow.fieldByName(QStringLiteral("NOT1")).setValue(it->band1);
+            dayRow.fieldByName(QStringLiteral("NOT2")).setValue(it->band2);
+            dayRow.fieldByName(QStringLiteral("NOT3")).setValue(it->band3);
+            dayRow.post();
+        }
+    }
 
     // The week's totals from its day rows as they now stand.
     Query weekRow(&employee);

@@ -34,6 +34,7 @@ void assignMinutes(QList<TaEvent> &events, const QString &code, const QStringLis
             } else if (e.minutes > n) {
                 TaEvent part = e;
                 part.key = newKey();
+                part.sourceKey = e.key;
                 part.adjustment = 0; // the adjustment stays with one part only
                 const int point = fromStart ? wrapMinutes(e.start + n) : wrapMinutes(e.end - n);
                 part.start = point;

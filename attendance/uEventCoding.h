@@ -29,6 +29,7 @@ struct TaEvent
     bool breakFlag = false; // LBREAK
     bool holiday = false;   // LHOLIDAY
     QString payCode, costCode, jobCode, area, event, eventClass;
+    int sourceKey = 0;      // a split part: the key of the row it was split from
 
     // IEVENTMINS + IDAYNO.
     int paidMinutes() const { return minutes + adjustment; }

@@ -110,7 +110,7 @@ protected:
         employeeDb().execute(QStringLiteral("insert into tempWork (StaffNo, IKey, DDate, ATemplate, LUseScheme) "
                                             "values ('W001', 400, :w, '37.5 hour week', 'TRUE')"),
                              {{QStringLiteral("w"), QDateTime(monday, QTime(0, 0))}});
-        for (int d = 0; d < 2; ++d)
+        for (int d = 0; d < 7; ++d)
             employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ATemplate, ADayOfWeek, DDayOfWeek, DWeekDate) "
                                                 "values ('W001', :k, '37.5 hour week', :n, :d, :w)"),
                                  {{QStringLiteral("k"), 500 + d},
@@ -234,6 +234,30 @@ TEST_P(DayRecalcStore, CompanyRulesAndChecksReplaceTheDaysExceptionRows)
         EXPECT_EQ(rows.value(0, QStringLiteral("AEnd")).toString(), QStringLiteral("09:30"));
         EXPECT_EQ(rows.value(1, QStringLiteral("ADescription")).toString(), QStringLiteral("4.5 hours without 15 min break"));
         EXPECT_EQ(rows.value(2, QStringLiteral("ADescription")).toString(), QStringLiteral("6 hours without 30 min break"));
+    }
+}
+
+TEST_P(DayRecalcStore, AWeekSchemeCodesTheWeeksLatestMinutesAsOvertime)
+{
+    prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) "
+                                  "values ('Week', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Week' where StaffNo = 'W001'"));
+    for (int d = 0; d < 5; ++d)
+        punch(d + 1, monday.addDays(d), 8, 17, 30); // 5 x 570 = 2850 against 2400 expected
+    employeeDb().execute(QStringLiteral("update TempHrs set DRealEvent = DEvent")); // the other days were dated before
+    for (int run = 0; run < 2; ++run) {
+        RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+        const ResultSet friday = employeeDb().select(QStringLiteral("select * from ttplWeek where IKey = 504"));
+        EXPECT_DOUBLE_EQ(friday.value(0, QStringLiteral("NOT1")).toDouble(), 120) << run;
+        EXPECT_DOUBLE_EQ(friday.value(0, QStringLiteral("NOT2")).toDouble(), 240);
+        EXPECT_DOUBLE_EQ(friday.value(0, QStringLiteral("NOT3")).toDouble(), 90);
+        EXPECT_EQ(friday.value(0, QStringLiteral("IHours")).toInt(), 120);
+        EXPECT_EQ(mondayRow().value(0, QStringLiteral("IHours")).toInt(), 570);
+        EXPECT_EQ(events().mid(4), (QStringList{QStringLiteral("08:00-10:00 BAS 120"), QStringLiteral("10:00-12:00 OT1 120"),
+                                                QStringLiteral("12:00-16:00 OT2 240"), QStringLiteral("16:00-17:30 OT3 90")}));
+        const ResultSet week = employeeDb().select(QStringLiteral("select * from tempWork where IKey = 400"));
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NOT2")).toDouble(), 240);
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NWeekHours")).toDouble(), 2850 - 450);
     }
 }
 

@@ -1,10 +1,19 @@
 #include "uAttendanceScreens.h"
 
+#include "fCodes.h"
+#include "fEdtPerson.h"
 #include "fEmpTme.h"
 
+#include "Database.h"
 #include "DialogService.h"
 #include "UnityId.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "forms/Progress.h"
 #include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uTimeSheets.h"
 #include "uTaCommands.h"
 
 #include <QAction>
@@ -12,6 +21,8 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QLabel>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -117,8 +128,33 @@ void mnuDefWeekClick(TfrmMainForm &form)
     }
 }
 
+bool CreateTimeSheetsWithProgress()
+{
+    if (!dmEmpDts || !dmEmpHst || !dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
+        throw DbError(QStringLiteral("No employee database is open"));
+    KESTRUM_UNITY_ID::Hourglass hourglass;
+    auto progress = std::make_unique<TfrmProgress>();
+    progress->setWindowTitle(QStringLiteral("Creating Time Sheets"));
+    progress->Step = 1;
+    progress->Meter->setMaximum(std::max(dmEmpDts->qryEmpDts.active() ? dmEmpDts->qryEmpDts.recordCount() : 0, 1));
+    progress->Meter->setValue(0);
+    progress->show();
+    TfrmProgress *window = progress.get();
+    return attendance::CreateTimeSheets(*dmEmpDts, *dmEmpHst, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, TdmEmpDts::CurrentWorkWeek(),
+                                        [window](const QString &staffNo, int, int) {
+                                            window->lblCaption->setText(QStringLiteral("Populating Time Sheet for Employee ") + staffNo);
+                                            window->StepIt();
+                                            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                        });
+}
+
 void RegisterAttendanceScreens()
 {
+    SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });
+    using Kind = TfrmMainForm::ScreenKind;
+    TfrmMainForm::RegisterScreen(7045, QStringLiteral("frmPayCodes"), [] { return new TfrmPayCodes; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(7046, QStringLiteral("frmCostCode"), [] { return new TfrmCostCode; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(7047, QStringLiteral("frmAreaCodes"), [] { return new TfrmAreaCodes; }, Kind::Company);
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuEmpTemp"), mnuEmpTempClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuDefWeek"), mnuDefWeekClick);
     TfrmMainForm::RegisterScreen(770, QStringLiteral("frmEmpTme"), [] { return new TfrmEmpTme; });

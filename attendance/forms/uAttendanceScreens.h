@@ -35,7 +35,14 @@ void mnuEmpTempClick(TfrmMainForm &form);
 // "&Create Default Week": closes every screen but Employee Details.
 void mnuDefWeekClick(TfrmMainForm &form);
 
-// Makes the main window run the commands above, and say that the administrator, area
+// Generates the current work week's time sheet of every employee of the employee list
+// (attendance::CreateTimeSheets) under the progress window "Creating Time Sheets" and the
+// hourglass, both gone again afterwards, also when an error ends the run (it propagates).
+// False when [Dravolt] ProjField names no event column (shown; nothing ran).
+bool CreateTimeSheetsWithProgress();
+
+// Makes the main window open the pay code, cost code and cost centre screens (7045-7047) and
+// "Edit Employee Templates", run the commands above, and say that the administrator, area
 // progress, employee status, lates and absences and supervisor commands are not available
 // (without leaving the hourglass on).
 void RegisterAttendanceScreens();

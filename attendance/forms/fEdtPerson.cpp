@@ -1,0 +1,188 @@
+#include "fEdtPerson.h"
+
+#include "uAttendanceScreens.h"
+
+#include "Common.h"
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
+#include "d_EmpDts.h"
+#include "d_GblHR.h"
+#include "forms/fBaseBlk.h"
+#include "forms/fMainForm.h"
+#include "forms/fTranslate.h"
+#include "uCodes.h"
+#include "uWeekRebuild.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+DBCheckBox *tick(QWidget *parent, const char *name, const QString &text, DataSource *ds, const char *field)
+{
+    auto *box = new DBCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setText(text);
+    box->setValueChecked(QStringLiteral("True"));
+    box->setValueUnchecked(QStringLiteral("False"));
+    box->setDataSource(ds);
+    box->setDataField(QString::fromLatin1(field));
+    return box;
+}
+
+TfrmMainForm *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *form = qobject_cast<TfrmMainForm *>(w))
+            return form;
+    }
+    return nullptr;
+}
+
+QStringList names(Database &db, const QString &sql)
+{
+    QStringList list;
+    for (const QVariantList &row : db.select(sql).rows)
+        list << row.value(0).toString();
+    return list;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+using namespace KESTRUM_UNITY_ID;
+
+TfrmEdtPerson::TfrmEdtPerson(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEdtPerson"));
+    setWindowTitle(QStringLiteral("Edit Employee Templates"));
+    dsCreWeek = new DataSource(&dmEmpDts->qryCreWeek, this);
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+    edtStaffno = new DBEdit(this);
+    edtStaffno->setObjectName(QStringLiteral("edtStaffno"));
+    edtStaffno->setDataSource(dsCreWeek);
+    edtStaffno->setDataField(QStringLiteral("STAFFNO"));
+    edtStaffno->setReadOnly(true);
+    edtStaffno->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    form->addRow(QStringLiteral("Employee No :"), edtStaffno);
+    cboTemplate = new DBComboBox(this);
+    cboTemplate->setObjectName(QStringLiteral("cboTemplate"));
+    cboTemplate->setEditable(true);
+    cboTemplate->setDataSource(dsCreWeek);
+    cboTemplate->setDataField(QStringLiteral("ATEMPLATE"));
+    form->addRow(QStringLiteral("Cycle Template"), cboTemplate);
+    cboOvertime = new DBComboBox(this);
+    cboOvertime->setObjectName(QStringLiteral("cboOvertime"));
+    cboOvertime->setEditable(true);
+    cboOvertime->setDataSource(dsCreWeek);
+    cboOvertime->setDataField(QStringLiteral("AOVERTIME"));
+    form->addRow(QStringLiteral("T&&A Template"), cboOvertime);
+    edtLogon = new DBEdit(this);
+    edtLogon->setObjectName(QStringLiteral("edtLogon"));
+    edtLogon->setDataSource(dsCreWeek);
+    edtLogon->setDataField(QStringLiteral("ALOGIN"));
+    form->addRow(QStringLiteral("Network Login"), edtLogon);
+    cbxWorkHours = tick(this, "cbxWorkHours", QStringLiteral("Get Work Hours from Last week"), dsCreWeek, "LLASTWEEK");
+    cbxAllowance = tick(this, "cbxAllowance", QStringLiteral("Get Allowance from Last Week"), dsCreWeek, "LALLOW");
+    cbkClock = tick(this, "cbkClock", QStringLiteral("Employee uses Clocks"), dsCreWeek, "LCLOCK");
+    DBCheckBox1 = tick(this, "DBCheckBox1", QStringLiteral("Employee Times to Payroll"), dsCreWeek, "LTOPAYROLL");
+    for (QWidget *box : {static_cast<QWidget *>(cbxWorkHours), static_cast<QWidget *>(cbxAllowance),
+                         static_cast<QWidget *>(cbkClock), static_cast<QWidget *>(DBCheckBox1)})
+        form->addRow(QString(), box);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdOKClick(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { TfrmBaseBlank::ShowHelpContext(this, 1); });
+    FormCreate();
+    resize(420, sizeHint().height());
+}
+
+void TfrmEdtPerson::FormCreate()
+{
+    const QString caption = windowTitle();
+    TranslateFormOrReport(this, LanguageCode);
+    if (windowTitle().isEmpty())
+        setWindowTitle(caption);
+    // The lists only offer names; any text may be typed. The row's own values show.
+    Database &prod = dmGlobal->dbsGlobalProd;
+    try {
+        cboTemplate->addItems(names(prod, QStringLiteral("select ACycleTemplate from TtplCyc order by ACycleTemplate")));
+        cboOvertime->addItems(names(prod, QStringLiteral("select AScheme from toverTme order by AScheme")));
+    } catch (const std::exception &e) {
+        dialogs::showInformation(QString::fromUtf8(e.what()));
+    }
+    Query &settings = dmEmpDts->qryCreWeek;
+    if (settings.active()) {
+        cboTemplate->setCurrentText(settings.fieldByName(QStringLiteral("ATEMPLATE")).asString());
+        cboOvertime->setCurrentText(settings.fieldByName(QStringLiteral("AOVERTIME")).asString());
+    }
+}
+
+void TfrmEdtPerson::cmdOKClick()
+{
+    Query &settings = dmEmpDts->qryCreWeek;
+    // What is being typed reaches the unposted row first.
+    for (DBEdit *edit : {edtLogon})
+        edit->updateRecord();
+    for (DBComboBox *combo : {cboTemplate, cboOvertime})
+        combo->updateRecord();
+    const QString staffNo = edtStaffno->text().trimmed();
+    // 1. The log-in row, at once on Global-Prod (an error keeps the dialog open).
+    attendance::SaveNetworkLogin(dmGlobal->qrylogins, staffNo, edtLogon->text());
+    // 2. From here on the settings are saved by the command.
+    setResult(QDialog::Accepted);
+    const auto finish = [this] { accept(); };
+    if (cbxWorkHours->isChecked() || cbkClock->isChecked()) {
+        finish();
+        return;
+    }
+    if (TfrmMainForm *main = mainWindow())
+        mnuDefWeekClick(*main);
+    if (!dialogs::askYesNo(QStringLiteral("Do you wish to Overwrite the Current Week with this Template?"))) {
+        finish();
+        return;
+    }
+    attendance::WeekRebuild week;
+    week.staffNo = staffNo;
+    week.templ = cboTemplate->currentText();
+    week.weekDate = TdmEmpDts::CurrentWorkWeek();
+    week.copyAllowances = settings.active()
+        && settings.fieldByName(QStringLiteral("LALLOW")).asString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    try {
+        attendance::RebuildEmployeeWeek(week);
+    } catch (const std::exception &e) {
+        // Nothing of the week was changed: say why, and keep the settings.
+        dialogs::showInformation(QString::fromUtf8(e.what()));
+        finish();
+        return;
+    }
+    dialogs::showInformation(QStringLiteral("The current Template has now been overwritten - Please review the Time record for this Employee"));
+    finish();
+}
+
+void TfrmEdtPerson::cmdCancelClick()
+{
+    reject();
+}

@@ -1,0 +1,66 @@
+#include "fUpdDay.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "d_EmpCom.h"
+#include "forms/fTranslate.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <memory>
+
+TfrmUpdDay::TfrmUpdDay(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmUpdDay"));
+    auto *layout = new QVBoxLayout(this);
+    const auto label = [this, layout](const char *name, const char *text, bool visible) {
+        auto *l = new QLabel(QString::fromLatin1(text), this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setVisible(visible);
+        layout->addWidget(l);
+        return l;
+    };
+    lblUpdating = label("lblUpdating", "Updating Day information", true);
+    lblOvertime = label("lblOvertime", "Checking for Overtime ", false);
+    lblEvents = label("lblEvents", "Updating Events", false);
+    lblHolidayExp = label("lblHolidayExp", "WTA Exceptions", false);
+    pbUpdating = new QProgressBar(this);
+    pbUpdating->setObjectName(QStringLiteral("pbUpdating"));
+    pbUpdating->setRange(0, 4);
+    pbUpdating->setValue(0);
+    layout->addWidget(pbUpdating);
+    TranslateFormOrReport(this, LanguageCode);
+    setWindowTitle(lblUpdating->text());
+    setMinimumWidth(300);
+}
+
+void TfrmUpdDay::ShowStage(const QString &labelName)
+{
+    for (QLabel *l : {lblUpdating, lblOvertime, lblEvents, lblHolidayExp})
+        l->setVisible(l->objectName() == labelName);
+}
+
+attendance::DayRecalcOutcome RecalcEmployeeDayWithProgress(const QString &staffNo, const QDate &day, bool silent)
+{
+    if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
+        throw DbError(QStringLiteral("No employee database is open"));
+    std::unique_ptr<TfrmUpdDay> window;
+    if (!silent) {
+        window = std::make_unique<TfrmUpdDay>();
+        window->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Cursor
+    {
+        ~Cursor() { QGuiApplication::restoreOverrideCursor(); }
+    } cursor;
+    if (window) {
+        window->ShowStage(QStringLiteral("lblOvertime"));
+        window->pbUpdating->setValue(1);
+    }
+    return attendance::RunDayRecalculation(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, staffNo, day);
+}

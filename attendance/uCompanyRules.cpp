@@ -1,0 +1,208 @@
+#include "uCompanyRules.h"
+
+#include "Database.h"
+#include "UnityId.h"
+#include "uTaCodec.h"
+
+#include <algorithm>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using namespace attendance;
+
+int overlap(int from, int to, int windowFrom, int windowTo)
+{
+    return std::max(0, std::min(to, windowTo) - std::max(from, windowFrom));
+}
+
+bool eligible(const TaEvent &e, const CompanyRule &rule)
+{
+    return e.paid && (!e.holiday || rule.holiday);
+}
+
+CompanyException row(const CompanyRule &rule, int start, int end, double should = 0)
+{
+    return {rule.description.left(50), start, end, should};
+}
+
+void override(const CompanyRule &rule, QList<TaEvent> &events, const NewEventKey &newKey)
+{
+    const int ws = rule.time1;
+    const int we = rule.time2 == 0 ? 1440 : rule.time2;
+    const QList<TaEvent> walked = events; // parts inserted now are not visited again
+    for (const TaEvent &w : walked) {
+        if (w.payCode == rule.payCode)
+            continue;
+        if (rule.kind == CompanyRule::PayCodeOverride && w.payCode != rule.description)
+            continue;
+        if (w.holiday)
+            continue;
+        const auto it = std::find_if(events.begin(), events.end(), [&w](const TaEvent &e) { return e.key == w.key; });
+        if (it == events.end())
+            continue;
+        TaEvent &e = *it;
+        const int s = e.start, end = e.end;
+        if (s < ws && end > ws) {
+            e.end = ws;
+            e.minutes = e.end - e.start;
+            if (const auto part = CopyEventPart(w, rule.payCode, ws, end, newKey))
+                events.insert(it - events.begin() + 1, *part);
+        } else if (s < we && end > we) {
+            e.start = we;
+            e.minutes = e.end - e.start;
+            if (const auto part = CopyEventPart(w, rule.payCode, s, we, newKey))
+                events.insert(it - events.begin(), *part);
+        } else if (s >= ws && end <= we) {
+            e.payCode = rule.payCode.left(30);
+            e.minutes = e.end - e.start;
+        }
+    }
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+namespace attendance {
+
+using namespace KESTRUM_UNITY_ID;
+
+QString CompanyWorkTimeExceptionType()
+{
+    return QStringLiteral("Company Work Time");
+}
+
+QList<CompanyRule> RulesForDay(const QList<CompanyRule> &rules, const QString &dayName, bool workingDay)
+{
+    QList<CompanyRule> list;
+    for (const CompanyRule &r : rules) {
+        const QString day = r.day.trimmed();
+        if (day.compare(dayName, Qt::CaseInsensitive) == 0 || day.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0
+            || (workingDay && day.compare(QLatin1String("WORK DAYS"), Qt::CaseInsensitive) == 0))
+            list << r;
+    }
+    return list;
+}
+
+QList<CompanyRule> ReadCompanyRules(Database &db, const QString &scheme)
+{
+    QList<CompanyRule> rules;
+    if (scheme.trimmed().isEmpty())
+        return rules;
+    const ResultSet rows = db.select(QStringLiteral("select * from tOverExp where upper(ASCHEME) = upper(:s) order by IKEY"),
+                                     {{QStringLiteral("s"), scheme.trimmed()}});
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        const auto v = [&rows, r](const char *c) { return rows.value(r, QString::fromLatin1(c)); };
+        const auto minutes = [](const QVariant &t) {
+            return t.isNull() ? 0 : t.toDateTime().time().hour() * 60 + t.toDateTime().time().minute();
+        };
+        CompanyRule rule;
+        rule.kind = v("IRULE").toInt();
+        rule.day = v("ADAY").toString();
+        rule.length = v("BLENGTH").toDouble();
+        rule.time1 = minutes(v("DTIME1"));
+        rule.time2 = minutes(v("DTIME2"));
+        rule.holiday = IsTrue(v("LHOLIDAY").toString().trimmed());
+        rule.payCode = v("APAYCODE").toString();
+        rule.description = v("ADESC").toString();
+        rules << rule;
+    }
+    return rules;
+}
+
+std::optional<TaEvent> CopyEventPart(const TaEvent &source, const QString &payCode, int start, int end, const NewEventKey &newKey)
+{
+    if (start == end)
+        return std::nullopt;
+    TaEvent part = source;
+    part.key = newKey();
+    part.sourceKey = source.key;
+    part.start = start;
+    part.end = end;
+    part.minutes = end - start;
+    part.adjustment = 0;
+    if (!payCode.isEmpty())
+        part.payCode = payCode.left(30);
+    return part;
+}
+
+QList<CompanyException> ApplyOvertimeExceptions(const QList<CompanyRule> &rules, QList<TaEvent> &events, int templateStart,
+                                                int templateEnd, const NewEventKey &newKey)
+{
+    QList<CompanyException> found;
+    for (const CompanyRule &rule : rules) {
+        if (rule.kind == CompanyRule::EventOverride || rule.kind == CompanyRule::PayCodeOverride) {
+            override(rule, events, newKey);
+            continue;
+        }
+        if (rule.kind < 0 || rule.kind > 9 || events.isEmpty())
+            continue;
+        int first = 1440, last = 0;
+        bool anyEligible = false;
+        for (const TaEvent &e : std::as_const(events)) {
+            if (!eligible(e, rule))
+                continue;
+            anyEligible = true;
+            first = std::min(first, e.start);
+            last = std::max(last, e.end);
+        }
+        const double l = rule.length;
+        switch (rule.kind) {
+        case CompanyRule::LateBy:
+            if (anyEligible && first - templateStart > l)
+                found << row(rule, templateStart, first);
+            break;
+        case CompanyRule::LeaveEarly:
+            if (anyEligible && templateStart - first > l)
+                found << row(rule, templateStart, first);
+            break;
+        case CompanyRule::EarlyBy:
+            if (templateEnd - last > l)
+                found << row(rule, templateEnd, last);
+            break;
+        case CompanyRule::LeaveLate:
+            if (last - templateEnd > l)
+                found << row(rule, templateEnd, last);
+            break;
+        case CompanyRule::ArriveAfter:
+            if (first > rule.time1)
+                found << row(rule, first, rule.time1);
+            break;
+        case CompanyRule::LeaveBefore:
+            if (last < rule.time1)
+                found << row(rule, rule.time1, last);
+            break;
+        case CompanyRule::WorkBetween: {
+            int worked = 0;
+            for (const TaEvent &e : std::as_const(events)) {
+                const bool counted = rule.holiday ? (e.paid || e.holiday) : (e.paid && !e.holiday);
+                if (counted)
+                    worked += overlap(e.start, e.end, rule.time1, rule.time2);
+            }
+            if (worked < l)
+                found << row(rule, rule.time1, rule.time2, worked / 60.0);
+            break;
+        }
+        case CompanyRule::BreakBetween: {
+            int breaks = 0;
+            if (events.first().start > rule.time1)
+                breaks += events.first().start - rule.time1;
+            for (qsizetype i = 0; i < events.size(); ++i) {
+                const TaEvent &e = events.at(i);
+                if (e.breakFlag && !(e.holiday && !rule.holiday))
+                    breaks += overlap(e.start, e.end, rule.time1, rule.time2);
+                if (i + 1 < events.size())
+                    breaks += events.at(i + 1).start - e.end;
+            }
+            if (events.last().end < rule.time2)
+                breaks += rule.time2 - events.last().end;
+            if (breaks <= l)
+                found << row(rule, rule.time1, rule.time2, breaks / 60.0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
+} // namespace attendance

@@ -15,82 +15,86 @@ QString checked(Database &db, const QString &name)
     return db.dialect().quoteIdentifier(name);
 }
 
-QVariant valueOf(const QVariantMap &values, const QString &name)
-{
-    const auto found = values.constFind(name);
-    return found == values.constEnd() ? QVariant() : found.value();
-}
-
 } } // namespace KESTRUM_UNITY_ID
 
-BulkStatement::BulkStatement(Database &db, const QString &sql)
+BulkWriter::BulkWriter(Database &db, TLogFile &log, const QString &owner, const QString &table, const QStringList &keys)
     : m_db(db)
-    , m_query(db.newQuery())
+    , m_log(log)
+    , m_owner(owner)
+    , m_table(table)
+    , m_keys(keys)
+    , m_user(CurrentUserName())
+    , m_database(GetCurrentDatabaseName())
+    , m_moment(QDateTime::currentDateTime())
 {
-    m_names = db.prepare(m_query, sql);
 }
 
-int BulkStatement::run(const QVariantMap &params)
-{
-    m_db.bindValues(m_query, m_names, params);
-    if (!m_query.exec())
-        throw m_db.errorFrom(m_query.lastError());
-    return m_query.numRowsAffected();
-}
+BulkWriter::~BulkWriter() = default;
 
-QString BulkInsertSql(Database &db, const QString &table, const QStringList &columns)
+QString BulkWriter::insertSql(Database &db, const QString &table, const QStringList &columns)
 {
     QStringList names;
-    QStringList params;
-    for (const QString &column : columns) {
+    for (const QString &column : columns)
         names << KESTRUM_UNITY_ID::checked(db, column);
-        params << QLatin1Char(':') + column;
-    }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(KESTRUM_UNITY_ID::checked(db, table), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+        .arg(KESTRUM_UNITY_ID::checked(db, table), names.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
 }
 
-QString BulkModifySql(Database &db, const QString &table, const QStringList &keys, const QStringList &columns)
+QString BulkWriter::modifySql(Database &db, const QString &table, const QStringList &keys, const QStringList &columns)
 {
     QStringList sets;
     QStringList where;
     for (const QString &key : keys)
-        where << KESTRUM_UNITY_ID::checked(db, key) + QStringLiteral(" = :OLD_") + key;
+        where << KESTRUM_UNITY_ID::checked(db, key) + QStringLiteral(" = ?");
     for (const QString &column : columns) {
         const QString name = KESTRUM_UNITY_ID::checked(db, column);
-        sets << name + QStringLiteral(" = :") + column;
-        where << db.dialect().nullSafeEqual(name, QStringLiteral(":OLD_") + column);
+        sets << name + QStringLiteral(" = ?");
+        where << db.dialect().nullSafeEqual(name, QStringLiteral("?"));
     }
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
         .arg(KESTRUM_UNITY_ID::checked(db, table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
 }
 
-void BulkModify(BulkStatement &statement, TLogFile &log, const QString &owner, const QString &table, const QStringList &keys,
-                const QVariantMap &oldValues, const QVariantMap &values)
+void BulkWriter::run(QSqlQuery &query, const QVariantList &values)
 {
-    QVariantMap params = values;
-    for (auto it = oldValues.constBegin(); it != oldValues.constEnd(); ++it)
-        params.insert(QStringLiteral("OLD_") + it.key(), it.value());
-    if (statement.run(params) == 0)
-        throw DbError::recordChanged();
-    QList<TLogFile::LoggedColumn> logged;
-    for (const QString &key : keys) {
-        const QVariant old = KESTRUM_UNITY_ID::valueOf(oldValues, key);
-        logged.append({key, old, values.contains(key) ? values.value(key) : old});
-    }
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (!keys.contains(it.key()))
-            logged.append({it.key(), KESTRUM_UNITY_ID::valueOf(oldValues, it.key()), it.value()});
-    }
-    log.LogRow(ltModified, CurrentUserName(), GetCurrentDatabaseName(), owner, table, logged);
+    const SqlDialect &dialect = m_db.dialect();
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, dialect.toDriver(values.at(i)));
+    if (!query.exec())
+        throw m_db.errorFrom(query.lastError());
 }
 
-void BulkInsert(BulkStatement &statement, TLogFile &log, const QString &owner, const QString &table, const QStringList &columns,
-                const QVariantMap &values)
+void BulkWriter::modify(const QStringList &columns, const QVariantList &old, const QVariantList &values)
 {
-    statement.run(values);
+    if (!m_modify) {
+        m_modify = std::make_unique<QSqlQuery>(m_db.newQuery());
+        m_db.prepare(*m_modify, modifySql(m_db, m_table, m_keys, columns));
+    }
+    // The new values, then the key, then the values as read.
+    m_modify->finish();
+    run(*m_modify, values + old);
+    if (m_modify->numRowsAffected() == 0)
+        throw DbError::recordChanged();
     QList<TLogFile::LoggedColumn> logged;
-    for (const QString &column : columns)
-        logged.append({column, {}, KESTRUM_UNITY_ID::valueOf(values, column)});
-    log.LogRow(ltInserted, CurrentUserName(), GetCurrentDatabaseName(), owner, table, logged);
+    logged.reserve(m_keys.size() + columns.size());
+    for (int i = 0; i < m_keys.size(); ++i)
+        logged.append({m_keys.at(i), old.value(i), old.value(i)});
+    for (int i = 0; i < columns.size(); ++i)
+        logged.append({columns.at(i), old.value(m_keys.size() + i), values.value(i)});
+    m_log.LogRow(ltModified, m_user, m_database, m_owner, m_table, logged, m_moment);
+}
+
+void BulkWriter::insert(const QStringList &columns, const QVariantList &values)
+{
+    if (!m_insert) {
+        m_insert = std::make_unique<QSqlQuery>(m_db.newQuery());
+        m_db.prepare(*m_insert, insertSql(m_db, m_table, columns));
+    }
+    run(*m_insert, values);
+    QList<TLogFile::LoggedColumn> logged;
+    logged.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+        logged.append({columns.at(i), {}, values.value(i)});
+    m_log.LogRow(ltInserted, m_user, m_database, m_owner, m_table, logged, m_moment);
 }

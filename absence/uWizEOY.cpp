@@ -210,7 +210,9 @@ QList<YearEndReviewRow> BuildYearEndReview(Database &employeeDb, const YearEndSc
                                            bool excludeLeavers)
 {
     QList<YearEndReviewRow> review;
-    const ResultSet master = employeeDb.select(QStringLiteral("SELECT * FROM Master ORDER BY StaffNo"));
+    const ResultSet master = employeeDb.select(
+        QStringLiteral("SELECT StaffNo, Forenames, Surname, Division, Department, DateOfLeaving, ISchemeId, nExtraDays, LeaveCF,"
+                       " LeaveAllowance, LeaveTaken, LeaveRemaining FROM Master ORDER BY StaffNo"));
     const auto column = [&master](const char *name) { return master.columnIndex(QLatin1String(name)); };
     const int staffNo = column("StaffNo"), forenames = column("Forenames"), surname = column("Surname"), division = column("Division"),
               department = column("Department"), leaving = column("DateOfLeaving"), scheme = column("ISchemeId"),
@@ -253,17 +255,14 @@ void WriteYearEndArchive(Database &employeeDb, const QList<YearEndReviewRow> &ro
                               QStringLiteral("PERIODSTART"),   QStringLiteral("PERIODEND"),    QStringLiteral("EXTRADAYS"),
                               QStringLiteral("CARRYFORWARD"),  QStringLiteral("ALLOWANCE"),    QStringLiteral("ALLOWANCEUSED"),
                               QStringLiteral("ALLOWANCEREMAINING")};
-    // The row each employee already has for this period, with the values it holds.
-    QHash<QString, QVariantMap> existing;
+    // The row each employee already has for this period, with the values it holds (the key,
+    // then the columns).
+    QHash<QString, QVariantList> existing;
     const ResultSet archived = employeeDb.select(QStringLiteral("SELECT %1 FROM EmpEOY WHERE upper(periodName) = :name")
                                                      .arg((keys + columns).join(QStringLiteral(", "))),
                                                  {{QStringLiteral("name"), name.toUpper()}});
-    for (const QVariantList &row : archived.rows) {
-        QVariantMap values;
-        for (int i = 0; i < keys.size() + columns.size(); ++i)
-            values.insert((keys + columns).at(i), row.value(i));
-        existing.insert(KESTRUM_UNITY_ID::key(row.value(0).toString()), values);
-    }
+    for (const QVariantList &row : archived.rows)
+        existing.insert(KESTRUM_UNITY_ID::key(row.value(0).toString()), row);
     int missing = 0;
     for (const YearEndReviewRow &row : rows)
         missing += existing.contains(KESTRUM_UNITY_ID::key(row.staffNo)) ? 0 : 1;
@@ -274,31 +273,14 @@ void WriteYearEndArchive(Database &employeeDb, const QList<YearEndReviewRow> &ro
     ChangeLogUnit unit(log, employeeDb);
     const QDateTime start(period.start, QTime(0, 0));
     const QDateTime end(period.end, QTime(0, 0));
-    std::optional<BulkStatement> insert;
-    std::optional<BulkStatement> modify;
+    BulkWriter writer(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOY"), keys);
     for (const YearEndReviewRow &row : rows) {
-        const QVariantMap values{{QStringLiteral("ALLOWANCENAME"), row.scheme},
-                                 {QStringLiteral("ALLOWANCEKEY"), row.schemeId},
-                                 {QStringLiteral("PERIODNAME"), name},
-                                 {QStringLiteral("PERIODSTART"), start},
-                                 {QStringLiteral("PERIODEND"), end},
-                                 {QStringLiteral("EXTRADAYS"), row.extraDays},
-                                 {QStringLiteral("CARRYFORWARD"), row.carriedForward},
-                                 {QStringLiteral("ALLOWANCE"), row.allowance},
-                                 {QStringLiteral("ALLOWANCEUSED"), row.taken},
-                                 {QStringLiteral("ALLOWANCEREMAINING"), row.remaining}};
-        if (const auto found = existing.constFind(KESTRUM_UNITY_ID::key(row.staffNo)); found != existing.constEnd()) {
-            if (!modify)
-                modify.emplace(employeeDb, BulkModifySql(employeeDb, QStringLiteral("EmpEOY"), keys, columns));
-            BulkModify(*modify, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOY"), keys, found.value(), values);
-        } else {
-            if (!insert)
-                insert.emplace(employeeDb, BulkInsertSql(employeeDb, QStringLiteral("EmpEOY"), keys + columns));
-            QVariantMap inserted = values;
-            inserted.insert(QStringLiteral("STAFFNO"), row.staffNo);
-            inserted.insert(QStringLiteral("IKEY"), nextKey++);
-            BulkInsert(*insert, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOY"), keys + columns, inserted);
-        }
+        const QVariantList values{row.scheme,     row.schemeId,       name,          start,       end,
+                                  row.extraDays,  row.carriedForward, row.allowance, row.taken,   row.remaining};
+        if (const auto found = existing.constFind(KESTRUM_UNITY_ID::key(row.staffNo)); found != existing.constEnd())
+            writer.modify(columns, found.value(), values);
+        else
+            writer.insert(keys + columns, QVariantList{row.staffNo, nextKey++} + values);
     }
     unit.commit();
 }
@@ -362,7 +344,9 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
         return result;
     }
     const QHash<QString, double> extra = KESTRUM_UNITY_ID::extraDaysOf(employeeDb, start, end);
-    const ResultSet master = employeeDb.select(QStringLiteral("SELECT * FROM Master ORDER BY StaffNo"));
+    const ResultSet master = employeeDb.select(
+        QStringLiteral("SELECT StaffNo, ISchemeId, PostName, LManHol, LeaveAllowance, LeaveTaken, LeaveCF, nExtraDays, LeaveRemaining,"
+                       " DSchEffDate, DateOfJoin, DateOfLeaving, ContractEndDate, AGrade, NWTE FROM Master ORDER BY StaffNo"));
     const auto column = [&master](const char *name) { return master.columnIndex(QLatin1String(name)); };
     const int staffNoAt = column("StaffNo"), schemeAt = column("ISchemeId"), postNameAt = column("PostName"), manualAt = column("LManHol");
     const QStringList keys{QStringLiteral("StaffNo")};
@@ -381,8 +365,8 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
     // every write in one transaction.
     struct Rolled
     {
-        QVariantMap old;
-        QVariantMap values;
+        QVariantList old;
+        QVariantList values;
     };
     QList<Rolled> rolled;
     rolled.reserve(master.rows.size());
@@ -408,15 +392,11 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
                 }
             }
             const double extraDays = extra.value(KESTRUM_UNITY_ID::key(staffNo));
-            QVariantMap old{{QStringLiteral("StaffNo"), e.value(staffNoAt)}};
-            for (int i = 0; i < leave.size(); ++i)
-                old.insert(leave.at(i), e.value(leaveAt.at(i)));
-            rolled.append({old,
-                           {{QStringLiteral("LeaveAllowance"), allowance},
-                            {QStringLiteral("LeaveTaken"), 0.0},
-                            {QStringLiteral("LeaveCF"), carry},
-                            {QStringLiteral("nExtraDays"), extraDays},
-                            {QStringLiteral("LeaveRemaining"), allowance + carry + extraDays}}});
+            QVariantList old{e.value(staffNoAt)};
+            for (const int at : std::as_const(leaveAt))
+                old << e.value(at);
+            // In the order of `leave`.
+            rolled.append({old, {allowance, 0.0, carry, extraDays, allowance + carry + extraDays}});
         }
     } catch (...) {
         allowances.close();
@@ -433,14 +413,13 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
         result.errors.clear();
         return result;
     }
-    BulkStatement update(employeeDb, BulkModifySql(employeeDb, QStringLiteral("Master"), keys, leave));
+    BulkWriter writer(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("Master"), keys);
     for (const Rolled &row : std::as_const(rolled)) {
-        BulkModify(update, log, QStringLiteral("frmWizEOY"), QStringLiteral("Master"), keys, row.old, row.values);
+        writer.modify(leave, row.old, row.values);
         ++result.rolled;
     }
-    const QVariantMap roll{{QStringLiteral("LeaveYearEnd"), yearEnd}, {QStringLiteral("RolledOn"), QDateTime::currentDateTime()}};
-    BulkStatement insertRoll(employeeDb, BulkInsertSql(employeeDb, QStringLiteral("EmpEOYRoll"), roll.keys()));
-    BulkInsert(insertRoll, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOYRoll"), roll.keys(), roll);
+    BulkWriter(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOYRoll"), {QStringLiteral("LeaveYearEnd")})
+        .insert({QStringLiteral("LeaveYearEnd"), QStringLiteral("RolledOn")}, {yearEnd, QDateTime::currentDateTime()});
     unit.commit();
     return result;
 }

@@ -446,10 +446,11 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
 }
 
 void TLogFile::LogRow(TLogType kind, const QString &user, const QString &database, const QString &owner, const QString &dataSet,
-                      const QList<LoggedColumn> &columns)
+                      const QList<LoggedColumn> &columns, const QDateTime &moment)
 {
-    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + user
+    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(moment) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet;
+    line.reserve(line.size() + 32 * columns.size());
     for (const LoggedColumn &column : columns) {
         line += QLatin1Char(',') + QuoteLogValue(column.name);
         if (kind == ltModified)

@@ -6,6 +6,8 @@
 #include "d_EmpCom.h"
 #include "forms/fEmpDts.h"
 #include "fHoursWizard.h"
+#include "fSchWiz.h"
+#include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uConnections.h"
 #include "uLeave.h"
@@ -54,4 +56,5 @@ bool convertUnits(Query &master, bool toHours)
 void RegisterAbsenceWizards()
 {
     TfrmEmpDts::ConvertAbsenceUnits = KESTRUM_UNITY_ID::convertUnits;
+    TfrmMainForm::RegisterScreen(333, QStringLiteral("frmSchWiz"), [] { return new TfrmSchWiz; }, TfrmMainForm::ScreenKind::ModalCompany);
 }

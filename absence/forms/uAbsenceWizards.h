@@ -1,5 +1,5 @@
 #pragma once
 
-// Installs the absence wizards the employee details screen opens: the absence units change
-// during a save that moves the employee to a scheme with other units.
+// Installs the absence wizards: the absence units change the employee details save opens when
+// it moves an employee to a scheme with other units, and "Apply Holiday Schemes..." (Tag 333).
 void RegisterAbsenceWizards();

@@ -222,7 +222,7 @@ void TfrmSchWiz::process()
             *dmEmpCom->zqLogFile, *allowances,
             [this](const QString &postName, int done, int) {
                 pbrProgress->setValue(done);
-                lblProgress->setText(postName);
+                lblProgress->setText(postName.isEmpty() ? QStringLiteral("Progress") : postName);
                 QApplication::processEvents();
             },
             Fault);

@@ -730,12 +730,12 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
     }
     QApplication::restoreOverrideCursor();
     progress.hide();
-    if (written < occurrences.size()) {
+    // A row left open (no occurrence, or the one that failed) is discarded.
+    if (abs.state() == dsInsert || abs.state() == dsEdit)
+        screen.cmdCancelClick();
+    if (written < occurrences.size())
         // The occurrences already written stay; the one that failed is named.
-        if (abs.state() == dsInsert || abs.state() == dsEdit)
-            screen.cmdCancelClick();
         dialogs::showMessage(RecurrenceRunError(occurrences, written, error));
-    }
     abs.close();
     abs.open();
     screen.wpUpdateTotals();

@@ -1,4 +1,5 @@
 #include "AbsenceTestSite.h"
+#include "Common.h"
 #include "ModalWindows.h"
 #include "UnityId.h"
 #include "forms/fSchWiz.h"
@@ -199,7 +200,7 @@ TEST_P(SchemeWizard, TheMainWindowsApplyHolidaySchemesItemOpensTheWizard)
     openEmployeeList();
     TfrmMainForm form;
     form.show();
-    QTest::qWaitFor([this] { return !dialogs->boxes().isEmpty(); }, 2000);
+    (void)QTest::qWaitFor([this] { return !dialogs->boxes().isEmpty(); }, 2000);
     bool opened = false;
     testsupport::whenModal([&opened](QWidget *window) {
         opened = qobject_cast<TfrmSchWiz *>(window) != nullptr;

@@ -135,3 +135,25 @@ QList<Occurrence> BuildOccurrences(const RecurrencePattern &p, double duration, 
     }
     return list;
 }
+
+OccurrenceFigures OccurrenceFiguresOf(double workingDays, double weeklyHours, bool hoursScheme, bool includeWeekends)
+{
+    const double hours = workingDays * weeklyHours / (includeWeekends ? 7.0 : 5.0);
+    return {hoursScheme ? hours : workingDays, hours};
+}
+
+QString RecurrenceRunError(const QList<Occurrence> &occurrences, int failed, const QString &error)
+{
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    QString text = failed == 0 ? QStringLiteral("No absence was written.")
+                               : QStringLiteral("%1 of %2 absences were written, the last from %3 to %4.")
+                                     .arg(failed)
+                                     .arg(occurrences.size())
+                                     .arg(occurrences.at(failed - 1).start.toString(format), occurrences.at(failed - 1).end.toString(format));
+    if (failed >= 0 && failed < occurrences.size())
+        text += QStringLiteral("\nThe absence from %1 to %2 could not be written").arg(occurrences.at(failed).start.toString(format),
+                                                                                          occurrences.at(failed).end.toString(format));
+    if (!error.isEmpty())
+        text += QStringLiteral(": ") + error;
+    return text;
+}

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // Recurring absences: a pattern goes in, the list of occurrences (start, end, comment) comes
@@ -63,3 +64,33 @@ QDate RecurrenceEndDate(const RecurrencePattern &pattern, double duration);
 // The occurrences: exactly the count for "End After", else every start up to the end date;
 // one that runs past the leave-year end is split in two there.
 QList<Occurrence> BuildOccurrences(const RecurrencePattern &pattern, double duration, const QDate &leaveYearEnd);
+
+// The figures of one occurrence's absence row: the duration in the scheme's units and the
+// hours. W is the weekly hours; a day is W / 7 when weekends count, else W / 5.
+struct OccurrenceFigures
+{
+    double duration = 0;
+    double hours = 0;
+};
+OccurrenceFigures OccurrenceFiguresOf(double workingDays, double weeklyHours, bool hoursScheme, bool includeWeekends);
+
+// What the recurrence dialog hands to the absence screen when it closes with OK.
+struct RecurringAbsence
+{
+    QString category;
+    QString reason;
+    QString durationText;
+    double duration = 0;
+    QVariant pay;
+    QString annualLeave; // "True" / "False"
+    QString service;
+    QVariant onCost;
+    QVariant additionalCost;
+    bool partDay = false;
+    bool firstDayIsPart = true;
+    QList<Occurrence> occurrences;
+};
+
+// The message of an error part-way through writing the occurrences: the ones written and the
+// one that failed.
+QString RecurrenceRunError(const QList<Occurrence> &occurrences, int failed, const QString &error);

@@ -12,6 +12,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uSysNo.h"
+#include "uBulkWrite.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -209,7 +210,9 @@ QList<YearEndReviewRow> BuildYearEndReview(Database &employeeDb, const YearEndSc
                                            bool excludeLeavers)
 {
     QList<YearEndReviewRow> review;
-    const ResultSet master = employeeDb.select(QStringLiteral("SELECT * FROM Master ORDER BY StaffNo"));
+    const ResultSet master = employeeDb.select(
+        QStringLiteral("SELECT StaffNo, Forenames, Surname, Division, Department, DateOfLeaving, ISchemeId, nExtraDays, LeaveCF,"
+                       " LeaveAllowance, LeaveTaken, LeaveRemaining FROM Master ORDER BY StaffNo"));
     const auto column = [&master](const char *name) { return master.columnIndex(QLatin1String(name)); };
     const int staffNo = column("StaffNo"), forenames = column("Forenames"), surname = column("Surname"), division = column("Division"),
               department = column("Department"), leaving = column("DateOfLeaving"), scheme = column("ISchemeId"),
@@ -247,46 +250,39 @@ void WriteYearEndArchive(Database &employeeDb, const QList<YearEndReviewRow> &ro
     if (!employeeDb.tableExists(QStringLiteral("EmpEOY")))
         CreateEmpEOYTable(employeeDb);
     const QString name = period.name();
-    Query archive(&employeeDb);
-    archive.setSql(QStringLiteral("SELECT * FROM EmpEOY WHERE upper(periodName) = :name"));
-    archive.paramByName(QStringLiteral("name")).setValue(name.toUpper());
-    archive.setCachedUpdates(true);
-    archive.setUpdateTable(QStringLiteral("EmpEOY"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
-    AttachChangeLog(archive, log);
-    archive.open();
-    // The row each employee already has for this period, by position.
-    QHash<QString, int> existing;
-    for (archive.first(); !archive.eof(); archive.next())
-        existing.insert(KESTRUM_UNITY_ID::key(archive.fieldByName(QStringLiteral("STAFFNO")).asString()), archive.recNo());
+    const QStringList keys{QStringLiteral("STAFFNO"), QStringLiteral("IKEY")};
+    const QStringList columns{QStringLiteral("ALLOWANCENAME"), QStringLiteral("ALLOWANCEKEY"), QStringLiteral("PERIODNAME"),
+                              QStringLiteral("PERIODSTART"),   QStringLiteral("PERIODEND"),    QStringLiteral("EXTRADAYS"),
+                              QStringLiteral("CARRYFORWARD"),  QStringLiteral("ALLOWANCE"),    QStringLiteral("ALLOWANCEUSED"),
+                              QStringLiteral("ALLOWANCEREMAINING")};
+    // The row each employee already has for this period, with the values it holds (the key,
+    // then the columns).
+    QHash<QString, QVariantList> existing;
+    const ResultSet archived = employeeDb.select(QStringLiteral("SELECT %1 FROM EmpEOY WHERE upper(periodName) = :name")
+                                                     .arg((keys + columns).join(QStringLiteral(", "))),
+                                                 {{QStringLiteral("name"), name.toUpper()}});
+    for (const QVariantList &row : archived.rows)
+        existing.insert(KESTRUM_UNITY_ID::key(row.value(0).toString()), row);
     int missing = 0;
     for (const YearEndReviewRow &row : rows)
         missing += existing.contains(KESTRUM_UNITY_ID::key(row.staffNo)) ? 0 : 1;
-    int nextKey = NextSystemNumbers(QStringLiteral("iUnique"), missing);
+    // The keys come before the transaction opens: the counter is another database's.
+    int nextKey = missing > 0 ? NextSystemNumbers(QStringLiteral("iUnique"), missing) : 0;
+    // Every row is written in one transaction; a row another user changed since it was read
+    // is not found, and nothing is written.
+    ChangeLogUnit unit(log, employeeDb);
     const QDateTime start(period.start, QTime(0, 0));
     const QDateTime end(period.end, QTime(0, 0));
+    BulkWriter writer(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOY"), keys);
     for (const YearEndReviewRow &row : rows) {
-        if (const auto found = existing.constFind(KESTRUM_UNITY_ID::key(row.staffNo)); found != existing.constEnd()) {
-            archive.setRecNo(found.value());
-            archive.edit();
-        } else {
-            archive.append();
-            archive.fieldByName(QStringLiteral("STAFFNO")).setValue(row.staffNo);
-            archive.fieldByName(QStringLiteral("IKEY")).setValue(nextKey++);
-        }
-        const auto set = [&archive](const char *field, const QVariant &value) { archive.fieldByName(QLatin1String(field)).setValue(value); };
-        set("ALLOWANCENAME", row.scheme);
-        set("ALLOWANCEKEY", row.schemeId);
-        set("PERIODNAME", name);
-        set("PERIODSTART", start);
-        set("PERIODEND", end);
-        set("EXTRADAYS", row.extraDays);
-        set("CARRYFORWARD", row.carriedForward);
-        set("ALLOWANCE", row.allowance);
-        set("ALLOWANCEUSED", row.taken);
-        set("ALLOWANCEREMAINING", row.remaining);
-        archive.post();
+        const QVariantList values{row.scheme,     row.schemeId,       name,          start,       end,
+                                  row.extraDays,  row.carriedForward, row.allowance, row.taken,   row.remaining};
+        if (const auto found = existing.constFind(KESTRUM_UNITY_ID::key(row.staffNo)); found != existing.constEnd())
+            writer.modify(columns, found.value(), values);
+        else
+            writer.insert(keys + columns, QVariantList{row.staffNo, nextKey++} + values);
     }
-    log.ApplyAndLog(employeeDb, {&archive});
+    unit.commit();
 }
 
 std::optional<YearEndRun> UnfinishedYearEnd(Database &vezoza)
@@ -348,65 +344,83 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
         return result;
     }
     const QHash<QString, double> extra = KESTRUM_UNITY_ID::extraDaysOf(employeeDb, start, end);
+    const ResultSet master = employeeDb.select(
+        QStringLiteral("SELECT StaffNo, ISchemeId, PostName, LManHol, LeaveAllowance, LeaveTaken, LeaveCF, nExtraDays, LeaveRemaining,"
+                       " DSchEffDate, DateOfJoin, DateOfLeaving, ContractEndDate, AGrade, NWTE FROM Master ORDER BY StaffNo"));
+    const auto column = [&master](const char *name) { return master.columnIndex(QLatin1String(name)); };
+    const int staffNoAt = column("StaffNo"), schemeAt = column("ISchemeId"), postNameAt = column("PostName"), manualAt = column("LManHol");
+    const QStringList keys{QStringLiteral("StaffNo")};
+    const QStringList leave{QStringLiteral("LeaveAllowance"), QStringLiteral("LeaveTaken"), QStringLiteral("LeaveCF"),
+                            QStringLiteral("nExtraDays"), QStringLiteral("LeaveRemaining")};
+    QList<int> leaveAt;
+    for (const QString &name : leave)
+        leaveAt << master.columnIndex(name);
+    const int allowanceAt = leaveAt.at(0), remainingAt = leaveAt.at(4);
+    QList<QPair<QString, int>> libraryColumns;
+    for (const char *name : {"STAFFNO", "DSCHEFFDATE", "DATEOFJOIN", "DATEOFLEAVING", "CONTRACTENDDATE", "AGRADE", "LEAVECF", "NWTE"})
+        if (const int at = column(name); at >= 0)
+            libraryColumns.append({QLatin1String(name), at});
 
-    Query master(&employeeDb);
-    master.setSql(QStringLiteral("SELECT * FROM Master ORDER BY StaffNo"));
-    master.setCachedUpdates(true);
-    master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
-    AttachChangeLog(master, log);
-    master.open();
-    Query roll(&employeeDb);
-    roll.setSql(QStringLiteral("SELECT * FROM EmpEOYRoll WHERE 1 = 0"));
-    roll.setCachedUpdates(true);
-    roll.setUpdateTable(QStringLiteral("EmpEOYRoll"), {QStringLiteral("LeaveYearEnd")});
-    AttachChangeLog(roll, log);
-    roll.open();
-
+    // The figures first (the library reads the database through its own connection), then
+    // every write in one transaction.
+    struct Rolled
+    {
+        QVariantList old;
+        QVariantList values;
+    };
+    QList<Rolled> rolled;
+    rolled.reserve(master.rows.size());
     allowances.open(employeeDb);
     try {
-        for (master.first(); !master.eof(); master.next()) {
-            const auto field = [&master](const char *name) -> Field & { return master.fieldByName(QLatin1String(name)); };
-            const QString staffNo = field("StaffNo").asString().trimmed();
-            const QVariant schemeId = field("ISchemeId").value();
+        for (const QVariantList &e : master.rows) {
+            const QString staffNo = e.value(staffNoAt).toString().trimmed();
+            const QVariant schemeId = e.value(schemeAt);
             const auto found = schemeId.isNull() ? schemes.constEnd() : schemes.constFind(schemeId.toInt());
             double carry = 0;
             double allowance = 0;
             if (found == schemes.constEnd()) {
-                result.errors << KESTRUM_UNITY_ID::errorLine(staffNo, field("PostName").asString(), schemeId);
+                result.errors << KESTRUM_UNITY_ID::errorLine(staffNo, e.value(postNameAt).toString(), schemeId);
             } else {
-                carry = CarryForwardOf(found->carryOver, found->cap, field("LeaveRemaining").asFloat());
-                if (found->variable && KESTRUM_UNITY_ID::trueText(field("LManHol").value())) {
-                    allowance = field("LeaveAllowance").asFloat();
+                carry = CarryForwardOf(found->carryOver, found->cap, e.value(remainingAt).toDouble());
+                if (found->variable && KESTRUM_UNITY_ID::trueText(e.value(manualAt))) {
+                    allowance = e.value(allowanceAt).toDouble();
                 } else {
                     QVariantMap employee;
-                    for (const char *name : {"STAFFNO", "DSCHEFFDATE", "DATEOFJOIN", "DATEOFLEAVING", "CONTRACTENDDATE", "AGRADE", "LEAVECF", "NWTE"}) {
-                        if (Field *f = master.findField(QLatin1String(name)))
-                            employee.insert(QLatin1String(name), f->value());
-                    }
+                    for (const auto &[name, at] : std::as_const(libraryColumns))
+                        employee.insert(name, e.value(at));
                     allowance = allowances.allowance(employee, found.key(), start, end);
                 }
             }
             const double extraDays = extra.value(KESTRUM_UNITY_ID::key(staffNo));
-            master.edit();
-            field("LeaveAllowance").setAsFloat(allowance);
-            field("LeaveTaken").setAsFloat(0);
-            field("LeaveCF").setAsFloat(carry);
-            field("nExtraDays").setAsFloat(extraDays);
-            field("LeaveRemaining").setAsFloat(allowance + carry + extraDays);
-            master.post();
-            ++result.rolled;
+            QVariantList old{e.value(staffNoAt)};
+            for (const int at : std::as_const(leaveAt))
+                old << e.value(at);
+            // In the order of `leave`.
+            rolled.append({old, {allowance, 0.0, carry, extraDays, allowance + carry + extraDays}});
         }
     } catch (...) {
         allowances.close();
         throw;
     }
     allowances.close();
-    roll.append();
-    roll.fieldByName(QStringLiteral("LeaveYearEnd")).setValue(yearEnd);
-    roll.fieldByName(QStringLiteral("RolledOn")).setValue(QDateTime::currentDateTime());
-    roll.post();
-    // The employees and the record of the roll commit together.
-    log.ApplyAndLog(employeeDb, {&master, &roll});
+
+    // The employees and the record of the roll commit together, with their change-log lines.
+    ChangeLogUnit unit(log, employeeDb);
+    if (employeeDb.scalar(QStringLiteral("SELECT count(*) FROM EmpEOYRoll WHERE LeaveYearEnd = :end"), {{QStringLiteral("end"), yearEnd}})
+            .toInt()
+        > 0) {
+        result.alreadyRolled = true;
+        result.errors.clear();
+        return result;
+    }
+    BulkWriter writer(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("Master"), keys);
+    for (const Rolled &row : std::as_const(rolled)) {
+        writer.modify(leave, row.old, row.values);
+        ++result.rolled;
+    }
+    BulkWriter(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOYRoll"), {QStringLiteral("LeaveYearEnd")})
+        .insert({QStringLiteral("LeaveYearEnd"), QStringLiteral("RolledOn")}, {yearEnd, QDateTime::currentDateTime()});
+    unit.commit();
     return result;
 }
 

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSet>
 #include <QUuid>
 
@@ -265,10 +267,16 @@ void journalInsert(Database &db, const QString &batch, const QString &fileName, 
 {
     const QVariant last = db.scalar(QStringLiteral("SELECT MAX(ILine) FROM AuditPending"));
     const int first = last.isNull() ? 0 : last.toInt() + 1;
-    for (int i = 0; i < lines.size(); ++i)
-        db.execute(QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine) VALUES (:b, :i, :f, :l)"),
-                   {{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + i}, {QStringLiteral("f"), fileName},
-                    {QStringLiteral("l"), lines.at(i)}});
+    // One statement prepared once for every line: a bulk save journals thousands.
+    QSqlQuery insert = db.newQuery();
+    const QStringList names = db.prepare(insert, QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine) VALUES (:b, :i, :f, :l)"));
+    for (int i = 0; i < lines.size(); ++i) {
+        db.bindValues(insert, names,
+                      {{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + i}, {QStringLiteral("f"), fileName},
+                       {QStringLiteral("l"), lines.at(i)}});
+        if (!insert.exec())
+            throw db.errorFrom(insert.lastError());
+    }
 }
 
 // Writes the lines of a committed batch that is still in the journal.
@@ -435,6 +443,21 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
     m_lines.append(line);
     if (OnLogged)
         OnLogged(*this, kind, user, database, dataSet);
+}
+
+void TLogFile::LogRow(TLogType kind, const QString &user, const QString &database, const QString &owner, const QString &dataSet,
+                      const QList<LoggedColumn> &columns, const QDateTime &moment)
+{
+    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(moment) + QLatin1Char(',') + user
+                   + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet;
+    line.reserve(line.size() + 32 * columns.size());
+    for (const LoggedColumn &column : columns) {
+        line += QLatin1Char(',') + QuoteLogValue(column.name);
+        if (kind == ltModified)
+            line += QLatin1Char(',') + QuoteLogValue(LogValueText(column.oldValue));
+        line += QLatin1Char(',') + QuoteLogValue(LogValueText(column.value));
+    }
+    m_lines.append(line);
 }
 
 void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, FailedApply onFailure)

@@ -69,6 +69,18 @@ public:
     // Cancels the cached updates of each dataset, then empties the buffer.
     void CancelAndClear(const QList<Query *> &dataSets);
 
+    // Buffers the line of a row written without a dataset (a bulk writer's prepared
+    // statement): the same line LogRecord makes, of the given columns. For ltInserted and
+    // ltDeleted only `value` (the row's value) is written. A batch passes its one moment.
+    struct LoggedColumn
+    {
+        QString name;
+        QVariant oldValue;
+        QVariant value;
+    };
+    void LogRow(TLogType kind, const QString &user, const QString &database, const QString &owner, const QString &dataSet,
+                const QList<LoggedColumn> &columns, const QDateTime &moment);
+
     // Appends a ready-made line to the buffer.
     void AddLine(const QString &line);
     // Buffers "RT," + date and time + "," + user + "," + database + "," + text1 + "," + text2.

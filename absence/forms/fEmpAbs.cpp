@@ -16,6 +16,7 @@
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "fEmpAbsD.h"
+#include "fGlbRecr.h"
 #include "forms/fGlobalUpUi.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/Popuplist.h"
@@ -653,7 +654,7 @@ void TfrmEmpAbs::wpAbsenceGlobalUp(const QStringList &staffNos, const QString &f
 
 void TfrmEmpAbs::cmdGlbCalcClick()
 {
-    notAvailable(QStringLiteral("&Recur"));
+    RunRecurringAbsence(*this);
 }
 
 // --- Save and delete ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "d_GblHR.h"
 #include "fYearEndHol.h"
 #include "forms/fHelp.h"
+#include "forms/uGridPrint.h"
 #include "logfile.h"
 #include "uLeave.h"
 #include "uMessages.h"
@@ -131,9 +132,11 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     cmdExcel = widgets::pushButton(this, "cmdExcel", QStringLiteral("Excel"));
+    cmdPrint = widgets::pushButton(this, "cmdPrint", QStringLiteral("&Print"));
     cmdNext = widgets::pushButton(this, "cmdNext", QStringLiteral("Next >"));
     cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
     buttons->addWidget(cmdExcel);
+    buttons->addWidget(cmdPrint);
     buttons->addStretch(1);
     buttons->addWidget(cmdNext);
     buttons->addWidget(cmdCancel);
@@ -141,6 +144,7 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
     connect(cmdNext, &QPushButton::clicked, this, &TfrmWizEOY::cmdNextClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmWizEOY::cmdCancelClick);
     connect(cmdExcel, &QPushButton::clicked, this, &TfrmWizEOY::cmdExcelClick);
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmWizEOY::cmdPrintClick);
 
     InstallFormHelp(this);
     LoadDatabaseSelection();
@@ -166,6 +170,7 @@ void TfrmWizEOY::goTo(Page page)
 {
     pages->setCurrentIndex(page);
     cmdExcel->setVisible(page == pgNextDate);
+    cmdPrint->setVisible(page == pgNextDate);
 }
 
 QList<YearEndDatabase> TfrmWizEOY::selection() const
@@ -302,6 +307,7 @@ void TfrmWizEOY::cmdNextClick()
     cmdNext->setEnabled(false);
     cmdCancel->setEnabled(false);
     cmdExcel->hide();
+    cmdPrint->hide();
     bool enableNext = true;
     try {
         switch (page()) {
@@ -393,6 +399,12 @@ void TfrmWizEOY::cmdExcelClick()
     } catch (const std::exception &error) {
         dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
     }
+}
+
+void TfrmWizEOY::cmdPrintClick()
+{
+    // The review prints as shown, with the print settings kept for this wizard.
+    PrintGrid(grdPeriod, QStringLiteral("frmEoy"));
 }
 
 void TfrmWizEOY::done(int result)

@@ -42,6 +42,7 @@ public:
     QLabel *lblFinish;
     TfraYearEndHolidays *fraHolidays;
     QPushButton *cmdExcel;
+    QPushButton *cmdPrint;
     QPushButton *cmdNext;
     QPushButton *cmdCancel;
 
@@ -70,6 +71,8 @@ public slots:
     void cmdNextClick();
     void cmdCancelClick();
     void cmdExcelClick();
+    // Prints the review grid (print settings section "frmEoy").
+    void cmdPrintClick();
 
     // Finish, Cancel and the close box also write Error.Log.
     void done(int result) override;

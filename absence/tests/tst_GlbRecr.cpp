@@ -115,4 +115,26 @@ TEST(Recurrence, AnOccurrenceOverTheYearEndIsSplit)
     EXPECT_EQ(BuildOccurrences(p, 2, QDate(2026, 12, 31)).size(), 1);
 }
 
+TEST(Recurrence, EachOccurrenceCountsItsHoursByFiveOrSevenDaysAndAFailedRunNamesWhatWasWritten)
+{
+    const struct
+    {
+        double days, weekly;
+        bool hours, weekends;
+        double duration, nhours;
+    } cases[] = {{2, 37.5, false, false, 2, 15}, {2, 37.5, false, true, 2, 37.5 * 2 / 7}, {2, 37.5, true, false, 15, 15},
+                 {7, 35, true, true, 35, 35}};
+    for (const auto &c : cases) {
+        const OccurrenceFigures f = OccurrenceFiguresOf(c.days, c.weekly, c.hours, c.weekends);
+        EXPECT_DOUBLE_EQ(f.duration, c.duration) << c.days << c.hours << c.weekends;
+        EXPECT_DOUBLE_EQ(f.hours, c.nhours) << c.days << c.hours << c.weekends;
+    }
+    const QList<Occurrence> list{{QDate(2026, 3, 4), QDate(2026, 3, 4), {}}, {QDate(2026, 3, 18), QDate(2026, 3, 18), {}},
+                                 {QDate(2026, 4, 1), QDate(2026, 4, 1), {}}};
+    const QString text = RecurrenceRunError(list, 2, QStringLiteral("locked"));
+    EXPECT_TRUE(text.contains(QStringLiteral("2 of 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("18/03/2026"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("01/04/2026 to 01/04/2026 could not be written: locked"))) << text.toStdString();
+}
+
 } } // namespace KESTRUM_UNITY_ID

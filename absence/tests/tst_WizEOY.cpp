@@ -3,6 +3,7 @@
 #include "uHolSettings.h"
 #include "uSysNo.h"
 #include "uWizEOY.h"
+#include "logfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,45 @@ TEST_P(YearEnd, TheRollCarriesCountsTheNewExtraDaysAndListsMissingSchemes)
     QFile file(YearEndErrorLogName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 0);
+}
+
+TEST_P(YearEnd, TheRollLogsEachEmployeeAndAChangeMadeMeanwhileRollsNothingBack)
+{
+    const YearEndSchemes schemes = ReadYearEndSchemes(hr());
+    // Another user changes B's remaining leave while the figures are computed: the roll of
+    // the database is refused as a whole.
+    struct Meddling : FixedAllowances
+    {
+        Database *db = nullptr;
+        double allowance(const QVariantMap &e, int scheme, const QDate &start, const QDate &end) override
+        {
+            if (db) {
+                db->execute(QStringLiteral("UPDATE Master SET LeaveRemaining = 99 WHERE StaffNo = 'D'"));
+                db = nullptr;
+            }
+            return FixedAllowances::allowance(e, scheme, start, end);
+        }
+    } meddling;
+    meddling.db = &employee();
+    EXPECT_THROW(RollHolidayYear(employee(), schemes, QDate(2027, 1, 1), QDate(2027, 12, 31), log(), meddling), DbError);
+    EXPECT_EQ(value(employee(), QStringLiteral("D"), QStringLiteral("LeaveRemaining")), 99);
+    EXPECT_EQ(value(employee(), QStringLiteral("A"), QStringLiteral("LeaveRemaining")), 7.5);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM EmpEOYRoll")).toInt(), 0);
+    EXPECT_TRUE(log().Lines().isEmpty());
+
+    // Rolled again: one line per employee and one for the record of the roll, each naming
+    // the columns it changed with their old and new values.
+    const YearEndRollResult result = RollHolidayYear(employee(), schemes, QDate(2027, 1, 1), QDate(2027, 12, 31), log(), allowances);
+    EXPECT_EQ(result.rolled, 4);
+    const QStringList lines = ReadAuditFile(log().LogFileName());
+    QStringList master;
+    for (const QString &line : lines)
+        if (line.startsWith(QLatin1String("RM,")) && line.contains(QLatin1String(",Master,")))
+            master << line;
+    ASSERT_EQ(master.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(master[0].contains(QStringLiteral(",StaffNo,A,A,")) && master[0].contains(QStringLiteral(",LeaveRemaining,7.5,32")))
+        << master[0].toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral(",EmpEOYRoll,")).size(), 1);
 }
 
 TEST_P(YearEnd, AnUntickedDatabaseIsLeftAndABadNewYearRollsNothing)

@@ -1,6 +1,9 @@
 #include "AbsenceTestSite.h"
 #include "UnityId.h"
+#include "ModalWindows.h"
+#include "forms/fEmpDts.h"
 #include "forms/fHoursWizard.h"
+#include "forms/uAbsenceWizards.h"
 #include "uHoursWizard.h"
 
 #include <QLineEdit>
@@ -114,6 +117,33 @@ TEST_P(HoursWizard, TheWizardRefusesABadRateAndClosingBeforeTheConversion)
     EXPECT_EQ(wizard.cmdNext->text(), QStringLiteral("Finish"));
     wizard.cmdNext->click();
     EXPECT_FALSE(wizard.isVisible());
+}
+
+TEST_P(HoursWizard, TheEmployeeSaveConvertsTheEmployeesAbsencesThroughTheWizard)
+{
+    // The employee details save reaches the wizard through the hook the absence screens install.
+    RegisterAbsenceWizards();
+    ASSERT_TRUE(bool(TfrmEmpDts::ConvertAbsenceUnits));
+    struct Unhook
+    {
+        ~Unhook() { TfrmEmpDts::ConvertAbsenceUnits = {}; }
+    } unhook;
+    employee().execute(QStringLiteral("UPDATE Master SET ContractualHours = 37.5 WHERE StaffNo = 'A'"));
+    openEmployeeList();
+    list->edit();
+    QString shownRate;
+    testsupport::whenModal([&shownRate](QWidget *window) {
+        auto *wizard = qobject_cast<TfrmHoursWizard *>(window);
+        ASSERT_NE(wizard, nullptr);
+        wizard->cmdNext->click();
+        shownRate = wizard->edtRate->text();
+        wizard->cmdNext->click();
+        wizard->cmdNext->click();
+    });
+    EXPECT_TRUE(TfrmEmpDts::ConvertAbsenceUnits(*list, true));
+    EXPECT_EQ(shownRate, QStringLiteral("7.5"));
+    EXPECT_EQ(daysLost(1), 2.5 * 7.5);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT AType FROM Absence WHERE IKey = 2")).toString(), QStringLiteral("Hours"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HoursWizard, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -1,11 +1,13 @@
 #include "UnityId.h"
 #include "forms/fEmpAbs.h"
+#include "forms/fGlbRecr.h"
 #include "forms/fEmpAbsD.h"
 #include "forms/uAbsenceRecordScreens.h"
 #include "forms/zqSetStatesUi.h"
 #include "forms/fGlobalUpUi.h"
 
 #include "Automation.h"
+#include "DBCheckBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "Database.h"
@@ -31,6 +33,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -450,6 +456,65 @@ TEST_P(EmpAbsTest, BadInputGetsItsMessageAndLosesNothingTyped)
     f.edtCostExit();
     EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
     EXPECT_EQ(count(QStringLiteral("Absence")), 0);
+}
+
+TEST_P(EmpAbsTest, RecurBooksEveryOccurrenceThroughTheSaveAfterRefusingBadInput)
+{
+    TfrmEmpAbs &f = open();
+    QStringList refused;
+    testsupport::whenModal([&](QWidget *window) {
+        auto *d = qobject_cast<TfrmGlbRecr *>(window);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->rbWeekly->isChecked());
+        // Blank, zero, unreadable, then no category: each refused with its message, the dialog kept.
+        for (const char *bad : {"", "0", "x"}) {
+            d->edtDuration->setText(QLatin1String(bad));
+            d->cmdOK->click();
+            refused << (dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text);
+        }
+        d->edtDuration->setText(QStringLiteral("1"));
+        d->cmdOK->click();
+        refused << (dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text);
+        EXPECT_TRUE(d->isVisible());
+        d->edtCategory->enterText(QStringLiteral("Holiday"));
+        d->edtCategory->OnExitHandler(d->edtCategory); // leaving the box applies the category's defaults
+        EXPECT_TRUE(d->chkIsLeave->isChecked());
+        // Every two weeks on Wednesday from the week of 2 March 2026, three times.
+        d->dtpStart->setDate(day(0));
+        d->speWEvery->setValue(2);
+        d->cboWDay->setCurrentIndex(3);
+        d->speOccurrences->setValue(3);
+        EXPECT_EQ(d->dtpStart->date(), day(2));
+        EXPECT_EQ(d->dtpEndBy->date(), day(30));
+        d->cmdOK->click();
+    });
+    f.cmdGlbCalc->click();
+    ASSERT_EQ(refused.size(), 4);
+    EXPECT_EQ(refused[0], QStringLiteral("Duration may not be blank - please enter it"));
+    EXPECT_EQ(refused[1], refused[0]);
+    EXPECT_TRUE(refused[2].contains(MessageText(902))) << refused[2].toStdString();
+    EXPECT_EQ(refused[3], MessageText(181));
+    const ResultSet rows = emp().select(QStringLiteral("select StartDate, EndDate, ACategory, DaysLost, NHours from Absence order by StartDate"));
+    ASSERT_EQ(rows.rows.size(), 3) << boxTexts().join(QLatin1Char('|')).toStdString();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows.rows[i].value(0).toDateTime().date(), day(2 + 14 * i));
+        EXPECT_EQ(rows.rows[i].value(1).toDateTime().date(), day(2 + 14 * i));
+        EXPECT_EQ(rows.rows[i].value(2).toString(), QStringLiteral("Holiday"));
+        EXPECT_EQ(rows.rows[i].value(3).toDouble(), 1);
+        EXPECT_EQ(rows.rows[i].value(4).toDouble(), 7.5); // 37.5 hours a week over five days
+    }
+    EXPECT_EQ(count(QStringLiteral("tAbsDate")), 3);
+    EXPECT_EQ(master("LeaveTaken"), 3);
+    EXPECT_FALSE(f.rules().RecurMode);
+}
+
+TEST_P(EmpAbsTest, RecurCancelledWritesNothing)
+{
+    TfrmEmpAbs &f = open();
+    testsupport::whenModal([](QWidget *window) { static_cast<QDialog *>(window)->reject(); });
+    f.cmdGlbCalc->click();
+    EXPECT_EQ(count(QStringLiteral("Absence")), 0);
+    EXPECT_NE(dmEmpHst->qryEmpAbs.state(), dsInsert);
 }
 
 TEST_P(EmpAbsTest, OverlapsAreRefusedOnlyWhenTheSettingIsOn)

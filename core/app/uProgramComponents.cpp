@@ -14,6 +14,7 @@
 #include "forms/uPayCompanyScreens.h"
 #include "forms/uSharedForms.h"
 #include "forms/uTrainingScreens.h"
+#include "forms/uAbsenceWizards.h"
 #include "forms/uWizEOYScreens.h"
 #include "uOutsideComponents.h"
 
@@ -31,6 +32,7 @@ void InstallProgramComponents()
     RegisterAbsenceRecordScreens();
     RegisterAbsencePlanners();
     RegisterYearEndWizard();
+    RegisterAbsenceWizards();
     RegisterAbsenceEntryScreens();
     RegisterAdminScreens();
     RegisterAnniversaryReminders();

@@ -1208,6 +1208,8 @@ void TfrmEmpDts::cmdGlobalUpClick()
 // ---------------------------------------------------------------------------------------
 // Commands whose screens come later
 
+TfrmEmpDts::AbsenceUnitsConverter TfrmEmpDts::ConvertAbsenceUnits;
+
 void TfrmEmpDts::notAvailableHere(const QString &caption)
 {
     if (auto *main = qobject_cast<TfrmMainForm *>(KESTRUM_UNITY_ID::mainWindow()))
@@ -1508,11 +1510,17 @@ void TfrmEmpDts::cmdSaveClick()
     if (flags.scheme) {
         const QString unit = KESTRUM_UNITY_ID::schemeUnit(q);
         if (!EditStartSchemeUnit.isEmpty() && unit.compare(EditStartSchemeUnit, Qt::CaseInsensitive) != 0) {
-            // The absences would have to be converted between days and hours first.
-            dialogs::showMessage(QStringLiteral("The new holiday scheme counts in ") + unit + QStringLiteral(" and the old one in ")
-                                 + EditStartSchemeUnit
-                                 + QStringLiteral(". Converting the employee's absences is not available yet, so nothing was stored."));
-            return;
+            // The absences are converted between days and hours first.
+            if (ConvertAbsenceUnits) {
+                if (!ConvertAbsenceUnits(q, EditStartSchemeUnit.compare(QStringLiteral("DAYS"), Qt::CaseInsensitive) == 0))
+                    return;
+                EditStartSchemeUnit = unit;
+            } else {
+                dialogs::showMessage(QStringLiteral("The new holiday scheme counts in ") + unit + QStringLiteral(" and the old one in ")
+                                     + EditStartSchemeUnit
+                                     + QStringLiteral(". Converting the employee's absences is not available yet, so nothing was stored."));
+                return;
+            }
         }
     }
     if (flags.any() || adding)

@@ -53,6 +53,12 @@ public:
     // The duplicate search run by Add: the "Employee Search" wizard (TfrmSelDup) shown modally.
     std::function<DuplicateSearchResult()> RunDuplicateSearch;
 
+    // Restates the employee's absences in the units of the new holiday scheme while a save
+    // runs (the absence units wizard, installed with the absence screens): master is the row
+    // being saved. False stops the save. Unset: the save is refused with a message.
+    using AbsenceUnitsConverter = std::function<bool(Query &master, bool toHours)>;
+    static AbsenceUnitsConverter ConvertAbsenceUnits;
+
     // --- Components ------------------------------------------------------------------------
     QWidget *tbsAllow;
     QTabWidget *pgcAddInfo;

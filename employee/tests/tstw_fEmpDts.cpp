@@ -862,6 +862,36 @@ TEST_P(EmpDtsSaveTest, AnInvalidPpsNumberIsReportedAfterTheSaveAndAnotherSchemeU
     EXPECT_NE(list().state(), dsEdit);
 }
 
+TEST_P(EmpDtsSaveTest, AnotherSchemeUnitConvertsTheAbsencesFirstAndStoresOnceConverted)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))},
+                 {QStringLiteral("DSchEffDate"), day(QDate(2020, 1, 1))}});
+    struct Unhook
+    {
+        ~Unhook() { TfrmEmpDts::ConvertAbsenceUnits = {}; }
+    } unhook;
+    QList<bool> asked;
+    bool converted = false;
+    TfrmEmpDts::ConvertAbsenceUnits = [&](Query &master, bool toHours) {
+        EXPECT_EQ(master.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+        asked << toHours;
+        return converted;
+    };
+    TfrmEmpDts &f = open();
+    f.cmdEdit->click();
+    field("ISchemeId").setAsInteger(2);
+    // The conversion was not finished: nothing stored, the edit stays.
+    f.cmdSave->click();
+    EXPECT_EQ(asked, QList<bool>{true});
+    EXPECT_EQ(list().state(), dsEdit);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ISchemeId from Master where StaffNo = 'E1'")).toInt(), 1);
+    converted = true;
+    f.cmdSave->click();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_NE(list().state(), dsEdit);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ISchemeId from Master where StaffNo = 'E1'")).toInt(), 2);
+}
+
 TEST_P(EmpDtsSaveTest, TheEmployeeSearchFindsNamesAnywhereDatesOnTheDayOrNobody)
 {
     RegisterHrLink(QStringLiteral("E1"), QStringLiteral("Ms A Murphy"), QStringLiteral("Ann"), QStringLiteral("Murphy"), QStringLiteral("Female"),

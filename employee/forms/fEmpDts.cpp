@@ -1,4 +1,5 @@
 #include "forms/fEmpDts.h"
+#include "forms/fEmpRecPages.h"
 
 #include "Aliases.h"
 #include "Common.h"
@@ -1553,4 +1554,5 @@ void TfrmEmpDts::cmdSaveClick()
 void RegisterEmployeeScreens()
 {
     TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), [] { return new TfrmEmpDts; });
+    RegisterEmployeeRecordPages();
 }

@@ -1217,7 +1217,6 @@ void TfrmEmpDts::notAvailableHere(const QString &caption)
         dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
 }
 
-void TfrmEmpDts::cmdDeleteClick() { notAvailableHere(QStringLiteral("Delete Employee")); }
 void TfrmEmpDts::cmdNewDetailListClick() { notAvailableHere(QStringLiteral("New Allowance")); }
 void TfrmEmpDts::cmdAbsSchClick() { notAvailableHere(QStringLiteral("Absence Schemes")); }
 void TfrmEmpDts::AllowanceMenuClick(const QString &caption) { notAvailableHere(caption); }

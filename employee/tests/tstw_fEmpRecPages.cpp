@@ -21,11 +21,14 @@
 #include "d_EmpHst.h"
 #include "d_EmpTrk.h"
 #include "d_GblHR.h"
+#include "uChangeEmail.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -412,6 +415,58 @@ TEST_P(RecordPages, CarUseNeedsARegistrationAndFollowsTheChosenCar)
     ASSERT_TRUE(dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
     page.navEmpDetailsClick();
     EXPECT_FALSE(car.active());
+}
+
+// Change e-mails are queued only for saves and deletes that were committed.
+TEST_P(RecordPages, ChangeEmailsFollowOnlyCommittedSavesAndDeletes)
+{
+    const QString emails = GetCentralGlobalDirectory() + QStringLiteral("Emails/");
+    ASSERT_TRUE(QDir().mkpath(emails));
+    for (const char *event : {"Insert", "Edit", "delete"}) {
+        QFile ini(emails + QStringLiteral("qryEmpBnk.") + QLatin1String(event) + QStringLiteral(".ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[email]\nsubject=") + event + "\n0=hr@example.org\n");
+        QFile txt(emails + QStringLiteral("qryEmpBnk.") + QLatin1String(event) + QStringLiteral(".txt"));
+        ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+        txt.write("%ANAME% was %ANAME.oldvalue% for %master.PostName%");
+    }
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    auto subjects = [&central] {
+        QStringList out;
+        if (!central.tableExists(QStringLiteral("EmailDetails")))
+            return out;
+        const ResultSet rows = central.select(QStringLiteral("SELECT asubject, aBody FROM EmailDetails ORDER BY ikey"));
+        for (int i = 0; i < rows.rows.size(); ++i)
+            out << rows.value(i, QStringLiteral("asubject")).toString() + ": " + rows.value(i, QStringLiteral("aBody")).toString().trimmed();
+        return out;
+    };
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpBnk"));
+    addRow(page, {{QStringLiteral("ANAME"), QStringLiteral("City")}});
+    EXPECT_EQ(subjects(), QStringList{QStringLiteral("Insert: City was %ANAME.oldvalue% for Adams")});
+
+    // A save that the database refuses (a name another row holds, under a unique index) mails
+    // nothing.
+    emp().execute(QStringLiteral("CREATE UNIQUE INDEX ux_bank_name ON Bank (ANAME)"));
+    emp().execute(QStringLiteral("INSERT INTO Bank (StaffNo, IKey, ANAME) VALUES ('E2', 9999, 'Taken')"));
+    page.cmdEdit->click();
+    page.RecordQuery()->fieldByName(QStringLiteral("ANAME")).setAsString(QStringLiteral("Taken"));
+    page.cmdSave->click();
+    EXPECT_EQ(page.RecordQuery()->state(), dsEdit);
+    EXPECT_EQ(subjects().size(), 1);
+    page.RecordQuery()->fieldByName(QStringLiteral("ANAME")).setAsString(QStringLiteral("Mine"));
+    page.cmdSave->click();
+    ASSERT_EQ(subjects().size(), 2);
+    EXPECT_EQ(subjects().at(1), QStringLiteral("Edit: Mine was City for Adams"));
+
+    // A delete answered No mails nothing; answered Yes, once.
+    dialogs->enqueue(ScriptedDialogService::No);
+    page.cmdDelete->click();
+    EXPECT_EQ(subjects().size(), 2);
+    dialogs->enqueue(ScriptedDialogService::Yes);
+    page.cmdDelete->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bank WHERE StaffNo = 'E1'")), 0);
+    ASSERT_EQ(subjects().size(), 3);
+    EXPECT_TRUE(subjects().at(2).startsWith(QStringLiteral("delete: Mine")));
 }
 
 TEST_P(RecordPages, TheMainWindowOpensEveryPageByItsCommand)

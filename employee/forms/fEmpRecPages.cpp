@@ -1,4 +1,5 @@
 #include "fEmpRecPages.h"
+#include "fEmpDtsA.h"
 
 #include "Common.h"
 #include "DBCheckBox.h"
@@ -508,4 +509,5 @@ void RegisterEmployeeRecordPages()
         const RecordPage *page = FindRecordPage(QLatin1String(form));
         TfrmMainForm::RegisterScreen(page->screenTag, page->formName, factory);
     }
+    TfrmMainForm::RegisterScreen(1111, QStringLiteral("frmEmpDtsA"), [] { return new TfrmEmpDtsA; });
 }

@@ -1,9 +1,11 @@
 #include "UnityId.h"
+#include "forms/fEmpDtsA.h"
 #include "forms/fEmpRecPages.h"
 #include "forms/fMainForm.h"
 #include "forms/zqSetStatesUi.h"
 
 #include "Common.h"
+#include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
 #include "DataSource.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -467,6 +470,40 @@ TEST_P(RecordPages, ChangeEmailsFollowOnlyCommittedSavesAndDeletes)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bank WHERE StaffNo = 'E1'")), 0);
     ASSERT_EQ(subjects().size(), 3);
     EXPECT_TRUE(subjects().at(2).startsWith(QStringLiteral("delete: Mine")));
+}
+
+TEST_P(RecordPages, TheAuxiliaryPageOffersAddOnlyWithoutARow)
+{
+    auto *page = static_cast<TfrmEmpDtsA *>(TfrmMainForm::RegisteredScreen(1111).second());
+    windows << page;
+    page->show();
+    QApplication::processEvents();
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Employee Details"));
+    EXPECT_EQ(page->pgcAux->currentWidget(), page->tbsTax);
+    EXPECT_FALSE(page->pgcDetails->isTabVisible(page->pgcDetails->indexOf(page->tbsBrowse)));
+    EXPECT_TRUE(page->cmdAdd->isVisible());
+    page->cmdAdd->click();
+    // Enter goes down the address lines to the post code.
+    page->pgcAux->setCurrentWidget(page->tbsAddress);
+    page->edtAddress[4]->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(page->edtAddress[4], &enter);
+    EXPECT_EQ(page->window()->focusWidget(), page->edtAddress[5]);
+    page->findChild<DBCheckBox *>(QStringLiteral("chkPRSISubClass2"))->enterChecked(true);
+    page->cmdSave->click();
+    const ResultSet row = emp().select(QStringLiteral("SELECT LPRSISubClass2, LDirector FROM masterA WHERE StaffNo = 'E1'"));
+    ASSERT_EQ(row.rows.size(), 1);
+    EXPECT_EQ(row.value(0, QStringLiteral("LPRSISubClass2")).toString(), QStringLiteral("True"));
+    EXPECT_NE(row.value(0, QStringLiteral("LDirector")).toString(), QStringLiteral("True"));
+    EXPECT_FALSE(page->cmdAdd->isVisible());
+    EXPECT_FALSE(page->pgcDetails->isTabVisible(page->pgcDetails->indexOf(page->tbsBrowse)));
+    // Another employee without a row: Add again; back to the first: none.
+    ASSERT_TRUE(dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
+    page->navEmpDetailsClick();
+    EXPECT_TRUE(page->cmdAdd->isVisible());
+    ASSERT_TRUE(dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+    page->navEmpDetailsClick();
+    EXPECT_FALSE(page->cmdAdd->isVisible());
 }
 
 TEST_P(RecordPages, TheMainWindowOpensEveryPageByItsCommand)

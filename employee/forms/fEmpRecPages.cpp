@@ -380,11 +380,14 @@ TfrmEmpCar::TfrmEmpCar(QWidget *parent)
         edit->setReadOnly(true);
         widgets::addGridRow(layout, row, widgets::label(box, "", QLatin1String(d.caption)), edit);
     }
+    // The button beside the registration, the car below the use row.
     auto *grid = qobject_cast<QGridLayout *>(tbsEdit->layout());
     const int at = grid->rowCount();
-    grid->addWidget(cmdSelectVehicle, at, 1, Qt::AlignLeft);
-    grid->addWidget(box, at + 1, 0, 1, 3);
-    grid->setRowStretch(at + 2, 1);
+    for (int r = 0; r < at; ++r)
+        grid->setRowStretch(r, 0);
+    grid->addWidget(cmdSelectVehicle, 0, 2);
+    grid->addWidget(box, at, 0, 1, 3);
+    grid->setRowStretch(at + 1, 1);
 }
 
 bool TfrmEmpCar::ChooseCar(QString &reg)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Database;
+class QDate;
 class Query;
 
 // The employee record pages: one page per child table of the employee (bank accounts,

@@ -153,6 +153,8 @@ protected:
         page.cmdSave->click();
     }
 
+    void runPageCases(int first, int last);
+
     std::unique_ptr<TdmGlobal> global;
     std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
@@ -200,9 +202,12 @@ QList<PageCase> pageCases()
     };
 }
 
-TEST_P(RecordPages, EveryPageAddsSavesReopensEditsAndDeletesItsRows)
+// Add, save, reopen, edit and delete on the pages [first, last) of pageCases().
+void RecordPages::runPageCases(int first, int last)
 {
-    for (const PageCase &c : pageCases()) {
+    const QList<PageCase> cases = pageCases();
+    for (int i = first; i < last && i < cases.size(); ++i) {
+        const PageCase &c = cases.at(i);
         SCOPED_TRACE(c.form);
         const QString table = QLatin1String(c.table);
         const QString edited = QLatin1String(c.edited);
@@ -235,6 +240,16 @@ TEST_P(RecordPages, EveryPageAddsSavesReopensEditsAndDeletesItsRows)
         close(*page);
     }
 }
+
+// The pages in four groups, so that the groups run side by side.
+TEST_P(RecordPages, PagesOneToFiveAddSaveReopenEditAndDeleteTheirRows)
+{
+    EXPECT_EQ(pageCases().size(), EmployeeRecordPages().size() - 1); // every page but the managers list
+    runPageCases(0, 5);
+}
+TEST_P(RecordPages, PagesSixToTenAddSaveReopenEditAndDeleteTheirRows) { runPageCases(5, 10); }
+TEST_P(RecordPages, PagesElevenToFifteenAddSaveReopenEditAndDeleteTheirRows) { runPageCases(10, 15); }
+TEST_P(RecordPages, PagesSixteenToTwentyAddSaveReopenEditAndDeleteTheirRows) { runPageCases(15, 20); }
 
 // A later date of a page: equal passes, one day earlier is refused with its message and the
 // focus, empty passes.

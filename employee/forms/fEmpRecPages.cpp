@@ -179,6 +179,21 @@ void TfrmEmpRecPage::buildControls()
         if (button)
             m_buttons.insert(f.field.toUpper(), button);
     }
+    if (m_page.formName == QLatin1String("frmEmpBnk")) {
+        // The IBAN is derived by the SEPA tool, which this version does not have yet.
+        auto *iban = widgets::pushButton(tbsEdit, "cmdIBAN", QStringLiteral("Create IBAN"));
+        SetTag(iban, KESTRUM_UNITY_ID::kEditable);
+        connect(iban, &QPushButton::clicked, this, [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *main = qobject_cast<TfrmMainForm *>(w)) {
+                    main->ScreenNotAvailable(QStringLiteral("Create IBAN"));
+                    return;
+                }
+            }
+            dialogs::showMessage(QStringLiteral("\"Create IBAN\" is not available in this version of Kestrum."));
+        });
+        grid->addWidget(iban, row - 2, 2); // beside the IBAN
+    }
     if (!memoRow)
         grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);

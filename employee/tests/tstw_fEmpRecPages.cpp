@@ -383,6 +383,15 @@ TEST_P(RecordPages, CareerNeedsAnEventAndAnEmployeeIsNotHisOwnSubordinate)
     EXPECT_EQ(sub.window()->focusWidget(), sub.FieldControl(QStringLiteral("MComments")));
 }
 
+TEST_P(RecordPages, CreateIbanIsNotAvailableYet)
+{
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpBnk"));
+    page.cmdAdd->click();
+    page.findChild<QPushButton *>(QStringLiteral("cmdIBAN"))->click();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("Create IBAN"))) << lastBox().toStdString();
+    EXPECT_EQ(page.RecordQuery()->state(), dsInsert);
+}
+
 TEST_P(RecordPages, ManagersAreListedOnly)
 {
     testsupport::TestSite::insertRow(emp(), QStringLiteral("tEmpSub"),

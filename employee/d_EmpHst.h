@@ -61,6 +61,17 @@ public:
     // from qryEmpPay when it is open for the employee, else read from the same rows directly
     // (the Employee Details screen asks on every move through the list).
     double CurrentMonthlyPay();
+    // The figures of the current qryEmpPay row's pay basis from paytypes.ini (formulas
+    // "Monthly" and "Weekly", in the section's "order"; the first is written to its column at
+    // once so that the second may use it); false when the file has no section for the basis.
+    bool PaytypesFigures(double &monthly, double &hourly);
+    // MonthlyPay, HourlyRate, TimeHalf and DoubleTime of the qryEmpPay row being edited or
+    // inserted, from its pay basis; a basis without rules keeps its figures.
+    void CalcPayFigures();
+    // Copies the pay row `payKey` (0: the active row) onto the current master row and saves it
+    // through the change log; nothing when the master already holds the figures. While another
+    // user edits the employee's master row, box 514 offers Retry and Cancel; false on Cancel.
+    bool CopyPayToMaster(int payKey = 0);
 
     // --- Equipment and unit caption -------------------------------------------------------
     // Recounts the assigned, returned and damaged numbers of an equipment item from the

@@ -801,6 +801,7 @@ void TfrmBaseHR::cmdSaveClick()
         }
     }
     pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
+    m_pendingMails.clear();
     for (Query *q : std::as_const(DataSets))
         QueueDatasetEmail(q);
 
@@ -817,6 +818,7 @@ void TfrmBaseHR::cmdSaveClick()
         try {
             TfrmBasePgc::cmdSaveClick(); // posts, applies through the change log (applyUpdates)
         } catch (...) {
+            m_pendingMails.clear();
             m_applyContext = ApplyContext::None;
             if (m_applyFailed) {
                 // Nothing was written and the error has been shown: the screen stays in its
@@ -828,7 +830,10 @@ void TfrmBaseHR::cmdSaveClick()
         }
         m_applyContext = ApplyContext::None;
         releaseHeldLock();
+        if (Query *saved = MainDataSet(); !saved || !saved->updatesPending())
+            queuePendingMails();
     }
+    m_pendingMails.clear();
     setEmployeeNavigationEnabled(true);
     ShowRecordCounts();
     SetMainFormState(BrowseRightsState(employeesListed()));
@@ -884,6 +889,8 @@ void TfrmBaseHR::cmdDeleteClick()
             KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
     } else {
         Query *main = MainDataSet();
+        m_pendingMails.clear();
+        const int rowsBefore = main && main->active() ? main->recordCount() : 0;
         if (main)
             QueueChangeEmail(main, false, DeleteEmailKey(main->objectName()));
         m_applyRan = false;
@@ -898,7 +905,11 @@ void TfrmBaseHR::cmdDeleteClick()
         }
         m_applyContext = ApplyContext::None;
         // Answered No: nothing was applied, so nothing was deleted.
-        done = m_applyRan && !m_applyFailed;
+        done = m_applyRan ? !m_applyFailed
+                          : main && main->active() && main->recordCount() < rowsBefore && !main->updatesPending();
+        if (done)
+            queuePendingMails();
+        m_pendingMails.clear();
         UnlockEmployeeRecord(key, LockId);
     }
     refreshCurrentRow();
@@ -1081,7 +1092,31 @@ void TfrmBaseHR::LeaveBatchEntry()
 }
 void TfrmBaseHR::ApplyTableRights() {}
 void TfrmBaseHR::ApplyUserDefinedScreen() {}
-void TfrmBaseHR::QueueChangeEmail(Query *, bool, const QString &) {}
+void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
+{
+    try {
+        const Query *master = KESTRUM_UNITY_ID::employeeList();
+        if (auto mail = ComposeChangeEmail(key, master && master->active() ? master : nullptr, dataSet, oldValues))
+            m_pendingMails.append(*mail);
+    } catch (const std::exception &error) {
+        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+    }
+}
+
+void TfrmBaseHR::queuePendingMails()
+{
+    const QList<ChangeEmail> mails = std::exchange(m_pendingMails, {});
+    if (mails.isEmpty())
+        return;
+    try {
+        Database &central = RequireSystemDatabase(aliases::CentralGlobal());
+        for (const ChangeEmail &mail : mails)
+            QueueComposedEmail(central, mail);
+    } catch (const std::exception &error) {
+        // The records are saved; only the notification is lost, and the user is told.
+        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+    }
+}
 
 void TfrmBaseHR::cmdPrintClick()
 {

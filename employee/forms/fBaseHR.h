@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/fBasePgc.h"
+#include "uChangeEmail.h"
 
 #include <QStringList>
 
@@ -160,7 +161,8 @@ public:
     virtual void ApplyTableRights();
     // The user-defined screen overlay (Reraru.Ini [Program] RunTimeOn).
     virtual void ApplyUserDefinedScreen();
-    // Sends a queued change-notification e-mail: key, dataset, old-values flag.
+    // Composes the change-notification e-mail of an event (key) from the dataset's current row
+    // and the employee's; it is queued when the save or delete commits, dropped otherwise.
     virtual void QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key);
     // Shows the employee list dialog; true on OK with the chosen staff number.
     virtual bool ChooseEmployee(QString &staffNo);
@@ -197,4 +199,7 @@ private:
     bool m_holdsLock = false;
     QString m_lockedKey;
     QString m_lockedId;
+    // The change e-mails composed for the save or delete under way.
+    QList<ChangeEmail> m_pendingMails;
+    void queuePendingMails();
 };

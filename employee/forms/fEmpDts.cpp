@@ -1,4 +1,5 @@
 #include "forms/fEmpDts.h"
+#include "forms/fEmpRecPages.h"
 
 #include "Aliases.h"
 #include "Common.h"
@@ -1218,7 +1219,6 @@ void TfrmEmpDts::notAvailableHere(const QString &caption)
         dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
 }
 
-void TfrmEmpDts::cmdDeleteClick() { notAvailableHere(QStringLiteral("Delete Employee")); }
 void TfrmEmpDts::cmdNewDetailListClick() { notAvailableHere(QStringLiteral("New Allowance")); }
 void TfrmEmpDts::cmdAbsSchClick() { notAvailableHere(QStringLiteral("Absence Schemes")); }
 void TfrmEmpDts::AllowanceMenuClick(const QString &caption) { notAvailableHere(caption); }
@@ -1561,4 +1561,5 @@ void TfrmEmpDts::cmdSaveClick()
 void RegisterEmployeeScreens()
 {
     TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), [] { return new TfrmEmpDts; });
+    RegisterEmployeeRecordPages();
 }

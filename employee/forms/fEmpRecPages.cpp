@@ -1,0 +1,531 @@
+#include "fEmpRecPages.h"
+#include "fEmpDtsA.h"
+
+#include "Common.h"
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBMemo.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
+#include "QueryTableModel.h"
+#include "UnityId.h"
+#include "WidgetFactory.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_EmpTrk.h"
+#include "d_GblHR.h"
+#include "forms/Popuplist.h"
+#include "forms/fMainForm.h"
+#include "logfile.h"
+#include "uBaseBas.h"
+#include "uMessages.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+constexpr int kEditable = 12; // usable while adding and editing
+
+QObject *moduleOf(RecordModule module)
+{
+    switch (module) {
+    case RecordModule::Details:
+        return dmEmpDts;
+    case RecordModule::History:
+        return dmEmpHst;
+    case RecordModule::Tracking:
+        return dmEmpTrk;
+    }
+    return nullptr;
+}
+
+QByteArray controlName(const char *prefix, const QString &field)
+{
+    return (QLatin1String(prefix) + field).toLatin1();
+}
+
+QString currentStaffNo()
+{
+    const Query *list = dmEmpDts ? &dmEmpDts->qryEmpDts : nullptr;
+    return list && list->active() && !list->isEmpty() ? list->fieldByName(QStringLiteral("StaffNo")).asString() : QString();
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+// --- The record page ------------------------------------------------------------------------
+
+TfrmEmpRecPage::TfrmEmpRecPage(const RecordPage &page, QWidget *parent)
+    : TfrmBaseHR(parent)
+    , m_page(page)
+{
+    setObjectName(page.formName);
+    setWindowTitle(page.caption);
+    Label2->setText(page.caption);
+    SetTag(this, page.screenTag);
+    QObject *module = KESTRUM_UNITY_ID::moduleOf(page.module);
+    m_query = module ? module->findChild<Query *>(page.queryName, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!m_query)
+        throw DbError(page.queryName + QStringLiteral(": the employee data module is not available"));
+    dsRecord = new DataSource(m_query, this);
+    dsRecord->setObjectName(QLatin1String("ds") + page.formName.mid(3));
+    buildControls();
+    if (page.readOnly) {
+        for (QToolButton *b : {cmdAdd, cmdEdit, cmdDelete})
+            b->hide();
+        MenuRecordAdd->setVisible(false);
+        MenuRecordEdit->setVisible(false);
+        MenuRecordDelete->setVisible(false);
+    }
+    for (const RecordField &f : page.fields) {
+        if (f.control == RecordControl::Currency && dmGlobal && !LookupDataSets.contains(&dmGlobal->qryCmpCur))
+            LookupDataSets << &dmGlobal->qryCmpCur;
+    }
+    DBNavigator->setDataSource(dsRecord);
+    DataSets << m_query;
+    createForm();
+}
+
+void TfrmEmpRecPage::buildControls()
+{
+    using C = RecordControl;
+    auto *grid = new QGridLayout(tbsEdit);
+    int row = 0;
+    bool memoRow = false;
+    for (const RecordField &f : m_page.fields) {
+        const QByteArray field = f.field.toLatin1();
+        const int tag = f.readOnly || m_page.readOnly ? 0 : KESTRUM_UNITY_ID::kEditable;
+        QWidget *control = nullptr;
+        QWidget *button = nullptr;
+        switch (f.control) {
+        case C::Memo:
+            control = makeDataControl<DBMemo>(tbsEdit, KESTRUM_UNITY_ID::controlName("mem", f.field).constData(), dsRecord, field.constData(), tag);
+            memoRow = true;
+            break;
+        case C::Date: {
+            auto *d = makeDataControl<DBDateEdit>(tbsEdit, KESTRUM_UNITY_ID::controlName("dtp", f.field).constData(), dsRecord, field.constData(), tag);
+            d->setDisplayFormat(QStringLiteral("d/M/yyyy"));
+            control = d;
+            break;
+        }
+        case C::Check: {
+            auto *c = makeDataControl<DBCheckBox>(tbsEdit, KESTRUM_UNITY_ID::controlName("chk", f.field).constData(), dsRecord, field.constData(), tag);
+            c->setValueChecked(QStringLiteral("True"));
+            c->setValueUnchecked(QStringLiteral("False"));
+            control = c;
+            break;
+        }
+        case C::Fixed:
+        case C::Currency: {
+            auto *c = makeDataControl<DBComboBox>(tbsEdit, KESTRUM_UNITY_ID::controlName("cbo", f.field).constData(), dsRecord, field.constData(), tag);
+            for (const QString &entry : f.entries)
+                c->addItem(entry.toInt() > 0 ? entry : TranslateMessage(entry));
+            c->setMinimumWidth(120);
+            control = c;
+            break;
+        }
+        case C::Text:
+        case C::Employee:
+        case C::Car: {
+            auto *e = makeDataControl<DBEdit>(tbsEdit, KESTRUM_UNITY_ID::controlName("edt", f.field).constData(), dsRecord, field.constData(),
+                                              f.control == C::Car ? 0 : tag);
+            if (f.readOnly || m_page.readOnly || f.control == C::Car)
+                e->setReadOnly(true);
+            control = e;
+            if (!f.pickList.isEmpty()) {
+                auto *pop = widgets::make<TKOPopUpList>(tbsEdit, KESTRUM_UNITY_ID::controlName("pop", f.field).constData());
+                pop->setText(QStringLiteral("..."));
+                pop->setMaximumWidth(32);
+                pop->Table = f.pickList;
+                pop->Title = f.pickTitle;
+                pop->IniFile = QStringLiteral("Reraru.Ini");
+                pop->PreventChange = PickListsLocked;
+                SetTag(pop, tag);
+                button = pop;
+            } else if (f.control == C::Employee) {
+                auto *pick = widgets::toolButton(tbsEdit, KESTRUM_UNITY_ID::controlName("sbn", f.field).constData(), QStringLiteral("..."));
+                SetTag(pick, tag);
+                const QString name = f.field;
+                connect(pick, &QToolButton::clicked, this, [this, name] { EmployeePickClick(name); });
+                button = pick;
+            }
+            break;
+        }
+        }
+        auto *caption = widgets::label(tbsEdit, KESTRUM_UNITY_ID::controlName("lbl", f.field).constData(), f.caption);
+        caption->setBuddy(control);
+        if (f.control == C::Memo) {
+            grid->addWidget(caption, row, 0, Qt::AlignTop);
+            grid->addWidget(control, row, 1, 1, 2);
+            grid->setRowStretch(row, 1);
+            ++row;
+        } else {
+            widgets::addGridRow(grid, row, caption, control, button);
+        }
+        m_controls.insert(f.field.toUpper(), control);
+        if (button)
+            m_buttons.insert(f.field.toUpper(), button);
+    }
+    if (m_page.formName == QLatin1String("frmEmpBnk")) {
+        // The IBAN is derived by the SEPA tool, which this version does not have yet.
+        auto *iban = widgets::pushButton(tbsEdit, "cmdIBAN", QStringLiteral("Create IBAN"));
+        SetTag(iban, KESTRUM_UNITY_ID::kEditable);
+        connect(iban, &QPushButton::clicked, this, [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *main = qobject_cast<TfrmMainForm *>(w)) {
+                    main->ScreenNotAvailable(QStringLiteral("Create IBAN"));
+                    return;
+                }
+            }
+            dialogs::showMessage(QStringLiteral("\"Create IBAN\" is not available in this version of Kestrum."));
+        });
+        grid->addWidget(iban, row - 2, 2); // beside the IBAN
+    }
+    if (!memoRow)
+        grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+QWidget *TfrmEmpRecPage::FieldControl(const QString &field) const
+{
+    return m_controls.value(field.toUpper());
+}
+
+QWidget *TfrmEmpRecPage::PickButton(const QString &field) const
+{
+    return m_buttons.value(field.toUpper());
+}
+
+void TfrmEmpRecPage::focusField(const QString &field)
+{
+    if (QWidget *w = FieldControl(field); w && w->isEnabled())
+        w->setFocus();
+}
+
+void TfrmEmpRecPage::fillCurrencies()
+{
+    if (!dmGlobal || !dmGlobal->qryCmpCur.active())
+        return;
+    QStringList currencies;
+    Query &cur = dmGlobal->qryCmpCur;
+    for (int row = 0; row < cur.recordCount(); ++row)
+        currencies << cur.valueAt(row, cur.fieldByName(QStringLiteral("ACurrency")).index()).toString();
+    for (const RecordField &f : m_page.fields) {
+        if (f.control != RecordControl::Currency)
+            continue;
+        auto *box = qobject_cast<DBComboBox *>(FieldControl(f.field));
+        if (!box)
+            continue;
+        box->clear();
+        box->addItems(currencies);
+    }
+}
+
+void TfrmEmpRecPage::showListColumns()
+{
+    if (!m_query->active())
+        return;
+    for (Field *f : m_query->fields())
+        f->setVisible(false);
+    QStringList shown;
+    for (const RecordColumn &c : m_page.columns) {
+        if (Field *f = m_query->findField(c.field)) {
+            f->setVisible(true);
+            if (!c.title.isEmpty())
+                f->setDisplayLabel(c.title);
+            shown << f->fieldName();
+        }
+    }
+    // The list shows the columns in the page's order.
+    QHeaderView *header = grdBrowse->horizontalHeader();
+    QueryTableModel *model = grdBrowse->tableModel();
+    for (int i = 0; i < shown.size() && model; ++i) {
+        const int logical = model->columnOf(m_query->findField(shown.at(i)));
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), i);
+    }
+}
+
+void TfrmEmpRecPage::FormShow()
+{
+    if (m_page.formName.compare(QLatin1String("frmEmpMed"), Qt::CaseInsensitive) == 0) {
+        // The medical page shows its captions in the user's language.
+        for (const RecordField &f : m_page.fields) {
+            if (auto *label = findChild<QLabel *>(QString::fromLatin1(KESTRUM_UNITY_ID::controlName("lbl", f.field))))
+                label->setText(TranslateMessage(f.caption));
+        }
+    }
+    TfrmBaseHR::FormShow();
+    fillCurrencies();
+    showListColumns();
+}
+
+void TfrmEmpRecPage::EmployeeChanged()
+{
+    showListColumns();
+}
+
+void TfrmEmpRecPage::navEmpDetailsClick()
+{
+    TfrmBaseHR::navEmpDetailsClick();
+    EmployeeChanged();
+}
+
+void TfrmEmpRecPage::sbnPostNameClick()
+{
+    TfrmBaseHR::sbnPostNameClick();
+    EmployeeChanged();
+}
+
+void TfrmEmpRecPage::sbnQuickFindClick()
+{
+    TfrmBaseHR::sbnQuickFindClick();
+    EmployeeChanged();
+}
+
+void TfrmEmpRecPage::cmdAddClick()
+{
+    TfrmBaseHR::cmdAddClick();
+    if (m_query->state() != dsInsert)
+        return; // the add did not start
+    SetRecordDefaults(m_page.formName, *m_query, DefaultCurrency);
+    focusField(m_page.firstField);
+}
+
+void TfrmEmpRecPage::cmdEditClick()
+{
+    TfrmBaseHR::cmdEditClick();
+    if (m_query->state() == dsEdit)
+        focusField(m_page.firstField);
+}
+
+void TfrmEmpRecPage::cmdSaveClick()
+{
+    // A value being typed reaches its field before the checks.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    if (m_query->state() == dsInsert || m_query->state() == dsEdit) {
+        if (const auto failure = CheckRecordRow(m_page.formName, *m_query, KESTRUM_UNITY_ID::currentStaffNo())) {
+            if (failure->message > 0)
+                dialogs::showMessage(failure->textOnly ? MessageText(failure->message)
+                                                       : MessageHeading(failure->message) + MessageText(failure->message));
+            else
+                dialogs::showMessage(failure->text);
+            focusField(failure->focusField);
+            return;
+        }
+        SetRecordDateParts(m_page.formName, *m_query);
+    }
+    const bool contact = m_page.formName == QLatin1String("frmEmpEct");
+    QString staffNo;
+    int key = 0;
+    QVariant priority;
+    if (contact && m_query->state() != dsBrowse) {
+        staffNo = m_query->fieldByName(QStringLiteral("StaffNo")).asString();
+        key = m_query->fieldByName(QStringLiteral("IKey")).asInteger();
+        priority = m_query->fieldByName(QStringLiteral("IPRIORITY")).value();
+    }
+    TfrmBaseHR::cmdSaveClick();
+    if (contact && m_query->state() == dsBrowse && !m_query->updatesPending() && !priority.isNull() && dmEmpCom
+        && dmEmpCom->dbsEmp) {
+        ShiftEmergencyPriorities(*dmEmpCom->dbsEmp, staffNo, key, priority.toInt());
+        ReloadForEmployee();
+        m_query->locate(QStringLiteral("IKey"), key);
+        showListColumns();
+    }
+}
+
+void TfrmEmpRecPage::cmdDeleteClick()
+{
+    TfrmBaseHR::cmdDeleteClick();
+    // A contact's delete that is still waiting goes through the change log once more.
+    if (m_page.formName == QLatin1String("frmEmpEct") && m_query->updatesPending() && dmEmpCom)
+        SavePendingDataSets(dmEmpCom->zqLogFile, dmEmpCom->dbsEmp, {m_query});
+}
+
+void TfrmEmpRecPage::EmployeePickClick(const QString &field)
+{
+    if (m_query->state() != dsInsert && m_query->state() != dsEdit)
+        return;
+    QString staffNo;
+    if (!ChooseEmployee(staffNo))
+        return;
+    if (field.compare(QLatin1String("ByWhom"), Qt::CaseInsensitive) == 0) {
+        const Query *list = dmEmpDts ? &dmEmpDts->qryEmpDts : nullptr;
+        const QString postName = list ? list->lookup(QStringLiteral("StaffNo"), staffNo, QStringLiteral("PostName")).toString() : QString();
+        m_query->fieldByName(field).setAsString(postName);
+        return;
+    }
+    m_query->fieldByName(field).setAsString(staffNo);
+    if (auto *edit = qobject_cast<DBEdit *>(FieldControl(field)))
+        edit->setText(staffNo);
+    focusField(QStringLiteral("MComments"));
+}
+
+// --- Company car use ------------------------------------------------------------------------
+
+TfrmEmpCar::TfrmEmpCar(QWidget *parent)
+    : TfrmEmpRecPage(*FindRecordPage(QStringLiteral("frmEmpCar")), parent)
+{
+    cmdSelectVehicle = widgets::pushButton(tbsEdit, "cmdSelectVehicle", QStringLiteral("Select Vehicle..."));
+    SetTag(cmdSelectVehicle, 12);
+    connect(cmdSelectVehicle, &QPushButton::clicked, this, &TfrmEmpCar::cmdSelectVehicleClick);
+    dsCmpCar = new DataSource(dmGlobal ? &dmGlobal->qryCmpCar : nullptr, this);
+    dsCmpCar->setObjectName(QStringLiteral("dsCmpCar"));
+    // The company car shown, read only, beside the use row.
+    auto [box, layout] = widgets::groupBox<QGridLayout>(tbsEdit, "grpCar", QStringLiteral("Company Car"));
+    int row = 0;
+    const struct { const char *name; const char *field; const char *caption; } details[] = {
+        {"edtCarReg", "AReg", "Registration"}, {"edtCarMake", "AMake", "Make"}, {"edtCarModel", "AModel", "Model"}, {"edtCarCc", "Cc", "Engine Size"}};
+    for (const auto &d : details) {
+        auto *edit = makeDataControl<DBEdit>(box, d.name, dsCmpCar, d.field, 0);
+        edit->setReadOnly(true);
+        widgets::addGridRow(layout, row, widgets::label(box, "", QLatin1String(d.caption)), edit);
+    }
+    // The button beside the registration, the car below the use row.
+    auto *grid = qobject_cast<QGridLayout *>(tbsEdit->layout());
+    const int at = grid->rowCount();
+    for (int r = 0; r < at; ++r)
+        grid->setRowStretch(r, 0);
+    grid->addWidget(cmdSelectVehicle, 0, 2);
+    grid->addWidget(box, at, 0, 1, 3);
+    grid->setRowStretch(at + 1, 1);
+}
+
+bool TfrmEmpCar::ChooseCar(QString &reg)
+{
+    TfrmCarList list(this);
+    if (list.exec() != QDialog::Accepted || list.SelectedReg.isEmpty())
+        return false;
+    reg = list.SelectedReg;
+    return true;
+}
+
+void TfrmEmpCar::cmdSelectVehicleClick()
+{
+    if (!dmGlobal)
+        return;
+    QString reg;
+    if (!ChooseCar(reg)) {
+        // Nothing chosen: no car is shown; the use row keeps its registration.
+        dmGlobal->qryCmpCar.close();
+        return;
+    }
+    Query &use = *RecordQuery();
+    if (use.state() == dsInsert || use.state() == dsEdit)
+        use.fieldByName(QStringLiteral("AReg")).setAsString(reg);
+    Query &car = dmGlobal->qryCmpCar;
+    car.close();
+    car.setSql(QStringLiteral("SELECT * FROM CompCar WHERE AReg = :AReg"));
+    car.paramByName(QStringLiteral("AReg")).setAsString(reg);
+    car.open();
+}
+
+void TfrmEmpCar::EmployeeChanged()
+{
+    TfrmEmpRecPage::EmployeeChanged();
+    if (dmEmpTrk)
+        dmEmpTrk->qryEmpCarAfterScroll(*RecordQuery());
+}
+
+// --- The company car list -------------------------------------------------------------------
+
+TfrmCarList::TfrmCarList(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCarList"));
+    setWindowTitle(QStringLiteral("Company Car List"));
+    m_source = new DataSource(dmGlobal ? &dmGlobal->qryCarLst : nullptr, this);
+    grdCars = new DBGrid(this);
+    grdCars->setObjectName(QStringLiteral("grdCars"));
+    grdCars->setReadOnly(true);
+    grdCars->setDataSource(m_source);
+    cmdOK = widgets::pushButton(this, "cmdOK", QStringLiteral("OK"));
+    cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grdCars);
+    layout->addLayout(buttons);
+    resize(760, 380);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grdCars, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+}
+
+TfrmCarList::~TfrmCarList()
+{
+    if (dmGlobal)
+        dmGlobal->qryCarLst.close();
+}
+
+void TfrmCarList::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!dmGlobal || dmGlobal->qryCarLst.active())
+        return;
+    Query &cars = dmGlobal->qryCarLst;
+    cars.open();
+    const struct { const char *field; const char *title; } shown[] = {
+        {"AREG", "Registration"}, {"AMAKE", "Make"}, {"AMODEL", "Model"}, {"CC", "Engine Size"},
+        {"LEASECOMPANY", "Lease Company"}, {"LEASEPERMONTH", "Lease per Month"}, {"P11D", "P11D"},
+        {"LEASECOMMENCED", "Lease Commenced"}, {"CONTRACTEDMILEAGE", "Contracted Mileage"}, {"ACURRENCY", "Currency"}};
+    for (Field *f : cars.fields())
+        f->setVisible(false);
+    for (const auto &s : shown) {
+        if (Field *f = cars.findField(QLatin1String(s.field))) {
+            f->setVisible(true);
+            f->setDisplayLabel(QLatin1String(s.title));
+        }
+    }
+}
+
+void TfrmCarList::done(int result)
+{
+    SelectedReg.clear();
+    if (result == QDialog::Accepted && dmGlobal && dmGlobal->qryCarLst.active() && !dmGlobal->qryCarLst.isEmpty())
+        SelectedReg = dmGlobal->qryCarLst.fieldByName(QStringLiteral("AReg")).asString();
+    if (dmGlobal)
+        dmGlobal->qryCarLst.close();
+    QDialog::done(result);
+}
+
+// ---------------------------------------------------------------------------------------
+
+void RegisterEmployeeRecordPages()
+{
+    using Factory = TfrmMainForm::ScreenFactory;
+    const QList<std::pair<const char *, Factory>> screens = {
+        {"frmEmpBnk", [] { return new TfrmEmpBnk; }}, {"frmEmpEct", [] { return new TfrmEmpEct; }},
+        {"frmEmpBnf", [] { return new TfrmEmpBnf; }}, {"frmEmpAcc", [] { return new TfrmEmpAcc; }},
+        {"frmEmpEmp", [] { return new TfrmEmpEmp; }}, {"frmEmpSkl", [] { return new TfrmEmpSkl; }},
+        {"frmEmpPrv", [] { return new TfrmEmpPrv; }}, {"frmEmpMed", [] { return new TfrmEmpMed; }},
+        {"frmEmpUnr", [] { return new TfrmEmpUnr; }}, {"frmEmpNot", [] { return new TfrmEmpNot; }},
+        {"frmEmpCer", [] { return new TfrmEmpCer; }}, {"frmEmpInd", [] { return new TfrmEmpInd; }},
+        {"frmEmpCor", [] { return new TfrmEmpCor; }}, {"frmEmpDaG", [] { return new TfrmEmpDaG; }},
+        {"frmEmpExt", [] { return new TfrmEmpExt; }}, {"frmEmpPro", [] { return new TfrmEmpPro; }},
+        {"frmEmpVac", [] { return new TfrmEmpVac; }}, {"frmEmpSub", [] { return new TfrmEmpSub; }},
+        {"frmEmpSup", [] { return new TfrmEmpSup; }}, {"frmEmpCar", [] { return new TfrmEmpCar; }},
+        {"frmEmpFam", [] { return new TfrmEmpFam; }},
+    };
+    for (const auto &[form, factory] : screens) {
+        const RecordPage *page = FindRecordPage(QLatin1String(form));
+        TfrmMainForm::RegisterScreen(page->screenTag, page->formName, factory);
+    }
+    TfrmMainForm::RegisterScreen(1111, QStringLiteral("frmEmpDtsA"), [] { return new TfrmEmpDtsA; });
+}

@@ -1,0 +1,158 @@
+#include "UnityId.h"
+#include "forms/fEmpDts.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "uConnections.h"
+#include "uLocks.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+struct FakeMainWindow
+{
+    FakeMainWindow()
+    {
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        rights = new TzqSetStatesUi(&window);
+        rights->setObjectName(QStringLiteral("zqSetStates"));
+        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
+        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
+            auto *panel = new QLabel(window.statusBar());
+            panel->setObjectName(QLatin1String(name));
+            window.statusBar()->addPermanentWidget(panel);
+        }
+    }
+    QMainWindow window;
+    TzqSetStatesUi *rights;
+};
+
+// The Employee Details screen's Delete on E1 and E2, each with a bank row.
+class EmpDtsDeleteTest : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("ANN"));
+        ReloadMessages();
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
+                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"),
+                                             QStringLiteral("Groups"), QStringLiteral("Bank"), QStringLiteral("Notes")});
+        for (const char *staff : {"E1", "E2"}) {
+            testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
+                                             {{QStringLiteral("StaffNo"), QLatin1String(staff)}, {QStringLiteral("Surname"), QStringLiteral("Smith")},
+                                              {QStringLiteral("Forenames"), QStringLiteral("Jo")}});
+            testsupport::TestSite::insertRow(emp(), QStringLiteral("Bank"),
+                                             {{QStringLiteral("StaffNo"), QLatin1String(staff)}, {QStringLiteral("IKey"), staff[1] - '0'}});
+        }
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        main = std::make_unique<FakeMainWindow>();
+        dts->OpenEmployeeList(QString());
+        form = new TfrmEmpDts;
+        form->show();
+        QApplication::processEvents();
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        delete form.data();
+        main.reset();
+        dts.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    Database &emp() { return *empCom->dbsEmp; }
+    int count(const QString &sql) { return emp().scalar(sql).toInt(); }
+    QString lastBox() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
+    // Types the word, answers the question and deletes the current employee.
+    void deleteCurrent(const QString &typed = QStringLiteral("delete"), int answer = ScriptedDialogService::Yes)
+    {
+        dialogs->enqueue(typed);
+        dialogs->enqueue(answer);
+        form->cmdDelete->click();
+    }
+
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<FakeMainWindow> main;
+    QPointer<TfrmEmpDts> form;
+};
+
+TEST_P(EmpDtsDeleteTest, DeletesTheConfirmedEmployeeAndTheLastOneLeavesState2)
+{
+    // Not confirmed: nothing changes.
+    dialogs->enqueue(QVariant()); // the typing prompt cancelled
+    form->cmdDelete->click();
+    deleteCurrent(QStringLiteral("delete"), ScriptedDialogService::No);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Master")), 2);
+    EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Employee E1 Jo Smith"));
+
+    deleteCurrent();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Master")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bank WHERE StaffNo = 'E1'")), 0);
+    EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
+    EXPECT_EQ(main->rights->CurrentState(), 1);
+    deleteCurrent(QStringLiteral("DELETE"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Master")), 0);
+    EXPECT_EQ(main->rights->CurrentState(), 2);
+    // The delete's own lock is gone.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TLock")), 0);
+}
+
+TEST_P(EmpDtsDeleteTest, AWrongWordAsksAgainAndALockOfAnotherScreenRefuses)
+{
+    ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("E1"), QStringLiteral("frmEmpBnk"), QStringLiteral("BOB")));
+    dialogs->enqueue(QStringLiteral("remove"));
+    dialogs->enqueue(ScriptedDialogService::Ok); // the box about the word
+    deleteCurrent();
+    QStringList texts;
+    for (const auto &box : dialogs->boxes())
+        texts << box.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Please enter the word delete if you wish to remove this employee")));
+    EXPECT_EQ(lastBox(), MessageHeading(503) + MessageText(503) + QStringLiteral(" BOB"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Master")), 2);
+    // The other screen's lock stays.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TLock")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsDeleteTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,0 +1,118 @@
+#include "uEmpDelete.h"
+
+#include "Aliases.h"
+#include "ColumnCatalog.h"
+#include "Database.h"
+#include "Query.h"
+#include "SqlDialect.h"
+#include "UnityId.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QDateTime>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+bool hasStaffNo(Database &db, const QString &table)
+{
+    for (const columncatalog::ColumnInfo &c : columncatalog::columns(db, table)) {
+        if (c.name.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Buffers an "RD" line for every row of the employee in `table`, named `logName`, and deletes
+// the rows.
+void deleteFrom(Database &db, TLogFile &log, const QString &table, const QString &logName, const QString &staffNo)
+{
+    if (!SqlDialect::isIdentifier(table))
+        throw DbError(table + QStringLiteral(": not a table name the program can use"));
+    const QString name = db.dialect().quoteIdentifier(table);
+    Query rows(&db);
+    rows.setObjectName(logName);
+    rows.setSql(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE StaffNo = :StaffNo"));
+    rows.paramByName(QStringLiteral("StaffNo")).setAsString(staffNo);
+    rows.open();
+    const QString user = CurrentUserName();
+    const QString database = GetCurrentDatabaseName();
+    for (rows.first(); !rows.eof(); rows.next())
+        log.LogRecord(ltDeleted, user, database, rows);
+    rows.close();
+    db.execute(QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE StaffNo = :StaffNo"),
+               {{QStringLiteral("StaffNo"), staffNo}});
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+bool DeleteEmployeeRows(Database &employee, TLogFile &log, const QString &staffNo, QString *error,
+                        const EmployeeDeleteProgress &progress)
+{
+    QStringList tables = employee.tableNames();
+    tables.removeIf([](const QString &t) { return t.compare(QLatin1String("MASTER"), Qt::CaseInsensitive) == 0; });
+    int position = 0;
+    for (const QString &table : std::as_const(tables)) {
+        ++position;
+        if (progress)
+            progress(table, position, int(tables.size()));
+        try {
+            // A table without staff numbers holds nothing of the employee.
+            if (!KESTRUM_UNITY_ID::hasStaffNo(employee, table))
+                continue;
+            KESTRUM_UNITY_ID::deleteFrom(employee, log, table, table, staffNo);
+        } catch (const std::exception &e) {
+            if (error)
+                *error = table + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(e);
+            return false;
+        }
+    }
+    return true;
+}
+
+void DeleteEmployeeSecurity(const QString &staffNo)
+{
+    RequireSystemDatabase(aliases::CentralGlobal())
+        .execute(QStringLiteral("DELETE FROM TsecRec WHERE UPPER(StaffNo) = :StaffNo"), {{QStringLiteral("StaffNo"), staffNo.toUpper()}});
+}
+
+bool DeleteEmployee(Database &employee, TLogFile &log, const QString &staffNo, QString *error, QString *securityError,
+                    const EmployeeDeleteProgress &progress)
+{
+    try {
+        // The unit's commit writes the buffered lines after the data, so the audit holds only
+        // rows that are gone; its end without commit rolls back and drops them.
+        ChangeLogUnit unit(log, employee);
+        if (!DeleteEmployeeRows(employee, log, staffNo, error, progress))
+            return false;
+        KESTRUM_UNITY_ID::deleteFrom(employee, log, QStringLiteral("Master"), QStringLiteral("Employee Details"), staffNo);
+        log.AddLine(QStringLiteral("RE,") + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + CurrentUserName()
+                    + QLatin1Char(',') + GetCurrentDatabaseName() + QStringLiteral(",Master Record Deleted,") + staffNo);
+        unit.commit();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = KESTRUM_UNITY_ID::errorText(e);
+        return false;
+    }
+    // Only a committed delete loses the employee's restrictions and link.
+    try {
+        DeleteEmployeeSecurity(staffNo);
+    } catch (const std::exception &e) {
+        if (securityError)
+            *securityError = KESTRUM_UNITY_ID::errorText(e);
+    }
+    try {
+        RemoveHrLink(staffNo);
+    } catch (const std::exception &) {
+        // The link row only serves the link to the other product; the employee is gone.
+    }
+    return true;
+}

@@ -11,7 +11,10 @@
 #include "forms/fGlobalUpUi.h"
 #include "uAbsScheme.h"
 #include "uLeave.h"
+#include "uBaseHR.h"
 #include "uConnections.h"
+#include "uLocks.h"
+#include "uSettings.h"
 #include "uMessages.h"
 
 #include <QApplication>
@@ -428,8 +431,35 @@ int ShowAbsenceDetailEntry(QWidget *parent, const QString &staffNo, const QDate 
         dialogs::showMessage(MessageHeading(27) + MessageText(27));
         return TfrmNewAbsDay::Cancelled;
     }
+    const QString employeeNo = list.fieldByName(QStringLiteral("StaffNo")).asString();
+    // Changing a stored absence holds the employee's absence lock, as the absence screen's
+    // edit does, so two users never change the same employee's absences at once; the lock
+    // taken here, and only that one, is given back however the dialog ends.
+    const EmployeeScreenLockIds ids = EmployeeScreenLocks(QStringLiteral("frmEmpAbs"));
+    struct HeldLock
+    {
+        QString record, id;
+        ~HeldLock()
+        {
+            if (!record.isEmpty())
+                UnlockEmployeeRecord(record, id);
+        }
+    } held;
+    if (absenceKey != 0) {
+        QString holder;
+        if (IsEmployeeRecordLocked(employeeNo, ids.lockTestId, holder)
+            || !LockEmployeeRecord(employeeNo, ids.lockId, CurrentUserName(), &holder)) {
+            if (holder.isEmpty())
+                dialogs::showMessage(MessageHeading(24) + MessageText(24));
+            else
+                dialogs::showMessage(MessageHeading(792) + MessageText(792) + QLatin1Char(' ') + holder);
+            return TfrmNewAbsDay::Cancelled;
+        }
+        held.record = employeeNo;
+        held.id = ids.lockId;
+    }
     TfrmNewAbsDay dialog(parent);
-    dialog.EmployeeNo = list.fieldByName(QStringLiteral("StaffNo")).asString();
+    dialog.EmployeeNo = employeeNo;
     dialog.AbsenceKey = absenceKey;
     dialog.UserRights = userRights;
     dialog.setWindowTitle(QStringList{dialog.EmployeeNo, list.fieldByName(QStringLiteral("Forenames")).asString(),

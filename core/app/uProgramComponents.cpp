@@ -13,6 +13,7 @@
 #include "forms/uAttendanceScreens.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/uSharedForms.h"
+#include "forms/uGlobalUpChoice.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/uWizEOYScreens.h"
 #include "uOutsideComponents.h"
@@ -35,4 +36,5 @@ void InstallProgramComponents()
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();
+    InstallPlainGlobalUpChooser();
 }

@@ -2,6 +2,8 @@
 #include "Aliases.h"
 #include "UnityId.h"
 #include "forms/fEmpLst.h"
+#include "forms/Progress.h"
+#include "forms/uGlobalUpChoice.h"
 
 #include "Automation.h"
 #include "Common.h"
@@ -41,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -261,6 +264,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     wire(cmdAttOpen, &TfrmBaseHR::cmdAttOpenClick);
     wire(spnScan, &TfrmBaseHR::spnScanClick);
     wire(cmdEmail, &TfrmBaseHR::cmdEmailClick);
+    connect(edtCurSel, &QLineEdit::editingFinished, this, [this] { runCommand([this] { edtCurSelExit(); }); });
     connect(cmdBatchEntry, &QPushButton::clicked, this, [this] { runCommand([this] { cmdBatchEntryClick(); }); });
     connect(navEmpDetails, &::DBNavigator::clicked, this, [this](::DBNavigator::Button button) {
         if (button == ::DBNavigator::nbPrior || button == ::DBNavigator::nbNext)
@@ -768,16 +772,19 @@ void TfrmBaseHR::cmdSaveClick()
 {
     Query *main = MainDataSet();
     if (BatchEntryMode && main) {
-        const QString typed = edtCurSel->text();
-        if (typed.compare(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), Qt::CaseInsensitive) != 0) {
-            Query *list = KESTRUM_UNITY_ID::employeeList();
-            if (!list || !list->locate(QStringLiteral("StaffNo"), typed)) {
-                KESTRUM_UNITY_ID::showNumbered(27);
-                edtCurSel->setFocus();
-                return;
-            }
+        // The current employee's number typed in another case is stored as the list spells
+        // it, so the row never names a number that is not there.
+        const QString staffNo = BatchEntryStaffNo(edtCurSel->text(), KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")),
+                                                  [](const QString &typed) {
+                                                      Query *list = KESTRUM_UNITY_ID::employeeList();
+                                                      return list && list->locate(QStringLiteral("StaffNo"), typed);
+                                                  });
+        if (staffNo.isEmpty()) {
+            KESTRUM_UNITY_ID::showNumbered(27);
+            edtCurSel->setFocus();
+            return;
         }
-        main->fieldByName(QStringLiteral("StaffNo")).setAsString(typed);
+        main->fieldByName(QStringLiteral("StaffNo")).setAsString(staffNo);
     }
     if (!runBeforeHook(QStringLiteral("cmdSave")))
         return;
@@ -1074,11 +1081,6 @@ void TfrmBaseHR::UpdateAttachmentButtons()
 void TfrmBaseHR::RunDiaryReminders(Query *) {}
 void TfrmBaseHR::RunCareerEventPrompts(Query *) {}
 void TfrmBaseHR::RunDeleteCareerPrompt() {}
-void TfrmBaseHR::SaveGlobalInsert() {}
-void TfrmBaseHR::LeaveBatchEntry()
-{
-    BatchEntryMode = false;
-}
 void TfrmBaseHR::ApplyTableRights() {}
 void TfrmBaseHR::ApplyUserDefinedScreen() {}
 void TfrmBaseHR::QueueChangeEmail(Query *, bool, const QString &) {}
@@ -1086,18 +1088,6 @@ void TfrmBaseHR::QueueChangeEmail(Query *, bool, const QString &) {}
 void TfrmBaseHR::cmdPrintClick()
 {
     notAvailable(QStringLiteral("Print"));
-}
-void TfrmBaseHR::cmdGlobalUpClick()
-{
-    notAvailable(QStringLiteral("Global Update"));
-}
-void TfrmBaseHR::cmdBatchEntryClick()
-{
-    notAvailable(QStringLiteral("Batch Entry"));
-}
-void TfrmBaseHR::spdSelectClick()
-{
-    notAvailable(QStringLiteral("Employee List"));
 }
 void TfrmBaseHR::spnArchiveClick()
 {
@@ -1138,4 +1128,157 @@ void TfrmBaseHR::spnScanClick()
 void TfrmBaseHR::cmdEmailClick()
 {
     notAvailable(QStringLiteral("Email"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Global insert and batch entry
+
+void TfrmBaseHR::cmdGlobalUpClick()
+{
+    if (!runBeforeHook(QStringLiteral("cmdGlobalUp")))
+        return;
+    if (!cmdAdd->isEnabled())
+        return;
+    if (!GlobalUpChooserInstalled()) {
+        notAvailable(QStringLiteral("Global Update"));
+        return;
+    }
+    delete BatchStaffList;
+    BatchStaffList = new QStringList;
+    GlobalUpChoice choice;
+    if (!ChooseGlobalUpEmployees(this, choice)) {
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        return;
+    }
+    *BatchStaffList = choice.staffNos;
+    if (BatchStaffList->isEmpty()) {
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        KESTRUM_UNITY_ID::showNumbered(515);
+        return;
+    }
+    Label3->setText(MessageText(558));
+    edtPostName->setText(choice.group.isEmpty() ? MessageText(559) : choice.group);
+    cmdAdd->click();
+    Query *main = MainDataSet();
+    if (!main || main->state() != dsInsert) {
+        // The add was refused: no insert is pending.
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        Label3->setText(MessageText(21));
+        showEmployeeName();
+        return;
+    }
+    runAfterHook(QStringLiteral("cmdGlobalUp"));
+}
+
+void TfrmBaseHR::SaveGlobalInsert()
+{
+    Query *main = MainDataSet();
+    const QStringList staffNos = BatchStaffList ? *BatchStaffList : QStringList();
+    if (!main || staffNos.isEmpty())
+        return;
+    TfrmProgress progress(this);
+    GlobalInsertEnv env;
+    env.log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    env.employeeDb = dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
+    env.lockId = LockId;
+    env.lockTestId = LockTestId;
+    env.user = CurrentUserName();
+    env.progressStart = [&progress](int count) {
+        progress.setWindowTitle(MessageText(14));
+        progress.lblCaption->setText(MessageText(15));
+        progress.Meter->setMaximum(count);
+        progress.Meter->setValue(0);
+        progress.show();
+    };
+    env.progressStep = [&progress](int index, const QString &staffNo) {
+        progress.lblCaption->setText(MessageText(561) + QLatin1Char(' ') + staffNo);
+        progress.StepIt();
+        if (index % 10 == 1)
+            QCoreApplication::processEvents(); // keeps the progress window painted
+    };
+    env.report = [](const QString &text) { dialogs::showMessage(text); };
+    auto finish = [&] {
+        main->enableControls();
+        progress.hide();
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        Label3->setText(MessageText(21));
+        cmdAdd->show();
+        cmdEdit->show();
+        cmdSave->hide();
+        cmdCancel->hide();
+        UpdateButtonStates();
+        ReloadForEmployee();
+        pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
+        pgcDetails->setTabVisible(pgcDetails->indexOf(tbsBrowse), true);
+    };
+    main->disableControls();
+    try {
+        LastGlobalInsert = StoreGlobalInsert(*main, staffNos, env);
+    } catch (...) {
+        if (main->state() == dsInsert || main->state() == dsEdit)
+            main->cancel();
+        if (main->updatesPending())
+            main->cancelUpdates();
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TfrmBaseHR::cmdBatchEntryClick()
+{
+    edtCurSel->setText(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")));
+    edtCurSelExit();
+    cmdAdd->click();
+    Query *main = MainDataSet();
+    if (!main || main->state() != dsInsert)
+        return; // the add was refused
+    BatchEntryMode = true;
+    for (QWidget *w : std::initializer_list<QWidget *>{Label3, edtPostName, sbnPostName, sbnQuickFind, navEmpDetails, Bevel1})
+        w->hide();
+    for (QWidget *w : std::initializer_list<QWidget *>{edtCurSel, edtCurPostName, lblselected, spdSelect})
+        w->show();
+    edtCurSel->setFocus();
+}
+
+void TfrmBaseHR::edtCurSelExit()
+{
+    QString postName;
+    try {
+        const Query *list = KESTRUM_UNITY_ID::employeeList();
+        if (Database *db = list ? list->database() : nullptr)
+            postName = StaffPostName(*db, edtCurSel->text());
+    } catch (const DbError &) {
+        // The post name is only shown.
+    }
+    edtCurPostName->setText(postName);
+}
+
+void TfrmBaseHR::spdSelectClick()
+{
+    QString staffNo;
+    if (!ChooseEmployee(staffNo))
+        return;
+    edtCurSel->setText(staffNo);
+    edtCurSelExit();
+}
+
+void TfrmBaseHR::LeaveBatchEntry()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{Label3, edtPostName, sbnPostName, sbnQuickFind, navEmpDetails, Bevel1})
+        w->show();
+    BatchEntryMode = false;
+    for (QWidget *w : std::initializer_list<QWidget *>{edtCurSel, edtCurPostName, lblselected, spdSelect})
+        w->hide();
+    if (Query *main = MainDataSet()) {
+        main->close();
+        setEmployeeParameter();
+        QCoreApplication::processEvents();
+        main->open();
+    }
+    showEmployeeName();
 }

@@ -2,6 +2,8 @@
 
 #include "forms/fBasePgc.h"
 
+#include "uGlobalInsert.h"
+
 #include <QStringList>
 
 class DataSource;
@@ -50,6 +52,8 @@ public:
     QString SavedPickListTable;
     bool ArchiveViewOn = false;
     QString SavedSql;
+    // What the last global insert stored, skipped and failed.
+    GlobalInsertResult LastGlobalInsert;
 
     // --- Components --------------------------------------------------------------------------
     QWidget *tbsAttach;
@@ -103,6 +107,8 @@ public:
     virtual void cmdGlobalUpClick();
     virtual void cmdBatchEntryClick();
     virtual void spdSelectClick();
+    // Fills edtCurPostName with the post name of the staff number typed in edtCurSel.
+    virtual void edtCurSelExit();
     virtual void spnArchiveClick();
     virtual void navEmpDetailsClick();
     virtual void sbnPostNameClick();

@@ -41,6 +41,8 @@
 #include "Dbmanage.h"
 #include "forms/fSelDropDown.h"
 #include "forms/fSelDup.h"
+#include "forms/frestrict.h"
+#include "uRestrict.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1537,8 +1539,12 @@ void TfrmEmpDts::cmdSaveClick()
     UpdateServiceDays();
     if (!edtNInumber->text().trimmed().isEmpty() && q.database())
         CheckPpsNumber(*q.database(), staffNo, edtNInumber->text());
-    if (adding)
+    if (adding) {
+        const QString global = GlobalIniFileName();
+        if (!global.isEmpty() && IniFile(global).readBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), false))
+            RestrictNewEmployee();
         setEmpNoWritable(false);
+    }
     ShowPayFigures();
     ShowDerivedDates();
     edtTel->setReadOnly(true);
@@ -1546,6 +1552,16 @@ void TfrmEmpDts::cmdSaveClick()
         CopyChildRows();
     CopySourceStaffNo.clear();
     edtLeaveAllowance->setStyleSheet(KESTRUM_UNITY_ID::kYellow);
+}
+
+void TfrmEmpDts::RestrictNewEmployee()
+{
+    TfrmRestrictUserlist dialog(this);
+    const Query &q = list();
+    dialog.lblName->setText(RestrictedRecordName(KESTRUM_UNITY_ID::textOf(q, "Forenames"), KESTRUM_UNITY_ID::textOf(q, "Surname")));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    RestrictEmployee(RequireSystemDatabase(aliases::CentralGlobal()), KESTRUM_UNITY_ID::textOf(q, "StaffNo"), dialog.CheckedSecurityCodes());
 }
 
 // ---------------------------------------------------------------------------------------

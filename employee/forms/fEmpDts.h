@@ -173,6 +173,8 @@ public:
     void CopyChildRows();
     // A person of another (or this) employee database, found by the duplicate search.
     void TakeOverExistingPerson(const QString &databaseName, const QString &staffNo);
+    // Asks which users may not see the employee just added and records them (TsecRec).
+    void RestrictNewEmployee();
     // Writable with the window colour, or read-only and yellow.
     static void SetWritable(QWidget *control, bool writable);
 

@@ -1,6 +1,7 @@
 #include "UnityId.h"
 #include "forms/fBaseHR.h"
 #include "forms/fEmpLst.h"
+#include "forms/uGlobalUpChoice.h"
 #include "ModalWindows.h"
 #include "forms/zqSetStatesUi.h"
 
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -732,6 +734,131 @@ TEST_P(BaseHRTest, AFailedDeleteShowsItsErrorAndKeepsTheRow)
     EXPECT_EQ(f.qryTstNot->recordCount(), 2);
     EXPECT_TRUE(locks().isEmpty());
     EXPECT_EQ(rightsState(), 1);
+}
+
+// --- Global insert and batch entry ------------------------------------------------------------
+
+TEST_P(BaseHRTest, AGlobalInsertStoresACopyForEachChosenEmployeeAndPassesOverLockedOnes)
+{
+    const struct
+    {
+        const char *name;
+        QStringList chosen;
+        QString lockedByBob; // empty: nobody else holds a lock
+        QStringList stored;
+    } cases[] = {
+        {"one employee", {QStringLiteral("E2")}, {}, {QStringLiteral("E2")}},
+        {"three, the last held by another user", {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, QStringLiteral("E3"),
+         {QStringLiteral("E1"), QStringLiteral("E2")}},
+        {"the first held by another user", {QStringLiteral("E1"), QStringLiteral("E3")}, QStringLiteral("E1"), {QStringLiteral("E3")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emp().execute(QStringLiteral("DELETE FROM TLock"));
+        emp().execute(QStringLiteral("DELETE FROM TstNotes WHERE IKey >= 100"));
+        if (!c.lockedByBob.isEmpty())
+            addLock(QStringLiteral("frmTstNotes"), c.lockedByBob, QStringLiteral("BOB"));
+        dialogs->clear();
+        ScopedGlobalUpChooser chooser([&c](QWidget *, GlobalUpChoice &choice) {
+            choice.staffNos = c.chosen;
+            choice.group = QStringLiteral("Sales");
+            return true;
+        });
+        TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
+        f.cmdGlobalUp->click();
+        ASSERT_EQ(f.qryTstNot->state(), dsInsert);
+        EXPECT_EQ(f.Label3->text(), MessageText(558));
+        EXPECT_EQ(f.edtPostName->text(), QStringLiteral("Sales"));
+        f.edtNote->enterText(QStringLiteral("Course"));
+        f.edtKind->enterText(QStringLiteral("Safety"));
+        f.cmdSave->click();
+
+        EXPECT_EQ(f.LastGlobalInsert.stored, c.stored);
+        const ResultSet rs = emp().select(QStringLiteral("SELECT StaffNo, IKey, ANote, AKind FROM TstNotes WHERE IKey >= 100 ORDER BY StaffNo"));
+        QStringList staff;
+        QSet<int> keys;
+        for (const QVariantList &r : rs.rows) {
+            staff << r.value(0).toString();
+            keys << r.value(1).toInt();
+            EXPECT_EQ(r.value(2).toString() + QLatin1Char('/') + r.value(3).toString(), QStringLiteral("Course/Safety"));
+        }
+        EXPECT_EQ(staff, c.stored);
+        EXPECT_EQ(keys.size(), staff.size()); // each copy has a key of its own
+        if (c.lockedByBob.isEmpty()) {
+            EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+            EXPECT_TRUE(locks().isEmpty());
+        } else {
+            EXPECT_EQ(lastBox(), MessageHeading(19) + MessageText(19) + QLatin1Char(' ') + c.lockedByBob + MessageText(20) + QStringLiteral(" BOB"));
+            EXPECT_EQ(locks(), QStringList{QStringLiteral("frmTstNotes|") + c.lockedByBob + QStringLiteral("|BOB")});
+        }
+        // Browsing the current employee again, with one audit line per stored employee.
+        EXPECT_EQ(f.Label3->text(), MessageText(21));
+        EXPECT_EQ(f.BatchStaffList, nullptr);
+        EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+        EXPECT_EQ(rightsState(), 1);
+        delete form.data();
+    }
+    EXPECT_GE(auditLines().size(), 4);
+}
+
+TEST_P(BaseHRTest, AGlobalInsertCancelledOrWithoutEmployeesStartsNothing)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        dialogs->clear();
+        ScopedGlobalUpChooser chooser([ok](QWidget *, GlobalUpChoice &) { return ok; });
+        TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
+        f.cmdGlobalUp->click();
+        EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+        EXPECT_NE(f.Label3->text(), MessageText(558));
+        EXPECT_EQ(f.BatchStaffList, nullptr);
+        EXPECT_EQ(lastBox(), ok ? MessageHeading(515) + MessageText(515) : QString());
+        delete form.data();
+    }
+}
+
+TEST_P(BaseHRTest, BatchEntryStoresOneRowPerTypedStaffNumberAsTheListSpellsIt)
+{
+    TfrmTstNotes &f = open();
+    f.cmdBatchEntryClick();
+    ASSERT_TRUE(f.BatchEntryMode);
+    EXPECT_EQ(f.edtCurSel->text(), QStringLiteral("E1"));
+    EXPECT_EQ(f.edtCurPostName->text(), QStringLiteral("Mr Adams"));
+    EXPECT_TRUE(f.navEmpDetails->isHidden());
+    const struct
+    {
+        const char *typed;
+        const char *storedAs; // null: refused with 27
+    } entries[] = {{"e1", "E1"}, {"X9", nullptr}, {"e2", nullptr}, {"E2", "E2"}};
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.typed);
+        dialogs->clear();
+        const int before = emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes")).toInt();
+        f.edtCurSel->setText(QString::fromLatin1(e.typed));
+        f.edtNote->enterText(QStringLiteral("Batch"));
+        f.cmdSave->click();
+        if (e.storedAs) {
+            EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+            EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes WHERE StaffNo = :s AND ANote = 'Batch'"),
+                                   {{QStringLiteral("s"), QString::fromLatin1(e.storedAs)}})
+                          .toInt(),
+                      1);
+        } else {
+            EXPECT_EQ(lastBox(), MessageHeading(27) + MessageText(27));
+            EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes")).toInt(), before);
+        }
+        EXPECT_EQ(f.qryTstNot->state(), dsInsert); // ready for the next one
+    }
+    // A typed number is looked up as a value, never as SQL.
+    f.edtCurSel->setText(QStringLiteral("x' or '1'='1"));
+    f.edtCurSelExit();
+    EXPECT_TRUE(f.edtCurPostName->text().isEmpty());
+    f.cmdCancel->click();
+    EXPECT_FALSE(f.BatchEntryMode);
+    EXPECT_FALSE(f.navEmpDetails->isHidden());
+    EXPECT_TRUE(f.edtCurSel->isHidden());
+    EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+    EXPECT_TRUE(locks().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -34,6 +34,8 @@
 #include "uShared.h"
 #include "forms/fSelDropDown.h"
 #include "forms/fSelDup.h"
+#include "forms/frestrict.h"
+#include "forms/fDelete.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QStackedWidget>
@@ -51,6 +53,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -921,6 +925,53 @@ TEST_P(EmpDtsSaveTest, TheEmployeeSearchFindsNamesAnywhereDatesOnTheDayOrNobody)
     EXPECT_FALSE(w.NewEmployee);
 }
 
+TEST_P(EmpDtsSaveTest, ARestrictedNewEmployeeIsHiddenFromTheTickedUsers)
+{
+    Database &central = site->centralDatabase();
+    for (const auto &[system, code, security] : {std::tuple{"KESTRUM", "ANN", "S1"}, std::tuple{"kestrum", "BOB", "S2"},
+                                                 std::tuple{"Payroll", "CAL", "S3"}})
+        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, cFirstName, cSurname, ASecurityCode) values (:a, :c, 'First', :c, :s)"),
+                        {{QStringLiteral("a"), QString::fromLatin1(system)}, {QStringLiteral("c"), QString::fromLatin1(code)},
+                         {QStringLiteral("s"), QString::fromLatin1(security)}});
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), true);
+    TfrmEmpDts &f = open();
+    QStringList listed;
+    QString name;
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        // Answers the restriction dialog whenever it is shown during the save.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<TfrmRestrictUserlist *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            listed.clear();
+            for (int i = 0; i < d->lvwUsers->topLevelItemCount(); ++i)
+                listed << d->lvwUsers->topLevelItem(i)->text(0);
+            name = d->lblName->text();
+            d->lvwUsers->topLevelItem(1)->setCheckState(0, Qt::Checked); // BOB
+            (confirm ? d->cmdOK : d->cmdCancel)->click();
+        });
+        poll.start();
+        f.cmdAdd->click();
+        const QString staff = confirm ? QStringLiteral("E2") : QStringLiteral("E1");
+        typeNewEmployee(staff);
+        f.cmdSave->click();
+        poll.stop();
+        EXPECT_EQ(masterRows(staff), 1);
+        // Only this product's users, in any case of its name.
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("ANN"), QStringLiteral("BOB")}));
+        EXPECT_EQ(name, QStringLiteral("Ann Murphy's record."));
+    }
+    const ResultSet rows = central.select(QStringLiteral("select AUserCode, StaffNo from TsecRec"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows.first().value(0).toString() + QLatin1Char('/') + rows.rows.first().value(1).toString(), QStringLiteral("S2/E2"));
+    EXPECT_EQ(dts->SecuredStaffList(QStringLiteral("S2")), QStringList{QStringLiteral("E2")});
+    EXPECT_TRUE(dts->SecuredStaffList(QStringLiteral("S1")).isEmpty());
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 
@@ -940,5 +991,31 @@ TEST_P(EmpDtsTextSpare3Test, ATransferredServiceThatIsNoNumberShowsNoBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, EmpDtsTextSpare3Test, ::testing::Values(QStringLiteral("sqlite")), dbtest::KindName());
+
+TEST(DeleteConfirmation, OnlyTheWordDeleteInAnyCaseConfirms)
+{
+    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
+    const struct
+    {
+        const char *typed;
+        bool accepted;
+    } cases[] = {{"delete", true}, {"DELETE", true}, {"DeLeTe", true}, {"delete ", false}, {"", false}, {"remove", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        TfrmDelete dialog;
+        dialog.edtDelete->setText(QString::fromLatin1(c.typed));
+        dialog.cmdok->click();
+        EXPECT_EQ(dialog.modalResult(), c.accepted ? TfrmBasDialog::mrOk : TfrmBasDialog::mrNone);
+        EXPECT_EQ(boxes.boxes().isEmpty(), c.accepted);
+        if (!c.accepted)
+            EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("Please enter the word delete if you wish to remove this employee"));
+    }
+    // The title bar's close answers Abort: nothing is deleted.
+    TfrmDelete dialog;
+    dialog.edtDelete->setText(QStringLiteral("Delete"));
+    dialog.cmdClose->click();
+    EXPECT_EQ(dialog.modalResult(), TfrmBasDialog::mrAbort);
+}
 
 } } // namespace KESTRUM_UNITY_ID

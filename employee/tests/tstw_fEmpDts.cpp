@@ -35,6 +35,8 @@
 #include "forms/fSelDropDown.h"
 #include "forms/fSelDup.h"
 #include "forms/frestrict.h"
+#include "forms/fAddCmpTCrs.h"
+#include "forms/fEmpTJob.h"
 #include "forms/fDelete.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -53,6 +55,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QListWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -970,6 +973,68 @@ TEST_P(EmpDtsSaveTest, ARestrictedNewEmployeeIsHiddenFromTheTickedUsers)
     EXPECT_EQ(dts->SecuredStaffList(QStringLiteral("S2")), QStringList{QStringLiteral("E2")});
     EXPECT_TRUE(dts->SecuredStaffList(QStringLiteral("S1")).isEmpty());
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), false);
+}
+
+TEST_P(EmpDtsSaveTest, ANewJobTitleOffersItsMissingTrainingAndTheCoursesWithoutIt)
+{
+    testsupport::TestSite::createTables(emp(), QStringLiteral("Employee"), {QStringLiteral("TEmpTpl")});
+    Database &hr = *dmGlobal->qryCmpTJob.database();
+    for (const auto &[id, course] : {std::pair{1, "First Aid"}, std::pair{2, "Safety"}, std::pair{3, "Induction"}})
+        hr.execute(QStringLiteral("insert into tCmpTCrs (ICourseID, ACourse) values (:i, :c)"),
+                         {{QStringLiteral("i"), id}, {QStringLiteral("c"), QString::fromLatin1(course)}});
+    for (const auto &[id, subject] : {std::pair{1, "CPR"}, std::pair{1, "Burns"}, std::pair{2, "Fire"}, std::pair{3, "Welcome"}})
+        hr.execute(QStringLiteral("insert into tCmpTSub (ICourseID, ASubject, ICompletionPeriod, NDuration) values (:i, :s, 30, 2.5)"),
+                         {{QStringLiteral("i"), id}, {QStringLiteral("s"), QString::fromLatin1(subject)}});
+    for (const auto &[id, title] : {std::pair{1, "NURSE"}, std::pair{2, "<<ALL>>"}, std::pair{3, "Porter"}})
+        hr.execute(QStringLiteral("insert into tCmpTJob (ICourseID, AJobTitle) values (:i, :t)"),
+                         {{QStringLiteral("i"), id}, {QStringLiteral("t"), QString::fromLatin1(title)}});
+    // Planned and done already; the same subject under another course does not count.
+    emp().execute(QStringLiteral("insert into TEmpTpl (StaffNo, IKey, ACourse, ASubject) values ('E1', 901, 'Safety', 'Fire')"));
+    emp().execute(QStringLiteral("insert into TEmpTpl (StaffNo, IKey, ACourse, ASubject) values ('E1', 902, 'Induction', 'CPR')"));
+    emp().execute(QStringLiteral("insert into Training (StaffNo, IKey, ACourse, ASubject) values ('E1', 903, 'First Aid', 'Burns')"));
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("AutoAddJobTitles"), true);
+
+    QStringList offered, courses;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<TfrmEmpTJob *>(modal)) {
+            if (!offered.isEmpty()) {
+                { QStringList all; for (const auto &b : dialogs->boxes()) all << b.text; ADD_FAILURE() << "planning refused: " << all.join(QLatin1Char('|')).toStdString(); }
+                d->cmdCANCEL->click();
+                return;
+            }
+            for (int i = 0; i < d->lstTraining->topLevelItemCount(); ++i)
+                offered << d->lstTraining->topLevelItem(i)->text(1) + QLatin1Char('/') + d->lstTraining->topLevelItem(i)->text(2);
+            d->cmdOK->click();
+        } else if (auto *a = qobject_cast<TfrmAddCmpTCrs *>(modal)) {
+            for (int i = 0; i < a->lstCourses->count(); ++i)
+                courses << a->lstCourses->item(i)->text();
+            a->popSelectAll->trigger();
+            a->popUnselectAll->trigger();
+            EXPECT_TRUE(a->CheckedCourseIds().isEmpty());
+            a->lstCourses->item(0)->setCheckState(Qt::Checked); // Induction
+            a->cmdOK->click();
+        }
+    });
+    TfrmEmpDts &f = open();
+    f.cmdAdd->click();
+    typeNewEmployee(QStringLiteral("E1"));
+    field("JobTitle").setAsString(QStringLiteral("Nurse"));
+    poll.start();
+    f.cmdSave->click();
+    poll.stop();
+    EXPECT_EQ(masterRows(QStringLiteral("E1")), 1) << lastBox().toStdString();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("First Aid/CPR")});
+    const ResultSet planned = emp().select(QStringLiteral("select DCompleteBy, NDuration from TEmpTpl where ACourse = 'First Aid' and ASubject = 'CPR'"));
+    ASSERT_EQ(planned.rows.size(), 1);
+    EXPECT_EQ(planned.rows.first().value(0).toDateTime().date(), QDate::currentDate().addDays(30));
+    EXPECT_DOUBLE_EQ(planned.rows.first().value(1).toDouble(), 2.0);
+    EXPECT_EQ(courses, (QStringList{QStringLiteral("Induction"), QStringLiteral("Safety")}));
+    EXPECT_EQ(hr.scalar(QStringLiteral("select count(*) from tCmpTJob where ICourseID = 3 and AJobTitle = 'Nurse'")).toInt(), 1);
+    EXPECT_EQ(hr.scalar(QStringLiteral("select count(*) from tCmpTJob")).toInt(), 4);
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("AutoAddJobTitles"), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

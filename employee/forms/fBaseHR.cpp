@@ -28,6 +28,7 @@
 #include "forms/fTranslate.h"
 #include "logfile.h"
 #include "uBaseHR.h"
+#include "uHooks.h"
 #include "uConnections.h"
 #include "uLocks.h"
 #include "uMainCommands.h"
@@ -959,7 +960,7 @@ void TfrmBaseHR::MenuViewFilterClick()
         return;
     TfrmBasePgc::cmdFilterClick();
     ShowRecordCounts();
-    runAfterHook(QStringLiteral("MenuViewFilter"));
+    runAfterHook(QStringLiteral("cmdMenuViewFilter")); // the menu's "After" switch has its own key
 }
 
 void TfrmBaseHR::cmdHelpClick()
@@ -1059,15 +1060,15 @@ void TfrmBaseHR::QueueDatasetEmail(Query *dataSet)
 // ---------------------------------------------------------------------------------------
 // Seams of the services built later
 
-void TfrmBaseHR::RunHook(const QString &, const QString &, int, const QString &, const QString &, const QString &,
-                         const QString &)
+void TfrmBaseHR::RunHook(const QString &formName, const QString &buttonName, int iKey, const QString &dataSetName,
+                         const QString &group, const QString &staffNo, const QString &moment)
 {
-    // Site extension hooks are not part of the program yet.
+    ::RunHook(GlobalIniFileName(), formName, buttonName, iKey, dataSetName, group, staffNo, moment);
 }
 
-bool TfrmBaseHR::HookOverrides(const QString &, const QString &)
+bool TfrmBaseHR::HookOverrides(const QString &formName, const QString &buttonName)
 {
-    return false;
+    return ::HookOverrides(GlobalIniFileName(), formName, buttonName);
 }
 
 void TfrmBaseHR::UpdateAttachmentButtons()
@@ -1087,7 +1088,10 @@ void TfrmBaseHR::QueueChangeEmail(Query *, bool, const QString &) {}
 
 void TfrmBaseHR::cmdPrintClick()
 {
+    if (!runBeforeHook(QStringLiteral("cmdPrint")))
+        return;
     notAvailable(QStringLiteral("Print"));
+    runAfterHook(QStringLiteral("cmdPrint"));
 }
 void TfrmBaseHR::spnArchiveClick()
 {

@@ -6,6 +6,7 @@
 #include "forms/zqSetStatesUi.h"
 
 #include "Automation.h"
+#include "AutomationObject.h"
 
 #include "Common.h"
 #include "DBEdit.h"
@@ -859,6 +860,78 @@ TEST_P(BaseHRTest, BatchEntryStoresOneRowPerTypedStaffNumberAsTheListSpellsIt)
     EXPECT_TRUE(f.edtCurSel->isHidden());
     EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
     EXPECT_TRUE(locks().isEmpty());
+}
+
+// --- Extension hooks ----------------------------------------------------------------------------
+
+// A site hook as a test double: writes each property it is given and each call to the log;
+// FutureFunction fails while `failures` is above 0.
+class RecordingHook : public AutomationObject
+{
+public:
+    RecordingHook(QStringList *log, int *failures)
+    {
+        for (const char *name : {"StaffNo", "IniFile", "IKey", "TableName", "Group", "FormName"})
+            members().setter(QLatin1String(name), [log, name](const QVariant &v) { *log << QLatin1String(name) + QLatin1Char('=') + v.toString(); });
+        members().method("FutureFunction", [log, failures] {
+            *log << QStringLiteral("FutureFunction");
+            if (*failures > 0) {
+                --*failures;
+                throw std::runtime_error("hook failed");
+            }
+        });
+    }
+};
+
+TEST_P(BaseHRTest, HooksRunAroundTheButtonsAsGlobalIniSays)
+{
+    QStringList log;
+    int failures = 0;
+    automation::ScopedFactory factory(QStringLiteral("Test.Hook"), [&] { return std::make_shared<RecordingHook>(&log, &failures); });
+    IniFile global(GlobalIniFileName());
+    const auto set = [&global](const char *key, const char *value) {
+        global.writeString(QStringLiteral("FutureDlls"), QStringLiteral("frmTstNotes.") + QLatin1String(key), QLatin1String(value));
+    };
+    const QStringList editCall{QStringLiteral("StaffNo=E1"), QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("IKey=1"),
+                               QStringLiteral("TableName=qryTstNot"), QStringLiteral("Group="), QStringLiteral("FormName=frmTstNotes"),
+                               QStringLiteral("FutureFunction")};
+
+    // Before and after an edit, each with the values of its moment.
+    set("cmdEdit.Before", "1");
+    set("cmdEdit.After", "1");
+    set("cmdEdit.dll", "Test.Hook");
+    TfrmTstNotes &f = open();
+    f.cmdEdit->click();
+    EXPECT_EQ(log, editCall + editCall);
+    f.cmdCancel->click();
+
+    // Enabled without an object: nothing is called.
+    log.clear();
+    set("cmdCancel.Before", "1");
+    f.cmdEdit->click();
+    log.clear();
+    f.cmdCancel->click();
+    EXPECT_TRUE(log.isEmpty());
+
+    // A failing hook is tried once more with IKey 0, and the user never hears of it.
+    log.clear();
+    failures = 2;
+    dialogs->clear();
+    f.cmdEdit->click();
+    EXPECT_EQ(log.count(QStringLiteral("FutureFunction")), 3); // before: failed, failed again; after: done
+    EXPECT_TRUE(log.contains(QStringLiteral("IKey=0")));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(f.FormState(), 8);
+    f.cmdCancel->click();
+
+    // "Override" without "Before": the button does nothing at all.
+    log.clear();
+    set("cmdAdd.Override", "1");
+    set("cmdAdd.dll", "Test.Hook");
+    f.cmdAdd->click();
+    EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+    EXPECT_TRUE(log.isEmpty());
+    global.eraseSection(QStringLiteral("FutureDlls"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

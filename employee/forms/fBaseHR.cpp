@@ -29,6 +29,9 @@
 #include "logfile.h"
 #include "uBaseHR.h"
 #include "uHooks.h"
+#include "uTableRights.h"
+#include "UpdateSql.h"
+#include "forms/Superlab.h"
 #include "uConnections.h"
 #include "uLocks.h"
 #include "uMainCommands.h"
@@ -43,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -1082,7 +1086,6 @@ void TfrmBaseHR::UpdateAttachmentButtons()
 void TfrmBaseHR::RunDiaryReminders(Query *) {}
 void TfrmBaseHR::RunCareerEventPrompts(Query *) {}
 void TfrmBaseHR::RunDeleteCareerPrompt() {}
-void TfrmBaseHR::ApplyTableRights() {}
 void TfrmBaseHR::ApplyUserDefinedScreen() {}
 void TfrmBaseHR::QueueChangeEmail(Query *, bool, const QString &) {}
 
@@ -1285,4 +1288,149 @@ void TfrmBaseHR::LeaveBatchEntry()
         main->open();
     }
     showEmployeeName();
+}
+
+// ---------------------------------------------------------------------------------------
+// Table and field rights
+
+void TfrmBaseHR::ApplyTableRights()
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    Database *central = SystemDatabase(aliases::CentralGlobal());
+    if (!vezoza || !central)
+        return;
+    QString code;
+    try {
+        code = GetUserSecurityCode();
+    } catch (const DbError &) {
+        return; // without the users table no rights apply
+    }
+    for (Query *q : std::as_const(DataSets)) {
+        QString table, rights;
+        bool found = false;
+        try {
+            table = TableOfDataSet(*vezoza, q->objectName());
+            if (table.isEmpty())
+                continue;
+            rights = ReadTableRights(*central, code, table, &found);
+        } catch (const DbError &) {
+            continue; // rights that cannot be read leave the dataset as designed
+        }
+        if (rights == QLatin1String("None")) {
+            ApplyTableRightsToButtons(rights);
+            ScreenOpenAllowed = false;
+            return;
+        }
+        if (found && rights != QLatin1String("Full")) {
+            ApplyTableRightsToButtons(rights);
+            ApplyFieldRights(q, table);
+        }
+    }
+}
+
+void TfrmBaseHR::ApplyTableRightsToButtons(const QString &rights)
+{
+    const TableButtonEffect effect = TableButtonEffectOf(rights);
+    if (effect.closeScreen) {
+        dialogs::showMessage(MessageText(903));
+        return; // the caller closes the screen
+    }
+    if (effect.hideDelete)
+        cmdDelete->hide();
+    if (effect.hideGlobalUp)
+        cmdGlobalUp->hide();
+    if (effect.disableAdd) {
+        cmdAdd->setEnabled(false);
+        SetTag(cmdAdd, 0); // no screen state enables it again
+    }
+    if (effect.hideRecordButtons) {
+        for (QToolButton *b : {cmdAdd, cmdGlobalUp, cmdEdit, cmdSave, cmdCancel, cmdDelete})
+            b->hide();
+    }
+}
+
+void TfrmBaseHR::ApplyFieldRights(Query *dataSet, const QString &tableName)
+{
+    Database *central = SystemDatabase(aliases::CentralGlobal());
+    if (!dataSet || !central)
+        return;
+    QMap<QString, QString> rights;
+    try {
+        rights = ReadFieldRights(*central, GetUserSecurityCode(), tableName);
+    } catch (const DbError &) {
+        return; // field rights that cannot be read leave the controls as designed
+    }
+    if (rights.isEmpty())
+        return;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        auto *control = dynamic_cast<DBControl *>(w);
+        if (!control || control->dataField().isEmpty())
+            continue;
+        const QString field = control->dataField();
+        const auto right = rights.constFind(field.toLower());
+        if (right == rights.constEnd())
+            continue;
+        auto hidePickButton = [this, w] {
+            if (!qobject_cast<TExitNotifyDBEdit *>(w))
+                return;
+            if (QWidget *pick = findChild<QWidget *>((QStringLiteral("pop") + w->objectName().mid(3)).left(20)))
+                pick->hide();
+        };
+        if (*right == QLatin1String("None")) {
+            control->setDataField(QString());
+            w->setFocusPolicy(Qt::NoFocus);
+            QPalette silver = w->palette();
+            silver.setColor(QPalette::Base, Qt::lightGray);
+            w->setPalette(silver);
+            w->hide();
+            HideFieldCaption(field, tableName);
+            hidePickButton();
+        } else if (*right == QLatin1String("Read Only")) {
+            SetTag(w, 64); // no screen state holds the bit 64: never enabled for input
+            w->setEnabled(false);
+            w->setFocusPolicy(Qt::NoFocus);
+            QPalette yellow = w->palette();
+            yellow.setColor(QPalette::Base, Qt::yellow);
+            w->setPalette(yellow);
+            hidePickButton();
+        }
+    }
+    RestrictQueryToPermittedFields(dataSet, tableName);
+}
+
+void TfrmBaseHR::HideFieldCaption(const QString &fieldName, const QString &tableName)
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    const int number = vezoza ? FieldNumberOf(*vezoza, fieldName, tableName) : 0;
+    if (number == 0)
+        return;
+    for (TSuperLabel *label : findChildren<TSuperLabel *>()) {
+        if (label->FieldNo == QString::number(number))
+            label->hide();
+    }
+}
+
+void TfrmBaseHR::RestrictQueryToPermittedFields(Query *dataSet, const QString &tableName)
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    Database *central = SystemDatabase(aliases::CentralGlobal());
+    UpdateSql *update = dataSet ? dataSet->updateObject() : nullptr;
+    if (!vezoza || !central || !update)
+        return;
+    const QMap<QString, QString> rights = ReadFieldRights(*central, GetUserSecurityCode(), tableName);
+    if (rights.isEmpty())
+        return; // a table without field rights keeps its statements
+    const RestrictedStatements restricted = RestrictStatements(tableName, LabelColumns(*vezoza, tableName), rights, update->keyFields(),
+                                                               dataSet->sql(), update->modifySql(), update->insertSql());
+    if (!restricted.ok) {
+        dialogs::showMessage(restricted.error); // the query stays as it was
+        return;
+    }
+    const bool wasOpen = dataSet->active();
+    dataSet->close();
+    dataSet->setSql(restricted.select);
+    update->setModifySql(restricted.modify);
+    update->setInsertSql(restricted.insert);
+    if (wasOpen)
+        dataSet->open();
 }

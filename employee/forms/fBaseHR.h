@@ -164,6 +164,10 @@ public:
     virtual void LeaveBatchEntry();
     // Table and field rights: clears ScreenOpenAllowed when a table is barred.
     virtual void ApplyTableRights();
+    void ApplyTableRightsToButtons(const QString &rights);
+    void ApplyFieldRights(Query *dataSet, const QString &tableName);
+    void HideFieldCaption(const QString &fieldName, const QString &tableName);
+    void RestrictQueryToPermittedFields(Query *dataSet, const QString &tableName);
     // The user-defined screen overlay (Reraru.Ini [Program] RunTimeOn).
     virtual void ApplyUserDefinedScreen();
     // Sends a queued change-notification e-mail: key, dataset, old-values flag.

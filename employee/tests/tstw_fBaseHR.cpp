@@ -2,6 +2,7 @@
 #include "forms/fBaseHR.h"
 #include "forms/fEmpLst.h"
 #include "forms/uGlobalUpChoice.h"
+#include "forms/Superlab.h"
 #include "ModalWindows.h"
 #include "forms/zqSetStatesUi.h"
 
@@ -29,8 +30,10 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uSysNo.h"
+#include "uTableRights.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +72,9 @@ public:
         dsTstNot = new DataSource(qryTstNot, this);
         edtNote = makeDataControl<DBEdit>(tbsEdit, "edtNote", dsTstNot, "ANote", 12);
         edtKind = makeDataControl<DBEdit>(tbsEdit, "edtKind", dsTstNot, "AKind", 12);
+        lblKind = new TSuperLabel(QStringLiteral("Kind"), tbsEdit);
+        lblKind->setObjectName(QStringLiteral("lblKind"));
+        lblKind->FieldNo = QStringLiteral("4");
         Label2->setText(QStringLiteral("Notes"));
         if (offerGlobalInsert)
             cmdGlobalUp->show();
@@ -81,6 +87,7 @@ public:
     DataSource *dsTstNot;
     DBEdit *edtNote;
     DBEdit *edtKind;
+    TSuperLabel *lblKind;
 };
 
 const QString kNotesSql = QStringLiteral("SELECT * FROM TstNotes WHERE StaffNo = :EmpNo ORDER BY IKey");
@@ -934,6 +941,124 @@ TEST_P(BaseHRTest, HooksRunAroundTheButtonsAsGlobalIniSays)
     global.eraseSection(QStringLiteral("FutureDlls"));
 }
 
+// --- Table and field rights -----------------------------------------------------------------------
+
+class BaseHRRightsTest : public BaseHRTest
+{
+protected:
+    void SetUp() override
+    {
+        BaseHRTest::SetUp();
+        testsupport::TestSite::createTables(centralGlobal(), QStringLiteral("CentralGlobal"), {QStringLiteral("tSecFld")});
+        centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'S1')"));
+        vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'qryTstNot')"));
+        // IKey is not registered: as a key column it is kept all the same.
+        for (const auto &[number, field] : {std::pair{1, "StaffNo"}, std::pair{3, "ANote"}, std::pair{4, "AKind"}})
+            vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) values (:n, :f, 'TstNotes', :f)"),
+                             {{QStringLiteral("n"), number}, {QStringLiteral("f"), QString::fromLatin1(field)}});
+    }
+    void tableRights(const QString &rights)
+    {
+        centralGlobal().execute(QStringLiteral("delete from tSecTbl"));
+        if (!rights.isEmpty())
+            centralGlobal().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('S1', 'TSTNOTES', :r)"),
+                                    {{QStringLiteral("r"), rights}});
+    }
+    void fieldRights(const char *field, const char *rights)
+    {
+        centralGlobal().execute(QStringLiteral("insert into tSecFld (aUserCode, aTable, aField, aRights) values ('S1', 'TstNotes', :f, :r)"),
+                                {{QStringLiteral("f"), QString::fromLatin1(field)}, {QStringLiteral("r"), QString::fromLatin1(rights)}});
+    }
+};
+
+TEST_P(BaseHRRightsTest, TableRightsShapeTheRecordButtonsAsWritten)
+{
+    const struct
+    {
+        const char *rights;
+        bool add, addEnabled, edit, remove, globalUp;
+    } cases[] = {
+        {"", true, true, true, true, true},
+        {"Full", true, true, true, true, true},
+        {"Read Only", false, true, false, false, false},
+        {"READ ONLY", true, true, true, true, true}, // compared exactly: not recognised
+        {"Update Only", true, false, true, false, false},
+        {"Data Entry", true, true, true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rights);
+        tableRights(QString::fromLatin1(c.rights));
+        TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
+        EXPECT_EQ(!f.cmdAdd->isHidden(), c.add);
+        EXPECT_EQ(!f.cmdEdit->isHidden(), c.edit);
+        EXPECT_EQ(!f.cmdDelete->isHidden(), c.remove);
+        EXPECT_EQ(!f.cmdGlobalUp->isHidden(), c.globalUp);
+        if (c.edit) {
+            // Later state changes never enable an Add the rights disabled.
+            f.cmdEdit->click();
+            f.cmdCancel->click();
+        }
+        EXPECT_EQ(f.cmdAdd->isEnabled(), c.addEnabled);
+        delete form.data();
+    }
+    // Barred: message 903 and the screen closes.
+    tableRights(QStringLiteral("None"));
+    dialogs->clear();
+    open();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+    EXPECT_EQ(lastBox(), MessageText(903));
+}
+
+TEST_P(BaseHRRightsTest, FieldRightsHideOrFreezeFieldsAndTheirColumns)
+{
+    tableRights(QStringLiteral("Data Entry"));
+    fieldRights("akind", "None");
+    fieldRights("ANote", "Read Only");
+    TfrmTstNotes &f = open();
+    EXPECT_TRUE(f.edtKind->isHidden());
+    EXPECT_TRUE(f.lblKind->isHidden());
+    EXPECT_EQ(f.qryTstNot->findField(QStringLiteral("AKind")), nullptr); // neither fetched nor written
+    ASSERT_NE(f.qryTstNot->findField(QStringLiteral("ANote")), nullptr);
+    ASSERT_NE(f.qryTstNot->findField(QStringLiteral("IKey")), nullptr);
+    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Note 1"));
+    f.cmdEdit->click();
+    EXPECT_FALSE(f.edtNote->isEnabled()); // read-only stays so in edit
+    f.qryTstNot->fieldByName(QStringLiteral("ANote")).setAsString(QStringLiteral("Changed"));
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Note 1")); // read, never written
+    f.cmdAdd->click();
+    f.qryTstNot->fieldByName(QStringLiteral("ANote")).setAsString(QStringLiteral("New"));
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 3);
+    EXPECT_TRUE(notes(QStringLiteral("E1")).last().endsWith(QLatin1Char('='))); // the new row without the read-only note
+}
+
+TEST(TableRights, StatementsWithoutTheirClausesStayAsTheyWere)
+{
+    const QMap<QString, QString> rights{{QStringLiteral("anote"), QStringLiteral("None")}};
+    const QStringList columns{QStringLiteral("StaffNo"), QStringLiteral("ANote")};
+    const RestrictedStatements noFrom = RestrictStatements(QStringLiteral("TstNotes"), columns, rights, {QStringLiteral("IKey")},
+                                                           QStringLiteral("select 1"), QStringLiteral("update TstNotes set A = :A where IKey = :OLD_IKey"), QString());
+    EXPECT_FALSE(noFrom.ok);
+    EXPECT_EQ(noFrom.select, QStringLiteral("select 1"));
+    EXPECT_TRUE(noFrom.error.contains(QStringLiteral("\"From\" clause was not found")));
+    const RestrictedStatements noWhere = RestrictStatements(QStringLiteral("TstNotes"), columns, rights, {}, QStringLiteral("select * from TstNotes"),
+                                                            QStringLiteral("update TstNotes set A = :A"), QString());
+    EXPECT_FALSE(noWhere.ok);
+    EXPECT_TRUE(noWhere.error.contains(QStringLiteral("\"Where\" clause was not found")));
+    const RestrictedStatements fine = RestrictStatements(QStringLiteral("TstNotes"), columns, rights, {QStringLiteral("IKey")},
+                                                         QStringLiteral("select * from TstNotes where StaffNo = :EmpNo"),
+                                                         QStringLiteral("update TstNotes set A = :A where IKey = :OLD_IKey"), QString());
+    ASSERT_TRUE(fine.ok);
+    EXPECT_EQ(fine.select, QStringLiteral("Select TstNotes.IKey,TstNotes.StaffNo  from TstNotes where StaffNo = :EmpNo"));
+    EXPECT_EQ(fine.modify, QStringLiteral("Update TstNotes set IKey = :IKey,StaffNo = :StaffNo  where IKey = :OLD_IKey"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRRightsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

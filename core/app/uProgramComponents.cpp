@@ -17,6 +17,9 @@
 #include "forms/uTrainingScreens.h"
 #include "forms/uWizEOYScreens.h"
 #include "uOutsideComponents.h"
+#include "DBSyncTransfer.h"
+#include "d_EmpCom.h"
+#include "uSqlPass.h"
 
 void InstallProgramComponents()
 {
@@ -37,4 +40,7 @@ void InstallProgramComponents()
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();
     InstallPlainGlobalUpChooser();
+    TDBSyncTransfer::SetParamsMaker([](const QString &driverType, const QString &location) {
+        return TdmEmpCom::EmployeeConnectionParams(driverType, location, GetSqlUser(), GetSqlPassword());
+    });
 }

@@ -1,4 +1,5 @@
 #include "OutsideStandIns.h"
+#include "DBSyncTransfer.h"
 
 #include "Automation.h"
 #include "DialogService.h"
@@ -137,4 +138,5 @@ void RegisterOutsideStandIns()
         automation::registerFactory(description.progId, [description] { return std::make_shared<TOutsideStandIn>(description); });
     RegisterIvrossetStandIn();
     RegisterJastrellStandIn();
+    RegisterDBSyncTransferStandIn();
 }

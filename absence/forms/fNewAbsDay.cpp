@@ -12,6 +12,10 @@
 #include "uAbsScheme.h"
 #include "uLeave.h"
 #include "uBaseHR.h"
+#include "uBaseBas.h"
+#include "uTableRights.h"
+#include "Common.h"
+#include "forms/Superlab.h"
 #include "uConnections.h"
 #include "uLocks.h"
 #include "uSettings.h"
@@ -24,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,8 +68,23 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     auto *left = new QGridLayout;
     columns->addLayout(left, 3);
     int row = 0;
+    // The captions of the absence's columns are relabelable labels, named by the LABEL rows of
+    // table Absence; the others keep their texts.
+    const auto fieldCaption = [this](const QString &caption) -> QLabel * {
+        static const QHash<QString, QString> columns{{QStringLiteral("Type"), QStringLiteral("AType")},
+                                                     {QStringLiteral("Category"), QStringLiteral("ACategory")},
+                                                     {QStringLiteral("Start Date"), QStringLiteral("StartDate")},
+                                                     {QStringLiteral("End Date"), QStringLiteral("EndDate")},
+                                                     {QStringLiteral("Reason"), QStringLiteral("AReason")}};
+        if (!columns.contains(caption))
+            return new QLabel(caption, this);
+        auto *label = new TSuperLabel(caption, this);
+        label->setObjectName(QStringLiteral("lbl") + columns.value(caption));
+        label->setProperty("dataField", columns.value(caption));
+        return label;
+    };
     const auto line = [&](const QString &caption, QWidget *control, QWidget *more = nullptr) {
-        left->addWidget(new QLabel(caption, this), row, 0);
+        left->addWidget(fieldCaption(caption), row, 0);
         if (more) {
             auto *box = new QHBoxLayout;
             box->addWidget(control, 1);
@@ -198,6 +218,7 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     buttons->addWidget(cmdCancel);
     page->addLayout(buttons);
 
+    loadFieldCaptions();
     connect(cmdOk, &QPushButton::clicked, this, &TfrmNewAbsDay::cmdOkClick);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
     connect(cmdDelete, &QPushButton::clicked, this, &TfrmNewAbsDay::cmdDeleteClick);
@@ -260,6 +281,39 @@ void TfrmNewAbsDay::ShowEntry(const AbsenceDayEntry &e)
     cbxTimeBank->setChecked(e.timeBank);
     if (memNotes->toPlainText() != e.notes)
         memNotes->setPlainText(e.notes);
+}
+
+void TfrmNewAbsDay::loadFieldCaptions()
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
+    QVariantList numbers;
+    for (TSuperLabel *label : labels) {
+        label->IniFile = QStringLiteral("Reraru.Ini");
+        label->PreventChange = LabelCaptionsLocked;
+        try {
+            if (const int number = vezoza ? FieldNumberOf(*vezoza, label->property("dataField").toString(), QStringLiteral("Absence")) : 0) {
+                label->FieldNo = QString::number(number);
+                numbers << LabelFieldKey(label->FieldNo);
+            }
+        } catch (const DbError &) {
+            return; // without the data dictionary the design-time captions stay
+        }
+    }
+    if (numbers.isEmpty())
+        return;
+    QHash<QString, QString> captions;
+    try {
+        for (const DictionaryField &row : DictionaryCaptions(*vezoza, DictionaryRows::byFieldNumbers(numbers), LanguageCode))
+            captions.insert(row.fieldNo, row.caption);
+    } catch (const DbError &) {
+        return; // the design-time captions stay
+    }
+    for (TSuperLabel *label : labels) {
+        const auto found = captions.constFind(LabelFieldKey(label->FieldNo).toString());
+        if (!label->FieldNo.isEmpty() && found != captions.constEnd() && !found->isEmpty())
+            label->setText(*found);
+    }
 }
 
 void TfrmNewAbsDay::LoadAbsence()

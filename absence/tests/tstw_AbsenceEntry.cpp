@@ -9,6 +9,7 @@
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/uAbsenceEntryScreens.h"
 #include "forms/uGlobalUpChoice.h"
+#include "forms/Superlab.h"
 #include "forms/zqSetStatesUi.h"
 
 #include "Automation.h"
@@ -436,6 +437,20 @@ TEST_P(AbsenceEntryTest, DetailEntryBooksEditsAndDeletesAnAbsence)
     EXPECT_EQ(count(QStringLiteral("tAbsDate")), 0);
     EXPECT_DOUBLE_EQ(master("LeaveTaken"), 0.0);
     EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 23.0);
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryNamesTheAbsenceColumnsFromTheDictionary)
+{
+    Database &vezoza = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    vezoza.execute(QStringLiteral("delete from LABEL where upper(TABLENAME) = 'ABSENCE'"));
+    vezoza.execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) values (4711, 'Kind of Absence', 'Absence', 'ACategory')"));
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+    auto *category = d->findChild<TSuperLabel *>(QStringLiteral("lblACategory"));
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->text(), QStringLiteral("Kind of Absence"));
+    EXPECT_EQ(category->FieldNo, QStringLiteral("4711"));
+    // A column without a dictionary row keeps its design-time caption.
+    EXPECT_EQ(d->findChild<TSuperLabel *>(QStringLiteral("lblAReason"))->text(), QStringLiteral("Reason"));
 }
 
 TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)

@@ -60,6 +60,8 @@ QList<RequiredTraining> ReadRequiredTraining(Query &requirements)
 
 QList<RequiredTraining> TrainingStillNeeded(const QList<RequiredTraining> &required, Database &employeeDb, const QString &staffNo)
 {
+    if (required.isEmpty())
+        return {}; // nothing required: the plan and the history are not read
     const auto planned = pairsOf(employeeDb, QStringLiteral("select ACourse, ASubject from TEmpTpl where StaffNo = :StaffNo"), staffNo);
     const auto done = pairsOf(employeeDb, QStringLiteral("select ACourse, ASubject from Training where StaffNo = :StaffNo"), staffNo);
     QList<RequiredTraining> needed;

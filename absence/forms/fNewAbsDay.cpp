@@ -11,7 +11,14 @@
 #include "forms/fGlobalUpUi.h"
 #include "uAbsScheme.h"
 #include "uLeave.h"
+#include "uBaseHR.h"
+#include "uBaseBas.h"
+#include "uTableRights.h"
+#include "Common.h"
+#include "forms/Superlab.h"
 #include "uConnections.h"
+#include "uLocks.h"
+#include "uSettings.h"
 #include "uMessages.h"
 
 #include <QApplication>
@@ -21,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,8 +68,23 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     auto *left = new QGridLayout;
     columns->addLayout(left, 3);
     int row = 0;
+    // The captions of the absence's columns are relabelable labels, named by the LABEL rows of
+    // table Absence; the others keep their texts.
+    const auto fieldCaption = [this](const QString &caption) -> QLabel * {
+        static const QHash<QString, QString> columns{{QStringLiteral("Type"), QStringLiteral("AType")},
+                                                     {QStringLiteral("Category"), QStringLiteral("ACategory")},
+                                                     {QStringLiteral("Start Date"), QStringLiteral("StartDate")},
+                                                     {QStringLiteral("End Date"), QStringLiteral("EndDate")},
+                                                     {QStringLiteral("Reason"), QStringLiteral("AReason")}};
+        if (!columns.contains(caption))
+            return new QLabel(caption, this);
+        auto *label = new TSuperLabel(caption, this);
+        label->setObjectName(QStringLiteral("lbl") + columns.value(caption));
+        label->setProperty("dataField", columns.value(caption));
+        return label;
+    };
     const auto line = [&](const QString &caption, QWidget *control, QWidget *more = nullptr) {
-        left->addWidget(new QLabel(caption, this), row, 0);
+        left->addWidget(fieldCaption(caption), row, 0);
         if (more) {
             auto *box = new QHBoxLayout;
             box->addWidget(control, 1);
@@ -195,6 +218,7 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     buttons->addWidget(cmdCancel);
     page->addLayout(buttons);
 
+    loadFieldCaptions();
     connect(cmdOk, &QPushButton::clicked, this, &TfrmNewAbsDay::cmdOkClick);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
     connect(cmdDelete, &QPushButton::clicked, this, &TfrmNewAbsDay::cmdDeleteClick);
@@ -257,6 +281,39 @@ void TfrmNewAbsDay::ShowEntry(const AbsenceDayEntry &e)
     cbxTimeBank->setChecked(e.timeBank);
     if (memNotes->toPlainText() != e.notes)
         memNotes->setPlainText(e.notes);
+}
+
+void TfrmNewAbsDay::loadFieldCaptions()
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
+    QVariantList numbers;
+    for (TSuperLabel *label : labels) {
+        label->IniFile = QStringLiteral("Reraru.Ini");
+        label->PreventChange = LabelCaptionsLocked;
+        try {
+            if (const int number = vezoza ? FieldNumberOf(*vezoza, label->property("dataField").toString(), QStringLiteral("Absence")) : 0) {
+                label->FieldNo = QString::number(number);
+                numbers << LabelFieldKey(label->FieldNo);
+            }
+        } catch (const DbError &) {
+            return; // without the data dictionary the design-time captions stay
+        }
+    }
+    if (numbers.isEmpty())
+        return;
+    QHash<QString, QString> captions;
+    try {
+        for (const DictionaryField &row : DictionaryCaptions(*vezoza, DictionaryRows::byFieldNumbers(numbers), LanguageCode))
+            captions.insert(row.fieldNo, row.caption);
+    } catch (const DbError &) {
+        return; // the design-time captions stay
+    }
+    for (TSuperLabel *label : labels) {
+        const auto found = captions.constFind(LabelFieldKey(label->FieldNo).toString());
+        if (!label->FieldNo.isEmpty() && found != captions.constEnd() && !found->isEmpty())
+            label->setText(*found);
+    }
 }
 
 void TfrmNewAbsDay::LoadAbsence()
@@ -428,8 +485,35 @@ int ShowAbsenceDetailEntry(QWidget *parent, const QString &staffNo, const QDate 
         dialogs::showMessage(MessageHeading(27) + MessageText(27));
         return TfrmNewAbsDay::Cancelled;
     }
+    const QString employeeNo = list.fieldByName(QStringLiteral("StaffNo")).asString();
+    // Changing a stored absence holds the employee's absence lock, as the absence screen's
+    // edit does, so two users never change the same employee's absences at once; the lock
+    // taken here, and only that one, is given back however the dialog ends.
+    const EmployeeScreenLockIds ids = EmployeeScreenLocks(QStringLiteral("frmEmpAbs"));
+    struct HeldLock
+    {
+        QString record, id;
+        ~HeldLock()
+        {
+            if (!record.isEmpty())
+                UnlockEmployeeRecord(record, id);
+        }
+    } held;
+    if (absenceKey != 0) {
+        QString holder;
+        if (IsEmployeeRecordLocked(employeeNo, ids.lockTestId, holder)
+            || !LockEmployeeRecord(employeeNo, ids.lockId, CurrentUserName(), &holder)) {
+            if (holder.isEmpty())
+                dialogs::showMessage(MessageHeading(24) + MessageText(24));
+            else
+                dialogs::showMessage(MessageHeading(792) + MessageText(792) + QLatin1Char(' ') + holder);
+            return TfrmNewAbsDay::Cancelled;
+        }
+        held.record = employeeNo;
+        held.id = ids.lockId;
+    }
     TfrmNewAbsDay dialog(parent);
-    dialog.EmployeeNo = list.fieldByName(QStringLiteral("StaffNo")).asString();
+    dialog.EmployeeNo = employeeNo;
     dialog.AbsenceKey = absenceKey;
     dialog.UserRights = userRights;
     dialog.setWindowTitle(QStringList{dialog.EmployeeNo, list.fieldByName(QStringLiteral("Forenames")).asString(),

@@ -67,6 +67,8 @@ public:
 
     // Fills the controls from the stored absence of AbsenceKey.
     void LoadAbsence();
+    // The captions of the absence's columns from the data dictionary (LABEL of table Absence).
+    void loadFieldCaptions();
     // The day (both pickers), as the opener sets it.
     void SetDay(const QDate &day);
     void FormShow();

@@ -8,6 +8,8 @@
 #include "forms/fNewAbsDay.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/uAbsenceEntryScreens.h"
+#include "forms/uGlobalUpChoice.h"
+#include "forms/Superlab.h"
 #include "forms/zqSetStatesUi.h"
 
 #include "Automation.h"
@@ -437,6 +439,20 @@ TEST_P(AbsenceEntryTest, DetailEntryBooksEditsAndDeletesAnAbsence)
     EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 23.0);
 }
 
+TEST_P(AbsenceEntryTest, DetailEntryNamesTheAbsenceColumnsFromTheDictionary)
+{
+    Database &vezoza = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    vezoza.execute(QStringLiteral("delete from LABEL where upper(TABLENAME) = 'ABSENCE'"));
+    vezoza.execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) values (4711, 'Kind of Absence', 'Absence', 'ACategory')"));
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+    auto *category = d->findChild<TSuperLabel *>(QStringLiteral("lblACategory"));
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->text(), QStringLiteral("Kind of Absence"));
+    EXPECT_EQ(category->FieldNo, QStringLiteral("4711"));
+    // A column without a dictionary row keeps its design-time caption.
+    EXPECT_EQ(d->findChild<TSuperLabel *>(QStringLiteral("lblAReason"))->text(), QStringLiteral("Reason"));
+}
+
 TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)
 {
     struct Case
@@ -648,6 +664,77 @@ TEST_P(AbsenceEntryTest, AGlobalInsertBooksTheChosenEmployeesAndNamesThoseItPass
     f.rules().GlobalUpMode = false;
     f.cmdGlobalUpClick();
     EXPECT_FALSE(f.rules().GlobalUpMode);
+}
+
+TEST_P(AbsenceEntryTest, TheGlobalInsertButtonAsksForTheEmployeesAndBooksThem)
+{
+    GlobalUpLog log;
+    automation::ScopedFactory library(QStringLiteral("Vasselin.koGlobalUp"),
+                                      [&] { return std::make_shared<FakeGlobalUp>(&log, &emp()); });
+    QStringList chosen{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+    bool ok = true;
+    ScopedGlobalUpChooser chooser([&](QWidget *, GlobalUpChoice &choice) {
+        choice.staffNos = chosen;
+        return ok;
+    });
+    TfrmEmpAbs &f = openAbsences(QStringLiteral("E2"));
+    ASSERT_FALSE(f.cmdGlobalUp->isHidden());
+    f.cmdGlobalUp->click();
+    ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert) << boxes().toStdString();
+    EXPECT_EQ(f.Label3->text(), MessageText(558));
+    EXPECT_EQ(f.edtPostName->text(), MessageText(559));
+    EXPECT_TRUE(f.rules().GlobalUpMode);
+    typeAbsence(f, QStringLiteral("Annual"), monday(), monday().addDays(1));
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+    EXPECT_EQ(log.given.value(QStringLiteral("Employees")).toString(), QStringLiteral("E1||E2||E3||"));
+    EXPECT_EQ(absences(), (QStringList{QStringLiteral("E1=2"), QStringLiteral("E2=2")}));
+    EXPECT_TRUE(boxes().contains(QStringLiteral("another user is editing them:\nE3"))) << boxes().toStdString();
+    EXPECT_FALSE(f.rules().GlobalUpMode);
+
+    // Cancelled, or nobody chosen: no insert starts and the next save is an ordinary one.
+    for (const auto &[accept, staff] : {std::pair{false, chosen}, std::pair{true, QStringList()}}) {
+        dialogs->clear();
+        ok = accept;
+        chosen = staff;
+        f.cmdGlobalUp->click();
+        EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsBrowse);
+        EXPECT_FALSE(f.rules().GlobalUpMode);
+        EXPECT_EQ(f.Label3->text(), MessageText(21));
+        EXPECT_EQ(boxes(), accept ? MessageHeading(515) + MessageText(515) : QString());
+    }
+}
+
+TEST_P(AbsenceEntryTest, DetailEntryOfAStoredAbsenceHoldsTheEmployeesAbsenceLock)
+{
+    emp().execute(QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost) "
+                                 "values ('E1', 77, 'Annual', :d, :d, 1)"),
+                  {{QStringLiteral("d"), at(monday())}});
+    auto locks = [this] {
+        QStringList rows;
+        for (const QVariantList &r : emp().select(QStringLiteral("select ALockID, ALockRecord, ALockUser from TLock order by ALockUser")).rows)
+            rows << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString() + QLatin1Char('|') + r.value(2).toString();
+        return rows;
+    };
+    // Another user on the employee's absences: the stored absence is not opened.
+    emp().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('frmEmpAbs', 'E1', 'BOB')"));
+    EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("E1"), monday(), 77), TfrmNewAbsDay::Cancelled);
+    EXPECT_EQ(boxes(), MessageHeading(792) + MessageText(792) + QStringLiteral(" BOB"));
+    EXPECT_EQ(locks(), QStringList{QStringLiteral("frmEmpAbs|E1|BOB")});
+
+    // Free: held while the dialog is open, given back when it closes; a new absence takes none.
+    emp().execute(QStringLiteral("delete from TLock"));
+    QStringList whileOpen;
+    for (const int key : {77, 0}) {
+        QTimer::singleShot(0, [&] {
+            whileOpen = locks();
+            if (auto *d = qobject_cast<TfrmNewAbsDay *>(QApplication::activeModalWidget()))
+                d->cmdCancel->click();
+        });
+        EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("E1"), monday(), key), TfrmNewAbsDay::Cancelled);
+        EXPECT_EQ(whileOpen, key ? QStringList{QStringLiteral("frmEmpAbs|E1|ANN")} : QStringList());
+        EXPECT_TRUE(locks().isEmpty());
+    }
 }
 
 // --- Year-end split ---------------------------------------------------------------------------------

@@ -13,10 +13,14 @@
 #include "forms/uAttendanceScreens.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/uSharedForms.h"
+#include "forms/uGlobalUpChoice.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/uAbsenceWizards.h"
 #include "forms/uWizEOYScreens.h"
 #include "uOutsideComponents.h"
+#include "DBSyncTransfer.h"
+#include "d_EmpCom.h"
+#include "uSqlPass.h"
 
 void InstallProgramComponents()
 {
@@ -37,4 +41,8 @@ void InstallProgramComponents()
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();
+    InstallPlainGlobalUpChooser();
+    TDBSyncTransfer::SetParamsMaker([](const QString &driverType, const QString &location) {
+        return TdmEmpCom::EmployeeConnectionParams(driverType, location, GetSqlUser(), GetSqlPassword());
+    });
 }

@@ -2,6 +2,8 @@
 #include "Aliases.h"
 #include "UnityId.h"
 #include "forms/fEmpLst.h"
+#include "forms/Progress.h"
+#include "forms/uGlobalUpChoice.h"
 
 #include "Automation.h"
 #include "Common.h"
@@ -26,6 +28,10 @@
 #include "forms/fTranslate.h"
 #include "logfile.h"
 #include "uBaseHR.h"
+#include "uHooks.h"
+#include "uTableRights.h"
+#include "UpdateSql.h"
+#include "forms/Superlab.h"
 #include "uConnections.h"
 #include "uLocks.h"
 #include "uMainCommands.h"
@@ -40,7 +46,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -261,6 +269,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     wire(cmdAttOpen, &TfrmBaseHR::cmdAttOpenClick);
     wire(spnScan, &TfrmBaseHR::spnScanClick);
     wire(cmdEmail, &TfrmBaseHR::cmdEmailClick);
+    connect(edtCurSel, &QLineEdit::editingFinished, this, [this] { runCommand([this] { edtCurSelExit(); }); });
     connect(cmdBatchEntry, &QPushButton::clicked, this, [this] { runCommand([this] { cmdBatchEntryClick(); }); });
     connect(navEmpDetails, &::DBNavigator::clicked, this, [this](::DBNavigator::Button button) {
         if (button == ::DBNavigator::nbPrior || button == ::DBNavigator::nbNext)
@@ -768,16 +777,19 @@ void TfrmBaseHR::cmdSaveClick()
 {
     Query *main = MainDataSet();
     if (BatchEntryMode && main) {
-        const QString typed = edtCurSel->text();
-        if (typed.compare(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), Qt::CaseInsensitive) != 0) {
-            Query *list = KESTRUM_UNITY_ID::employeeList();
-            if (!list || !list->locate(QStringLiteral("StaffNo"), typed)) {
-                KESTRUM_UNITY_ID::showNumbered(27);
-                edtCurSel->setFocus();
-                return;
-            }
+        // The current employee's number typed in another case is stored as the list spells
+        // it, so the row never names a number that is not there.
+        const QString staffNo = BatchEntryStaffNo(edtCurSel->text(), KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")),
+                                                  [](const QString &typed) {
+                                                      Query *list = KESTRUM_UNITY_ID::employeeList();
+                                                      return list && list->locate(QStringLiteral("StaffNo"), typed);
+                                                  });
+        if (staffNo.isEmpty()) {
+            KESTRUM_UNITY_ID::showNumbered(27);
+            edtCurSel->setFocus();
+            return;
         }
-        main->fieldByName(QStringLiteral("StaffNo")).setAsString(typed);
+        main->fieldByName(QStringLiteral("StaffNo")).setAsString(staffNo);
     }
     if (!runBeforeHook(QStringLiteral("cmdSave")))
         return;
@@ -963,7 +975,7 @@ void TfrmBaseHR::MenuViewFilterClick()
         return;
     TfrmBasePgc::cmdFilterClick();
     ShowRecordCounts();
-    runAfterHook(QStringLiteral("MenuViewFilter"));
+    runAfterHook(QStringLiteral("cmdMenuViewFilter")); // the menu's "After" switch has its own key
 }
 
 void TfrmBaseHR::cmdHelpClick()
@@ -1063,15 +1075,15 @@ void TfrmBaseHR::QueueDatasetEmail(Query *dataSet)
 // ---------------------------------------------------------------------------------------
 // Seams of the services built later
 
-void TfrmBaseHR::RunHook(const QString &, const QString &, int, const QString &, const QString &, const QString &,
-                         const QString &)
+void TfrmBaseHR::RunHook(const QString &formName, const QString &buttonName, int iKey, const QString &dataSetName,
+                         const QString &group, const QString &staffNo, const QString &moment)
 {
-    // Site extension hooks are not part of the program yet.
+    ::RunHook(GlobalIniFileName(), formName, buttonName, iKey, dataSetName, group, staffNo, moment);
 }
 
-bool TfrmBaseHR::HookOverrides(const QString &, const QString &)
+bool TfrmBaseHR::HookOverrides(const QString &formName, const QString &buttonName)
 {
-    return false;
+    return ::HookOverrides(GlobalIniFileName(), formName, buttonName);
 }
 
 void TfrmBaseHR::UpdateAttachmentButtons()
@@ -1085,12 +1097,6 @@ void TfrmBaseHR::UpdateAttachmentButtons()
 void TfrmBaseHR::RunDiaryReminders(Query *) {}
 void TfrmBaseHR::RunCareerEventPrompts(Query *) {}
 void TfrmBaseHR::RunDeleteCareerPrompt() {}
-void TfrmBaseHR::SaveGlobalInsert() {}
-void TfrmBaseHR::LeaveBatchEntry()
-{
-    BatchEntryMode = false;
-}
-void TfrmBaseHR::ApplyTableRights() {}
 void TfrmBaseHR::ApplyUserDefinedScreen() {}
 void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
 {
@@ -1120,19 +1126,10 @@ void TfrmBaseHR::queuePendingMails()
 
 void TfrmBaseHR::cmdPrintClick()
 {
+    if (!runBeforeHook(QStringLiteral("cmdPrint")))
+        return;
     notAvailable(QStringLiteral("Print"));
-}
-void TfrmBaseHR::cmdGlobalUpClick()
-{
-    notAvailable(QStringLiteral("Global Update"));
-}
-void TfrmBaseHR::cmdBatchEntryClick()
-{
-    notAvailable(QStringLiteral("Batch Entry"));
-}
-void TfrmBaseHR::spdSelectClick()
-{
-    notAvailable(QStringLiteral("Employee List"));
+    runAfterHook(QStringLiteral("cmdPrint"));
 }
 void TfrmBaseHR::spnArchiveClick()
 {
@@ -1173,4 +1170,302 @@ void TfrmBaseHR::spnScanClick()
 void TfrmBaseHR::cmdEmailClick()
 {
     notAvailable(QStringLiteral("Email"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Global insert and batch entry
+
+void TfrmBaseHR::cmdGlobalUpClick()
+{
+    if (!runBeforeHook(QStringLiteral("cmdGlobalUp")))
+        return;
+    if (!cmdAdd->isEnabled())
+        return;
+    if (!GlobalUpChooserInstalled()) {
+        notAvailable(QStringLiteral("Global Update"));
+        return;
+    }
+    delete BatchStaffList;
+    BatchStaffList = new QStringList;
+    GlobalUpChoice choice;
+    if (!ChooseGlobalUpEmployees(this, choice)) {
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        return;
+    }
+    *BatchStaffList = choice.staffNos;
+    if (BatchStaffList->isEmpty()) {
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        KESTRUM_UNITY_ID::showNumbered(515);
+        return;
+    }
+    Label3->setText(MessageText(558));
+    edtPostName->setText(choice.group.isEmpty() ? MessageText(559) : choice.group);
+    cmdAdd->click();
+    Query *main = MainDataSet();
+    if (!main || main->state() != dsInsert) {
+        // The add was refused: no insert is pending.
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        Label3->setText(MessageText(21));
+        showEmployeeName();
+        return;
+    }
+    runAfterHook(QStringLiteral("cmdGlobalUp"));
+}
+
+void TfrmBaseHR::SaveGlobalInsert()
+{
+    Query *main = MainDataSet();
+    const QStringList staffNos = BatchStaffList ? *BatchStaffList : QStringList();
+    if (!main || staffNos.isEmpty())
+        return;
+    TfrmProgress progress(this);
+    GlobalInsertEnv env;
+    env.log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    env.employeeDb = dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
+    env.lockId = LockId;
+    env.lockTestId = LockTestId;
+    env.user = CurrentUserName();
+    env.progressStart = [&progress](int count) {
+        progress.setWindowTitle(MessageText(14));
+        progress.lblCaption->setText(MessageText(15));
+        progress.Meter->setMaximum(count);
+        progress.Meter->setValue(0);
+        progress.show();
+    };
+    env.progressStep = [&progress](int index, const QString &staffNo) {
+        progress.lblCaption->setText(MessageText(561) + QLatin1Char(' ') + staffNo);
+        progress.StepIt();
+        if (index % 10 == 1)
+            QCoreApplication::processEvents(); // keeps the progress window painted
+    };
+    env.report = [](const QString &text) { dialogs::showMessage(text); };
+    auto finish = [&] {
+        main->enableControls();
+        progress.hide();
+        delete BatchStaffList;
+        BatchStaffList = nullptr;
+        Label3->setText(MessageText(21));
+        cmdAdd->show();
+        cmdEdit->show();
+        cmdSave->hide();
+        cmdCancel->hide();
+        UpdateButtonStates();
+        ReloadForEmployee();
+        pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
+        pgcDetails->setTabVisible(pgcDetails->indexOf(tbsBrowse), true);
+    };
+    main->disableControls();
+    try {
+        LastGlobalInsert = StoreGlobalInsert(*main, staffNos, env);
+    } catch (...) {
+        if (main->state() == dsInsert || main->state() == dsEdit)
+            main->cancel();
+        if (main->updatesPending())
+            main->cancelUpdates();
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TfrmBaseHR::cmdBatchEntryClick()
+{
+    edtCurSel->setText(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")));
+    edtCurSelExit();
+    cmdAdd->click();
+    Query *main = MainDataSet();
+    if (!main || main->state() != dsInsert)
+        return; // the add was refused
+    BatchEntryMode = true;
+    for (QWidget *w : std::initializer_list<QWidget *>{Label3, edtPostName, sbnPostName, sbnQuickFind, navEmpDetails, Bevel1})
+        w->hide();
+    for (QWidget *w : std::initializer_list<QWidget *>{edtCurSel, edtCurPostName, lblselected, spdSelect})
+        w->show();
+    edtCurSel->setFocus();
+}
+
+void TfrmBaseHR::edtCurSelExit()
+{
+    QString postName;
+    try {
+        const Query *list = KESTRUM_UNITY_ID::employeeList();
+        if (Database *db = list ? list->database() : nullptr)
+            postName = StaffPostName(*db, edtCurSel->text());
+    } catch (const DbError &) {
+        // The post name is only shown.
+    }
+    edtCurPostName->setText(postName);
+}
+
+void TfrmBaseHR::spdSelectClick()
+{
+    QString staffNo;
+    if (!ChooseEmployee(staffNo))
+        return;
+    edtCurSel->setText(staffNo);
+    edtCurSelExit();
+}
+
+void TfrmBaseHR::LeaveBatchEntry()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{Label3, edtPostName, sbnPostName, sbnQuickFind, navEmpDetails, Bevel1})
+        w->show();
+    BatchEntryMode = false;
+    for (QWidget *w : std::initializer_list<QWidget *>{edtCurSel, edtCurPostName, lblselected, spdSelect})
+        w->hide();
+    if (Query *main = MainDataSet()) {
+        main->close();
+        setEmployeeParameter();
+        QCoreApplication::processEvents();
+        main->open();
+    }
+    showEmployeeName();
+}
+
+// ---------------------------------------------------------------------------------------
+// Table and field rights
+
+void TfrmBaseHR::ApplyTableRights()
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    Database *central = SystemDatabase(aliases::CentralGlobal());
+    if (!vezoza || !central)
+        return;
+    QString code;
+    try {
+        code = GetUserSecurityCode();
+    } catch (const DbError &) {
+        return; // without the users table no rights apply
+    }
+    for (Query *q : std::as_const(DataSets)) {
+        QString table, rights;
+        bool found = false;
+        try {
+            table = TableOfDataSet(*vezoza, q->objectName());
+            if (table.isEmpty())
+                continue;
+            rights = ReadTableRights(*central, code, table, &found);
+        } catch (const DbError &) {
+            continue; // rights that cannot be read leave the dataset as designed
+        }
+        if (rights == QLatin1String("None")) {
+            ApplyTableRightsToButtons(rights);
+            ScreenOpenAllowed = false;
+            return;
+        }
+        if (found && rights != QLatin1String("Full")) {
+            ApplyTableRightsToButtons(rights);
+            ApplyFieldRights(q, table);
+        }
+    }
+}
+
+void TfrmBaseHR::ApplyTableRightsToButtons(const QString &rights)
+{
+    const TableButtonEffect effect = TableButtonEffectOf(rights);
+    if (effect.closeScreen) {
+        dialogs::showMessage(MessageText(903));
+        return; // the caller closes the screen
+    }
+    if (effect.hideDelete)
+        cmdDelete->hide();
+    if (effect.hideGlobalUp)
+        cmdGlobalUp->hide();
+    if (effect.disableAdd) {
+        cmdAdd->setEnabled(false);
+        SetTag(cmdAdd, 0); // no screen state enables it again
+    }
+    if (effect.hideRecordButtons) {
+        for (QToolButton *b : {cmdAdd, cmdGlobalUp, cmdEdit, cmdSave, cmdCancel, cmdDelete})
+            b->hide();
+    }
+}
+
+void TfrmBaseHR::ApplyFieldRights(Query *dataSet, const QString &tableName)
+{
+    Database *central = SystemDatabase(aliases::CentralGlobal());
+    if (!dataSet || !central)
+        return;
+    QMap<QString, QString> rights;
+    try {
+        rights = ReadFieldRights(*central, GetUserSecurityCode(), tableName);
+    } catch (const DbError &) {
+        return; // field rights that cannot be read leave the controls as designed
+    }
+    if (rights.isEmpty())
+        return;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        auto *control = dynamic_cast<DBControl *>(w);
+        if (!control || control->dataField().isEmpty())
+            continue;
+        const QString field = control->dataField();
+        const auto right = rights.constFind(field.toLower());
+        if (right == rights.constEnd())
+            continue;
+        auto hidePickButton = [this, w] {
+            if (!qobject_cast<TExitNotifyDBEdit *>(w))
+                return;
+            if (QWidget *pick = findChild<QWidget *>((QStringLiteral("pop") + w->objectName().mid(3)).left(20)))
+                pick->hide();
+        };
+        if (*right == QLatin1String("None")) {
+            control->setDataField(QString());
+            w->setFocusPolicy(Qt::NoFocus);
+            QPalette silver = w->palette();
+            silver.setColor(QPalette::Base, Qt::lightGray);
+            w->setPalette(silver);
+            w->hide();
+            HideFieldCaption(field, tableName);
+            hidePickButton();
+        } else if (*right == QLatin1String("Read Only")) {
+            SetTag(w, 64); // no screen state holds the bit 64: never enabled for input
+            w->setEnabled(false);
+            w->setFocusPolicy(Qt::NoFocus);
+            QPalette yellow = w->palette();
+            yellow.setColor(QPalette::Base, Qt::yellow);
+            w->setPalette(yellow);
+            hidePickButton();
+        }
+    }
+    RestrictQueryToPermittedFields(dataSet, tableName);
+}
+
+void TfrmBaseHR::HideFieldCaption(const QString &fieldName, const QString &tableName)
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    const int number = vezoza ? FieldNumberOf(*vezoza, fieldName, tableName) : 0;
+    if (number == 0)
+        return;
+    for (TSuperLabel *label : findChildren<TSuperLabel *>()) {
+        if (label->FieldNo == QString::number(number))
+            label->hide();
+    }
+}
+
+void TfrmBaseHR::RestrictQueryToPermittedFields(Query *dataSet, const QString &tableName)
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    Database *central = SystemDatabase(aliases::CentralGlobal());
+    UpdateSql *update = dataSet ? dataSet->updateObject() : nullptr;
+    if (!vezoza || !central || !update)
+        return;
+    const QMap<QString, QString> rights = ReadFieldRights(*central, GetUserSecurityCode(), tableName);
+    if (rights.isEmpty())
+        return; // a table without field rights keeps its statements
+    const RestrictedStatements restricted = RestrictStatements(tableName, LabelColumns(*vezoza, tableName), rights, update->keyFields(),
+                                                               dataSet->sql(), update->modifySql(), update->insertSql());
+    if (!restricted.ok) {
+        dialogs::showMessage(restricted.error); // the query stays as it was
+        return;
+    }
+    const bool wasOpen = dataSet->active();
+    dataSet->close();
+    dataSet->setSql(restricted.select);
+    update->setModifySql(restricted.modify);
+    update->setInsertSql(restricted.insert);
+    if (wasOpen)
+        dataSet->open();
 }

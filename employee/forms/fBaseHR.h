@@ -3,6 +3,8 @@
 #include "forms/fBasePgc.h"
 #include "uChangeEmail.h"
 
+#include "uGlobalInsert.h"
+
 #include <QStringList>
 
 class DataSource;
@@ -51,6 +53,8 @@ public:
     QString SavedPickListTable;
     bool ArchiveViewOn = false;
     QString SavedSql;
+    // What the last global insert stored, skipped and failed.
+    GlobalInsertResult LastGlobalInsert;
 
     // --- Components --------------------------------------------------------------------------
     QWidget *tbsAttach;
@@ -104,6 +108,8 @@ public:
     virtual void cmdGlobalUpClick();
     virtual void cmdBatchEntryClick();
     virtual void spdSelectClick();
+    // Fills edtCurPostName with the post name of the staff number typed in edtCurSel.
+    virtual void edtCurSelExit();
     virtual void spnArchiveClick();
     virtual void navEmpDetailsClick();
     virtual void sbnPostNameClick();
@@ -159,6 +165,10 @@ public:
     virtual void LeaveBatchEntry();
     // Table and field rights: clears ScreenOpenAllowed when a table is barred.
     virtual void ApplyTableRights();
+    void ApplyTableRightsToButtons(const QString &rights);
+    void ApplyFieldRights(Query *dataSet, const QString &tableName);
+    void HideFieldCaption(const QString &fieldName, const QString &tableName);
+    void RestrictQueryToPermittedFields(Query *dataSet, const QString &tableName);
     // The user-defined screen overlay (Reraru.Ini [Program] RunTimeOn).
     virtual void ApplyUserDefinedScreen();
     // Composes the change-notification e-mail of an event (key) from the dataset's current row

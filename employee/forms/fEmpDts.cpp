@@ -42,6 +42,11 @@
 #include "Dbmanage.h"
 #include "forms/fSelDropDown.h"
 #include "forms/fSelDup.h"
+#include "forms/frestrict.h"
+#include "forms/fAddCmpTCrs.h"
+#include "forms/fEmpTJob.h"
+#include "uJobTraining.h"
+#include "uRestrict.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1545,15 +1550,83 @@ void TfrmEmpDts::cmdSaveClick()
     UpdateServiceDays();
     if (!edtNInumber->text().trimmed().isEmpty() && q.database())
         CheckPpsNumber(*q.database(), staffNo, edtNInumber->text());
-    if (adding)
+    if (adding) {
+        const QString global = GlobalIniFileName();
+        if (!global.isEmpty() && IniFile(global).readBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), false))
+            RestrictNewEmployee();
         setEmpNoWritable(false);
+    }
+    if (flags.jobTitle)
+        PromptJobTraining(staffNo, KESTRUM_UNITY_ID::textOf(q, "JobTitle"));
     ShowPayFigures();
     ShowDerivedDates();
     edtTel->setReadOnly(true);
+    if (!edtJobTitle->text().trimmed().isEmpty()) {
+        const QString global = GlobalIniFileName();
+        if (!global.isEmpty() && IniFile(global).readBool(QStringLiteral("General"), QStringLiteral("AutoAddJobTitles"), false))
+            PromptAddJobTitle(edtJobTitle->text());
+    }
     if (!CopySourceStaffNo.isEmpty())
         CopyChildRows();
     CopySourceStaffNo.clear();
     edtLeaveAllowance->setStyleSheet(KESTRUM_UNITY_ID::kYellow);
+}
+
+void TfrmEmpDts::RestrictNewEmployee()
+{
+    TfrmRestrictUserlist dialog(this);
+    const Query &q = list();
+    dialog.lblName->setText(RestrictedRecordName(KESTRUM_UNITY_ID::textOf(q, "Forenames"), KESTRUM_UNITY_ID::textOf(q, "Surname")));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    RestrictEmployee(RequireSystemDatabase(aliases::CentralGlobal()), KESTRUM_UNITY_ID::textOf(q, "StaffNo"), dialog.CheckedSecurityCodes());
+}
+
+void TfrmEmpDts::PromptJobTraining(const QString &staffNo, const QString &jobTitle)
+{
+    if (!dmGlobal || !dmEmpHst || !dmEmpCom || !dmEmpCom->zqLogFile)
+        return;
+    Query &requirements = dmGlobal->qryCmpTReq;
+    Query &planner = dmEmpHst->qryEmpTpl;
+    auto closeAll = [&] {
+        requirements.close();
+        planner.close();
+    };
+    try {
+        requirements.close();
+        requirements.paramByName(QStringLiteral("tsJobTitle")).setAsString(jobTitle);
+        requirements.open();
+        Database &employeeDb = RequireSystemDatabase(aliases::Employee());
+        const QList<RequiredTraining> needed = TrainingStillNeeded(ReadRequiredTraining(requirements), employeeDb, staffNo);
+        if (!needed.isEmpty()) {
+            planner.close();
+            if (Param *p = planner.params().findParam(QStringLiteral("EmpNo")))
+                p->setAsString(staffNo);
+            planner.open();
+            TfrmEmpTJob dialog(staffNo, jobTitle, needed, planner, *dmEmpCom->zqLogFile, employeeDb, this);
+            dialog.exec();
+        }
+    } catch (...) {
+        closeAll();
+        throw;
+    }
+    closeAll();
+}
+
+void TfrmEmpDts::PromptAddJobTitle(const QString &jobTitle)
+{
+    Database *db = dmGlobal ? dmGlobal->qryCmpTJob.database() : nullptr;
+    if (!db)
+        return;
+    const QList<QPair<int, QString>> courses = CoursesWithoutJobTitle(*db, jobTitle);
+    if (courses.isEmpty())
+        return;
+    TfrmAddCmpTCrs dialog(this);
+    dialog.lblMessage->setText(AddJobTitleQuestion(jobTitle));
+    for (const auto &[id, course] : courses)
+        dialog.AddCourse(id, course);
+    if (dialog.exec() == QDialog::Accepted)
+        AddJobTitleToCourses(*db, jobTitle, dialog.CheckedCourseIds());
 }
 
 // ---------------------------------------------------------------------------------------

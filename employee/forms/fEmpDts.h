@@ -179,6 +179,13 @@ public:
     void CopyChildRows();
     // A person of another (or this) employee database, found by the duplicate search.
     void TakeOverExistingPerson(const QString &databaseName, const QString &staffNo);
+    // Asks which users may not see the employee just added and records them (TsecRec).
+    void RestrictNewEmployee();
+    // The training a newly given job title requires and the employee lacks, offered for the
+    // training planner.
+    void PromptJobTraining(const QString &staffNo, const QString &jobTitle);
+    // Offers to add the job title to the courses that do not name it yet.
+    void PromptAddJobTitle(const QString &jobTitle);
     // Writable with the window colour, or read-only and yellow.
     static void SetWritable(QWidget *control, bool writable);
 

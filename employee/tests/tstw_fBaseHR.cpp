@@ -1,10 +1,13 @@
 #include "UnityId.h"
 #include "forms/fBaseHR.h"
 #include "forms/fEmpLst.h"
+#include "forms/uGlobalUpChoice.h"
+#include "forms/Superlab.h"
 #include "ModalWindows.h"
 #include "forms/zqSetStatesUi.h"
 
 #include "Automation.h"
+#include "AutomationObject.h"
 
 #include "Common.h"
 #include "DBEdit.h"
@@ -27,13 +30,16 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uSysNo.h"
+#include "uTableRights.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -66,6 +72,9 @@ public:
         dsTstNot = new DataSource(qryTstNot, this);
         edtNote = makeDataControl<DBEdit>(tbsEdit, "edtNote", dsTstNot, "ANote", 12);
         edtKind = makeDataControl<DBEdit>(tbsEdit, "edtKind", dsTstNot, "AKind", 12);
+        lblKind = new TSuperLabel(QStringLiteral("Kind"), tbsEdit);
+        lblKind->setObjectName(QStringLiteral("lblKind"));
+        lblKind->FieldNo = QStringLiteral("4");
         Label2->setText(QStringLiteral("Notes"));
         if (offerGlobalInsert)
             cmdGlobalUp->show();
@@ -78,6 +87,7 @@ public:
     DataSource *dsTstNot;
     DBEdit *edtNote;
     DBEdit *edtKind;
+    TSuperLabel *lblKind;
 };
 
 const QString kNotesSql = QStringLiteral("SELECT * FROM TstNotes WHERE StaffNo = :EmpNo ORDER BY IKey");
@@ -734,6 +744,321 @@ TEST_P(BaseHRTest, AFailedDeleteShowsItsErrorAndKeepsTheRow)
     EXPECT_EQ(rightsState(), 1);
 }
 
+// --- Global insert and batch entry ------------------------------------------------------------
+
+TEST_P(BaseHRTest, AGlobalInsertStoresACopyForEachChosenEmployeeAndPassesOverLockedOnes)
+{
+    const struct
+    {
+        const char *name;
+        QStringList chosen;
+        QString lockedByBob; // empty: nobody else holds a lock
+        QStringList stored;
+    } cases[] = {
+        {"one employee", {QStringLiteral("E2")}, {}, {QStringLiteral("E2")}},
+        {"three, the last held by another user", {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, QStringLiteral("E3"),
+         {QStringLiteral("E1"), QStringLiteral("E2")}},
+        {"the first held by another user", {QStringLiteral("E1"), QStringLiteral("E3")}, QStringLiteral("E1"), {QStringLiteral("E3")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emp().execute(QStringLiteral("DELETE FROM TLock"));
+        emp().execute(QStringLiteral("DELETE FROM TstNotes WHERE IKey >= 100"));
+        if (!c.lockedByBob.isEmpty())
+            addLock(QStringLiteral("frmTstNotes"), c.lockedByBob, QStringLiteral("BOB"));
+        dialogs->clear();
+        ScopedGlobalUpChooser chooser([&c](QWidget *, GlobalUpChoice &choice) {
+            choice.staffNos = c.chosen;
+            choice.group = QStringLiteral("Sales");
+            return true;
+        });
+        TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
+        f.cmdGlobalUp->click();
+        ASSERT_EQ(f.qryTstNot->state(), dsInsert);
+        EXPECT_EQ(f.Label3->text(), MessageText(558));
+        EXPECT_EQ(f.edtPostName->text(), QStringLiteral("Sales"));
+        f.edtNote->enterText(QStringLiteral("Course"));
+        f.edtKind->enterText(QStringLiteral("Safety"));
+        f.cmdSave->click();
+
+        EXPECT_EQ(f.LastGlobalInsert.stored, c.stored);
+        const ResultSet rs = emp().select(QStringLiteral("SELECT StaffNo, IKey, ANote, AKind FROM TstNotes WHERE IKey >= 100 ORDER BY StaffNo"));
+        QStringList staff;
+        QSet<int> keys;
+        for (const QVariantList &r : rs.rows) {
+            staff << r.value(0).toString();
+            keys << r.value(1).toInt();
+            EXPECT_EQ(r.value(2).toString() + QLatin1Char('/') + r.value(3).toString(), QStringLiteral("Course/Safety"));
+        }
+        EXPECT_EQ(staff, c.stored);
+        EXPECT_EQ(keys.size(), staff.size()); // each copy has a key of its own
+        if (c.lockedByBob.isEmpty()) {
+            EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+            EXPECT_TRUE(locks().isEmpty());
+        } else {
+            EXPECT_EQ(lastBox(), MessageHeading(19) + MessageText(19) + QLatin1Char(' ') + c.lockedByBob + MessageText(20) + QStringLiteral(" BOB"));
+            EXPECT_EQ(locks(), QStringList{QStringLiteral("frmTstNotes|") + c.lockedByBob + QStringLiteral("|BOB")});
+        }
+        // Browsing the current employee again, with one audit line per stored employee.
+        EXPECT_EQ(f.Label3->text(), MessageText(21));
+        EXPECT_EQ(f.BatchStaffList, nullptr);
+        EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+        EXPECT_EQ(rightsState(), 1);
+        delete form.data();
+    }
+    EXPECT_GE(auditLines().size(), 4);
+}
+
+TEST_P(BaseHRTest, AGlobalInsertCancelledOrWithoutEmployeesStartsNothing)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        dialogs->clear();
+        ScopedGlobalUpChooser chooser([ok](QWidget *, GlobalUpChoice &) { return ok; });
+        TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
+        f.cmdGlobalUp->click();
+        EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+        EXPECT_NE(f.Label3->text(), MessageText(558));
+        EXPECT_EQ(f.BatchStaffList, nullptr);
+        EXPECT_EQ(lastBox(), ok ? MessageHeading(515) + MessageText(515) : QString());
+        delete form.data();
+    }
+}
+
+TEST_P(BaseHRTest, BatchEntryStoresOneRowPerTypedStaffNumberAsTheListSpellsIt)
+{
+    TfrmTstNotes &f = open();
+    f.cmdBatchEntryClick();
+    ASSERT_TRUE(f.BatchEntryMode);
+    EXPECT_EQ(f.edtCurSel->text(), QStringLiteral("E1"));
+    EXPECT_EQ(f.edtCurPostName->text(), QStringLiteral("Mr Adams"));
+    EXPECT_TRUE(f.navEmpDetails->isHidden());
+    const struct
+    {
+        const char *typed;
+        const char *storedAs; // null: refused with 27
+    } entries[] = {{"e1", "E1"}, {"X9", nullptr}, {"e2", nullptr}, {"E2", "E2"}};
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.typed);
+        dialogs->clear();
+        const int before = emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes")).toInt();
+        f.edtCurSel->setText(QString::fromLatin1(e.typed));
+        f.edtNote->enterText(QStringLiteral("Batch"));
+        f.cmdSave->click();
+        if (e.storedAs) {
+            EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+            EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes WHERE StaffNo = :s AND ANote = 'Batch'"),
+                                   {{QStringLiteral("s"), QString::fromLatin1(e.storedAs)}})
+                          .toInt(),
+                      1);
+        } else {
+            EXPECT_EQ(lastBox(), MessageHeading(27) + MessageText(27));
+            EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes")).toInt(), before);
+        }
+        EXPECT_EQ(f.qryTstNot->state(), dsInsert); // ready for the next one
+    }
+    // A typed number is looked up as a value, never as SQL.
+    f.edtCurSel->setText(QStringLiteral("x' or '1'='1"));
+    f.edtCurSelExit();
+    EXPECT_TRUE(f.edtCurPostName->text().isEmpty());
+    f.cmdCancel->click();
+    EXPECT_FALSE(f.BatchEntryMode);
+    EXPECT_FALSE(f.navEmpDetails->isHidden());
+    EXPECT_TRUE(f.edtCurSel->isHidden());
+    EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+    EXPECT_TRUE(locks().isEmpty());
+}
+
+// --- Extension hooks ----------------------------------------------------------------------------
+
+// A site hook as a test double: writes each property it is given and each call to the log;
+// FutureFunction fails while `failures` is above 0.
+class RecordingHook : public AutomationObject
+{
+public:
+    RecordingHook(QStringList *log, int *failures)
+    {
+        for (const char *name : {"StaffNo", "IniFile", "IKey", "TableName", "Group", "FormName"})
+            members().setter(QLatin1String(name), [log, name](const QVariant &v) { *log << QLatin1String(name) + QLatin1Char('=') + v.toString(); });
+        members().method("FutureFunction", [log, failures] {
+            *log << QStringLiteral("FutureFunction");
+            if (*failures > 0) {
+                --*failures;
+                throw std::runtime_error("hook failed");
+            }
+        });
+    }
+};
+
+TEST_P(BaseHRTest, HooksRunAroundTheButtonsAsGlobalIniSays)
+{
+    QStringList log;
+    int failures = 0;
+    automation::ScopedFactory factory(QStringLiteral("Test.Hook"), [&] { return std::make_shared<RecordingHook>(&log, &failures); });
+    IniFile global(GlobalIniFileName());
+    const auto set = [&global](const char *key, const char *value) {
+        global.writeString(QStringLiteral("FutureDlls"), QStringLiteral("frmTstNotes.") + QLatin1String(key), QLatin1String(value));
+    };
+    const QStringList editCall{QStringLiteral("StaffNo=E1"), QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("IKey=1"),
+                               QStringLiteral("TableName=qryTstNot"), QStringLiteral("Group="), QStringLiteral("FormName=frmTstNotes"),
+                               QStringLiteral("FutureFunction")};
+
+    // Before and after an edit, each with the values of its moment.
+    set("cmdEdit.Before", "1");
+    set("cmdEdit.After", "1");
+    set("cmdEdit.dll", "Test.Hook");
+    TfrmTstNotes &f = open();
+    f.cmdEdit->click();
+    EXPECT_EQ(log, editCall + editCall);
+    f.cmdCancel->click();
+
+    // Enabled without an object: nothing is called.
+    log.clear();
+    set("cmdCancel.Before", "1");
+    f.cmdEdit->click();
+    log.clear();
+    f.cmdCancel->click();
+    EXPECT_TRUE(log.isEmpty());
+
+    // A failing hook is tried once more with IKey 0, and the user never hears of it.
+    log.clear();
+    failures = 2;
+    dialogs->clear();
+    f.cmdEdit->click();
+    EXPECT_EQ(log.count(QStringLiteral("FutureFunction")), 3); // before: failed, failed again; after: done
+    EXPECT_TRUE(log.contains(QStringLiteral("IKey=0")));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(f.FormState(), 8);
+    f.cmdCancel->click();
+
+    // "Override" without "Before": the button does nothing at all.
+    log.clear();
+    set("cmdAdd.Override", "1");
+    set("cmdAdd.dll", "Test.Hook");
+    f.cmdAdd->click();
+    EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+    EXPECT_TRUE(log.isEmpty());
+    global.eraseSection(QStringLiteral("FutureDlls"));
+}
+
+// --- Table and field rights -----------------------------------------------------------------------
+
+class BaseHRRightsTest : public BaseHRTest
+{
+protected:
+    void SetUp() override
+    {
+        BaseHRTest::SetUp();
+        testsupport::TestSite::createTables(centralGlobal(), QStringLiteral("CentralGlobal"), {QStringLiteral("tSecFld")});
+        centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'S1')"));
+        vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'qryTstNot')"));
+        // IKey is not registered: as a key column it is kept all the same.
+        for (const auto &[number, field] : {std::pair{1, "StaffNo"}, std::pair{3, "ANote"}, std::pair{4, "AKind"}})
+            vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) values (:n, :f, 'TstNotes', :f)"),
+                             {{QStringLiteral("n"), number}, {QStringLiteral("f"), QString::fromLatin1(field)}});
+    }
+    void tableRights(const QString &rights)
+    {
+        centralGlobal().execute(QStringLiteral("delete from tSecTbl"));
+        if (!rights.isEmpty())
+            centralGlobal().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('S1', 'TSTNOTES', :r)"),
+                                    {{QStringLiteral("r"), rights}});
+    }
+    void fieldRights(const char *field, const char *rights)
+    {
+        centralGlobal().execute(QStringLiteral("insert into tSecFld (aUserCode, aTable, aField, aRights) values ('S1', 'TstNotes', :f, :r)"),
+                                {{QStringLiteral("f"), QString::fromLatin1(field)}, {QStringLiteral("r"), QString::fromLatin1(rights)}});
+    }
+};
+
+TEST_P(BaseHRRightsTest, TableRightsShapeTheRecordButtonsAsWritten)
+{
+    const struct
+    {
+        const char *rights;
+        bool add, addEnabled, edit, remove, globalUp;
+    } cases[] = {
+        {"", true, true, true, true, true},
+        {"Full", true, true, true, true, true},
+        {"Read Only", false, true, false, false, false},
+        {"READ ONLY", true, true, true, true, true}, // compared exactly: not recognised
+        {"Update Only", true, false, true, false, false},
+        {"Data Entry", true, true, true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rights);
+        tableRights(QString::fromLatin1(c.rights));
+        TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
+        EXPECT_EQ(!f.cmdAdd->isHidden(), c.add);
+        EXPECT_EQ(!f.cmdEdit->isHidden(), c.edit);
+        EXPECT_EQ(!f.cmdDelete->isHidden(), c.remove);
+        EXPECT_EQ(!f.cmdGlobalUp->isHidden(), c.globalUp);
+        if (c.edit) {
+            // Later state changes never enable an Add the rights disabled.
+            f.cmdEdit->click();
+            f.cmdCancel->click();
+        }
+        EXPECT_EQ(f.cmdAdd->isEnabled(), c.addEnabled);
+        delete form.data();
+    }
+    // Barred: message 903 and the screen closes.
+    tableRights(QStringLiteral("None"));
+    dialogs->clear();
+    open();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+    EXPECT_EQ(lastBox(), MessageText(903));
+}
+
+TEST_P(BaseHRRightsTest, FieldRightsHideOrFreezeFieldsAndTheirColumns)
+{
+    tableRights(QStringLiteral("Data Entry"));
+    fieldRights("akind", "None");
+    fieldRights("ANote", "Read Only");
+    TfrmTstNotes &f = open();
+    EXPECT_TRUE(f.edtKind->isHidden());
+    EXPECT_TRUE(f.lblKind->isHidden());
+    EXPECT_EQ(f.qryTstNot->findField(QStringLiteral("AKind")), nullptr); // neither fetched nor written
+    ASSERT_NE(f.qryTstNot->findField(QStringLiteral("ANote")), nullptr);
+    ASSERT_NE(f.qryTstNot->findField(QStringLiteral("IKey")), nullptr);
+    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Note 1"));
+    f.cmdEdit->click();
+    EXPECT_FALSE(f.edtNote->isEnabled()); // read-only stays so in edit
+    f.qryTstNot->fieldByName(QStringLiteral("ANote")).setAsString(QStringLiteral("Changed"));
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Note 1")); // read, never written
+    f.cmdAdd->click();
+    f.qryTstNot->fieldByName(QStringLiteral("ANote")).setAsString(QStringLiteral("New"));
+    f.cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_EQ(notes(QStringLiteral("E1")).size(), 3);
+    EXPECT_TRUE(notes(QStringLiteral("E1")).last().endsWith(QLatin1Char('='))); // the new row without the read-only note
+}
+
+TEST(TableRights, StatementsWithoutTheirClausesStayAsTheyWere)
+{
+    const QMap<QString, QString> rights{{QStringLiteral("anote"), QStringLiteral("None")}};
+    const QStringList columns{QStringLiteral("StaffNo"), QStringLiteral("ANote")};
+    const RestrictedStatements noFrom = RestrictStatements(QStringLiteral("TstNotes"), columns, rights, {QStringLiteral("IKey")},
+                                                           QStringLiteral("select 1"), QStringLiteral("update TstNotes set A = :A where IKey = :OLD_IKey"), QString());
+    EXPECT_FALSE(noFrom.ok);
+    EXPECT_EQ(noFrom.select, QStringLiteral("select 1"));
+    EXPECT_TRUE(noFrom.error.contains(QStringLiteral("\"From\" clause was not found")));
+    const RestrictedStatements noWhere = RestrictStatements(QStringLiteral("TstNotes"), columns, rights, {}, QStringLiteral("select * from TstNotes"),
+                                                            QStringLiteral("update TstNotes set A = :A"), QString());
+    EXPECT_FALSE(noWhere.ok);
+    EXPECT_TRUE(noWhere.error.contains(QStringLiteral("\"Where\" clause was not found")));
+    const RestrictedStatements fine = RestrictStatements(QStringLiteral("TstNotes"), columns, rights, {QStringLiteral("IKey")},
+                                                         QStringLiteral("select * from TstNotes where StaffNo = :EmpNo"),
+                                                         QStringLiteral("update TstNotes set A = :A where IKey = :OLD_IKey"), QString());
+    ASSERT_TRUE(fine.ok);
+    EXPECT_EQ(fine.select, QStringLiteral("Select TstNotes.IKey,TstNotes.StaffNo  from TstNotes where StaffNo = :EmpNo"));
+    EXPECT_EQ(fine.modify, QStringLiteral("Update TstNotes set IKey = :IKey,StaffNo = :StaffNo  where IKey = :OLD_IKey"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, BaseHRRightsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -34,6 +34,10 @@
 #include "uShared.h"
 #include "forms/fSelDropDown.h"
 #include "forms/fSelDup.h"
+#include "forms/frestrict.h"
+#include "forms/fAddCmpTCrs.h"
+#include "forms/fEmpTJob.h"
+#include "forms/fDelete.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QStackedWidget>
@@ -51,6 +55,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -951,6 +958,115 @@ TEST_P(EmpDtsSaveTest, TheEmployeeSearchFindsNamesAnywhereDatesOnTheDayOrNobody)
     EXPECT_FALSE(w.NewEmployee);
 }
 
+TEST_P(EmpDtsSaveTest, ARestrictedNewEmployeeIsHiddenFromTheTickedUsers)
+{
+    Database &central = site->centralDatabase();
+    for (const auto &[system, code, security] : {std::tuple{"KESTRUM", "ANN", "S1"}, std::tuple{"kestrum", "BOB", "S2"},
+                                                 std::tuple{"Payroll", "CAL", "S3"}})
+        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, cFirstName, cSurname, ASecurityCode) values (:a, :c, 'First', :c, :s)"),
+                        {{QStringLiteral("a"), QString::fromLatin1(system)}, {QStringLiteral("c"), QString::fromLatin1(code)},
+                         {QStringLiteral("s"), QString::fromLatin1(security)}});
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), true);
+    TfrmEmpDts &f = open();
+    QStringList listed;
+    QString name;
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        // Answers the restriction dialog whenever it is shown during the save.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<TfrmRestrictUserlist *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            listed.clear();
+            for (int i = 0; i < d->lvwUsers->topLevelItemCount(); ++i)
+                listed << d->lvwUsers->topLevelItem(i)->text(0);
+            name = d->lblName->text();
+            d->lvwUsers->topLevelItem(1)->setCheckState(0, Qt::Checked); // BOB
+            (confirm ? d->cmdOK : d->cmdCancel)->click();
+        });
+        poll.start();
+        f.cmdAdd->click();
+        const QString staff = confirm ? QStringLiteral("E2") : QStringLiteral("E1");
+        typeNewEmployee(staff);
+        f.cmdSave->click();
+        poll.stop();
+        EXPECT_EQ(masterRows(staff), 1);
+        // Only this product's users, in any case of its name.
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("ANN"), QStringLiteral("BOB")}));
+        EXPECT_EQ(name, QStringLiteral("Ann Murphy's record."));
+    }
+    const ResultSet rows = central.select(QStringLiteral("select AUserCode, StaffNo from TsecRec"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows.first().value(0).toString() + QLatin1Char('/') + rows.rows.first().value(1).toString(), QStringLiteral("S2/E2"));
+    EXPECT_EQ(dts->SecuredStaffList(QStringLiteral("S2")), QStringList{QStringLiteral("E2")});
+    EXPECT_TRUE(dts->SecuredStaffList(QStringLiteral("S1")).isEmpty());
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), false);
+}
+
+TEST_P(EmpDtsSaveTest, ANewJobTitleOffersItsMissingTrainingAndTheCoursesWithoutIt)
+{
+    testsupport::TestSite::createTables(emp(), QStringLiteral("Employee"), {QStringLiteral("TEmpTpl")});
+    Database &hr = *dmGlobal->qryCmpTJob.database();
+    for (const auto &[id, course] : {std::pair{1, "First Aid"}, std::pair{2, "Safety"}, std::pair{3, "Induction"}})
+        hr.execute(QStringLiteral("insert into tCmpTCrs (ICourseID, ACourse) values (:i, :c)"),
+                         {{QStringLiteral("i"), id}, {QStringLiteral("c"), QString::fromLatin1(course)}});
+    for (const auto &[id, subject] : {std::pair{1, "CPR"}, std::pair{1, "Burns"}, std::pair{2, "Fire"}, std::pair{3, "Welcome"}})
+        hr.execute(QStringLiteral("insert into tCmpTSub (ICourseID, ASubject, ICompletionPeriod, NDuration) values (:i, :s, 30, 2.5)"),
+                         {{QStringLiteral("i"), id}, {QStringLiteral("s"), QString::fromLatin1(subject)}});
+    for (const auto &[id, title] : {std::pair{1, "NURSE"}, std::pair{2, "<<ALL>>"}, std::pair{3, "Porter"}})
+        hr.execute(QStringLiteral("insert into tCmpTJob (ICourseID, AJobTitle) values (:i, :t)"),
+                         {{QStringLiteral("i"), id}, {QStringLiteral("t"), QString::fromLatin1(title)}});
+    // Planned and done already; the same subject under another course does not count.
+    emp().execute(QStringLiteral("insert into TEmpTpl (StaffNo, IKey, ACourse, ASubject) values ('E1', 901, 'Safety', 'Fire')"));
+    emp().execute(QStringLiteral("insert into TEmpTpl (StaffNo, IKey, ACourse, ASubject) values ('E1', 902, 'Induction', 'CPR')"));
+    emp().execute(QStringLiteral("insert into Training (StaffNo, IKey, ACourse, ASubject) values ('E1', 903, 'First Aid', 'Burns')"));
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("AutoAddJobTitles"), true);
+
+    QStringList offered, courses;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<TfrmEmpTJob *>(modal)) {
+            if (!offered.isEmpty()) {
+                { QStringList all; for (const auto &b : dialogs->boxes()) all << b.text; ADD_FAILURE() << "planning refused: " << all.join(QLatin1Char('|')).toStdString(); }
+                d->cmdCANCEL->click();
+                return;
+            }
+            for (int i = 0; i < d->lstTraining->topLevelItemCount(); ++i)
+                offered << d->lstTraining->topLevelItem(i)->text(1) + QLatin1Char('/') + d->lstTraining->topLevelItem(i)->text(2);
+            d->cmdOK->click();
+        } else if (auto *a = qobject_cast<TfrmAddCmpTCrs *>(modal)) {
+            for (int i = 0; i < a->lstCourses->count(); ++i)
+                courses << a->lstCourses->item(i)->text();
+            a->popSelectAll->trigger();
+            a->popUnselectAll->trigger();
+            EXPECT_TRUE(a->CheckedCourseIds().isEmpty());
+            a->lstCourses->item(0)->setCheckState(Qt::Checked); // Induction
+            a->cmdOK->click();
+        }
+    });
+    TfrmEmpDts &f = open();
+    f.cmdAdd->click();
+    typeNewEmployee(QStringLiteral("E1"));
+    field("JobTitle").setAsString(QStringLiteral("Nurse"));
+    poll.start();
+    f.cmdSave->click();
+    poll.stop();
+    EXPECT_EQ(masterRows(QStringLiteral("E1")), 1) << lastBox().toStdString();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("First Aid/CPR")});
+    const ResultSet planned = emp().select(QStringLiteral("select DCompleteBy, NDuration from TEmpTpl where ACourse = 'First Aid' and ASubject = 'CPR'"));
+    ASSERT_EQ(planned.rows.size(), 1);
+    EXPECT_EQ(planned.rows.first().value(0).toDateTime().date(), QDate::currentDate().addDays(30));
+    EXPECT_DOUBLE_EQ(planned.rows.first().value(1).toDouble(), 2.0);
+    EXPECT_EQ(courses, (QStringList{QStringLiteral("Induction"), QStringLiteral("Safety")}));
+    EXPECT_EQ(hr.scalar(QStringLiteral("select count(*) from tCmpTJob where ICourseID = 3 and AJobTitle = 'Nurse'")).toInt(), 1);
+    EXPECT_EQ(hr.scalar(QStringLiteral("select count(*) from tCmpTJob")).toInt(), 4);
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("AutoAddJobTitles"), false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 
@@ -970,5 +1086,31 @@ TEST_P(EmpDtsTextSpare3Test, ATransferredServiceThatIsNoNumberShowsNoBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, EmpDtsTextSpare3Test, ::testing::Values(QStringLiteral("sqlite")), dbtest::KindName());
+
+TEST(DeleteConfirmation, OnlyTheWordDeleteInAnyCaseConfirms)
+{
+    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
+    const struct
+    {
+        const char *typed;
+        bool accepted;
+    } cases[] = {{"delete", true}, {"DELETE", true}, {"DeLeTe", true}, {"delete ", false}, {"", false}, {"remove", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        TfrmDelete dialog;
+        dialog.edtDelete->setText(QString::fromLatin1(c.typed));
+        dialog.cmdok->click();
+        EXPECT_EQ(dialog.modalResult(), c.accepted ? TfrmBasDialog::mrOk : TfrmBasDialog::mrNone);
+        EXPECT_EQ(boxes.boxes().isEmpty(), c.accepted);
+        if (!c.accepted)
+            EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("Please enter the word delete if you wish to remove this employee"));
+    }
+    // The title bar's close answers Abort: nothing is deleted.
+    TfrmDelete dialog;
+    dialog.edtDelete->setText(QStringLiteral("Delete"));
+    dialog.cmdClose->click();
+    EXPECT_EQ(dialog.modalResult(), TfrmBasDialog::mrAbort);
+}
 
 } } // namespace KESTRUM_UNITY_ID

@@ -1,4 +1,5 @@
 #include "OutsideStandIns.h"
+#include "DBSyncTransfer.h"
 
 #include "Automation.h"
 #include "DialogService.h"
@@ -139,4 +140,5 @@ void RegisterOutsideStandIns()
     RegisterIvrossetStandIn();
     RegisterJastrellStandIn();
     RegisterNambriggStandIn();
+    RegisterDBSyncTransferStandIn();
 }

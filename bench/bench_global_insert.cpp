@@ -1,0 +1,186 @@
+// Storing employee records through the change log: one employee's master row saved (edit,
+// post, apply and log in one transaction) against a bare UPDATE and commit of the same row; and
+// a global insert of one bank row for 1,000 employees (each under its own lock, applied and
+// logged in its own transaction) against 1,000 bare INSERTs each committed. Ratios are printed
+// at the end. Database: SQLite in a temporary folder, or Firebird with KESTRUM_BENCH_DB=firebird
+// and the test server's variables.
+
+#include "BenchEnv.h"
+#include "Database.h"
+#include "Field.h"
+#include "Query.h"
+#include "Schema.h"
+#include "SiteSchemas.h"
+#include "UnityId.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uGlobalInsert.h"
+#include "uSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <sys/stat.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+constexpr int kEmployees = 1000;
+Database *g_db = nullptr;
+TLogFile *g_log = nullptr;
+QStringList g_staff;
+int g_nextKey = 1;
+
+void BM_SaveBare(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        TransactionGuard guard(*g_db);
+        g_db->execute(QStringLiteral("update Master set Surname = :s where StaffNo = 'S00000'"), {{QStringLiteral("s"), QStringLiteral("Bare%1").arg(++n)}});
+        guard.commit();
+    }
+}
+
+void BM_SaveEmployee(benchmark::State &state)
+{
+    Query master(g_db);
+    master.setSql(QStringLiteral("select * from Master where StaffNo = 'S00000'"));
+    master.setCachedUpdates(true);
+    master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+    master.open();
+    int n = 0;
+    for (auto _ : state) {
+        master.edit();
+        master.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Saved%1").arg(++n));
+        master.post();
+        g_log->ApplyAndLog(*g_db, {&master});
+    }
+}
+
+void BM_InsertBare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (const QString &staff : std::as_const(g_staff)) {
+            TransactionGuard guard(*g_db);
+            g_db->execute(QStringLiteral("insert into Bank (StaffNo, IKey, AName) values (:s, :k, 'First Bank')"),
+                          {{QStringLiteral("s"), staff}, {QStringLiteral("k"), g_nextKey++}});
+            guard.commit();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kEmployees);
+}
+
+void BM_GlobalInsert(benchmark::State &state)
+{
+    Query bank(g_db);
+    bank.setSql(QStringLiteral("select * from Bank where StaffNo = 'S00000'"));
+    bank.setCachedUpdates(true);
+    bank.setUpdateTable(QStringLiteral("Bank"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    bank.onNewRecord = [](Query &q) { q.fieldByName(QStringLiteral("IKey")).setAsInteger(g_nextKey++); };
+    bank.open();
+    GlobalInsertEnv env;
+    env.log = g_log;
+    env.employeeDb = g_db;
+    env.lockId = env.lockTestId = QStringLiteral("frmEmpBnk");
+    env.user = CurrentUserName(); // the user whose locks this copy gives back
+    env.report = [&state](const QString &text) { state.SkipWithError(qPrintable(text)); };
+    int stored = 0;
+    for (auto _ : state) {
+        bank.append();
+        bank.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("First Bank"));
+        stored += int(StoreGlobalInsert(bank, g_staff, env).stored.size());
+    }
+    if (stored != int(state.iterations()) * kEmployees)
+        state.SkipWithError("not every employee was stored");
+    state.SetItemsProcessed(state.iterations() * kEmployees);
+}
+
+BENCHMARK(BM_SaveBare)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_SaveEmployee)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_InsertBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GlobalInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+void printRatio(const RatioReporter &r, const char *measured, const char *bare, const char *what)
+{
+    const auto m = r.times.find(measured), b = r.times.find(bare);
+    if (m != r.times.end() && b != r.times.end() && b->second > 0)
+        std::printf("Ratio (%s): %.1f\n", what, m->second / b->second);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+int main(int argc, char **argv)
+{
+    UseProgramTimeZone();
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
+    qputenv("KESTRUM_WINDOWS_DIR", QFile::encodeName(folder.filePath(QStringLiteral("win"))));
+    QDir().mkpath(folder.filePath(QStringLiteral("win")));
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const QString kind = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_DB") ? QStringLiteral("sqlite") : qEnvironmentVariable("KESTRUM_BENCH_DB");
+    RegisterSiteSchemas();
+    Database db;
+    db.setDatabaseName(QStringLiteral("Employee"));
+    QString firebirdLocation, user, password;
+    if (kind == QLatin1String("firebird")) {
+        user = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_USER", QStringLiteral("quivren"));
+        password = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_PASSWORD", QStringLiteral("pomtalk"));
+        ::chmod(QFile::encodeName(folder.path()).constData(), 01777);
+        firebirdLocation = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD") + QLatin1Char(':') + folder.filePath(QStringLiteral("emp.fdb"));
+        Database::createFirebirdDatabase(firebirdLocation, user, password);
+        db.setDriverName(QStringLiteral("INTRBASE"));
+        db.params() = {QStringLiteral("Server Name=") + firebirdLocation, QStringLiteral("User Name=") + user, QStringLiteral("PASSWORD=") + password};
+    } else {
+        const QString path = folder.filePath(QStringLiteral("emp"));
+        QDir().mkpath(path);
+        Database::createStandardDatabase(path);
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.params() = {QStringLiteral("PATH=") + path};
+    }
+    db.open();
+    createMissingTables(db, QStringLiteral("Employee"));
+    SetSystemDatabase(QStringLiteral("Employee"), &db);
+    {
+        TransactionGuard guard(db);
+        for (int i = 0; i < KESTRUM_UNITY_ID::kEmployees; ++i) {
+            const QString staff = QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'));
+            db.execute(QStringLiteral("insert into Master (StaffNo, Surname) values (:s, 'Name')"), {{QStringLiteral("s"), staff}});
+            KESTRUM_UNITY_ID::g_staff << staff;
+        }
+        guard.commit();
+    }
+    TLogFile log;
+    log.setLogFileName(folder.filePath(QStringLiteral("audit.log")));
+    KESTRUM_UNITY_ID::g_db = &db;
+    KESTRUM_UNITY_ID::g_log = &log;
+    std::printf("Database: %s, %d employees\n", qPrintable(kind), KESTRUM_UNITY_ID::kEmployees);
+    KESTRUM_UNITY_ID::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    KESTRUM_UNITY_ID::printRatio(reporter, "BM_SaveEmployee", "BM_SaveBare", "one employee saved through the change log / bare UPDATE and commit");
+    KESTRUM_UNITY_ID::printRatio(reporter, "BM_GlobalInsert", "BM_InsertBare",
+                                 "global insert of 1,000 employees, each locked and logged / 1,000 bare INSERTs each committed");
+    SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+    db.close();
+    if (!firebirdLocation.isEmpty())
+        Database::dropFirebirdDatabase(firebirdLocation, user, password);
+    benchmark::Shutdown();
+    return 0;
+}

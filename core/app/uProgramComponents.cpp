@@ -11,6 +11,7 @@
 #include "forms/uAbsenceRecordScreens.h"
 #include "forms/uAbsenceScreens.h"
 #include "forms/uAttendanceScreens.h"
+#include "forms/uEmployeeTools.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/uSharedForms.h"
 #include "forms/uTrainingScreens.h"
@@ -35,4 +36,5 @@ void InstallProgramComponents()
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();
+    RegisterEmployeeTools();
 }

@@ -1,0 +1,8 @@
+#include "uEmployeeTools.h"
+
+#include "fConvert.h"
+
+void RegisterEmployeeTools()
+{
+    RegisterSepaCommands();
+}

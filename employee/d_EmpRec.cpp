@@ -39,6 +39,19 @@ void follow(Query &master, Query &detail, const QString &linkParam)
     };
 }
 
+// An assessment list shows its criteria and scores only, whichever driver named the columns.
+void showAssessmentColumns(Query &q)
+{
+    for (int i = 0; i < q.fieldCount(); ++i)
+        q.field(i).setVisible(false);
+    for (const char *name : {"Criteria", "Score"}) {
+        if (Field *f = q.findField(QLatin1String(name))) {
+            f->setVisible(true);
+            f->setDisplayLabel(QLatin1String(name));
+        }
+    }
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 TdmEmpRec::TdmEmpRec(QObject *parent)
@@ -112,6 +125,8 @@ TdmEmpRec::TdmEmpRec(QObject *parent)
     };
     qryEmpIAs.onNewRecord = newDetail(qryEmpInt, "InterviewKey");
     qryEmpRAs.onNewRecord = newDetail(qryEmpRef, "ReferenceKey");
+    qryEmpIAs.afterOpen = KESTRUM_UNITY_ID::showAssessmentColumns;
+    qryEmpRAs.afterOpen = KESTRUM_UNITY_ID::showAssessmentColumns;
     KESTRUM_UNITY_ID::follow(qryEmpInt, qryEmpIAs, QStringLiteral("IKey"));
     KESTRUM_UNITY_ID::follow(qryEmpRef, qryEmpRAs, QStringLiteral("IntKey"));
     dmEmpRec = this;

@@ -19,6 +19,9 @@ class UpdateSql;
 class TdmEmpRec : public QObject
 {
     Q_OBJECT
+    // Declared before the queries, which use them until they are destroyed.
+    std::vector<std::unique_ptr<UpdateSql>> m_updates;
+
 public:
     explicit TdmEmpRec(QObject *parent = nullptr);
     ~TdmEmpRec() override;
@@ -40,7 +43,6 @@ public:
 
 private:
     Database *m_employee = nullptr;
-    std::vector<std::unique_ptr<UpdateSql>> m_updates;
 };
 
 extern TdmEmpRec *dmEmpRec;

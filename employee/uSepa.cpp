@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <stdexcept>
 
@@ -312,6 +314,10 @@ QList<QStringList> readVerifyRows(Database &employee)
 int commitRows(Database &employee, const QList<QStringList> &result, const RowProgress &progress)
 {
     TransactionGuard guard(employee, TransactionGuard::JoinOpen);
+    // One prepared statement for every row.
+    QSqlQuery update = employee.newQuery();
+    const QStringList names =
+        employee.prepare(update, QStringLiteral("update Bank set AIBAN = :iban, ABIC = :bic where StaffNo = :staff and IKey = :key"));
     int written = 0;
     for (int i = 1; i < result.size(); ++i) {
         const QStringList &row = result.at(i);
@@ -319,11 +325,13 @@ int commitRows(Database &employee, const QList<QStringList> &result, const RowPr
             continue;
         if (progress)
             progress(who(row, rsEmpNum, rsForenames, rsSurname));
-        employee.execute(QStringLiteral("update Bank set AIBAN = :iban, ABIC = :bic where StaffNo = :staff and IKey = :key"),
-                         {{QStringLiteral("iban"), row.value(rsIban)},
-                          {QStringLiteral("bic"), row.value(rsBic)},
-                          {QStringLiteral("staff"), row.value(rsEmpNum)},
-                          {QStringLiteral("key"), row.value(rsKey).toInt()}});
+        employee.bindValues(update, names,
+                            {{QStringLiteral("iban"), row.value(rsIban)},
+                             {QStringLiteral("bic"), row.value(rsBic)},
+                             {QStringLiteral("staff"), row.value(rsEmpNum)},
+                             {QStringLiteral("key"), row.value(rsKey).toInt()}});
+        if (!update.exec())
+            throw employee.errorFrom(update.lastError());
         ++written;
     }
     guard.commit();

@@ -148,6 +148,39 @@ QStringList GroupMembers(Database &employee, const QString &group)
     return staff;
 }
 
+namespace {
+
+QList<QStringList> rowsOf(const ResultSet &rows)
+{
+    QList<QStringList> result;
+    for (const QVariantList &row : rows.rows)
+        result.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+    return result;
+}
+
+} // namespace
+
+QList<QStringList> MemberRows(Database &employee, const QString &group)
+{
+    return rowsOf(employee.select(QStringLiteral("select Groups.StaffNo, Master.Forenames, Master.Surname from Groups "
+                                                 "left join Master on Master.StaffNo = Groups.StaffNo "
+                                                 "where Groups.GroupName = :g order by Master.Surname, Groups.StaffNo"),
+                                  {{QStringLiteral("g"), group}}));
+}
+
+QList<QStringList> NonMemberRows(Database &employee, const QString &group, const QString &client)
+{
+    return rowsOf(employee.select(QStringLiteral("select StaffNo, Forenames, Surname from Master where upper(absclass) = upper(:c) "
+                                                 "and StaffNo not in (select StaffNo from Groups where GroupName = :g) "
+                                                 "order by Surname, StaffNo"),
+                                  {{QStringLiteral("g"), group}, {QStringLiteral("c"), client}}));
+}
+
+QList<QStringList> EmployeeRows(Database &employee)
+{
+    return rowsOf(employee.select(QStringLiteral("select StaffNo, Forenames, Surname from Master order by Surname, StaffNo")));
+}
+
 QStringList GroupsOf(Database &employee, const QString &staffNo)
 {
     QStringList names;

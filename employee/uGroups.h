@@ -40,6 +40,12 @@ void DeleteGroup(TdmEmpHst &history, TLogFile &log, const QString &group);
 QStringList GroupNames(Database &employee);
 // The staff numbers of a group's members, by surname.
 QStringList GroupMembers(Database &employee, const QString &group);
+// Rows of staff number, forenames and surname: the group's members (by surname), and the
+// employees of a client class (ignoring case) that are not members (by surname).
+QList<QStringList> MemberRows(Database &employee, const QString &group);
+QList<QStringList> NonMemberRows(Database &employee, const QString &group, const QString &client);
+// Every employee as staff number, forenames and surname, by surname (all client classes).
+QList<QStringList> EmployeeRows(Database &employee);
 // The distinct groups of an employee.
 QStringList GroupsOf(Database &employee, const QString &staffNo);
 // The groups offered to add the employee to (those without the employee) or to remove the

@@ -2,9 +2,11 @@
 
 #include "fConvert.h"
 #include "fEmpRec.h"
+#include "fGroups.h"
 
 void RegisterEmployeeTools()
 {
     RegisterSepaCommands();
     RegisterRecruitmentPages();
+    RegisterGroupCommands();
 }

@@ -1,6 +1,7 @@
 #include "uEmployeeTools.h"
 
 #include "fConvert.h"
+#include "fEmpApr.h"
 #include "fEmpRec.h"
 #include "fGroups.h"
 
@@ -9,4 +10,5 @@ void RegisterEmployeeTools()
     RegisterSepaCommands();
     RegisterRecruitmentPages();
     RegisterGroupCommands();
+    RegisterEmployeeAppraisals();
 }

@@ -62,30 +62,37 @@ void deleteAll(Query &q)
 
 } // namespace
 
-bool DeleteAppraisal(TdmEmpHst &history, TLogFile &log, const QString &staffNo, const QString &lockId, const QString &user,
-                     QString &holder)
+bool DeleteWithDetails(Database &employee, TLogFile &log, Query &master, const QList<Query *> &details, const QString &staffNo,
+                       const QString &lockId, const QString &user, QString &holder)
 {
     if (IsEmployeeRecordLocked(staffNo, lockId, holder))
         return false;
     if (!LockEmployeeRecord(staffNo, lockId, user, &holder))
         return false;
     RecordLock lock(staffNo, lockId);
-    Database &employee = *history.employeeDatabase();
-    Query &apr = history.qryEmpApr, &ast = history.qryEmpAst, &obj = history.qryEmpObj, &trg = history.qryEmpTrg;
+    QList<Query *> all = details;
+    all.append(&master);
     try {
         ChangeLogUnit unit(log, employee);
-        for (Query *detail : {&ast, &obj, &trg})
+        for (Query *detail : details)
             deleteAll(*detail);
-        log.ApplyAndLog(employee, {&ast, &obj, &trg});
-        apr.deleteRecord();
-        log.ApplyAndLog(employee, {&ast, &obj, &apr, &trg});
+        log.ApplyAndLog(employee, details);
+        master.deleteRecord();
+        log.ApplyAndLog(employee, all);
         unit.commit();
     } catch (...) {
         // Nothing was kept: the rows come back as they are stored.
-        log.CancelAndClear({&ast, &obj, &apr, &trg});
+        log.CancelAndClear(all);
         throw;
     }
     return true;
+}
+
+bool DeleteAppraisal(TdmEmpHst &history, TLogFile &log, const QString &staffNo, const QString &lockId, const QString &user,
+                     QString &holder)
+{
+    return DeleteWithDetails(*history.employeeDatabase(), log, history.qryEmpApr,
+                             {&history.qryEmpAst, &history.qryEmpObj, &history.qryEmpTrg}, staffNo, lockId, user, holder);
 }
 
 } // namespace appraisal

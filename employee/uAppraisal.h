@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class Database;
 class Query;
 class TdmEmpHst;
 class TLogFile;
@@ -27,6 +28,12 @@ bool NextDateBeforeAppraisal(const Query &appraisal);
 // Posts every detail dataset that is still inserting or editing, in order.
 void PostPendingDetails(const QList<Query *> &details);
 
+// Deletes the current row of a master with every row of its details in one transaction through
+// the change log (the details applied first), holding the employee's record lock for the page
+// while it works and releasing it on every path. False with the holder when another user
+// holds the lock (nothing deleted). Raises DbError (nothing deleted).
+bool DeleteWithDetails(Database &employee, TLogFile &log, Query &master, const QList<Query *> &details, const QString &staffNo,
+                       const QString &lockId, const QString &user, QString &holder);
 // Deletes the current appraisal of qryEmpApr with its assessments, objectives and training
 // rows in one transaction through the change log, holding the employee's record lock for the
 // page while it works and releasing it on every path. False with the holder when another

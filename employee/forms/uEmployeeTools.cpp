@@ -2,6 +2,7 @@
 
 #include "fConvert.h"
 #include "fEmpApr.h"
+#include "fEmpEdu.h"
 #include "fEmpRec.h"
 #include "fGroups.h"
 
@@ -11,4 +12,5 @@ void RegisterEmployeeTools()
     RegisterRecruitmentPages();
     RegisterGroupCommands();
     RegisterEmployeeAppraisals();
+    RegisterEmployeeEducation();
 }

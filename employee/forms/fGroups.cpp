@@ -396,6 +396,7 @@ void TfrmGrpNew::showPage(int index)
 {
     pgcWizard->setCurrentIndex(index);
     setWindowTitle(QStringLiteral("New Group - Step %1 of 4").arg(index + 1));
+    lblCaptionTop->setText(windowTitle());
     cmdBack->setEnabled(index > 0);
     cmdNext->setEnabled(index != 3 || !txtName->text().isEmpty());
 }

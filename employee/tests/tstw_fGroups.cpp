@@ -206,6 +206,7 @@ TEST_P(GroupScreens, TheWizardRefusesBadNamesAndTheMaintenanceScreenMovesMembers
             EXPECT_EQ(testsupport::unusableControls(wizard), QStringList());
             wizard->cmdNext->click();
             EXPECT_EQ(wizard->windowTitle(), QStringLiteral("New Group - Step 2 of 4"));
+            EXPECT_EQ(wizard->lblCaptionTop->text(), wizard->windowTitle());
             wizard->rbAll->setChecked(true);
             wizard->cmdNext->click();
             EXPECT_EQ(wizard->grdMembers->rowCount(), 3);

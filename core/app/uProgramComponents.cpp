@@ -11,6 +11,7 @@
 #include "forms/uAbsenceRecordScreens.h"
 #include "forms/uAbsenceScreens.h"
 #include "forms/uAttendanceScreens.h"
+#include "forms/uEmployeeTools.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/uSharedForms.h"
 #include "forms/uGlobalUpChoice.h"
@@ -45,4 +46,5 @@ void InstallProgramComponents()
     TDBSyncTransfer::SetParamsMaker([](const QString &driverType, const QString &location) {
         return TdmEmpCom::EmployeeConnectionParams(driverType, location, GetSqlUser(), GetSqlPassword());
     });
+    RegisterEmployeeTools();
 }

@@ -25,6 +25,7 @@
 #include "d_GblHR.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/Popuplist.h"
+#include "forms/uEmpDtsCensus.h"
 #include "forms/Superlab.h"
 #include "forms/fMainForm.h"
 #include "uBaseHR.h"
@@ -683,10 +684,13 @@ void TfrmEmpDts::FormCreate()
     TfrmBaseHR::FormCreate();
     if (HelpContext == 0)
         HelpContext = 175; // the design's context when the site's help table names none
-    // 9-10: the census job codes and the manager picker come with their own set-up; until
-    // then the combo and the button stay hidden.
-    Q_UNUSED(censusOn);
-    Q_UNUSED(managerOn);
+    // 9-10
+    if (censusOn) {
+        SetUpCensusCode(*this);
+        connect(cboCensus, &QComboBox::activated, this, [this] { runCommand([this] { cboCensusChange(); }); });
+    }
+    if (managerOn)
+        SetUpManagerButton(*this);
     // 11
     pgcAddInfo->setCurrentWidget(tbsTerms);
 }
@@ -1227,8 +1231,8 @@ void TfrmEmpDts::notAvailableHere(const QString &caption)
 void TfrmEmpDts::cmdNewDetailListClick() { notAvailableHere(QStringLiteral("New Allowance")); }
 void TfrmEmpDts::cmdAbsSchClick() { notAvailableHere(QStringLiteral("Absence Schemes")); }
 void TfrmEmpDts::AllowanceMenuClick(const QString &caption) { notAvailableHere(caption); }
-void TfrmEmpDts::cboCensusChange() { notAvailableHere(QStringLiteral("Census Job Codes")); }
-void TfrmEmpDts::cmdManagerClick() { notAvailableHere(QStringLiteral("Manager")); }
+void TfrmEmpDts::cboCensusChange() { CensusCodeChanged(*this); }
+void TfrmEmpDts::cmdManagerClick() { ManagerClicked(*this); }
 
 void TfrmEmpDts::tbsAllowShow()
 {
@@ -1545,6 +1549,7 @@ void TfrmEmpDts::cmdSaveClick()
 
     // Written only once the row is stored, so a failed save leaves no link row behind.
     RegisterHrLink(staffNo, postName, forenames, surname, gender, dob);
+    RegisterCensusPost(*this);
     if (q.active() && !q.isEmpty() && dmEmpCom && dmEmpCom->zqLogFile)
         RecalcLeaveRemaining(q, RequireSystemDatabase(aliases::Employee()), *dmEmpCom->zqLogFile);
     UpdateServiceDays();

@@ -1,0 +1,157 @@
+#include "uEmpDtsCensus.h"
+
+#include "DBEdit.h"
+#include "DataSetTypes.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
+#include "d_EmpCom.h"
+#include "dCensus.h"
+#include "fEmpDts.h"
+#include "fEmpSelect.h"
+#include "logfile.h"
+#include "uCensus.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QPushButton>
+
+namespace {
+
+Query *masterOf(TfrmEmpDts &screen)
+{
+    return screen.MainDataSet();
+}
+
+bool masterHas(Query &master, const QString &column)
+{
+    return !column.isEmpty() && master.findField(column) != nullptr;
+}
+
+Database &censusDatabase()
+{
+    if (!dmCensus)
+        throw DbError(QStringLiteral("The census module is not available."));
+    if (!dmCensus->dbCensus.connected())
+        dmCensus->dbCensus.open();
+    return dmCensus->dbCensus;
+}
+
+} // namespace
+
+void SetUpCensusCode(TfrmEmpDts &screen)
+{
+    const census::Settings settings = census::ReadSettings();
+    if (!settings.on || settings.mainField.isEmpty() || settings.groupField.isEmpty() || settings.titleField.isEmpty())
+        return;
+    for (DBEdit *edit : screen.findChildren<DBEdit *>()) {
+        const QString field = edit->dataField();
+        const QString pickName = QStringLiteral("pop") + edit->objectName().mid(3);
+        if (field.compare(settings.groupField, Qt::CaseInsensitive) == 0 || field.compare(settings.titleField, Qt::CaseInsensitive) == 0) {
+            // Derived from the job code: shown, never typed.
+            edit->setReadOnly(true);
+            edit->setStyleSheet(QStringLiteral("background-color: #ffff00; color: black;"));
+            edit->setFocusPolicy(Qt::NoFocus);
+            if (QWidget *pick = screen.findChild<QWidget *>(pickName))
+                pick->hide();
+        } else if (field.compare(settings.mainField, Qt::CaseInsensitive) == 0) {
+            if (auto *grid = qobject_cast<QGridLayout *>(edit->parentWidget() ? edit->parentWidget()->layout() : nullptr)) {
+                const int index = grid->indexOf(edit);
+                if (index >= 0) {
+                    int row, column, rows, columns;
+                    grid->getItemPosition(index, &row, &column, &rows, &columns);
+                    grid->removeWidget(screen.cboCensus);
+                    screen.cboCensus->setParent(edit->parentWidget());
+                    grid->addWidget(screen.cboCensus, row, column, rows, columns);
+                }
+            }
+            // The drop-down now holds the column: the hidden edit must not write its text back.
+            edit->setDataSource(nullptr);
+            edit->hide();
+            screen.cboCensus->show();
+            if (QWidget *pick = screen.findChild<QWidget *>(pickName))
+                pick->hide();
+        }
+    }
+    screen.cboCensus->setProperty("CensusField", settings.mainField);
+    screen.cboCensus->clear();
+    for (const QVariantList &row : censusDatabase().select(QStringLiteral("select ajobcode from tccode order by ajobcode")).rows)
+        screen.cboCensus->addItem(row.value(0).toString());
+    screen.cboCensus->setCurrentIndex(-1);
+}
+
+void CensusCodeChanged(TfrmEmpDts &screen)
+{
+    Query *master = masterOf(screen);
+    if (!master || (master->state() != dsEdit && master->state() != dsInsert))
+        return;
+    const census::Settings settings = census::ReadSettings();
+    const QString code = screen.cboCensus->currentText();
+    if (masterHas(*master, settings.mainField))
+        master->fieldByName(settings.mainField).setAsString(code);
+    const census::JobCode job = census::ReadJobCode(censusDatabase(), code);
+    if (!job.found)
+        return;
+    if (masterHas(*master, settings.titleField))
+        master->fieldByName(settings.titleField).setAsString(job.name);
+    if (masterHas(*master, settings.groupField))
+        master->fieldByName(settings.groupField).setAsString(job.groupDesc);
+}
+
+void RegisterCensusPost(TfrmEmpDts &screen)
+{
+    if (screen.cboCensus->isHidden() || !dmCensus || !dmEmpCom || !dmEmpCom->zqLogFile)
+        return;
+    Query *master = masterOf(screen);
+    if (!master || !master->active() || master->isEmpty())
+        return;
+    const census::Settings settings = census::ReadSettings();
+    census::MasterValues values;
+    for (int i = 0; i < master->fieldCount(); ++i)
+        values.insert(master->field(i).fieldName().toUpper(), master->field(i).value());
+    censusDatabase();
+    const census::Result result =
+        census::RegisterCensusPost(*dmCensus, *dmEmpCom->zqLogFile, settings, master->fieldByName(QStringLiteral("StaffNo")).asString(),
+                                   master->fieldByName(settings.mainField).asString(), values);
+    if (result.missingReported && settings.reportMissing)
+        dialogs::showMessage(QStringLiteral("Unable to match Job in census module. Please contact your census administrator with this "
+                                            "employees details."));
+}
+
+void SetUpManagerButton(TfrmEmpDts &screen)
+{
+    const census::ManagerSettings settings = census::ReadManagerSettings();
+    if (!settings.on)
+        return;
+    if (!settings.caption.isEmpty())
+        screen.cmdManager->setText(settings.caption);
+    screen.cmdManager->show();
+    TfrmEmpDts::SetTag(screen.cmdManager, 12); // usable only while adding or editing
+}
+
+void ManagerClicked(TfrmEmpDts &screen)
+{
+    Query *master = masterOf(screen);
+    if (!master || (master->state() != dsEdit && master->state() != dsInsert))
+        return;
+    const census::ManagerSettings settings = census::ReadManagerSettings();
+    TfrmEmpSelect picker(&screen);
+    if (picker.exec() != QDialog::Accepted) {
+        picker.Lookup.Close();
+        return;
+    }
+    QMap<QString, QVariant> picked;
+    for (const QString &column : {settings.updateFrom, settings.updateFrom1, settings.updateFrom2})
+        if (!column.isEmpty())
+            picked.insert(column, picker.FieldValue(column));
+    QStringList columns;
+    for (int i = 0; i < master->fieldCount(); ++i)
+        columns << master->field(i).fieldName();
+    const QMap<QString, QString> values =
+        census::ManagerValues(settings, picked, picker.SelectedForename() + QLatin1Char(' ') + picker.SelectedSurname(), columns);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        master->fieldByName(it.key()).setAsString(it.value());
+    picker.Lookup.Close();
+}

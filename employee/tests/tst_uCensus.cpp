@@ -1,0 +1,129 @@
+#include "UnityId.h"
+#include "uCensus.h"
+
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "dCensus.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+TEST(ManagerLink, FillsOnlyTheColumnsTheMasterHas)
+{
+    census::ManagerSettings s;
+    s.update = QStringLiteral("ManagerNo");
+    s.updateFrom = QStringLiteral("StaffNo");
+    s.field = QStringLiteral("ManagerName");
+    s.field2 = QStringLiteral("NoSuchColumn");
+    s.updateFrom1 = QStringLiteral("Surname");
+    s.field3 = QStringLiteral("ManagerPhone");
+    s.updateFrom2 = QStringLiteral("Missing");
+    const QMap<QString, QVariant> picked{{QStringLiteral("STAFFNO"), QStringLiteral("M1")}, {QStringLiteral("Surname"), QStringLiteral("Boss")}};
+    const QMap<QString, QString> values = census::ManagerValues(s, picked, QStringLiteral("M1 Boss"),
+                                                                {QStringLiteral("managerno"), QStringLiteral("ManagerName"), QStringLiteral("ManagerPhone")});
+    EXPECT_EQ(values, (QMap<QString, QString>{{QStringLiteral("ManagerNo"), QStringLiteral("M1")},
+                                               {QStringLiteral("ManagerName"), QStringLiteral("M1 Boss")},
+                                               {QStringLiteral("ManagerPhone"), QString()}}));
+}
+
+class Census : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("t_HRLnk")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}}};
+    }
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("ann"));
+        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), target.driver);
+        auto db = dbtest::connect(target, QStringLiteral("kcensus"));
+        createMissingTables(*db, QStringLiteral("kcensus"));
+        db.reset();
+        globalIni().writeString(QStringLiteral("JobModule"), QStringLiteral("database"), testsupport::TestSite::location(target));
+        empCom = std::make_unique<TdmEmpCom>();
+        module = std::make_unique<TdmCensus>();
+        module->dbCensus.open();
+        census().execute(QStringLiteral("insert into tccode (ajobcode, AJOBNAME, AGROUPDESC, AGROUPCode) values ('NURSE', 'Staff Nurse', 'Nursing', 'N1')"));
+        census().execute(QStringLiteral("insert into TCPost (APOSTNUMBER, AJOBCODE, ACONTRACTTYPE, NWTE, AGENDER) values ('41', 'NURSE', 'Full', 1, 'F')"));
+        census().execute(QStringLiteral("insert into TCStaff (APOSTNUMBER, ASTAFFNO, ASURNAME, DSTARTDATE) values ('41', 'E1', 'Able', :d)"),
+                         {{QStringLiteral("d"), QDateTime(QDate(2020, 1, 1), QTime())}});
+    }
+    void TearDown() override
+    {
+        module.reset();
+        empCom.reset();
+        DriverSiteTest::TearDown();
+    }
+    Database &census() { return module->dbCensus; }
+    int count(const char *table) { return census().scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt(); }
+    census::MasterValues master(const QString &contract) const
+    {
+        return {{QStringLiteral("CONTRACTTYPE"), contract}, {QStringLiteral("GENDER"), QStringLiteral("f")},
+                {QStringLiteral("SURNAME"), QStringLiteral("Able")}, {QStringLiteral("JOBTITLE"), QStringLiteral("Nurse")}};
+    }
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmCensus> module;
+};
+
+TEST_P(Census, PostNumbersGrowByValueAndArePadded)
+{
+    EXPECT_EQ(census::NextPostNumber(census(), 4), QStringLiteral("0042"));
+    census().execute(QStringLiteral("insert into TCPost (APOSTNUMBER) values ('9')"));
+    census().execute(QStringLiteral("insert into TCPost (APOSTNUMBER) values ('100')"));
+    EXPECT_EQ(census::NextPostNumber(census(), 0), QStringLiteral("101"));
+    census().execute(QStringLiteral("delete from TCPost"));
+    census().execute(QStringLiteral("insert into TCPost (APOSTNUMBER) values ('9')"));
+    census().execute(QStringLiteral("insert into TCPost (APOSTNUMBER) values ('10')"));
+    EXPECT_EQ(census::NextPostNumber(census(), 0), QStringLiteral("11"));
+}
+
+TEST_P(Census, AMatchingPostWritesNothingAndAContractChangeMovesThePost)
+{
+    census::Settings settings;
+    settings.padding = 4;
+    census::Result r = census::RegisterCensusPost(*module, *empCom->zqLogFile, settings, QStringLiteral("E1"), QStringLiteral("NURSE"),
+                                                  master(QStringLiteral("full")));
+    EXPECT_EQ(r.outcome, census::Outcome::Unchanged);
+    EXPECT_EQ(count("TCHist"), 0);
+
+    r = census::RegisterCensusPost(*module, *empCom->zqLogFile, settings, QStringLiteral("E1"), QStringLiteral("NURSE"),
+                                   master(QStringLiteral("Part")));
+    EXPECT_EQ(r.outcome, census::Outcome::Recorded);
+    EXPECT_TRUE(r.missingReported);
+    EXPECT_EQ(r.postNumber, QStringLiteral("0042"));
+    EXPECT_EQ(census().scalar(QStringLiteral("select ACONTRACTTYPE from TCPost where APOSTNUMBER = '0042'")).toString(), QStringLiteral("Part"));
+    const ResultSet history = census().select(QStringLiteral("select APOSTNUMBER, ASTAFFNO, DENDDATE from TCHist"));
+    ASSERT_EQ(history.rows.size(), 1);
+    EXPECT_EQ(history.rows.first().value(0).toString(), QStringLiteral("41"));
+    EXPECT_EQ(history.rows.first().value(2).toDateTime().date(), QDate::currentDate());
+    const ResultSet staff = census().select(QStringLiteral("select APOSTNUMBER, AJOBTITLE from TCStaff where ASTAFFNO = 'E1'"));
+    ASSERT_EQ(staff.rows.size(), 1);
+    EXPECT_EQ(staff.rows.first().value(0).toString(), QStringLiteral("0042"));
+    EXPECT_EQ(staff.rows.first().value(1).toString(), QStringLiteral("Nurse"));
+}
+
+TEST_P(Census, AnUnknownCodeWritesNothing)
+{
+    const census::Result r = census::RegisterCensusPost(*module, *empCom->zqLogFile, census::Settings(), QStringLiteral("E1"),
+                                                        QStringLiteral("NOSUCH"), master(QStringLiteral("Full")));
+    EXPECT_EQ(r.outcome, census::Outcome::NoPost);
+    EXPECT_EQ(count("TCPost"), 1);
+    EXPECT_EQ(count("TCHist"), 0);
+    EXPECT_EQ(census().scalar(QStringLiteral("select APOSTNUMBER from TCStaff")).toString(), QStringLiteral("41"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Census, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,0 +1,197 @@
+#include "UnityId.h"
+#include "uGroups.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "Field.h"
+#include "Query.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+TEST(GroupFilter, PartialMatchesIgnoreCaseAndWholeValuesMustBeEqual)
+{
+    const struct
+    {
+        const char *value, *filter;
+        bool partial, passes;
+    } cases[] = {{"Dan", "an", true, true}, {"ANNE", "an", true, true}, {"Bob", "an", true, false},
+                 {"Dan", "an", false, false}, {"anne", "ANNE", false, true}, {"", "", false, true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(groups::FilterPasses(QLatin1String(c.value), QLatin1String(c.filter), c.partial), c.passes) << c.value << "/" << c.filter;
+}
+
+class Groups : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("LABEL")}},
+                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
+    }
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        SaveCurrentUserName(QStringLiteral("ann"));
+        CurrentGroup.clear();
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
+                                            {QStringLiteral("Master"), QStringLiteral("Groups"), QStringLiteral("GrpNames")});
+        for (const auto &[staff, forenames, surname] : {std::tuple{"E1", "Dan", "Adams"}, std::tuple{"E2", "Bob", "Brown"},
+                                                        std::tuple{"E3", "Anne", "Clark"}})
+            emp().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname) values (:s, :f, :n)"),
+                          {{QStringLiteral("s"), QLatin1String(staff)}, {QStringLiteral("f"), QLatin1String(forenames)},
+                           {QStringLiteral("n"), QLatin1String(surname)}});
+        hst = std::make_unique<TdmEmpHst>();
+        dm = std::make_unique<TdmEmpDts>();
+        dm->OpenEmployeeList(QString());
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        CurrentGroup.clear();
+        EmployeeFilterField.clear();
+        EmployeeFilterValue.clear();
+        EmployeeFilterPartial = false;
+        DriverSiteTest::TearDown();
+    }
+    Database &emp() { return *empCom->dbsEmp; }
+    TLogFile &log() { return *empCom->zqLogFile; }
+    void group(const QString &name, const QStringList &staff)
+    {
+        groups::CreateGroupName(*hst, log(), name);
+        groups::AddMembers(*hst, log(), name, staff);
+    }
+    QStringList listed()
+    {
+        QStringList staff;
+        for (dm->qryEmpDts.first(); !dm->qryEmpDts.eof(); dm->qryEmpDts.next())
+            staff << dm->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString();
+        return staff;
+    }
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dm;
+};
+
+TEST_P(Groups, NewNamesAreRefusedWhenEmptyQuotedOrTakenIgnoringCase)
+{
+    group(QStringLiteral("Night Shift"), {});
+    const struct
+    {
+        const char *name;
+        int message;
+    } cases[] = {{"   ", 202}, {"", 202}, {"O'Brien's", 851}, {"The \"A\" team", groups::DoubleQuoteRefused},
+                 {"NIGHT SHIFT", 203}, {"night shift", 203}, {"Day Shift", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(groups::CheckNewGroupName(emp(), QLatin1String(c.name)), c.message) << c.name;
+    EXPECT_EQ(groups::GroupNames(emp()), QStringList{QStringLiteral("Night Shift")});
+    EXPECT_EQ(emp().scalar(QStringLiteral("select AType from GrpNames")).toString(), QStringLiteral("AType"));
+}
+
+TEST_P(Groups, TwoHundredAndFiftyMembersAreAppliedInThreeBatchesThroughTheChangeLog)
+{
+    groups::CreateGroupName(*hst, log(), QStringLiteral("Big"));
+    QStringList staff;
+    for (int i = 1; i <= 250; ++i)
+        staff << QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(groups::AddMembers(*hst, log(), QStringLiteral("Big"), staff), 3);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Groups where GroupName = 'Big'")).toInt(), 250);
+    EXPECT_FALSE(hst->qryGroups.active());
+    // No members at all: nothing to apply.
+    groups::CreateGroupName(*hst, log(), QStringLiteral("Empty"));
+    EXPECT_EQ(groups::AddMembers(*hst, log(), QStringLiteral("Empty"), {}), 0);
+}
+
+TEST_P(Groups, TheChosenGroupNarrowsTheListAndRemovingTheCurrentEmployeeDropsThem)
+{
+    group(QStringLiteral("Night \"Shift\""), {QStringLiteral("E1"), QStringLiteral("E3")}); // bound, so quotes do no harm
+    group(QStringLiteral("Nobody"), {});
+    EXPECT_EQ(groups::ApplyEmployeeGroup(*dm, QStringLiteral("Night \"Shift\""), QString()), 2);
+    EXPECT_EQ(listed(), (QStringList{"E1", "E3"}));
+    EXPECT_EQ(groups::ApplyEmployeeGroup(*dm, QStringLiteral("Nobody"), QString()), 0);
+    EXPECT_EQ(groups::ApplyEmployeeGroup(*dm, QStringLiteral("Night \"Shift\""), QString()), 2);
+    groups::RemoveMembers(*hst, log(), CurrentGroup, {QStringLiteral("e1")}); // staff numbers ignore case
+    EXPECT_EQ(groups::ApplyEmployeeGroup(*dm, CurrentGroup, QString()), 1);
+    EXPECT_EQ(listed(), QStringList{"E3"});
+    EXPECT_EQ(groups::ApplyEmployeeGroup(*dm, QString(), QString()), 3);
+}
+
+TEST_P(Groups, AddOffersGroupsWithoutTheEmployeeAndRemoveThoseWithThem)
+{
+    group(QStringLiteral("A"), {QStringLiteral("E1")});
+    group(QStringLiteral("B"), {});
+    group(QStringLiteral("C"), {QStringLiteral("E1")});
+    EXPECT_EQ(groups::GroupsOffered(emp(), QStringLiteral("e1"), true), QStringList{"B"});
+    EXPECT_EQ(groups::GroupsOffered(emp(), QStringLiteral("E1"), false), (QStringList{"A", "C"}));
+    EXPECT_EQ(groups::GroupsOf(emp(), QStringLiteral("E1")), (QStringList{"A", "C"}));
+    groups::AddMembers(*hst, log(), QStringLiteral("B"), {QStringLiteral("E1")});
+    EXPECT_TRUE(groups::GroupsOffered(emp(), QStringLiteral("E1"), true).isEmpty());
+    groups::DeleteGroup(*hst, log(), QStringLiteral("a"));
+    EXPECT_EQ(groups::GroupNames(emp()), (QStringList{"B", "C"}));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Groups where GroupName = 'A'")).toInt(), 0);
+}
+
+TEST_P(Groups, TheFilterFindsEveryCaptionAndFiltersTheSelectionRows)
+{
+    const struct
+    {
+        int key;
+        const char *caption, *field, *type, *table;
+    } labels[] = {{1, "Surname", "SURNAME", "A", "MASTER"},
+                  {2, "Staff Number", "STAFFNO", "a", "Master"},
+                  {3, "Other Table", "X", "A", "ABSENCE"},
+                  {4, "First Names", "FORENAMES", "A", "MASTER"}};
+    for (const auto &l : labels)
+        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), l.key}, {QStringLiteral("CAPTION"), QLatin1String(l.caption)},
+                                          {QStringLiteral("FIELDNAME"), QLatin1String(l.field)}, {QStringLiteral("ATYPE"), QLatin1String(l.type)},
+                                          {QStringLiteral("TABLENAME"), QLatin1String(l.table)}});
+    const groups::FilterLookup lookup = groups::ReadFilterLookup(vezoza());
+    ASSERT_EQ(lookup.size(), 3);
+    for (const auto &[caption, field] : lookup)
+        EXPECT_EQ(groups::FieldNameForCaption(lookup, caption.toLower()), field);
+    EXPECT_EQ(groups::FieldNameForCaption(lookup, QStringLiteral("first names")), QStringLiteral("FORENAMES")); // the last row
+    EXPECT_TRUE(groups::FieldNameForCaption(lookup, QStringLiteral("Other Table")).isEmpty());
+    EXPECT_EQ(groups::FilterValues(emp(), QStringLiteral("Master"), QStringLiteral("FORENAMES")).size(), 3);
+    EXPECT_TRUE(groups::FilterValues(emp(), QStringLiteral("Master"), QStringLiteral("Surname) from Master; --")).isEmpty());
+
+    const auto staffOf = [](const QList<QStringList> &rows) {
+        QStringList staff;
+        for (const QStringList &row : rows)
+            staff << row.value(1);
+        return staff;
+    };
+    EmployeeFilterField = QStringLiteral("FORENAMES");
+    EmployeeFilterValue = QStringLiteral("an");
+    EmployeeFilterPartial = true;
+    EXPECT_EQ(staffOf(groups::SelectionRows(dm->qryEmpDts)), (QStringList{"E1", "E3"}));
+    EmployeeFilterPartial = false;
+    EXPECT_TRUE(groups::SelectionRows(dm->qryEmpDts).isEmpty());
+    EmployeeFilterField = QStringLiteral("NoSuchField");
+    EXPECT_EQ(groups::SelectionRows(dm->qryEmpDts).size(), 3);
+    // The list's group applies to the selection.
+    group(QStringLiteral("Pair"), {QStringLiteral("E2"), QStringLiteral("E3")});
+    groups::ApplyEmployeeGroup(*dm, QStringLiteral("Pair"), QString());
+    EXPECT_EQ(staffOf(groups::SelectionRows(dm->qryEmpDts)), (QStringList{"E2", "E3"}));
+    EXPECT_EQ(groups::SelectionRows(dm->qryEmpDts).first().first(), QStringLiteral("Y"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Groups, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

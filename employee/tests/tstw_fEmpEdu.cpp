@@ -1,0 +1,209 @@
+#include "UnityId.h"
+#include "forms/fEmpEdu.h"
+
+#include "Common.h"
+#include "DBNavigator.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "LayoutChecks.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "forms/fMainForm.h"
+#include "forms/uEmployeeTools.h"
+#include "uConnections.h"
+#include "uEducation.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+template <class T>
+void whenModalOf(const std::function<void(T *)> &act)
+{
+    auto attempt = std::make_shared<std::function<void(int)>>();
+    *attempt = [act, weak = std::weak_ptr<std::function<void(int)>>(attempt)](int tries) {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(window);
+            return;
+        }
+        if (auto self = weak.lock(); self && tries < 1000)
+            QTimer::singleShot(5, [self, tries] { (*self)(tries + 1); });
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(0); });
+}
+
+TEST(EducationDates, FormatsOfAnyCaseBecomeQtFormats)
+{
+    EXPECT_EQ(education::QtDateFormat(QStringLiteral("DD/MM/YYYY")), QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(education::QtDateFormat(QStringLiteral("mm/yyyy")), QStringLiteral("MM/yyyy"));
+}
+
+TEST(EducationRights, TableRightsHideTheButtonsTheyRefuse)
+{
+    const education::QualificationButtons readOnly = education::QualificationRights(QStringLiteral("read only"));
+    EXPECT_FALSE(readOnly.add || readOnly.edit || readOnly.remove);
+    const education::QualificationButtons update = education::QualificationRights(QStringLiteral("UPDATE ONLY"));
+    EXPECT_TRUE(update.edit && !update.add && !update.remove);
+    EXPECT_TRUE(education::EstablishmentRights(QStringLiteral("Update Only")).addNeverUsable);
+    EXPECT_FALSE(education::EstablishmentRights(QStringLiteral("UPDATE ONLY")).addNeverUsable); // compared exactly
+    EXPECT_FALSE(education::EstablishmentRights(QStringLiteral("Data Entry")).remove);
+}
+
+class EducationPage : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.registered = {{QStringLiteral("Vezoza-VU"),
+                                {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("TABLES"), QStringLiteral("LABEL"),
+                                 QStringLiteral("Thelp"), QStringLiteral("TLock")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
+                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
+    }
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("ANN"));
+        CurrentUser = QStringLiteral("ANN");
+        ReloadMessages();
+        vezoza().execute(QStringLiteral("update SYSNO set iEstabNo = 7, iUnique = 100"));
+        CurrentGroup.clear();
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
+                                            {QStringLiteral("Master"), QStringLiteral("masterA"), QStringLiteral("TLock"), QStringLiteral("Files"),
+                                             QStringLiteral("Groups"), QStringLiteral("edestab"), QStringLiteral("Quals"), QStringLiteral("Bank"),
+                                             QStringLiteral("tempWork")});
+        emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E1', 'Adams')"));
+        emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E2', 'Brown')"));
+        hst = std::make_unique<TdmEmpHst>();
+        dm = std::make_unique<TdmEmpDts>();
+        dm->OpenEmployeeList(QString());
+        TfrmMainForm::ClearRegistrations();
+        RegisterEmployeeTools();
+    }
+    void open()
+    {
+        page = qobject_cast<TfrmEmpEdu *>(TfrmMainForm::RegisteredScreen(570).second());
+        page->resize(1024, 700);
+        page->show();
+        QApplication::processEvents();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        if (page)
+            page->close();
+        QApplication::processEvents();
+        delete page.data();
+        TfrmMainForm::ClearRegistrations();
+        dm.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        DriverSiteTest::TearDown();
+    }
+    Database &emp() { return *empCom->dbsEmp; }
+    int count(const char *table) { return emp().scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt(); }
+    void addQualification(const QString &subject, bool ok)
+    {
+        whenModalOf<TfrmQuals>([subject, ok](TfrmQuals *dialog) {
+            dialog->edtSubject->enterText(subject);
+            (ok ? dialog->cmdok : dialog->cmdCancel)->click();
+        });
+        page->btnAdd->click();
+    }
+    QDateTime at(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime()); }
+
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dm;
+    QPointer<TfrmEmpEdu> page;
+};
+
+TEST_P(EducationPage, DatesAndNameAreCheckedAndQualificationsKeepTheirEstablishment)
+{
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("general"), QStringLiteral("EducationDateFormat"), QStringLiteral("MM/YYYY"));
+    open();
+    EXPECT_EQ(page->dtpFrom->displayFormat(), QStringLiteral("MM/yyyy"));
+    EXPECT_EQ(testsupport::unusableControls(page), QStringList());
+    EXPECT_FALSE(page->btnAdd->isEnabled());
+    page->cmdAdd->click();
+    Query &edu = dm->qryEmpEdu;
+    EXPECT_EQ(edu.fieldByName(QStringLiteral("IEstabNo")).asInteger(), 8);
+    addQualification(QStringLiteral("Maths"), true);
+    addQualification(QStringLiteral("Dropped"), false);
+    edu.fieldByName(QStringLiteral("DFrom")).setValue(at(2001, 9, 1));
+    edu.fieldByName(QStringLiteral("DTo")).setValue(at(2001, 8, 31));
+    edu.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("Trinity"));
+    const struct
+    {
+        bool endDate;
+        const char *name;
+        int message;
+    } refusals[] = {{true, "Trinity", 523}, {false, "", 524}};
+    for (const auto &r : refusals) {
+        dialogs->clear();
+        edu.fieldByName(QStringLiteral("DTo")).setValue(r.endDate ? QVariant(at(2001, 8, 31)) : QVariant());
+        edu.fieldByName(QStringLiteral("AName")).setAsString(QLatin1String(r.name));
+        page->cmdSave->click();
+        ASSERT_EQ(dialogs->boxes().size(), 1) << r.message;
+        EXPECT_TRUE(dialogs->boxes().first().text.endsWith(MessageText(r.message)));
+        EXPECT_EQ(count("edestab"), 0);
+        EXPECT_EQ(edu.state(), dsInsert);
+    }
+    edu.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("Trinity"));
+    page->cmdSave->click();
+    EXPECT_EQ(count("edestab"), 1);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select IEstabNo from Quals where ASubject = 'Maths'")).toInt(), 8);
+    EXPECT_EQ(count("Quals"), 1);
+
+    // Deleting the establishment removes its qualifications.
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes);
+    page->cmdDelete->click();
+    EXPECT_EQ(count("edestab"), 0);
+    EXPECT_EQ(count("Quals"), 0);
+    EXPECT_EQ(count("TLock"), 0);
+}
+
+TEST_P(EducationPage, UpdateOnlyRightsNeverAllowAddingAlsoAfterMovingOn)
+{
+    centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'CLERK')"));
+    centralGlobal().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'edestab', 'Update Only')"));
+    emp().execute(QStringLiteral("insert into edestab (StaffNo, IEstabNo, AName) values ('E1', 1, 'School')"));
+    emp().execute(QStringLiteral("insert into edestab (StaffNo, IEstabNo, AName) values ('E2', 2, 'College')"));
+    open();
+    EXPECT_FALSE(page->cmdAdd->isEnabled());
+    EXPECT_TRUE(page->cmdEdit->isEnabled());
+    EXPECT_TRUE(page->cmdDelete->isHidden());
+    page->navEmpDetails->button(::DBNavigator::nbNext)->click();
+    EXPECT_EQ(dm->qryEmpEdu.fieldByName(QStringLiteral("AName")).asString(), QStringLiteral("College"));
+    EXPECT_FALSE(page->cmdAdd->isEnabled());
+    EXPECT_FALSE(page->MenuRecordAdd->isEnabled());
+    EXPECT_TRUE(page->cmdEdit->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EducationPage, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,0 +1,175 @@
+#include "UnityId.h"
+#include "forms/fGlobUp.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "FilterDialog.h"
+#include "LayoutChecks.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "logfile.h"
+#include "uConnections.h"
+#include "uGroups.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+template <class T>
+void whenModalOf(const std::function<void(T *)> &act)
+{
+    auto attempt = std::make_shared<std::function<void(int)>>();
+    *attempt = [act, weak = std::weak_ptr<std::function<void(int)>>(attempt)](int tries) {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(window);
+            return;
+        }
+        if (auto self = weak.lock(); self && tries < 1000)
+            QTimer::singleShot(5, [self, tries] { (*self)(tries + 1); });
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(0); });
+}
+
+class GlobalUpdateSelection : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("LABEL")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
+                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
+    }
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        ReloadMessages();
+        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        SaveCurrentUserName(QStringLiteral("ann"));
+        CurrentGroup.clear();
+        // Ann sees the North division only.
+        centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD, ARESTRICTVIEWVALUE) "
+                                               "values ('Kestrum', 'ANN', 'CLERK', 'Division', 'North;')"));
+        empCom = std::make_unique<TdmEmpCom>();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        empCom->dbsEmp->setDriverName(target.driver);
+        empCom->dbsEmp->params() = target.params;
+        empCom->dbsEmp->open();
+        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
+        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
+                                            {QStringLiteral("Master"), QStringLiteral("Groups"), QStringLiteral("GrpNames")});
+        for (const auto &[staff, surname, division] : {std::tuple{"E1", "Adams", "North"}, std::tuple{"E2", "Brown", "South"},
+                                                       std::tuple{"E3", "Clark", "North"}, std::tuple{"E4", "Doyle", "North"}})
+            emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, PostName, Division) values (:s, :n, :p, :d)"),
+                          {{QStringLiteral("s"), QLatin1String(staff)}, {QStringLiteral("n"), QLatin1String(surname)},
+                           {QStringLiteral("p"), QStringLiteral("Post ") + QLatin1String(staff)}, {QStringLiteral("d"), QLatin1String(division)}});
+        hst = std::make_unique<TdmEmpHst>();
+        dm = std::make_unique<TdmEmpDts>();
+        dm->OpenEmployeeList(GetUserSecurityCode());
+        groups::CreateGroupName(*hst, *empCom->zqLogFile, QStringLiteral("Mixed"));
+        groups::AddMembers(*hst, *empCom->zqLogFile, QStringLiteral("Mixed"), {QStringLiteral("E2"), QStringLiteral("E3")});
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        hst.reset();
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+        empCom.reset();
+        DriverSiteTest::TearDown();
+    }
+    Database &emp() { return *empCom->dbsEmp; }
+    static QStringList listed(const TfrmGlobUp &form, int column = 0)
+    {
+        QStringList rows;
+        for (int i = 0; i < form.lstStaff->topLevelItemCount(); ++i)
+            rows << form.lstStaff->topLevelItem(i)->text(column);
+        return rows;
+    }
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dm;
+};
+
+TEST_P(GlobalUpdateSelection, AllVisibleEmployeesInListOrderAndAnEditedListWinsAfterTheRadioChanges)
+{
+    {
+        TfrmGlobUp form;
+        form.cmdokClick();
+        EXPECT_EQ(form.SelectedStaff, (QStringList{"E1", "E3", "E4"}));
+    }
+    TfrmGlobUp form;
+    form.resize(1024, 700);
+    form.show();
+    EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+    form.cmdEditList->click();
+    EXPECT_EQ(listed(form), (QStringList{"E1", "E3", "E4"}));
+    EXPECT_EQ(listed(form, 1), (QStringList{"Post E1", "Post E3", "Post E4"}));
+    form.lstStaff->topLevelItem(0)->setSelected(true);
+    form.lstStaff->topLevelItem(2)->setSelected(true);
+    form.mnuDelete->trigger();
+    form.cmdBack->click();
+    form.rdoGroup->click();
+    form.cboGroups->setCurrentText(QStringLiteral("Mixed"));
+    form.cmdokClick();
+    EXPECT_EQ(form.SelectedStaff, QStringList{"E3"});
+}
+
+TEST_P(GlobalUpdateSelection, AGroupMemberOutsideTheViewIsListedButNotReturned)
+{
+    TfrmGlobUp form;
+    form.rdoGroup->click();
+    form.cmdokClick(); // no group chosen
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageText(200));
+    EXPECT_TRUE(form.SelectedStaff.isEmpty());
+    form.cboGroups->setCurrentText(QStringLiteral("Mixed"));
+    form.cmdEditList->click();
+    EXPECT_EQ(listed(form), (QStringList{"E2", "E3"}));
+    EXPECT_EQ(listed(form, 1), (QStringList{"", "Post E3"})); // E2 is not in the user's list
+    form.lstStaff->clear();
+    form.cmdokClick();
+    EXPECT_EQ(form.SelectedStaff, QStringList{"E3"});
+}
+
+TEST_P(GlobalUpdateSelection, AnEmptyFilterSelectsNobodyAndTheUserIsTold)
+{
+    whenModalOf<TfrmGlobUp>([](TfrmGlobUp *form) {
+        form->rbFilter->setChecked(true);
+        form->dlgEmployee->setFieldValue(QStringLiteral("Surname"), QStringLiteral("Zz"));
+        form->dlgEmployee->applyFilter();
+        form->cmdok->click();
+    });
+    QStringList staff{QStringLiteral("old")};
+    QString group;
+    EXPECT_FALSE(RunGlobalUpdateSelection(nullptr, staff, group));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("No employees were selected."));
+    // A filter that matches: only those the user may see.
+    whenModalOf<TfrmGlobUp>([](TfrmGlobUp *form) {
+        form->rbFilter->setChecked(true);
+        form->dlgEmployee->setFieldValue(QStringLiteral("Surname"), QStringLiteral("%o%"));
+        form->dlgEmployee->applyFilter();
+        form->cmdok->click();
+    });
+    EXPECT_TRUE(RunGlobalUpdateSelection(nullptr, staff, group));
+    EXPECT_EQ(staff, QStringList{"E4"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GlobalUpdateSelection, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

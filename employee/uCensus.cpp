@@ -1,0 +1,247 @@
+#include "uCensus.h"
+
+#include "DataSetTypes.h"
+#include "Database.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "dCensus.h"
+#include "logfile.h"
+#include "uSettings.h"
+#include "uSysNo.h"
+
+#include <QDateTime>
+
+namespace census {
+
+Settings ReadSettings()
+{
+    const IniFile ini(GlobalIniFileName());
+    Settings s;
+    s.on = ini.readBool(QStringLiteral("Census"), QStringLiteral("IsOn"), false);
+    s.mainField = ini.readString(QStringLiteral("Census"), QStringLiteral("MainFieldname"));
+    s.groupField = ini.readString(QStringLiteral("JobModule"), QStringLiteral("GroupField"), s.groupField);
+    s.titleField = ini.readString(QStringLiteral("JobModule"), QStringLiteral("TitleField"), s.titleField);
+    s.jobNoField = ini.readString(QStringLiteral("JobModule"), QStringLiteral("JobNoField"));
+    s.wteField = ini.readString(QStringLiteral("JobModule"), QStringLiteral("WTEField"));
+    s.regionField = ini.readString(QStringLiteral("JobModule"), QStringLiteral("RegionField"), s.regionField);
+    s.contractField = ini.readString(QStringLiteral("JobModule"), QStringLiteral("ContractType"), s.contractField);
+    s.reportMissing = ini.readBool(QStringLiteral("JobModule"), QStringLiteral("reportmissing"), true);
+    s.padding = ini.readInteger(QStringLiteral("JobModule"), QStringLiteral("JobNoPadding"), 0);
+    return s;
+}
+
+JobCode ReadJobCode(Database &census, const QString &code)
+{
+    const ResultSet rows = census.select(QStringLiteral("select AJOBNAME, AGROUPDESC, AGROUPCode from tccode where upper(ajobcode) = upper(:code)"),
+                                         {{QStringLiteral("code"), code}});
+    JobCode job;
+    if (rows.isEmpty())
+        return job;
+    job.found = true;
+    job.name = rows.rows.first().value(0).toString();
+    job.groupDesc = rows.rows.first().value(1).toString();
+    job.groupCode = rows.rows.first().value(2).toString();
+    return job;
+}
+
+QString NextPostNumber(Database &census, int padding)
+{
+    // Post numbers are text: the largest is found by value, not by text order.
+    qint64 highest = 0;
+    for (const QVariantList &row : census.select(QStringLiteral("select APOSTNUMBER from TCPost")).rows) {
+        QString digits;
+        for (const QChar c : row.value(0).toString())
+            if (c.isDigit())
+                digits += c;
+        bool ok = false;
+        const qint64 value = digits.toLongLong(&ok);
+        if (ok)
+            highest = qMax(highest, value);
+    }
+    return QStringLiteral("%1").arg(highest + 1, padding, 10, QLatin1Char('0'));
+}
+
+QString CreateCensusPost(TdmCensus &module, TLogFile &log, const Settings &settings, const QString &code,
+                         const QString &contractType, const QString &gender)
+{
+    Database &census = module.dbCensus;
+    const JobCode job = ReadJobCode(census, code);
+    if (!job.found)
+        return QString();
+    const QString number = NextPostNumber(census, settings.padding);
+    Query &posts = module.qryModule;
+    posts.close();
+    posts.open();
+    posts.append();
+    posts.fieldByName(QStringLiteral("APostNumber")).setAsString(number);
+    posts.fieldByName(QStringLiteral("AGroupCode")).setAsString(job.groupCode);
+    posts.fieldByName(QStringLiteral("AGroupName")).setAsString(job.groupDesc);
+    posts.fieldByName(QStringLiteral("AJobCode")).setAsString(code);
+    posts.fieldByName(QStringLiteral("AJobName")).setAsString(job.name);
+    posts.fieldByName(QStringLiteral("NWTE")).setValue(0);
+    posts.fieldByName(QStringLiteral("AContractType")).setAsString(contractType);
+    posts.fieldByName(QStringLiteral("AGender")).setAsString(gender);
+    posts.fieldByName(QStringLiteral("AStatus")).setAsString(QStringLiteral("Active"));
+    posts.fieldByName(QStringLiteral("DApprovalDate")).setValue(QDateTime(QDate::currentDate(), QTime()));
+    posts.post();
+    log.ApplyAndLog(census, {&posts});
+    posts.close();
+    return number;
+}
+
+namespace {
+
+QVariant masterValue(const MasterValues &master, const QString &column)
+{
+    return master.value(column.toUpper());
+}
+
+bool has(const MasterValues &master, const QString &column)
+{
+    return !column.isEmpty() && master.contains(column.toUpper());
+}
+
+bool differs(const QVariant &a, const QVariant &b)
+{
+    return a.toString().trimmed().toUpper() != b.toString().trimmed().toUpper();
+}
+
+bool differsNumber(const QVariant &a, const QVariant &b)
+{
+    return a.toDouble() != b.toDouble();
+}
+
+} // namespace
+
+Result RegisterCensusPost(TdmCensus &module, TLogFile &log, const Settings &settings, const QString &staffNo, const QString &code,
+                          const MasterValues &master)
+{
+    Database &census = module.dbCensus;
+    Result result;
+    const QString contract = masterValue(master, settings.contractField).toString();
+    const QString gender = masterValue(master, QStringLiteral("Gender")).toString();
+
+    // The post the employee holds now, and whether it still matches.
+    const ResultSet staffRow = census.select(QStringLiteral("select APOSTNUMBER from TCStaff where upper(astaffno) = upper(:s)"),
+                                             {{QStringLiteral("s"), staffNo}});
+    if (!staffRow.isEmpty()) {
+        const ResultSet post = census.select(QStringLiteral("select AJOBCODE, ACONTRACTTYPE, NWTE, AGENDER from TCPost where APOSTNUMBER = :p"),
+                                             {{QStringLiteral("p"), staffRow.rows.first().value(0)}});
+        bool changed = post.isEmpty();
+        if (!changed) {
+            const QVariantList &p = post.rows.first();
+            changed = p.value(0).toString() != code
+                      || (has(master, settings.contractField) && differs(contract, p.value(1)))
+                      || (has(master, settings.wteField) && differsNumber(masterValue(master, settings.wteField), p.value(2)))
+                      || (has(master, QStringLiteral("Gender")) && differs(gender, p.value(3)));
+        }
+        if (!changed)
+            return result;
+    }
+
+    ChangeLogUnit unit(log, census);
+    const ResultSet match = census.select(QStringLiteral("select APOSTNUMBER from TCPost where upper(ajobcode) = upper(:code) "
+                                                         "and upper(agender) = upper(:gender) and upper(ACONTRACTTYPE) = upper(:contract) "
+                                                         "order by APOSTNUMBER"),
+                                          {{QStringLiteral("code"), code}, {QStringLiteral("gender"), gender}, {QStringLiteral("contract"), contract}});
+    QString postNumber;
+    if (!match.isEmpty()) {
+        postNumber = match.rows.first().value(0).toString();
+    } else {
+        result.missingReported = true;
+        postNumber = CreateCensusPost(module, log, settings, code, contract, gender);
+        if (postNumber.isEmpty()) {
+            result.outcome = Outcome::NoPost;
+            return result; // the unit ends without writes
+        }
+    }
+
+    Query &staff = module.qryCStaff;
+    staff.close();
+    staff.paramByName(QStringLiteral("empno")).setAsString(staffNo.toUpper());
+    staff.open();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!staff.isEmpty()) {
+        // The previous post goes to the history, ended now; the holder row moves to the new post.
+        Query &history = module.qryCHistory;
+        history.close();
+        history.paramByName(QStringLiteral("PostNumber")).setAsString(staff.fieldByName(QStringLiteral("APOSTNUMBER")).asString().toUpper());
+        history.open();
+        history.append();
+        history.fieldByName(QStringLiteral("IKEY")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+        for (const char *column : {"APOSTNUMBER", "ASURNAME", "AFORENAMES", "ASTAFFNO", "DSTARTDATE", "AJOBTITLE", "AEMPLOYEEUNIT",
+                                   "NWTE", "AREGION"})
+            history.fieldByName(QLatin1String(column)).setValue(staff.fieldByName(QLatin1String(column)).value());
+        history.fieldByName(QStringLiteral("DENDDATE")).setValue(now);
+        history.post();
+        log.ApplyAndLog(census, {&history});
+        history.close();
+        staff.edit();
+    } else {
+        staff.append();
+    }
+    staff.fieldByName(QStringLiteral("APOSTNUMBER")).setAsString(postNumber);
+    staff.fieldByName(QStringLiteral("ASTAFFNO")).setAsString(staffNo);
+    staff.fieldByName(QStringLiteral("DSTARTDATE")).setValue(now);
+    const auto copy = [&](const char *target, const QString &column) {
+        if (has(master, column))
+            staff.fieldByName(QLatin1String(target)).setValue(masterValue(master, column));
+    };
+    copy("AJOBTITLE", settings.titleField);
+    copy("NWTE", settings.wteField);
+    copy("ASURNAME", QStringLiteral("surname"));
+    copy("AFORENAMES", QStringLiteral("forenames"));
+    copy("AGENDER", QStringLiteral("Gender"));
+    copy("AREGION", settings.regionField);
+    staff.post();
+    log.ApplyAndLog(census, {&staff});
+    staff.close();
+    unit.commit();
+    result.outcome = Outcome::Recorded;
+    result.postNumber = postNumber;
+    return result;
+}
+
+ManagerSettings ReadManagerSettings()
+{
+    const IniFile ini(GlobalIniFileName());
+    const QString s = QStringLiteral("Manager");
+    ManagerSettings m;
+    m.on = ini.readBool(s, QStringLiteral("IsOn"), false);
+    m.update = ini.readString(s, QStringLiteral("Update"));
+    m.updateFrom = ini.readString(s, QStringLiteral("Updatefrom"));
+    m.field = ini.readString(s, QStringLiteral("Field"));
+    m.field2 = ini.readString(s, QStringLiteral("Field2"));
+    m.updateFrom1 = ini.readString(s, QStringLiteral("Updatefrom1"));
+    m.field3 = ini.readString(s, QStringLiteral("Field3"));
+    m.updateFrom2 = ini.readString(s, QStringLiteral("Updatefrom2"));
+    m.caption = ini.readString(s, QStringLiteral("Componentcaption"));
+    return m;
+}
+
+QMap<QString, QString> ManagerValues(const ManagerSettings &settings, const QMap<QString, QVariant> &picked,
+                                     const QString &firstTwoColumns, const QStringList &masterColumns)
+{
+    QMap<QString, QString> values;
+    const auto masterHas = [&masterColumns](const QString &column) {
+        return !column.isEmpty() && masterColumns.contains(column, Qt::CaseInsensitive);
+    };
+    const auto source = [&picked](const QString &column) {
+        for (auto it = picked.cbegin(); it != picked.cend(); ++it)
+            if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+                return it.value().toString();
+        return QString();
+    };
+    if (masterHas(settings.update))
+        values.insert(settings.update, source(settings.updateFrom));
+    if (masterHas(settings.field))
+        values.insert(settings.field, firstTwoColumns);
+    if (masterHas(settings.field2))
+        values.insert(settings.field2, source(settings.updateFrom1));
+    if (masterHas(settings.field3))
+        values.insert(settings.field3, source(settings.updateFrom2));
+    return values;
+}
+
+} // namespace census

@@ -1,0 +1,279 @@
+#include "uGroups.h"
+
+#include "Common.h"
+#include "DataSetTypes.h"
+#include "Database.h"
+#include "Field.h"
+#include "Query.h"
+#include "SqlDialect.h"
+#include "UnityId.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "logfile.h"
+
+#include <QSet>
+
+namespace groups {
+
+int CheckNewGroupName(Database &employee, const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return 202;
+    if (name.contains(QLatin1Char('\'')))
+        return 851;
+    if (name.contains(QLatin1Char('"')))
+        return DoubleQuoteRefused;
+    const QVariant found = employee.scalar(QStringLiteral("select count(*) from GrpNames where upper(GroupName) = upper(:name)"),
+                                           {{QStringLiteral("name"), name}});
+    return found.toInt() > 0 ? 203 : 0;
+}
+
+QString DoubleQuoteText()
+{
+    return QStringLiteral("The name cannot contain a double quote.");
+}
+
+void CreateGroupName(TdmEmpHst &history, TLogFile &log, const QString &name)
+{
+    Query &names = history.qryGrpNames;
+    if (!names.active())
+        names.open();
+    names.append();
+    names.fieldByName(QStringLiteral("AType")).setAsString(QStringLiteral("AType"));
+    names.fieldByName(QStringLiteral("GroupName")).setAsString(name);
+    names.post();
+    log.ApplyAndLog(*history.employeeDatabase(), {&names});
+}
+
+namespace {
+
+void openMembers(Query &members, const QString &group)
+{
+    members.close();
+    members.paramByName(QStringLiteral("tsGroupName")).setAsString(group);
+    members.open();
+}
+
+} // namespace
+
+int AddMembers(TdmEmpHst &history, TLogFile &log, const QString &group, const QStringList &staff, int batch)
+{
+    Query &members = history.qryGroups;
+    Database &employee = *history.employeeDatabase();
+    int batches = 0;
+    bool pending = false;
+    try {
+        openMembers(members, group);
+        for (int i = 0; i < staff.size(); ++i) {
+            members.append();
+            members.fieldByName(QStringLiteral("GroupName")).setAsString(group);
+            members.fieldByName(QStringLiteral("StaffNo")).setAsString(staff.at(i));
+            members.post();
+            pending = true;
+            if ((i + 1) % batch == 0) {
+                log.ApplyAndLog(employee, {&members});
+                ++batches;
+                pending = false;
+                openMembers(members, group);
+            }
+        }
+        if (pending) {
+            log.ApplyAndLog(employee, {&members});
+            ++batches;
+        }
+    } catch (...) {
+        members.close();
+        throw;
+    }
+    members.close();
+    return batches;
+}
+
+void RemoveMembers(TdmEmpHst &history, TLogFile &log, const QString &group, const QStringList &staff)
+{
+    Query &members = history.qryGroups;
+    try {
+        openMembers(members, group);
+        bool any = false;
+        for (const QString &staffNo : staff) {
+            if (members.locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive)) {
+                members.deleteRecord();
+                any = true;
+            }
+        }
+        if (any)
+            log.ApplyAndLog(*history.employeeDatabase(), {&members});
+    } catch (...) {
+        members.close();
+        throw;
+    }
+    members.close();
+}
+
+void DeleteGroup(TdmEmpHst &history, TLogFile &log, const QString &name)
+{
+    // The group as stored, found ignoring case.
+    QString group = name;
+    for (const QString &stored : GroupNames(*history.employeeDatabase()))
+        if (stored.compare(name, Qt::CaseInsensitive) == 0)
+            group = stored;
+    RemoveMembers(history, log, group, GroupMembers(*history.employeeDatabase(), group));
+    Query &names = history.qryGrpNames;
+    names.close();
+    names.open();
+    if (names.locate(QStringLiteral("GroupName"), group, loCaseInsensitive)) {
+        names.deleteRecord();
+        log.ApplyAndLog(*history.employeeDatabase(), {&names});
+    }
+    names.close();
+}
+
+QStringList GroupNames(Database &employee)
+{
+    QStringList names;
+    for (const QVariantList &row : employee.select(QStringLiteral("select GroupName from GrpNames order by GroupName")).rows)
+        names << row.value(0).toString();
+    return names;
+}
+
+QStringList GroupMembers(Database &employee, const QString &group)
+{
+    QStringList staff;
+    const ResultSet rows = employee.select(QStringLiteral("select Groups.StaffNo from Groups left join Master on "
+                                                          "Master.StaffNo = Groups.StaffNo where Groups.GroupName = :g "
+                                                          "order by Master.Surname, Groups.StaffNo"),
+                                           {{QStringLiteral("g"), group}});
+    for (const QVariantList &row : rows.rows)
+        staff << row.value(0).toString();
+    return staff;
+}
+
+namespace {
+
+QList<QStringList> rowsOf(const ResultSet &rows)
+{
+    QList<QStringList> result;
+    for (const QVariantList &row : rows.rows)
+        result.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+    return result;
+}
+
+} // namespace
+
+QList<QStringList> MemberRows(Database &employee, const QString &group)
+{
+    return rowsOf(employee.select(QStringLiteral("select Groups.StaffNo, Master.Forenames, Master.Surname from Groups "
+                                                 "left join Master on Master.StaffNo = Groups.StaffNo "
+                                                 "where Groups.GroupName = :g order by Master.Surname, Groups.StaffNo"),
+                                  {{QStringLiteral("g"), group}}));
+}
+
+QList<QStringList> NonMemberRows(Database &employee, const QString &group, const QString &client)
+{
+    return rowsOf(employee.select(QStringLiteral("select StaffNo, Forenames, Surname from Master where upper(absclass) = upper(:c) "
+                                                 "and StaffNo not in (select StaffNo from Groups where GroupName = :g) "
+                                                 "order by Surname, StaffNo"),
+                                  {{QStringLiteral("g"), group}, {QStringLiteral("c"), client}}));
+}
+
+QList<QStringList> EmployeeRows(Database &employee)
+{
+    return rowsOf(employee.select(QStringLiteral("select StaffNo, Forenames, Surname from Master order by Surname, StaffNo")));
+}
+
+QStringList GroupsOf(Database &employee, const QString &staffNo)
+{
+    QStringList names;
+    for (const QVariantList &row :
+         employee.select(QStringLiteral("select distinct GroupName from Groups where StaffNo = :s order by GroupName"),
+                         {{QStringLiteral("s"), staffNo}})
+             .rows)
+        names << row.value(0).toString();
+    return names;
+}
+
+QStringList GroupsOffered(Database &employee, const QString &staffNo, bool add)
+{
+    QSet<QString> holding;
+    for (const QVariantList &row : employee.select(QStringLiteral("select GroupName from Groups where upper(StaffNo) = upper(:s)"),
+                                                   {{QStringLiteral("s"), staffNo}})
+                                       .rows)
+        holding.insert(row.value(0).toString().toUpper());
+    QStringList offered;
+    for (const QString &name : GroupNames(employee))
+        if (holding.contains(name.toUpper()) != add)
+            offered << name;
+    return offered;
+}
+
+int ApplyEmployeeGroup(TdmEmpDts &details, const QString &group, const QString &securityCode)
+{
+    CurrentGroup = group;
+    Query &list = details.qryEmpDts;
+    list.close();
+    details.ApplyEmployeeFilter(list, securityCode);
+    list.open();
+    list.first();
+    return list.recordCount();
+}
+
+FilterLookup ReadFilterLookup(Database &vezoza)
+{
+    FilterLookup lookup;
+    const ResultSet rows = vezoza.select(QStringLiteral("select Caption, Fieldname from LABEL where upper(atype) = :type "
+                                                        "and upper(tablename) = :table"),
+                                         {{QStringLiteral("type"), QStringLiteral("A")}, {QStringLiteral("table"), QStringLiteral("MASTER")}});
+    for (const QVariantList &row : rows.rows)
+        lookup.append({row.value(0).toString().trimmed(), row.value(1).toString().trimmed()});
+    return lookup;
+}
+
+QString FieldNameForCaption(const FilterLookup &lookup, const QString &caption)
+{
+    for (const auto &[text, field] : lookup)
+        if (text.compare(caption, Qt::CaseInsensitive) == 0)
+            return field;
+    return QString();
+}
+
+QStringList FilterValues(Database &employee, const QString &table, const QString &field)
+{
+    // The names go into the statement: only plain identifiers, quoted by the driver.
+    if (!SqlDialect::isIdentifier(field) || !SqlDialect::isIdentifier(table))
+        return {};
+    const SqlDialect &dialect = employee.dialect();
+    QStringList values;
+    for (const QVariantList &row : employee.select(QStringLiteral("select distinct upper(") + dialect.quoteIdentifier(field)
+                                                   + QStringLiteral(") from ") + dialect.quoteIdentifier(table))
+                                       .rows)
+        values << row.value(0).toString();
+    return values;
+}
+
+bool FilterPasses(const QString &value, const QString &filterValue, bool partial)
+{
+    const QString v = value.toUpper(), f = filterValue.toUpper();
+    return partial ? v.contains(f) : v == f;
+}
+
+QList<QStringList> SelectionRows(Query &employeeList)
+{
+    Database *db = employeeList.database();
+    if (!db)
+        return {};
+    QVariantMap values;
+    for (int i = 0; i < employeeList.params().count(); ++i)
+        values.insert(employeeList.params()[i].name(), employeeList.params()[i].value());
+    const ResultSet rows = db->select(employeeList.sql(), values);
+    const int filterColumn = EmployeeFilterField.isEmpty() ? -1 : rows.columnIndex(EmployeeFilterField);
+    QList<QStringList> result;
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        if (filterColumn >= 0 && !FilterPasses(rows.rows.at(r).value(filterColumn).toString(), EmployeeFilterValue, EmployeeFilterPartial))
+            continue;
+        result.append({QStringLiteral("Y"), rows.value(r, QStringLiteral("StaffNo")).toString(),
+                       rows.value(r, QStringLiteral("Forenames")).toString(), rows.value(r, QStringLiteral("Surname")).toString()});
+    }
+    return result;
+}
+
+} // namespace groups

@@ -14,7 +14,6 @@
 #include "forms/uEmployeeTools.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/uSharedForms.h"
-#include "forms/uGlobalUpChoice.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/uAbsenceWizards.h"
 #include "forms/uWizEOYScreens.h"
@@ -42,7 +41,6 @@ void InstallProgramComponents()
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();
-    InstallPlainGlobalUpChooser();
     TDBSyncTransfer::SetParamsMaker([](const QString &driverType, const QString &location) {
         return TdmEmpCom::EmployeeConnectionParams(driverType, location, GetSqlUser(), GetSqlPassword());
     });

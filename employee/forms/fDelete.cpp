@@ -1,6 +1,7 @@
 #include "forms/fDelete.h"
 
 #include "DialogService.h"
+#include "forms/fEmpDtsDelete.h"
 #include "WidgetFactory.h"
 #include "uRestrict.h"
 
@@ -40,4 +41,13 @@ void TfrmDelete::cmdokClick()
         return;
     }
     TfrmBasDialog::cmdokClick();
+}
+
+void InstallEmployeeDeleteForm()
+{
+    SetEmployeeDeleteConfirmation([](QWidget *parent, const QString &title) {
+        TfrmDelete dialog(parent);
+        dialog.setWindowTitle(title);
+        return dialog.showModal() == TfrmBasDialog::mrOk;
+    });
 }

@@ -21,3 +21,6 @@ public:
     // Refuses anything but the word delete (any case), with a box, and stays open.
     void cmdokClick() override;
 };
+
+// Makes the form the Employee Details delete confirmation (captioned with the employee).
+void InstallEmployeeDeleteForm();

@@ -27,19 +27,19 @@ constexpr int kNeverUsable = 64;
 
 // --- The page base ---------------------------------------------------------------------------------
 
-TfrmEmpRecPage::TfrmEmpRecPage(QWidget *parent)
+TfrmEmpRecruitPage::TfrmEmpRecruitPage(QWidget *parent)
     : TfrmBaseHR(parent)
 {
 }
 
-DataSource *TfrmEmpRecPage::newSource(Query &dataSet, const char *name)
+DataSource *TfrmEmpRecruitPage::newSource(Query &dataSet, const char *name)
 {
     auto *source = new DataSource(&dataSet, this);
     source->setObjectName(QLatin1String(name));
     return source;
 }
 
-void TfrmEmpRecPage::addFields(QWidget *parent, QGridLayout *grid, int &row, DataSource *source, const QList<FieldSpec> &fields)
+void TfrmEmpRecruitPage::addFields(QWidget *parent, QGridLayout *grid, int &row, DataSource *source, const QList<FieldSpec> &fields)
 {
     for (const FieldSpec &spec : fields) {
         QWidget *control = nullptr;
@@ -86,7 +86,7 @@ void TfrmEmpRecPage::addFields(QWidget *parent, QGridLayout *grid, int &row, Dat
     }
 }
 
-DBGrid *TfrmEmpRecPage::newDetailGrid(QWidget *parent, const char *name, DataSource *source)
+DBGrid *TfrmEmpRecruitPage::newDetailGrid(QWidget *parent, const char *name, DataSource *source)
 {
     auto *grid = widgets::make<DBGrid>(parent, name);
     grid->setDataSource(source);
@@ -94,7 +94,7 @@ DBGrid *TfrmEmpRecPage::newDetailGrid(QWidget *parent, const char *name, DataSou
     return grid;
 }
 
-void TfrmEmpRecPage::finishPage(DataSource *main, const QList<Query *> &dataSets,
+void TfrmEmpRecruitPage::finishPage(DataSource *main, const QList<Query *> &dataSets,
                                 const QList<QPair<const char *, const char *>> &listColumns)
 {
     // Browsing only: Tag 64 holds no bit of a form state, so the form state never enables them.
@@ -113,7 +113,7 @@ void TfrmEmpRecPage::finishPage(DataSource *main, const QList<Query *> &dataSets
     createForm();
 }
 
-void TfrmEmpRecPage::showColumns(Query &dataSet, const QList<QPair<const char *, const char *>> &columns)
+void TfrmEmpRecruitPage::showColumns(Query &dataSet, const QList<QPair<const char *, const char *>> &columns)
 {
     if (!dataSet.active())
         return;
@@ -127,7 +127,7 @@ void TfrmEmpRecPage::showColumns(Query &dataSet, const QList<QPair<const char *,
     }
 }
 
-void TfrmEmpRecPage::FormShow()
+void TfrmEmpRecruitPage::FormShow()
 {
     TfrmBaseHR::FormShow();
     // The base shows its record buttons by the user's rights; these pages never write.
@@ -141,7 +141,7 @@ void TfrmEmpRecPage::FormShow()
 // --- Aptitude -------------------------------------------------------------------------------------
 
 TfrmEmpApt::TfrmEmpApt(QWidget *parent)
-    : TfrmEmpRecPage(parent)
+    : TfrmEmpRecruitPage(parent)
 {
     setObjectName(QStringLiteral("frmEmpApt"));
     setWindowTitle(QStringLiteral("Employee Aptitude History"));
@@ -167,7 +167,7 @@ TfrmEmpApt::TfrmEmpApt(QWidget *parent)
 // --- Progress -------------------------------------------------------------------------------------
 
 TfrmEmpPrg::TfrmEmpPrg(QWidget *parent)
-    : TfrmEmpRecPage(parent)
+    : TfrmEmpRecruitPage(parent)
 {
     setObjectName(QStringLiteral("frmEmpPrg"));
     setWindowTitle(QStringLiteral("Employee Progress Details"));
@@ -190,7 +190,7 @@ TfrmEmpPrg::TfrmEmpPrg(QWidget *parent)
 // --- Interviews -----------------------------------------------------------------------------------
 
 TfrmEmpInt::TfrmEmpInt(QWidget *parent)
-    : TfrmEmpRecPage(parent)
+    : TfrmEmpRecruitPage(parent)
 {
     setObjectName(QStringLiteral("frmEmpInt"));
     setWindowTitle(QStringLiteral("Employee Interview Details"));
@@ -244,7 +244,7 @@ TfrmEmpInt::TfrmEmpInt(QWidget *parent)
 // --- References -----------------------------------------------------------------------------------
 
 TfrmEmpRef::TfrmEmpRef(QWidget *parent)
-    : TfrmEmpRecPage(parent)
+    : TfrmEmpRecruitPage(parent)
 {
     setObjectName(QStringLiteral("frmEmpRef"));
     setWindowTitle(QStringLiteral("Employee Reference History"));
@@ -285,7 +285,7 @@ TfrmEmpRef::TfrmEmpRef(QWidget *parent)
 // --- CVs --------------------------------------------------------------------------------------------
 
 TfrmCVViewer::TfrmCVViewer(QWidget *parent)
-    : TfrmEmpRecPage(parent)
+    : TfrmEmpRecruitPage(parent)
 {
     setObjectName(QStringLiteral("frmCVViewer"));
     setWindowTitle(QStringLiteral("CV Viewer"));

@@ -14,11 +14,11 @@ class QTabWidget;
 // recruitment data module (dmEmpRec). Add, Edit and Delete are hidden and never usable, Save
 // and Cancel never usable and the global update button hidden, so the pages browse, filter,
 // find, print and move between employees only.
-class TfrmEmpRecPage : public TfrmBaseHR
+class TfrmEmpRecruitPage : public TfrmBaseHR
 {
     Q_OBJECT
 public:
-    explicit TfrmEmpRecPage(QWidget *parent = nullptr);
+    explicit TfrmEmpRecruitPage(QWidget *parent = nullptr);
 
     void FormShow() override;
 
@@ -47,7 +47,7 @@ protected:
 };
 
 // "Employee Aptitude History".
-class TfrmEmpApt : public TfrmEmpRecPage
+class TfrmEmpApt : public TfrmEmpRecruitPage
 {
     Q_OBJECT
 public:
@@ -56,7 +56,7 @@ public:
 };
 
 // "Employee Progress Details".
-class TfrmEmpPrg : public TfrmEmpRecPage
+class TfrmEmpPrg : public TfrmEmpRecruitPage
 {
     Q_OBJECT
 public:
@@ -65,7 +65,7 @@ public:
 };
 
 // "Employee Interview Details": the interviews, with each interview's own assessments.
-class TfrmEmpInt : public TfrmEmpRecPage
+class TfrmEmpInt : public TfrmEmpRecruitPage
 {
     Q_OBJECT
 public:
@@ -77,7 +77,7 @@ public:
 };
 
 // "Employee Reference History": the references, with each reference's own assessments.
-class TfrmEmpRef : public TfrmEmpRecPage
+class TfrmEmpRef : public TfrmEmpRecruitPage
 {
     Q_OBJECT
 public:
@@ -89,7 +89,7 @@ public:
 };
 
 // "CV Viewer": the employee's scanned CVs, as a list only.
-class TfrmCVViewer : public TfrmEmpRecPage
+class TfrmCVViewer : public TfrmEmpRecruitPage
 {
     Q_OBJECT
 public:

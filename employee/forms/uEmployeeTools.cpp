@@ -1,10 +1,13 @@
 #include "uEmployeeTools.h"
 
 #include "fConvert.h"
+#include "fDelete.h"
 #include "fEmpApr.h"
 #include "fEmpEdu.h"
 #include "fEmpRec.h"
+#include "fGlobUp.h"
 #include "fGroups.h"
+#include "uGlobalUpChoice.h"
 
 void RegisterEmployeeTools()
 {
@@ -13,4 +16,10 @@ void RegisterEmployeeTools()
     RegisterGroupCommands();
     RegisterEmployeeAppraisals();
     RegisterEmployeeEducation();
+    // The global insert chooses its employees by list, group or filter.
+    SetGlobalUpChooser([](QWidget *owner, GlobalUpChoice &choice) {
+        choice = {};
+        return RunGlobalUpdateSelection(owner, choice.staffNos, choice.group);
+    });
+    InstallEmployeeDeleteForm();
 }

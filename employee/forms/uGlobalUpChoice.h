@@ -9,7 +9,7 @@ class QWidget;
 // The choice of employees for a global insert on an employee record screen: the global update
 // dialog, shown modally by the screen, answers OK with the chosen staff numbers and the name
 // of the chosen group (empty when none). The program installs the dialog that does the
-// selection at its start; without one (a test that scripts none) the button says the dialog
+// selection (by list, group or filter) at its start; without one (a test that scripts none) the button says the dialog
 // is not available.
 struct GlobalUpChoice
 {
@@ -23,9 +23,6 @@ void SetGlobalUpChooser(GlobalUpChooser chooser);
 bool GlobalUpChooserInstalled();
 // Shows the installed chooser; true on OK (false without one).
 bool ChooseGlobalUpEmployees(QWidget *owner, GlobalUpChoice &choice);
-// Installs a plain chooser: a check list of the employees in the employee list, every one
-// ticked at first, until the selection by group and filter replaces it.
-void InstallPlainGlobalUpChooser();
 
 // A chooser for the life of the object (tests script the selection with it); the one before
 // comes back afterwards.

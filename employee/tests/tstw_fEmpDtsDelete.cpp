@@ -1,5 +1,7 @@
 #include "UnityId.h"
+#include "forms/fDelete.h"
 #include "forms/fEmpDts.h"
+#include "forms/fEmpDtsDelete.h"
 #include "forms/zqSetStatesUi.h"
 
 #include "Common.h"
@@ -7,6 +9,7 @@
 #include "DbTestEnv.h"
 #include "Field.h"
 #include "Query.h"
+#include "ModalWindows.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -20,6 +23,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
@@ -151,6 +156,25 @@ TEST_P(EmpDtsDeleteTest, AWrongWordAsksAgainAndALockOfAnotherScreenRefuses)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Master")), 2);
     // The other screen's lock stays.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TLock")), 1);
+}
+
+// The program's confirmation is the delete form, captioned with the employee.
+TEST_P(EmpDtsDeleteTest, TheProgramsDeleteFormConfirmsTheDelete)
+{
+    InstallEmployeeDeleteForm();
+    QString caption;
+    testsupport::whenModal([&caption](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmDelete *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        dialog->edtDelete->setText(QStringLiteral("Delete"));
+        dialog->cmdok->click();
+    });
+    dialogs->enqueue(ScriptedDialogService::Yes);
+    form->cmdDelete->click();
+    SetEmployeeDeleteConfirmation({});
+    EXPECT_EQ(caption, QStringLiteral("Employee E1 Jo Smith"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Master")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsDeleteTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

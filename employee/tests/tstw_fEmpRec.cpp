@@ -79,12 +79,12 @@ protected:
     Database &emp() { return *empCom->dbsEmp; }
     void insert(const QString &table, const QVariantMap &values) { testsupport::TestSite::insertRow(emp(), table, values); }
     // The page the main window opened for a Tag.
-    TfrmEmpRecPage *openPage(TfrmMainForm &form, int tag)
+    TfrmEmpRecruitPage *openPage(TfrmMainForm &form, int tag)
     {
         form.RunScreenCommand(tag, nullptr, -1, QString());
         QApplication::processEvents();
         const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
-        return frames.isEmpty() ? nullptr : qobject_cast<TfrmEmpRecPage *>(frames.last()->widget());
+        return frames.isEmpty() ? nullptr : qobject_cast<TfrmEmpRecruitPage *>(frames.last()->widget());
     }
     static QStringList column(DBGrid *grid, const QString &title)
     {
@@ -155,7 +155,7 @@ TEST_P(RecruitmentPages, EveryPageOnlyBrowsesAndShowsEmptyListsWithoutHistory)
         SCOPED_TRACE(p.name);
         // The screen the main window registered for the Tag, shown at the smallest screen size.
         QPointer<QWidget> screen(TfrmMainForm::RegisteredScreen(p.tag).second());
-        auto *page = qobject_cast<TfrmEmpRecPage *>(screen.data());
+        auto *page = qobject_cast<TfrmEmpRecruitPage *>(screen.data());
         ASSERT_TRUE(page);
         page->resize(1024, 700);
         page->show();

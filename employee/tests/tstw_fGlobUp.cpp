@@ -15,6 +15,8 @@
 #include "d_EmpHst.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "forms/uEmployeeTools.h"
+#include "forms/uGlobalUpChoice.h"
 #include "uGroups.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -127,6 +129,23 @@ TEST_P(GlobalUpdateSelection, AllVisibleEmployeesInListOrderAndAnEditedListWinsA
     form.cboGroups->setCurrentText(QStringLiteral("Mixed"));
     form.cmdokClick();
     EXPECT_EQ(form.SelectedStaff, QStringList{"E3"});
+}
+
+// The program's global insert chooses its employees through this form.
+TEST_P(GlobalUpdateSelection, TheProgramsGlobalInsertChoosesThroughTheForm)
+{
+    RegisterEmployeeTools();
+    ASSERT_TRUE(GlobalUpChooserInstalled());
+    whenModalOf<TfrmGlobUp>([](TfrmGlobUp *form) {
+        form->rdoGroup->click();
+        form->cboGroups->setCurrentText(QStringLiteral("Mixed"));
+        form->cmdok->click();
+    });
+    GlobalUpChoice choice;
+    EXPECT_TRUE(ChooseGlobalUpEmployees(nullptr, choice));
+    SetGlobalUpChooser({});
+    EXPECT_EQ(choice.staffNos, QStringList{"E3"});
+    EXPECT_EQ(choice.group, QStringLiteral("Mixed"));
 }
 
 TEST_P(GlobalUpdateSelection, AGroupMemberOutsideTheViewIsListedButNotReturned)

@@ -4,6 +4,7 @@
 #include "forms/fActRem.h"
 #include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
+#include "forms/fEmpAtt.h"
 #include "forms/fEmpDts.h"
 #include "forms/fHelp.h"
 #include "forms/uAbsenceEntryScreens.h"
@@ -35,4 +36,5 @@ void InstallProgramComponents()
     RegisterAdminScreens();
     RegisterAnniversaryReminders();
     RegisterEmployeeScreens();
+    RegisterEmployeeAttachmentScreen();
 }

@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "PageScreenSite.h"
 #include "forms/fAttach.h"
 #include "forms/fBaseHR.h"
 #include "forms/fEmpAtt.h"
@@ -47,127 +48,10 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// A record screen over one dataset of the employee database, named as a real page's.
-class TfrmTstPage : public TfrmBaseHR
+using namespace pagescreen;
+
+class AttachTabTest : public PageScreenTest
 {
-public:
-    TfrmTstPage(const QString &formName, const QString &dataSetName)
-    {
-        setObjectName(formName);
-        setWindowTitle(QStringLiteral("Test Page"));
-        qryPage = new Query(dmEmpCom->dbsEmp, this);
-        qryPage->setObjectName(dataSetName);
-        qryPage->setSql(QStringLiteral("SELECT * FROM TstNotes WHERE StaffNo = :EmpNo"));
-        qryPage->setCachedUpdates(true);
-        qryPage->setUpdateTable(QStringLiteral("TstNotes"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-        DBNavigator->setDataSource(new DataSource(qryPage, this));
-        DataSets << qryPage;
-        createForm();
-    }
-    Query *qryPage;
-};
-
-class AttachTabTest : public testsupport::DriverSiteTest
-{
-protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"),
-                                {QStringLiteral("SYSNO"), QStringLiteral("TABLES"), QStringLiteral("LABEL"), QStringLiteral("Thelp"),
-                                 QStringLiteral("TLock"), QStringLiteral("LookUp"), QStringLiteral("t_EvtCar"), QStringLiteral("t_EvtDry")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
-    }
-
-    void SetUp() override
-    {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("ANN"));
-        vezoza().execute(QStringLiteral("update SYSNO set iUnique = 100"));
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TABLES"),
-                                         {{QStringLiteral("TABLENAME"), QStringLiteral("EMPEDU")},
-                                          {QStringLiteral("TABLEDISPLAYNAME"), QStringLiteral("Education")},
-                                          {QStringLiteral("DATASET"), QStringLiteral("qryEmpEdu")}});
-        ReloadMessages();
-        LanguageCode = QStringLiteral("EN");
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"), QStringLiteral("Groups")});
-        Schema fixture;
-        fixture.parse(QStringLiteral("table TstNotes @Employee\n  StaffNo A 20 key\n  IKey I key\n  ANote A 60\n"));
-        createMissingTables(*empCom->dbsEmp, QStringLiteral("Employee"), fixture);
-        emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E1', 'Adams')"));
-        dmDts = std::make_unique<TdmEmpDts>();
-        dmDts->OpenEmployeeList(QString());
-        dmHst = std::make_unique<TdmEmpHst>();
-        window.setObjectName(QStringLiteral("frmMainForm"));
-        (new TzqSetStatesUi(&window))->setObjectName(QStringLiteral("zqSetStates"));
-        SetShellOpener([this](const QString &path) {
-            opened << path;
-            return true;
-        });
-        SetDesktopMailStarter([this](const QString &, const QStringList &arguments) {
-            mailed << arguments;
-            return true;
-        });
-    }
-
-    void TearDown() override
-    {
-        SetShellOpener({});
-        SetDesktopMailStarter({});
-        delete form.data();
-        delete page.data();
-        dmHst.reset();
-        dmDts.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
-    }
-
-    Database &emp() { return *empCom->dbsEmp; }
-    TfrmTstPage &open(const QString &formName, const QString &dataSetName)
-    {
-        delete form.data();
-        form = new TfrmTstPage(formName, dataSetName);
-        form->show();
-        return *form;
-    }
-    QStringList files()
-    {
-        QStringList rows;
-        for (const QVariantList &r : emp().select(QStringLiteral("select StaffNo, AQryName, FileName, AComment from Files order by IKey")).rows)
-            rows << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString() + QLatin1Char('|') + r.value(2).toString()
-                        + QLatin1Char('|') + r.value(3).toString();
-        return rows;
-    }
-    // Answers the attachment dialog: file name and description typed, copy as asked, Save.
-    static void answerAttach(const QString &fileName, const QString &comment, bool copy = false)
-    {
-        testsupport::whenModal([=](QWidget *modal) {
-            auto *dialog = qobject_cast<TfrmAttach *>(modal);
-            ASSERT_NE(dialog, nullptr);
-            if (!fileName.isNull())
-                dialog->edtFileName->enterText(fileName);
-            dialog->edtDescription->enterText(comment);
-            dialog->cbxCopy->setChecked(copy);
-            dialog->cmdSave->click();
-        });
-    }
-
-    std::unique_ptr<TdmEmpCom> empCom;
-    std::unique_ptr<TdmEmpDts> dmDts;
-    std::unique_ptr<TdmEmpHst> dmHst;
-    QPointer<TfrmEmpAtt> page;
-    QMainWindow window;
-    QPointer<TfrmTstPage> form;
-    QStringList opened;
-    QList<QStringList> mailed;
 };
 
 TEST_P(AttachTabTest, AnAttachmentAddedOnOneScreenBelongsToItAlone)

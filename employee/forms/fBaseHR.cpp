@@ -1082,6 +1082,11 @@ void TfrmBaseHR::UpdateAttachmentButtons()
     const bool rows = dmEmpDts && dmEmpDts->qryAtt.active() && dmEmpDts->qryAtt.recordCount() > 0;
     for (QToolButton *b : {cmdEditatt, cmdDeleteatt, cmdAttOpen, cmdEmail})
         b->setEnabled(rows);
+    // File name, type and description at their design widths (in characters).
+    const int charWidth = grdattach->fontMetrics().averageCharWidth();
+    const int widths[] = {27, 20, 48};
+    for (int column = 0; column < 3 && grdattach->model() && column < grdattach->model()->columnCount(); ++column)
+        grdattach->setColumnWidth(column, qMax(grdattach->columnWidth(column), widths[column] * charWidth));
 }
 
 void TfrmBaseHR::grdattachCellChanged()

@@ -22,6 +22,7 @@
 #include "uEmpLst.h"
 #include "uMainCommands.h"
 
+#include <QMap>
 #include <QGuiApplication>
 
 TdmEmpDts *dmEmpDts = nullptr;
@@ -574,8 +575,17 @@ void TdmEmpDts::OpenAttachments(const QString &staffNo, const QString &dataSetNa
     qryAtt.paramByName(QStringLiteral("tsStaffNo")).setAsString(staffNo);
     qryAtt.paramByName(QStringLiteral("tsDataset")).setAsString(dataSetName);
     qryAtt.open();
-    for (Field *field : qryAtt.fields())
+    // The grid shows the file, its type and the description.
+    const QMap<QString, QString> shown{{QStringLiteral("FILENAME"), QStringLiteral("File Name")},
+                                       {QStringLiteral("FILETYPE"), QStringLiteral("File Type")},
+                                       {QStringLiteral("ACOMMENT"), QStringLiteral("Description")}};
+    for (Field *field : qryAtt.fields()) {
+        const QString label = shown.value(field->fieldName().toUpper());
+        field->setVisible(!label.isEmpty());
+        if (!label.isEmpty())
+            field->setDisplayLabel(label);
         field->setDisplayLabel(TranslateMessage(field->displayLabel()));
+    }
 }
 
 // --- Pay ------------------------------------------------------------------------------------------

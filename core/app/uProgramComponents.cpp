@@ -4,6 +4,7 @@
 #include "forms/fActRem.h"
 #include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
+#include "forms/fEmpAtt.h"
 #include "forms/fEmpDts.h"
 #include "forms/fHelp.h"
 #include "forms/uAbsenceEntryScreens.h"
@@ -45,4 +46,5 @@ void InstallProgramComponents()
         return TdmEmpCom::EmployeeConnectionParams(driverType, location, GetSqlUser(), GetSqlPassword());
     });
     RegisterEmployeeTools();
+    RegisterEmployeeAttachmentScreen();
 }

@@ -19,6 +19,13 @@
 #include "IniFile.h"
 #include "LocateDialog.h"
 #include "forms/Popuplist.h"
+#include "forms/fAttach.h"
+#include "forms/fEvtCar.h"
+#include "d_EmpTrk.h"
+#include "uCareerEvents.h"
+#include <QDateEdit>
+#include "SmtpMail.h"
+#include "uAttach.h"
 #include "WidgetFactory.h"
 #include "Query.h"
 #include "dHelp.h"
@@ -40,6 +47,7 @@
 #include "forms/zqSetStatesUi.h"
 
 #include <QApplication>
+#include <utility>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -831,6 +839,7 @@ void TfrmBaseHR::cmdSaveClick()
             TfrmBasePgc::cmdSaveClick(); // posts, applies through the change log (applyUpdates)
         } catch (...) {
             m_pendingMails.clear();
+            m_pendingCareerEvents.clear();
             m_applyContext = ApplyContext::None;
             if (m_applyFailed) {
                 // Nothing was written and the error has been shown: the screen stays in its
@@ -844,6 +853,10 @@ void TfrmBaseHR::cmdSaveClick()
         releaseHeldLock();
         if (Query *saved = MainDataSet(); !saved || !saved->updatesPending())
             queuePendingMails();
+        // The career events the save raised go in once the record is written.
+        const QList<CareerEvent> events = std::exchange(m_pendingCareerEvents, {});
+        if (!m_applyFailed && main && main->state() != dsInsert && main->state() != dsEdit)
+            storeCareerEvents(events);
     }
     m_pendingMails.clear();
     setEmployeeNavigationEnabled(true);
@@ -1088,15 +1101,146 @@ bool TfrmBaseHR::HookOverrides(const QString &formName, const QString &buttonNam
 
 void TfrmBaseHR::UpdateAttachmentButtons()
 {
-    // Until the attachments tab works, its record buttons follow whether there are rows.
+    // Edit, Delete, Open and Email need a row; Add and Scan follow the screen state (Tag 51).
     const bool rows = dmEmpDts && dmEmpDts->qryAtt.active() && dmEmpDts->qryAtt.recordCount() > 0;
     for (QToolButton *b : {cmdEditatt, cmdDeleteatt, cmdAttOpen, cmdEmail})
         b->setEnabled(rows);
+    // File name, type and description at their design widths (in characters).
+    const int charWidth = grdattach->fontMetrics().averageCharWidth();
+    const int widths[] = {27, 20, 48};
+    for (int column = 0; column < 3 && grdattach->model() && column < grdattach->model()->columnCount(); ++column)
+        grdattach->setColumnWidth(column, qMax(grdattach->columnWidth(column), widths[column] * charWidth));
 }
 
-void TfrmBaseHR::RunDiaryReminders(Query *) {}
-void TfrmBaseHR::RunCareerEventPrompts(Query *) {}
-void TfrmBaseHR::RunDeleteCareerPrompt() {}
+void TfrmBaseHR::grdattachCellChanged()
+{
+    UpdateAttachmentButtons();
+}
+
+QString TfrmBaseHR::TableDisplayName(const QString &dataSetName) const
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    return vezoza ? ::TableDisplayName(*vezoza, dataSetName) : QString();
+}
+
+void TfrmBaseHR::editAttachment(const QString &caption, bool insert, const QString &fileName)
+{
+    if (!dmEmpDts)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    Query &att = dmEmpDts->qryAtt;
+    if (!att.active())
+        dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
+    TfrmAttach dialog(this);
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    if (insert)
+        att.insert();
+    else
+        att.edit();
+    dialog.setDataSource(grdattach->dataSource());
+    att.fieldByName(QStringLiteral("StaffNo")).setAsString(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")));
+    const QString dataSetName = MainDataSet() ? MainDataSet()->objectName() : QString();
+    att.fieldByName(QStringLiteral("AQryName")).setAsString(dataSetName);
+    if (!fileName.isEmpty())
+        att.fieldByName(QStringLiteral("FileName")).setAsString(fileName);
+    dialog.edtQryName->setText(TableDisplayName(dataSetName));
+    dialog.showModal();
+    // A dialog closed any other way leaves no row half-made.
+    if (att.state() == dsInsert || att.state() == dsEdit)
+        att.cancel();
+}
+
+void TfrmBaseHR::RunDiaryReminders(Query *dataSet)
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    if (!vezoza || !dataSet)
+        return;
+    for (const DiaryReminder &reminder : DiaryRemindersForSave(*vezoza, *dataSet))
+        SendDiaryReminder(reminder, KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")),
+                          KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("PostName")), CurrentUserName());
+}
+
+bool TfrmBaseHR::AskCareerEvent(const QString &description, const QDate &date, const QString &explanation, CareerEvent &event)
+{
+    TfrmEvtCar dialog(this);
+    dialog.edtEvent->setText(description);
+    dialog.dtpEvent->setDate(date);
+    dialog.lblEvent->setText(explanation);
+    if (dialog.showModal() != 1)
+        return false;
+    event.staffNo = KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo"));
+    event.date = dialog.dtpEvent->date();
+    event.event = dialog.edtEvent->text();
+    return true;
+}
+
+void TfrmBaseHR::RunCareerEventPrompts(Query *dataSet)
+{
+    // The accepted events wait for the save: they are stored only when it is written.
+    m_pendingCareerEvents.clear();
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    if (!vezoza || !dataSet)
+        return;
+    const QList<CareerTrigger> triggers = CareerTriggers(*vezoza, dataSet->objectName());
+    if (triggers.isEmpty())
+        return;
+    const QList<CareerPrompt> prompts = CareerPromptsForSave(
+        *dataSet, triggers, DefaultDateField(*vezoza, dataSet->objectName()),
+        [dataSet](const QString &field, const QString &dateField, const QDate &date) { return PreviousFieldValue(*dataSet, field, dateField, date); });
+    for (const CareerPrompt &prompt : prompts) {
+        CareerEvent event;
+        const QString explanation = MessageText(22) + QStringLiteral(":\n") + prompt.description + QStringLiteral(".\n") + MessageText(23);
+        if (!AskCareerEvent(prompt.description, prompt.date, explanation, event))
+            continue;
+        event.withValues = prompt.withValues;
+        event.newValue = prompt.newValue;
+        event.oldValue = prompt.oldValue;
+        m_pendingCareerEvents << event;
+    }
+}
+
+void TfrmBaseHR::storeCareerEvents(const QList<CareerEvent> &events)
+{
+    if (events.isEmpty() || !dmEmpTrk)
+        return;
+    try {
+        StoreCareerEvents(dmEmpTrk->qryEmpCer, events, dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr);
+    } catch (const AbortError &) {
+        throw;
+    } catch (const std::exception &error) {
+        // The record itself is saved; only the career rows are missing.
+        ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
+    }
+}
+
+void TfrmBaseHR::RunDeleteCareerPrompt()
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    const Query *main = MainDataSet();
+    if (!vezoza || !main)
+        return;
+    const QList<CareerTrigger> triggers = CareerTriggers(*vezoza, main->objectName());
+    const CareerTrigger *trigger = DeleteTrigger(triggers);
+    if (!trigger)
+        return;
+    CareerEvent event;
+    if (AskCareerEvent(trigger->description, QDate::currentDate(),
+                       QStringLiteral("The following career event has occurred:\n") + trigger->description
+                           + QStringLiteral(".\nPlease select a suitable career event type and date."),
+                       event))
+        storeCareerEvents({event});
+}
+void TfrmBaseHR::SaveGlobalInsert() {}
+void TfrmBaseHR::LeaveBatchEntry()
+{
+    BatchEntryMode = false;
+}
+void TfrmBaseHR::ApplyTableRights() {}
 void TfrmBaseHR::ApplyUserDefinedScreen() {}
 void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
 {
@@ -1149,19 +1293,39 @@ void TfrmBaseHR::mnuAllBlankClick()
 }
 void TfrmBaseHR::cmdAddattClick()
 {
-    notAvailable(QStringLiteral("Attach Documents"));
+    editAttachment(TranslateMessage(QStringLiteral("Add Attachment")), true);
+    UpdateAttachmentButtons();
 }
 void TfrmBaseHR::cmdEditattClick()
 {
-    notAvailable(QStringLiteral("Attach Documents"));
+    if (dmEmpDts && dmEmpDts->qryAtt.active() && !dmEmpDts->qryAtt.isEmpty())
+        editAttachment(QString(), false);
 }
 void TfrmBaseHR::cmdDeleteattClick()
 {
-    notAvailable(QStringLiteral("Attach Documents"));
+    // The entry goes; the document file stays where it is.
+    Query *att = dmEmpDts ? &dmEmpDts->qryAtt : nullptr;
+    if (att && att->active() && !att->isEmpty()
+        && DialogService::instance().messageBox(dialogs::productCaption(), MessageText(28), DialogService::Information,
+                                         DialogService::Yes | DialogService::No)
+               == DialogService::Yes) {
+        att->deleteRecord();
+        try {
+            SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr, {att});
+        } catch (...) {
+            att->cancelUpdates();
+            UpdateAttachmentButtons();
+            throw;
+        }
+    }
+    UpdateAttachmentButtons();
 }
 void TfrmBaseHR::cmdAttOpenClick()
 {
-    notAvailable(QStringLiteral("Attach Documents"));
+    if (!dmEmpDts || !dmEmpDts->qryAtt.active() || dmEmpDts->qryAtt.isEmpty())
+        return;
+    if (!OpenAttachmentFile(dmEmpDts->qryAtt.fieldByName(QStringLiteral("FileName")).asString()))
+        KESTRUM_UNITY_ID::showNumbered(29);
 }
 void TfrmBaseHR::spnScanClick()
 {
@@ -1169,7 +1333,13 @@ void TfrmBaseHR::spnScanClick()
 }
 void TfrmBaseHR::cmdEmailClick()
 {
-    notAvailable(QStringLiteral("Email"));
+    if (!dmEmpDts || !dmEmpDts->qryAtt.active() || dmEmpDts->qryAtt.isEmpty())
+        return;
+    try {
+        EmailAttachmentFile(dmEmpDts->qryAtt.fieldByName(QStringLiteral("FileName")).asString());
+    } catch (const MailError &error) {
+        dialogs::showError(error.message());
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "forms/fBasePgc.h"
+#include "uCareerEvents.h"
 #include "uChangeEmail.h"
-
 #include "uGlobalInsert.h"
 
 #include <QStringList>
@@ -155,10 +155,19 @@ public:
     virtual bool HookOverrides(const QString &formName, const QString &buttonName);
     // Attachment buttons of the attachments tab.
     virtual void UpdateAttachmentButtons();
+    // The attachments grid moved: the buttons follow.
+    void grdattachCellChanged();
+    // The display name of a dataset in table Tables (empty when none).
+    QString TableDisplayName(const QString &dataSetName) const;
+    // Inserts (or edits) an attachment row of this screen's employee and page and shows the
+    // attachment dialog on it; fileName, when given, is the proposed file.
+    void editAttachment(const QString &caption, bool insert, const QString &fileName = QString());
     // Diary reminders and career-event prompts of a dataset about to be posted, and the
     // prompt after a delete.
     virtual void RunDiaryReminders(Query *dataSet);
     virtual void RunCareerEventPrompts(Query *dataSet);
+    // Shows the career-event dialog; true on OK with the event as the user left it.
+    virtual bool AskCareerEvent(const QString &description, const QDate &date, const QString &explanation, CareerEvent &event);
     virtual void RunDeleteCareerPrompt();
     // The save of a pending global insert (Label3 shows message 558), and leaving batch entry.
     virtual void SaveGlobalInsert();
@@ -204,6 +213,9 @@ private:
     ApplyContext m_applyContext = ApplyContext::None;
     bool m_applyRan = false;
     bool m_applyFailed = false;
+    // Career events accepted during a save, stored once it is written.
+    QList<CareerEvent> m_pendingCareerEvents;
+    void storeCareerEvents(const QList<CareerEvent> &events);
     int m_hookKey = 0;
     // The lock taken by Edit and held until the edit ends: record key and lock id.
     bool m_holdsLock = false;

@@ -1235,12 +1235,6 @@ void TfrmBaseHR::RunDeleteCareerPrompt()
                        event))
         storeCareerEvents({event});
 }
-void TfrmBaseHR::SaveGlobalInsert() {}
-void TfrmBaseHR::LeaveBatchEntry()
-{
-    BatchEntryMode = false;
-}
-void TfrmBaseHR::ApplyTableRights() {}
 void TfrmBaseHR::ApplyUserDefinedScreen() {}
 void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
 {

@@ -1200,8 +1200,12 @@ void TfrmEmpDts::navEmpDetailsClick()
 
 void TfrmEmpDts::cmdGlobalUpClick()
 {
-    if (!RunExternalGlobalUpdate())
-        notAvailableHere(QStringLiteral("Recalculation Wizard"));
+    if (!RunExternalGlobalUpdate()) {
+        if (OpenRecalculation)
+            OpenRecalculation();
+        else
+            notAvailableHere(QStringLiteral("Recalculation Wizard"));
+    }
     LoadFieldCaptions();
 }
 
@@ -1209,6 +1213,7 @@ void TfrmEmpDts::cmdGlobalUpClick()
 // Commands whose screens come later
 
 TfrmEmpDts::AbsenceUnitsConverter TfrmEmpDts::ConvertAbsenceUnits;
+std::function<void()> TfrmEmpDts::OpenRecalculation;
 
 void TfrmEmpDts::notAvailableHere(const QString &caption)
 {

@@ -136,7 +136,7 @@ int main(int argc, char **argv)
             some.add(*Schema::instance().find(QStringLiteral("Vezoza-VU"), QLatin1String(table)));
         createMissingTables(*vezoza, QStringLiteral("Vezoza-VU"), some);
         vezoza->execute(QStringLiteral("INSERT INTO tCmpHSch (ISchemeID, AScheme, AType) VALUES (1, 'Standard', 'Days')"));
-        vezoza->execute(QStringLiteral("INSERT INTO compinfo (HoursPerWeek) VALUES (37.5)"));
+        vezoza->execute(QStringLiteral("INSERT INTO CompInfo (AName, HoursPerWeek) VALUES ('Company', 37.5)"));
         vezoza->execute(QStringLiteral("INSERT INTO SYSNO (iUnique) VALUES (1000000)"));
         g_vezoza = vezoza.get();
         SetSystemDatabase(QStringLiteral("Vezoza-VU"), vezoza.get());

@@ -23,7 +23,8 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-constexpr int kEmployees = 10000;
+// KESTRUM_BENCH_EMPLOYEES gives a smaller database for a quick look.
+int kEmployees = 10000;
 constexpr int kAbsences = 20;
 
 QString g_employee;
@@ -122,6 +123,8 @@ int main(int argc, char **argv)
     UseProgramTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (const int n = qEnvironmentVariableIntValue("KESTRUM_BENCH_EMPLOYEES"); n > 0)
+        kEmployees = n;
     QTemporaryDir folder;
     RegisterSiteSchemas();
     g_employee = folder.filePath(QStringLiteral("employee"));

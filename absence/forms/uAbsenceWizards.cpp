@@ -6,11 +6,14 @@
 #include "d_EmpCom.h"
 #include "forms/fEmpDts.h"
 #include "fHoursWizard.h"
+#include "fRecalc.h"
 #include "fSchWiz.h"
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uConnections.h"
 #include "uLeave.h"
+
+#include <QApplication>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -56,5 +59,9 @@ bool convertUnits(Query &master, bool toHours)
 void RegisterAbsenceWizards()
 {
     TfrmEmpDts::ConvertAbsenceUnits = KESTRUM_UNITY_ID::convertUnits;
+    TfrmEmpDts::OpenRecalculation = [] {
+        TfrmRecalc wizard(QApplication::activeWindow());
+        wizard.exec();
+    };
     TfrmMainForm::RegisterScreen(333, QStringLiteral("frmSchWiz"), [] { return new TfrmSchWiz; }, TfrmMainForm::ScreenKind::ModalCompany);
 }

@@ -1210,8 +1210,12 @@ void TfrmEmpDts::navEmpDetailsClick()
 
 void TfrmEmpDts::cmdGlobalUpClick()
 {
-    if (!RunExternalGlobalUpdate())
-        notAvailableHere(QStringLiteral("Recalculation Wizard"));
+    if (!RunExternalGlobalUpdate()) {
+        if (OpenRecalculation)
+            OpenRecalculation();
+        else
+            notAvailableHere(QStringLiteral("Recalculation Wizard"));
+    }
     LoadFieldCaptions();
 }
 
@@ -1219,6 +1223,7 @@ void TfrmEmpDts::cmdGlobalUpClick()
 // Commands whose screens come later
 
 TfrmEmpDts::AbsenceUnitsConverter TfrmEmpDts::ConvertAbsenceUnits;
+std::function<void()> TfrmEmpDts::OpenRecalculation;
 
 void TfrmEmpDts::notAvailableHere(const QString &caption)
 {

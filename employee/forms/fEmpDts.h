@@ -58,6 +58,9 @@ public:
     // being saved. False stops the save. Unset: the save is refused with a message.
     using AbsenceUnitsConverter = std::function<bool(Query &master, bool toHours)>;
     static AbsenceUnitsConverter ConvertAbsenceUnits;
+    // The recalculation wizard of the global-update button (installed with the absence
+    // screens); unset: the button says it is not available.
+    static std::function<void()> OpenRecalculation;
 
     // --- Components ------------------------------------------------------------------------
     QWidget *tbsAllow;

@@ -1,0 +1,372 @@
+#include "AbsenceTestSite.h"
+#include "Common.h"
+#include "ModalWindows.h"
+#include "UnityId.h"
+#include "forms/fEmpDts.h"
+#include "forms/fMainForm.h"
+#include "forms/fRecalc.h"
+#include "forms/uAbsenceWizards.h"
+#include "uMessages.h"
+#include "uRecalc.h"
+#include "uWizEOY.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+class FixedAllowances : public YearEndAllowances
+{
+public:
+    void open(Database &) override { ++opens; }
+    double allowance(const QVariantMap &, int, const QDate &, const QDate &) override
+    {
+        ++calls;
+        return 25;
+    }
+    void close() override {}
+    int opens = 0;
+    int calls = 0;
+};
+
+QVariant day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+class Recalc : public absencetest::AbsenceSite
+{
+protected:
+    void SetUp() override
+    {
+        AbsenceSite::SetUp();
+        LanguageCode = QStringLiteral("EN");
+        ReloadMessages();
+        addScheme(1, QStringLiteral("Days"));
+        addScheme(2, QStringLiteral("Hours"), QStringLiteral("Hours"));
+        hr().execute(QStringLiteral("UPDATE tCmpHSch SET lIncludeWeekends = 'False', LIncludeExceptions = 'False'"));
+        addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("DOB"), day(1980, 1, 1)}});
+        addEmployee(employee(), QStringLiteral("B"), 2, {{QStringLiteral("ContractualHours"), 37.5}, {QStringLiteral("LManHol"), QStringLiteral("TRUE")}});
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("GrpNames"), {{QStringLiteral("GroupName"), QStringLiteral("Office")}});
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Groups"),
+                                         {{QStringLiteral("GroupName"), QStringLiteral("Office")}, {QStringLiteral("StaffNo"), QStringLiteral("B")}});
+    }
+
+    // Absences: 2.5 days Mon 5 - Wed 7 January 2026; an hours absence of B over a week with a
+    // company holiday inside; a future booking of A.
+    void addAbsences()
+    {
+        addAbsence(QStringLiteral("A"), 1, day(2026, 1, 5), day(2026, 1, 7), QStringLiteral("2.5"), {});
+        addAbsence(QStringLiteral("B"), 2, day(2026, 1, 12), day(2026, 1, 16), QStringLiteral("37.5"), {});
+        addAbsence(QStringLiteral("A"), 3, day(2099, 1, 5), day(2099, 1, 6), QStringLiteral("2"), QStringLiteral("False"));
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"), {{QStringLiteral("IExceptionID"), 1}, {QStringLiteral("DDateFrom"), day(2026, 1, 14)}});
+    }
+
+    void addAbsence(const QString &staffNo, int key, const QVariant &start, const QVariant &end, const QString &days, const QVariant &active)
+    {
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Absence"),
+                                         {{QStringLiteral("StaffNo"), staffNo},
+                                          {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("StartDate"), start},
+                                          {QStringLiteral("EndDate"), end},
+                                          {QStringLiteral("DaysLost"), days},
+                                          {QStringLiteral("NCost"), 100},
+                                          {QStringLiteral("AdditionalCost"), 20},
+                                          {QStringLiteral("XOnCost"), 10},
+                                          {QStringLiteral("NPayDed"), 5},
+                                          {QStringLiteral("IsAnnualLeave"), QStringLiteral("TRUE")},
+                                          {QStringLiteral("LActive"), active}});
+    }
+
+    RecalcContext context(const RecalcOptions &options = {})
+    {
+        RecalcContext c{employee(), hr(), log()};
+        c.options = options;
+        c.library.allowances = &allowances;
+        c.library.serviceDays = [](const QString &staffNo) { return staffNo == QLatin1String("A") ? 100.4 : 200.0; };
+        c.defaultCurrency = QStringLiteral("EUR");
+        c.absencePartDay = true;
+        c.today = QDate(2026, 6, 1);
+        c.leaveYearStart = QDate(2026, 1, 1);
+        c.leaveYearEnd = QDate(2026, 12, 31);
+        c.batchSize = 2;
+        return c;
+    }
+
+    QString rows(const QString &sql)
+    {
+        QString text;
+        for (const QVariantList &row : employee().select(sql).rows) {
+            for (const QVariant &v : row)
+                text += (v.isNull() ? QString() : v.metaType().id() == QMetaType::QDateTime ? v.toDate().toString(Qt::ISODate) : v.toString()) + QLatin1Char('|');
+            text += QLatin1Char('\n');
+        }
+        return text;
+    }
+
+    // The rewritten columns and the day rows without their keys.
+    QString state()
+    {
+        return rows(QStringLiteral("SELECT StaffNo, IKey, SDay, SMonth, SYear, TotalCost, IsAnnualLeave, LActive FROM Absence ORDER BY IKey"))
+            + rows(QStringLiteral("SELECT Staffno, IAbsNo, DDate, NDuration FROM tAbsDate ORDER BY IAbsNo, DDate"))
+            + rows(QStringLiteral("SELECT StaffNo, PostName, SAge, LeaveAllowance, LeaveTaken, LeaveRemaining, NServiceDays, PayBasis, NPay"
+                                  " FROM Master ORDER BY StaffNo"));
+    }
+
+    FixedAllowances allowances;
+};
+
+TEST(RecalcRules, PartDaysWorkingDaysAndWeekTotals)
+{
+    // 2.5 days over three working days: 1, 1, 0.5 with part days on; 1, 1, 1 with them off.
+    const struct
+    {
+        bool partDay;
+        QList<double> expected;
+    } cases[] = {{true, {1, 1, 0.5}}, {false, {1, 1, 1}}};
+    for (const auto &c : cases) {
+        QList<double> got;
+        for (const vasselin::DayRow &r : RebuildAbsenceDays({}, 37.5, c.partDay, {}, QDate(2026, 1, 5), QDate(2026, 1, 7), QStringLiteral("2.5")))
+            got << r.duration;
+        EXPECT_EQ(got, c.expected) << c.partDay;
+    }
+    EXPECT_FALSE(GetPartDayFlags(true, QStringLiteral("2")).partDay);
+    EXPECT_FALSE(GetPartDayFlags(false, QStringLiteral("2.5")).partDay);
+    // Weekends and company holidays.
+    const QList<QDate> holidays{QDate(2026, 1, 14)};
+    EXPECT_FALSE(IsRecalcWorkingDay(false, false, holidays, QDate(2026, 1, 10)));
+    EXPECT_TRUE(IsRecalcWorkingDay(true, false, holidays, QDate(2026, 1, 10)));
+    EXPECT_FALSE(IsRecalcWorkingDay(true, false, holidays, QDate(2026, 1, 14)));
+    EXPECT_TRUE(IsRecalcWorkingDay(false, true, holidays, QDate(2026, 1, 14)));
+    EXPECT_DOUBLE_EQ(RecalcWeekTotal({8, 8, 8, 8, 8, 0, 0}), 40);
+    EXPECT_DOUBLE_EQ(RecalcWeekTotal({8.9, 1.5, 0, 0, 0, 0, 0}), 9);
+}
+
+TEST_P(Recalc, AbsencesGetTheirCostFlagsAndDayRowsAndASecondRunChangesNothing)
+{
+    addAbsences();
+    RecalcContext c = context();
+    EXPECT_EQ(RecalcAbsences(c), 3);
+    // Cost less the pay deduction; only the absences that ended become active.
+    EXPECT_EQ(rows(QStringLiteral("SELECT IKey, SDay, SMonth, SYear, TotalCost, LActive FROM Absence ORDER BY IKey")),
+              QStringLiteral("1|5|1|2026|125|True|\n2|12|1|2026|125|True|\n3|5|1|2099|125|False|\n"));
+    // Part day last; 7.5 hours a day with the company holiday left out.
+    EXPECT_EQ(rows(QStringLiteral("SELECT IAbsNo, DDate, NDuration FROM tAbsDate ORDER BY IAbsNo, DDate")),
+              QStringLiteral("1|2026-01-05|1|\n1|2026-01-06|1|\n1|2026-01-07|0.5|\n"
+                             "2|2026-01-12|15|\n2|2026-01-13|7.5|\n2|2026-01-15|7.5|\n2|2026-01-16|7.5|\n"
+                             "3|2099-01-05|1|\n3|2099-01-06|1|\n"));
+    const QString keys = rows(QStringLiteral("SELECT Ikey FROM tAbsDate ORDER BY Ikey"));
+    EXPECT_EQ(RecalcAbsences(c), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Ikey FROM tAbsDate ORDER BY Ikey")), keys);
+    // A scheme that counts company holidays gives that day a row.
+    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeID = 2"));
+    EXPECT_EQ(RecalcAbsences(c), 1);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
+}
+
+TEST_P(Recalc, RecordSectionsFollowTheGroupAndTheDateRange)
+{
+    for (int i = 1; i <= 2; ++i) {
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("TmeSheet"),
+                                         {{QStringLiteral("ITimesNo"), i}, {QStringLiteral("StaffNo"), i == 1 ? QStringLiteral("A") : QStringLiteral("B")},
+                                          {QStringLiteral("IKey"), i}, {QStringLiteral("WeekendDate"), day(2026, 1, 4 + 7 * i)},
+                                          {QStringLiteral("NMonday"), 8}, {QStringLiteral("NTuesday"), 8}, {QStringLiteral("NWednesday"), 8},
+                                          {QStringLiteral("NThursday"), 8}, {QStringLiteral("NFriday"), 8}, {QStringLiteral("NSaturday"), 0},
+                                          {QStringLiteral("NSunday"), 0}});
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Accident"),
+                                         {{QStringLiteral("StaffNo"), i == 1 ? QStringLiteral("A") : QStringLiteral("B")},
+                                          {QStringLiteral("IKey"), i}, {QStringLiteral("DateOfAccident"), day(2026, 2, i)}});
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("Employ"),
+                                         {{QStringLiteral("StaffNo"), i == 1 ? QStringLiteral("A") : QStringLiteral("B")},
+                                          {QStringLiteral("IKey"), i}, {QStringLiteral("DFrom"), day(2026, 2, i)}, {QStringLiteral("DTo"), day(2026, 3, i)}});
+    }
+    // The group: only B's rows.
+    RecalcContext group = context({true, QStringLiteral("Office"), {}, {}});
+    const RecalcRunResult result = RunRecalculation(group, {RecalcSection::TimeSheets, RecalcSection::Accidents, RecalcSection::Employment});
+    EXPECT_TRUE(result.failed.isEmpty());
+    EXPECT_EQ(result.done, (QList<RecalcSection>{RecalcSection::Accidents, RecalcSection::Employment, RecalcSection::TimeSheets}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT StaffNo, WeekTotal FROM TmeSheet ORDER BY StaffNo")), QStringLiteral("A||\nB|40|\n"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT StaffNo, SDay, SMonth, SYear FROM Accident ORDER BY StaffNo")), QStringLiteral("A||||\nB|2|2|2026|\n"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT StaffNo, ACurrency FROM Employ ORDER BY StaffNo")), QStringLiteral("A||\nB|EUR|\n"));
+    // The range: only A's first-of-February accident.
+    RecalcContext range = context({false, {}, QDate(2026, 2, 1), QDate(2026, 2, 1)});
+    EXPECT_EQ(RecalcAccidents(range), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT StaffNo, SDay FROM Accident ORDER BY StaffNo")), QStringLiteral("A|1|\nB|2|\n"));
+}
+
+TEST_P(Recalc, TheMasterGetsPayLeaveAndServiceAndKeepsAManualAllowance)
+{
+    addAbsences();
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("A")}, {QStringLiteral("IKey"), 1}, {QStringLiteral("FromDate"), day(2025, 1, 1)},
+                                      {QStringLiteral("PayBasis"), QStringLiteral("Annual")}, {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
+                                      {QStringLiteral("NPay"), 36000}, {QStringLiteral("LActive"), QStringLiteral("TRUE")}});
+    employee().execute(QStringLiteral("UPDATE Master SET PayBasis = 'Hourly', NPay = 9 WHERE StaffNo = 'B'"));
+    RecalcContext c = context();
+    QStringList errors;
+    EXPECT_EQ(RecalcMasterDetails(c, &errors), 2);
+    EXPECT_TRUE(errors.isEmpty());
+    // A: the library's 25 - 2.5 taken + 2 carried; B keeps its manual 10.
+    EXPECT_EQ(rows(QStringLiteral("SELECT StaffNo, SAge, LeaveAllowance, LeaveTaken, LeaveRemaining, NServiceDays, PayBasis, NPay FROM Master ORDER BY StaffNo")),
+              QStringLiteral("A|46|25|2.5|24.5|100|Annual|36000|\nB|0|10|37.5|-25.5|200|||\n"));
+    EXPECT_EQ(allowances.calls, 1);
+    EXPECT_EQ(RecalcMasterDetails(c, &errors), 0);
+    // A failing service-days call keeps the value and is reported; the rest is written.
+    c.library.serviceDays = [](const QString &) -> double { throw std::runtime_error("no service"); };
+    employee().execute(QStringLiteral("UPDATE Master SET LeaveTaken = 0"));
+    EXPECT_EQ(RecalcMasterDetails(c, &errors), 2);
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(masterValue(QStringLiteral("A"), QStringLiteral("NServiceDays")).toDouble(), 100);
+    EXPECT_EQ(masterValue(QStringLiteral("A"), QStringLiteral("LeaveTaken")).toDouble(), 2.5);
+}
+
+TEST_P(Recalc, ARunKilledBetweenBatchesIsFinishedByRunningItAgain)
+{
+    if (GetParam() != QLatin1String("sqlite"))
+        GTEST_SKIP() << "a client library's connection is not carried into a child process";
+    {
+        TransactionGuard guard(employee());
+        for (int i = 0; i < 30; ++i) {
+            const QString staffNo = QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0'));
+            addEmployee(employee(), staffNo, 1);
+            for (int a = 0; a < 3; ++a)
+                addAbsence(staffNo, 100 + i * 3 + a, day(2026, 2, 2 + a * 7), day(2026, 2, 4 + a * 7), QStringLiteral("2.5"), {});
+        }
+        guard.commit();
+    }
+    const QString before = state();
+    const QList<RecalcSection> all{RecalcSection::Absences, RecalcSection::MasterDetails};
+    RecalcContext c = context();
+    c.batchSize = 20;
+    RunRecalculation(c, all);
+    const QString clean = state();
+    ASSERT_NE(clean, before);
+    const auto reset = [this] {
+        employee().execute(QStringLiteral("DELETE FROM tAbsDate"));
+        employee().execute(QStringLiteral("UPDATE Absence SET SDay = NULL, SMonth = NULL, SYear = NULL, DayName = NULL, TotalCost = NULL, LActive = NULL"));
+        employee().execute(QStringLiteral("UPDATE Master SET PostName = NULL, SAge = NULL, LeaveAllowance = 10, LeaveTaken = 3, LeaveRemaining = NULL, NServiceDays = NULL"));
+    };
+    const struct
+    {
+        RecalcSection section;
+        int written;
+    } points[] = {{RecalcSection::Absences, 20}, {RecalcSection::Absences, 80}, {RecalcSection::MasterDetails, 20}};
+    for (const auto &point : points) {
+        reset();
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                RecalcContext k = context();
+                k.batchSize = 20;
+                k.fault = [point](RecalcSection s, int written) {
+                    if (s == point.section && written == point.written)
+                        ::raise(SIGKILL);
+                };
+                RunRecalculation(k, all);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << point.written;
+        EXPECT_NE(state(), clean) << point.written;
+        RunRecalculation(c, all);
+        EXPECT_EQ(state(), clean) << point.written;
+    }
+}
+
+TEST_P(Recalc, TheWizardKeepsItsPageWithoutAGroupAndRunsOnlyFromTheDatePage)
+{
+    addAbsences();
+    openEmployeeList();
+    const QString before = state();
+    {
+        // Cancel on the first pages changes nothing.
+        TfrmRecalc w;
+        w.LibraryReplaced = true;
+        w.cmdNext->click();
+        w.cmdNext->click();
+        w.setSectionChecked(RecalcSection::Absences, true);
+        w.cmdCancel->click();
+        EXPECT_EQ(state(), before);
+    }
+    TfrmRecalc w;
+    w.LibraryReplaced = true;
+    w.Library.allowances = &allowances;
+    w.Library.serviceDays = [](const QString &) { return 5.0; };
+    w.show();
+    EXPECT_FALSE(w.cmdBack->isEnabled());
+    w.cmdNext->click();
+    EXPECT_EQ(w.page(), TfrmRecalc::pagSelect);
+    w.rdoGroup->click();
+    EXPECT_TRUE(w.cboGroups->isEnabled());
+    w.cmdNext->click();
+    EXPECT_EQ(w.page(), TfrmRecalc::pagSelect);
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().last().text.endsWith(MessageText(200)));
+    w.cboGroups->setCurrentIndex(0);
+    w.cmdNext->click();
+    EXPECT_EQ(w.page(), TfrmRecalc::pagOptions);
+    ASSERT_EQ(w.lvwSections->count(), 9);
+    EXPECT_EQ(w.lvwSections->item(0)->text(), QStringLiteral("Holiday & Absence"));
+    w.setSectionChecked(RecalcSection::Absences, true);
+    w.setSectionChecked(RecalcSection::MasterDetails, true);
+    w.cmdNext->click();
+    EXPECT_EQ(w.page(), TfrmRecalc::pagDate);
+    EXPECT_FALSE(w.edtFromDate->isEnabled());
+    w.cbxAllRecords->click();
+    EXPECT_TRUE(w.edtFromDate->isEnabled());
+    w.cbxAllRecords->click();
+    w.cmdBack->click();
+    EXPECT_EQ(w.page(), TfrmRecalc::pagOptions);
+    EXPECT_EQ(state(), before);
+    w.cmdNext->click();
+    w.cmdNext->click();
+    EXPECT_EQ(w.page(), TfrmRecalc::pagFinish);
+    EXPECT_EQ(w.cmdNext->text(), QStringLiteral("Finish"));
+    EXPECT_EQ(w.lblFinish->text(), MessageText(263));
+    EXPECT_TRUE(w.Result().failed.isEmpty()) << (w.Result().failed.isEmpty() ? QString() : w.Result().failed.first().second).toStdString();
+    // Only the group's member: B.
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE Staffno = 'A'")).toInt(), 0);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE Staffno = 'B'")).toInt(), 4);
+    EXPECT_EQ(masterValue(QStringLiteral("B"), QStringLiteral("NServiceDays")).toDouble(), 5);
+    EXPECT_EQ(CurrentGroup, QStringLiteral("Office"));
+    CurrentGroup.clear();
+}
+
+TEST_P(Recalc, TheEmployeeDetailsGlobalUpdateOpensTheWizard)
+{
+    TfrmEmpDts::OpenRecalculation = {};
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsenceWizards();
+    ASSERT_TRUE(bool(TfrmEmpDts::OpenRecalculation));
+    bool opened = false;
+    testsupport::whenModal([&opened](QWidget *window) {
+        opened = qobject_cast<TfrmRecalc *>(window) != nullptr;
+        static_cast<QDialog *>(window)->reject();
+    });
+    TfrmEmpDts::OpenRecalculation();
+    EXPECT_TRUE(opened);
+    TfrmEmpDts::OpenRecalculation = {};
+    TfrmEmpDts::ConvertAbsenceUnits = {};
+    TfrmMainForm::ClearRegistrations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Recalc, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,0 +1,641 @@
+#include "uRecalc.h"
+
+#include "Database.h"
+#include "IniFile.h"
+#include "logfile.h"
+#include "uBulkWrite.h"
+#include "uEmpDtsRules.h"
+#include "uHolLibCalls.h"
+#include "uLeave.h"
+#include "uSettings.h"
+#include "uShared.h"
+#include "uSysNo.h"
+#include "uWizEOY.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+bool trueText(const QVariant &value)
+{
+    return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+QDate asDate(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    return value.toDateTime().date();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a value as read equals the value to write (numbers within rounding, text trimmed).
+bool sameValue(const QVariant &read, const QVariant &written)
+{
+    const bool readNull = read.isNull() || !read.isValid();
+    const bool writtenNull = written.isNull() || !written.isValid();
+    if (readNull || writtenNull)
+        return readNull == writtenNull;
+    if (isNumber(read) || isNumber(written))
+        return std::abs(read.toDouble() - written.toDouble()) < 1e-6;
+    if (written.metaType().id() == QMetaType::QDate || written.metaType().id() == QMetaType::QDateTime)
+        return asDate(read) == asDate(written);
+    return read.toString().trimmed() == written.toString().trimmed();
+}
+
+struct Filter
+{
+    QString where;
+    QVariantMap params;
+};
+
+// The rows of a section: with a date range (unless all records are asked for) the first date
+// column on or after the from date and the last on or before the to date; with a group, the
+// group's members.
+Filter sectionFilter(const RecalcOptions &o, const QString &fromColumn, const QString &toColumn, bool alwaysDates = false)
+{
+    QStringList conditions;
+    Filter f;
+    if ((!o.allRecords || alwaysDates) && !fromColumn.isEmpty()) {
+        if (o.from.isValid()) {
+            conditions << fromColumn + QStringLiteral(" >= :recalcFrom");
+            f.params.insert(QStringLiteral("recalcFrom"), o.from);
+        }
+        if (o.to.isValid()) {
+            conditions << toColumn + QStringLiteral(" < :recalcDayAfter");
+            f.params.insert(QStringLiteral("recalcDayAfter"), o.to.addDays(1));
+        }
+    }
+    if (!o.group.isEmpty()) {
+        conditions << QStringLiteral("StaffNo IN (SELECT StaffNo FROM Groups WHERE GroupName = :recalcGroup)");
+        f.params.insert(QStringLiteral("recalcGroup"), o.group);
+    }
+    if (!conditions.isEmpty())
+        f.where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return f;
+}
+
+// One row to rewrite: the key's values, the written columns' values as read, the new values.
+struct Change
+{
+    QVariantList old;
+    QVariantList values;
+};
+
+// Writes the changes in batches, each one transaction through the change log; `extra` runs
+// inside each batch's transaction before it commits (day rows).
+int writeChanges(RecalcContext &c, RecalcSection section, const QString &table, const QStringList &keys, const QStringList &columns,
+                 const QList<Change> &changes, const std::function<void(int first, int last)> &extra = {})
+{
+    const int size = qMax(1, c.batchSize);
+    int written = 0;
+    for (int first = 0; first < changes.size(); first += size) {
+        const int last = qMin(int(changes.size()), first + size);
+        ChangeLogUnit unit(c.log, c.employeeDb);
+        {
+            BulkWriter writer(c.employeeDb, c.log, QStringLiteral("frmRecalc"), table, keys);
+            for (int i = first; i < last; ++i)
+                writer.modify(columns, changes.at(i).old, changes.at(i).values);
+        }
+        if (extra)
+            extra(first, last);
+        unit.commit();
+        written += last - first;
+        if (c.fault)
+            c.fault(section, written);
+    }
+    return written;
+}
+
+// The common pattern: read keys, written columns and inputs in one query; compute each row;
+// keep the rows that change.
+using RowRule = std::function<QVariantList(const ResultSet &rows, int row)>;
+
+QList<Change> changesOf(RecalcContext &c, const ResultSet &rows, const QStringList &keys, const QStringList &columns, const RowRule &rule,
+                        QList<int> *changedRows = nullptr)
+{
+    QList<int> keyAt, columnAt;
+    for (const QString &k : keys)
+        keyAt << rows.columnIndex(k);
+    for (const QString &col : columns)
+        columnAt << rows.columnIndex(col);
+    QList<Change> changes;
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        const QVariantList &row = rows.rows.at(r);
+        const QVariantList values = rule(rows, r);
+        bool differs = values.size() > columnAt.size();
+        for (int i = 0; i < columnAt.size() && !differs; ++i)
+            differs = !sameValue(row.value(columnAt.at(i)), values.value(i));
+        if (c.progress && (r % 50 == 0 || r + 1 == rows.rows.size()))
+            c.progress(row.value(rows.columnIndex(QStringLiteral("StaffNo"))).toString().trimmed(), r + 1, int(rows.rows.size()));
+        if (!differs)
+            continue;
+        Change change;
+        for (int i : keyAt)
+            change.old << row.value(i);
+        for (int i : columnAt)
+            change.old << row.value(i);
+        change.values = values;
+        changes << change;
+        if (changedRows)
+            *changedRows << r;
+    }
+    return changes;
+}
+
+int rewrite(RecalcContext &c, RecalcSection section, const QString &table, const QStringList &keys, const QStringList &columns,
+            const Filter &filter, const RowRule &rule)
+{
+    const ResultSet rows = c.employeeDb.select(QStringLiteral("SELECT * FROM ") + table + filter.where, filter.params);
+    return writeChanges(c, section, table, keys, columns, changesOf(c, rows, keys, columns, rule));
+}
+
+QVariant cell(const ResultSet &rows, int row, const QString &column)
+{
+    return rows.value(row, column);
+}
+
+double number(const ResultSet &rows, int row, const QString &column)
+{
+    return rows.value(row, column).toDouble();
+}
+
+const QStringList dayColumns{QStringLiteral("SDay"), QStringLiteral("SMonth"), QStringLiteral("SYear"), QStringLiteral("DayName")};
+
+QVariantList dayValues(const QDate &d)
+{
+    if (!d.isValid())
+        return {QVariant(), QVariant(), QVariant(), QVariant()};
+    return {d.day(), d.month(), d.year(), RecalcDayName(d)};
+}
+
+QVariant emptyOr(const QVariant &value, const QVariant &fallback)
+{
+    return value.isNull() || value.toString().trimmed().isEmpty() ? fallback : value;
+}
+
+double companyWeeklyHours(Database &vezoza)
+{
+    const QVariant hours = vezoza.scalar(QStringLiteral("SELECT HoursPerWeek FROM compinfo"));
+    return hours.isNull() ? 0.0 : hours.toDouble();
+}
+
+const QStringList rowKeys{QStringLiteral("StaffNo"), QStringLiteral("IKey")};
+
+// Activates the rows of a table whose date is on or before today and whose LActive is not
+// true (the master section's rule, used by the absence and pay sections too).
+int activateStarted(RecalcContext &c, RecalcSection section, const QString &table, const QString &dateColumn, const Filter &scope)
+{
+    QString where = scope.where.isEmpty() ? QStringLiteral(" WHERE ") : scope.where + QStringLiteral(" AND ");
+    where += dateColumn + QStringLiteral(" < :recalcTomorrow AND (LActive IS NULL OR upper(LActive) <> :recalcTrue)");
+    Filter f{where, scope.params};
+    f.params.insert(QStringLiteral("recalcTomorrow"), c.today.addDays(1));
+    f.params.insert(QStringLiteral("recalcTrue"), QStringLiteral("TRUE"));
+    return rewrite(c, section, table, rowKeys, {QStringLiteral("LActive")}, f,
+                   [](const ResultSet &, int) { return QVariantList{QStringLiteral("True")}; });
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+using namespace KESTRUM_UNITY_ID;
+
+QString RecalcSectionCaption(RecalcSection section)
+{
+    static const char *const captions[] = {"Holiday & Absence",  "Accident History", "Employment Details",
+                                           "Pay History",        "Employee Benefits", "Training Planner",
+                                           "Exit Interview",     "Time Sheets",       "Master Details"};
+    return QLatin1String(captions[int(section)]);
+}
+
+int RecalcSectionMessage(RecalcSection section)
+{
+    static const int messages[] = {254, 248, 251, 253, 249, 250, 252, 255, 256};
+    return messages[int(section)];
+}
+
+QString RecalcDayName(const QDate &date)
+{
+    return QLocale::system().dayName(date.dayOfWeek(), QLocale::ShortFormat);
+}
+
+PartDayFlags GetPartDayFlags(bool absencePartDay, const QString &daysLostText)
+{
+    PartDayFlags flags;
+    bool ok = false;
+    const double value = daysLostText.trimmed().toDouble(&ok);
+    if (absencePartDay && ok && value != std::floor(value))
+        flags.partDay = true; // the part day is the last day
+    return flags;
+}
+
+bool IsRecalcWorkingDay(bool includeWeekends, bool includeExceptions, const QList<QDate> &exceptions, const QDate &date)
+{
+    vasselin::DayRowRules rules;
+    rules.includeWeekends = includeWeekends;
+    rules.includeExceptions = includeExceptions;
+    rules.exceptionDates = exceptions;
+    return vasselin::IsAbsenceWorkingDay(rules, date);
+}
+
+QList<vasselin::DayRow> RebuildAbsenceDays(const RecalcScheme &scheme, double weeklyHours, bool absencePartDay,
+                                           const QList<QDate> &exceptions, const QDate &start, const QDate &end,
+                                           const QString &daysLostText)
+{
+    if (!start.isValid() || !end.isValid())
+        return {};
+    vasselin::DayRowRules rules;
+    rules.includeWeekends = scheme.includeWeekends;
+    rules.includeExceptions = scheme.includeExceptions;
+    if (!scheme.includeExceptions)
+        rules.exceptionDates = exceptions;
+    const PartDayFlags flags = GetPartDayFlags(absencePartDay, daysLostText);
+    rules.partDay = flags.partDay;
+    rules.firstDayIsPart = flags.firstDayIsPart;
+    rules.hoursMode = scheme.type.compare(QLatin1String("HOURS"), Qt::CaseInsensitive) == 0;
+    rules.hoursPerDay = rules.hoursMode ? weeklyHours / (scheme.includeWeekends ? 7.0 : 5.0) : 0.0;
+    return vasselin::AbsenceDayRows(rules, start, end, daysLostText);
+}
+
+double RecalcWeekTotal(const QList<double> &days)
+{
+    double total = 0;
+    for (double d : days)
+        total += std::trunc(d);
+    return total;
+}
+
+// --- Sections ---------------------------------------------------------------------------------
+
+int RecalcAbsences(RecalcContext &c)
+{
+    const Filter filter = sectionFilter(c.options, QStringLiteral("StartDate"), QStringLiteral("EndDate"));
+    const ResultSet rows = c.employeeDb.select(QStringLiteral("SELECT * FROM Absence") + filter.where + QStringLiteral(" ORDER BY StaffNo, IKey"),
+                                               filter.params);
+    // What the day rows depend on, read once: the employees' schemes and hours, the schemes,
+    // the company's hours and holiday exceptions, and the day rows there are.
+    QHash<QString, QPair<int, double>> employees;
+    for (const QVariantList &e : c.employeeDb.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours FROM Master")).rows)
+        employees.insert(e.value(0).toString().trimmed(), {e.value(1).toInt(), e.value(2).toDouble()});
+    QHash<int, RecalcScheme> schemes;
+    for (const QVariantList &s :
+         c.vezoza.select(QStringLiteral("SELECT ISchemeID, AType, lIncludeWeekends, LIncludeExceptions FROM tCmpHSch")).rows)
+        schemes.insert(s.value(0).toInt(), {trueText(s.value(2)), trueText(s.value(3)), s.value(1).toString().trimmed()});
+    const double companyHours = companyWeeklyHours(c.vezoza);
+    QList<QDate> exceptions;
+    for (const QVariantList &x : c.vezoza.select(QStringLiteral("SELECT DDateFrom FROM tCmpHExp")).rows)
+        exceptions << asDate(x.value(0));
+    QHash<QString, QList<vasselin::DayRow>> existing; // by staff number and absence key
+    const auto dayKey = [](const QString &staffNo, int key) { return staffNo.trimmed() + QLatin1Char('\x1f') + QString::number(key); };
+    {
+        // The day rows of the absences read (keyed by staff number too, so others are passed over).
+        Filter days = filter;
+        days.where = QStringLiteral(" WHERE IAbsNo IN (SELECT IKey FROM Absence") + filter.where + QStringLiteral(")");
+        for (const QVariantList &d : c.employeeDb.select(QStringLiteral("SELECT Staffno, IAbsNo, DDate, NDuration FROM tAbsDate") + days.where
+                                                             + QStringLiteral(" ORDER BY DDate"),
+                                                         days.params)
+                                         .rows)
+            existing[dayKey(d.value(0).toString(), d.value(1).toInt())].append({asDate(d.value(2)), d.value(3).toDouble()});
+    }
+
+    const QStringList columns{QStringLiteral("SDay"),          QStringLiteral("SMonth"),  QStringLiteral("SYear"),
+                              QStringLiteral("DayName"),       QStringLiteral("TotalCost"), QStringLiteral("IsAnnualLeave"),
+                              QStringLiteral("LService"),      QStringLiteral("LActive")};
+    // The absences whose day rows differ from the rebuilt ones, with those rows.
+    QHash<int, QList<vasselin::DayRow>> newDays; // by row of `rows`
+    QList<int> changedRows;
+    QList<Change> changes = changesOf(
+        c, rows, rowKeys, columns,
+        [&](const ResultSet &rs, int r) {
+            const QDate start = asDate(cell(rs, r, QStringLiteral("StartDate")));
+            const QDate end = asDate(cell(rs, r, QStringLiteral("EndDate")));
+            QVariantList values = dayValues(start);
+            values << vasselin::CalcTotalCost(number(rs, r, QStringLiteral("NCost")), number(rs, r, QStringLiteral("AdditionalCost")),
+                                              number(rs, r, QStringLiteral("XOnCost")), number(rs, r, QStringLiteral("NPayDed")));
+            for (const char *flag : {"IsAnnualLeave", "LService"}) {
+                const QVariant v = cell(rs, r, QLatin1String(flag));
+                values << (trueText(v) ? v : QVariant(QStringLiteral("False")));
+            }
+            // Only an absence that has ended becomes active; a future booking keeps its flag.
+            const QVariant active = cell(rs, r, QStringLiteral("LActive"));
+            values << (trueText(active) || !end.isValid() || end > c.today ? active : QVariant(QStringLiteral("True")));
+
+            const QString staffNo = cell(rs, r, QStringLiteral("StaffNo")).toString().trimmed();
+            const auto employee = employees.value(staffNo);
+            const RecalcScheme scheme = schemes.value(employee.first);
+            const double weekly = employee.second > 0 ? employee.second : companyHours;
+            const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptions, start, end,
+                                                                    cell(rs, r, QStringLiteral("DaysLost")).toString());
+            const QList<vasselin::DayRow> have = existing.value(dayKey(staffNo, cell(rs, r, QStringLiteral("IKey")).toInt()));
+            bool same = days.size() == have.size();
+            for (int i = 0; same && i < days.size(); ++i)
+                same = days.at(i).date == have.at(i).date && std::abs(days.at(i).duration - have.at(i).duration) < 1e-6;
+            if (!same) {
+                newDays.insert(r, days);
+                // Makes the row count as changed, so its day rows are rewritten with it.
+                values << QStringLiteral("days");
+            }
+            return values;
+        },
+        &changedRows);
+    // Rows changed only in their day rows are rewritten with their own values.
+    for (int i = 0; i < changes.size(); ++i) {
+        if (changes[i].values.size() > columns.size())
+            changes[i].values.removeLast();
+    }
+    const QStringList dayRowColumns{QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey"), QStringLiteral("DDate"),
+                                    QStringLiteral("NDuration")};
+    return writeChanges(c, RecalcSection::Absences, QStringLiteral("Absence"), rowKeys, columns, changes, [&](int first, int last) {
+        int count = 0;
+        for (int i = first; i < last; ++i)
+            count += int(newDays.value(changedRows.at(i)).size());
+        int key = count > 0 ? NextSystemNumbers(QStringLiteral("iUnique"), count) : 0;
+        BulkWriter days(c.employeeDb, c.log, QStringLiteral("frmRecalc"), QStringLiteral("tAbsDate"),
+                        {QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey")});
+        for (int i = first; i < last; ++i) {
+            const int r = changedRows.at(i);
+            if (!newDays.contains(r))
+                continue;
+            const QString staffNo = cell(rows, r, QStringLiteral("StaffNo")).toString().trimmed();
+            const int absence = cell(rows, r, QStringLiteral("IKey")).toInt();
+            c.employeeDb.execute(QStringLiteral("DELETE FROM tAbsDate WHERE IAbsNo = :absence AND Staffno = :staffNo"),
+                                 {{QStringLiteral("absence"), absence}, {QStringLiteral("staffNo"), staffNo}});
+            for (const vasselin::DayRow &d : newDays.value(r))
+                days.insert(dayRowColumns, {staffNo, absence, key++, d.date.startOfDay(), d.duration});
+        }
+    });
+}
+
+int RecalcAccidents(RecalcContext &c)
+{
+    return rewrite(c, RecalcSection::Accidents, QStringLiteral("Accident"), rowKeys, dayColumns,
+                   sectionFilter(c.options, QStringLiteral("DateOfAccident"), QStringLiteral("DateOfAccident")),
+                   [](const ResultSet &rs, int r) { return dayValues(asDate(cell(rs, r, QStringLiteral("DateOfAccident")))); });
+}
+
+int RecalcBenefits(RecalcContext &c)
+{
+    return rewrite(c, RecalcSection::Benefits, QStringLiteral("Benefit"), rowKeys, dayColumns,
+                   sectionFilter(c.options, QStringLiteral("DFrom"), QStringLiteral("DFrom")),
+                   [](const ResultSet &rs, int r) { return dayValues(asDate(cell(rs, r, QStringLiteral("DFrom")))); });
+}
+
+int RecalcExitInterviews(RecalcContext &c)
+{
+    return rewrite(c, RecalcSection::ExitInterviews, QStringLiteral("ExitInt"), {QStringLiteral("StaffNo"), QStringLiteral("Ikey")},
+                   {QStringLiteral("SYear")}, sectionFilter(c.options, QStringLiteral("DDate"), QStringLiteral("DDate")),
+                   [](const ResultSet &rs, int r) {
+                       const QDate d = asDate(cell(rs, r, QStringLiteral("DDate")));
+                       return QVariantList{d.isValid() ? QVariant(d.year()) : QVariant()};
+                   });
+}
+
+int RecalcEmployment(RecalcContext &c)
+{
+    const QString currency = c.defaultCurrency;
+    return rewrite(c, RecalcSection::Employment, QStringLiteral("Employ"), rowKeys, {QStringLiteral("ACurrency")},
+                   sectionFilter(c.options, QStringLiteral("DFrom"), QStringLiteral("DTo")), [currency](const ResultSet &rs, int r) {
+                       return QVariantList{emptyOr(cell(rs, r, QStringLiteral("ACurrency")), currency)};
+                   });
+}
+
+int RecalcTrainingPlans(RecalcContext &c)
+{
+    const QString currency = c.defaultCurrency;
+    RecalcOptions groupOnly = c.options;
+    groupOnly.allRecords = true;
+    return rewrite(c, RecalcSection::TrainingPlans, QStringLiteral("TEmpTpl"), rowKeys, {QStringLiteral("ACurrency")},
+                   sectionFilter(groupOnly, {}, {}), [currency](const ResultSet &rs, int r) {
+                       return QVariantList{emptyOr(cell(rs, r, QStringLiteral("ACurrency")), currency)};
+                   });
+}
+
+int RecalcTimeSheets(RecalcContext &c)
+{
+    return rewrite(c, RecalcSection::TimeSheets, QStringLiteral("TmeSheet"),
+                   {QStringLiteral("ITimesNo"), QStringLiteral("StaffNo"), QStringLiteral("IKey")}, {QStringLiteral("WeekTotal")},
+                   sectionFilter(c.options, QStringLiteral("WeekendDate"), QStringLiteral("WeekendDate"), true), [](const ResultSet &rs, int r) {
+                       QList<double> days;
+                       for (const char *d : {"NMonday", "NTuesday", "NWednesday", "NThursday", "NFriday", "NSaturday", "NSunday"})
+                           days << number(rs, r, QLatin1String(d));
+                       return QVariantList{RecalcWeekTotal(days)};
+                   });
+}
+
+int RecalcPayHistory(RecalcContext &c)
+{
+    const Filter filter = sectionFilter(c.options, QStringLiteral("FromDate"), QStringLiteral("FromDate"));
+    int written = activateStarted(c, RecalcSection::PayHistory, QStringLiteral("PayHist"), QStringLiteral("FromDate"), filter);
+    const QString currency = c.defaultCurrency;
+    const double companyHours = companyWeeklyHours(c.vezoza);
+    const QStringList columns = dayColumns
+        + QStringList{QStringLiteral("ACurrency"),  QStringLiteral("ContractualHours"), QStringLiteral("MonthlyPay"),
+                      QStringLiteral("HourlyRate"), QStringLiteral("TimeHalf"),         QStringLiteral("DoubleTime")};
+    written += rewrite(c, RecalcSection::PayHistory, QStringLiteral("PayHist"), rowKeys, columns, filter, [&](const ResultSet &rs, int r) {
+        QVariantList values = dayValues(asDate(cell(rs, r, QStringLiteral("FromDate"))));
+        values << emptyOr(cell(rs, r, QStringLiteral("ACurrency")), currency);
+        const QVariant hoursRead = cell(rs, r, QStringLiteral("ContractualHours"));
+        const double hours = hoursRead.isNull() ? companyHours : hoursRead.toDouble();
+        values << hours;
+        const QString basis = cell(rs, r, QStringLiteral("PayBasis")).toString();
+        const QString period = cell(rs, r, QStringLiteral("PayPeriod")).toString();
+        const double pay = number(rs, r, QStringLiteral("NPay"));
+        const double hourly = HourlyRateFromPay(basis, period, pay, hours);
+        values << double(PayPerPeriod(basis, period, pay, hours)) << hourly << hourly * 1.5 << hourly * 2;
+        return values;
+    });
+    return written;
+}
+
+int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
+{
+    const Filter group = sectionFilter(RecalcOptions{true, c.options.group, {}, {}}, {}, {});
+    // Every absence that has ended is active.
+    activateStarted(c, RecalcSection::MasterDetails, QStringLiteral("Absence"), QStringLiteral("EndDate"), group);
+
+    const ResultSet rows = c.employeeDb.select(QStringLiteral("SELECT * FROM Master") + group.where + QStringLiteral(" ORDER BY StaffNo"),
+                                               group.params);
+    // The latest active pay record of each employee, the annual leave taken and the extra
+    // days of the leave year, each read in one query.
+    QHash<QString, QVariantList> pay;
+    const ResultSet payRows = c.employeeDb.select(
+        QStringLiteral("SELECT StaffNo, PayBasis, PayPeriod, NPay, ContractualHours, AllowOvertime, AGrade, Pension, ACurrency, APoint"
+                       " FROM PayHist WHERE upper(LActive) = :t ORDER BY StaffNo, FromDate DESC, IKey DESC"),
+        {{QStringLiteral("t"), QStringLiteral("TRUE")}});
+    for (const QVariantList &p : payRows.rows) {
+        const QString staffNo = p.value(0).toString().trimmed();
+        if (!pay.contains(staffNo))
+            pay.insert(staffNo, p.mid(1));
+    }
+    QHash<QString, double> taken, extra;
+    for (const QVariantList &t : c.employeeDb
+                                     .select(QStringLiteral("SELECT StaffNo, sum(DaysLost) FROM Absence WHERE StartDate >= :fromDate AND EndDate < :dayAfter"
+                                                            " AND upper(LActive) = :t AND upper(IsAnnualLeave) = :t GROUP BY StaffNo"),
+                                             {{QStringLiteral("fromDate"), c.leaveYearStart},
+                                              {QStringLiteral("dayAfter"), c.leaveYearEnd.addDays(1)},
+                                              {QStringLiteral("t"), QStringLiteral("TRUE")}})
+                                     .rows)
+        taken.insert(t.value(0).toString().trimmed(), t.value(1).toDouble());
+    for (const QVariantList &x : c.employeeDb
+                                     .select(QStringLiteral("SELECT staffno, sum(NEXTRA) FROM EXTRADAYS WHERE DEXTRA >= :fromDate AND DEXTRA < :dayAfter"
+                                                            " GROUP BY staffno"),
+                                             {{QStringLiteral("fromDate"), c.leaveYearStart}, {QStringLiteral("dayAfter"), c.leaveYearEnd.addDays(1)}})
+                                     .rows)
+        extra.insert(x.value(0).toString().trimmed(), x.value(1).toDouble());
+    QHash<int, bool> variable;
+    for (const QVariantList &s : c.vezoza.select(QStringLiteral("SELECT ISchemeID, LVariableScheme FROM tCmpHSch")).rows)
+        variable.insert(s.value(0).toInt(), trueText(s.value(1)));
+    // The link rows of the employees, read once.
+    const QString database = GetCurrentDatabaseName().trimmed();
+    QHash<QString, QStringList> links;
+    for (const QVariantList &l :
+         c.vezoza.select(QStringLiteral("SELECT STAFFNO, AName, aForeNames, aSurname, AGender, DDOB, aDatabase FROM t_HRLnk")).rows)
+        links.insert(l.value(0).toString().trimmed().toUpper(),
+                     {l.value(1).toString().trimmed(), l.value(2).toString().trimmed(), l.value(3).toString().trimmed(),
+                      l.value(4).toString().trimmed(), asDate(l.value(5)).toString(Qt::ISODate), l.value(6).toString().trimmed()});
+    const PostNameRule postRule = ReadPostNameRule(IniFile(GetGlobalSystemDirectory() + QStringLiteral("inifiles/postname.ini")));
+
+    const QStringList payColumns{QStringLiteral("PayBasis"), QStringLiteral("PayPeriod"), QStringLiteral("NPay"),
+                                 QStringLiteral("ContractualHours"), QStringLiteral("AllowOvertime"), QStringLiteral("AGrade"),
+                                 QStringLiteral("Spare4"), QStringLiteral("ACurrency"), QStringLiteral("PointOnScale")};
+    const QStringList columns = QStringList{QStringLiteral("PostName"), QStringLiteral("SAge"), QStringLiteral("DSchEffDate"),
+                                            QStringLiteral("LeaveAllowance"), QStringLiteral("NExtraDays"), QStringLiteral("LeaveTaken"),
+                                            QStringLiteral("LeaveRemaining"), QStringLiteral("NServiceDays")}
+        + payColumns;
+    const char *const libraryColumns[] = {"STAFFNO", "ISCHEMEID", "LEAVEALLOWANCE", "LEAVEREMAINING", "POSTNAME", "DSCHEFFDATE", "DATEOFJOIN",
+                                          "DATEOFLEAVING", "CONTRACTENDDATE", "NWTE", "LEAVECF", "AGRADE"};
+    if (c.library.allowances)
+        c.library.allowances->open(c.employeeDb);
+    QList<Change> changes;
+    try {
+        changes = changesOf(c, rows, {QStringLiteral("StaffNo")}, columns, [&](const ResultSet &rs, int r) {
+            const QString staffNo = cell(rs, r, QStringLiteral("StaffNo")).toString().trimmed();
+            const auto column = [&](const QString &name) -> std::optional<QString> {
+                const int i = rs.columnIndex(name);
+                if (i < 0)
+                    return std::nullopt;
+                return rs.rows.at(r).value(i).toString();
+            };
+            const QString postName = postRule.on ? ConfiguredPostName(postRule, column)
+                                                 : StandardPostName(column(QStringLiteral("ATitle")).value_or(QString()),
+                                                                    column(QStringLiteral("Forenames")).value_or(QString()),
+                                                                    column(QStringLiteral("Surname")).value_or(QString()));
+            const QDate dob = asDate(cell(rs, r, QStringLiteral("DOB")));
+            const QStringList link{postName.trimmed(), column(QStringLiteral("Forenames")).value_or(QString()).trimmed(),
+                                   column(QStringLiteral("Surname")).value_or(QString()).trimmed(),
+                                   column(QStringLiteral("Gender")).value_or(QString()).trimmed(), dob.toString(Qt::ISODate), database};
+            // The link row is written only where it differs.
+            if (links.value(staffNo.toUpper()) != link)
+                RegisterHrLink(staffNo, postName, link.at(1), link.at(2), link.at(3), dob);
+            const QVariantList p = pay.value(staffNo, QVariantList(9));
+            const QVariant join = cell(rs, r, QStringLiteral("DateOfJoin"));
+            QVariant effective = cell(rs, r, QStringLiteral("DSchEffDate"));
+            double allowance = number(rs, r, QStringLiteral("LeaveAllowance"));
+            const int scheme = cell(rs, r, QStringLiteral("ISchemeId")).toInt();
+            if (!trueText(cell(rs, r, QStringLiteral("LManHol")))) {
+                if (effective.isNull())
+                    effective = join;
+                if (scheme > 0 && !join.isNull() && c.library.allowances) {
+                    QVariantMap employee;
+                    for (const char *name : libraryColumns)
+                        employee.insert(QLatin1String(name), cell(rs, r, QLatin1String(name)));
+                    employee.insert(QStringLiteral("AGRADE"), pay.contains(staffNo) ? p.value(5) : QVariant());
+                    employee.insert(QStringLiteral("DSCHEFFDATE"), effective);
+                    try {
+                        allowance = c.library.allowances->allowance(employee, scheme, c.leaveYearStart, c.leaveYearEnd);
+                    } catch (const std::exception &e) {
+                        if (employeeErrors)
+                            *employeeErrors << staffNo + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                    }
+                }
+            }
+            QVariant service = cell(rs, r, QStringLiteral("NServiceDays"));
+            if (c.library.serviceDays) {
+                try {
+                    service = std::nearbyint(c.library.serviceDays(staffNo));
+                } catch (const std::exception &e) {
+                    if (employeeErrors)
+                        *employeeErrors << staffNo + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                }
+            }
+            const double extraDays = extra.value(staffNo);
+            const double leaveTaken = taken.value(staffNo);
+            QVariantList values{postName,
+                                dob.isValid() ? AgeInYears(dob, c.today) : 0,
+                                effective,
+                                allowance,
+                                extraDays,
+                                leaveTaken,
+                                LeaveRemainingOf(allowance, extraDays, leaveTaken, number(rs, r, QStringLiteral("LeaveCF"))),
+                                service};
+            values << p;
+            return values;
+        });
+    } catch (...) {
+        if (c.library.allowances)
+            c.library.allowances->close();
+        throw;
+    }
+    if (c.library.allowances)
+        c.library.allowances->close();
+    return writeChanges(c, RecalcSection::MasterDetails, QStringLiteral("Master"), {QStringLiteral("StaffNo")}, columns, changes);
+}
+
+RecalcRunResult RunRecalculation(RecalcContext &c, const QList<RecalcSection> &sections)
+{
+    RecalcRunResult result;
+    QList<RecalcSection> ordered = sections;
+    std::sort(ordered.begin(), ordered.end());
+    for (RecalcSection s : ordered) {
+        try {
+            switch (s) {
+            case RecalcSection::Absences: RecalcAbsences(c); break;
+            case RecalcSection::Accidents: RecalcAccidents(c); break;
+            case RecalcSection::Employment: RecalcEmployment(c); break;
+            case RecalcSection::PayHistory: RecalcPayHistory(c); break;
+            case RecalcSection::Benefits: RecalcBenefits(c); break;
+            case RecalcSection::TrainingPlans: RecalcTrainingPlans(c); break;
+            case RecalcSection::ExitInterviews: RecalcExitInterviews(c); break;
+            case RecalcSection::TimeSheets: RecalcTimeSheets(c); break;
+            case RecalcSection::MasterDetails: RecalcMasterDetails(c, &result.employeeErrors); break;
+            }
+            result.done << s;
+        } catch (const DbError &e) {
+            result.failed.append({s, e.message()});
+        } catch (const std::exception &e) {
+            result.failed.append({s, QString::fromUtf8(e.what())});
+        }
+    }
+    return result;
+}
+
+void MarkServiceDaysSyncRun(const QString &globalIniFile, const QDate &today)
+{
+    IniFile ini(globalIniFile);
+    const QString section = QStringLiteral("FileSyncOptions");
+    const int options = ini.readInteger(section, QStringLiteral("Options"), 0);
+    for (int i = 1; i <= options; ++i) {
+        const QString option = QStringLiteral("Option") + QString::number(i);
+        if (ini.readString(section, option + QStringLiteral("Calls")).trimmed().compare(QLatin1String("SRVDYSUPD"), Qt::CaseInsensitive) == 0)
+            ini.writeDate(section, option + QStringLiteral("LastRun"), today);
+    }
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "uHolCalc.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Database;
+class TLogFile;
+class YearEndAllowances;
+
+// Re-deriving the stored, calculated columns of an employee database in bulk. Each section
+// reads its rows in one query, computes the new values, and writes only the rows whose values
+// differ, in batches, each batch one transaction through the change log. The values depend
+// only on the rows themselves, so a run broken off is finished by running it again, and a
+// second run changes nothing.
+
+enum class RecalcSection {
+    Absences,        // "Holiday & Absence"
+    Accidents,       // "Accident History"
+    Employment,      // "Employment Details"
+    PayHistory,      // "Pay History"
+    Benefits,        // "Employee Benefits"
+    TrainingPlans,   // "Training Planner"
+    ExitInterviews,  // "Exit Interview"
+    TimeSheets,      // "Time Sheets"
+    MasterDetails,   // "Master Details"
+};
+constexpr int RecalcSectionCount = 9;
+// The list caption and the progress message number of a section.
+QString RecalcSectionCaption(RecalcSection section);
+int RecalcSectionMessage(RecalcSection section);
+
+struct RecalcOptions
+{
+    bool allRecords = true; // false: only rows dated within from..to
+    QString group;          // empty: every employee
+    QDate from;
+    QDate to;
+};
+
+// The points of a run where a test may break it off: after each written batch.
+using RecalcFault = std::function<void(RecalcSection section, int written)>;
+using RecalcProgress = std::function<void(const QString &staffNo, int done, int count)>;
+
+// What the master section takes from the calculation library; replaced in tests.
+struct RecalcLibrary
+{
+    YearEndAllowances *allowances = nullptr; // none: the allowance is kept
+    // The service days of an employee; raises on failure (the value is then kept).
+    std::function<double(const QString &staffNo)> serviceDays;
+};
+
+struct RecalcContext
+{
+    Database &employeeDb;
+    Database &vezoza;
+    TLogFile &log;
+    RecalcOptions options;
+    RecalcLibrary library;
+    QString defaultCurrency;
+    bool absencePartDay = false;
+    QDate today = QDate::currentDate();
+    QDate leaveYearStart;
+    QDate leaveYearEnd;
+    int batchSize = 500;
+    RecalcProgress progress;
+    RecalcFault fault;
+};
+
+// --- Rules of one row -------------------------------------------------------------------
+
+// The abbreviated day name of a date in the system's locale.
+QString RecalcDayName(const QDate &date);
+// Part-day flags of an absence: none unless part days are on and the duration text is not a
+// whole number; then the part day is the last day.
+struct PartDayFlags
+{
+    bool partDay = false;
+    bool firstDayIsPart = false;
+};
+PartDayFlags GetPartDayFlags(bool absencePartDay, const QString &daysLostText);
+// Whether a date gets a day row: a weekday or weekends included, and not an exception date
+// unless exceptions are included.
+bool IsRecalcWorkingDay(bool includeWeekends, bool includeExceptions, const QList<QDate> &exceptions, const QDate &date);
+
+// The scheme facts the day rows of an employee depend on.
+struct RecalcScheme
+{
+    bool includeWeekends = false;
+    bool includeExceptions = false;
+    QString type; // "Days" or "Hours"
+};
+// The day rows of an absence: the shared builder with the employee's scheme, part-day flags
+// and, for an hours scheme, the daily hours (weekly hours / 5, or / 7 with weekends).
+QList<vasselin::DayRow> RebuildAbsenceDays(const RecalcScheme &scheme, double weeklyHours, bool absencePartDay,
+                                           const QList<QDate> &exceptions, const QDate &start, const QDate &end,
+                                           const QString &daysLostText);
+// A time sheet's week: the seven days, each taken as a whole number.
+double RecalcWeekTotal(const QList<double> &days);
+
+// --- Sections ----------------------------------------------------------------------------
+// Each returns the rows written; a database error raises (the rows of the batches before it
+// stay written).
+
+int RecalcAbsences(RecalcContext &context);
+int RecalcAccidents(RecalcContext &context);
+int RecalcEmployment(RecalcContext &context);
+int RecalcPayHistory(RecalcContext &context);
+int RecalcBenefits(RecalcContext &context);
+int RecalcTrainingPlans(RecalcContext &context);
+int RecalcExitInterviews(RecalcContext &context);
+int RecalcTimeSheets(RecalcContext &context);
+// The master: post name, age, pay summary of the latest active pay record, allowance (kept
+// with LManHol on), extra days, leave taken, leave remaining and service days. Errors of
+// single employees (allowance, service days) are added to `employeeErrors` and the
+// employee's other figures are still written.
+int RecalcMasterDetails(RecalcContext &context, QStringList *employeeErrors = nullptr);
+
+struct RecalcRunResult
+{
+    QList<RecalcSection> done;
+    QList<QPair<RecalcSection, QString>> failed; // the section and its error text
+    QStringList employeeErrors;
+};
+// The ticked sections in list order; a failing section is recorded and the next one runs.
+RecalcRunResult RunRecalculation(RecalcContext &context, const QList<RecalcSection> &sections);
+
+// Global.ini [FileSyncOptions]: each OptionN whose Calls is "SRVDYSUPD" gets LastRun := today.
+void MarkServiceDaysSyncRun(const QString &globalIniFile, const QDate &today);

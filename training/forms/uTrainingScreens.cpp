@@ -1,5 +1,7 @@
 #include "uTrainingScreens.h"
 
+#include "fCmpHay.h"
+#include "fCmpJobEval.h"
 #include "fCmpTCrs.h"
 #include "fEmpTOv.h"
 #include "fEmpTPl.h"
@@ -14,5 +16,7 @@ void RegisterTrainingScreens()
     TfrmMainForm::RegisterScreen(781, QStringLiteral("frmEmpTPl"), [] { return new TfrmEmpTPl; }, Kind::Record);
     TfrmMainForm::RegisterScreen(321, QStringLiteral("frmCmpTCrs"), [] { return new TfrmCmpTCrs; }, Kind::Company);
     TfrmMainForm::RegisterScreen(322, QStringLiteral("frmEmpTOv"), [] { return new TfrmEmpTOv; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(8100, QStringLiteral("frmCmpHay"), [] { return new TfrmCmpHay; }, Kind::Company);
+    TfrmMainForm::RegisterScreen(8101, QStringLiteral("frmCmpJobEval"), [] { return new TfrmCmpJobEval; }, Kind::Company);
     RegisterTrainingManager();
 }

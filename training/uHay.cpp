@@ -207,3 +207,44 @@ HayReport RelativityReport(Database &vezoza, const QString &companyName)
     }
     return r;
 }
+
+QStringList HayRoles(Database &vezoza)
+{
+    QStringList roles;
+    for (const QVariantList &row : vezoza.select(QStringLiteral("select aHayRole from hayJobEval")).rows) {
+        const QString role = row.at(0).toString().trimmed();
+        if (!role.isEmpty() && HayListIndex(roles, role) < 0)
+            roles << role;
+    }
+    return roles;
+}
+
+QStringList HayDivisions(Database &vezoza, const QString &role)
+{
+    QStringList divisions;
+    for (const QVariantList &row : vezoza.select(QStringLiteral("select aHayDivision from hayJobEval where upper(aHayRole) = :role"),
+                                                 {{QStringLiteral("role"), role.trimmed().toUpper()}})
+                                       .rows)
+        divisions << row.at(0).toString().trimmed();
+    return divisions;
+}
+
+QStringList HayRolePoints(Database &vezoza, const QString &role, const QString &division)
+{
+    QStringList points;
+    for (const QVariantList &row :
+         vezoza.select(QStringLiteral("select bHayPoint from hayJobEval where upper(aHayRole) = :role and upper(aHayDivision) = :division"),
+                       {{QStringLiteral("role"), role.trimmed().toUpper()}, {QStringLiteral("division"), division.trimmed().toUpper()}})
+             .rows)
+        if (!row.at(0).isNull())
+            points << QString::number(row.at(0).toDouble(), 'g', 15);
+    return points;
+}
+
+int HayListIndex(const QStringList &list, const QString &value)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).compare(value.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}

@@ -86,3 +86,12 @@ HayReport GradeRangesReport(Database &vezoza, const QString &companyName);
 // The relativity grid: roles by division, a heading at every change of division (case
 // ignored), none before a first division named "%none%".
 HayReport RelativityReport(Database &vezoza, const QString &companyName);
+
+// The employee evaluation's role, division and point choices, from hayJobEval in the table's
+// order. Roles: each once, case ignored. Divisions: one per row of the role (a division
+// repeated for the role is listed twice). Points: one per row of the role and division.
+QStringList HayRoles(Database &vezoza);
+QStringList HayDivisions(Database &vezoza, const QString &role);
+QStringList HayRolePoints(Database &vezoza, const QString &role, const QString &division);
+// Where a stored value stands in a list, case ignored; -1 when it is not there.
+int HayListIndex(const QStringList &list, const QString &value);

@@ -180,6 +180,24 @@ TEST_P(HayDb, RelativityGridHeadsEachDivisionOnceAndNoneBeforeANoneDivision)
     EXPECT_EQ(r.rows, 3 + 1 + 4 + 2);
 }
 
+TEST_P(HayDb, TheRoleDivisionAndPointChoicesComeFromTheJobEvaluations)
+{
+    addJob(QStringLiteral("Clerk"), QStringLiteral("Sales"), 300, QStringLiteral("A"));
+    addJob(QStringLiteral("CLERK"), QStringLiteral("Admin"), 200, QStringLiteral("B"));
+    addJob(QStringLiteral("Clerk"), QStringLiteral("Sales"), 100, QStringLiteral("C"));
+    addJob(QStringLiteral("Chief"), QStringLiteral("Sales"), 400, QStringLiteral("D"));
+    const QStringList roles = HayRoles(vezoza());
+    EXPECT_EQ(roles.size(), 2); // "Clerk" and "CLERK" are one role
+    EXPECT_GE(HayListIndex(roles, QStringLiteral("clerk")), 0);
+    const QStringList divisions = HayDivisions(vezoza(), QStringLiteral("clerk"));
+    EXPECT_EQ(divisions.size(), 3);
+    EXPECT_EQ(divisions.count(QStringLiteral("Sales")), 2); // a repeated division is listed twice
+    QStringList points = HayRolePoints(vezoza(), QStringLiteral("Clerk"), QStringLiteral("SALES"));
+    points.sort();
+    EXPECT_EQ(points, (QStringList{QStringLiteral("100"), QStringLiteral("300")}));
+    EXPECT_EQ(HayListIndex(divisions, QStringLiteral("Gone")), -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, HayDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -2,6 +2,9 @@
 #include "forms/fCmpHay.h"
 #include "forms/fCmpJobEval.h"
 #include "forms/fCmpTCrs.h"
+#include "forms/fEmpHEval.h"
+#include "forms/fEmpHPref.h"
+#include "d_EmpTrk.h"
 #include "forms/fPrint.h"
 #include "forms/fexcel.h"
 #include "forms/uGridPrint.h"
@@ -1272,20 +1275,26 @@ protected:
                           {{QStringLiteral("n"), name}, {QStringLiteral("l"), location}});
         for (Database *db : {&emp(), second.get()})
             testsupport::TestSite::insertRow(*db, QStringLiteral("HayEval"),
-                                             {{QStringLiteral("STAFFNO"), QStringLiteral("E1")}, {QStringLiteral("IKEY"), 1},
+                                             {{QStringLiteral("STAFFNO"), QStringLiteral("E1")}, {QStringLiteral("IKEY"), 90001},
                                               {QStringLiteral("bHayPoint"), 300}, {QStringLiteral("aHayCat"), QStringLiteral("A")}});
         TfrmCmpHay::DatabaseList = [this] { return list.get(); };
         SetGridPrintFile(QString());
+        trk = std::make_unique<TdmEmpTrk>();
     }
     void TearDown() override
     {
         TfrmCmpHay::DatabaseList = [] { return static_cast<Database *>(nullptr); };
         SetGridPrintFile(QString());
         TfrmPrint::RunExport = [](TfrmExcel &d) { return d.exec(); };
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            delete w.data();
+        windows.clear();
+        trk.reset();
         TrainingScreens::TearDown();
     }
     std::unique_ptr<Database> second;
     std::unique_ptr<Database> list;
+    std::unique_ptr<TdmEmpTrk> trk;
 };
 
 TEST_P(HayScreens, APointIsAddedOnceAndACategoryChangeReachesEveryReachableDatabase)
@@ -1326,7 +1335,7 @@ TEST_P(HayScreens, APointIsAddedOnceAndACategoryChangeReachesEveryReachableDatab
     EXPECT_EQ(hr().scalar(QStringLiteral("select aHayCat from hayJobEval where aHayRole = 'Clerk'")).toString(), QStringLiteral("O'K"));
     EXPECT_TRUE(hr().scalar(QStringLiteral("select bHayMax from hayJobEval where aHayRole = 'Clerk'")).isNull());
     for (Database *db : {&emp(), second.get()})
-        EXPECT_EQ(db->scalar(QStringLiteral("select aHayCat from HayEval where IKEY = 1")).toString(), QStringLiteral("O'K"));
+        EXPECT_EQ(db->scalar(QStringLiteral("select aHayCat from HayEval where IKEY = 90001")).toString(), QStringLiteral("O'K"));
     EXPECT_TRUE(lastBox().contains(QStringLiteral("Gone")));
 }
 
@@ -1407,6 +1416,40 @@ TEST_P(HayScreens, BothReportsPrintThroughThePrintDialogAndShareItsSettings)
     }
 }
 
+TEST_P(HayScreens, AnEvaluationsRoleFillsItsDivisionPointAndValuesAndKeepsAStoredDivision)
+{
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("hayJobEval"),
+                                     {{QStringLiteral("aHayRole"), QStringLiteral("Chief")}, {QStringLiteral("aHayDivision"), QStringLiteral("Board")},
+                                      {QStringLiteral("bHayPoint"), 100}});
+    auto &f = open<TfrmEmpHPref>();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Hay/Performance"));
+    EXPECT_EQ(f.cboRole->count(), 2);
+    Query &q = trk->qryEmpHEval;
+    ASSERT_EQ(q.recordCount(), 1);
+    f.cmdAdd->click();
+    ASSERT_EQ(q.state(), dsInsert);
+    EXPECT_GT(q.fieldByName(QStringLiteral("IKEY")).asInteger(), 0);
+    pick(f.cboRole, QStringLiteral("Chief"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("AHAYDIVISION")).asString(), QStringLiteral("Board"));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("BHAYPOINT")).asFloat(), 100);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("AHAYGRADE")).asString(), QStringLiteral("G1"));
+    EXPECT_FALSE(f.cmdDownload->isEnabled()); // the transfers wait while editing
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_EQ(lastBox(), QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from HayEval where aHayDivision = 'Board' and aHayGrade = 'G1'")), 1);
+
+    // A division the role no longer has: no selection, the stored value stays.
+    emp().execute(QStringLiteral("update HayEval set aHayRole = 'Clerk', aHayDivision = 'Gone' where IKEY = 90001"));
+    q.close();
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("IKEY"), 90001));
+    f.cmdEdit->click();
+    EXPECT_EQ(f.cboDivision->currentIndex(), -1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("AHAYDIVISION")).asString(), QStringLiteral("Gone"));
+    f.cmdCancel->click();
+}
+
 TEST_P(HayScreens, TheMainWindowOpensBothHayPagesWhenHayIsOn)
 {
     main.reset();
@@ -1416,7 +1459,8 @@ TEST_P(HayScreens, TheMainWindowOpensBothHayPagesWhenHayIsOn)
     TfrmMainForm form;
     form.show();
     QApplication::processEvents();
-    for (const auto &[tag, name] : {std::pair{8100, "frmCmpHay"}, std::pair{8101, "frmCmpJobEval"}}) {
+    for (const auto &[tag, name] : {std::pair{8100, "frmCmpHay"}, std::pair{8101, "frmCmpJobEval"}, std::pair{8102, "frmEmpHEval"},
+                                    std::pair{8103, "frmEmpHPref"}}) {
         SCOPED_TRACE(name);
         form.RunScreenCommand(tag, nullptr, -1, QString());
         QApplication::processEvents();

@@ -67,7 +67,7 @@ TfrmCmpHay::TfrmCmpHay(QWidget *parent)
     : TfrmBaseCompany(parent)
 {
     setObjectName(QStringLiteral("frmCmpHay"));
-    setWindowTitle(QStringLiteral("Hay Points && Categories"));
+    setWindowTitle(QStringLiteral("Hay Points & Categories"));
     DataSource *ds = &dmGlobal->dsCmpHay;
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;

@@ -82,7 +82,7 @@ TfrmCmpJobEval::TfrmCmpJobEval(QWidget *parent)
     add("lblIncomeMin", QStringLiteral("Income Range Min"), QString(), edtIncomeMin);
     edtIncomeMax = derived("edtIncomeMax", "BINCOMEMAX");
     add("lblIncomeMax", QStringLiteral("Income Range Max"), QString(), edtIncomeMax);
-    for (DBEdit *e : {edtBandMin, edtBandMax, edtIncomeMin, edtIncomeMax})
+    for (DBEdit *e : {edtCategory, edtGrade, edtBandMin, edtBandMax, edtIncomeMin, edtIncomeMax})
         e->setMaximumWidth(160);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);

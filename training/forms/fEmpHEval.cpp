@@ -103,8 +103,8 @@ TfrmEmpHEval::TfrmEmpHEval(QWidget *parent)
     columns->addWidget(group("grpCapabilities", QStringLiteral("SLF Capabilities"),
                              {{"edtCapabilities", "ACAPABILITIES", "Total Capabilities Rating", "haytcr", "62208"},
                               {"edtDrive", "ADRIVE", "Drive with energy", "HAYDWE", "62209"},
-                              {"edtFocus", "AFOCUS", "Focus && Execute", "hayFE", "62210"},
-                              {"edtImpact", "AIMPACT", "Impact && Energise", "hayIE", "62211"},
+                              {"edtFocus", "AFOCUS", "Focus & Execute", "hayFE", "62210"},
+                              {"edtImpact", "AIMPACT", "Impact & Energise", "hayIE", "62211"},
                               {"edtGuide", "AGUIDE", "Guide with Passion", "hayGP", "62212"}}));
     page->addLayout(columns);
     auto *overall = new QHBoxLayout;

@@ -60,6 +60,10 @@ TfrmEmpHPref::TfrmEmpHPref(QWidget *parent)
     cmdEmp = widgets::pushButton(tbsEdit, "cmdEmp", QStringLiteral("Emp."));
     cmdUpload = widgets::pushButton(tbsEdit, "cmdUpload", QStringLiteral("Upload"));
     cmdDownload = widgets::pushButton(tbsEdit, "cmdDownload", QStringLiteral("DownLoad"));
+    page->addLayout(top);
+    // The transfers, on a row of their own.
+    top = new QHBoxLayout;
+    top->addStretch();
     for (QPushButton *b : {cmdPay, cmdEmp, cmdUpload, cmdDownload}) {
         SetTag(b, 51);
         top->addWidget(b);
@@ -103,8 +107,9 @@ TfrmEmpHPref::TfrmEmpHPref(QWidget *parent)
         Derived << e;
         ++row;
     }
-    jobGrid->setColumnStretch(1, 2);
-    jobGrid->setColumnStretch(3, 1);
+    for (DBEdit *e : std::as_const(Derived))
+        e->setMaximumWidth(160);
+    jobGrid->setColumnStretch(1, 1);
     page->addWidget(jobBox);
 
     pgcDetails = widgets::make<QTabWidget>(tbsEdit, "pgcDetails");

@@ -1300,7 +1300,7 @@ protected:
 TEST_P(HayScreens, APointIsAddedOnceAndACategoryChangeReachesEveryReachableDatabase)
 {
     auto &f = open<TfrmCmpHay>();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Hay Points && Categories"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Hay Points & Categories"));
     EXPECT_FALSE(f.cmdDelete->isVisible());
     EXPECT_TRUE(f.cmdPrint->isVisible());
     EXPECT_TRUE(f.edtPoint->isReadOnly());
@@ -1393,6 +1393,8 @@ TEST_P(HayScreens, BothReportsPrintThroughThePrintDialogAndShareItsSettings)
             for (int r = 0; r < d->GrdRep->rowCount(); ++r)
                 cells << (d->GrdRep->item(r, 0) ? d->GrdRep->item(r, 0)->text() : QString());
             EXPECT_GE(d->GrdRep->columnSpan(0, 0), 3);
+            if (const char *shot = std::getenv("HAY_SHOT"))
+                d->grab().save(QString::fromLatin1(shot) + page->objectName() + QStringLiteral("-print.png"));
             d->cmdPrint->click();
             d->cmdExcel->click();
             d->cmdExit->click();
@@ -1468,8 +1470,11 @@ TEST_P(HayScreens, TheMainWindowOpensBothHayPagesWhenHayIsOn)
         ASSERT_EQ(frames.size(), 1);
         ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(name));
         EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
-        if (const char *shot = std::getenv("HAY_SHOT"))
+        if (const char *shot = std::getenv("HAY_SHOT")) {
+            form.resize(1024, 768);
+            QApplication::processEvents();
             form.grab().save(QString::fromLatin1(shot) + QLatin1String(name) + QStringLiteral(".png"));
+        }
         frames.first()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,5 +1,6 @@
 #include "fEmpHEval.h"
 
+#include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBMemo.h"

@@ -99,11 +99,15 @@ QString TfrmPrint::ExportSettingsFile()
 
 void TfrmPrint::cmdExcelClick()
 {
+    ExportGrid(GrdRep, this, objectName());
+}
+
+void TfrmPrint::ExportGrid(QTableView *grid, QWidget *parent, const QString &section)
+{
     IniFile settings(ExportSettingsFile());
-    const QString section = objectName();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TfrmExcel dialog(this);
-    dialog.Grid = GrdRep;
+    TfrmExcel dialog(parent);
+    dialog.Grid = grid;
     dialog.FirstRow = 1;
     dialog.edtFile->setText(settings.readString(section, QStringLiteral("filename"), dialog.edtFile->text()));
     dialog.cbxHeader->setChecked(settings.readBool(section, QStringLiteral("header"), false));

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class TfrmExcel;
 
@@ -37,6 +38,9 @@ public:
     // The export settings file: GlobalSystemFile of Reraru.Ini with "GlobalPrint.ini"
     // appended directly (a bare name, in the Windows folder, when that is empty).
     static QString ExportSettingsFile();
-    // Runs the export dialog through `run` (exec by default); on OK the choices are saved.
+    // Runs the export dialog (exec by default; tests script it).
     static std::function<int(TfrmExcel &)> RunExport;
+    // Exports a report grid through the export dialog, its choices kept in the export
+    // settings file under `section` and written only when the dialog returns OK.
+    static void ExportGrid(QTableView *grid, QWidget *parent, const QString &section);
 };

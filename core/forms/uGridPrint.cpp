@@ -103,15 +103,21 @@ void RenderGrid(QPrinter &printer, const QTableView &grid, const GridPrintSettin
     const QString title = settings.title.isEmpty() ? grid.window()->windowTitle() : settings.title;
 
     double y = 0;
-    const auto drawRow = [&](const QStringList &texts, const QList<bool> &bolds) {
+    // spans: the printed columns a cell covers (merged cells); 1 when not given.
+    const auto drawRow = [&](const QStringList &texts, const QList<bool> &bolds, const QList<int> &spans = {}) {
         double x = 0;
-        for (int i = 0; i < columns.size(); ++i) {
-            const QRectF cell(x, y, columns.at(i).width * scale, rowHeight);
+        for (int i = 0; i < columns.size();) {
+            const int span = qBound(1, spans.value(i, 1), int(columns.size()) - i);
+            double width = 0;
+            for (int k = i; k < i + span; ++k)
+                width += columns.at(k).width * scale;
+            const QRectF cell(x, y, width, rowHeight);
             painter.setFont(bolds.value(i) ? bold : font);
             painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, texts.value(i));
             if (settings.gridLines)
                 painter.drawRect(cell);
-            x += cell.width();
+            x += width;
+            i += span;
         }
         y += rowHeight;
     };
@@ -121,6 +127,9 @@ void RenderGrid(QPrinter &printer, const QTableView &grid, const GridPrintSettin
             painter.drawText(QRectF(0, y, area.width(), rowHeight), Qt::AlignVCenter | Qt::AlignLeft, title);
             y += rowHeight * 1.5;
         }
+        // A grid without a shown header row (a report grid) prints none.
+        if (grid.horizontalHeader()->isHidden())
+            return;
         QStringList texts;
         QList<bool> bolds;
         for (const Column &c : columns) {
@@ -140,12 +149,14 @@ void RenderGrid(QPrinter &printer, const QTableView &grid, const GridPrintSettin
         }
         QStringList texts;
         QList<bool> bolds;
+        QList<int> spans;
         for (const Column &c : columns) {
             const QModelIndex index = model->index(row, c.logical);
             texts << model->data(index).toString();
             bolds << model->data(index, Qt::FontRole).value<QFont>().bold();
+            spans << grid.columnSpan(row, c.logical);
         }
-        drawRow(texts, bolds);
+        drawRow(texts, bolds, spans);
     }
 }
 

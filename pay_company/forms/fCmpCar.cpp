@@ -17,7 +17,8 @@
 #include "WidgetFactory.h"
 #include "forms/Superlab.h"
 #include "d_GblHR.h"
-#include "forms/fexcel.h"
+#include "forms/fPrint.h"
+#include "forms/uGridPrint.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
@@ -29,11 +30,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPageSetupDialog>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -42,40 +38,6 @@
 namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kReportSection = QStringLiteral("grdRep");
-
-QString printSettingsFile()
-{
-    return paths::join(GetLocalDataDirectory(), QStringLiteral("printset.ini"));
-}
-
-// The report grid's print settings (orientation and margins) in printset.ini [grdRep].
-void loadPrintSettings(QPrinter &printer)
-{
-    if (!QFileInfo::exists(printSettingsFile()))
-        return;
-    const IniFile ini(printSettingsFile());
-    printer.setPageOrientation(ini.readInteger(kReportSection, QStringLiteral("Orientation"), 0) == 1 ? QPageLayout::Landscape
-                                                                                                      : QPageLayout::Portrait);
-}
-
-void savePrintSettings(const QPrinter &printer)
-{
-    IniFile(printSettingsFile())
-        .writeInteger(kReportSection, QStringLiteral("Orientation"), printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
-}
-
-void paintGrid(QTableWidget *grid, QPrinter *printer)
-{
-    QPainter painter(printer);
-    const QRectF page = printer->pageRect(QPrinter::DevicePixel);
-    const QSize size(grid->horizontalHeader()->length() + 4, grid->verticalHeader()->length() + 4);
-    const double scale = std::min(page.width() / size.width(), 1.0 * printer->resolution() / grid->logicalDpiX());
-    painter.scale(scale, scale);
-    const QSize old = grid->size();
-    grid->resize(size);
-    grid->render(&painter);
-    grid->resize(old);
-}
 
 QString dateText(const Field &field)
 {
@@ -374,47 +336,24 @@ void TfrmCmpCar::BuildReport()
     grdRep->resizeColumnsToContents();
 }
 
+// The report grid prints and exports through the shared grid print service and the print
+// dialog's export, the export choices kept under this page's name.
 void TfrmCmpCar::cmdExcelClick()
 {
-    IniFile settings(GetGlobalSystemFile() + QStringLiteral("GlobalPrint.ini"));
-    const QString section = objectName();
-    TfrmExcel dialog(this);
-    dialog.Grid = grdRep;
-    dialog.edtFile->setText(settings.readString(section, QStringLiteral("filename"), dialog.edtFile->text()));
-    dialog.cbxHeader->setChecked(settings.readBool(section, QStringLiteral("header"), false));
-    dialog.sprow->setValue(settings.readInteger(section, QStringLiteral("row"), 0));
-    dialog.cboCol->setCurrentIndex(settings.readInteger(section, QStringLiteral("col"), 0));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    settings.writeString(section, QStringLiteral("filename"), dialog.edtFile->text());
-    settings.writeBool(section, QStringLiteral("header"), dialog.cbxHeader->isChecked());
-    settings.writeInteger(section, QStringLiteral("row"), dialog.sprow->value());
-    settings.writeInteger(section, QStringLiteral("col"), dialog.cboCol->currentIndex());
+    TfrmPrint::ExportGrid(grdRep, this, objectName());
 }
 
 void TfrmCmpCar::cmdRepSettingsClick()
 {
-    QPrinter printer;
-    KESTRUM_UNITY_ID::loadPrintSettings(printer);
-    QPageSetupDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        KESTRUM_UNITY_ID::savePrintSettings(printer);
+    EditGridPrintSettings(grdRep, KESTRUM_UNITY_ID::kReportSection);
 }
 
 void TfrmCmpCar::cmdPreviewClick()
 {
-    QPrinter printer;
-    KESTRUM_UNITY_ID::loadPrintSettings(printer);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { KESTRUM_UNITY_ID::paintGrid(grdRep, p); });
-    preview.exec();
+    PreviewGrid(grdRep, KESTRUM_UNITY_ID::kReportSection);
 }
 
 void TfrmCmpCar::cmdRepPrintClick()
 {
-    QPrinter printer;
-    KESTRUM_UNITY_ID::loadPrintSettings(printer);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        KESTRUM_UNITY_ID::paintGrid(grdRep, &printer);
+    PrintGrid(grdRep, KESTRUM_UNITY_ID::kReportSection);
 }

@@ -2,6 +2,7 @@
 #include "forms/fBasePgc.h"
 #include "forms/fCmpAtt.h"
 #include "forms/fCmpCar.h"
+#include "forms/uGridPrint.h"
 #include "forms/fCmpCur.h"
 #include "forms/fCmpImg.h"
 #include "forms/fCmpInf.h"
@@ -34,6 +35,7 @@
 #include "uShared.h"
 #include "uCompanyLogo.h"
 
+#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -342,6 +344,12 @@ TEST_P(CompanyScreens, CarsRefuseAMissingRegistrationAndSaveLockAndReport)
     EXPECT_EQ(grid->item(2 + 12, 1)->text(), QString()) << "no lease date";
     EXPECT_EQ(grid->item(2 + 25, 2)->text(), QStringLiteral("Byrne, Ann"));
     EXPECT_EQ(grid->item(2 + 26, 2)->text(), QStringLiteral("03/02/2024"));
+    // The report prints through the shared grid print service.
+    const QString pdf = testenv::newDir(QStringLiteral("carprint")) + QStringLiteral("/cars.pdf");
+    SetGridPrintFile(pdf);
+    f.cmdRepPrint->click();
+    SetGridPrintFile(QString());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
 
     // Deleting asks first.
     f.pgcDetails->setCurrentWidget(f.tbsEdit);

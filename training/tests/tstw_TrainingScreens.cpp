@@ -1,5 +1,13 @@
 #include "UnityId.h"
+#include "forms/fCmpHay.h"
+#include "forms/fCmpJobEval.h"
 #include "forms/fCmpTCrs.h"
+#include "forms/fEmpHEval.h"
+#include "forms/fEmpHPref.h"
+#include "d_EmpTrk.h"
+#include "forms/fPrint.h"
+#include "forms/fexcel.h"
+#include "forms/uGridPrint.h"
 #include "forms/fCmpTJob.h"
 #include "forms/fCmpTSub.h"
 #include "forms/fEmpTCom.h"
@@ -1235,7 +1243,246 @@ TEST_P(TrainingScreens, ThePlanPagesScheduleShowsTheChartInBothModesWithFilters)
     EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readInteger(QStringLiteral("Tplanner"), QStringLiteral("ChartBackColour")), 0xFF0000);
 }
 
+// ------------------------------------------------------------------------------------------
+// Hay job evaluation
+
+class HayScreens : public TrainingScreens
+{
+protected:
+    void SetUp() override
+    {
+        TrainingScreens::SetUp();
+        for (const auto &[point, cat, grade] : {std::tuple{300.0, "A", "G3"}, std::tuple{100.0, "B", "G1"}})
+            testsupport::TestSite::insertRow(hr(), QStringLiteral("haypoint"),
+                                             {{QStringLiteral("bHayPoint"), point}, {QStringLiteral("aHayCat"), QString::fromLatin1(cat)},
+                                              {QStringLiteral("aHayGrade"), QString::fromLatin1(grade)}, {QStringLiteral("bHayMin"), 250},
+                                              {QStringLiteral("bHayMax"), 350}, {QStringLiteral("bIncomeMin"), 30000},
+                                              {QStringLiteral("bIncomeMax"), 40000}});
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("hayJobEval"),
+                                         {{QStringLiteral("aHayRole"), QStringLiteral("Clerk")}, {QStringLiteral("aHayDivision"), QStringLiteral("Sales")},
+                                          {QStringLiteral("bHayPoint"), 300}, {QStringLiteral("aHayCat"), QStringLiteral("A")}});
+        // The list: this test's employee database, a second one and one that cannot be reached.
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), target.driver);
+        second = dbtest::connect(target, QStringLiteral("Employee"));
+        testsupport::TestSite::createTables(*second, QStringLiteral("Employee"), {QStringLiteral("HayEval")});
+        list = dbtest::newDatabase(QStringLiteral("sqlite"));
+        testsupport::TestSite::createTables(*list, QStringLiteral("DBList"));
+        const QString here = testsupport::TestSite::location(testsupport::TestSite::target(emp()));
+        for (const auto &[name, location] : {std::pair{QStringLiteral("Here"), here}, std::pair{QStringLiteral("Gone"), QStringLiteral("/no/such/db/")},
+                                             std::pair{QStringLiteral("Second"), testsupport::TestSite::location(target)}})
+            list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Location, type) VALUES (:n, :l, 'employee')"),
+                          {{QStringLiteral("n"), name}, {QStringLiteral("l"), location}});
+        for (Database *db : {&emp(), second.get()})
+            testsupport::TestSite::insertRow(*db, QStringLiteral("HayEval"),
+                                             {{QStringLiteral("STAFFNO"), QStringLiteral("E1")}, {QStringLiteral("IKEY"), 90001},
+                                              {QStringLiteral("bHayPoint"), 300}, {QStringLiteral("aHayCat"), QStringLiteral("A")}});
+        TfrmCmpHay::DatabaseList = [this] { return list.get(); };
+        SetGridPrintFile(QString());
+        trk = std::make_unique<TdmEmpTrk>();
+    }
+    void TearDown() override
+    {
+        TfrmCmpHay::DatabaseList = [] { return static_cast<Database *>(nullptr); };
+        SetGridPrintFile(QString());
+        TfrmPrint::RunExport = [](TfrmExcel &d) { return d.exec(); };
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            delete w.data();
+        windows.clear();
+        trk.reset();
+        TrainingScreens::TearDown();
+    }
+    std::unique_ptr<Database> second;
+    std::unique_ptr<Database> list;
+    std::unique_ptr<TdmEmpTrk> trk;
+};
+
+TEST_P(HayScreens, APointIsAddedOnceAndACategoryChangeReachesEveryReachableDatabase)
+{
+    auto &f = open<TfrmCmpHay>();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Hay Points & Categories"));
+    EXPECT_FALSE(f.cmdDelete->isVisible());
+    EXPECT_TRUE(f.cmdPrint->isVisible());
+    EXPECT_TRUE(f.edtPoint->isReadOnly());
+
+    // A duplicate score is refused and nothing is pushed.
+    f.cmdAdd->click();
+    EXPECT_FALSE(f.edtPoint->isReadOnly());
+    f.edtPoint->enterText(QStringLiteral("300"));
+    f.edtCategory->enterText(QStringLiteral("Z"));
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Hay point already exists"));
+    EXPECT_EQ(global->qryCmpHay.state(), dsInsert);
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from hayJobEval where aHayCat = 'Z'")), 0);
+    f.edtPoint->enterText(QStringLiteral("500"));
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_EQ(hrCount(QStringLiteral("select count(*) from haypoint")), 3);
+    EXPECT_TRUE(f.edtPoint->isReadOnly());
+    ASSERT_EQ(dialogs->boxes().size(), 1); // the unreachable database is named
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("Gone")));
+    EXPECT_FALSE(lastBox().contains(QStringLiteral("Second")));
+
+    // A category change of point 300, with a quote, reaches the job and both evaluations.
+    ASSERT_TRUE(global->qryCmpHay.locate(QStringLiteral("BHAYPOINT"), 300.0));
+    f.cmdEdit->click();
+    EXPECT_TRUE(f.edtPoint->isReadOnly());
+    f.edtCategory->enterText(QStringLiteral("O'K"));
+    f.edtBandMax->enterText(QString());
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select aHayCat from hayJobEval where aHayRole = 'Clerk'")).toString(), QStringLiteral("O'K"));
+    EXPECT_TRUE(hr().scalar(QStringLiteral("select bHayMax from hayJobEval where aHayRole = 'Clerk'")).isNull());
+    for (Database *db : {&emp(), second.get()})
+        EXPECT_EQ(db->scalar(QStringLiteral("select aHayCat from HayEval where IKEY = 90001")).toString(), QStringLiteral("O'K"));
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("Gone")));
+}
+
+TEST_P(HayScreens, AJobEvaluationTakesItsPointsValuesOnlyForAKnownScore)
+{
+    auto &f = open<TfrmCmpJobEval>();
+    EXPECT_EQ(f.cboPoint->count(), 2);
+    EXPECT_EQ(f.cboPoint->itemText(0), hr().scalar(QStringLiteral("select bHayPoint from haypoint")).toString()); // no sort of its own
+    EXPECT_FALSE(f.cmdFilter->isVisible());
+    f.cmdAdd->click();
+    f.edtRole->enterText(QStringLiteral("Rep"));
+    f.edtDivision->enterText(QStringLiteral("Sales"));
+    f.cboPoint->setFocus();
+    f.cboPoint->setEditText(QStringLiteral("999"));
+    EXPECT_TRUE(global->qryHayJob.fieldByName(QStringLiteral("AHAYCAT")).isNull());
+    f.cboPoint->setEditText(QStringLiteral("12x"));
+    EXPECT_TRUE(global->qryHayJob.fieldByName(QStringLiteral("AHAYCAT")).isNull());
+    f.cboPoint->setEditText(QStringLiteral("100"));
+    EXPECT_EQ(global->qryHayJob.fieldByName(QStringLiteral("AHAYCAT")).asString(), QStringLiteral("B"));
+    EXPECT_EQ(global->qryHayJob.fieldByName(QStringLiteral("AHAYGRADE")).asString(), QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(global->qryHayJob.fieldByName(QStringLiteral("BINCOMEMAX")).asFloat(), 40000);
+    f.cmdSave->click();
+    EXPECT_EQ(lastBox(), QString());
+    EXPECT_EQ(hr().scalar(QStringLiteral("select aHayGrade from hayJobEval where aHayRole = 'Rep'")).toString(), QStringLiteral("G1"));
+}
+
+TEST_P(HayScreens, BothReportsPrintThroughThePrintDialogAndShareItsSettings)
+{
+    const QString pdf = testenv::newDir(QStringLiteral("hayprint")) + QStringLiteral("/grid.pdf");
+    SetGridPrintFile(pdf);
+    GridPrintSettings settings;
+    settings.landscape = true;
+    settings.Save(QStringLiteral("grdRep"));
+    auto &points = open<TfrmCmpHay>();
+    auto &jobs = open<TfrmCmpJobEval>();
+    // Without a global system file the export settings are the bare "GlobalPrint.ini", which
+    // lies beside Reraru.Ini.
+    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), QString());
+    const QString exportFile = TfrmPrint::ExportSettingsFile();
+    EXPECT_EQ(exportFile, QStringLiteral("GlobalPrint.ini"));
+    int exports = 0;
+    TfrmPrint::RunExport = [&exports](TfrmExcel &d) {
+        d.edtFile->setText(QStringLiteral("/tmp/hay.xlsx"));
+        return ++exports == 1 ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    for (TfrmBaseCompany *page : {static_cast<TfrmBaseCompany *>(&points), static_cast<TfrmBaseCompany *>(&jobs)}) {
+        QFile::remove(pdf);
+        QStringList cells;
+        testsupport::whenModal([&](QWidget *modal) {
+            auto *d = qobject_cast<TfrmPrint *>(modal);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Print Screen"));
+            EXPECT_EQ(d->GrdRep->objectName(), QStringLiteral("grdRep"));
+            EXPECT_EQ(GridPrintSettings::Load(d->GrdRep->objectName()).landscape, true);
+            for (int r = 0; r < d->GrdRep->rowCount(); ++r)
+                cells << (d->GrdRep->item(r, 0) ? d->GrdRep->item(r, 0)->text() : QString());
+            EXPECT_GE(d->GrdRep->columnSpan(0, 0), 3);
+            if (const char *shot = std::getenv("HAY_SHOT"))
+                d->grab().save(QString::fromLatin1(shot) + page->objectName() + QStringLiteral("-print.png"));
+            d->cmdPrint->click();
+            d->cmdExcel->click();
+            d->cmdExit->click();
+        });
+        page->cmdPrint->click();
+        EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+        if (page == &points) {
+            EXPECT_TRUE(cells.contains(QStringLiteral("Hay Grade Ranges")));
+            QStringList grades;
+            for (const QVariantList &row : hr().select(QStringLiteral("select aHayGrade from haypoint")).rows)
+                grades << row.at(0).toString();
+            EXPECT_EQ(cells.mid(5), grades);
+            // the cancelled export wrote nothing
+            EXPECT_FALSE(QFileInfo::exists(exportFile) && IniFile(exportFile).readString(QStringLiteral("frmPrint"), QStringLiteral("filename")).size());
+        } else {
+            EXPECT_TRUE(cells.contains(QStringLiteral("Job Evaluations")));
+            EXPECT_TRUE(cells.contains(QStringLiteral("Clerk")));
+            EXPECT_EQ(IniFile(exportFile).readString(QStringLiteral("frmPrint"), QStringLiteral("filename")), QStringLiteral("/tmp/hay.xlsx"));
+            EXPECT_TRUE(QFileInfo::exists(site->windowsFolder() + QStringLiteral("GlobalPrint.ini")));
+        }
+    }
+}
+
+TEST_P(HayScreens, AnEvaluationsRoleFillsItsDivisionPointAndValuesAndKeepsAStoredDivision)
+{
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("hayJobEval"),
+                                     {{QStringLiteral("aHayRole"), QStringLiteral("Chief")}, {QStringLiteral("aHayDivision"), QStringLiteral("Board")},
+                                      {QStringLiteral("bHayPoint"), 100}});
+    auto &f = open<TfrmEmpHPref>();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Hay/Performance"));
+    EXPECT_EQ(f.cboRole->count(), 2);
+    Query &q = trk->qryEmpHEval;
+    ASSERT_EQ(q.recordCount(), 1);
+    f.cmdAdd->click();
+    ASSERT_EQ(q.state(), dsInsert);
+    EXPECT_GT(q.fieldByName(QStringLiteral("IKEY")).asInteger(), 0);
+    pick(f.cboRole, QStringLiteral("Chief"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("AHAYDIVISION")).asString(), QStringLiteral("Board"));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("BHAYPOINT")).asFloat(), 100);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("AHAYGRADE")).asString(), QStringLiteral("G1"));
+    EXPECT_FALSE(f.cmdDownload->isEnabled()); // the transfers wait while editing
+    dialogs->clear();
+    f.cmdSave->click();
+    EXPECT_EQ(lastBox(), QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from HayEval where aHayDivision = 'Board' and aHayGrade = 'G1'")), 1);
+
+    // A division the role no longer has: no selection, the stored value stays.
+    emp().execute(QStringLiteral("update HayEval set aHayRole = 'Clerk', aHayDivision = 'Gone' where IKEY = 90001"));
+    q.close();
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("IKEY"), 90001));
+    f.cmdEdit->click();
+    EXPECT_EQ(f.cboDivision->currentIndex(), -1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("AHAYDIVISION")).asString(), QStringLiteral("Gone"));
+    f.cmdCancel->click();
+}
+
+TEST_P(HayScreens, TheMainWindowOpensBothHayPagesWhenHayIsOn)
+{
+    main.reset();
+    globalIni().writeBool(QStringLiteral("Hay"), QStringLiteral("On"), true);
+    TfrmMainForm::ClearRegistrations();
+    RegisterTrainingScreens();
+    TfrmMainForm form;
+    form.show();
+    QApplication::processEvents();
+    for (const auto &[tag, name] : {std::pair{8100, "frmCmpHay"}, std::pair{8101, "frmCmpJobEval"}, std::pair{8102, "frmEmpHEval"},
+                                    std::pair{8103, "frmEmpHPref"}}) {
+        SCOPED_TRACE(name);
+        form.RunScreenCommand(tag, nullptr, -1, QString());
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
+        ASSERT_EQ(frames.size(), 1);
+        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(name));
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        if (const char *shot = std::getenv("HAY_SHOT")) {
+            form.resize(1024, 768);
+            QApplication::processEvents();
+            form.grab().save(QString::fromLatin1(shot) + QLatin1String(name) + QStringLiteral(".png"));
+        }
+        frames.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfrmMainForm::ClearRegistrations();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, HayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

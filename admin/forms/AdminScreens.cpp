@@ -13,6 +13,8 @@
 #include "fUsrStat.h"
 #include "fWizInc.h"
 #include "fEdtPref.h"
+#include "fMandatory.h"
+#include "fedtMnu.h"
 #include "fPreferences.h"
 #include "fSystemNumbers.h"
 #include "forms/fMainForm.h"
@@ -113,4 +115,9 @@ void RegisterAdminScreens()
         window.showModal();
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("tbnLegal"), hrAdvisors);
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuMandatory"), modal([] { return std::make_unique<TfrmMandatory>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("menubsaCust"), [](TfrmMainForm &form) {
+        TfrmEdtMnu window(form.menuBar());
+        window.showModal();
+    });
 }

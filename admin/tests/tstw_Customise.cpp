@@ -1,0 +1,202 @@
+#include "UnityId.h"
+#include "forms/AdminScreens.h"
+#include "forms/fMandatory.h"
+#include "forms/fedtMnu.h"
+#include "uMenuHiding.h"
+
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "uConnections.h"
+#include "uShared.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Runs `act` on the first modal window of class T once it is shown.
+template <class T>
+void whenShown(std::function<void(T &)> act)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    auto tries = std::make_shared<int>(0);
+    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(*window);
+            return;
+        }
+        if (++*tries < 1000) {
+            if (auto self = weak.lock())
+                QTimer::singleShot(5, *self);
+        }
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+}
+
+QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (TfrmEdtMnu::ComponentName(*it) == name)
+            return *it;
+    }
+    return nullptr;
+}
+
+class CustomiseWindows : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("tester"));
+        LanguageCode = QStringLiteral("EN");
+        dm = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
+                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("tester")},
+                                          {QStringLiteral("aSecurityCode"), QStringLiteral("ALL")}, {QStringLiteral("lAdministrator"), QStringLiteral("TRUE")},
+                                          {QStringLiteral("LALLOWLOGIN"), QStringLiteral("TRUE")}});
+        RegisterAdminScreens();
+        form = std::make_unique<TfrmMainForm>();
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        empCom.reset();
+        dm.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+
+    void run(const char *item)
+    {
+        QAction *action = form->MenuItemByName(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->setVisible(true);
+        action->setEnabled(true);
+        form->RunMenuItem(action);
+    }
+    QString mark(const QString &field)
+    {
+        return setup().scalar(QStringLiteral("select LMandatory from Label where FieldName = :f"), {{QStringLiteral("f"), field}}).toString();
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_P(CustomiseWindows, MandatoryFieldsMarkedFromTheMenu)
+{
+    const auto table = [](const char *group, const char *display, const char *name) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("TABLES"),
+                                         {{QStringLiteral("ATYPE"), QString::fromLatin1(group)},
+                                          {QStringLiteral("TABLEDISPLAYNAME"), QString::fromLatin1(display)},
+                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(name)}});
+    };
+    const auto label = [](int id, const char *tableName, const char *field, const char *mark) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), QString::fromLatin1(field)},
+                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(tableName)},
+                                          {QStringLiteral("FIELDNAME"), QString::fromLatin1(field)},
+                                          {QStringLiteral("LMANDATORY"), QString::fromLatin1(mark)}});
+    };
+    table("EMPLOYEE", "Personal", "Master");
+    table("HISTORY", "Absences", "Absence");
+    table("COMPANY", "Sites", "Site");
+    label(1, "Master", "Surname", "TRUE");
+    label(2, "Master", "Grade", "False");
+    label(3, "Absence", "Reason", "False");
+
+    whenShown<TfrmMandatory>([this](TfrmMandatory &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Mandatory Fields"));
+        ASSERT_EQ(w.cmbTables->count(), 2);
+        w.cmbTables->setCurrentIndex(w.cmbTables->findText(QStringLiteral("EMPLOYEE - Personal")));
+        w.cmbTablesChange();
+        ASSERT_EQ(w.lvwFields->topLevelItemCount(), 2);
+        EXPECT_EQ(w.lvwFields->topLevelItem(0)->text(0), QStringLiteral("Grade"));
+        EXPECT_EQ(w.lvwFields->topLevelItem(1)->checkState(0), Qt::Checked);
+        // Another group's table shows its own fields, and the save writes onto them.
+        w.cmbTables->setCurrentIndex(w.cmbTables->findText(QStringLiteral("HISTORY - Absences")));
+        w.cmbTablesChange();
+        ASSERT_EQ(w.lvwFields->topLevelItemCount(), 1);
+        w.lvwFields->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        w.cmdSave->click();
+        EXPECT_EQ(mark(QStringLiteral("Reason")), QStringLiteral("True"));
+        EXPECT_EQ(mark(QStringLiteral("Grade")), QStringLiteral("False"));
+        EXPECT_EQ(w.cmbTables->currentIndex(), -1);
+        EXPECT_EQ(w.lvwFields->topLevelItemCount(), 0);
+        // A second save has no table and writes nothing.
+        setup().execute(QStringLiteral("update Label set LMandatory = 'X'"));
+        w.cmdSave->click();
+        EXPECT_EQ(mark(QStringLiteral("Reason")), QStringLiteral("X"));
+        w.cmdClose->click();
+    });
+    run("mnuMandatory");
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+TEST_P(CustomiseWindows, RemovedMenuGoesAtTheNextStartAndRestoreBringsItBack)
+{
+    menuhiding::Remove(setup(), QStringLiteral("mnuPostname"));
+    whenShown<TfrmEdtMnu>([](TfrmEdtMnu &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit Menu"));
+        // Listed as removed, gone from the tree.
+        EXPECT_EQ(nodeNamed(w.tvwMenu, QStringLiteral("mnuPostname")), nullptr);
+        ASSERT_EQ(w.lstRemoved->count(), 1);
+        QTreeWidgetItem *settings = nodeNamed(w.tvwMenu, QStringLiteral("CompanySettings1"));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->text(0), QStringLiteral("Company Settings"));
+        ASSERT_NE(nodeNamed(w.tvwMenu, QStringLiteral("mnuPickListSettings")), nullptr);
+        w.tvwMenu->setCurrentItem(settings);
+        w.findChild<QAction *>(QStringLiteral("Delete1"))->trigger();
+        // The sub-entries go with it.
+        EXPECT_EQ(nodeNamed(w.tvwMenu, QStringLiteral("CompanySettings1")), nullptr);
+        EXPECT_EQ(nodeNamed(w.tvwMenu, QStringLiteral("mnuPickListSettings")), nullptr);
+        ASSERT_EQ(w.lstRemoved->count(), 2);
+        // Restore with nothing selected does nothing.
+        w.lstRemoved->clearSelection();
+        w.findChild<QAction *>(QStringLiteral("Restore1"))->trigger();
+        EXPECT_EQ(w.lstRemoved->count(), 2);
+        w.lstRemoved->setCurrentRow(0);
+        w.findChild<QAction *>(QStringLiteral("Restore1"))->trigger();
+        EXPECT_EQ(w.lstRemoved->count(), 1);
+        w.cmdExit->click();
+    });
+    run("menubsaCust");
+    EXPECT_EQ(menuhiding::RemovedNames(setup()), QStringList{QStringLiteral("CompanySettings1")});
+
+    // The next start hides the removed menu and shows the restored item.
+    form = std::make_unique<TfrmMainForm>();
+    form->show();
+    EXPECT_TRUE(form->MenuByName(QStringLiteral("CompanySettings1"))->menuAction()->property("Removed").toBool());
+    EXPECT_FALSE(form->MenuByName(QStringLiteral("CompanySettings1"))->menuAction()->isVisible());
+    EXPECT_FALSE(form->MenuItemByName(QStringLiteral("mnuPostname"))->property("Removed").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -14,6 +14,7 @@
 #include "fWizInc.h"
 #include "fEdtPref.h"
 #include "fMandatory.h"
+#include "fPickList.h"
 #include "fedtMnu.h"
 #include "fPreferences.h"
 #include "fSystemNumbers.h"
@@ -116,6 +117,18 @@ void RegisterAdminScreens()
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("tbnLegal"), hrAdvisors);
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuMandatory"), modal([] { return std::make_unique<TfrmMandatory>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuPickListSettings"), [](TfrmMainForm &form) {
+        QString active;
+        if (QMdiArea *area = form.MDIArea()) {
+            QMdiSubWindow *child = area->activeSubWindow();
+            if (!child && !area->subWindowList().isEmpty())
+                child = area->subWindowList().first();
+            if (child && child->widget())
+                active = child->widget()->windowTitle();
+        }
+        TfrmPickList window(active);
+        window.showModal();
+    });
     TfrmMainForm::RegisterCommand(QStringLiteral("menubsaCust"), [](TfrmMainForm &form) {
         TfrmEdtMnu window(form.menuBar());
         window.showModal();

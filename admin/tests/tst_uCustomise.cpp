@@ -1,6 +1,7 @@
 #include "UnityId.h"
 #include "uMandatory.h"
 #include "uMenuHiding.h"
+#include "uPickList.h"
 
 #include "Database.h"
 #include "DbTestEnv.h"
@@ -94,6 +95,109 @@ TEST_P(Customise, MenuHidingAddsOnceAndRestoresOneRowAtATime)
     EXPECT_FALSE(menuhiding::Restore(vezoza(), QStringLiteral("mnuReports")));
     EXPECT_TRUE(menuhiding::RemovedNames(vezoza()).isEmpty());
 }
+
+// Pick lists: a screen with City (popCity, slave popArea), Area (popArea) and Grade without a field number.
+class PickLists : public Customise
+{
+protected:
+    void SetUp() override
+    {
+        Customise::SetUp();
+        pick(QStringLiteral("popCity"), QStringLiteral("City"), QStringLiteral("popArea"), QStringLiteral("9001"));
+        pick(QStringLiteral("popArea"), QStringLiteral("Area"), QString(), QStringLiteral("9002"));
+        pick(QStringLiteral("popGrade"), QStringLiteral("Grade"), QString(), QString());
+        addLabel(9001, QStringLiteral("Master"), QStringLiteral("City"), QStringLiteral("Town"));
+        addLabel(9002, QStringLiteral("Master"), QStringLiteral("Area"), QStringLiteral("District"));
+        for (const char *city : {"Dublin", "Cork"})
+            entry(QStringLiteral("City"), QString::fromLatin1(city));
+        entry(QStringLiteral("popArea_Dublin"), QStringLiteral("Swords"));
+        entry(QStringLiteral("popArea_Cork"), QStringLiteral("Cobh"));
+        entry(QStringLiteral("Colour"), QStringLiteral("Red"));
+    }
+    void pick(const QString &button, const QString &type, const QString &slave, const QString &fieldNo, const QString &screen = QStringLiteral("Details"))
+    {
+        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TCmpPick"),
+                                         {{QStringLiteral("AFORMNAME"), screen}, {QStringLiteral("AMASTER"), button},
+                                          {QStringLiteral("ATYPE"), type}, {QStringLiteral("ASLAVE"), slave},
+                                          {QStringLiteral("ADEFAULT"), fieldNo}, {QStringLiteral("ADELPHIFORM"), QStringLiteral("frmDetails")}});
+    }
+    void entry(const QString &type, const QString &value)
+    {
+        vezoza().execute(QStringLiteral("insert into Lookup (AType, AEntry) values (:t, :e)"), {{QStringLiteral("t"), type}, {QStringLiteral("e"), value}});
+    }
+    int count(const QString &type)
+    {
+        return vezoza().scalar(QStringLiteral("select count(*) from Lookup where AType = :t"), {{QStringLiteral("t"), type}}).toInt();
+    }
+    const QString screen = QStringLiteral("Details");
+};
+
+TEST_P(PickLists, ListsWithFieldNumbersAndTheSlavesPerValueLists)
+{
+    TPickLists lists(vezoza());
+    EXPECT_EQ(lists.Screens(), QStringList{screen});
+    const TPickLists::Loaded loaded = lists.Lists(screen);
+    ASSERT_EQ(loaded.lists.size(), 2);
+    EXPECT_EQ(loaded.lists[0].caption, QStringLiteral("District"));
+    EXPECT_EQ(loaded.lists[1].type, QStringLiteral("City"));
+    ASSERT_EQ(loaded.messages.size(), 1);
+    EXPECT_TRUE(loaded.messages[0].startsWith(QStringLiteral("Picklist for field Grade may need to be updated")));
+    EXPECT_TRUE(lists.Lists(QStringLiteral("Nowhere")).messages.value(0).startsWith(QStringLiteral("No picklists available")));
+
+    EXPECT_EQ(lists.SlaveOf(screen, QStringLiteral("city")), QStringLiteral("popArea"));
+    EXPECT_EQ(lists.MasterEntries(screen, QStringLiteral("City")), (QStringList{QStringLiteral("Cork"), QStringLiteral("Dublin")}));
+    // The slave list shows the union of its per-value lists.
+    EXPECT_EQ(lists.MasterEntries(screen, QStringLiteral("Area")), (QStringList{QStringLiteral("Cobh"), QStringLiteral("Swords")}));
+    EXPECT_EQ(lists.SlaveList(screen, QStringLiteral("popArea")).caption, QStringLiteral("District"));
+    EXPECT_EQ(lists.SlaveEntries(QStringLiteral("popArea"), QStringLiteral("Dublin")), QStringList{QStringLiteral("Swords")});
+}
+
+TEST_P(PickLists, AddsBoundValuesOnceAndDeletesFromTheRightLists)
+{
+    TPickLists lists(vezoza());
+    // "red" beside "Red" is refused.
+    EXPECT_FALSE(lists.AddMaster(QStringLiteral("Colour"), QStringLiteral("red"), {QStringLiteral("Red")}));
+    EXPECT_EQ(count(QStringLiteral("Colour")), 1);
+    const QString quoted = QStringLiteral("O'Brien \"Snr\"");
+    EXPECT_TRUE(lists.AddMaster(QStringLiteral("City"), quoted, lists.MasterEntries(screen, QStringLiteral("City"))));
+    EXPECT_TRUE(lists.MasterEntries(screen, QStringLiteral("City")).contains(quoted));
+    // A slave value under Dublin is stored under popArea_Dublin.
+    EXPECT_TRUE(lists.AddSlave(QStringLiteral("popArea"), QStringLiteral("Dublin"), QStringLiteral("Howth"), {QStringLiteral("Swords")}));
+    EXPECT_FALSE(lists.AddSlave(QStringLiteral("popArea"), QStringLiteral("Dublin"), QStringLiteral("HOWTH"), {QStringLiteral("Howth")}));
+    EXPECT_EQ(count(QStringLiteral("popArea_Dublin")), 2);
+    lists.DeleteSlave(QStringLiteral("popArea"), QStringLiteral("dublin"), {QStringLiteral("swords"), QStringLiteral("Gone")});
+    EXPECT_EQ(lists.SlaveEntries(QStringLiteral("popArea"), QStringLiteral("Dublin")), QStringList{QStringLiteral("Howth")});
+    // Deleting from the slave list removes the entry from every per-value list.
+    entry(QStringLiteral("popArea_Cork"), QStringLiteral("Howth"));
+    lists.DeleteMaster(QStringLiteral("Area"), QStringLiteral("howth"));
+    EXPECT_EQ(count(QStringLiteral("popArea_Dublin")), 0);
+    EXPECT_EQ(count(QStringLiteral("popArea_Cork")), 1);
+    EXPECT_EQ(count(QStringLiteral("City")), 3);
+}
+
+TEST_P(PickLists, AnEmptyButtonNameDeletesFromItsOwnListOnly)
+{
+    pick(QStringLiteral(""), QStringLiteral("Colour"), QString(), QStringLiteral("9003"), QStringLiteral("Other"));
+    entry(QStringLiteral("Shade"), QStringLiteral("Red"));
+    TPickLists(vezoza()).DeleteMaster(QStringLiteral("Colour"), QStringLiteral("Red"));
+    EXPECT_EQ(count(QStringLiteral("Colour")), 0);
+    EXPECT_EQ(count(QStringLiteral("Shade")), 1);
+    EXPECT_EQ(count(QStringLiteral("City")), 2);
+}
+
+TEST_P(PickLists, AssignAndUnassignASlave)
+{
+    TPickLists lists(vezoza());
+    lists.Unassign(screen, QStringLiteral("CITY"));
+    EXPECT_EQ(lists.SlaveOf(screen, QStringLiteral("City")), QString());
+    const QList<TPickLists::List> candidates = lists.SlaveCandidates(screen, QStringLiteral("Town"));
+    ASSERT_EQ(candidates.size(), 1);
+    EXPECT_EQ(candidates[0].type, QStringLiteral("Area"));
+    lists.Assign(screen, QStringLiteral("City"), QStringLiteral("Area"));
+    EXPECT_EQ(lists.SlaveOf(screen, QStringLiteral("City")), QStringLiteral("popArea"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PickLists, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Customise, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 

@@ -1,6 +1,7 @@
 #include "UnityId.h"
 #include "forms/AdminScreens.h"
 #include "forms/fMandatory.h"
+#include "forms/fPickList.h"
 #include "forms/fedtMnu.h"
 #include "uMenuHiding.h"
 
@@ -17,7 +18,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -195,6 +198,68 @@ TEST_P(CustomiseWindows, RemovedMenuGoesAtTheNextStartAndRestoreBringsItBack)
     EXPECT_TRUE(form->MenuByName(QStringLiteral("CompanySettings1"))->menuAction()->property("Removed").toBool());
     EXPECT_FALSE(form->MenuByName(QStringLiteral("CompanySettings1"))->menuAction()->isVisible());
     EXPECT_FALSE(form->MenuItemByName(QStringLiteral("mnuPostname"))->property("Removed").toBool());
+}
+
+TEST_P(CustomiseWindows, PickListsPairedAndEditedFromTheMenu)
+{
+    const auto pick = [](const char *button, const char *type, const char *slave, const char *fieldNo) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("TCmpPick"),
+                                         {{QStringLiteral("AFORMNAME"), QStringLiteral("Details")},
+                                          {QStringLiteral("AMASTER"), QString::fromLatin1(button)},
+                                          {QStringLiteral("ATYPE"), QString::fromLatin1(type)}, {QStringLiteral("ASLAVE"), QString::fromLatin1(slave)},
+                                          {QStringLiteral("ADEFAULT"), QString::fromLatin1(fieldNo)}});
+    };
+    const auto label = [](int id, const char *caption) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)}});
+    };
+    pick("popCity", "City", "", "9001");
+    pick("popArea", "Area", "", "9002");
+    label(9001, "Town");
+    label(9002, "District");
+    setup().execute(QStringLiteral("insert into Lookup (AType, AEntry) values ('City', 'Dublin')"));
+
+    whenShown<TfrmPickList>([this](TfrmPickList &w) {
+        EXPECT_EQ(w.cmbForms->currentText(), QStringLiteral("Details"));
+        ASSERT_EQ(w.cmbMaster->count(), 2);
+        EXPECT_TRUE(w.cmdAssign->isVisibleTo(&w));
+        w.cmbMaster->setCurrentIndex(w.cmbMaster->findText(QStringLiteral("Town")));
+        w.cmbMasterChange();
+        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Assign Slave"));
+        EXPECT_FALSE(w.cmdAddSlave->isEnabled());
+        // Pair District as the slave of Town.
+        whenShown<TfrmAssignSlave>([](TfrmAssignSlave &d) {
+            EXPECT_EQ(d.cmbSlave->count(), 1);
+            EXPECT_EQ(d.cmbSlave->currentText(), QStringLiteral("District"));
+            d.cmdok->click();
+        });
+        w.cmdAssign->click();
+        w.cmbMaster->setCurrentIndex(w.cmbMaster->findText(QStringLiteral("Town")));
+        w.cmbMasterChange();
+        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Unassign Slave"));
+        EXPECT_EQ(w.edtSlave->text(), QStringLiteral("District"));
+        // A master value, then a slave value under it.
+        dialogs->enqueue(QStringLiteral("Cork"));
+        w.cmdAddMaster->click();
+        ASSERT_EQ(w.lstMaster->count(), 2);
+        w.lstMaster->setCurrentRow(0); // "Cork" sorts first
+        w.lstMasterClick();
+        ASSERT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Cork"));
+        dialogs->enqueue(QStringLiteral("Cobh"));
+        w.cmdAddSlave->click();
+        ASSERT_EQ(w.lstSlave->count(), 1);
+        // Deleting with nothing chosen asks for a choice.
+        dialogs->clear();
+        w.lstSlave->clearSelection();
+        w.cmdDelSlave->click();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        w.cmdClose->click();
+    });
+    run("mnuPickListSettings");
+    EXPECT_EQ(setup().scalar(QStringLiteral("select count(*) from Lookup where AType = 'popArea_Cork' and AEntry = 'Cobh'")).toInt(), 1);
+    EXPECT_EQ(setup().scalar(QStringLiteral("select ASlave from TCmpPick where AType = 'City'")).toString(), QStringLiteral("popArea"));
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

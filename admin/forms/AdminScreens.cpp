@@ -14,6 +14,8 @@
 #include "fWizInc.h"
 #include "fEdtPref.h"
 #include "fMandatory.h"
+#include "fdelMenu.h"
+#include "d_DBList.h"
 #include "fPickList.h"
 #include "fedtMnu.h"
 #include "fPreferences.h"
@@ -127,6 +129,15 @@ void RegisterAdminScreens()
                 active = child->widget()->windowTitle();
         }
         TfrmPickList window(active);
+        window.showModal();
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuRemove"), [](TfrmMainForm &) {
+        Database *local = dmLocalDat && dmLocalDat->tblMenu ? dmLocalDat->tblMenu->database() : nullptr;
+        if (!local) {
+            dialogs::showError(QStringLiteral("The machine's menu table is not open."));
+            return;
+        }
+        TfrmDelMenu window(*local);
         window.showModal();
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("menubsaCust"), [](TfrmMainForm &form) {

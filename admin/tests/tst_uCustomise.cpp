@@ -2,6 +2,8 @@
 #include "uMandatory.h"
 #include "uMenuHiding.h"
 #include "uPickList.h"
+#include "uMenuWizard.h"
+#include "uCustomMenus.h"
 
 #include "Database.h"
 #include "DbTestEnv.h"
@@ -94,6 +96,61 @@ TEST_P(Customise, MenuHidingAddsOnceAndRestoresOneRowAtATime)
     EXPECT_TRUE(menuhiding::Restore(vezoza(), QStringLiteral("mnuReports")));
     EXPECT_FALSE(menuhiding::Restore(vezoza(), QStringLiteral("mnuReports")));
     EXPECT_TRUE(menuhiding::RemovedNames(vezoza()).isEmpty());
+}
+
+TEST(MenuWizard, PagesInOrderAndATakeOverSkipsTheNavigationAndCaptionPages)
+{
+    using namespace menuwizard;
+    const struct {
+        int page;
+        bool replace;
+        int next;
+        int back;
+    } cases[] = {
+        {pgDefault, false, pgAddReplace, pgDefault},     {pgAddReplace, true, pgNewButton, pgDefault},
+        {pgNewButton, false, pgOutlook, pgAddReplace},    {pgNewButton, true, pgExecutable, pgAddReplace},
+        {pgOutlook, false, pgExecutable, pgNewButton},    {pgExecutable, false, pgName, pgOutlook},
+        {pgExecutable, true, pgFinish, pgNewButton},      {pgName, false, pgFinish, pgExecutable},
+        {pgFinish, true, pgFinish, pgExecutable},         {pgFinish, false, pgFinish, pgName},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(NextPage(c.page, c.replace), c.next) << c.page << c.replace;
+        EXPECT_EQ(BackPage(c.page, c.replace), c.back) << c.page << c.replace;
+    }
+    // The picker holds the main list's even positions.
+    EXPECT_EQ(ImageIndexOfIcon(0), 0);
+    EXPECT_EQ(ImageIndexOfIcon(3), 6);
+}
+
+TEST_P(Customise, MenuRowsAppendedReadBackAndDeletedOneAtATime)
+{
+    Database &db = RequireSystemDatabase(QStringLiteral("Global-Prod"));
+    CustomMenuRow row;
+    row.menu = QStringLiteral("mnuView");
+    row.item = QStringLiteral("O'Brien's Tool");
+    row.index = 2;
+    row.exeName = QStringLiteral("/usr/bin/true");
+    row.outlookBar = true;
+    row.outlookList = QStringLiteral("lstEmployees");
+    row.outlookItem = QStringLiteral("Tool");
+    row.image = menuwizard::ImageIndexOfIcon(2);
+    menuwizard::AppendRow(db, row);
+    CustomMenuRow takeOver;
+    takeOver.menu = QStringLiteral("mnuPostname");
+    takeOver.item = QStringLiteral("Post Name");
+    takeOver.replace = true;
+    menuwizard::AppendRow(db, takeOver);
+    const QList<CustomMenuRow> rows = ReadCustomMenuRows(db);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].item, row.item);
+    EXPECT_EQ(rows[0].index, 2);
+    EXPECT_EQ(rows[0].image, 4);
+    EXPECT_TRUE(rows[0].outlookBar);
+    EXPECT_FALSE(rows[0].replace);
+    EXPECT_TRUE(rows[1].replace);
+    EXPECT_EQ(menuwizard::DeleteRow(db, {QStringLiteral("mnuPostname"), QStringLiteral("Post Name"), QString(), 0}), 1);
+    ASSERT_EQ(ReadCustomMenuRows(db).size(), 1);
+    EXPECT_EQ(ReadCustomMenuRows(db)[0].item, row.item);
 }
 
 // Pick lists: a screen with City (popCity, slave popArea), Area (popArea) and Grade without a field number.

@@ -1,6 +1,12 @@
 #include "UnityId.h"
 #include "forms/AdminScreens.h"
 #include "forms/fMandatory.h"
+#include "forms/fdelMenu.h"
+#include "uMenuWizard.h"
+#include "uCustomMenus.h"
+#include "d_DBList.h"
+#include "TestEnv.h"
+#include "IniFile.h"
 #include "forms/fPickList.h"
 #include "forms/fedtMnu.h"
 #include "uMenuHiding.h"
@@ -20,6 +26,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
@@ -260,6 +267,38 @@ TEST_P(CustomiseWindows, PickListsPairedAndEditedFromTheMenu)
     EXPECT_EQ(setup().scalar(QStringLiteral("select ASlave from TCmpPick where AType = 'City'")).toString(), QStringLiteral("popArea"));
     ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
+}
+
+TEST_P(CustomiseWindows, MachineMenuEntriesDeletedFromTheMenu)
+{
+    const QString localFolder = testenv::newDir(QStringLiteral("local"));
+    testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
+    Database::createStandardDatabase(localFolder);
+    Database::createStandardDatabase(TdmLocalDat::DbListFolder());
+    auto localDat = std::make_unique<TdmLocalDat>();
+    Database &local = *localDat->tblMenu->database();
+    for (const char *item : {"Calculator", "Editor"}) {
+        CustomMenuRow row;
+        row.item = QString::fromLatin1(item);
+        row.exeName = QStringLiteral("/usr/bin/true");
+        menuwizard::AppendRow(local, row);
+    }
+    whenShown<TfrmDelMenu>([this](TfrmDelMenu &w) {
+        ASSERT_EQ(w.grdMenu->rowCount(), 2);
+        EXPECT_EQ(w.grdMenu->item(1, 0)->text(), QStringLiteral("Editor"));
+        w.grdMenu->setCurrentCell(1, 0);
+        dialogs->enqueue(DialogService::No);
+        w.cmdDelete->click();
+        EXPECT_EQ(w.grdMenu->rowCount(), 2);
+        dialogs->enqueue(DialogService::Yes);
+        w.cmdDelete->click();
+        EXPECT_EQ(w.grdMenu->rowCount(), 1);
+        w.cmdExit->click();
+    });
+    run("mnuRemove");
+    ASSERT_EQ(ReadCustomMenuRows(local).size(), 1);
+    EXPECT_EQ(ReadCustomMenuRows(local)[0].item, QStringLiteral("Calculator"));
+    localDat.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -33,8 +33,11 @@ QString captionOf(const QAction *action)
 {
     if (action->isSeparator())
         return QStringLiteral("______");
+    // Accelerator marks go; a doubled "&" stands for the character itself.
     QString text = action->text();
-    return text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
 }
 
 // The component name of an entry: a sub-menu is named by its menu, an item by itself.

@@ -4,6 +4,7 @@
 #include "forms/fdelMenu.h"
 #include "uMenuWizard.h"
 #include "uCustomMenus.h"
+#include "Common.h"
 #include "d_DBList.h"
 #include "TestEnv.h"
 #include "IniFile.h"
@@ -180,6 +181,7 @@ TEST_P(CustomiseWindows, RemovedMenuGoesAtTheNextStartAndRestoreBringsItBack)
         QTreeWidgetItem *settings = nodeNamed(w.tvwMenu, QStringLiteral("CompanySettings1"));
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(settings->text(0), QStringLiteral("Company Settings"));
+        EXPECT_EQ(w.tvwMenu->topLevelItem(5)->text(0), QStringLiteral("Reports & Letters"));
         ASSERT_NE(nodeNamed(w.tvwMenu, QStringLiteral("mnuPickListSettings")), nullptr);
         w.tvwMenu->setCurrentItem(settings);
         w.findChild<QAction *>(QStringLiteral("Delete1"))->trigger();

@@ -13,6 +13,11 @@
 #include "fUsrStat.h"
 #include "fWizInc.h"
 #include "fEdtPref.h"
+#include "fMandatory.h"
+#include "fdelMenu.h"
+#include "d_DBList.h"
+#include "fPickList.h"
+#include "fedtMnu.h"
 #include "fPreferences.h"
 #include "fSystemNumbers.h"
 #include "forms/fMainForm.h"
@@ -113,4 +118,30 @@ void RegisterAdminScreens()
         window.showModal();
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("tbnLegal"), hrAdvisors);
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuMandatory"), modal([] { return std::make_unique<TfrmMandatory>(); }));
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuPickListSettings"), [](TfrmMainForm &form) {
+        QString active;
+        if (QMdiArea *area = form.MDIArea()) {
+            QMdiSubWindow *child = area->activeSubWindow();
+            if (!child && !area->subWindowList().isEmpty())
+                child = area->subWindowList().first();
+            if (child && child->widget())
+                active = child->widget()->windowTitle();
+        }
+        TfrmPickList window(active);
+        window.showModal();
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuRemove"), [](TfrmMainForm &) {
+        Database *local = dmLocalDat && dmLocalDat->tblMenu ? dmLocalDat->tblMenu->database() : nullptr;
+        if (!local) {
+            dialogs::showError(QStringLiteral("The machine's menu table is not open."));
+            return;
+        }
+        TfrmDelMenu window(*local);
+        window.showModal();
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("menubsaCust"), [](TfrmMainForm &form) {
+        TfrmEdtMnu window(form.menuBar());
+        window.showModal();
+    });
 }

@@ -1,0 +1,261 @@
+#include "UnityId.h"
+#include "uMandatory.h"
+#include "uMenuHiding.h"
+#include "uPickList.h"
+#include "uMenuWizard.h"
+#include "uCustomMenus.h"
+
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "TestSite.h"
+#include "uConnections.h"
+
+#include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+class Customise : public testsupport::DriverSiteTest
+{
+protected:
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
+
+    void addTable(const QString &group, const QString &display, const QString &name)
+    {
+        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TABLES"),
+                                         {{QStringLiteral("ATYPE"), group}, {QStringLiteral("TABLEDISPLAYNAME"), display},
+                                          {QStringLiteral("TABLENAME"), name}});
+    }
+    void addLabel(int id, const QString &table, const QString &field, const QString &caption, const QVariant &mark = QVariant(QMetaType::fromType<QString>()))
+    {
+        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), caption},
+                                          {QStringLiteral("TABLENAME"), table}, {QStringLiteral("ATYPE"), QStringLiteral("A")},
+                                          {QStringLiteral("FIELDNAME"), field}, {QStringLiteral("LMANDATORY"), mark}});
+    }
+    QString mark(const QString &field)
+    {
+        return vezoza().scalar(QStringLiteral("select LMandatory from Label where FieldName = :f"), {{QStringLiteral("f"), field}}).toString();
+    }
+};
+
+TEST_P(Customise, MandatoryListsTablesOutsideCompanyAndSystem)
+{
+    addTable(QStringLiteral("EMPLOYEE"), QStringLiteral("Personal"), QStringLiteral("Master"));
+    addTable(QStringLiteral("company"), QStringLiteral("Sites"), QStringLiteral("Site"));
+    addTable(QStringLiteral("SYSTEM"), QStringLiteral("Users"), QStringLiteral("Users"));
+    addTable(QStringLiteral("HISTORY"), QStringLiteral("Absences"), QStringLiteral("Absence"));
+    EXPECT_EQ(mandatory::TableEntries(vezoza()),
+              (QStringList{QStringLiteral("EMPLOYEE - Personal"), QStringLiteral("HISTORY - Absences")}));
+    EXPECT_EQ(mandatory::DisplayName(QStringLiteral("EMPLOYEE - Next - of kin ")), QStringLiteral("Next - of kin"));
+    // A table of another group finds its own fields, not the previous table's.
+    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("HISTORY - Absences")), QStringLiteral("Absence"));
+    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("EMPLOYEE - Personal")), QStringLiteral("Master"));
+    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("SYSTEM - Users")), QString());
+    EXPECT_EQ(mandatory::TableName(vezoza(), QString()), QString());
+}
+
+TEST_P(Customise, MandatoryReadsMarksAndWritesTrueOrFalse)
+{
+    addLabel(1, QStringLiteral("MASTER"), QStringLiteral("Surname"), QStringLiteral("Surname"), QStringLiteral("TRUE"));
+    addLabel(2, QStringLiteral("Master"), QStringLiteral("JobTitle"), QStringLiteral("Job Title"), QStringLiteral("yes"));
+    addLabel(3, QStringLiteral("Master"), QStringLiteral("Grade"), QStringLiteral("Grade"), QStringLiteral("False"));
+    addLabel(4, QStringLiteral("Master"), QStringLiteral("Dept"), QStringLiteral("Department"));
+    addLabel(5, QStringLiteral("Absence"), QStringLiteral("Reason"), QStringLiteral("Reason"), QStringLiteral("True"));
+    QList<mandatory::Field> fields = mandatory::Fields(vezoza(), QStringLiteral("Master"));
+    ASSERT_EQ(fields.size(), 4);
+    QStringList captions;
+    for (const mandatory::Field &f : fields)
+        captions << f.caption + (f.mandatory ? QStringLiteral("*") : QString());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Department"), QStringLiteral("Grade"), QStringLiteral("Job Title*"),
+                                     QStringLiteral("Surname*")}));
+    fields[0].mandatory = true;  // Department
+    fields[2].mandatory = false; // Job Title
+    fields << mandatory::Field{QStringLiteral("Gone"), QStringLiteral("NoSuchField"), true};
+    // The table name matches in any case, as the list was read; a field without a row is skipped.
+    EXPECT_EQ(mandatory::Save(vezoza(), QStringLiteral("Master"), fields), 4);
+    EXPECT_EQ(mark(QStringLiteral("Dept")), QStringLiteral("True"));
+    EXPECT_EQ(mark(QStringLiteral("JobTitle")), QStringLiteral("False"));
+    EXPECT_EQ(mark(QStringLiteral("Grade")), QStringLiteral("False"));
+    EXPECT_EQ(mark(QStringLiteral("Surname")), QStringLiteral("True"));
+    EXPECT_EQ(mark(QStringLiteral("Reason")), QStringLiteral("True"));
+    // No table: nothing is written.
+    EXPECT_EQ(mandatory::Save(vezoza(), QString(), fields), 0);
+}
+
+TEST_P(Customise, MenuHidingAddsOnceAndRestoresOneRowAtATime)
+{
+    menuhiding::Remove(vezoza(), QStringLiteral("mnuReports"));
+    menuhiding::Remove(vezoza(), QStringLiteral("mnuReports"));
+    EXPECT_EQ(menuhiding::RemovedNames(vezoza()), QStringList{QStringLiteral("mnuReports")});
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("select aformname from tcomSet")).toString(), QStringLiteral("frmMainForm"));
+    // The same name listed twice (another spelling of the form): each Restore deletes one row.
+    vezoza().execute(QStringLiteral("insert into tcomSet (aformname, AcomName) values ('FRMMAINFORM', 'MNUREPORTS')"));
+    EXPECT_TRUE(menuhiding::Restore(vezoza(), QStringLiteral("mnureports")));
+    EXPECT_EQ(menuhiding::RemovedNames(vezoza()).size(), 1);
+    EXPECT_TRUE(menuhiding::Restore(vezoza(), QStringLiteral("mnuReports")));
+    EXPECT_FALSE(menuhiding::Restore(vezoza(), QStringLiteral("mnuReports")));
+    EXPECT_TRUE(menuhiding::RemovedNames(vezoza()).isEmpty());
+}
+
+TEST(MenuWizard, PagesInOrderAndATakeOverSkipsTheNavigationAndCaptionPages)
+{
+    using namespace menuwizard;
+    const struct {
+        int page;
+        bool replace;
+        int next;
+        int back;
+    } cases[] = {
+        {pgDefault, false, pgAddReplace, pgDefault},     {pgAddReplace, true, pgNewButton, pgDefault},
+        {pgNewButton, false, pgOutlook, pgAddReplace},    {pgNewButton, true, pgExecutable, pgAddReplace},
+        {pgOutlook, false, pgExecutable, pgNewButton},    {pgExecutable, false, pgName, pgOutlook},
+        {pgExecutable, true, pgFinish, pgNewButton},      {pgName, false, pgFinish, pgExecutable},
+        {pgFinish, true, pgFinish, pgExecutable},         {pgFinish, false, pgFinish, pgName},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(NextPage(c.page, c.replace), c.next) << c.page << c.replace;
+        EXPECT_EQ(BackPage(c.page, c.replace), c.back) << c.page << c.replace;
+    }
+    // The picker holds the main list's even positions.
+    EXPECT_EQ(ImageIndexOfIcon(0), 0);
+    EXPECT_EQ(ImageIndexOfIcon(3), 6);
+}
+
+TEST_P(Customise, MenuRowsAppendedReadBackAndDeletedOneAtATime)
+{
+    Database &db = RequireSystemDatabase(QStringLiteral("Global-Prod"));
+    CustomMenuRow row;
+    row.menu = QStringLiteral("mnuView");
+    row.item = QStringLiteral("O'Brien's Tool");
+    row.index = 2;
+    row.exeName = QStringLiteral("/usr/bin/true");
+    row.outlookBar = true;
+    row.outlookList = QStringLiteral("lstEmployees");
+    row.outlookItem = QStringLiteral("Tool");
+    row.image = menuwizard::ImageIndexOfIcon(2);
+    menuwizard::AppendRow(db, row);
+    CustomMenuRow takeOver;
+    takeOver.menu = QStringLiteral("mnuPostname");
+    takeOver.item = QStringLiteral("Post Name");
+    takeOver.replace = true;
+    menuwizard::AppendRow(db, takeOver);
+    const QList<CustomMenuRow> rows = ReadCustomMenuRows(db);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].item, row.item);
+    EXPECT_EQ(rows[0].index, 2);
+    EXPECT_EQ(rows[0].image, 4);
+    EXPECT_TRUE(rows[0].outlookBar);
+    EXPECT_FALSE(rows[0].replace);
+    EXPECT_TRUE(rows[1].replace);
+    EXPECT_EQ(menuwizard::DeleteRow(db, {QStringLiteral("mnuPostname"), QStringLiteral("Post Name"), QString(), 0}), 1);
+    ASSERT_EQ(ReadCustomMenuRows(db).size(), 1);
+    EXPECT_EQ(ReadCustomMenuRows(db)[0].item, row.item);
+}
+
+// Pick lists: a screen with City (popCity, slave popArea), Area (popArea) and Grade without a field number.
+class PickLists : public Customise
+{
+protected:
+    void SetUp() override
+    {
+        Customise::SetUp();
+        pick(QStringLiteral("popCity"), QStringLiteral("City"), QStringLiteral("popArea"), QStringLiteral("9001"));
+        pick(QStringLiteral("popArea"), QStringLiteral("Area"), QString(), QStringLiteral("9002"));
+        pick(QStringLiteral("popGrade"), QStringLiteral("Grade"), QString(), QString());
+        addLabel(9001, QStringLiteral("Master"), QStringLiteral("City"), QStringLiteral("Town"));
+        addLabel(9002, QStringLiteral("Master"), QStringLiteral("Area"), QStringLiteral("District"));
+        for (const char *city : {"Dublin", "Cork"})
+            entry(QStringLiteral("City"), QString::fromLatin1(city));
+        entry(QStringLiteral("popArea_Dublin"), QStringLiteral("Swords"));
+        entry(QStringLiteral("popArea_Cork"), QStringLiteral("Cobh"));
+        entry(QStringLiteral("Colour"), QStringLiteral("Red"));
+    }
+    void pick(const QString &button, const QString &type, const QString &slave, const QString &fieldNo, const QString &screen = QStringLiteral("Details"))
+    {
+        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TCmpPick"),
+                                         {{QStringLiteral("AFORMNAME"), screen}, {QStringLiteral("AMASTER"), button},
+                                          {QStringLiteral("ATYPE"), type}, {QStringLiteral("ASLAVE"), slave},
+                                          {QStringLiteral("ADEFAULT"), fieldNo}, {QStringLiteral("ADELPHIFORM"), QStringLiteral("frmDetails")}});
+    }
+    void entry(const QString &type, const QString &value)
+    {
+        vezoza().execute(QStringLiteral("insert into Lookup (AType, AEntry) values (:t, :e)"), {{QStringLiteral("t"), type}, {QStringLiteral("e"), value}});
+    }
+    int count(const QString &type)
+    {
+        return vezoza().scalar(QStringLiteral("select count(*) from Lookup where AType = :t"), {{QStringLiteral("t"), type}}).toInt();
+    }
+    const QString screen = QStringLiteral("Details");
+};
+
+TEST_P(PickLists, ListsWithFieldNumbersAndTheSlavesPerValueLists)
+{
+    TPickLists lists(vezoza());
+    EXPECT_EQ(lists.Screens(), QStringList{screen});
+    const TPickLists::Loaded loaded = lists.Lists(screen);
+    ASSERT_EQ(loaded.lists.size(), 2);
+    EXPECT_EQ(loaded.lists[0].caption, QStringLiteral("District"));
+    EXPECT_EQ(loaded.lists[1].type, QStringLiteral("City"));
+    ASSERT_EQ(loaded.messages.size(), 1);
+    EXPECT_TRUE(loaded.messages[0].startsWith(QStringLiteral("Picklist for field Grade may need to be updated")));
+    EXPECT_TRUE(lists.Lists(QStringLiteral("Nowhere")).messages.value(0).startsWith(QStringLiteral("No picklists available")));
+
+    EXPECT_EQ(lists.SlaveOf(screen, QStringLiteral("city")), QStringLiteral("popArea"));
+    EXPECT_EQ(lists.MasterEntries(screen, QStringLiteral("City")), (QStringList{QStringLiteral("Cork"), QStringLiteral("Dublin")}));
+    // The slave list shows the union of its per-value lists.
+    EXPECT_EQ(lists.MasterEntries(screen, QStringLiteral("Area")), (QStringList{QStringLiteral("Cobh"), QStringLiteral("Swords")}));
+    EXPECT_EQ(lists.SlaveList(screen, QStringLiteral("popArea")).caption, QStringLiteral("District"));
+    EXPECT_EQ(lists.SlaveEntries(QStringLiteral("popArea"), QStringLiteral("Dublin")), QStringList{QStringLiteral("Swords")});
+}
+
+TEST_P(PickLists, AddsBoundValuesOnceAndDeletesFromTheRightLists)
+{
+    TPickLists lists(vezoza());
+    // "red" beside "Red" is refused.
+    EXPECT_FALSE(lists.AddMaster(QStringLiteral("Colour"), QStringLiteral("red"), {QStringLiteral("Red")}));
+    EXPECT_EQ(count(QStringLiteral("Colour")), 1);
+    const QString quoted = QStringLiteral("O'Brien \"Snr\"");
+    EXPECT_TRUE(lists.AddMaster(QStringLiteral("City"), quoted, lists.MasterEntries(screen, QStringLiteral("City"))));
+    EXPECT_TRUE(lists.MasterEntries(screen, QStringLiteral("City")).contains(quoted));
+    // A slave value under Dublin is stored under popArea_Dublin.
+    EXPECT_TRUE(lists.AddSlave(QStringLiteral("popArea"), QStringLiteral("Dublin"), QStringLiteral("Howth"), {QStringLiteral("Swords")}));
+    EXPECT_FALSE(lists.AddSlave(QStringLiteral("popArea"), QStringLiteral("Dublin"), QStringLiteral("HOWTH"), {QStringLiteral("Howth")}));
+    EXPECT_EQ(count(QStringLiteral("popArea_Dublin")), 2);
+    lists.DeleteSlave(QStringLiteral("popArea"), QStringLiteral("dublin"), {QStringLiteral("swords"), QStringLiteral("Gone")});
+    EXPECT_EQ(lists.SlaveEntries(QStringLiteral("popArea"), QStringLiteral("Dublin")), QStringList{QStringLiteral("Howth")});
+    // Deleting from the slave list removes the entry from every per-value list.
+    entry(QStringLiteral("popArea_Cork"), QStringLiteral("Howth"));
+    lists.DeleteMaster(QStringLiteral("Area"), QStringLiteral("howth"));
+    EXPECT_EQ(count(QStringLiteral("popArea_Dublin")), 0);
+    EXPECT_EQ(count(QStringLiteral("popArea_Cork")), 1);
+    EXPECT_EQ(count(QStringLiteral("City")), 3);
+}
+
+TEST_P(PickLists, AnEmptyButtonNameDeletesFromItsOwnListOnly)
+{
+    pick(QStringLiteral(""), QStringLiteral("Colour"), QString(), QStringLiteral("9003"), QStringLiteral("Other"));
+    entry(QStringLiteral("Shade"), QStringLiteral("Red"));
+    TPickLists(vezoza()).DeleteMaster(QStringLiteral("Colour"), QStringLiteral("Red"));
+    EXPECT_EQ(count(QStringLiteral("Colour")), 0);
+    EXPECT_EQ(count(QStringLiteral("Shade")), 1);
+    EXPECT_EQ(count(QStringLiteral("City")), 2);
+}
+
+TEST_P(PickLists, AssignAndUnassignASlave)
+{
+    TPickLists lists(vezoza());
+    lists.Unassign(screen, QStringLiteral("CITY"));
+    EXPECT_EQ(lists.SlaveOf(screen, QStringLiteral("City")), QString());
+    const QList<TPickLists::List> candidates = lists.SlaveCandidates(screen, QStringLiteral("Town"));
+    ASSERT_EQ(candidates.size(), 1);
+    EXPECT_EQ(candidates[0].type, QStringLiteral("Area"));
+    lists.Assign(screen, QStringLiteral("City"), QStringLiteral("Area"));
+    EXPECT_EQ(lists.SlaveOf(screen, QStringLiteral("City")), QStringLiteral("popArea"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PickLists, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Customise, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,0 +1,308 @@
+#include "UnityId.h"
+#include "forms/AdminScreens.h"
+#include "forms/fMandatory.h"
+#include "forms/fdelMenu.h"
+#include "uMenuWizard.h"
+#include "uCustomMenus.h"
+#include "Common.h"
+#include "d_DBList.h"
+#include "TestEnv.h"
+#include "IniFile.h"
+#include "forms/fPickList.h"
+#include "forms/fedtMnu.h"
+#include "uMenuHiding.h"
+
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "uConnections.h"
+#include "uShared.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Runs `act` on the first modal window of class T once it is shown.
+template <class T>
+void whenShown(std::function<void(T &)> act)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    auto tries = std::make_shared<int>(0);
+    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(*window);
+            return;
+        }
+        if (++*tries < 1000) {
+            if (auto self = weak.lock())
+                QTimer::singleShot(5, *self);
+        }
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+}
+
+QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (TfrmEdtMnu::ComponentName(*it) == name)
+            return *it;
+    }
+    return nullptr;
+}
+
+class CustomiseWindows : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        SaveCurrentUserName(QStringLiteral("tester"));
+        LanguageCode = QStringLiteral("EN");
+        dm = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
+                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("tester")},
+                                          {QStringLiteral("aSecurityCode"), QStringLiteral("ALL")}, {QStringLiteral("lAdministrator"), QStringLiteral("TRUE")},
+                                          {QStringLiteral("LALLOWLOGIN"), QStringLiteral("TRUE")}});
+        RegisterAdminScreens();
+        form = std::make_unique<TfrmMainForm>();
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        empCom.reset();
+        dm.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+
+    void run(const char *item)
+    {
+        QAction *action = form->MenuItemByName(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->setVisible(true);
+        action->setEnabled(true);
+        form->RunMenuItem(action);
+    }
+    QString mark(const QString &field)
+    {
+        return setup().scalar(QStringLiteral("select LMandatory from Label where FieldName = :f"), {{QStringLiteral("f"), field}}).toString();
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TdmEmpCom> empCom;
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+TEST_P(CustomiseWindows, MandatoryFieldsMarkedFromTheMenu)
+{
+    const auto table = [](const char *group, const char *display, const char *name) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("TABLES"),
+                                         {{QStringLiteral("ATYPE"), QString::fromLatin1(group)},
+                                          {QStringLiteral("TABLEDISPLAYNAME"), QString::fromLatin1(display)},
+                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(name)}});
+    };
+    const auto label = [](int id, const char *tableName, const char *field, const char *mark) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), QString::fromLatin1(field)},
+                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(tableName)},
+                                          {QStringLiteral("FIELDNAME"), QString::fromLatin1(field)},
+                                          {QStringLiteral("LMANDATORY"), QString::fromLatin1(mark)}});
+    };
+    table("EMPLOYEE", "Personal", "Master");
+    table("HISTORY", "Absences", "Absence");
+    table("COMPANY", "Sites", "Site");
+    label(1, "Master", "Surname", "TRUE");
+    label(2, "Master", "Grade", "False");
+    label(3, "Absence", "Reason", "False");
+
+    whenShown<TfrmMandatory>([this](TfrmMandatory &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Mandatory Fields"));
+        ASSERT_EQ(w.cmbTables->count(), 2);
+        w.cmbTables->setCurrentIndex(w.cmbTables->findText(QStringLiteral("EMPLOYEE - Personal")));
+        w.cmbTablesChange();
+        ASSERT_EQ(w.lvwFields->topLevelItemCount(), 2);
+        EXPECT_EQ(w.lvwFields->topLevelItem(0)->text(0), QStringLiteral("Grade"));
+        EXPECT_EQ(w.lvwFields->topLevelItem(1)->checkState(0), Qt::Checked);
+        // Another group's table shows its own fields, and the save writes onto them.
+        w.cmbTables->setCurrentIndex(w.cmbTables->findText(QStringLiteral("HISTORY - Absences")));
+        w.cmbTablesChange();
+        ASSERT_EQ(w.lvwFields->topLevelItemCount(), 1);
+        w.lvwFields->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        w.cmdSave->click();
+        EXPECT_EQ(mark(QStringLiteral("Reason")), QStringLiteral("True"));
+        EXPECT_EQ(mark(QStringLiteral("Grade")), QStringLiteral("False"));
+        EXPECT_EQ(w.cmbTables->currentIndex(), -1);
+        EXPECT_EQ(w.lvwFields->topLevelItemCount(), 0);
+        // A second save has no table and writes nothing.
+        setup().execute(QStringLiteral("update Label set LMandatory = 'X'"));
+        w.cmdSave->click();
+        EXPECT_EQ(mark(QStringLiteral("Reason")), QStringLiteral("X"));
+        w.cmdClose->click();
+    });
+    run("mnuMandatory");
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+TEST_P(CustomiseWindows, RemovedMenuGoesAtTheNextStartAndRestoreBringsItBack)
+{
+    menuhiding::Remove(setup(), QStringLiteral("mnuPostname"));
+    whenShown<TfrmEdtMnu>([](TfrmEdtMnu &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit Menu"));
+        // Listed as removed, gone from the tree.
+        EXPECT_EQ(nodeNamed(w.tvwMenu, QStringLiteral("mnuPostname")), nullptr);
+        ASSERT_EQ(w.lstRemoved->count(), 1);
+        QTreeWidgetItem *settings = nodeNamed(w.tvwMenu, QStringLiteral("CompanySettings1"));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->text(0), QStringLiteral("Company Settings"));
+        EXPECT_EQ(w.tvwMenu->topLevelItem(5)->text(0), QStringLiteral("Reports & Letters"));
+        ASSERT_NE(nodeNamed(w.tvwMenu, QStringLiteral("mnuPickListSettings")), nullptr);
+        w.tvwMenu->setCurrentItem(settings);
+        w.findChild<QAction *>(QStringLiteral("Delete1"))->trigger();
+        // The sub-entries go with it.
+        EXPECT_EQ(nodeNamed(w.tvwMenu, QStringLiteral("CompanySettings1")), nullptr);
+        EXPECT_EQ(nodeNamed(w.tvwMenu, QStringLiteral("mnuPickListSettings")), nullptr);
+        ASSERT_EQ(w.lstRemoved->count(), 2);
+        // Restore with nothing selected does nothing.
+        w.lstRemoved->clearSelection();
+        w.findChild<QAction *>(QStringLiteral("Restore1"))->trigger();
+        EXPECT_EQ(w.lstRemoved->count(), 2);
+        w.lstRemoved->setCurrentRow(0);
+        w.findChild<QAction *>(QStringLiteral("Restore1"))->trigger();
+        EXPECT_EQ(w.lstRemoved->count(), 1);
+        w.cmdExit->click();
+    });
+    run("menubsaCust");
+    EXPECT_EQ(menuhiding::RemovedNames(setup()), QStringList{QStringLiteral("CompanySettings1")});
+
+    // The next start hides the removed menu and shows the restored item.
+    form = std::make_unique<TfrmMainForm>();
+    form->show();
+    EXPECT_TRUE(form->MenuByName(QStringLiteral("CompanySettings1"))->menuAction()->property("Removed").toBool());
+    EXPECT_FALSE(form->MenuByName(QStringLiteral("CompanySettings1"))->menuAction()->isVisible());
+    EXPECT_FALSE(form->MenuItemByName(QStringLiteral("mnuPostname"))->property("Removed").toBool());
+}
+
+TEST_P(CustomiseWindows, PickListsPairedAndEditedFromTheMenu)
+{
+    const auto pick = [](const char *button, const char *type, const char *slave, const char *fieldNo) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("TCmpPick"),
+                                         {{QStringLiteral("AFORMNAME"), QStringLiteral("Details")},
+                                          {QStringLiteral("AMASTER"), QString::fromLatin1(button)},
+                                          {QStringLiteral("ATYPE"), QString::fromLatin1(type)}, {QStringLiteral("ASLAVE"), QString::fromLatin1(slave)},
+                                          {QStringLiteral("ADEFAULT"), QString::fromLatin1(fieldNo)}});
+    };
+    const auto label = [](int id, const char *caption) {
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)}});
+    };
+    pick("popCity", "City", "", "9001");
+    pick("popArea", "Area", "", "9002");
+    label(9001, "Town");
+    label(9002, "District");
+    setup().execute(QStringLiteral("insert into Lookup (AType, AEntry) values ('City', 'Dublin')"));
+
+    whenShown<TfrmPickList>([this](TfrmPickList &w) {
+        EXPECT_EQ(w.cmbForms->currentText(), QStringLiteral("Details"));
+        ASSERT_EQ(w.cmbMaster->count(), 2);
+        EXPECT_TRUE(w.cmdAssign->isVisibleTo(&w));
+        w.cmbMaster->setCurrentIndex(w.cmbMaster->findText(QStringLiteral("Town")));
+        w.cmbMasterChange();
+        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Assign Slave"));
+        EXPECT_FALSE(w.cmdAddSlave->isEnabled());
+        // Pair District as the slave of Town.
+        whenShown<TfrmAssignSlave>([](TfrmAssignSlave &d) {
+            EXPECT_EQ(d.cmbSlave->count(), 1);
+            EXPECT_EQ(d.cmbSlave->currentText(), QStringLiteral("District"));
+            d.cmdok->click();
+        });
+        w.cmdAssign->click();
+        w.cmbMaster->setCurrentIndex(w.cmbMaster->findText(QStringLiteral("Town")));
+        w.cmbMasterChange();
+        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Unassign Slave"));
+        EXPECT_EQ(w.edtSlave->text(), QStringLiteral("District"));
+        // A master value, then a slave value under it.
+        dialogs->enqueue(QStringLiteral("Cork"));
+        w.cmdAddMaster->click();
+        ASSERT_EQ(w.lstMaster->count(), 2);
+        w.lstMaster->setCurrentRow(0); // "Cork" sorts first
+        w.lstMasterClick();
+        ASSERT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Cork"));
+        dialogs->enqueue(QStringLiteral("Cobh"));
+        w.cmdAddSlave->click();
+        ASSERT_EQ(w.lstSlave->count(), 1);
+        // Deleting with nothing chosen asks for a choice.
+        dialogs->clear();
+        w.lstSlave->clearSelection();
+        w.cmdDelSlave->click();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        w.cmdClose->click();
+    });
+    run("mnuPickListSettings");
+    EXPECT_EQ(setup().scalar(QStringLiteral("select count(*) from Lookup where AType = 'popArea_Cork' and AEntry = 'Cobh'")).toInt(), 1);
+    EXPECT_EQ(setup().scalar(QStringLiteral("select ASlave from TCmpPick where AType = 'City'")).toString(), QStringLiteral("popArea"));
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
+}
+
+TEST_P(CustomiseWindows, MachineMenuEntriesDeletedFromTheMenu)
+{
+    const QString localFolder = testenv::newDir(QStringLiteral("local"));
+    testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
+    Database::createStandardDatabase(localFolder);
+    Database::createStandardDatabase(TdmLocalDat::DbListFolder());
+    auto localDat = std::make_unique<TdmLocalDat>();
+    Database &local = *localDat->tblMenu->database();
+    for (const char *item : {"Calculator", "Editor"}) {
+        CustomMenuRow row;
+        row.item = QString::fromLatin1(item);
+        row.exeName = QStringLiteral("/usr/bin/true");
+        menuwizard::AppendRow(local, row);
+    }
+    whenShown<TfrmDelMenu>([this](TfrmDelMenu &w) {
+        ASSERT_EQ(w.grdMenu->rowCount(), 2);
+        EXPECT_EQ(w.grdMenu->item(1, 0)->text(), QStringLiteral("Editor"));
+        w.grdMenu->setCurrentCell(1, 0);
+        dialogs->enqueue(DialogService::No);
+        w.cmdDelete->click();
+        EXPECT_EQ(w.grdMenu->rowCount(), 2);
+        dialogs->enqueue(DialogService::Yes);
+        w.cmdDelete->click();
+        EXPECT_EQ(w.grdMenu->rowCount(), 1);
+        w.cmdExit->click();
+    });
+    run("mnuRemove");
+    ASSERT_EQ(ReadCustomMenuRows(local).size(), 1);
+    EXPECT_EQ(ReadCustomMenuRows(local)[0].item, QStringLiteral("Calculator"));
+    localDat.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

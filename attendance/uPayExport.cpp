@@ -75,6 +75,8 @@ QList<attendance::Payment> paymentsOf(const ResultSet &rs)
         p.special = isTrue(rs.value(r, QStringLiteral("LSpec")));
         p.area = rs.value(r, QStringLiteral("IArea")).toString();
         p.code = rs.value(r, QStringLiteral("ICode")).toString();
+        p.occurrence = rs.value(r, QStringLiteral("NOccurance")).toDouble();
+        p.spCode = rs.value(r, QStringLiteral("ASPCode")).toString();
         out << p;
     }
     return out;
@@ -91,6 +93,26 @@ QList<attendance::Allocation> allocationsOf(const ResultSet &rs)
 
 const QString paymentsOfWeek = QStringLiteral(
     "select * from tempSP where StaffNo = :s and ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)) order by DStart");
+
+// A text of the data for the page: markup characters escaped, characters outside Latin-1
+// as character references.
+QString html(const QString &text)
+{
+    const QString escaped = text.toHtmlEscaped();
+    QString out;
+    for (const QChar c : escaped) {
+        if (c.unicode() > 0xFF)
+            out += QStringLiteral("&#%1;").arg(c.unicode());
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString shortest(double value)
+{
+    return QString::number(value, 'g', 15);
+}
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -513,6 +535,120 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
         in.employees << e;
     }
     return in;
+}
+
+QString PaySheetHours(int minutes)
+{
+    return U::shortest(minutes / 60.0);
+}
+
+int PaySheetDayHours(const ExportEmployee &e, const QString &dayName, DayCounters &week)
+{
+    DayCounters c{0, week.normal, week.morning, week.ot1, week.ot2};
+    DayArrearsMinutes(e.arrears, dayName, e.hasScheme ? &e.scheme : nullptr, c);
+    for (const ExportDayRow &row : e.days) {
+        if (row.dayName.compare(dayName, Qt::CaseInsensitive) == 0) {
+            c.total += row.actual;
+            c.normal += row.hours;
+            c.morning += row.morning;
+            c.ot1 += row.ot1;
+            c.ot2 += row.ot2;
+            break;
+        }
+    }
+    week = {0, c.normal, c.morning, c.ot1, c.ot2};
+    return c.total;
+}
+
+QStringList BuildPaySheet(const QList<ExportEmployee> &employees)
+{
+    QStringList l{QStringLiteral("<HTML>"), QStringLiteral("<HEAD>"), QStringLiteral("<TITLE>Employee</TITLE>"),
+                  QStringLiteral("<meta http-equiv=\"Content-Type\""), QStringLiteral("content=\"text/html; charset=iso-8859-1\">"),
+                  QStringLiteral("</head>"), QStringLiteral("<br>"), QStringLiteral("<body bgcolor=\"#FFFFFF\">"),
+                  QStringLiteral("<TABLE border=1 CellSpacing=0 Width=1100>"), QStringLiteral("<TBODY>"), QStringLiteral("<TR>"),
+                  QStringLiteral("<TD rowSpan=2 width=246><STRONG>Employee <BR>Name and Address"),
+                  QStringLiteral("<STRONG></STRONG></STRONG></TD>")};
+    const struct { const char *span; int width; const char *text; } titles[] = {
+        {"colSpan=3", 96, "Paid Days (YTD)"}, {"rowSpan=2", 48, "Basic<BR>Hourly<BR>Rate"}, {"rowSpan=2", 48, "Employee<BR>Number"},
+        {"rowSpan=2", 32, "Abbrev<BR>Name"}, {"colSpan=6", 96, "Service Hours"}, {"rowSpan=2", 48, "Normal Pay Hours"},
+        {"colSpan=2", 120, "OT/Pay Hours"}, {"rowSpan=2", 48, "Total<BR>Pay"}, {"rowSpan=2", 24, "Days<BR>Hols"},
+        {"rowSpan=2", 24, "Days<BR>Sick"}, {"rowSpan=2", 48, "Sick Pay<BR>to be<BR>Deducted"}, {"colSpan=2", 96, "Expenses"},
+        {"colSpan=3", 108, "Allocation of Hours"}, {"rowSpan=2", 24, "Adv <BR>Wks<BR>Hol "}, {"rowSpan=2", 24, "Ext<BR>ins<BR>Week"},
+        {"rowSpan=2", 24, "Total Hours"}};
+    for (const auto &t : titles)
+        l << QStringLiteral("<TD %1 width=%2><FONT size=1>%3</FONT></TD>").arg(QLatin1String(t.span)).arg(t.width).arg(QLatin1String(t.text));
+    l.last() += QStringLiteral("</TR>");
+    l << QStringLiteral("<TR>");
+    const struct { int width; const char *text; } second[] = {{32, "Sick"}, {32, "Hols"}, {32, "Worked"}, {18, "Mon"}, {18, "Tue"},
+                                                              {18, "Wed"}, {18, "Thu"}, {18, "Fri"}, {18, "S/S"}, {60, "at T+1/2"},
+                                                              {60, "at Tx2"}, {48, "Taxable"}, {48, "Non-Tax"}, {36, "Area"},
+                                                              {36, "Code"}, {36, "Hours"}};
+    for (const auto &t : second)
+        l << QStringLiteral("<TD width=%1><FONT size=1>%2</FONT></TD>").arg(t.width).arg(QLatin1String(t.text));
+    l.last() += QStringLiteral("</TR>");
+    l << QStringLiteral("<TR>");
+    for (const ExportEmployee &e : employees) {
+        DayCounters week;
+        l << QStringLiteral("<TD rowSpan=2 width=246>") + U::html(e.postName) + QStringLiteral("<BR>") + U::html(e.address1) +
+                 QStringLiteral("<BR>") + U::html(e.address2) + QStringLiteral("<BR>") + U::html(e.address3) + QStringLiteral("</TD>");
+        for (int i = 0; i < 3; ++i)
+            l << QStringLiteral("<TD width=32>&nbsp;</TD>");
+        l << QStringLiteral("<TD width=48><FONT size=1></FONT>&nbsp;</TD>");
+        l << QStringLiteral("<TD width=48><FONT size=1></FONT>") + U::html(e.staffNo) + QStringLiteral("</TD>");
+        l << QStringLiteral("<TD width=32><FONT size=1>") + U::html(e.knownAs) + QStringLiteral("</FONT></TD>");
+        for (int d = 0; d < 5; ++d)
+            l << QStringLiteral("<TD width=18>") + PaySheetHours(PaySheetDayHours(e, QString::fromLatin1(U::weekDays[d]), week)) +
+                     QStringLiteral("</TD>");
+        const int weekend = PaySheetDayHours(e, QStringLiteral("SATURDAY"), week) + PaySheetDayHours(e, QStringLiteral("SUNDAY"), week);
+        l << QStringLiteral("<TD width=18>") + PaySheetHours(weekend) + QStringLiteral("</TD>");
+        l << QStringLiteral("<TD width=48><FONT size=1></FONT>") + PaySheetHours(week.normal) + QStringLiteral("</TD>");
+        l << QStringLiteral("<TD width=60>") + PaySheetHours(week.ot1) + QStringLiteral("</TD>");
+        l << QStringLiteral("<TD width=60>") + PaySheetHours(week.ot2 + week.morning) + QStringLiteral("</TD>");
+        l << QStringLiteral("<TD width=48><FONT size=1></FONT>&nbsp;</TD>") << QStringLiteral("<TD width=24><FONT size=1></FONT>&nbsp;</TD>")
+          << QStringLiteral("<TD width=24><FONT size=1></FONT>&nbsp;</TD>") << QStringLiteral("<TD width=48>&nbsp;</TD>");
+        QString allowances;
+        double taxable = 0, nonTaxable = 0;
+        for (const Payment &p : e.payments) {
+            allowances += QStringLiteral(" ") + U::shortest(p.occurrence) + QStringLiteral(" @ ") + U::html(p.spCode) + QStringLiteral(" = ") +
+                          QString::asprintf("%4.2f", p.amount) + QStringLiteral(", ");
+            if (!p.special)
+                (p.taxable ? taxable : nonTaxable) += p.amount;
+        }
+        l << QStringLiteral("<TD width=48>") + QString::asprintf("%8.2f", taxable) + QStringLiteral("</TD>");
+        l << QStringLiteral("<TD width=36>") + QString::asprintf("%8.2f", nonTaxable) + QStringLiteral("</TD>");
+        QStringList areas(5), codes(5), hours(5);
+        for (int i = 0; i < std::min<int>(5, e.events.size()); ++i) {
+            areas[i] = U::html(AreaCodeOfItem(e.events.at(i).area));
+            codes[i] = U::html(CostCodeOfItem(e.events.at(i).code));
+            hours[i] = PaySheetHours(e.events.at(i).minutes);
+        }
+        l << QStringLiteral("<TD width=36>") + areas.at(0) + QStringLiteral("<BR></TD>");
+        l << QStringLiteral("<TD width=36>") + codes.at(0) + QStringLiteral("<BR></TD>");
+        l << QStringLiteral("<TD width=24><FONT size=1></FONT>") + hours.at(0) + QStringLiteral("<BR></TD>");
+        l << QStringLiteral("<TD width=24>&nbsp;</TD>") << QStringLiteral("<TD width=24>&nbsp;</TD></TR>");
+        l << QStringLiteral("<TR>");
+        l << QStringLiteral("<TD colSpan=21>&nbsp;Allowances : ") + allowances + QStringLiteral("<BR></TD>");
+        for (const QStringList *list : {&areas, &codes, &hours}) {
+            QString cell = QStringLiteral("<TD width=36>");
+            for (int i = 1; i < 5; ++i)
+                if (!list->at(i).isEmpty())
+                    cell += list->at(i) + QStringLiteral("<BR>");
+            l << cell + QStringLiteral("</TD>");
+        }
+        l << QStringLiteral("<TD>&nbsp;</TD>") << QStringLiteral("<TD>&nbsp;</TD>") << QStringLiteral("<TD>&nbsp;</TD></TR>")
+          << QStringLiteral("<TR>");
+    }
+    return l;
+}
+
+void WritePaySheet(const QString &fileName, const QStringList &lines)
+{
+    WriteExportFile(fileName, lines);
+}
+
+QString PaySheetFileName()
+{
+    return paths::withTrailingSeparator(paths::systemDrive()) + QStringLiteral("Test.htm");
 }
 
 } // namespace attendance

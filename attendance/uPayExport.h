@@ -86,6 +86,8 @@ struct Payment
     double amount = 0;
     bool taxable = false, supable = false, special = false;
     QString area, code;
+    double occurrence = 0;
+    QString spCode;
 };
 
 struct PaymentTotals
@@ -179,5 +181,18 @@ void WriteExportFile(const QString &fileName, const QStringList &lines);
 
 // The export file: TextSC.txt on the system drive.
 QString ExportFileName();
+
+// Minutes as hours in the shortest decimal form of 15 digits (450 -> "7.5", 95 -> "1.58333333333333").
+QString PaySheetHours(int minutes);
+// One day of the pay sheet: the day's arrears, then the employee's first day row of that
+// name (without case); returns the day's minutes and adds to the week counters.
+int PaySheetDayHours(const ExportEmployee &employee, const QString &dayName, DayCounters &week);
+// The pay sheet page of the employees, one line per entry. Texts from the data are escaped,
+// and characters outside the declared Latin-1 become character references.
+QStringList BuildPaySheet(const QList<ExportEmployee> &employees);
+// Writes the page, each line ending in CR LF, as Latin-1 (the encoding it declares).
+void WritePaySheet(const QString &fileName, const QStringList &lines);
+// The pay sheet file: Test.htm on the system drive.
+QString PaySheetFileName();
 
 } // namespace attendance

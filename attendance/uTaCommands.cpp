@@ -103,4 +103,12 @@ ExportResult RunPayrollExport(Database &employee, Database &dictionary, Database
     return ExportResult::Written;
 }
 
+void RunPaySheet(Database &employee, Database &dictionary, Database &production, const QString &fileName)
+{
+    const QString area = GetCurrentArea();
+    const ExportInput input = LoadExport(employee, dictionary, production, area, ExportWeekDate().date(), 0, GetDoubleWeekDate(), {},
+                                         GetAreaCurrentWeek(area));
+    WritePaySheet(fileName, BuildPaySheet(input.employees));
+}
+
 } // namespace attendance

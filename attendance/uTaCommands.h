@@ -39,4 +39,7 @@ enum class ExportResult { NotSignedOff, Written };
 ExportResult RunPayrollExport(Database &employee, Database &dictionary, Database &production, const QStringList &employeeList,
                               const QString &fileName, QStringList *warnings = nullptr);
 
+// The pay sheet of the current area and export week (no signed-off test) written to fileName.
+void RunPaySheet(Database &employee, Database &dictionary, Database &production, const QString &fileName);
+
 } // namespace attendance

@@ -19,6 +19,7 @@
 #include "uSettings.h"
 #include "d_GblHR.h"
 #include "Field.h"
+#include "uShared.h"
 
 #include <QAction>
 #include <QDialog>
@@ -203,8 +204,28 @@ void cmdExportClick(TfrmMainForm &)
         say(warnings.join(QLatin1Char('\n')));
 }
 
+void mnuPaySheetsClick(TfrmMainForm &)
+{
+    QString error;
+    try {
+        if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmGlobal)
+            throw DbError(QStringLiteral("No employee database is open"));
+        KESTRUM_UNITY_ID::Hourglass hourglass;
+        attendance::RunPaySheet(*dmEmpCom->dbsEmp, dmGlobal->dbsGlobalHR, dmGlobal->dbsGlobalProd, attendance::PaySheetFileName());
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error.isEmpty()) {
+        DialogService::instance().messageBox(QStringLiteral("Kestrum"), error, DialogService::Information, DialogService::Ok);
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    OpenWithShell(attendance::PaySheetFileName());
+}
+
 void RegisterAttendanceScreens()
 {
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuPaySheets"), mnuPaySheetsClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), cmdExportClick);
     SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });
     using Kind = TfrmMainForm::ScreenKind;

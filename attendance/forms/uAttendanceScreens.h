@@ -47,6 +47,11 @@ bool CreateTimeSheetsWithProgress();
 // special payments left out; the employee list is reopened afterwards.
 void cmdExportClick(TfrmMainForm &form);
 
+// "Print Pay Sheets": the pay sheet page of the current area's week (attendance::RunPaySheet)
+// saved as Test.htm on the system drive and opened with the desktop's program; an error is
+// said in a box and nothing is opened.
+void mnuPaySheetsClick(TfrmMainForm &form);
+
 // Makes the main window open the pay code, cost code and cost centre screens (7045-7047) and
 // "Edit Employee Templates", run the commands above, and say that the administrator, area
 // progress, employee status, lates and absences and supervisor commands are not available

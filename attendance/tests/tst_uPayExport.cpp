@@ -153,6 +153,39 @@ TEST(PayExportLines, HeaderWithoutWeekRowsAndWithTheDoubleWeek)
     EXPECT_THROW(BuildExportHeader(4, QStringLiteral("03"), t, {}, QDate(), 9), ExportError);
 }
 
+TEST(PaySheet, OneEmployeeBlock)
+{
+    ExportEmployee e = plainEmployee();
+    e.postName = QStringLiteral("Ann <O'Neill> & Co");
+    e.address1 = QStringLiteral("\u0141\u00f3d\u017a");
+    e.days = {{QStringLiteral("monday"), 480, 450, 0, 0, 0},
+              {QStringLiteral("Tuesday"), 0, 95, 30, 0, 0},
+              {QStringLiteral("Saturday"), 0, 300, 0, 0, 15},
+              {QStringLiteral("Sunday"), 0, 240, 0, 45, 0}};
+    e.payments = {Payment{QDate(2026, 12, 1), 10, true, false, false, {}, {}, 2, QStringLiteral("MEAL")},
+                  Payment{QDate(2026, 12, 1), 2.5, false, false, false, {}, {}, 1, QStringLiteral("BUS")},
+                  Payment{QDate(2026, 12, 1), 99, true, false, true, {}, {}, 1, QStringLiteral("SPEC")}};
+    for (int i = 1; i <= 6; ++i)
+        e.events << Allocation{QStringLiteral("%1  Area").arg(i), i == 2 ? QStringLiteral("NoBlank") : QStringLiteral("%1  Code").arg(i), 60 * i};
+    const QStringList lines = BuildPaySheet({e});
+    ASSERT_EQ(lines.size(), 11 + 18 + 18 + 36);
+    const QStringList block = lines.mid(47);
+    EXPECT_EQ(block.at(0), QStringLiteral("<TD rowSpan=2 width=246>Ann &lt;O'Neill&gt; &amp; Co<BR>&#321;\u00f3d&#378;<BR><BR></TD>"));
+    EXPECT_EQ(block.mid(7, 6), (QStringList{QStringLiteral("<TD width=18>7.5</TD>"), QStringLiteral("<TD width=18>1.58333333333333</TD>"),
+                                           QStringLiteral("<TD width=18>0</TD>"), QStringLiteral("<TD width=18>0</TD>"),
+                                           QStringLiteral("<TD width=18>0</TD>"), QStringLiteral("<TD width=18>9</TD>")}));
+    EXPECT_EQ(block.mid(13, 3), (QStringList{QStringLiteral("<TD width=48><FONT size=1></FONT>8</TD>"), QStringLiteral("<TD width=60>0.5</TD>"),
+                                            QStringLiteral("<TD width=60>1</TD>")}));
+    EXPECT_EQ(block.mid(20, 2), (QStringList{QStringLiteral("<TD width=48>   10.00</TD>"), QStringLiteral("<TD width=36>    2.50</TD>")}));
+    EXPECT_EQ(block.at(22), QStringLiteral("<TD width=36>01<BR></TD>"));
+    EXPECT_EQ(block.at(27), QStringLiteral("<TR>"));
+    EXPECT_EQ(block.at(28), QStringLiteral("<TD colSpan=21>&nbsp;Allowances :  2 @ MEAL = 10.00,  1 @ BUS = 2.50,  1 @ SPEC = 99.00, <BR></TD>"));
+    EXPECT_EQ(block.mid(29, 3), (QStringList{QStringLiteral("<TD width=36>02<BR>03<BR>04<BR>05<BR></TD>"),
+                                            QStringLiteral("<TD width=36>0<BR>03<BR>04<BR>05<BR></TD>"),
+                                            QStringLiteral("<TD width=36>2<BR>3<BR>4<BR>5<BR></TD>")}));
+    EXPECT_EQ(lines.last(), QStringLiteral("<TR>"));
+}
+
 // The export of a signed-off area's week from the employee database.
 class PayExportRun : public attendancetest::AttendanceSiteTest
 {

@@ -11,6 +11,7 @@
 #include "logfile.h"
 #include "uPayExport.h"
 #include "uSettings.h"
+#include "uShared.h"
 #include "uMessages.h"
 
 #include <QAction>
@@ -310,6 +311,30 @@ TEST_P(AttendanceCommands, ExportWritesTheSignedOffAreaAndSaysWhenItIsNot)
     file.close();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("1400  0001 ANN080"));
+}
+
+TEST_P(AttendanceCommands, PaySheetIsWrittenAndOpened)
+{
+    SetCurrentArea(QStringLiteral("Sales"));
+    IniFile(GlobalIniFileName()).writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
+    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, PostName) values ('0001', 'ANN', 'Ann Smith')"));
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADesc, ADayOfWeek, DWeekDate, IHours, IActualHours) "
+                                        "values ('0001', 1, 'sales', 'Monday', :w, 480, 450)"),
+                         {{QStringLiteral("w"), at(monday, 0)}});
+    QStringList opened;
+    SetShellOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    run("mnuPaySheets");
+    SetShellOpener({});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    ASSERT_EQ(opened, QStringList{attendance::PaySheetFileName()});
+    QFile file(opened.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray page = file.readAll();
+    EXPECT_TRUE(page.contains("<TD rowSpan=2 width=246>Ann Smith<BR><BR><BR></TD>\r\n"));
+    EXPECT_TRUE(page.contains("<TD width=18>7.5</TD>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AttendanceCommands, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

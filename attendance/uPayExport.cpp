@@ -118,7 +118,7 @@ QString shortest(double value)
 
 namespace attendance {
 
-namespace U = KESTRUM_UNITY_ID;
+namespace U = KESTRUM_UNITY_ID; // this file's helpers
 
 int QuarterHourCode(int minutes)
 {

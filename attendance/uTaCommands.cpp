@@ -8,6 +8,7 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "logfile.h"
+#include "uPayExport.h"
 #include "uSettings.h"
 
 #include <QDate>
@@ -87,6 +88,27 @@ bool AssignEmployeeTemplates(const QString &staffNo, const std::function<bool()>
     if (!dmEmpDts || !dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
         throw DbError(QStringLiteral("No employee database is open"));
     return AssignEmployeeTemplates(*dmEmpDts, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, staffNo, runDialog);
+}
+
+ExportResult RunPayrollExport(Database &employee, Database &dictionary, Database &production, const QStringList &employeeList,
+                              const QString &fileName, QStringList *warnings)
+{
+    const QString area = GetCurrentArea();
+    if (!IsAreaSignedOff(area))
+        return ExportResult::NotSignedOff;
+    const int weekNo = GetAreaWeekNumber(GetCurrentDatabaseName());
+    const ExportInput input = LoadExport(employee, dictionary, production, area, ExportWeekDate().date(), weekNo, GetDoubleWeekDate(),
+                                         employeeList, GetAreaCurrentWeek(area));
+    WriteExportFile(fileName, BuildExportLines(input, warnings));
+    return ExportResult::Written;
+}
+
+void RunPaySheet(Database &employee, Database &dictionary, Database &production, const QString &fileName)
+{
+    const QString area = GetCurrentArea();
+    const ExportInput input = LoadExport(employee, dictionary, production, area, ExportWeekDate().date(), 0, GetDoubleWeekDate(), {},
+                                         GetAreaCurrentWeek(area));
+    WritePaySheet(fileName, BuildPaySheet(input.employees));
 }
 
 } // namespace attendance

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Database;
@@ -29,5 +30,16 @@ bool AssignEmployeeTemplates(TdmEmpDts &dm, TLogFile &log, Database &employee, c
                              const std::function<bool()> &runDialog);
 // The same on the program's employee data module, change log and employee database.
 bool AssignEmployeeTemplates(const QString &staffNo, const std::function<bool()> &runDialog);
+
+// The payroll export of the current area (Reraru.Ini [Dravolt] CurrentArea) and export week:
+// the area must be signed off (Global.ini [AreaSignedOff]); the week number is Global.ini
+// [Dravolt] <database name>CurrentWeekNo. The whole file is built and checked before it
+// replaces the old one. employeeList: the staff numbers whose payments count in the header.
+enum class ExportResult { NotSignedOff, Written };
+ExportResult RunPayrollExport(Database &employee, Database &dictionary, Database &production, const QStringList &employeeList,
+                              const QString &fileName, QStringList *warnings = nullptr);
+
+// The pay sheet of the current area and export week (no signed-off test) written to fileName.
+void RunPaySheet(Database &employee, Database &dictionary, Database &production, const QString &fileName);
 
 } // namespace attendance

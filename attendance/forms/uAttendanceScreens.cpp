@@ -15,6 +15,11 @@
 #include "logfile.h"
 #include "uTimeSheets.h"
 #include "uTaCommands.h"
+#include "uPayExport.h"
+#include "uSettings.h"
+#include "d_GblHR.h"
+#include "Field.h"
+#include "uShared.h"
 
 #include <QAction>
 #include <QDialog>
@@ -148,8 +153,80 @@ bool CreateTimeSheetsWithProgress()
                                         });
 }
 
+void cmdExportClick(TfrmMainForm &)
+{
+    auto say = [](const QString &text) {
+        DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
+    };
+    const QString area = GetCurrentArea();
+    if (!IsAreaSignedOff(area)) {
+        say(QStringLiteral("The week of area \"%1\" is not signed off. Nothing was exported.").arg(area));
+        return;
+    }
+    QStringList warnings;
+    QString error;
+    try {
+        if (!dmEmpDts || !dmEmpCom || !dmEmpCom->dbsEmp || !dmGlobal)
+            throw DbError(QStringLiteral("No employee database is open"));
+        if (attendance::PopulateTimeSheetsEnabled() && !CreateTimeSheetsWithProgress())
+            return;
+        KESTRUM_UNITY_ID::Hourglass hourglass;
+        auto progress = std::make_unique<TfrmProgress>();
+        progress->lblCaption->setText(QStringLiteral("Creating File for Export to AS/400 ..."));
+        progress->Meter->setMaximum(1);
+        progress->Meter->setValue(0);
+        progress->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The header's payments cover every employee of the employee list.
+        QStringList staff;
+        Query &list = dmEmpDts->qryEmpDts;
+        if (list.active()) {
+            list.fetchAllRows();
+            const int column = list.fieldByName(QStringLiteral("StaffNo")).index();
+            for (int row = 0; row < list.recordCount(); ++row)
+                staff << list.valueAt(row, column).toString();
+        }
+        attendance::RunPayrollExport(*dmEmpCom->dbsEmp, dmGlobal->dbsGlobalHR, dmGlobal->dbsGlobalProd, staff,
+                                     attendance::ExportFileName(), &warnings);
+        progress->Meter->setValue(1);
+        if (list.active()) {
+            list.close();
+            list.open();
+        }
+    } catch (const attendance::ExportError &e) {
+        error = e.message() + QStringLiteral(" The earlier export file was kept.");
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what()) + QStringLiteral(" The earlier export file was kept.");
+    }
+    if (!error.isEmpty())
+        say(error);
+    else if (!warnings.isEmpty())
+        say(warnings.join(QLatin1Char('\n')));
+}
+
+void mnuPaySheetsClick(TfrmMainForm &)
+{
+    QString error;
+    try {
+        if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmGlobal)
+            throw DbError(QStringLiteral("No employee database is open"));
+        KESTRUM_UNITY_ID::Hourglass hourglass;
+        attendance::RunPaySheet(*dmEmpCom->dbsEmp, dmGlobal->dbsGlobalHR, dmGlobal->dbsGlobalProd, attendance::PaySheetFileName());
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error.isEmpty()) {
+        DialogService::instance().messageBox(QStringLiteral("Kestrum"), error, DialogService::Information, DialogService::Ok);
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    OpenWithShell(attendance::PaySheetFileName());
+}
+
 void RegisterAttendanceScreens()
 {
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuPaySheets"), mnuPaySheetsClick);
+    TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), cmdExportClick);
     SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });
     using Kind = TfrmMainForm::ScreenKind;
     TfrmMainForm::RegisterScreen(7045, QStringLiteral("frmPayCodes"), [] { return new TfrmPayCodes; }, Kind::Company);

@@ -41,6 +41,17 @@ void mnuDefWeekClick(TfrmMainForm &form);
 // False when [Dravolt] ProjField names no event column (shown; nothing ran).
 bool CreateTimeSheetsWithProgress();
 
+// "Export": the payroll export of the current area's week (attendance::RunPayrollExport) to
+// TextSC.txt on the system drive, the time sheets generated first when [Dravolt] PopulateTS
+// is on. An area that is not signed off, a refusal or an error is said in a box, and so are
+// special payments left out; the employee list is reopened afterwards.
+void cmdExportClick(TfrmMainForm &form);
+
+// "Print Pay Sheets": the pay sheet page of the current area's week (attendance::RunPaySheet)
+// saved as Test.htm on the system drive and opened with the desktop's program; an error is
+// said in a box and nothing is opened.
+void mnuPaySheetsClick(TfrmMainForm &form);
+
 // Makes the main window open the pay code, cost code and cost centre screens (7045-7047) and
 // "Edit Employee Templates", run the commands above, and say that the administrator, area
 // progress, employee status, lates and absences and supervisor commands are not available

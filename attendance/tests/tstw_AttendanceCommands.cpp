@@ -9,6 +9,9 @@
 #include "ScriptedDialogService.h"
 #include "forms/fMainForm.h"
 #include "logfile.h"
+#include "uPayExport.h"
+#include "uSettings.h"
+#include "uShared.h"
 #include "uMessages.h"
 
 #include <QAction>
@@ -273,6 +276,65 @@ TEST_P(AttendanceCommands, CommandsWithoutScreensSayNotAvailableWithoutTheHourgl
         EXPECT_EQ(dialogs->boxes().first().text,
                   QStringLiteral("\"%1\" is not available in this version of Kestrum.").arg(QString::fromLatin1(c.caption)));
     }
+}
+
+TEST_P(AttendanceCommands, ExportWritesTheSignedOffAreaAndSaysWhenItIsNot)
+{
+    IniFile global(GlobalIniFileName());
+    SetCurrentArea(QStringLiteral("Sales"));
+    global.writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("30/11/2026"));
+    global.writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
+    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, Department) values ('0001', 'ANN', 'Sales')"));
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADesc, ADayOfWeek, DWeekDate, IHours, IActualHours) "
+                                        "values ('0001', 1, 'Sales', 'Monday', :w, 480, 480)"),
+                         {{QStringLiteral("w"), at(monday, 0)}});
+    run("cmdExport");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("not signed off")));
+    EXPECT_FALSE(QFile::exists(attendance::ExportFileName()));
+
+    global.writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), true);
+    dialogs->clear();
+    run("cmdExport");
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    QFile file(attendance::ExportFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3); // header, one employee, the end of the last line
+    EXPECT_TRUE(lines.at(1).startsWith("1400  0001 ANN080"));
+
+    // A known-as name that would shift the record: refused in a box, the file kept.
+    employeeDb().execute(QStringLiteral("update Master set KnownAs = 'ANNIE' where StaffNo = '0001'"));
+    run("cmdExport");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("0001 (ANNIE)")));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("1400  0001 ANN080"));
+}
+
+TEST_P(AttendanceCommands, PaySheetIsWrittenAndOpened)
+{
+    SetCurrentArea(QStringLiteral("Sales"));
+    IniFile(GlobalIniFileName()).writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
+    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, PostName) values ('0001', 'ANN', 'Ann Smith')"));
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADesc, ADayOfWeek, DWeekDate, IHours, IActualHours) "
+                                        "values ('0001', 1, 'sales', 'Monday', :w, 480, 450)"),
+                         {{QStringLiteral("w"), at(monday, 0)}});
+    QStringList opened;
+    SetShellOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    run("mnuPaySheets");
+    SetShellOpener({});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    ASSERT_EQ(opened, QStringList{attendance::PaySheetFileName()});
+    QFile file(opened.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray page = file.readAll();
+    EXPECT_TRUE(page.contains("<TD rowSpan=2 width=246>Ann Smith<BR><BR><BR></TD>\r\n"));
+    EXPECT_TRUE(page.contains("<TD width=18>7.5</TD>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AttendanceCommands, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

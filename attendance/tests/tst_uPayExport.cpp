@@ -1,0 +1,337 @@
+#include "UnityId.h"
+#include "uPayExport.h"
+#include "uTaCommands.h"
+
+#include "AttendanceSite.h"
+#include "IniFile.h"
+#include "Paths.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace attendance;
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+ExportEmployee plainEmployee()
+{
+    ExportEmployee e;
+    e.staffNo = QStringLiteral("7");
+    e.weekDate = QDate(2026, 12, 7);
+    e.knownAs = QStringLiteral("JO");
+    return e;
+}
+
+QString record14Of(const ExportEmployee &e, const QDate &doubleWeek = QDate(2000, 1, 3))
+{
+    QString r14, r15;
+    BuildExportEmployee(1, QStringLiteral("03"), e, doubleWeek, r14, r15);
+    return r14;
+}
+
+TEST(PayExportCodes, QuarterCodesAndItemCodes)
+{
+    const struct { int minutes; int code; } hours[] = {{95, 0}, {105, 3}, {15, 1}, {450, 2}, {60, 0}, {20, 0}};
+    for (const auto &c : hours)
+        EXPECT_EQ(QuarterHourCode(c.minutes), c.code) << c.minutes;
+    const struct { double fraction; int code; } days[] = {{0.25, 1}, {0.5, 2}, {0.75, 3}, {0.3, 0}, {0, 0}};
+    for (const auto &c : days)
+        EXPECT_EQ(QuarterDayCode(c.fraction), c.code) << c.fraction;
+    const struct { const char *item, *area, *cost; } items[] = {
+        {"3  Sales", "03", "03"}, {"12   Packing", "12", "012"}, {"12345  Long", "12345", "12345"}, {"NoBlank", "0", "0"}, {"", "0", "0"}};
+    for (const auto &c : items) {
+        EXPECT_EQ(AreaCodeOfItem(QString::fromLatin1(c.item)), QString::fromLatin1(c.area)) << c.item;
+        EXPECT_EQ(CostCodeOfItem(QString::fromLatin1(c.item)), QString::fromLatin1(c.cost)) << c.item;
+    }
+    const QList<AreaRow> areas{{3, QStringLiteral("Sales")}, {12, QStringLiteral("Depot")}};
+    EXPECT_EQ(AreaCodeOf(areas, QStringLiteral("SALES")), QStringLiteral("03"));
+    EXPECT_EQ(AreaCodeOf(areas, QStringLiteral("depot")), QStringLiteral("12"));
+    EXPECT_EQ(AreaCodeOf(areas, QStringLiteral("None")), QString());
+}
+
+TEST(PayExportCodes, AmountsInHundredthsRefuseFractions)
+{
+    EXPECT_EQ(HundredthsOf(12.34), 1234);
+    EXPECT_EQ(HundredthsOf(0), 0);
+    EXPECT_THROW(HundredthsOf(0.125), ExportError);
+}
+
+TEST(PayExportEmployee, DayFieldsDropTheRemainderAndJoinTheWeekend)
+{
+    ExportEmployee e = plainEmployee();
+    e.days = {{QStringLiteral("Monday"), 0, 95, 0, 0, 0},
+              {QStringLiteral("TUESDAY"), 0, 105, 0, 0, 0},
+              {QStringLiteral("Saturday"), 0, 300, 0, 0, 0},
+              {QStringLiteral("Sunday"), 0, 240, 0, 0, 0}};
+    const QString r = record14Of(e);
+    EXPECT_EQ(r.mid(14, 18), QStringLiteral("010013000000000090"));
+    EXPECT_EQ(r.size(), 95);
+    EXPECT_EQ(r.right(1), QStringLiteral("0")); // no week row
+}
+
+TEST(PayExportEmployee, ThirdBandArrearsCountInTheDayOnly)
+{
+    ExportEmployee e = plainEmployee();
+    e.hasScheme = true;
+    e.scheme = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("PM")};
+    e.arrears = {{QStringLiteral("monday"), {}, {}, QStringLiteral("P3"), 60},
+                 {QStringLiteral("MONDAY"), {}, {}, QStringLiteral("P1"), 30},
+                 {QStringLiteral("Monday"), {}, {}, QStringLiteral("PM"), 15},
+                 {QStringLiteral("Monday"), {}, {}, QStringLiteral("p1"), 45}}; // codes compare with case: normal
+    const QString r = record14Of(e);
+    EXPECT_EQ(r.mid(14, 3), QStringLiteral("022"));            // 150 minutes
+    EXPECT_EQ(r.mid(32, 10), QStringLiteral("0003002001")); // normal 45, first band 30, second + morning 15
+    DayCounters c;
+    DayArrearsMinutes(e.arrears, QStringLiteral("Tuesday"), &e.scheme, c);
+    EXPECT_EQ(c.total, 0);
+}
+
+TEST(PayExportEmployee, FourthAllocationGoesToRecord15AfterBlankPayments)
+{
+    ExportEmployee e = plainEmployee();
+    e.events = {{QStringLiteral("1  A"), QStringLiteral("11  X"), 60},
+                {QStringLiteral("1  A"), QStringLiteral("12  X"), 75},
+                {QStringLiteral("2  B"), QStringLiteral("13  X"), 90},
+                {QStringLiteral("2  B"), QStringLiteral("14  X"), 135}};
+    e.arrearsByItem = {{QStringLiteral("1  A"), QStringLiteral("12  X"), 15}, {QStringLiteral("3  C"), QStringLiteral("12  X"), 30}};
+    QString r14, r15;
+    BuildExportEmployee(1, QStringLiteral("03"), e, QDate(2000, 1, 3), r14, r15);
+    // The arrears of 12 reach the allocation of the same area only; the other area's becomes allocation 5.
+    EXPECT_EQ(r14.mid(61, 33), QStringLiteral("01 011  01001 012  01202 013  012"));
+    EXPECT_EQ(r15, QStringLiteral("150103000") + QStringLiteral("7  JO") + QString(54, QLatin1Char(' ')) + QStringLiteral("02014  021") +
+                       QStringLiteral("03012  002"));
+}
+
+TEST(PayExportEmployee, ThirdSpecialPaymentIsLeftOutAndReported)
+{
+    ExportInput in;
+    in.doubleWeek = QDate(2000, 1, 3);
+    ExportEmployee e = plainEmployee();
+    for (int i = 1; i <= 3; ++i)
+        e.payments << Payment{QDate(2026, 12, i), double(i), i == 1, false, true, QStringLiteral("5  X"), QStringLiteral("6  Y")};
+    in.employees = {e};
+    QStringList warnings;
+    const QStringList lines = BuildExportLines(in, &warnings);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(2).mid(14), QStringLiteral("05  06  01000100T") + QString(10, QLatin1Char(' ')) + QStringLiteral("05  06  02000200") +
+                                       QString(11, QLatin1Char(' ')));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("3 special payments")));
+}
+
+TEST(PayExportLines, RefusesFieldsThatWouldShiftTheRecord)
+{
+    ExportInput in;
+    in.doubleWeek = QDate(2000, 1, 3);
+    ExportEmployee longName = plainEmployee();
+    longName.knownAs = QStringLiteral("JOHNNY");
+    ExportEmployee bigNumber = plainEmployee();
+    bigNumber.staffNo = QStringLiteral("10000");
+    in.employees = {plainEmployee(), longName, bigNumber};
+    try {
+        BuildExportLines(in);
+        FAIL() << "not refused";
+    } catch (const ExportError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("7 (JOHNNY)")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("10000 (JO)")));
+        EXPECT_FALSE(e.message().contains(QStringLiteral("7 (JO),")));
+    }
+}
+
+TEST(PayExportLines, HeaderWithoutWeekRowsAndWithTheDoubleWeek)
+{
+    ExportTotals none;
+    EXPECT_EQ(BuildExportHeader(4, QStringLiteral("03"), none, {}, QDate(2026, 12, 7), 9),
+              QStringLiteral("020501000403") + QStringLiteral("000000000000000") + QString(5, QLatin1Char(' ')) + QStringLiteral("00000000") +
+                  QStringLiteral("000000") + QStringLiteral("000000000000") + QStringLiteral("0000000") + QStringLiteral("000"));
+    ExportTotals t;
+    t.found = true;
+    t.date = QDate(2026, 12, 7);
+    t.advanceWks = 4;
+    EXPECT_TRUE(BuildExportHeader(4, QStringLiteral("03"), t, {}, QDate(2026, 12, 7), 9).endsWith(QStringLiteral("009")));
+    EXPECT_TRUE(BuildExportHeader(4, QStringLiteral("03"), t, {}, QDate(2026, 11, 30), 9).endsWith(QStringLiteral("004")));
+    EXPECT_THROW(BuildExportHeader(4, QStringLiteral("03"), t, {}, QDate(), 9), ExportError);
+}
+
+TEST(PaySheet, OneEmployeeBlock)
+{
+    ExportEmployee e = plainEmployee();
+    e.postName = QStringLiteral("Ann <O'Neill> & Co");
+    e.address1 = QStringLiteral("\u0141\u00f3d\u017a");
+    e.days = {{QStringLiteral("monday"), 480, 450, 0, 0, 0},
+              {QStringLiteral("Tuesday"), 0, 95, 30, 0, 0},
+              {QStringLiteral("Saturday"), 0, 300, 0, 0, 15},
+              {QStringLiteral("Sunday"), 0, 240, 0, 45, 0}};
+    e.payments = {Payment{QDate(2026, 12, 1), 10, true, false, false, {}, {}, 2, QStringLiteral("MEAL")},
+                  Payment{QDate(2026, 12, 1), 2.5, false, false, false, {}, {}, 1, QStringLiteral("BUS")},
+                  Payment{QDate(2026, 12, 1), 99, true, false, true, {}, {}, 1, QStringLiteral("SPEC")}};
+    for (int i = 1; i <= 6; ++i)
+        e.events << Allocation{QStringLiteral("%1  Area").arg(i), i == 2 ? QStringLiteral("NoBlank") : QStringLiteral("%1  Code").arg(i), 60 * i};
+    const QStringList lines = BuildPaySheet({e});
+    ASSERT_EQ(lines.size(), 11 + 18 + 18 + 36);
+    const QStringList block = lines.mid(47);
+    EXPECT_EQ(block.at(0), QStringLiteral("<TD rowSpan=2 width=246>Ann &lt;O'Neill&gt; &amp; Co<BR>&#321;\u00f3d&#378;<BR><BR></TD>"));
+    EXPECT_EQ(block.mid(7, 6), (QStringList{QStringLiteral("<TD width=18>7.5</TD>"), QStringLiteral("<TD width=18>1.58333333333333</TD>"),
+                                           QStringLiteral("<TD width=18>0</TD>"), QStringLiteral("<TD width=18>0</TD>"),
+                                           QStringLiteral("<TD width=18>0</TD>"), QStringLiteral("<TD width=18>9</TD>")}));
+    EXPECT_EQ(block.mid(13, 3), (QStringList{QStringLiteral("<TD width=48><FONT size=1></FONT>8</TD>"), QStringLiteral("<TD width=60>0.5</TD>"),
+                                            QStringLiteral("<TD width=60>1</TD>")}));
+    EXPECT_EQ(block.mid(20, 2), (QStringList{QStringLiteral("<TD width=48>   10.00</TD>"), QStringLiteral("<TD width=36>    2.50</TD>")}));
+    EXPECT_EQ(block.at(22), QStringLiteral("<TD width=36>01<BR></TD>"));
+    EXPECT_EQ(block.at(27), QStringLiteral("<TR>"));
+    EXPECT_EQ(block.at(28), QStringLiteral("<TD colSpan=21>&nbsp;Allowances :  2 @ MEAL = 10.00,  1 @ BUS = 2.50,  1 @ SPEC = 99.00, <BR></TD>"));
+    EXPECT_EQ(block.mid(29, 3), (QStringList{QStringLiteral("<TD width=36>02<BR>03<BR>04<BR>05<BR></TD>"),
+                                            QStringLiteral("<TD width=36>0<BR>03<BR>04<BR>05<BR></TD>"),
+                                            QStringLiteral("<TD width=36>2<BR>3<BR>4<BR>5<BR></TD>")}));
+    EXPECT_EQ(lines.last(), QStringLiteral("<TR>"));
+}
+
+// The export of a signed-off area's week from the employee database.
+class PayExportRun : public attendancetest::AttendanceSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        AttendanceSiteTest::SetUp();
+        IniFile global(GlobalIniFileName());
+        SetCurrentArea(QStringLiteral("Sales"));
+        global.writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), true);
+        global.writeInteger(QStringLiteral("Dravolt"), QStringLiteral("CompanyCurrentWeekNo"), 12);
+        global.writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
+        global.writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("30/11/2026"));
+        global.writeDateTime(QStringLiteral("DravoltCurrentWeek"), QStringLiteral("Sales"), at(monday, 0));
+        hr().execute(QStringLiteral("insert into tArea (IAREA, ADESC) values (3, 'Sales')"));
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) values ('Std', 'OT1P', 'OT2P', 'OT3P', 'MORNP')"));
+        employeeDb().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate, AOvertime) values ('0001', 'Day Cycle', 'STD')"));
+        master(QStringLiteral("0001"), QStringLiteral("ANN"), QStringLiteral("Sales"));
+        master(QStringLiteral("0002"), QStringLiteral("BOB"), QStringLiteral("SALES"));
+        master(QStringLiteral("0003"), QStringLiteral("CY"), QStringLiteral("Depot"));
+        day(QStringLiteral("0001"), 1, QStringLiteral("Monday"), 480, 450, 60);
+        day(QStringLiteral("0001"), 2, QStringLiteral("Tuesday"), 480, 95, 0);
+        day(QStringLiteral("0001"), 3, QStringLiteral("Saturday"), 0, 300, 0);
+        day(QStringLiteral("0001"), 4, QStringLiteral("Sunday"), 0, 240, 0);
+        day(QStringLiteral("0002"), 1, QStringLiteral("Monday"), 480, 105, 0, QStringLiteral("sales"));
+        day(QStringLiteral("0003"), 1, QStringLiteral("Monday"), 480, 480, 0, QStringLiteral("Depot"));
+        employeeDb().execute(QStringLiteral("insert into tempWork (DDate, IKey, StaffNo, NWeekHours, NOT1, IHoliday, NSickDays, NSickPayDed, "
+                                            "IAdvanceWks) values (:d, 1, '0001', 960, 60, 1, 0.5, 12.34, 0)"),
+                             {{QStringLiteral("d"), at(monday, 0)}});
+        employeeDb().execute(QStringLiteral("insert into tempWork (DDate, IKey, StaffNo, NWeekHours, IHoliday, NSickDays, NSickPayDed, "
+                                            "IAdvanceWks) values (:d, 2, '0002', 480, 0, 0, 0, 3)"),
+                             {{QStringLiteral("d"), at(monday, 0)}});
+        event(QStringLiteral("TempHrs"), 1, QStringLiteral("Monday"), QStringLiteral("03  Sales"), QStringLiteral("12  Packing"), QString(), 120);
+        event(QStringLiteral("TempHrs"), 2, QStringLiteral("Monday"), QStringLiteral("03  Sales"), QStringLiteral("7  Loading"), QString(), 45);
+        event(QStringLiteral("TEmpArr"), 1, QStringLiteral("MONDAY"), QStringLiteral("03  Sales"), QStringLiteral("7  Loading"), QStringLiteral("OT3P"), 30);
+        event(QStringLiteral("TEmpArr"), 2, QStringLiteral("Tuesday"), QStringLiteral("04  Depot"), QStringLiteral("7  Loading"), QStringLiteral("X"), 15);
+        payment(QStringLiteral("0001"), 1, 25.5, true, true, true, QDate());
+        payment(QStringLiteral("0001"), 2, 10, true, false, false, QDate(2026, 12, 31));
+        payment(QStringLiteral("0002"), 1, 3.25, false, false, false, QDate());
+    }
+
+    void master(const QString &staffNo, const QString &knownAs, const QString &department)
+    {
+        employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, Department, PostName) values (:s, :k, :d, :k)"),
+                             {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), knownAs}, {QStringLiteral("d"), department}});
+    }
+
+    void day(const QString &staffNo, int key, const QString &name, int hours, int actual, int ot1, const QString &area = QStringLiteral("Sales"))
+    {
+        employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADesc, ADayOfWeek, DDayOfWeek, DWeekDate, IHours, "
+                                            "IActualHours, NOT1, NOT2, NMorningOT) values (:s, :k, :a, :n, :dd, :w, :h, :x, :o, 0, 0)"),
+                             {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}, {QStringLiteral("a"), area},
+                              {QStringLiteral("n"), name}, {QStringLiteral("dd"), at(monday.addDays(key - 1), 0)},
+                              {QStringLiteral("w"), at(monday, 0)}, {QStringLiteral("h"), hours}, {QStringLiteral("x"), actual},
+                              {QStringLiteral("o"), ot1}});
+    }
+
+    void event(const QString &table, int key, const QString &dayName, const QString &area, const QString &code, const QString &payCode,
+               int minutes)
+    {
+        employeeDb().execute(QStringLiteral("insert into %1 (StaffNo, IKey, ADayOfWeek, IArea, ICode, APayCode, IEventMins, LPaid, "
+                                            "DWeekDate) values ('0001', :k, :n, :a, :c, :p, :m, 'True', :w)")
+                                 .arg(table),
+                             {{QStringLiteral("k"), key}, {QStringLiteral("n"), dayName}, {QStringLiteral("a"), area},
+                              {QStringLiteral("c"), code}, {QStringLiteral("p"), payCode}, {QStringLiteral("m"), minutes},
+                              {QStringLiteral("w"), at(monday, 0)}});
+    }
+
+    void payment(const QString &staffNo, int key, double amount, bool taxable, bool supable, bool special, const QDate &end)
+    {
+        auto flag = [](bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+        employeeDb().execute(QStringLiteral("insert into tempSP (StaffNo, IKey, NAmount, LTaxable, LSupable, LSpec, IArea, ICode, DStart, "
+                                            "DEnd) values (:s, :k, :n, :t, :u, :p, '03  Sales', '9  Bonus', :b, :e)"),
+                             {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}, {QStringLiteral("n"), amount},
+                              {QStringLiteral("t"), flag(taxable)}, {QStringLiteral("u"), flag(supable)}, {QStringLiteral("p"), flag(special)},
+                              {QStringLiteral("b"), at(QDate(2026, 12, 1), 0)},
+                              {QStringLiteral("e"), end.isValid() ? QVariant(at(end, 0)) : QVariant(QMetaType(QMetaType::QDateTime))}});
+    }
+
+    ExportResult run()
+    {
+        return RunPayrollExport(employeeDb(), hr(), prod(), {QStringLiteral("0001"), QStringLiteral("0002")}, ExportFileName());
+    }
+
+    static QByteArray fileBytes()
+    {
+        QFile file(ExportFileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QByteArray expected()
+    {
+        // Header: date, week, area; normal, first, second band; blanks; holiday, sick days;
+        // deduction; taxable, non-taxable, special payments; advance weeks.
+        const QByteArray header = QByteArray("02") + "13" + "12" + "26" + "12" + "03" + "00240" + "00010" + "00000" + "     " + "0010" +
+                                  "0002" + "001234" + "001000" + "000325" + "0002550" + "003";
+        // Employee: head, days Monday to Friday and weekend, week bands, holiday, sick days,
+        // deduction, payments, three allocations, advance weeks.
+        const QByteArray ann = QByteArray("14") + "12" + "03" + "0001" + " ANN" + "080" + "010" + "000" + "000" + "000" + "090" + "0161" +
+                               "010" + "000" + "10" + "02" + "01234" + "01000" + "00000" + "03 012  020" + "03  07  011" +
+                               "04  07  001" + "0";
+        const QByteArray bob = QByteArray("14") + "12" + "03" + "0002" + " BOB" + "013" + "000" + "000" + "000" + "000" + "000" + "0080" +
+                               "000" + "000" + "00" + "00" + "00000" + "00000" + "00325" + "000000  000" + "000000  000" +
+                               "000000  000" + "3";
+        const QByteArray special = QByteArray("15") + "12" + "03" + "0001" + " ANN" + "03  09  01002550TS" + QByteArray(9, ' ') +
+                                   QByteArray(27, ' ');
+        return header + "\r\n" + ann + "\r\n" + bob + "\r\n" + special + "\r\n";
+    }
+};
+
+TEST_P(PayExportRun, WritesTheAreaWeekByPosition)
+{
+    ASSERT_EQ(run(), ExportResult::Written);
+    EXPECT_EQ(fileBytes(), expected());
+}
+
+TEST_P(PayExportRun, DoubleWeekGivesHeadCountAndOne)
+{
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("07/12/2026"));
+    ASSERT_EQ(run(), ExportResult::Written);
+    const QList<QByteArray> lines = fileBytes().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).endsWith("002\r")); // two employees of the area
+    EXPECT_TRUE(lines.at(1).endsWith("1\r"));
+    EXPECT_TRUE(lines.at(2).endsWith("1\r"));
+}
+
+TEST_P(PayExportRun, AFailedRunKeepsTheEarlierFile)
+{
+    ASSERT_EQ(run(), ExportResult::Written);
+    employeeDb().execute(QStringLiteral("update Master set KnownAs = 'ROBERT' where StaffNo = '0002'"));
+    EXPECT_THROW(run(), ExportError);
+    EXPECT_EQ(fileBytes(), expected());
+    employeeDb().execute(QStringLiteral("update Master set KnownAs = 'BOB' where StaffNo = '0002'"));
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QString());
+    EXPECT_THROW(run(), ExportError);
+    EXPECT_EQ(fileBytes(), expected());
+}
+
+TEST_P(PayExportRun, AnAreaNotSignedOffWritesNothing)
+{
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), false);
+    EXPECT_EQ(run(), ExportResult::NotSignedOff);
+    EXPECT_FALSE(QFile::exists(ExportFileName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PayExportRun, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

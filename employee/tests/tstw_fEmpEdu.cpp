@@ -72,7 +72,8 @@ protected:
     {
         return {.registered = {{QStringLiteral("Vezoza-VU"),
                                 {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("TABLES"), QStringLiteral("LABEL"),
-                                 QStringLiteral("Thelp"), QStringLiteral("TLock")}},
+                                 QStringLiteral("Thelp"), QStringLiteral("TLock"),
+                                 QStringLiteral("t_EvtCar"), QStringLiteral("t_EvtDry")}},
                                {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
                                {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
     }

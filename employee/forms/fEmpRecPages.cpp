@@ -26,6 +26,7 @@
 #include "logfile.h"
 #include "uBaseBas.h"
 #include "uMessages.h"
+#include "uSepa.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -180,17 +181,19 @@ void TfrmEmpRecPage::buildControls()
             m_buttons.insert(f.field.toUpper(), button);
     }
     if (m_page.formName == QLatin1String("frmEmpBnk")) {
-        // The IBAN is derived by the SEPA tool, which this version does not have yet.
+        // The IBAN and BIC are derived from the row's sort code and account number.
         auto *iban = widgets::pushButton(tbsEdit, "cmdIBAN", QStringLiteral("Create IBAN"));
         SetTag(iban, KESTRUM_UNITY_ID::kEditable);
-        connect(iban, &QPushButton::clicked, this, [] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *main = qobject_cast<TfrmMainForm *>(w)) {
-                    main->ScreenNotAvailable(QStringLiteral("Create IBAN"));
-                    return;
-                }
-            }
-            dialogs::showMessage(QStringLiteral("\"Create IBAN\" is not available in this version of Kestrum."));
+        connect(iban, &QPushButton::clicked, this, [this] {
+            if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+                focused->clearFocus();
+            if (m_query->state() != dsInsert && m_query->state() != dsEdit)
+                return;
+            const QString message = sepa::createIban(*m_query, m_query->fieldByName(QStringLiteral("SORTCODE")).asString(),
+                                                     m_query->fieldByName(QStringLiteral("ACCOUNTNUMBER")).asString(),
+                                                     SortCodeDirectory::site());
+            if (!message.isEmpty())
+                dialogs::showMessage(message);
         });
         grid->addWidget(iban, row - 2, 2); // beside the IBAN
     }
@@ -317,6 +320,7 @@ void TfrmEmpRecPage::cmdSaveClick()
     // A value being typed reaches its field before the checks.
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
+    const bool bank = m_page.formName == QLatin1String("frmEmpBnk");
     if (m_query->state() == dsInsert || m_query->state() == dsEdit) {
         if (const auto failure = CheckRecordRow(m_page.formName, *m_query, KESTRUM_UNITY_ID::currentStaffNo())) {
             if (failure->message > 0)
@@ -328,6 +332,10 @@ void TfrmEmpRecPage::cmdSaveClick()
             return;
         }
         SetRecordDateParts(m_page.formName, *m_query);
+        if (bank && !sepa::confirmIbanBeforeSave(m_query->fieldByName(QStringLiteral("AIBAN")).asString().trimmed())) {
+            focusField(QStringLiteral("AIBAN"));
+            return;
+        }
     }
     const bool contact = m_page.formName == QLatin1String("frmEmpEct");
     QString staffNo;
@@ -338,7 +346,18 @@ void TfrmEmpRecPage::cmdSaveClick()
         key = m_query->fieldByName(QStringLiteral("IKey")).asInteger();
         priority = m_query->fieldByName(QStringLiteral("IPRIORITY")).value();
     }
+    const bool bankSave = bank && m_query->state() != dsBrowse;
     TfrmBaseHR::cmdSaveClick();
+    // One bank row only is the pay path: a saved pay path clears the others.
+    if (bankSave && m_query->state() == dsBrowse && !m_query->updatesPending() && dmEmpCom && dmEmpCom->dbsEmp
+        && dmEmpCom->zqLogFile) {
+        try {
+            sepa::keepOnePayPath(*m_query, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp,
+                                 m_query->fieldByName(QStringLiteral("IKey")).asInteger());
+        } catch (const std::exception &error) {
+            dialogs::showMessage(QString::fromUtf8(error.what()));
+        }
+    }
     if (contact && m_query->state() == dsBrowse && !m_query->updatesPending() && !priority.isNull() && dmEmpCom
         && dmEmpCom->dbsEmp) {
         ShiftEmergencyPriorities(*dmEmpCom->dbsEmp, staffNo, key, priority.toInt());

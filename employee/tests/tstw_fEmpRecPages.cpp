@@ -383,13 +383,29 @@ TEST_P(RecordPages, CareerNeedsAnEventAndAnEmployeeIsNotHisOwnSubordinate)
     EXPECT_EQ(sub.window()->focusWidget(), sub.FieldControl(QStringLiteral("MComments")));
 }
 
-TEST_P(RecordPages, CreateIbanIsNotAvailableYet)
+TEST_P(RecordPages, CreateIbanFillsTheIbanAndAnInvalidOneIsSavedOnlyWhenConfirmed)
 {
     TfrmEmpRecPage &page = open(QStringLiteral("frmEmpBnk"));
     page.cmdAdd->click();
+    Query &bank = *page.RecordQuery();
+    bank.fieldByName(QStringLiteral("SORTCODE")).setAsString(QStringLiteral("931152"));
+    bank.fieldByName(QStringLiteral("ACCOUNTNUMBER")).setAsString(QStringLiteral("12345678"));
     page.findChild<QPushButton *>(QStringLiteral("cmdIBAN"))->click();
-    EXPECT_TRUE(lastBox().contains(QStringLiteral("Create IBAN"))) << lastBox().toStdString();
-    EXPECT_EQ(page.RecordQuery()->state(), dsInsert);
+    EXPECT_EQ(bank.fieldByName(QStringLiteral("AIBAN")).asString().remove(QLatin1Char(' ')),
+              QStringLiteral("IE29AIBK93115212345678"));
+    EXPECT_EQ(bank.fieldByName(QStringLiteral("ABIC")).asString(), QStringLiteral("AIBKIE2DXXX"));
+
+    // An unknown sort code is told and changes nothing.
+    bank.fieldByName(QStringLiteral("SORTCODE")).setAsString(QStringLiteral("000000"));
+    page.findChild<QPushButton *>(QStringLiteral("cmdIBAN"))->click();
+    EXPECT_FALSE(lastBox().isEmpty());
+    EXPECT_EQ(bank.fieldByName(QStringLiteral("ABIC")).asString(), QStringLiteral("AIBKIE2DXXX"));
+
+    bank.fieldByName(QStringLiteral("AIBAN")).setAsString(QStringLiteral("IE00AIBK93115212345678"));
+    dialogs->enqueue(ScriptedDialogService::No);
+    page.cmdSave->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Invalid IBAN, do you wish to continue saving?"));
+    EXPECT_EQ(bank.state(), dsInsert);
 }
 
 TEST_P(RecordPages, ManagersAreListedOnly)

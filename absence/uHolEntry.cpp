@@ -1,6 +1,7 @@
 #include "uHolEntry.h"
 
 #include "Database.h"
+#include "UnityId.h"
 #include "IniFile.h"
 #include "SqlDialect.h"
 #include "uSettings.h"
@@ -10,7 +11,7 @@
 
 namespace holentry {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kSection = QStringLiteral("HolEntryFilter");
 
@@ -19,7 +20,7 @@ QDateTime startOf(const QDate &d)
     return QDateTime(d, QTime(0, 0));
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QDate DefaultStart(const QDate &leaveYearStart, const QDate &today)
 {
@@ -31,13 +32,13 @@ Settings ReadSettings(const QDate &leaveYearStart, const QDate &today)
 {
     const IniFile ini(GlobalIniFileName());
     Settings s;
-    s.field = ini.readString(kSection, QStringLiteral("Field"));
-    s.value = ini.readString(kSection, QStringLiteral("Value"));
-    s.caption = ini.readString(kSection, QStringLiteral("Caption"));
-    s.partial = ini.readBool(kSection, QStringLiteral("Partial"), false);
+    s.field = ini.readString(KESTRUM_UNITY_ID::kSection, QStringLiteral("Field"));
+    s.value = ini.readString(KESTRUM_UNITY_ID::kSection, QStringLiteral("Value"));
+    s.caption = ini.readString(KESTRUM_UNITY_ID::kSection, QStringLiteral("Caption"));
+    s.partial = ini.readBool(KESTRUM_UNITY_ID::kSection, QStringLiteral("Partial"), false);
     const QDate def = DefaultStart(leaveYearStart, today);
-    s.start = ini.readDate(kSection, QStringLiteral("StartDate"), def);
-    s.end = ini.readDate(kSection, QStringLiteral("EndDate"), def.addDays(60));
+    s.start = ini.readDate(KESTRUM_UNITY_ID::kSection, QStringLiteral("StartDate"), def);
+    s.end = ini.readDate(KESTRUM_UNITY_ID::kSection, QStringLiteral("EndDate"), def.addDays(60));
     if (s.end < s.start)
         s.end = s.start;
     return s;
@@ -46,18 +47,18 @@ Settings ReadSettings(const QDate &leaveYearStart, const QDate &today)
 void WriteSettings(const Settings &s)
 {
     IniFile ini(GlobalIniFileName());
-    ini.writeString(kSection, QStringLiteral("Field"), s.field);
-    ini.writeString(kSection, QStringLiteral("Value"), s.value);
-    ini.writeString(kSection, QStringLiteral("Caption"), s.caption);
-    ini.writeBool(kSection, QStringLiteral("Partial"), s.partial);
+    ini.writeString(KESTRUM_UNITY_ID::kSection, QStringLiteral("Field"), s.field);
+    ini.writeString(KESTRUM_UNITY_ID::kSection, QStringLiteral("Value"), s.value);
+    ini.writeString(KESTRUM_UNITY_ID::kSection, QStringLiteral("Caption"), s.caption);
+    ini.writeBool(KESTRUM_UNITY_ID::kSection, QStringLiteral("Partial"), s.partial);
     WritePeriod(s.start, s.end);
 }
 
 void WritePeriod(const QDate &start, const QDate &end)
 {
     IniFile ini(GlobalIniFileName());
-    ini.writeDate(kSection, QStringLiteral("StartDate"), start);
-    ini.writeDate(kSection, QStringLiteral("EndDate"), end);
+    ini.writeDate(KESTRUM_UNITY_ID::kSection, QStringLiteral("StartDate"), start);
+    ini.writeDate(KESTRUM_UNITY_ID::kSection, QStringLiteral("EndDate"), end);
 }
 
 bool CorrectPeriod(QDate &start, QDate &end)
@@ -134,7 +135,7 @@ Statement PaintStatement(const QDate &start, const QDate &end)
     // An end stored with a time still counts on its day.
     return {QStringLiteral("select * from Absence where EndDate >= :PeriodStart and StartDate < :PeriodAfter "
                            "order by StaffNo, StartDate, IKey"),
-            {{QStringLiteral("PeriodStart"), startOf(start)}, {QStringLiteral("PeriodAfter"), startOf(end.addDays(1))}}};
+            {{QStringLiteral("PeriodStart"), KESTRUM_UNITY_ID::startOf(start)}, {QStringLiteral("PeriodAfter"), KESTRUM_UNITY_ID::startOf(end.addDays(1))}}};
 }
 
 QString ColourToName(const QColor &colour)
@@ -164,7 +165,7 @@ void WriteCategoryColour(const QString &category, const QColor &colour)
     IniFile(GetGlobalSystemDirectory() + QStringLiteral("holcolor.ini")).writeString(QStringLiteral("Category"), key, ColourToName(colour));
 }
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 Statement popupStatement(const QString &select, const QString &staffNo, const QDate &start, const QDate &end, const QString &tail)
 {
     // Overlap: starts on or before the period's last day and ends on or after its first.
@@ -173,11 +174,11 @@ Statement popupStatement(const QString &select, const QString &staffNo, const QD
             {{QStringLiteral("StaffNo"), staffNo}, {QStringLiteral("PeriodStart"), startOf(start)},
              {QStringLiteral("PeriodAfter"), startOf(end.addDays(1))}}};
 }
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 QList<CategorySummary> SummaryForPeriod(Database &employee, const QString &staffNo, const QDate &start, const QDate &end)
 {
-    const Statement s = popupStatement(QStringLiteral("select ACategory, count(StaffNo), sum(DaysLost)"), staffNo, start, end,
+    const Statement s = KESTRUM_UNITY_ID::popupStatement(QStringLiteral("select ACategory, count(StaffNo), sum(DaysLost)"), staffNo, start, end,
                                        QStringLiteral(" group by ACategory order by ACategory"));
     QList<CategorySummary> out;
     for (const QVariantList &r : employee.select(s.sql, s.values).rows)
@@ -187,7 +188,7 @@ QList<CategorySummary> SummaryForPeriod(Database &employee, const QString &staff
 
 QList<AbsenceLine> BreakdownForPeriod(Database &employee, const QString &staffNo, const QDate &start, const QDate &end)
 {
-    const Statement s = popupStatement(QStringLiteral("select ACategory, AReason, StartDate, EndDate, DaysLost"), staffNo, start, end,
+    const Statement s = KESTRUM_UNITY_ID::popupStatement(QStringLiteral("select ACategory, AReason, StartDate, EndDate, DaysLost"), staffNo, start, end,
                                        QStringLiteral(" order by StartDate, IKey"));
     QList<AbsenceLine> out;
     for (const QVariantList &r : employee.select(s.sql, s.values).rows)

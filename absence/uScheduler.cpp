@@ -1,6 +1,7 @@
 #include "uScheduler.h"
 
 #include "Database.h"
+#include "UnityId.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -15,7 +16,7 @@
 
 namespace scheduler {
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kSection = QStringLiteral("AbsenceChart");
 
@@ -43,14 +44,14 @@ void appendFilters(Statement &s, const EmployeeFilters &f, bool first)
     }
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 Statement RowsStatement(const Statement &base, const EmployeeFilters &filters)
 {
     Statement s = base;
     if (s.sql.isEmpty())
         s.sql = QStringLiteral("Select * from Master");
-    appendFilters(s, filters, !s.sql.contains(QStringLiteral(" where "), Qt::CaseInsensitive));
+    KESTRUM_UNITY_ID::appendFilters(s, filters, !s.sql.contains(QStringLiteral(" where "), Qt::CaseInsensitive));
     return s;
 }
 
@@ -60,7 +61,7 @@ Statement BarsStatement(bool allEmployees, const QString &staffNo, const Employe
     Statement s;
     if (allEmployees) {
         s.sql = QStringLiteral("Select Absence.* from Absence, Master where (Absence.Staffno = Master.StaffNo)");
-        appendFilters(s, filters, false);
+        KESTRUM_UNITY_ID::appendFilters(s, filters, false);
     } else {
         s.sql = QStringLiteral("Select * from Absence where Staffno = :StaffNo");
         s.values.insert(QStringLiteral("StaffNo"), staffNo);
@@ -119,24 +120,24 @@ ChartColours ReadChartColours()
 {
     const IniFile ini(QStringLiteral("Reraru.Ini"));
     ChartColours c;
-    c.chartBack = ini.readInteger(kSection, QStringLiteral("ChartBackColour"), 0);
-    c.axisBack = ini.readInteger(kSection, QStringLiteral("AxisBackColour"), 0);
-    c.axisText = ini.readInteger(kSection, QStringLiteral("AxisText"), 0);
-    c.legendBack = ini.readInteger(kSection, QStringLiteral("LegendBackColour"), 0);
-    c.monthNumber = ini.readInteger(kSection, QStringLiteral("MonthNumber"), 0);
-    c.nonWork = ini.readInteger(kSection, QStringLiteral("NonWork"), 0);
+    c.chartBack = ini.readInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("ChartBackColour"), 0);
+    c.axisBack = ini.readInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("AxisBackColour"), 0);
+    c.axisText = ini.readInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("AxisText"), 0);
+    c.legendBack = ini.readInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("LegendBackColour"), 0);
+    c.monthNumber = ini.readInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("MonthNumber"), 0);
+    c.nonWork = ini.readInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("NonWork"), 0);
     return c;
 }
 
 void WriteChartColours(const ChartColours &c)
 {
     IniFile ini(QStringLiteral("Reraru.Ini"));
-    ini.writeInteger(kSection, QStringLiteral("ChartBackColour"), c.chartBack);
-    ini.writeInteger(kSection, QStringLiteral("AxisBackColour"), c.axisBack);
-    ini.writeInteger(kSection, QStringLiteral("AxisText"), c.axisText);
-    ini.writeInteger(kSection, QStringLiteral("LegendBackColour"), c.legendBack);
-    ini.writeInteger(kSection, QStringLiteral("MonthNumber"), c.monthNumber);
-    ini.writeInteger(kSection, QStringLiteral("NonWork"), c.nonWork);
+    ini.writeInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("ChartBackColour"), c.chartBack);
+    ini.writeInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("AxisBackColour"), c.axisBack);
+    ini.writeInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("AxisText"), c.axisText);
+    ini.writeInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("LegendBackColour"), c.legendBack);
+    ini.writeInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("MonthNumber"), c.monthNumber);
+    ini.writeInteger(KESTRUM_UNITY_ID::kSection, QStringLiteral("NonWork"), c.nonWork);
 }
 
 MoveResult MoveAbsence(TEmpAbsRules &rules, Query &absences, Query &master, Database &employee, TLogFile &log,

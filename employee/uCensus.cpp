@@ -5,6 +5,8 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "SqlDialect.h"
+#include "UpdateSql.h"
 #include "dCensus.h"
 #include "logfile.h"
 #include "uSettings.h"
@@ -115,7 +117,7 @@ bool differsNumber(const QVariant &a, const QVariant &b)
 } // namespace
 
 Result RegisterCensusPost(TdmCensus &module, TLogFile &log, const Settings &settings, const QString &staffNo, const QString &code,
-                          const MasterValues &master)
+                          const MasterValues &master, const std::function<void(const QString &)> &storePostNumber)
 {
     Database &census = module.dbCensus;
     Result result;
@@ -197,10 +199,63 @@ Result RegisterCensusPost(TdmCensus &module, TLogFile &log, const Settings &sett
     staff.post();
     log.ApplyAndLog(census, {&staff});
     staff.close();
+    if (storePostNumber)
+        storePostNumber(postNumber);
     unit.commit();
     result.outcome = Outcome::Recorded;
     result.postNumber = postNumber;
     return result;
+}
+
+void StoreJobNumber(TLogFile &log, Query &master, const QString &column, const QString &postNumber)
+{
+    if (column.isEmpty() || !master.active() || master.isEmpty() || !master.findField(column))
+        return;
+    Field &shown = master.fieldByName(column);
+    if (!shown.isNull() && shown.asString() == postNumber)
+        return;
+    Database *db = master.database();
+    const QString name = shown.fieldName();
+    if (!db || !SqlDialect::isIdentifier(name))
+        throw DbError(QStringLiteral("The job number column %1 cannot be written.").arg(column));
+    const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString();
+    // Only this column is written, checked against the value this screen shows: a number
+    // another user stored since is never overwritten.
+    UpdateSql update = UpdateSql::forTable(QStringLiteral("master"), {QStringLiteral("StaffNo")});
+    Query row;
+    row.setDatabase(db);
+    row.setCachedUpdates(true);
+    row.setSql(QStringLiteral("select StaffNo, %1 from master where StaffNo = :StaffNo").arg(name));
+    row.paramByName(QStringLiteral("StaffNo")).setAsString(staffNo);
+    row.setUpdateObject(&update);
+    AttachChangeLog(row, log);
+    row.open();
+    const QVariant stored = row.isEmpty() ? QVariant() : row.fieldByName(name).value();
+    if (row.isEmpty() || stored.isNull() != shown.isNull() || (!stored.isNull() && stored.toString() != shown.asString()))
+        throw DbError::recordChanged();
+    // The census save's lines wait in the same buffer: this write journals only its own.
+    const QStringList pending = log.Lines();
+    log.ClearLines();
+    const auto restore = [&] {
+        log.ClearLines();
+        for (const QString &line : pending)
+            log.AddLine(line);
+    };
+    try {
+        row.edit();
+        row.fieldByName(name).setAsString(postNumber);
+        row.post();
+        log.ApplyAndLog(*db, {&row});
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    // The screen shows what is stored, as stored (nothing left waiting to be written).
+    master.edit();
+    shown.setAsString(postNumber);
+    master.post();
+    master.commitUpdates();
 }
 
 ManagerSettings ReadManagerSettings()
@@ -217,6 +272,16 @@ ManagerSettings ReadManagerSettings()
     m.field3 = ini.readString(s, QStringLiteral("Field3"));
     m.updateFrom2 = ini.readString(s, QStringLiteral("Updatefrom2"));
     m.caption = ini.readString(s, QStringLiteral("Componentcaption"));
+    const auto number = [&](const char *key) {
+        bool ok = false;
+        const int value = ini.readString(s, QLatin1String(key)).trimmed().toInt(&ok);
+        return ok && value >= 0 ? value : -1;
+    };
+    m.left = number("Componentleft");
+    m.top = number("Componenttop");
+    m.width = number("Componentwidth");
+    m.height = number("Componentheight");
+    m.parent = ini.readString(s, QStringLiteral("ComponentParent")).trimmed();
     return m;
 }
 

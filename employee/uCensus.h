@@ -4,7 +4,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class Database;
+class Query;
 class TdmCensus;
 class TLogFile;
 
@@ -62,9 +65,20 @@ struct Result
     bool missingReported = false; // no post matched (the caller warns when reportmissing is on)
 };
 // Records the employee's post for the chosen job code after the employee's save: all in one
-// census transaction; an error rolls every census write back and is raised.
+// census transaction; an error rolls every census write back and is raised. `storePostNumber`
+// (when given) runs with the recorded post number after the census writes and before their
+// commit, so that a failure to store it with the employee leaves the census unchanged.
 Result RegisterCensusPost(TdmCensus &module, TLogFile &log, const Settings &settings, const QString &staffNo, const QString &code,
-                          const MasterValues &master);
+                          const MasterValues &master, const std::function<void(const QString &)> &storePostNumber = {});
+
+// Writes the post number into the job-number `column` of the employee row `master` shows
+// (browsing a stored row), through the change log in a transaction of the employee database.
+// Only that column is written, and only while the stored value is still the one the screen
+// shows: a value another user stored meanwhile raises the "changed by another user" error
+// instead of being overwritten. Nothing is written when the column already holds the number
+// or the master lacks the column. Lines of an open census save are kept apart from this
+// write's lines.
+void StoreJobNumber(TLogFile &log, Query &master, const QString &column, const QString &postNumber);
 
 // The columns the manager link fills from the picked person: Update from Updatefrom, Field
 // from the picked grid row's first two columns joined by a blank, Field2 from Updatefrom1 and
@@ -74,6 +88,11 @@ struct ManagerSettings
 {
     bool on = false;
     QString update, updateFrom, field, field2, updateFrom1, field3, updateFrom2, caption;
+    // Componentleft, Componenttop, Componentwidth, Componentheight: -1 when not set (the
+    // button keeps its design value); ComponentParent: the page the button moves onto.
+    int left = -1, top = -1, width = -1, height = -1;
+    QString parent;
+    bool placed() const { return left >= 0 || top >= 0 || width >= 0 || height >= 0 || !parent.isEmpty(); }
 };
 ManagerSettings ReadManagerSettings();
 QMap<QString, QString> ManagerValues(const ManagerSettings &settings, const QMap<QString, QVariant> &picked,

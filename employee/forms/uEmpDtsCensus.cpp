@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QStackedWidget>
 
 namespace {
 
@@ -112,9 +113,12 @@ void RegisterCensusPost(TfrmEmpDts &screen)
     for (int i = 0; i < master->fieldCount(); ++i)
         values.insert(master->field(i).fieldName().toUpper(), master->field(i).value());
     censusDatabase();
-    const census::Result result =
-        census::RegisterCensusPost(*dmCensus, *dmEmpCom->zqLogFile, settings, master->fieldByName(QStringLiteral("StaffNo")).asString(),
-                                   master->fieldByName(settings.mainField).asString(), values);
+    TLogFile &log = *dmEmpCom->zqLogFile;
+    // The post number reaches the employee's job-number column before the census commits:
+    // when that write fails (another user changed the column) the census stays unchanged.
+    const census::Result result = census::RegisterCensusPost(
+        *dmCensus, log, settings, master->fieldByName(QStringLiteral("StaffNo")).asString(), master->fieldByName(settings.mainField).asString(),
+        values, [&](const QString &postNumber) { census::StoreJobNumber(log, *master, settings.jobNoField, postNumber); });
     if (result.missingReported && settings.reportMissing)
         dialogs::showMessage(QStringLiteral("Unable to match Job in census module. Please contact your census administrator with this "
                                             "employees details."));
@@ -125,9 +129,38 @@ void SetUpManagerButton(TfrmEmpDts &screen)
     const census::ManagerSettings settings = census::ReadManagerSettings();
     if (!settings.on)
         return;
+    QPushButton *button = screen.cmdManager;
     if (!settings.caption.isEmpty())
-        screen.cmdManager->setText(settings.caption);
-    screen.cmdManager->show();
+        button->setText(settings.caption);
+    if (settings.placed()) {
+        // Placed by Global.ini: out of the button row, onto the named page when the screen
+        // has a page of that name, at the given position and size (design values otherwise).
+        QWidget *parent = button->parentWidget();
+        if (!settings.parent.isEmpty()) {
+            for (QWidget *page : screen.findChildren<QWidget *>()) {
+                if (qobject_cast<QStackedWidget *>(page->parentWidget()) && page->objectName().compare(settings.parent, Qt::CaseInsensitive) == 0) {
+                    parent = page;
+                    break;
+                }
+            }
+        }
+        const QSize design = button->sizeHint().expandedTo(QSize(75, 25));
+        button->setParent(nullptr); // leaves the button row's layout
+        button->setParent(parent);
+        button->setGeometry(settings.left >= 0 ? settings.left : 8, settings.top >= 0 ? settings.top : 8,
+                            settings.width >= 0 ? settings.width : design.width(), settings.height >= 0 ? settings.height : design.height());
+        button->raise();
+    }
+    button->show();
+    if (!settings.update.isEmpty()) {
+        // The column is filled from the picked person: its pick-list button is hidden.
+        for (DBEdit *edit : screen.findChildren<DBEdit *>()) {
+            if (edit->dataField().compare(settings.update, Qt::CaseInsensitive) != 0)
+                continue;
+            if (QWidget *pick = screen.findChild<QWidget *>(QStringLiteral("pop") + edit->objectName().mid(3)))
+                pick->hide();
+        }
+    }
     TfrmEmpDts::SetTag(screen.cmdManager, 12); // usable only while adding or editing
 }
 

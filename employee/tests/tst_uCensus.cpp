@@ -114,6 +114,23 @@ TEST_P(Census, AMatchingPostWritesNothingAndAContractChangeMovesThePost)
     EXPECT_EQ(staff.rows.first().value(1).toString(), QStringLiteral("Nurse"));
 }
 
+TEST_P(Census, AFailureToStoreThePostWithTheEmployeeLeavesTheCensusUnchanged)
+{
+    QString offered;
+    EXPECT_THROW(census::RegisterCensusPost(*module, *empCom->zqLogFile, census::Settings(), QStringLiteral("E1"), QStringLiteral("NURSE"),
+                                            master(QStringLiteral("Part")),
+                                            [&](const QString &post) {
+                                                offered = post;
+                                                throw DbError::recordChanged();
+                                            }),
+                 DbError);
+    EXPECT_EQ(offered, QStringLiteral("42"));
+    EXPECT_EQ(count("TCPost"), 1);
+    EXPECT_EQ(count("TCHist"), 0);
+    EXPECT_EQ(census().scalar(QStringLiteral("select APOSTNUMBER from TCStaff")).toString(), QStringLiteral("41"));
+    EXPECT_TRUE(empCom->zqLogFile->Lines().isEmpty());
+}
+
 TEST_P(Census, AnUnknownCodeWritesNothing)
 {
     const census::Result r = census::RegisterCensusPost(*module, *empCom->zqLogFile, census::Settings(), QStringLiteral("E1"),

@@ -1,6 +1,7 @@
 #include "UnityId.h"
 #include "forms/fEmpDts.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "AutomationObject.h"
 #include "Common.h"
@@ -13,12 +14,17 @@
 #include "Query.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
+#include "TestEnv.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "dCensus.h"
+#include "uCensus.h"
+#include "d_DBList.h"
 #include "forms/ExitNotifyDBEdit.h"
+#include "forms/fEmpSelect.h"
+#include "uDBBrowser.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -26,6 +32,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -71,6 +80,14 @@ protected:
         global.writeString(QStringLiteral("JobModule"), QStringLiteral("reportmissing"), QStringLiteral("0"));
         global.writeString(QStringLiteral("Census"), QStringLiteral("IsOn"), QStringLiteral("1"));
         global.writeString(QStringLiteral("Census"), QStringLiteral("MainFieldname"), QStringLiteral("Division"));
+        global.writeString(QStringLiteral("JobModule"), QStringLiteral("JobNoField"), QStringLiteral("APostNo"));
+        // The manager link: the picked person's department and name, placed on the Dates page.
+        for (const auto &[key, value] : std::initializer_list<std::pair<const char *, const char *>>{
+                 {"IsOn", "1"}, {"Update", "AExtraLine16"}, {"Updatefrom", "Department"}, {"Field", "ASection"},
+                 {"Field2", "NoSuchColumn"}, {"Updatefrom1", "Surname"}, {"Componentcaption", "Line Manager"},
+                 {"Componentleft", "20"}, {"Componenttop", "30"}, {"Componentwidth", "140"}, {"Componentheight", "28"},
+                 {"ComponentParent", "TBSDATES"}})
+            global.writeString(QStringLiteral("Manager"), QLatin1String(key), QLatin1String(value));
         IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), censusTarget.driver);
         empCom = std::make_unique<TdmEmpCom>();
         const dbtest::Target target = dbtest::newTarget(GetParam());
@@ -134,6 +151,66 @@ TEST_P(EmpDtsCensus, TheJobCodeDerivesTitleAndDepartmentAndTheSaveRecordsThePost
     Database &db = census->dbCensus;
     EXPECT_EQ(db.scalar(QStringLiteral("select APOSTNUMBER from TCStaff where ASTAFFNO = 'E1'")).toString(), QStringLiteral("1"));
     EXPECT_EQ(db.scalar(QStringLiteral("select ACONTRACTTYPE from TCPost")).toString(), QStringLiteral("Full"));
+    // The post number reaches the employee's job-number column.
+    EXPECT_EQ(empCom->dbsEmp->scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(master.fieldByName(QStringLiteral("APostNo")).asString(), QStringLiteral("1"));
+}
+
+TEST_P(EmpDtsCensus, APostNumberAnotherUserStoredMeanwhileIsNeverOverwritten)
+{
+    // The row as this screen read it has no job number; another user stores one meanwhile.
+    Query &master = dts->qryEmpDts;
+    empCom->dbsEmp->execute(QStringLiteral("update Master set APostNo = 'X9' where StaffNo = 'E1'"));
+    try {
+        census::StoreJobNumber(*empCom->zqLogFile, master, QStringLiteral("APostNo"), QStringLiteral("7"));
+        ADD_FAILURE() << "the other user's number was overwritten";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isRecordChanged());
+    }
+    EXPECT_EQ(empCom->dbsEmp->scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("X9"));
+    EXPECT_EQ(master.state(), dsBrowse);
+    EXPECT_TRUE(master.fieldByName(QStringLiteral("APostNo")).isNull());
+}
+
+TEST_P(EmpDtsCensus, TheManagerButtonIsPlacedAsConfiguredAndCopiesThePickedPerson)
+{
+    QPushButton *button = form->cmdManager;
+    EXPECT_EQ(button->parentWidget(), form->tbsDates);
+    EXPECT_EQ(button->geometry(), QRect(20, 30, 140, 28));
+    EXPECT_EQ(button->text(), QStringLiteral("Line Manager"));
+    EXPECT_FALSE(button->isEnabled()); // browsing
+
+    // The person to pick: a row of another employee database, listed in the HR link table.
+    const dbtest::Target target = dbtest::newTarget(GetParam());
+    auto other = dbtest::connect(target, QStringLiteral("Employee"));
+    createMissingTables(*other, QStringLiteral("Employee"));
+    other->execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, Department) values ('N1', 'Nia', 'North', 'Sales')"));
+    const QString localFolder = testenv::newDir(QStringLiteral("local"));
+    testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
+    Database::createStandardDatabase(localFolder);
+    Database::createStandardDatabase(TdmLocalDat::DbListFolder());
+    auto localDat = std::make_unique<TdmLocalDat>();
+    AddDatabaseToList(*localDat->dbsDbList, {QStringLiteral("North"), QStringLiteral("North Ltd"), testsupport::TestSite::location(target)});
+    RequireSystemDatabase(aliases::VezozaVU()).execute(QStringLiteral("insert into t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) values ('N1', 'Nia', 'North', 'North')"));
+
+    form->cmdEdit->click();
+    EXPECT_TRUE(button->isEnabled());
+    bool picked = false;
+    QTimer::singleShot(0, [&picked] {
+        auto *picker = qobject_cast<TfrmEmpSelect *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        picked = true;
+        picker->grdName->selectRow(picker->grdName->findItems(QStringLiteral("N1"), Qt::MatchExactly).first()->row());
+        picker->cmdOK->click();
+    });
+    button->click();
+    ASSERT_TRUE(picked);
+    Query &master = dts->qryEmpDts;
+    EXPECT_EQ(master.fieldByName(QStringLiteral("AExtraLine16")).asString(), QStringLiteral("Sales"));
+    EXPECT_EQ(master.fieldByName(QStringLiteral("ASection")).asString(), QStringLiteral("Nia North"));
+    form->cmdSave->click();
+    EXPECT_EQ(empCom->dbsEmp->scalar(QStringLiteral("select AExtraLine16 from Master")).toString(), QStringLiteral("Sales"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsCensus, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -71,7 +71,7 @@ struct Filter
 
 // The rows of a section: with a date range (unless all records are asked for) the first date
 // column on or after the from date and the last on or before the to date; with a group, the
-// group's members.
+// group's members; and only the employees the user may see.
 Filter sectionFilter(const RecalcOptions &o, const QString &fromColumn, const QString &toColumn, bool alwaysDates = false)
 {
     QStringList conditions;
@@ -89,6 +89,11 @@ Filter sectionFilter(const RecalcOptions &o, const QString &fromColumn, const QS
     if (!o.group.isEmpty()) {
         conditions << QStringLiteral("StaffNo IN (SELECT StaffNo FROM Groups WHERE GroupName = :recalcGroup)");
         f.params.insert(QStringLiteral("recalcGroup"), o.group);
+    }
+    // Only the employees the user may see.
+    if (!o.visibleStaff.isEmpty()) {
+        conditions << QStringLiteral("StaffNo IN (") + o.visibleStaff + QLatin1Char(')');
+        f.params.insert(o.visibleValues);
     }
     if (!conditions.isEmpty())
         f.where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -468,7 +473,9 @@ int RecalcPayHistory(RecalcContext &c)
 
 int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
 {
-    const Filter group = sectionFilter(RecalcOptions{true, c.options.group, {}, {}}, {}, {});
+    RecalcOptions everyDate = c.options;
+    everyDate.allRecords = true;
+    const Filter group = sectionFilter(everyDate, {}, {});
     // Every absence that has ended is active.
     activateStarted(c, RecalcSection::MasterDetails, QStringLiteral("Absence"), QStringLiteral("EndDate"), group);
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,10 @@ struct RecalcOptions
     QString group;          // empty: every employee
     QDate from;
     QDate to;
+    // The employees the user may see: a statement selecting their StaffNo from Master (the
+    // employee-list filter of the user's security code) and its values; empty: every employee.
+    QString visibleStaff;
+    QVariantMap visibleValues;
 };
 
 // The points of a run where a test may break it off: after each written batch.

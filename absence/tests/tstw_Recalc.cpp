@@ -1,11 +1,14 @@
 #include "AbsenceTestSite.h"
+#include "Aliases.h"
 #include "Common.h"
 #include "ModalWindows.h"
+#include "d_EmpDts.h"
 #include "UnityId.h"
 #include "forms/fEmpDts.h"
 #include "forms/fMainForm.h"
 #include "forms/fRecalc.h"
 #include "forms/uAbsenceWizards.h"
+#include "uEmpDtsRules.h"
 #include "uMessages.h"
 #include "uRecalc.h"
 #include "uWizEOY.h"
@@ -347,6 +350,56 @@ TEST_P(Recalc, TheWizardKeepsItsPageWithoutAGroupAndRunsOnlyFromTheDatePage)
     EXPECT_EQ(masterValue(QStringLiteral("B"), QStringLiteral("NServiceDays")).toDouble(), 5);
     EXPECT_EQ(CurrentGroup, QStringLiteral("Office"));
     CurrentGroup.clear();
+}
+
+TEST_P(Recalc, ARestrictedUserRecalculatesOnlyTheEmployeesTheyMaySee)
+{
+    addAbsences();
+    const auto untouched = [this](const QString &staffNo) {
+        const QVariantMap v{{QStringLiteral("s"), staffNo}};
+        return employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE Staffno = :s"), v).toInt() == 0
+            && employee().scalar(QStringLiteral("SELECT count(*) FROM Absence WHERE StaffNo = :s AND SDay IS NOT NULL"), v).toInt() == 0
+            && masterValue(staffNo, QStringLiteral("NServiceDays")).isNull();
+    };
+    {
+        // The rules: A is hidden from the user's security code.
+        EmployeeFilterInput input;
+        input.base = QStringLiteral("select StaffNo from Master");
+        input.hiddenStaff = {QStringLiteral("A")};
+        const EmployeeFilter visible = ComposeEmployeeFilter(input);
+        RecalcOptions options;
+        options.visibleStaff = visible.sql;
+        options.visibleValues = visible.values;
+        RecalcContext c = context(options);
+        const RecalcRunResult result = RunRecalculation(c, {RecalcSection::Absences, RecalcSection::MasterDetails});
+        EXPECT_TRUE(result.failed.isEmpty());
+        EXPECT_TRUE(untouched(QStringLiteral("A")));
+        EXPECT_FALSE(untouched(QStringLiteral("B")));
+        EXPECT_EQ(allowances.calls, 0);
+    }
+    // The wizard: the user's security code hides B, so "All Employees" is A alone.
+    employee().execute(QStringLiteral("DELETE FROM tAbsDate"));
+    employee().execute(QStringLiteral("UPDATE Absence SET SDay = NULL"));
+    employee().execute(QStringLiteral("UPDATE Master SET NServiceDays = NULL"));
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
+    central.execute(QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES ('Kestrum', 'ANNE', 'LIM')"));
+    central.execute(QStringLiteral("INSERT INTO TsecRec (AUserCode, StaffNo) VALUES ('LIM', 'B')"));
+    TdmEmpDts dts;
+    TfrmRecalc w;
+    w.LibraryReplaced = true;
+    w.Library.allowances = &allowances;
+    w.Library.serviceDays = [](const QString &) { return 5.0; };
+    w.cmdNext->click();
+    w.cmdNext->click();
+    ASSERT_EQ(w.page(), TfrmRecalc::pagOptions);
+    w.setSectionChecked(RecalcSection::Absences, true);
+    w.setSectionChecked(RecalcSection::MasterDetails, true);
+    w.cmdNext->click();
+    w.cmdNext->click();
+    ASSERT_EQ(w.page(), TfrmRecalc::pagFinish);
+    EXPECT_TRUE(w.Result().failed.isEmpty());
+    EXPECT_FALSE(untouched(QStringLiteral("A")));
+    EXPECT_TRUE(untouched(QStringLiteral("B")));
 }
 
 TEST_P(Recalc, TheEmployeeDetailsGlobalUpdateOpensTheWizard)

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "IniFile.h"
+#include "SqlDialect.h"
 #include "logfile.h"
 #include "uBulkWrite.h"
 #include "uEmpDtsRules.h"
@@ -298,17 +299,40 @@ int RecalcAbsences(RecalcContext &c)
                                                filter.params);
     // What the day rows depend on, read once: the employees' schemes and hours, the schemes,
     // the company's hours and holiday exceptions, and the day rows there are.
+    // With the location rule, an exception with a location applies only to the employees there
+    // (the master column the rule names).
+    QString locationColumn;
+    const QString field = c.exceptionRule.masterField.trimmed();
+    if (c.exceptionRule.useLocation && SqlDialect::isIdentifier(field) && c.employeeDb.fieldExists(QStringLiteral("Master"), field))
+        locationColumn = QStringLiteral(", ") + c.employeeDb.dialect().quoteIdentifier(field);
     QHash<QString, QPair<int, double>> employees;
-    for (const QVariantList &e : c.employeeDb.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours FROM Master")).rows)
+    QHash<QString, QString> locations;
+    for (const QVariantList &e :
+         c.employeeDb.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours") + locationColumn + QStringLiteral(" FROM Master")).rows) {
         employees.insert(e.value(0).toString().trimmed(), {e.value(1).toInt(), e.value(2).toDouble()});
+        locations.insert(e.value(0).toString().trimmed(), e.value(3).toString());
+    }
     QHash<int, RecalcScheme> schemes;
     for (const QVariantList &s :
          c.vezoza.select(QStringLiteral("SELECT ISchemeID, AType, lIncludeWeekends, LIncludeExceptions FROM tCmpHSch")).rows)
         schemes.insert(s.value(0).toInt(), {trueText(s.value(2)), trueText(s.value(3)), s.value(1).toString().trimmed()});
     const double companyHours = companyWeeklyHours(c.vezoza);
-    QList<QDate> exceptions;
-    for (const QVariantList &x : c.vezoza.select(QStringLiteral("SELECT DDateFrom FROM tCmpHExp")).rows)
-        exceptions << asDate(x.value(0));
+    QList<HolidayException> allExceptions;
+    for (const QVariantList &x : c.vezoza.select(QStringLiteral("SELECT DDateFrom, aLocation FROM tCmpHExp")).rows)
+        allExceptions.append({asDate(x.value(0)), x.value(1).toString()});
+    QHash<QString, QList<QDate>> exceptionsAt; // the dates that apply, by location
+    const auto exceptionsOf = [&](const QString &staffNo) -> const QList<QDate> & {
+        const QString location = locations.value(staffNo).trimmed().toUpper();
+        auto found = exceptionsAt.find(location);
+        if (found == exceptionsAt.end()) {
+            QList<QDate> dates;
+            for (const HolidayException &e : allExceptions)
+                if (ExceptionApplies(e, c.exceptionRule, location))
+                    dates << e.day;
+            found = exceptionsAt.insert(location, dates);
+        }
+        return *found;
+    };
     QHash<QString, QList<vasselin::DayRow>> existing; // by staff number and absence key
     const auto dayKey = [](const QString &staffNo, int key) { return staffNo.trimmed() + QLatin1Char('\x1f') + QString::number(key); };
     {
@@ -348,7 +372,7 @@ int RecalcAbsences(RecalcContext &c)
             const auto employee = employees.value(staffNo);
             const RecalcScheme scheme = schemes.value(employee.first);
             const double weekly = employee.second > 0 ? employee.second : companyHours;
-            const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptions, start, end,
+            const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptionsOf(staffNo), start, end,
                                                                     cell(rs, r, QStringLiteral("DaysLost")).toString());
             const QList<vasselin::DayRow> have = existing.value(dayKey(staffNo, cell(rs, r, QStringLiteral("IKey")).toInt()));
             bool same = days.size() == have.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uHolCalc.h"
+#include "uLeave.h"
 
 #include <QDate>
 #include <QList>
@@ -69,6 +70,8 @@ struct RecalcContext
     RecalcLibrary library;
     QString defaultCurrency;
     bool absencePartDay = false;
+    // Which company holiday exceptions apply to an employee (the location rule of Global.ini).
+    HolidayExceptionRule exceptionRule;
     QDate today = QDate::currentDate();
     QDate leaveYearStart;
     QDate leaveYearEnd;

@@ -277,6 +277,7 @@ void TfrmRecalc::process()
         context.library = library;
         context.defaultCurrency = DefaultCurrency;
         context.absencePartDay = GetAbsencePartDay();
+        context.exceptionRule = ReadHolidayExceptionRule();
         context.leaveYearStart = LeaveYearStartDate();
         context.leaveYearEnd = LeaveYearEndDate();
         context.fault = Fault;

@@ -402,6 +402,30 @@ TEST_P(Recalc, ARestrictedUserRecalculatesOnlyTheEmployeesTheyMaySee)
     EXPECT_TRUE(untouched(QStringLiteral("B")));
 }
 
+TEST_P(Recalc, HolidayExceptionsOfAnotherLocationStillGiveADayRow)
+{
+    addAbsences();
+    employee().execute(QStringLiteral("UPDATE Master SET ALocation = 'North'"));
+    hr().execute(QStringLiteral("UPDATE tCmpHExp SET aLocation = 'South' WHERE IExceptionID = 1"));
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
+                                     {{QStringLiteral("IExceptionID"), 2}, {QStringLiteral("DDateFrom"), day(2026, 1, 6)}, {QStringLiteral("aLocation"), QStringLiteral("north")}});
+    // B's absence has the South holiday on the 14th, A's the north one on the 6th.
+    const struct
+    {
+        QString useLocation;
+        int bRows;
+        int aRows;
+    } cases[] = {{QStringLiteral("1"), 5, 2}, {QStringLiteral("0"), 4, 2}};
+    for (const auto &k : cases) {
+        globalIni().writeString(QStringLiteral("Cmphexp"), QStringLiteral("Uselocation"), k.useLocation);
+        RecalcContext c = context();
+        c.exceptionRule = ReadHolidayExceptionRule();
+        RecalcAbsences(c);
+        EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), k.bRows) << k.useLocation.toStdString();
+        EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 1")).toInt(), k.aRows) << k.useLocation.toStdString();
+    }
+}
+
 TEST_P(Recalc, TheEmployeeDetailsGlobalUpdateOpensTheWizard)
 {
     TfrmEmpDts::OpenRecalculation = {};

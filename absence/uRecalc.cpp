@@ -334,16 +334,20 @@ int RecalcAbsences(RecalcContext &c)
         return *found;
     };
     QHash<QString, QList<vasselin::DayRow>> existing; // by staff number and absence key
+    QHash<QString, QList<QVariantList>> existingRows; // the same rows as read, for their deletes
     const auto dayKey = [](const QString &staffNo, int key) { return staffNo.trimmed() + QLatin1Char('\x1f') + QString::number(key); };
     {
         // The day rows of the absences read (keyed by staff number too, so others are passed over).
         Filter days = filter;
         days.where = QStringLiteral(" WHERE IAbsNo IN (SELECT IKey FROM Absence") + filter.where + QStringLiteral(")");
-        for (const QVariantList &d : c.employeeDb.select(QStringLiteral("SELECT Staffno, IAbsNo, DDate, NDuration FROM tAbsDate") + days.where
+        for (const QVariantList &d : c.employeeDb.select(QStringLiteral("SELECT Staffno, IAbsNo, Ikey, DDate, NDuration FROM tAbsDate") + days.where
                                                              + QStringLiteral(" ORDER BY DDate"),
                                                          days.params)
-                                         .rows)
-            existing[dayKey(d.value(0).toString(), d.value(1).toInt())].append({asDate(d.value(2)), d.value(3).toDouble()});
+                                         .rows) {
+            const QString key = dayKey(d.value(0).toString(), d.value(1).toInt());
+            existing[key].append({asDate(d.value(3)), d.value(4).toDouble()});
+            existingRows[key].append(d);
+        }
     }
 
     const QStringList columns{QStringLiteral("SDay"),          QStringLiteral("SMonth"),  QStringLiteral("SYear"),
@@ -391,6 +395,7 @@ int RecalcAbsences(RecalcContext &c)
         if (changes[i].values.size() > columns.size())
             changes[i].values.removeLast();
     }
+    const QStringList dayRowValues{QStringLiteral("DDate"), QStringLiteral("NDuration")};
     const QStringList dayRowColumns{QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey"), QStringLiteral("DDate"),
                                     QStringLiteral("NDuration")};
     return writeChanges(c, RecalcSection::Absences, QStringLiteral("Absence"), rowKeys, columns, changes, [&](int first, int last) {
@@ -406,8 +411,9 @@ int RecalcAbsences(RecalcContext &c)
                 continue;
             const QString staffNo = cell(rows, r, QStringLiteral("StaffNo")).toString().trimmed();
             const int absence = cell(rows, r, QStringLiteral("IKey")).toInt();
-            c.employeeDb.execute(QStringLiteral("DELETE FROM tAbsDate WHERE IAbsNo = :absence AND Staffno = :staffNo"),
-                                 {{QStringLiteral("absence"), absence}, {QStringLiteral("staffNo"), staffNo}});
+            // The rows read go, each with its change-log line.
+            for (const QVariantList &old : existingRows.value(dayKey(staffNo, absence)))
+                days.remove(dayRowValues, old);
             for (const vasselin::DayRow &d : newDays.value(r))
                 days.insert(dayRowColumns, {staffNo, absence, key++, d.date.startOfDay(), d.duration});
         }

@@ -8,6 +8,7 @@
 #include "forms/fMainForm.h"
 #include "forms/fRecalc.h"
 #include "forms/uAbsenceWizards.h"
+#include "uBulkWrite.h"
 #include "uEmpDtsRules.h"
 #include "uMessages.h"
 #include "uRecalc.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -424,6 +426,33 @@ TEST_P(Recalc, HolidayExceptionsOfAnotherLocationStillGiveADayRow)
         EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), k.bRows) << k.useLocation.toStdString();
         EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 1")).toInt(), k.aRows) << k.useLocation.toStdString();
     }
+}
+
+TEST_P(Recalc, RewrittenDayRowsAreDeletedThroughTheChangeLog)
+{
+    addAbsences();
+    RecalcContext c = context();
+    RecalcAbsences(c);
+    const auto deletedLines = [this] { return ReadAuditFile(log().LogFileName()).filter(QStringLiteral(",tAbsDate,")).filter(QRegularExpression(QStringLiteral("^RD,"))); };
+    EXPECT_TRUE(deletedLines().isEmpty());
+    // B's scheme now counts the company holiday: its four rows go, one line each, and five come.
+    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeID = 2"));
+    EXPECT_EQ(RecalcAbsences(c), 1);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
+    const QStringList deleted = deletedLines();
+    ASSERT_EQ(deleted.size(), 4);
+    EXPECT_TRUE(deleted.first().contains(QStringLiteral("frmRecalc"))) << deleted.first().toStdString();
+    // A row changed since it was read is not deleted: the batch is refused.
+    const ResultSet row = employee().select(QStringLiteral("SELECT Staffno, IAbsNo, Ikey, DDate, NDuration FROM tAbsDate WHERE IAbsNo = 2 ORDER BY DDate"));
+    QVariantList old = row.rows.first();
+    old[4] = old[4].toDouble() + 1;
+    {
+        ChangeLogUnit unit(log(), employee());
+        BulkWriter writer(employee(), log(), QStringLiteral("frmRecalc"), QStringLiteral("tAbsDate"),
+                          {QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey")});
+        EXPECT_THROW(writer.remove({QStringLiteral("DDate"), QStringLiteral("NDuration")}, old), DbError);
+    }
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
 }
 
 TEST_P(Recalc, TheEmployeeDetailsGlobalUpdateOpensTheWizard)

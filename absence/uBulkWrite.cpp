@@ -56,6 +56,16 @@ QString BulkWriter::modifySql(Database &db, const QString &table, const QStringL
         .arg(KESTRUM_UNITY_ID::checked(db, table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
 }
 
+QString BulkWriter::removeSql(Database &db, const QString &table, const QStringList &keys, const QStringList &columns)
+{
+    QStringList where;
+    for (const QString &key : keys)
+        where << KESTRUM_UNITY_ID::checked(db, key) + QStringLiteral(" = ?");
+    for (const QString &column : columns)
+        where << db.dialect().nullSafeEqual(KESTRUM_UNITY_ID::checked(db, column), QStringLiteral("?"));
+    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(KESTRUM_UNITY_ID::checked(db, table), where.join(QStringLiteral(" AND ")));
+}
+
 void BulkWriter::run(QSqlQuery &query, const QVariantList &values)
 {
     const SqlDialect &dialect = m_db.dialect();
@@ -97,4 +107,23 @@ void BulkWriter::insert(const QStringList &columns, const QVariantList &values)
     for (int i = 0; i < columns.size(); ++i)
         logged.append({columns.at(i), {}, values.value(i)});
     m_log.LogRow(ltInserted, m_user, m_database, m_owner, m_table, logged, m_moment);
+}
+
+void BulkWriter::remove(const QStringList &columns, const QVariantList &old)
+{
+    if (!m_remove) {
+        m_remove = std::make_unique<QSqlQuery>(m_db.newQuery());
+        m_db.prepare(*m_remove, removeSql(m_db, m_table, m_keys, columns));
+    }
+    m_remove->finish();
+    run(*m_remove, old);
+    if (m_remove->numRowsAffected() == 0)
+        throw DbError::recordChanged();
+    QList<TLogFile::LoggedColumn> logged;
+    logged.reserve(m_keys.size() + columns.size());
+    for (int i = 0; i < m_keys.size(); ++i)
+        logged.append({m_keys.at(i), old.value(i), old.value(i)});
+    for (int i = 0; i < columns.size(); ++i)
+        logged.append({columns.at(i), old.value(m_keys.size() + i), old.value(m_keys.size() + i)});
+    m_log.LogRow(ltDeleted, m_user, m_database, m_owner, m_table, logged, m_moment);
 }

@@ -15,7 +15,7 @@ class Database;
 // one statement per kind of write, prepared at its first row and run for every row, with the
 // change-log line of each row buffered in the unit's log (the user, the database and the
 // moment are taken once for the batch). A modify finds its row by the key and only while
-// the written columns still hold the values that were read, so a change another user saved
+// the written columns still hold the values that were read (a delete likewise), so a change another user saved
 // in between is never overwritten: the row is not found, DbError::recordChanged() is raised
 // and the whole unit rolls back.
 class BulkWriter
@@ -31,11 +31,16 @@ public:
     void modify(const QStringList &columns, const QVariantList &old, const QVariantList &values);
     // Inserts one row of the columns' values (one list of columns per writer).
     void insert(const QStringList &columns, const QVariantList &values);
+    // Deletes the row of the key while the columns still hold the values that were read; old
+    // holds the key's values then the columns' values (one list of columns per writer).
+    void remove(const QStringList &columns, const QVariantList &old);
 
     // "INSERT INTO table (columns) VALUES (?, ...)" and "UPDATE table SET c = ?, ... WHERE
     // k = ? AND <c null-safe equal to ?> ...", names checked as identifiers.
     static QString insertSql(Database &db, const QString &table, const QStringList &columns);
     static QString modifySql(Database &db, const QString &table, const QStringList &keys, const QStringList &columns);
+    // "DELETE FROM table WHERE k = ? AND <c null-safe equal to ?> ...".
+    static QString removeSql(Database &db, const QString &table, const QStringList &keys, const QStringList &columns);
 
 private:
     void run(QSqlQuery &query, const QVariantList &values);
@@ -50,4 +55,5 @@ private:
     QDateTime m_moment;
     std::unique_ptr<QSqlQuery> m_insert;
     std::unique_ptr<QSqlQuery> m_modify;
+    std::unique_ptr<QSqlQuery> m_remove;
 };

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "IniFile.h"
+#include "SqlDialect.h"
 #include "logfile.h"
 #include "uBulkWrite.h"
 #include "uEmpDtsRules.h"
@@ -71,7 +72,7 @@ struct Filter
 
 // The rows of a section: with a date range (unless all records are asked for) the first date
 // column on or after the from date and the last on or before the to date; with a group, the
-// group's members.
+// group's members; and only the employees the user may see.
 Filter sectionFilter(const RecalcOptions &o, const QString &fromColumn, const QString &toColumn, bool alwaysDates = false)
 {
     QStringList conditions;
@@ -89,6 +90,11 @@ Filter sectionFilter(const RecalcOptions &o, const QString &fromColumn, const QS
     if (!o.group.isEmpty()) {
         conditions << QStringLiteral("StaffNo IN (SELECT StaffNo FROM Groups WHERE GroupName = :recalcGroup)");
         f.params.insert(QStringLiteral("recalcGroup"), o.group);
+    }
+    // Only the employees the user may see.
+    if (!o.visibleStaff.isEmpty()) {
+        conditions << QStringLiteral("StaffNo IN (") + o.visibleStaff + QLatin1Char(')');
+        f.params.insert(o.visibleValues);
     }
     if (!conditions.isEmpty())
         f.where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -293,28 +299,55 @@ int RecalcAbsences(RecalcContext &c)
                                                filter.params);
     // What the day rows depend on, read once: the employees' schemes and hours, the schemes,
     // the company's hours and holiday exceptions, and the day rows there are.
+    // With the location rule, an exception with a location applies only to the employees there
+    // (the master column the rule names).
+    QString locationColumn;
+    const QString field = c.exceptionRule.masterField.trimmed();
+    if (c.exceptionRule.useLocation && SqlDialect::isIdentifier(field) && c.employeeDb.fieldExists(QStringLiteral("Master"), field))
+        locationColumn = QStringLiteral(", ") + c.employeeDb.dialect().quoteIdentifier(field);
     QHash<QString, QPair<int, double>> employees;
-    for (const QVariantList &e : c.employeeDb.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours FROM Master")).rows)
+    QHash<QString, QString> locations;
+    for (const QVariantList &e :
+         c.employeeDb.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours") + locationColumn + QStringLiteral(" FROM Master")).rows) {
         employees.insert(e.value(0).toString().trimmed(), {e.value(1).toInt(), e.value(2).toDouble()});
+        locations.insert(e.value(0).toString().trimmed(), e.value(3).toString());
+    }
     QHash<int, RecalcScheme> schemes;
     for (const QVariantList &s :
          c.vezoza.select(QStringLiteral("SELECT ISchemeID, AType, lIncludeWeekends, LIncludeExceptions FROM tCmpHSch")).rows)
         schemes.insert(s.value(0).toInt(), {trueText(s.value(2)), trueText(s.value(3)), s.value(1).toString().trimmed()});
     const double companyHours = companyWeeklyHours(c.vezoza);
-    QList<QDate> exceptions;
-    for (const QVariantList &x : c.vezoza.select(QStringLiteral("SELECT DDateFrom FROM tCmpHExp")).rows)
-        exceptions << asDate(x.value(0));
+    QList<HolidayException> allExceptions;
+    for (const QVariantList &x : c.vezoza.select(QStringLiteral("SELECT DDateFrom, aLocation FROM tCmpHExp")).rows)
+        allExceptions.append({asDate(x.value(0)), x.value(1).toString()});
+    QHash<QString, QList<QDate>> exceptionsAt; // the dates that apply, by location
+    const auto exceptionsOf = [&](const QString &staffNo) -> const QList<QDate> & {
+        const QString location = locations.value(staffNo).trimmed().toUpper();
+        auto found = exceptionsAt.find(location);
+        if (found == exceptionsAt.end()) {
+            QList<QDate> dates;
+            for (const HolidayException &e : allExceptions)
+                if (ExceptionApplies(e, c.exceptionRule, location))
+                    dates << e.day;
+            found = exceptionsAt.insert(location, dates);
+        }
+        return *found;
+    };
     QHash<QString, QList<vasselin::DayRow>> existing; // by staff number and absence key
+    QHash<QString, QList<QVariantList>> existingRows; // the same rows as read, for their deletes
     const auto dayKey = [](const QString &staffNo, int key) { return staffNo.trimmed() + QLatin1Char('\x1f') + QString::number(key); };
     {
         // The day rows of the absences read (keyed by staff number too, so others are passed over).
         Filter days = filter;
         days.where = QStringLiteral(" WHERE IAbsNo IN (SELECT IKey FROM Absence") + filter.where + QStringLiteral(")");
-        for (const QVariantList &d : c.employeeDb.select(QStringLiteral("SELECT Staffno, IAbsNo, DDate, NDuration FROM tAbsDate") + days.where
+        for (const QVariantList &d : c.employeeDb.select(QStringLiteral("SELECT Staffno, IAbsNo, Ikey, DDate, NDuration FROM tAbsDate") + days.where
                                                              + QStringLiteral(" ORDER BY DDate"),
                                                          days.params)
-                                         .rows)
-            existing[dayKey(d.value(0).toString(), d.value(1).toInt())].append({asDate(d.value(2)), d.value(3).toDouble()});
+                                         .rows) {
+            const QString key = dayKey(d.value(0).toString(), d.value(1).toInt());
+            existing[key].append({asDate(d.value(3)), d.value(4).toDouble()});
+            existingRows[key].append(d);
+        }
     }
 
     const QStringList columns{QStringLiteral("SDay"),          QStringLiteral("SMonth"),  QStringLiteral("SYear"),
@@ -343,7 +376,7 @@ int RecalcAbsences(RecalcContext &c)
             const auto employee = employees.value(staffNo);
             const RecalcScheme scheme = schemes.value(employee.first);
             const double weekly = employee.second > 0 ? employee.second : companyHours;
-            const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptions, start, end,
+            const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptionsOf(staffNo), start, end,
                                                                     cell(rs, r, QStringLiteral("DaysLost")).toString());
             const QList<vasselin::DayRow> have = existing.value(dayKey(staffNo, cell(rs, r, QStringLiteral("IKey")).toInt()));
             bool same = days.size() == have.size();
@@ -362,6 +395,7 @@ int RecalcAbsences(RecalcContext &c)
         if (changes[i].values.size() > columns.size())
             changes[i].values.removeLast();
     }
+    const QStringList dayRowValues{QStringLiteral("DDate"), QStringLiteral("NDuration")};
     const QStringList dayRowColumns{QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey"), QStringLiteral("DDate"),
                                     QStringLiteral("NDuration")};
     return writeChanges(c, RecalcSection::Absences, QStringLiteral("Absence"), rowKeys, columns, changes, [&](int first, int last) {
@@ -377,8 +411,9 @@ int RecalcAbsences(RecalcContext &c)
                 continue;
             const QString staffNo = cell(rows, r, QStringLiteral("StaffNo")).toString().trimmed();
             const int absence = cell(rows, r, QStringLiteral("IKey")).toInt();
-            c.employeeDb.execute(QStringLiteral("DELETE FROM tAbsDate WHERE IAbsNo = :absence AND Staffno = :staffNo"),
-                                 {{QStringLiteral("absence"), absence}, {QStringLiteral("staffNo"), staffNo}});
+            // The rows read go, each with its change-log line.
+            for (const QVariantList &old : existingRows.value(dayKey(staffNo, absence)))
+                days.remove(dayRowValues, old);
             for (const vasselin::DayRow &d : newDays.value(r))
                 days.insert(dayRowColumns, {staffNo, absence, key++, d.date.startOfDay(), d.duration});
         }
@@ -468,7 +503,9 @@ int RecalcPayHistory(RecalcContext &c)
 
 int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
 {
-    const Filter group = sectionFilter(RecalcOptions{true, c.options.group, {}, {}}, {}, {});
+    RecalcOptions everyDate = c.options;
+    everyDate.allRecords = true;
+    const Filter group = sectionFilter(everyDate, {}, {});
     // Every absence that has ended is active.
     activateStarted(c, RecalcSection::MasterDetails, QStringLiteral("Absence"), QStringLiteral("EndDate"), group);
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "uHolCalc.h"
+#include "uLeave.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -41,6 +43,10 @@ struct RecalcOptions
     QString group;          // empty: every employee
     QDate from;
     QDate to;
+    // The employees the user may see: a statement selecting their StaffNo from Master (the
+    // employee-list filter of the user's security code) and its values; empty: every employee.
+    QString visibleStaff;
+    QVariantMap visibleValues;
 };
 
 // The points of a run where a test may break it off: after each written batch.
@@ -64,6 +70,8 @@ struct RecalcContext
     RecalcLibrary library;
     QString defaultCurrency;
     bool absencePartDay = false;
+    // Which company holiday exceptions apply to an employee (the location rule of Global.ini).
+    HolidayExceptionRule exceptionRule;
     QDate today = QDate::currentDate();
     QDate leaveYearStart;
     QDate leaveYearEnd;

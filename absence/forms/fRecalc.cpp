@@ -265,9 +265,19 @@ void TfrmRecalc::process()
         RecalcContext context{RequireSystemDatabase(QStringLiteral("Employee")), RequireSystemDatabase(QStringLiteral("Vezoza-VU")),
                               *dmEmpCom->zqLogFile};
         context.options = {cbxAllRecords->isChecked(), group, edtFromDate->date(), edtToDate->date()};
+        // Only the employees of the user's employee list (security code, view restriction and
+        // the current group).
+        if (dmEmpDts) {
+            const EmployeeFilter visible = dmEmpDts->BuildEmployeeFilter(QStringLiteral("select StaffNo from Master"), GetUserSecurityCode());
+            if (!visible.ok)
+                throw std::runtime_error("The employee list could not be restricted");
+            context.options.visibleStaff = visible.sql;
+            context.options.visibleValues = visible.values;
+        }
         context.library = library;
         context.defaultCurrency = DefaultCurrency;
         context.absencePartDay = GetAbsencePartDay();
+        context.exceptionRule = ReadHolidayExceptionRule();
         context.leaveYearStart = LeaveYearStartDate();
         context.leaveYearEnd = LeaveYearEndDate();
         context.fault = Fault;

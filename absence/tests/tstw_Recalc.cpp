@@ -1,11 +1,15 @@
 #include "AbsenceTestSite.h"
+#include "Aliases.h"
 #include "Common.h"
 #include "ModalWindows.h"
+#include "d_EmpDts.h"
 #include "UnityId.h"
 #include "forms/fEmpDts.h"
 #include "forms/fMainForm.h"
 #include "forms/fRecalc.h"
 #include "forms/uAbsenceWizards.h"
+#include "uBulkWrite.h"
+#include "uEmpDtsRules.h"
 #include "uMessages.h"
 #include "uRecalc.h"
 #include "uWizEOY.h"
@@ -17,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -347,6 +352,107 @@ TEST_P(Recalc, TheWizardKeepsItsPageWithoutAGroupAndRunsOnlyFromTheDatePage)
     EXPECT_EQ(masterValue(QStringLiteral("B"), QStringLiteral("NServiceDays")).toDouble(), 5);
     EXPECT_EQ(CurrentGroup, QStringLiteral("Office"));
     CurrentGroup.clear();
+}
+
+TEST_P(Recalc, ARestrictedUserRecalculatesOnlyTheEmployeesTheyMaySee)
+{
+    addAbsences();
+    const auto untouched = [this](const QString &staffNo) {
+        const QVariantMap v{{QStringLiteral("s"), staffNo}};
+        return employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE Staffno = :s"), v).toInt() == 0
+            && employee().scalar(QStringLiteral("SELECT count(*) FROM Absence WHERE StaffNo = :s AND SDay IS NOT NULL"), v).toInt() == 0
+            && masterValue(staffNo, QStringLiteral("NServiceDays")).isNull();
+    };
+    {
+        // The rules: A is hidden from the user's security code.
+        EmployeeFilterInput input;
+        input.base = QStringLiteral("select StaffNo from Master");
+        input.hiddenStaff = {QStringLiteral("A")};
+        const EmployeeFilter visible = ComposeEmployeeFilter(input);
+        RecalcOptions options;
+        options.visibleStaff = visible.sql;
+        options.visibleValues = visible.values;
+        RecalcContext c = context(options);
+        const RecalcRunResult result = RunRecalculation(c, {RecalcSection::Absences, RecalcSection::MasterDetails});
+        EXPECT_TRUE(result.failed.isEmpty());
+        EXPECT_TRUE(untouched(QStringLiteral("A")));
+        EXPECT_FALSE(untouched(QStringLiteral("B")));
+        EXPECT_EQ(allowances.calls, 0);
+    }
+    // The wizard: the user's security code hides B, so "All Employees" is A alone.
+    employee().execute(QStringLiteral("DELETE FROM tAbsDate"));
+    employee().execute(QStringLiteral("UPDATE Absence SET SDay = NULL"));
+    employee().execute(QStringLiteral("UPDATE Master SET NServiceDays = NULL"));
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
+    central.execute(QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES ('Kestrum', 'ANNE', 'LIM')"));
+    central.execute(QStringLiteral("INSERT INTO TsecRec (AUserCode, StaffNo) VALUES ('LIM', 'B')"));
+    TdmEmpDts dts;
+    TfrmRecalc w;
+    w.LibraryReplaced = true;
+    w.Library.allowances = &allowances;
+    w.Library.serviceDays = [](const QString &) { return 5.0; };
+    w.cmdNext->click();
+    w.cmdNext->click();
+    ASSERT_EQ(w.page(), TfrmRecalc::pagOptions);
+    w.setSectionChecked(RecalcSection::Absences, true);
+    w.setSectionChecked(RecalcSection::MasterDetails, true);
+    w.cmdNext->click();
+    w.cmdNext->click();
+    ASSERT_EQ(w.page(), TfrmRecalc::pagFinish);
+    EXPECT_TRUE(w.Result().failed.isEmpty());
+    EXPECT_FALSE(untouched(QStringLiteral("A")));
+    EXPECT_TRUE(untouched(QStringLiteral("B")));
+}
+
+TEST_P(Recalc, HolidayExceptionsOfAnotherLocationStillGiveADayRow)
+{
+    addAbsences();
+    employee().execute(QStringLiteral("UPDATE Master SET ALocation = 'North'"));
+    hr().execute(QStringLiteral("UPDATE tCmpHExp SET aLocation = 'South' WHERE IExceptionID = 1"));
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
+                                     {{QStringLiteral("IExceptionID"), 2}, {QStringLiteral("DDateFrom"), day(2026, 1, 6)}, {QStringLiteral("aLocation"), QStringLiteral("north")}});
+    // B's absence has the South holiday on the 14th, A's the north one on the 6th.
+    const struct
+    {
+        QString useLocation;
+        int bRows;
+        int aRows;
+    } cases[] = {{QStringLiteral("1"), 5, 2}, {QStringLiteral("0"), 4, 2}};
+    for (const auto &k : cases) {
+        globalIni().writeString(QStringLiteral("Cmphexp"), QStringLiteral("Uselocation"), k.useLocation);
+        RecalcContext c = context();
+        c.exceptionRule = ReadHolidayExceptionRule();
+        RecalcAbsences(c);
+        EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), k.bRows) << k.useLocation.toStdString();
+        EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 1")).toInt(), k.aRows) << k.useLocation.toStdString();
+    }
+}
+
+TEST_P(Recalc, RewrittenDayRowsAreDeletedThroughTheChangeLog)
+{
+    addAbsences();
+    RecalcContext c = context();
+    RecalcAbsences(c);
+    const auto deletedLines = [this] { return ReadAuditFile(log().LogFileName()).filter(QStringLiteral(",tAbsDate,")).filter(QRegularExpression(QStringLiteral("^RD,"))); };
+    EXPECT_TRUE(deletedLines().isEmpty());
+    // B's scheme now counts the company holiday: its four rows go, one line each, and five come.
+    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeID = 2"));
+    EXPECT_EQ(RecalcAbsences(c), 1);
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
+    const QStringList deleted = deletedLines();
+    ASSERT_EQ(deleted.size(), 4);
+    EXPECT_TRUE(deleted.first().contains(QStringLiteral("frmRecalc"))) << deleted.first().toStdString();
+    // A row changed since it was read is not deleted: the batch is refused.
+    const ResultSet row = employee().select(QStringLiteral("SELECT Staffno, IAbsNo, Ikey, DDate, NDuration FROM tAbsDate WHERE IAbsNo = 2 ORDER BY DDate"));
+    QVariantList old = row.rows.first();
+    old[4] = old[4].toDouble() + 1;
+    {
+        ChangeLogUnit unit(log(), employee());
+        BulkWriter writer(employee(), log(), QStringLiteral("frmRecalc"), QStringLiteral("tAbsDate"),
+                          {QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey")});
+        EXPECT_THROW(writer.remove({QStringLiteral("DDate"), QStringLiteral("NDuration")}, old), DbError);
+    }
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
 }
 
 TEST_P(Recalc, TheEmployeeDetailsGlobalUpdateOpensTheWizard)

@@ -662,7 +662,10 @@ void TfrmEmpPay::SaveGlobalInsert()
     if (!KESTRUM_UNITY_ID::editing() || !BatchStaffList)
         return;
     const QVariantMap record = emppay::RecordValues(q);
-    globpay::CopyRecordToAll(*dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile, *BatchStaffList, record, CurrentUserName());
+    QString mailError;
+    globpay::CopyRecordToAll(*dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile, *BatchStaffList, record, CurrentUserName(), &mailError);
+    if (!mailError.isEmpty())
+        dialogs::showMessage(mailError);
     q.cancel();
     delete BatchStaffList;
     BatchStaffList = nullptr;
@@ -754,5 +757,7 @@ void TfrmEmpPay::cmdGlobalUpClick()
         dialogs::showError(outcome.error);
     else if (!outcome.skipped.isEmpty())
         dialogs::showInformation(outcome.skipped.join(QLatin1Char('\n')));
+    if (!outcome.mailError.isEmpty())
+        dialogs::showMessage(outcome.mailError);
     restore();
 }

@@ -1,5 +1,7 @@
 #include "uIncrements.h"
 
+#include "uPayFigures.h"
+
 #include "UnityId.h"
 
 #include "Database.h"
@@ -103,36 +105,7 @@ QList<DueRow> ListIncrementsDue(Database &employee, Database &setup, const QDate
 
 void CalcPayFigures(Query &pay)
 {
-    using KESTRUM_UNITY_ID::number;
-    if (pay.state() != dsEdit && pay.state() != dsInsert)
-        return;
-    const QString basis = pay.fieldByName(QStringLiteral("PayBasis")).asString();
-    const QString period = pay.fieldByName(QStringLiteral("PayPeriod")).asString();
-    const double amount = number(pay, "NPay");
-    const double hours = number(pay, "ContractualHours");
-    double monthly = 0;
-    double hourly = 0;
-    if (basis == QLatin1String("Salary")) {
-        monthly = PayPerPeriod(basis, period, amount, hours);
-        const double weeks = IniFile(GetGlobalSystemDirectory() + QStringLiteral("PAYPER.INI"))
-                                 .readFloat(QStringLiteral("PayPeriods"), QStringLiteral("Weekly"), 52);
-        hourly = hours * weeks != 0 ? amount / (hours * weeks) : 0;
-    } else if (basis == QLatin1String("Hourly")) {
-        hourly = amount;
-        monthly = PayPerPeriod(basis, period, amount, hours);
-    } else if (basis == QLatin1String("Shift")) {
-        hourly = hours != 0 ? amount / hours : 0;
-        monthly = amount;
-    } else if (basis == QLatin1String("Daily")) {
-        hourly = hours != 0 ? amount / hours : 0;
-        monthly = PayPerPeriod(basis, period, amount, hours);
-    } else if (!basis.isEmpty()) {
-        return; // a site's own pay type keeps its figures
-    }
-    pay.fieldByName(QStringLiteral("MonthlyPay")).setAsFloat(monthly);
-    pay.fieldByName(QStringLiteral("HourlyRate")).setAsFloat(hourly);
-    pay.fieldByName(QStringLiteral("TimeHalf")).setAsFloat(hourly * 1.5);
-    pay.fieldByName(QStringLiteral("DoubleTime")).setAsFloat(hourly * 2);
+    ::CalcPayFigures(pay, false); // a site's own pay type keeps its figures
 }
 
 Result ApplyIncrement(Database &employee, Database &setup, TLogFile &log, const DueRow &row, const QString &user,

@@ -13,6 +13,7 @@
 #include "uHolLibCalls.h"
 #include "uLocks.h"
 #include "uMessages.h"
+#include "uPayFigures.h"
 #include "uPayFormula.h"
 #include "uSettings.h"
 
@@ -65,40 +66,14 @@ bool TdmEmpHst::PaytypesFigures(double &monthly, double &hourly)
 
 void TdmEmpHst::CalcPayFigures()
 {
-    using KESTRUM_UNITY_ID::number;
-    Query &pay = qryEmpPay;
-    if (pay.state() != dsEdit && pay.state() != dsInsert)
-        return;
-    const QString basis = pay.fieldByName(QStringLiteral("PayBasis")).asString();
-    const QString period = pay.fieldByName(QStringLiteral("PayPeriod")).asString();
-    const double amount = number(pay, "NPay");
-    const double hours = number(pay, "ContractualHours");
-    // A failed division gives no rate rather than an error.
-    auto divided = [](double a, double b) { return b != 0 && std::isfinite(a / b) ? a / b : 0.0; };
-    double monthly = 0;
-    double hourly = 0;
-    if (basis == QLatin1String("Salary")) {
-        monthly = PayPerPeriod(basis, period, amount, hours);
-        const double weeks = IniFile(GetGlobalSystemDirectory() + QStringLiteral("PAYPER.INI"))
-                                 .readFloat(QStringLiteral("PayPeriods"), QStringLiteral("Weekly"), 52);
-        hourly = divided(amount, hours * weeks);
-    } else if (basis == QLatin1String("Hourly")) {
-        hourly = amount;
-        monthly = PayPerPeriod(basis, period, amount, hours);
-    } else if (basis == QLatin1String("Shift")) {
-        hourly = divided(amount, hours);
-        monthly = amount;
-    } else if (basis == QLatin1String("Daily")) {
-        hourly = divided(amount, hours);
-        monthly = PayPerPeriod(basis, period, amount, hours);
-    } else if (!basis.isEmpty()) {
+    // A pay type without rules keeps its figures.
+    ::CalcPayFigures(qryEmpPay, false, [this](Query &) -> std::optional<PayFigures> {
+        double monthly = 0;
+        double hourly = 0;
         if (!PaytypesFigures(monthly, hourly))
-            return; // a pay type without rules keeps its figures
-    }
-    KESTRUM_UNITY_ID::setFigure(pay, "MonthlyPay", monthly);
-    KESTRUM_UNITY_ID::setFigure(pay, "HourlyRate", hourly);
-    KESTRUM_UNITY_ID::setFigure(pay, "TimeHalf", hourly * 1.5);
-    KESTRUM_UNITY_ID::setFigure(pay, "DoubleTime", hourly * 2);
+            return std::nullopt;
+        return PayFigures{monthly, hourly, hourly * 1.5, hourly * 2};
+    });
 }
 
 bool TdmEmpHst::CopyPayToMaster(int payKey)

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QTextStream>
+#include <functional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -68,8 +69,12 @@ void EnsureEmailDetailsTable(Database &central)
     EnsureEmailQueueColumns(central);
 }
 
-std::optional<ChangeEmail> ComposeChangeEmail(const QString &event, const Query *master, const Query *changed, bool oldValues,
-                                              const QStringList &recipients, const QString &submitter)
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Reads the templates of `event`, lets `fill` replace the placeholders of the body and finds
+// the recipients; nothing when either template file is missing.
+std::optional<ChangeEmail> composeMail(const QString &event, const QStringList &recipients, const QString &submitter,
+                                       const std::function<void(QString &)> &fill)
 {
     const QString base = GetCentralGlobalDirectory() + QStringLiteral("Emails/") + event;
     if (!QFile::exists(base + QStringLiteral(".ini")) || !QFile::exists(base + QStringLiteral(".txt")))
@@ -83,20 +88,8 @@ std::optional<ChangeEmail> ComposeChangeEmail(const QString &event, const Query 
         body += in.readLine() + QStringLiteral("\r\n");
 
     if (!submitter.isEmpty())
-        KESTRUM_UNITY_ID::replace(body, QStringLiteral("%Submittedby%"), submitter);
-    if (master && master->active() && !master->isEmpty()) {
-        for (const Field *f : master->fields())
-            KESTRUM_UNITY_ID::replace(body, QStringLiteral("%master.") + f->fieldName() + QLatin1Char('%'),
-                                      KESTRUM_UNITY_ID::valueText(f->value()));
-    }
-    if (changed && changed->active()) {
-        for (const Field *f : changed->fields()) {
-            KESTRUM_UNITY_ID::replace(body, QLatin1Char('%') + f->fieldName() + QLatin1Char('%'), KESTRUM_UNITY_ID::valueText(f->value()));
-            if (oldValues)
-                KESTRUM_UNITY_ID::replace(body, QLatin1Char('%') + f->fieldName() + QStringLiteral(".oldvalue%"),
-                                          KESTRUM_UNITY_ID::valueText(f->oldValue()));
-        }
-    }
+        replace(body, QStringLiteral("%Submittedby%"), submitter);
+    fill(body);
 
     ChangeEmail mail;
     mail.event = event;
@@ -117,6 +110,39 @@ std::optional<ChangeEmail> ComposeChangeEmail(const QString &event, const Query 
         }
     }
     return mail;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+std::optional<ChangeEmail> ComposeChangeEmail(const QString &event, const Query *master, const Query *changed, bool oldValues,
+                                              const QStringList &recipients, const QString &submitter)
+{
+    using namespace KESTRUM_UNITY_ID;
+    return composeMail(event, recipients, submitter, [&](QString &body) {
+        if (master && master->active() && !master->isEmpty()) {
+            for (const Field *f : master->fields())
+                replace(body, QStringLiteral("%master.") + f->fieldName() + QLatin1Char('%'), valueText(f->value()));
+        }
+        if (changed && changed->active()) {
+            for (const Field *f : changed->fields()) {
+                replace(body, QLatin1Char('%') + f->fieldName() + QLatin1Char('%'), valueText(f->value()));
+                if (oldValues)
+                    replace(body, QLatin1Char('%') + f->fieldName() + QStringLiteral(".oldvalue%"), valueText(f->oldValue()));
+            }
+        }
+    });
+}
+
+std::optional<ChangeEmail> ComposeRowsChangeEmail(const QString &event, const QVariantMap &master, const QVariantMap &changed,
+                                                  const QStringList &recipients, const QString &submitter)
+{
+    using namespace KESTRUM_UNITY_ID;
+    return composeMail(event, recipients, submitter, [&](QString &body) {
+        for (auto it = master.cbegin(); it != master.cend(); ++it)
+            replace(body, QStringLiteral("%master.") + it.key() + QLatin1Char('%'), valueText(it.value()));
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            replace(body, QLatin1Char('%') + it.key() + QLatin1Char('%'), valueText(it.value()));
+    });
 }
 
 void QueueEmail(Database &central, const QString &address, const QString &subject, const QString &body)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -34,6 +35,11 @@ struct ChangeEmail
 // first empty one. Nothing when either template file is missing.
 std::optional<ChangeEmail> ComposeChangeEmail(const QString &event, const Query *master, const Query *changed, bool oldValues,
                                               const QStringList &recipients = {}, const QString &submitter = {});
+
+// The same from plain rows (column -> value), without old values: for writes made in bulk
+// rather than through a dataset.
+std::optional<ChangeEmail> ComposeRowsChangeEmail(const QString &event, const QVariantMap &master, const QVariantMap &changed,
+                                                  const QStringList &recipients = {}, const QString &submitter = {});
 
 // Adds one queue row: key from the system number iUnique, unsent, no tries. Raises DbError.
 void QueueEmail(Database &central, const QString &address, const QString &subject, const QString &body);

@@ -1,5 +1,7 @@
 #include "uEmpPay.h"
 
+#include "uPayFigures.h"
+
 #include "UnityId.h"
 
 #include "DataSetTypes.h"
@@ -147,33 +149,15 @@ bool ComputePayFigures(const QVariantMap &record, PayTypeFigures &figures)
 {
     using namespace KESTRUM_UNITY_ID;
     const QString basis = valueOf(record, QStringLiteral("PayBasis")).toString();
-    const QString period = valueOf(record, QStringLiteral("PayPeriod")).toString();
-    const double amount = numberOf(record, QStringLiteral("NPay"));
-    const double hours = numberOf(record, QStringLiteral("ContractualHours"));
-    double hourly = 0;
-    double monthly = 0;
-    if (basis == QLatin1String("Salary")) {
-        monthly = PayPerPeriodPrecise(basis, period, amount, hours);
-        const double weeks = IniFile(GetGlobalSystemDirectory() + QStringLiteral("PAYPER.INI"))
-                                 .readFloat(QStringLiteral("PayPeriods"), QStringLiteral("Weekly"), 52);
-        hourly = hours * weeks != 0 ? amount / (hours * weeks) : 0;
-    } else if (basis == QLatin1String("Hourly")) {
-        hourly = amount;
-        monthly = PayPerPeriodPrecise(basis, period, amount, hours);
-    } else if (basis == QLatin1String("Shift")) {
-        hourly = hours != 0 ? amount / hours : 0;
-        monthly = amount;
-    } else if (basis == QLatin1String("Daily")) {
-        hourly = hours != 0 ? amount / hours : 0;
-        monthly = PayPerPeriodPrecise(basis, period, amount, hours);
-    } else {
-        // An empty basis clears the figures; a site's own type runs its payTypes.ini section.
+    const std::optional<PayFigures> standard = StandardPayFigures(basis, valueOf(record, QStringLiteral("PayPeriod")).toString(),
+                                                                  numberOf(record, QStringLiteral("NPay")),
+                                                                  numberOf(record, QStringLiteral("ContractualHours")), true);
+    if (!standard) // a site's own type runs its payTypes.ini section
         return EvaluatePayType(basis, record, figures);
-    }
-    figures.monthlyPay = monthly;
-    figures.hourlyRate = hourly;
-    figures.timeHalf = hourly * 1.5;
-    figures.doubleTime = hourly * 2;
+    figures.monthlyPay = standard->monthlyPay;
+    figures.hourlyRate = standard->hourlyRate;
+    figures.timeHalf = standard->timeHalf;
+    figures.doubleTime = standard->doubleTime;
     return true;
 }
 
@@ -187,15 +171,12 @@ QVariantMap RecordValues(const Query &q)
 
 void CalcPayFigures(Query &pay)
 {
-    if (pay.state() != dsEdit && pay.state() != dsInsert)
-        return;
-    PayTypeFigures figures;
-    if (!ComputePayFigures(RecordValues(pay), figures))
-        return;
-    pay.fieldByName(QStringLiteral("MonthlyPay")).setAsFloat(figures.monthlyPay);
-    pay.fieldByName(QStringLiteral("HourlyRate")).setAsFloat(figures.hourlyRate);
-    pay.fieldByName(QStringLiteral("TimeHalf")).setAsFloat(figures.timeHalf);
-    pay.fieldByName(QStringLiteral("DoubleTime")).setAsFloat(figures.doubleTime);
+    ::CalcPayFigures(pay, true, [](Query &q) -> std::optional<PayFigures> {
+        PayTypeFigures f;
+        if (!EvaluatePayType(q.fieldByName(QStringLiteral("PayBasis")).asString(), RecordValues(q), f))
+            return std::nullopt;
+        return PayFigures{f.monthlyPay, f.hourlyRate, f.timeHalf, f.doubleTime};
+    });
 }
 
 void StampFromDate(Query &pay)

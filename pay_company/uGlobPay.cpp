@@ -4,6 +4,9 @@
 
 #include "Database.h"
 #include "logfile.h"
+#include "uBaseHR.h"
+#include "uChangeEmail.h"
+#include "uConnections.h"
 #include "uEmpPay.h"
 #include "uLocks.h"
 #include "uMessages.h"
@@ -87,6 +90,7 @@ struct Planned
     QString staffNo;       // as stored on the master row (else as listed)
     QVariantMap pay;       // the new PayHist row
     QVariantMap master;    // the Master columns to set
+    QVariantMap masterRow; // the whole Master row as it is after the update (for the e-mail)
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -233,6 +237,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
 
         if (!masterRows.isEmpty()) {
             const QVariantMap &masterRow = masterRows.first();
+            plan.masterRow = masterRow;
             plan.master.insert(QStringLiteral("NPAY"), pay);
             const std::optional<double> adjusted = emppay::AdjustedPayOf(plan.pay, masterRow);
             if (adjusted)
@@ -248,6 +253,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
                 plan.master.insert(QStringLiteral("SPARE4"), newest.value(QStringLiteral("PENSION")));
             }
         }
+        plan.masterRow.insert(plan.master);
         plans << plan;
     }
 
@@ -315,10 +321,23 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     }
     if (!log.LogFileName().isEmpty())
         log.FlushLog();
+
+    // So do the change e-mails: the pay page's mail of an added record, one per employee.
+    try {
+        const QString event = ChangeEmailKey(QStringLiteral("qryEmpPay"), true);
+        for (const Planned &plan : plans) {
+            if (const auto mail = ComposeRowsChangeEmail(event, plan.masterRow, plan.pay))
+                QueueComposedEmail(RequireSystemDatabase(QStringLiteral("CentralGlobal")), *mail);
+        }
+    } catch (const std::exception &error) {
+        // The pay is stored; only the notifications are lost, and the user is told.
+        outcome.mailError = QString::fromUtf8(error.what());
+    }
     return outcome;
 }
 
-int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffNos, const QVariantMap &record, const QString &user)
+int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffNos, const QVariantMap &record, const QString &user,
+                    QString *mailError)
 {
     using namespace KESTRUM_UNITY_ID;
     if (staffNos.isEmpty())
@@ -351,6 +370,26 @@ int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffN
                     QStringLiteral("NPay=") + row.value(QStringLiteral("NPAY")).toString(), user);
     if (!log.LogFileName().isEmpty())
         log.FlushLog();
+    if (mailError)
+        mailError->clear();
+    try {
+        const QString event = ChangeEmailKey(QStringLiteral("qryEmpPay"), true);
+        std::optional<QHash<QString, QList<QVariantMap>>> masters;
+        for (int i = 0; i < staffNos.size(); ++i) {
+            if (!masters) // read only when the site mails this event
+                masters = rowsByStaff(employee, QStringLiteral("SELECT * FROM Master WHERE upper(StaffNo) IN (%1)"), QStringLiteral("StaffNo"), staffNos);
+            const QList<QVariantMap> masterRows = masters->value(staffNos.at(i).toUpper());
+            row.insert(QStringLiteral("STAFFNO"), staffNos.at(i));
+            row.insert(QStringLiteral("IKEY"), firstKey + i);
+            const auto mail = ComposeRowsChangeEmail(event, masterRows.isEmpty() ? QVariantMap() : masterRows.first(), row);
+            if (!mail)
+                break; // no templates: no mail for anyone
+            QueueComposedEmail(RequireSystemDatabase(QStringLiteral("CentralGlobal")), *mail);
+        }
+    } catch (const std::exception &error) {
+        if (mailError)
+            *mailError = QString::fromUtf8(error.what());
+    }
     return staffNos.size();
 }
 

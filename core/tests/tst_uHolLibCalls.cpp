@@ -5,6 +5,7 @@
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "TestEnv.h"
+#include "uPayFigures.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,45 @@ TEST(PayPerPeriod, DailyMonthlyWithoutRules)
 {
     useGlobalFolder("[PayPeriods]\nWeekly=52\n", {});
     EXPECT_FLOAT_EQ(PayPerPeriod(QStringLiteral("Daily"), QStringLiteral("Monthly"), 100, 0), 2000);
+}
+
+TEST(PayFigures, StandardBasesDeriveTheRatesAndASitesOwnTypeIsLeftToItsRules)
+{
+    useGlobalFolder("[PayPeriods]\nWeekly=52\n", {});
+    struct Case
+    {
+        const char *basis;
+        const char *period;
+        double pay;
+        double hours;
+        double hourly;
+        double monthly; // < 0: the pay per period of the rules
+    };
+    const Case cases[] = {
+        {"Salary", "Weekly", 20800, 40, 10, -1}, {"Hourly", "Weekly", 10, 40, 10, -1}, {"Shift", "Weekly", 300, 8, 37.5, 300},
+        {"Daily", "Monthly", 100, 0, 0, -1}, // no hours: no rate rather than an error
+        {"", "Monthly", 100, 40, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.basis);
+        const QString basis = QLatin1String(c.basis);
+        const QString period = QLatin1String(c.period);
+        for (const bool precise : {false, true}) {
+            const std::optional<PayFigures> f = StandardPayFigures(basis, period, c.pay, c.hours, precise);
+            ASSERT_TRUE(f.has_value());
+            EXPECT_DOUBLE_EQ(f->hourlyRate, c.hourly);
+            EXPECT_DOUBLE_EQ(f->timeHalf, c.hourly * 1.5);
+            EXPECT_DOUBLE_EQ(f->doubleTime, c.hourly * 2);
+            const double rules = basis.isEmpty() ? 0
+                                 : precise        ? PayPerPeriodPrecise(basis, period, c.pay, c.hours)
+                                                  : double(PayPerPeriod(basis, period, c.pay, c.hours));
+            EXPECT_DOUBLE_EQ(f->monthlyPay, c.monthly < 0 ? rules : c.monthly);
+        }
+    }
+    // The precise pay per period is not cut to single precision.
+    EXPECT_DOUBLE_EQ(StandardPayFigures(QStringLiteral("Salary"), QStringLiteral("Monthly"), 26000, 39, true)->monthlyPay, 26000.0 / 12);
+    EXPECT_NE(StandardPayFigures(QStringLiteral("Salary"), QStringLiteral("Monthly"), 26000, 39, false)->monthlyPay, 26000.0 / 12);
+    EXPECT_FALSE(StandardPayFigures(QStringLiteral("Commission"), QStringLiteral("Monthly"), 100, 40, true).has_value());
 }
 
 TEST(RoundToDecimals, Halves)

@@ -40,12 +40,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -116,6 +119,58 @@ public:
         return staff;
     }
     QListWidget *list;
+};
+
+// Keeps the main window out of use while a command of this screen runs: everything of it but
+// the way down to this screen is disabled (the window itself stays enabled, or the command's
+// own dialogs, children of this screen, would be disabled with it) and this screen's pages are
+// hidden. All is put back when the guard ends, whatever ends the command.
+class MainWindowFrozen
+{
+public:
+    MainWindowFrozen(QWidget *screen, QWidget *pages)
+    {
+        QWidget *main = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmMainForm"))
+                main = w;
+        }
+        QList<QWidget *> path;
+        if (main)
+            path << main;
+        while (!path.isEmpty()) {
+            const QWidget *w = path.takeLast();
+            for (QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (child->isWindow() || child == screen)
+                    continue;
+                if (child->isAncestorOf(screen))
+                    path << child;
+                else if (child->isEnabled()) {
+                    child->setEnabled(false);
+                    m_disabled << child;
+                }
+            }
+        }
+        if (pages && pages->isVisible()) {
+            pages->hide();
+            m_hidden = pages;
+        }
+    }
+    ~MainWindowFrozen()
+    {
+        for (const QPointer<QWidget> &w : std::as_const(m_disabled)) {
+            if (w)
+                w->setEnabled(true);
+        }
+        if (m_hidden)
+            m_hidden->show();
+    }
+    MainWindowFrozen(const MainWindowFrozen &) = delete;
+    MainWindowFrozen &operator=(const MainWindowFrozen &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_disabled;
+    QPointer<QWidget> m_hidden;
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -662,7 +717,10 @@ void TfrmEmpPay::SaveGlobalInsert()
     if (!KESTRUM_UNITY_ID::editing() || !BatchStaffList)
         return;
     const QVariantMap record = emppay::RecordValues(q);
-    globpay::CopyRecordToAll(*dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile, *BatchStaffList, record, CurrentUserName());
+    QString mailError;
+    globpay::CopyRecordToAll(*dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile, *BatchStaffList, record, CurrentUserName(), &mailError);
+    if (!mailError.isEmpty())
+        dialogs::showMessage(mailError);
     q.cancel();
     delete BatchStaffList;
     BatchStaffList = nullptr;
@@ -686,6 +744,8 @@ void TfrmEmpPay::cmdGlobalUpClick()
 {
     if (!cmdAdd->isEnabled())
         return;
+    // Until the command ends; kind 4 ends it early, as its record is typed on this screen.
+    std::optional<KESTRUM_UNITY_ID::MainWindowFrozen> frozen(std::in_place, this, pgcDetails);
     Query &emps = dmEmpDts->qryEmpDts;
     const QString remembered = emps.active() ? emps.fieldByName(QStringLiteral("StaffNo")).asString() : QString();
     if (!dialogs::askYesNo(MessageText(770)))
@@ -715,6 +775,7 @@ void TfrmEmpPay::cmdGlobalUpClick()
         // The typed record is copied to every listed employee when it is saved.
         delete BatchStaffList;
         BatchStaffList = new QStringList(staff);
+        frozen.reset();
         TfrmBaseHR::cmdAddClick();
         Query &q = KESTRUM_UNITY_ID::pay();
         if (q.state() == dsInsert) {
@@ -754,5 +815,7 @@ void TfrmEmpPay::cmdGlobalUpClick()
         dialogs::showError(outcome.error);
     else if (!outcome.skipped.isEmpty())
         dialogs::showInformation(outcome.skipped.join(QLatin1Char('\n')));
+    if (!outcome.mailError.isEmpty())
+        dialogs::showMessage(outcome.mailError);
     restore();
 }

@@ -1,10 +1,13 @@
 #include "fGlobPay.h"
 
+#include "Common.h"
 #include "DialogService.h"
 #include "dHelp.h"
+#include "forms/fTranslate.h"
 #include "forms/Popuplist.h"
 #include "uGlobPay.h"
 #include "uMessages.h"
+#include "uSettings.h"
 #include "uShared.h"
 
 #include <QComboBox>
@@ -94,6 +97,8 @@ TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     for (QWidget *w : std::initializer_list<QWidget *>{lblAmount, edtAmount, lblDate, dtpFromDate, lblReason, edtReason, popReason})
         w->hide();
     resize(440, 220);
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode); // shows message 10 with the error
 }
 
 int TfrmGlobPay::kind() const

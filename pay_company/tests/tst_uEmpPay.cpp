@@ -6,11 +6,15 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "logfile.h"
+#include "uChangeEmail.h"
 #include "uConnections.h"
 #include "uEmpPay.h"
 #include "uGlobPay.h"
 #include "uPayScale.h"
 #include "uSettings.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +264,49 @@ TEST_P(PayRulesSite, GlobalUpdatePassesOverLockedEmployeesAndFailsWhole)
     EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E1")), 1100);
     EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E2")), 2000);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 1);
+}
+
+// The pay page's change e-mail of an added record follows each committed update, one per
+// employee written; a run rolled back mails nothing.
+TEST_P(PayRulesSite, GlobalUpdateMailsEachEmployeeAfterTheCommit)
+{
+    const QString emails = GetCentralGlobalDirectory() + QStringLiteral("Emails/");
+    ASSERT_TRUE(QDir().mkpath(emails));
+    IniFile(emails + QStringLiteral("qryEmpPay.Insert.ini")).writeString(QStringLiteral("email"), QStringLiteral("subject"), QStringLiteral("Pay"));
+    IniFile(emails + QStringLiteral("qryEmpPay.Insert.ini")).writeString(QStringLiteral("email"), QStringLiteral("0"), QStringLiteral("hr@example.org"));
+    QFile txt(emails + QStringLiteral("qryEmpPay.Insert.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+    txt.write("%master.Surname% %NPay% %AReason%");
+    txt.close();
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    auto bodies = [&central] {
+        QStringList out;
+        if (!central.tableExists(QStringLiteral("EmailDetails")))
+            return out;
+        const ResultSet rows = central.select(QStringLiteral("SELECT aBody FROM EmailDetails ORDER BY ikey"));
+        for (int i = 0; i < rows.rows.size(); ++i)
+            out << rows.value(i, QStringLiteral("aBody")).toString().trimmed();
+        return out;
+    };
+    master(QStringLiteral("E1"), 1000);
+    master(QStringLiteral("E2"), 2000);
+    pay(QStringLiteral("E1"), 1, 1000, at(2024, 1, 1));
+    pay(QStringLiteral("E2"), 2, 2000, at(2024, 1, 1));
+    const QStringList staff{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+
+    globpay::Options failing = options(globpay::FixedIncrease, 10);
+    failing.beforeCommit = [] { throw DbError(QStringLiteral("disk full")); };
+    EXPECT_FALSE(globpay::Run(employee(), setup(), log, staff, failing).error.isEmpty());
+    EXPECT_TRUE(bodies().isEmpty());
+
+    const globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, options(globpay::FixedIncrease, 10));
+    EXPECT_TRUE(out.mailError.isEmpty()) << out.mailError.toStdString();
+    EXPECT_EQ(bodies(), (QStringList{QStringLiteral("E1 1010 Annual rise"), QStringLiteral("E2 2010 Annual rise")}));
+
+    // Kind 4: the typed record, mailed for every employee it was added to.
+    globpay::CopyRecordToAll(employee(), log, {QStringLiteral("E1"), QStringLiteral("E2")},
+                             {{QStringLiteral("NPay"), 3000}, {QStringLiteral("AReason"), QStringLiteral("New")}}, QStringLiteral("ANNE"));
+    EXPECT_EQ(bodies().mid(2), (QStringList{QStringLiteral("E1 3000 New"), QStringLiteral("E2 3000 New")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PayRulesSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

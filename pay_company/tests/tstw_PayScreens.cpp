@@ -326,6 +326,40 @@ TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)
     EXPECT_TRUE(f.tbsEdit->isEnabled());
 }
 
+// While the global update runs, the main window is out of use and the pages are hidden; both
+// come back however the command ends.
+TEST_P(PayScreens, GlobalUpdateKeepsTheMainWindowOutOfUseUntilItEnds)
+{
+    auto &f = open<TfrmEmpPay>();
+    QStatusBar *bar = main->window.statusBar();
+    ASSERT_TRUE(f.pgcDetails->isVisible());
+    const auto restored = [&] {
+        EXPECT_TRUE(bar->isEnabled());
+        EXPECT_TRUE(f.pgcDetails->isVisible());
+        EXPECT_TRUE(f.isEnabled());
+    };
+    dialogs->enqueue(DialogService::No); // 770
+    f.cmdGlobalUpClick();
+    restored();
+
+    bool seen = false;
+    dialogs->enqueue(DialogService::Yes); // 770
+    whenShown<QDialog>([&](QDialog &range) {
+        EXPECT_FALSE(bar->isEnabled());
+        EXPECT_FALSE(f.pgcDetails->isVisible());
+        whenShown<TfrmGlobPay>([&](TfrmGlobPay &d) {
+            seen = true;
+            EXPECT_TRUE(d.isEnabled());
+            EXPECT_FALSE(bar->isEnabled());
+            d.reject();
+        });
+        range.accept();
+    });
+    f.cmdGlobalUpClick();
+    EXPECT_TRUE(seen);
+    restored();
+}
+
 TEST_P(PayScreens, ScalesAreSavedFromTheGridAndRaisedByTheWizard)
 {
     auto &f = open<TfrmCmpScl>();

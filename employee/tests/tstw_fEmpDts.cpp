@@ -1,4 +1,8 @@
 #include "UnityId.h"
+#include "forms/uGridPrint.h"
+#include "ExcelApplication.h"
+#include <QProcess>
+#include <QTemporaryDir>
 #include "forms/fEmpDts.h"
 #include "forms/fEmpLst.h"
 
@@ -1185,6 +1189,32 @@ TEST_P(EmpDtsSaveTest, TheAllowancesPageShowsEditsAndAssignsTheEmployeesSchemes)
     EXPECT_EQ(allow->rowCount(), 4);
     trigger("AssignScheme1");
     EXPECT_EQ(lastBox(), QStringLiteral("Employee is on all schemes"));
+    // The scheme grid as a workbook (the hidden id left out), opened; then printed.
+    QTemporaryDir dir;
+    QStringList opened;
+    SetShellOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    office::RegisterExcelApplication();
+    dialogs->enqueue(dir.filePath(QStringLiteral("schemes")));
+    trigger("MenuItem1");
+    SetShellOpener(nullptr);
+    const QString book = dir.filePath(QStringLiteral("schemes.xlsx"));
+    EXPECT_EQ(opened, QStringList{book}) << lastBox().toStdString();
+    QProcess csv;
+    csv.start(QStringLiteral("xlsx2csv"), {book});
+    ASSERT_TRUE(csv.waitForFinished(20000));
+    const QStringList lines = QString::fromUtf8(csv.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("Allowance Name,Start,End,Allowance,Carry For.,Extra,Used,Rem.,Type"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Annual,01/01/2024,31/12/2024,"))) << lines[1].toStdString();
+    SetGridPrintFile(dir.filePath(QStringLiteral("schemes.pdf")));
+    trigger("MenuItem11");
+    SetGridPrintFile(QString());
+    QFile pdf(dir.filePath(QStringLiteral("schemes.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
     // Another employee refills both grids.
     list().next();
     QApplication::processEvents();

@@ -63,7 +63,9 @@ TfrmSelectdates::TfrmSelectdates(QWidget *parent, const QDate &today)
     dtpEnddate = picker("dtpEnddate");
     grid->addWidget(new QLabel(QStringLiteral("Start Date"), this), 0, 0);
     grid->addWidget(dtpStartdate, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("End Date"), this), 1, 0);
+    lblEnd = new QLabel(QStringLiteral("End Date"), this);
+    lblEnd->setObjectName(QStringLiteral("lblEnd"));
+    grid->addWidget(lblEnd, 1, 0);
     grid->addWidget(dtpEnddate, 1, 1);
     layout->addLayout(grid);
     cmdOK = KESTRUM_UNITY_ID::button(this, "cmdOK", QStringLiteral("OK"));
@@ -103,7 +105,7 @@ void TfrmSelectdates::dtpStartdateChange()
 
 void TfrmSelectdates::cmdOKClick()
 {
-    if (dtpEnddate->date() >= dtpStartdate->date()) {
+    if (dtpEnddate->isHidden() || dtpEnddate->date() >= dtpStartdate->date()) {
         accept();
         return;
     }

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -21,13 +22,15 @@ public:
 
     bool KeepDates = false;
     QDateEdit *dtpStartdate;
+    QLabel *lblEnd;
     QDateEdit *dtpEnddate;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
 
     void FormShow();
     void dtpStartdateChange();
-    // OK only for an end on or after the start (message 209 otherwise).
+    // OK only for an end on or after the start (message 209 otherwise); a caller that hides
+    // the end date (lblEnd, dtpEnddate) asks for the start alone, so no end is checked.
     void cmdOKClick();
 
 protected:

@@ -5,6 +5,7 @@
 #include "Query.h"
 #include "d_EmpCom.h"
 #include "forms/fEmpDts.h"
+#include "fAbsDialogs.h"
 #include "fHoursWizard.h"
 #include "fRecalc.h"
 #include "fSchWiz.h"
@@ -14,6 +15,10 @@
 #include "uLeave.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -62,6 +67,34 @@ void RegisterAbsenceWizards()
     TfrmEmpDts::OpenRecalculation = [] {
         TfrmRecalc wizard(QApplication::activeWindow());
         wizard.exec();
+    };
+    TfrmEmpDts::ShowAbsences = [](const QString &title, const QStringList &headers, const QList<QStringList> &rows) {
+        TfrmShowAbs dialog(QApplication::activeWindow());
+        dialog.grdAbs->setHorizontalHeaderLabels(headers);
+        dialog.setWindowTitle(dialog.windowTitle() + title);
+        for (const QStringList &row : rows)
+            dialog.AddAbsence(row);
+        dialog.exec();
+    };
+    TfrmEmpDts::EditSchemeExtras = [](double &extra, double &carriedForward) {
+        TfrmedtAbsSch dialog(QApplication::activeWindow());
+        dialog.edtExtra->setText(QString::number(extra));
+        dialog.edtCF->setText(QString::number(carriedForward));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        // The dialog accepts only numbers in both boxes.
+        extra = dialog.edtExtra->text().trimmed().toDouble();
+        carriedForward = dialog.edtCF->text().trimmed().toDouble();
+        return true;
+    };
+    TfrmEmpDts::PickSchemes = [](const QStringList &names, const QStringList &ids, QStringList &ticked) {
+        TfrmSelList dialog(QApplication::activeWindow());
+        dialog.FillSchemeList(names, ids);
+        dialog.setWindowTitle(QStringLiteral("List of absence schemes"));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        ticked = dialog.TickedKeys();
+        return true;
     };
     TfrmMainForm::RegisterScreen(333, QStringLiteral("frmSchWiz"), [] { return new TfrmSchWiz; }, TfrmMainForm::ScreenKind::ModalCompany);
 }

@@ -897,6 +897,21 @@ TEST(AbsenceDialogs, SelectDatesProposesLastYearsStartToThisYearsEndAndRefusesAn
     EXPECT_EQ(kept.dtpEnddate->date(), QDate(2011, 5, 4));
 }
 
+TEST(AbsenceDialogs, SelectDatesWithTheEndHiddenTakesAStartAfterThisYearsEnd)
+{
+    auto owned = std::make_unique<ScriptedDialogService>();
+    ScriptedDialogService *service = owned.get();
+    DialogService::install(std::move(owned));
+    TfrmSelectdates dialog(nullptr, QDate(2010, 3, 15));
+    dialog.lblEnd->hide();
+    dialog.dtpEnddate->hide();
+    dialog.FormShow();
+    dialog.dtpStartdate->setDate(QDate(2011, 2, 1));
+    dialog.cmdOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(service->boxes().isEmpty());
+}
+
 TEST(AbsenceDialogs, FortyFiveItemsFillColumnsOfTwentyTwentyAndFive)
 {
     QStringList captions, keys;

@@ -36,6 +36,16 @@
 #include "uSettings.h"
 #include "uShared.h"
 #include "uEmpSave.h"
+#include "uEmpAllow.h"
+#include "d_EmpTrk.h"
+#include "AutomationError.h"
+#include "forms/fexcel.h"
+#include "uExcelExport.h"
+#include "forms/uGridPrint.h"
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableWidget>
 #include "uSysNo.h"
 #include "Automation.h"
 #include "logfile.h"
@@ -78,6 +88,16 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// Staff number, separator, forenames and surname of the current employee.
+QString employeeName(const Query &q, const QString &separator)
+{
+    const auto text = [&q](const char *column) {
+        const Field *f = q.findField(QLatin1String(column));
+        return f ? f->asString() : QString();
+    };
+    return text("StaffNo") + separator + text("Forenames") + QStringLiteral(" ") + text("Surname");
+}
 
 QWidget *mainWindow()
 {
@@ -620,29 +640,73 @@ void TfrmEmpDts::buildAllowancesPage()
     tbsAllow->setObjectName(QStringLiteral("tbsAllow"));
     pgcDetails->addTab(tbsAllow, QStringLiteral("Allowances"));
     auto *layout = new QVBoxLayout(tbsAllow);
-    auto *buttons = new QHBoxLayout;
-    cmdNewDetailList = Tagged(widgets::flatButton(tbsAllow, "cmdNewDetailList", QStringLiteral("New Allowance")), 51);
-    cmdAbsSch = Tagged(widgets::flatButton(tbsAllow, "cmdAbsSch", QStringLiteral("Absence Schemes")), 51);
-    buttons->addWidget(cmdNewDetailList);
-    buttons->addWidget(cmdAbsSch);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    auto *grid = widgets::readOnlyTable(tbsAllow, "grdAllow");
-    layout->addWidget(grid, 1);
-    popAllow = new QMenu(this);
-    popAllow->setObjectName(QStringLiteral("popAllow"));
-    const char *items[][2] = {{"MenuItem1", "Add Allowance"},   {"MenuItem2", "Edit Allowance"},   {"MenuItem3", "Delete Allowance"},
-                              {"MenuItem4", "Refresh"},          {"MenuItem8", "Add Absence"},      {"MenuItem9", "Edit Absence"},
-                              {"MenuItem10", "Delete Absence"},  {"MenuItem11", "Absence History"}, {"ViewAbsence1", "View Absence"},
-                              {"mnuEdit", "Edit"},               {"AssignScheme1", "Assign Scheme"}};
-    for (const auto &item : items) {
-        QAction *action = popAllow->addAction(QString::fromLatin1(item[1]));
-        action->setObjectName(QString::fromLatin1(item[0]));
-        const QString text = action->text();
-        connect(action, &QAction::triggered, this, [this, text] { runCommand([&] { AllowanceMenuClick(text); }); });
-    }
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &at) { popAllow->popup(grid->mapToGlobal(at)); });
+    lblemp = widgets::label(tbsAllow, "lblemp", QString());
+    layout->addWidget(lblemp);
+    const QStringList headers{QStringLiteral("Allowance Name"), QStringLiteral("Start"), QStringLiteral("End"),
+                              QStringLiteral("Allowance"),      QStringLiteral("Carry For."), QStringLiteral("Extra"),
+                              QStringLiteral("Used"),           QStringLiteral("Rem.")};
+    const auto section = [this, layout](const QString &title, const char *gridName, const char *buttonName,
+                                        const QStringList &titles, QToolButton *&button) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(title, tbsAllow));
+        row->addStretch();
+        button = Tagged(widgets::flatButton(tbsAllow, buttonName, QStringLiteral(">>")), 51);
+        row->addWidget(button);
+        layout->addLayout(row);
+        QTableWidget *grid = widgets::readOnlyTable(tbsAllow, gridName, titles);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->verticalHeader()->hide();
+        layout->addWidget(grid, 1);
+        return grid;
+    };
+    grdHist = section(QStringLiteral("Holiday allowance history"), "grdHist", "cmdNewDetailList", headers, cmdNewDetailList);
+    grdAllow = section(QStringLiteral("Absence schemes"), "grdAllow", "cmdAbsSch",
+                       headers + QStringList{QStringLiteral("Type"), QStringLiteral("ID")}, cmdAbsSch);
+    grdAllow->setColumnHidden(9, true);
+
+    const auto menu = [this](const char *name, QTableWidget *grid, const std::vector<std::pair<const char *, const char *>> &items,
+                             const std::function<void(const QString &)> &run) {
+        auto *m = new QMenu(this);
+        m->setObjectName(QLatin1String(name));
+        for (const auto &[object, text] : items) {
+            QAction *action = m->addAction(QString::fromLatin1(text));
+            action->setObjectName(QLatin1String(object));
+            const QString objectName = action->objectName();
+            connect(action, &QAction::triggered, this, [this, run, objectName] { runCommand([&] { run(objectName); }); });
+        }
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [m, grid](const QPoint &at) { m->popup(grid->viewport()->mapToGlobal(at)); });
+        return m;
+    };
+    const auto output = [this](QTableWidget *grid, int item) {
+        switch (item) {
+        case 0: GridSaveClick(grid); break;
+        case 1: GridPreviewClick(grid); break;
+        case 2: GridPrintSettingsClick(grid); break;
+        default: GridPrintClick(grid); break;
+        }
+    };
+    popHist = menu("popHist", grdHist,
+                   {{"MenuItem8", "Save to File"}, {"MenuItem9", "Print Preview"}, {"MenuItem10", "Print Settings"}, {"MenuItem11", "Print"}},
+                   [this, output](const QString &name) {
+                       output(grdHist, QStringList{QStringLiteral("MenuItem8"), QStringLiteral("MenuItem9"), QStringLiteral("MenuItem10")}.indexOf(name));
+                   });
+    popAllow = menu("popAllow", grdAllow,
+                    {{"ViewAbsence1", "View Absence(s)"}, {"AssignScheme1", "Assign Scheme"}, {"mnuEdit", "Edit Infomation"},
+                     {"MenuItem1", "Save to File"}, {"MenuItem2", "Print Preview"}, {"MenuItem3", "Print Settings"}, {"MenuItem4", "Print"}},
+                    [this, output](const QString &name) {
+                        if (name == QLatin1String("ViewAbsence1"))
+                            ViewAbsence1Click();
+                        else if (name == QLatin1String("AssignScheme1"))
+                            AssignScheme1Click();
+                        else if (name == QLatin1String("mnuEdit"))
+                            mnuEditClick();
+                        else
+                            output(grdAllow, QStringList{QStringLiteral("MenuItem1"), QStringLiteral("MenuItem2"), QStringLiteral("MenuItem3")}.indexOf(name));
+                    });
+    connect(cmdNewDetailList, &QToolButton::clicked, this, [this] { runCommand([this] { cmdNewDetailListClick(); }); });
+    connect(cmdAbsSch, &QToolButton::clicked, this, [this] { runCommand([this] { cmdAbsSchClick(); }); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1224,6 +1288,9 @@ void TfrmEmpDts::cmdGlobalUpClick()
 
 TfrmEmpDts::AbsenceUnitsConverter TfrmEmpDts::ConvertAbsenceUnits;
 std::function<void()> TfrmEmpDts::OpenRecalculation;
+std::function<void(const QString &, const QStringList &, const QList<QStringList> &)> TfrmEmpDts::ShowAbsences;
+std::function<bool(double &, double &)> TfrmEmpDts::EditSchemeExtras;
+std::function<bool(const QStringList &, const QStringList &, QStringList &)> TfrmEmpDts::PickSchemes;
 
 void TfrmEmpDts::notAvailableHere(const QString &caption)
 {
@@ -1233,21 +1300,160 @@ void TfrmEmpDts::notAvailableHere(const QString &caption)
         dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
 }
 
-void TfrmEmpDts::cmdNewDetailListClick() { notAvailableHere(QStringLiteral("New Allowance")); }
-void TfrmEmpDts::cmdAbsSchClick() { notAvailableHere(QStringLiteral("Absence Schemes")); }
-void TfrmEmpDts::AllowanceMenuClick(const QString &caption) { notAvailableHere(caption); }
+void TfrmEmpDts::cmdNewDetailListClick()
+{
+    popHist->popup(cmdNewDetailList->mapToGlobal(QPoint(cmdNewDetailList->width(), 0)));
+}
+
+void TfrmEmpDts::cmdAbsSchClick()
+{
+    popAllow->popup(cmdAbsSch->mapToGlobal(QPoint(cmdAbsSch->width(), 0)));
+}
+
 void TfrmEmpDts::cboCensusChange() { CensusCodeChanged(*this); }
 void TfrmEmpDts::cmdManagerClick() { ManagerClicked(*this); }
 
 void TfrmEmpDts::tbsAllowShow()
 {
     FillAllowancesTab();
+    const Query &q = list();
+    const bool employee = q.active() && !q.isEmpty();
+    lblemp->setText(employee ? KESTRUM_UNITY_ID::employeeName(q, QStringLiteral(" ")) : QString());
 }
 
 void TfrmEmpDts::FillAllowancesTab()
 {
-    // The employee's allowances come with the allowances of the employee; the page stays empty.
+    const auto fill = [](QTableWidget *grid, const QList<QStringList> &rows) {
+        grid->setRowCount(0);
+        grid->setRowCount(int(rows.size()));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size() && c < grid->columnCount(); ++c)
+                grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+        grid->resizeColumnsToContents();
+    };
+    const Query &q = list();
+    if (!q.active() || q.isEmpty()) {
+        fill(grdHist, {});
+        fill(grdAllow, {});
+        return;
+    }
+    AllowanceEmployee employee;
+    employee.staffNo = q.fieldByName(QStringLiteral("StaffNo")).asString();
+    const auto day = [&q](const QString &column) {
+        const Field *f = q.findField(column);
+        return f && !f->isNull() ? f->asDateTime().date() : QDate();
+    };
+    if (const Field *wte = q.findField(QStringLiteral("nwte")))
+        employee.wte = wte->asFloat();
+    QString serviceField = IniFile(GlobalIniFileName()).readString(QStringLiteral("General"), QStringLiteral("LeaveDateField"));
+    if (serviceField.isEmpty())
+        serviceField = QStringLiteral("DateOfJoin");
+    employee.serviceStart = day(serviceField);
+    employee.joinDate = day(QStringLiteral("DateOfJoin"));
+    employee.leavingDate = day(QStringLiteral("DateOfLeaving"));
+    employee.contractEndDate = day(QStringLiteral("ContractEndDate"));
+    KESTRUM_UNITY_ID::WaitCursor wait;
+    fill(grdHist, ReadAllowanceHistory(employee.staffNo));
+    fill(grdAllow, ReadEmployeeSchemes(employee, QDate::currentDate()));
+    grdAllow->setColumnHidden(9, true);
 }
+
+void TfrmEmpDts::ViewAbsence1Click()
+{
+    const int row = grdAllow->currentRow();
+    if (row < 0 || !ShowAbsences)
+        return;
+    const auto cell = [this, row](int c) { return grdAllow->item(row, c) ? grdAllow->item(row, c)->text() : QString(); };
+    const QDate start = QDate::fromString(cell(1), QStringLiteral("dd/MM/yyyy"));
+    const QDate end = QDate::fromString(cell(2), QStringLiteral("dd/MM/yyyy"));
+    if (!start.isValid() || !end.isValid())
+        return;
+    bool numeric = false;
+    const int schemeId = cell(9).toInt(&numeric);
+    const Query &q = list();
+    const QString staffNo = q.fieldByName(QStringLiteral("StaffNo")).asString();
+    QList<QStringList> rows;
+    {
+        KESTRUM_UNITY_ID::WaitCursor wait;
+        rows = SchemeAbsences(staffNo, numeric ? schemeId : -1, cell(8).toUpper() == QLatin1String("ROLLING"), start, end);
+    }
+    const auto caption = [](const QString &field, const QString &fallback) {
+        const QString text = FieldCaption(field, QStringLiteral("absence"));
+        return text.isEmpty() ? fallback : text;
+    };
+    const QStringList headers{QStringLiteral("Start Date"), QStringLiteral("End Date"), caption(QStringLiteral("aabstype"), QStringLiteral("Type")),
+                              caption(QStringLiteral("ACategory"), QStringLiteral("Category")),
+                              caption(QStringLiteral("AReason"), QStringLiteral("Reason")), QStringLiteral("Amount"), QStringLiteral("Used")};
+    ShowAbsences(QStringLiteral(" for ") + KESTRUM_UNITY_ID::employeeName(q, QStringLiteral(" - ")), headers, rows);
+}
+
+void TfrmEmpDts::mnuEditClick()
+{
+    const int row = grdAllow->currentRow();
+    if (row < 0)
+        return;
+    const auto cell = [this, row](int c) { return grdAllow->item(row, c) ? grdAllow->item(row, c)->text() : QString(); };
+    if (cell(8).toUpper() != QLatin1String("FIXED")) {
+        dialogs::showMessage(QStringLiteral("You can only edit allowance for fixed schemes."));
+        return;
+    }
+    if (!EditSchemeExtras) {
+        notAvailableHere(QStringLiteral("Edit Infomation"));
+        return;
+    }
+    double extra = cell(5).toDouble();
+    double carried = cell(4).toDouble();
+    if (!EditSchemeExtras(extra, carried) || !dmEmpTrk)
+        return;
+    const QString staffNo = list().fieldByName(QStringLiteral("StaffNo")).asString();
+    KESTRUM_UNITY_ID::WaitCursor wait;
+    StoreSchemeExtras(*dmEmpTrk, staffNo, cell(9).toInt(), extra, carried);
+    FillAllowancesTab();
+    grdAllow->selectRow(std::min(row, grdAllow->rowCount() - 1));
+}
+
+void TfrmEmpDts::AssignScheme1Click()
+{
+    const QString staffNo = list().fieldByName(QStringLiteral("StaffNo")).asString();
+    const SchemeChoice choice = UnassignedSchemes(staffNo);
+    if (choice.ids.isEmpty()) {
+        dialogs::showMessage(QStringLiteral("Employee is on all schemes"));
+        return;
+    }
+    if (!PickSchemes) {
+        notAvailableHere(QStringLiteral("Assign Scheme"));
+        return;
+    }
+    QStringList ticked;
+    if (!PickSchemes(choice.names, choice.ids, ticked) || !dmEmpTrk)
+        return;
+    {
+        KESTRUM_UNITY_ID::WaitCursor wait;
+        for (const QString &id : ticked)
+            dmEmpTrk->RecalcSchemeAllowances(staffNo, id.toInt());
+    }
+    FillAllowancesTab();
+}
+
+void TfrmEmpDts::GridSaveClick(QTableWidget *grid)
+{
+    QString fileName = DialogService::instance().getSaveFileName(QString(), QString(), QStringLiteral("Excel File (*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".xlsx");
+    try {
+        SaveGridAsWorkbook(TfrmExcel::GridContents(*grid), fileName);
+    } catch (const AutomationError &e) {
+        dialogs::showError(e.message());
+        return;
+    }
+    OpenWithShell(fileName);
+}
+
+void TfrmEmpDts::GridPreviewClick(QTableWidget *grid) { PreviewGrid(grid, grid->objectName()); }
+void TfrmEmpDts::GridPrintSettingsClick(QTableWidget *grid) { EditGridPrintSettings(grid, grid->objectName()); }
+void TfrmEmpDts::GridPrintClick(QTableWidget *grid) { PrintGrid(grid, grid->objectName()); }
 
 // ---------------------------------------------------------------------------------------
 // Adding, copying, editing and saving an employee

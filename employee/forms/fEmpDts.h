@@ -3,6 +3,8 @@
 #include "forms/fBaseHR.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QStringList>
 #include <functional>
 
 class DBCheckBox;
@@ -12,6 +14,9 @@ class DBEdit;
 class DBLookupCombo;
 class QComboBox;
 class QGroupBox;
+class QLabel;
+class QMenu;
+class QTableWidget;
 class QTabWidget;
 class QToolButton;
 class TExitNotifyDBEdit;
@@ -61,6 +66,14 @@ public:
     // The recalculation wizard of the global-update button (installed with the absence
     // screens); unset: the button says it is not available.
     static std::function<void()> OpenRecalculation;
+    // The absence dialogs of the Allowances page, installed by the absence screens; unset:
+    // the item says it is not available.
+    // Shows the absences (title, column titles, rows) in the absence list dialog.
+    static std::function<void(const QString &title, const QStringList &headers, const QList<QStringList> &rows)> ShowAbsences;
+    // The extra days and carry forward as numbers; false on Cancel.
+    static std::function<bool(double &extra, double &carriedForward)> EditSchemeExtras;
+    // The ticked ids of the offered schemes; false on Cancel.
+    static std::function<bool(const QStringList &names, const QStringList &ids, QStringList &ticked)> PickSchemes;
 
     // --- Components ------------------------------------------------------------------------
     QWidget *tbsAllow;
@@ -123,9 +136,13 @@ public:
     // Extra1, Extra2
     QList<DBEdit *> edtExtraLines;   // edtExtra1 .. edtExtra9, edtExtraLine10 .. edtExtraLine15
     QList<DBDateEdit *> dtpExtraDates; // dtpExtra1 .. dtpExtra9
-    // Allowances page (its contents come with the allowances of the employee)
-    QToolButton *cmdNewDetailList;
-    QToolButton *cmdAbsSch;
+    // Allowances page: the archived allowances and the absence schemes of the employee
+    QLabel *lblemp;
+    QTableWidget *grdHist;
+    QTableWidget *grdAllow;
+    QToolButton *cmdNewDetailList; // ">>": the history grid's menu (popHist)
+    QToolButton *cmdAbsSch;        // ">>": the scheme grid's menu (popAllow)
+    QMenu *popHist;
     QMenu *popAllow;
 
     // --- Handlers ----------------------------------------------------------------------------
@@ -159,7 +176,14 @@ public:
     void tbsAllowShow();
     void cmdNewDetailListClick();
     void cmdAbsSchClick();
-    void AllowanceMenuClick(const QString &caption);
+    void ViewAbsence1Click();
+    void mnuEditClick();
+    void AssignScheme1Click();
+    // Save to File, Print Preview, Print Settings, Print of one of the two grids.
+    void GridSaveClick(QTableWidget *grid);
+    void GridPreviewClick(QTableWidget *grid);
+    void GridPrintSettingsClick(QTableWidget *grid);
+    void GridPrintClick(QTableWidget *grid);
     void cboCensusChange();
     void cmdManagerClick();
 

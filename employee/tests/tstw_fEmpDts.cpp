@@ -1,4 +1,8 @@
 #include "UnityId.h"
+#include "forms/uGridPrint.h"
+#include "ExcelApplication.h"
+#include <QProcess>
+#include <QTemporaryDir>
 #include "forms/fEmpDts.h"
 #include "forms/fEmpLst.h"
 
@@ -22,6 +26,7 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
+#include "d_EmpTrk.h"
 #include "d_GblHR.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/zqSetStatesUi.h"
@@ -52,7 +57,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QListWidget>
@@ -1065,6 +1069,157 @@ TEST_P(EmpDtsSaveTest, ANewJobTitleOffersItsMissingTrainingAndTheCoursesWithoutI
     EXPECT_EQ(hr.scalar(QStringLiteral("select count(*) from tCmpTJob where ICourseID = 3 and AJobTitle = 'Nurse'")).toInt(), 1);
     EXPECT_EQ(hr.scalar(QStringLiteral("select count(*) from tCmpTJob")).toInt(), 4);
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("AutoAddJobTitles"), false);
+}
+
+// The Allowances page: the history and scheme grids, the absences behind a row, the extra
+// figures of a fixed scheme and more schemes for the employee.
+TEST_P(EmpDtsSaveTest, TheAllowancesPageShowsEditsAndAssignsTheEmployeesSchemes)
+{
+    testsupport::TestSite::createTables(emp(), QStringLiteral("Employee"), {QStringLiteral("AbsSchemes"), QStringLiteral("EmpEOY")});
+    TdmEmpTrk trk;
+    Database &hr = *dmGlobal->qryCmpASch.database();
+    for (const auto &[id, name, rolling] : {std::tuple{10, "Annual", "False"}, std::tuple{11, "Sick", "True"}, std::tuple{12, "Study", "False"}})
+        testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpASch"),
+                                         {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ASCHEME"), QString::fromLatin1(name)},
+                                          {QStringLiteral("ATYPE"), QStringLiteral("Days")}, {QStringLiteral("lrolling"), QString::fromLatin1(rolling)},
+                                          {QStringLiteral("ilength"), 12}, {QStringLiteral("aperiod"), QStringLiteral("Months")},
+                                          {QStringLiteral("dstart"), day(QDate(2024, 1, 1))}, {QStringLiteral("dend"), day(QDate(2024, 12, 31))}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")},
+                 {QStringLiteral("Forenames"), QStringLiteral("Ann")}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("Surname"), QStringLiteral("Brown")}});
+    // Annual (fixed), Sick (rolling) and a row whose scheme 99 was deleted.
+    for (const auto &[key, id, name, figure] : {std::tuple{901, 10, "Annual", 20.0}, std::tuple{902, 11, "Sick", 5.0}, std::tuple{903, 99, "Gone", 7.0}})
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("AbsSchemes"),
+                                         {{QStringLiteral("staffno"), QStringLiteral("E1")}, {QStringLiteral("ikey"), key},
+                                          {QStringLiteral("ischemeid"), id}, {QStringLiteral("aname"), QString::fromLatin1(name)},
+                                          {QStringLiteral("nAllowance"), figure}, {QStringLiteral("nCF"), 2}, {QStringLiteral("nextra"), 1},
+                                          {QStringLiteral("ntaken"), 0}, {QStringLiteral("nremaining"), figure + 3}});
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("EmpEOY"),
+                                     {{QStringLiteral("STAFFNO"), QStringLiteral("E1")}, {QStringLiteral("IKEY"), 1},
+                                      {QStringLiteral("AllowanceName"), QStringLiteral("Holiday")}, {QStringLiteral("PeriodStart"), day(QDate(2023, 1, 1))},
+                                      {QStringLiteral("PeriodEnd"), day(QDate(2023, 12, 31))}, {QStringLiteral("Allowance"), 25},
+                                      {QStringLiteral("CarryForward"), 0}, {QStringLiteral("extradays"), 0}, {QStringLiteral("AllowanceUsed"), 20},
+                                      {QStringLiteral("Allowanceremaining"), 5}});
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("Absence"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
+                                      {QStringLiteral("StartDate"), day(QDate(2024, 3, 4))}, {QStringLiteral("EndDate"), day(QDate(2024, 3, 5))},
+                                      {QStringLiteral("NDays"), 2}, {QStringLiteral("AReason"), QStringLiteral("Flu")}});
+
+    struct Unhook
+    {
+        ~Unhook()
+        {
+            TfrmEmpDts::ShowAbsences = {};
+            TfrmEmpDts::EditSchemeExtras = {};
+            TfrmEmpDts::PickSchemes = {};
+        }
+    } unhook;
+    QList<QStringList> shownAbsences;
+    QString shownTitle;
+    TfrmEmpDts::ShowAbsences = [&](const QString &title, const QStringList &, const QList<QStringList> &rows) {
+        shownTitle = title;
+        shownAbsences = rows;
+    };
+    int edits = 0;
+    TfrmEmpDts::EditSchemeExtras = [&](double &extra, double &carried) {
+        ++edits;
+        EXPECT_EQ(extra, 1);
+        EXPECT_EQ(carried, 2);
+        extra = 4;
+        carried = 3;
+        return true;
+    };
+    QStringList offered;
+    TfrmEmpDts::PickSchemes = [&](const QStringList &names, const QStringList &ids, QStringList &ticked) {
+        offered = names;
+        ticked = ids;
+        return true;
+    };
+
+    TfrmEmpDts &f = open();
+    ASSERT_EQ(staffNo(), QStringLiteral("E1"));
+    auto *tabs = f.findChild<QTabWidget *>(QStringLiteral("pgcDetails"));
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentWidget(f.findChild<QWidget *>(QStringLiteral("tbsAllow")));
+    QApplication::processEvents();
+    auto *hist = f.findChild<QTableWidget *>(QStringLiteral("grdHist"));
+    auto *allow = f.findChild<QTableWidget *>(QStringLiteral("grdAllow"));
+    ASSERT_TRUE(hist && allow);
+    const auto row = [](QTableWidget *grid, int r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        return cells;
+    };
+    ASSERT_EQ(hist->rowCount(), 1);
+    EXPECT_EQ(row(hist, 0), (QStringList{"Holiday", "01/01/2023", "31/12/2023", "25", "0", "0", "20", "5"}));
+    ASSERT_EQ(allow->rowCount(), 3);
+    // Annual, Gone, Sick by name: fixed figures as stored, the deleted scheme's own figures, rolling from a year back.
+    EXPECT_EQ(row(allow, 0), (QStringList{"Annual", "01/01/2024", "31/12/2024", "20", "2", "1", "0", "23", "Fixed", "10"}));
+    EXPECT_EQ(row(allow, 1), (QStringList{"Gone", "", "", "7", "2", "1", "0", "10", "Unknown", "99"}));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(row(allow, 2).mid(1, 2), (QStringList{PeriodStartDate(12, QStringLiteral("Months"), today).toString("dd/MM/yyyy"),
+                                                     today.toString("dd/MM/yyyy")}));
+    EXPECT_EQ(row(allow, 2).mid(4, 2), (QStringList{"0", "0"}));
+    EXPECT_EQ(row(allow, 2).value(8), QStringLiteral("Rolling"));
+
+    const auto trigger = [&f](const char *name) { f.findChild<QAction *>(QLatin1String(name))->trigger(); };
+    // The absences behind the fixed row.
+    allow->selectRow(0);
+    trigger("ViewAbsence1");
+    EXPECT_EQ(shownTitle, QStringLiteral(" for E1 - Ann Adams"));
+    ASSERT_EQ(shownAbsences.size(), 1);
+    EXPECT_EQ(shownAbsences[0].mid(0, 2), (QStringList{"04/03/2024", "05/03/2024"}));
+    EXPECT_EQ(shownAbsences[0].value(4), QStringLiteral("Flu"));
+    // A rolling row cannot be edited; the fixed one stores its new extra and carry forward.
+    allow->selectRow(2);
+    trigger("mnuEdit");
+    EXPECT_EQ(lastBox(), QStringLiteral("You can only edit allowance for fixed schemes."));
+    EXPECT_EQ(edits, 0);
+    allow->selectRow(0);
+    trigger("mnuEdit");
+    EXPECT_EQ(edits, 1);
+    const ResultSet stored = emp().select(QStringLiteral("select nextra, nCF from AbsSchemes where staffno = 'E1' and ischemeid = 10"));
+    EXPECT_EQ(stored.value(0, QStringLiteral("nextra")).toDouble(), 4);
+    EXPECT_EQ(stored.value(0, QStringLiteral("nCF")).toDouble(), 3);
+    EXPECT_EQ(row(allow, 0).mid(4, 2), (QStringList{"3", "4"}));
+    // Study is the one scheme left; then there is none.
+    trigger("AssignScheme1");
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Study")});
+    EXPECT_EQ(allow->rowCount(), 4);
+    trigger("AssignScheme1");
+    EXPECT_EQ(lastBox(), QStringLiteral("Employee is on all schemes"));
+    // The scheme grid as a workbook (the hidden id left out), opened; then printed.
+    QTemporaryDir dir;
+    QStringList opened;
+    SetShellOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    office::RegisterExcelApplication();
+    dialogs->enqueue(dir.filePath(QStringLiteral("schemes")));
+    trigger("MenuItem1");
+    SetShellOpener(nullptr);
+    const QString book = dir.filePath(QStringLiteral("schemes.xlsx"));
+    EXPECT_EQ(opened, QStringList{book}) << lastBox().toStdString();
+    QProcess csv;
+    csv.start(QStringLiteral("xlsx2csv"), {book});
+    ASSERT_TRUE(csv.waitForFinished(20000));
+    const QStringList lines = QString::fromUtf8(csv.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("Allowance Name,Start,End,Allowance,Carry For.,Extra,Used,Rem.,Type"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Annual,01/01/2024,31/12/2024,"))) << lines[1].toStdString();
+    SetGridPrintFile(dir.filePath(QStringLiteral("schemes.pdf")));
+    trigger("MenuItem11");
+    SetGridPrintFile(QString());
+    QFile pdf(dir.filePath(QStringLiteral("schemes.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+    // Another employee refills both grids.
+    list().next();
+    QApplication::processEvents();
+    EXPECT_EQ(hist->rowCount(), 0);
+    EXPECT_EQ(allow->rowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -274,3 +274,9 @@ QString SchemeSaveSummaryText(const SchemeRecalcSummary &summary)
     }
     return text;
 }
+
+QString HolidaySchemeName(Database &vezoza, int schemeId)
+{
+    return vezoza.scalar(QStringLiteral("select AScheme from tCmpHSch where ISchemeId = :id"), {{QStringLiteral("id"), schemeId}})
+        .toString();
+}

@@ -22,6 +22,8 @@ bool IsReservedScheme(const QString &name);
 
 // Whether another scheme has the name, compared without regard to case.
 bool HolidaySchemeNameTaken(Database &vezoza, const QString &name);
+// The name of the holiday scheme with the id; empty when there is none.
+QString HolidaySchemeName(Database &vezoza, int schemeId);
 // Takes the default mark off every scheme but the one given.
 void ClearOtherDefaultSchemes(Database &vezoza, int schemeId);
 // Removes the paid-leave rules of schemes that no longer exist, then the bands of rules that

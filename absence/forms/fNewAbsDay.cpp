@@ -10,6 +10,7 @@
 #include "d_EmpHst.h"
 #include "forms/fGlobalUpUi.h"
 #include "uAbsScheme.h"
+#include "uHolSch.h"
 #include "uLeave.h"
 #include "uBaseHR.h"
 #include "uBaseBas.h"
@@ -397,10 +398,7 @@ void TfrmNewAbsDay::ShowSchemeSummary()
     QString schemeName;
     try {
         if (scheme && !scheme->isNull())
-            schemeName = RequireSystemDatabase(aliases::VezozaVU())
-                             .scalar(QStringLiteral("select AScheme from tCmpHSch where ISchemeId = :id"),
-                                     {{QStringLiteral("id"), scheme->asInteger()}})
-                             .toString();
+            schemeName = HolidaySchemeName(RequireSystemDatabase(aliases::VezozaVU()), scheme->asInteger());
     } catch (const std::exception &) {
         // The name stays empty.
     }

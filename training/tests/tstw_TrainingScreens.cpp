@@ -1739,6 +1739,26 @@ TEST_P(HayWorkbooks, AFailingRowAndAnotherUsersChangeStopTheUploadWithEarlierRow
     evaluations.beforePost = post;
     EXPECT_EQ(emp().scalar(QStringLiteral("select aRating from HayEval where IKEY = 90001")).toString(), QStringLiteral("theirs"));
     EXPECT_EQ(periodCount(QStringLiteral(" and StaffNo = 'E1'")), 1);
+
+    // Through the dialog: the error is shown, the dialog stays open, the first row is stored.
+    WriteCsvFile(GetGlobalSystemDirectory() + QStringLiteral("GrdSet.csv"),
+                 {{QStringLiteral("StaffNo"), QStringLiteral("bHayPoint")}, {QStringLiteral("MASTER"), QStringLiteral("IMPORT")}});
+    const QString filled = filledWorkbook({{QStringLiteral("E1"), QStringLiteral("100")}, {QStringLiteral("E2"), QStringLiteral("lots")}});
+    TfrmHEUp up(HayVariant::EvaluationUpload);
+    up.show();
+    QApplication::processEvents();
+    up.dtpStart->setDate(from);
+    up.dtpEnd->setDate(to);
+    dialogs->clear();
+    dialogs->enqueue(filled);
+    up.cmdGetData->click();
+    ASSERT_EQ(up.PreviewRows().size(), 2);
+    up.cmdUpload->click();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("lots"))) << lastBox().toStdString();
+    EXPECT_TRUE(up.isVisible());
+    EXPECT_FALSE(up.pbUpload->isVisible());
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aHayCat from HayEval where IKEY = 90001")).toString(), QStringLiteral("B"));
+    up.reject();
 }
 
 TEST_P(HayWorkbooks, MissingFilesAreNamedAndAMissingTemplateStopsTheDownload)

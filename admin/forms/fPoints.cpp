@@ -132,8 +132,8 @@ void TfrmPoints::AdvSmoothButton1Click()
     const bool greaterThan = row == grdPoints->rowCount() - 1;
     const QStringList cells = GridRowTexts(grdPoints, row);
     TfrmMins mins(this);
-    if (!greaterThan)
-        mins.edtMins->setText(cells.value(0));
+    // The "Greater than" row shows the last step's minutes, which it cannot change.
+    mins.edtMins->setText(greaterThan ? cells.value(0).section(QLatin1Char(' '), -1) : cells.value(0));
     mins.edtPoints->setText(cells.value(1));
     mins.setMinutesReadOnly(greaterThan);
     if (mins.exec() != QDialog::Accepted)

@@ -184,6 +184,7 @@ TEST_P(LatenessClockScreens, PointSettingsEditStepsThroughLatePointsAndKeepThemS
             auto *mins = qobject_cast<TfrmMins *>(m);
             ASSERT_NE(mins, nullptr);
             EXPECT_TRUE(mins->edtMins->isReadOnly());
+            EXPECT_EQ(mins->edtMins->text(), QStringLiteral("15"));
             EXPECT_EQ(mins->edtPoints->text(), QStringLiteral("5"));
             mins->edtPoints->setText(QStringLiteral("7"));
             mins->cmdOK->click();

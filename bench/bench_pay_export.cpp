@@ -124,7 +124,7 @@ void BM_PayrollExport(benchmark::State &state)
     timer.start();
     qint64 iterations = 0;
     for (auto _ : state) {
-        const attendance::ExportInput in = attendance::LoadExport(*db, *db, *db, QStringLiteral("Sales"), kWeek, 12, QDate(), staff, kWeek);
+        const attendance::ExportInput in = attendance::LoadExport(*db, *db, *db, QStringLiteral("Sales"), kWeek, 12, kWeek.addDays(-7), staff, kWeek);
         const QStringList out = attendance::BuildExportLines(in);
         attendance::WriteExportFile(file, out);
         lines = int(out.size());

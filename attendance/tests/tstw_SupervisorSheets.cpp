@@ -270,6 +270,33 @@ TEST_P(SupervisorSheets, GroupAndSubordinatesAreSavedAndACancelledCombinedFileWr
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_P(SupervisorSheets, LastWeeksRowsGiveTheFiguresAndTheClockedEvents)
+{
+    const QDate previous(2026, 11, 30);
+    const int minutes[] = {450, 95, 0};
+    for (int k = 0; k < 3; ++k)
+        employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADayOfWeek, DDayOfWeek, DWeekDate, IActualHours, NOT1, "
+                                            "NOT2, NOT3, NMorningOT) values ('E001', :k, 'x', :d, :w, :m, 30, 0, 0, 15)"),
+                             {{QStringLiteral("k"), k + 1}, {QStringLiteral("d"), at(previous.addDays(k), 0)},
+                              {QStringLiteral("w"), at(previous, 0)}, {QStringLiteral("m"), minutes[k]}});
+    employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, ADayOfWeek, DWeekDate, TEventTimeStart, TEventTimeEnd) "
+                                        "values ('E001', 1, 'MONDAY', :w, :s, :e)"),
+                         {{QStringLiteral("w"), at(previous, 0)}, {QStringLiteral("s"), at(previous, 7, 55)}, {QStringLiteral("e"), at(previous, 16, 2)}});
+    // The week beginning on a Wednesday moves to the cycle's Monday.
+    const SheetEmployee e = LoadSheetEmployee(employeeDb(), prod(), QStringLiteral("E001"), QStringLiteral("Ann Lee"),
+                                              QStringLiteral("day cycle"), true, QDate(2026, 12, 2));
+    EXPECT_EQ(e.start, QDate(2026, 12, 7));
+    ASSERT_TRUE(e.lastWeek);
+    EXPECT_DOUBLE_EQ(e.last.day[0], 7.5);
+    EXPECT_DOUBLE_EQ(e.last.day[1], 1.58);
+    EXPECT_DOUBLE_EQ(e.last.total, 9.08);
+    EXPECT_DOUBLE_EQ(e.last.ot1, 1.5);
+    EXPECT_DOUBLE_EQ(e.last.morningOT, 0.75);
+    EXPECT_DOUBLE_EQ(e.expected[0], 8);
+    EXPECT_EQ(e.events[0], QStringList{QStringLiteral("07:55<br>16:02")});
+    EXPECT_TRUE(e.events[1].isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SupervisorSheets, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

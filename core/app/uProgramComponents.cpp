@@ -5,6 +5,7 @@
 #include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
 #include "forms/fEmpAtt.h"
+#include "forms/fEmpImg.h"
 #include "forms/fEmpDts.h"
 #include "forms/fHelp.h"
 #include "forms/uAbsenceEntryScreens.h"
@@ -47,4 +48,5 @@ void InstallProgramComponents()
     });
     RegisterEmployeeTools();
     RegisterEmployeeAttachmentScreen();
+    RegisterEmployeeImages();
 }

@@ -6,6 +6,7 @@
 #include "forms/fDown.h"
 #include "forms/fEmpAtt.h"
 #include "forms/fEmpImg.h"
+#include "forms/fCmpDry.h"
 #include "forms/fEmpDts.h"
 #include "forms/fHelp.h"
 #include "forms/uAbsenceEntryScreens.h"
@@ -49,4 +50,5 @@ void InstallProgramComponents()
     RegisterEmployeeTools();
     RegisterEmployeeAttachmentScreen();
     RegisterEmployeeImages();
+    RegisterDiaryReminderSetup();
 }

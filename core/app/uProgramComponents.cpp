@@ -6,6 +6,7 @@
 #include "forms/fDown.h"
 #include "forms/fEmpAtt.h"
 #include "forms/fEmpImg.h"
+#include "forms/fCmpCre.h"
 #include "forms/fCmpDry.h"
 #include "forms/fEmpDts.h"
 #include "forms/fHelp.h"
@@ -51,4 +52,5 @@ void InstallProgramComponents()
     RegisterEmployeeAttachmentScreen();
     RegisterEmployeeImages();
     RegisterDiaryReminderSetup();
+    RegisterCareerEventSetup();
 }

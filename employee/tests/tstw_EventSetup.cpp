@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "forms/fCmpCre.h"
 #include "forms/fCmpDry.h"
 #include "forms/fMainForm.h"
 #include "forms/zqSetStatesUi.h"
@@ -23,6 +24,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -84,18 +87,21 @@ protected:
                                           {QStringLiteral("DATASET"), QStringLiteral("qryEmpEdu")},
                                           {QStringLiteral("ATYPE"), QStringLiteral("Employee")}});
         int key = 9000;
-        for (const auto &[caption, field, type] : {std::tuple{"Expiry Date", "ExpiryDate", "D"}, std::tuple{"Skill", "ASkill", "A"},
-                                                   std::tuple{"Date Gained", "DGained", "D"}})
+        for (const auto &[caption, field, type, query] :
+             {std::tuple{"Expiry Date", "ExpiryDate", "D", "TRUE"}, std::tuple{"Skill", "ASkill", "A", "TRUE"},
+              std::tuple{"Date Gained", "DGained", "D", "FALSE"}, std::tuple{"Level", "ALevel", "A", "True"}})
             testsupport::TestSite::insertRow(hr(), QStringLiteral("LABEL"),
                                              {{QStringLiteral("AFIELD"), key++}, {QStringLiteral("CAPTION"), QLatin1String(caption)},
                                               {QStringLiteral("TABLENAME"), QStringLiteral("EMPSKL")},
-                                              {QStringLiteral("FIELDNAME"), QLatin1String(field)}, {QStringLiteral("ATYPE"), QLatin1String(type)}});
+                                              {QStringLiteral("FIELDNAME"), QLatin1String(field)}, {QStringLiteral("ATYPE"), QLatin1String(type)},
+                                              {QStringLiteral("ALLOWQUERY"), QLatin1String(query)}});
         dialogs->clear();
     }
 
     void TearDown() override
     {
         delete screen.data();
+        delete careerScreen.data();
         empCom.reset();
         dm.reset();
         DriverSiteTest::TearDown();
@@ -165,6 +171,7 @@ protected:
     std::unique_ptr<TdmEmpCom> empCom;
     QMainWindow window;
     QPointer<TfrmCmpDry> screen;
+    QPointer<TfrmCmpCre> careerScreen;
 };
 
 TEST_P(DiarySetupTest, AddWalksTheWizardAndStoresTheEventOnFinish)
@@ -291,6 +298,202 @@ TEST_P(DiarySetupTest, TheWizardShowsEveryControlReadably)
     }
     dm->qryEvtDiary.cancel();
 }
+
+// --- Career events -------------------------------------------------------------------------
+
+class CareerSetupTest : public DiarySetupTest
+{
+protected:
+    TfrmCmpCre &openCareer()
+    {
+        TfrmMainForm::ClearRegistrations();
+        RegisterCareerEventSetup();
+        const auto registered = TfrmMainForm::RegisteredScreen(374);
+        EXPECT_EQ(registered.first, QStringLiteral("frmCmpCre"));
+        careerScreen = qobject_cast<TfrmCmpCre *>(registered.second());
+        TfrmMainForm::ClearRegistrations();
+        careerScreen->show();
+        QApplication::processEvents();
+        return *careerScreen;
+    }
+    QStringList prompts()
+    {
+        QStringList rows;
+        for (const QVariantList &r :
+             hr().select(QStringLiteral("select ADataset, AEventFieldName, AEventFieldDesc, ADescription, LTrigger, ADateField "
+                                        "from t_EvtCar order by ADataset, AEventFieldName"))
+                 .rows) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << v.toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    void insertPrompt(const QString &field, const QString &event, const QString &description)
+    {
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("t_EvtCar"),
+                                         {{QStringLiteral("ADataset"), QStringLiteral("qryEmpSkl")},
+                                          {QStringLiteral("AEventFieldName"), field},
+                                          {QStringLiteral("ASection"), QStringLiteral("Skills")},
+                                          {QStringLiteral("AEventFieldDesc"), event},
+                                          {QStringLiteral("ADescription"), description},
+                                          {QStringLiteral("LTrigger"), QStringLiteral("True")}});
+    }
+    // Ticks or unticks a field in Define Fields (a tick answers the description asked).
+    static void setTicked(TfrmDefFields *d, const QString &caption, bool ticked)
+    {
+        for (int row = 0; row < d->grdFields->rowCount(); ++row)
+            if (d->grdFields->item(row, 1)->text() == caption)
+                d->grdFields->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+};
+
+TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
+{
+    TfrmCmpCre &f = openCareer();
+    whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+        w->cmdNext->click();
+        w->cmdNext->click();
+        EXPECT_EQ(dialogs->boxes().last().text, MessageText(630));
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cmdNext->click();
+        w->rbField->setChecked(true);
+        w->cmdNext->click();
+        EXPECT_EQ(w->cboField->count(), 3); // the queryable fields only
+        EXPECT_TRUE(w->cmdDefine->isHidden());
+        w->cmdNext->click();
+        EXPECT_EQ(dialogs->boxes().last().text, MessageText(217));
+        w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Skill")));
+        w->cboDateField->setCurrentIndex(w->cboDateField->findText(QStringLiteral("Date Gained")));
+        w->edtDescription->enterText(QStringLiteral("Skill changed"));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdAdd->click();
+    whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+        w->cmdNext->click();
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cmdNext->click();
+        w->rbEvent->setChecked(true);
+        w->cmdNext->click();
+        EXPECT_EQ(w->lblChoice->text(), MessageText(674));
+        w->cboEvent->setCurrentIndex(w->cboEvent->findText(kOnNewRecord));
+        whenModalOf<TfrmDefFields>([&](TfrmDefFields *d) {
+            dialogs->enqueue(QStringLiteral("Level gained"));
+            setTicked(d, QStringLiteral("Level"), true);
+            d->cmdOK->click();
+        });
+        w->cmdDefine->click();
+        w->edtDescription->enterText(QStringLiteral("New skill"));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdAdd->click();
+    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("qryEmpSkl|<<NA>>|<<On New Record>>|New skill|TRUE|"),
+                                      QStringLiteral("qryEmpSkl|ALevel|<<On New Record>>|Level gained|True|"),
+                                      QStringLiteral("qryEmpSkl|ASkill|Skill|Skill changed|TRUE|DGained")}));
+    EXPECT_EQ(dialogs->boxes().last().caption, MessageText(787));
+    EXPECT_EQ(dialogs->boxes().last().text, MessageText(788));
+}
+
+TEST_P(CareerSetupTest, CancelAfterDefineFieldsKeepsTheStoredRowsAndFinishReplacesThem)
+{
+    insertPrompt(kNoField, kOnNewRecord, QStringLiteral("New skill"));
+    insertPrompt(QStringLiteral("ALevel"), kOnNewRecord, QStringLiteral("Level gained"));
+    const QStringList before = prompts();
+    TfrmCmpCre &f = openCareer();
+    for (const bool finish : {false, true}) {
+        ASSERT_TRUE(dm->qryEvtCre.locate(QStringLiteral("AEventFieldName"), kNoField));
+        bool levelShownTicked = false;
+        whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+            w->cmdNext->click();
+            w->cmdNext->click();
+            EXPECT_TRUE(w->rbEvent->isChecked());
+            w->cmdNext->click();
+            whenModalOf<TfrmDefFields>([&](TfrmDefFields *d) {
+                for (int row = 0; row < d->grdFields->rowCount(); ++row)
+                    if (d->grdFields->item(row, 1)->text() == QStringLiteral("Level"))
+                        levelShownTicked = d->grdFields->item(row, 0)->checkState() == Qt::Checked
+                                           && d->grdFields->item(row, 2)->text() == QStringLiteral("Level gained");
+                setTicked(d, QStringLiteral("Level"), false);
+                d->cmdOK->click();
+            });
+            w->cmdDefine->click();
+            if (finish) {
+                w->cmdNext->click();
+                w->cmdNext->click();
+            } else {
+                dialogs->enqueue(int(DialogService::Yes));
+                w->cmdCancel->click();
+            }
+        });
+        f.cmdEdit->click();
+        EXPECT_TRUE(levelShownTicked);
+        if (!finish)
+            EXPECT_EQ(prompts(), before);
+    }
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("qryEmpSkl|<<NA>>|<<On New Record>>|New skill|TRUE|")});
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_P(CareerSetupTest, DeletingTheNewRecordEventRemovesItsFieldRowsAndAFieldChangeNothingElse)
+{
+    insertPrompt(kNoField, kOnNewRecord, QStringLiteral("New skill"));
+    insertPrompt(QStringLiteral("ALevel"), kOnNewRecord, QStringLiteral("Level gained"));
+    insertPrompt(QStringLiteral("ASkill"), QStringLiteral("Skill"), QStringLiteral("Skill changed"));
+    TfrmCmpCre &f = openCareer();
+    ASSERT_TRUE(dm->qryEvtCre.locate(QStringLiteral("AEventFieldName"), QStringLiteral("ASkill")));
+    dialogs->enqueue(int(DialogService::Yes));
+    f.cmdDelete->click();
+    EXPECT_EQ(prompts().size(), 2);
+    ASSERT_TRUE(dm->qryEvtCre.locate(QStringLiteral("AEventFieldName"), kNoField));
+    dialogs->enqueue(int(DialogService::Yes));
+    f.cmdDelete->click();
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char(',')).toStdString();
+}
+
+TEST_P(CareerSetupTest, ASecondRecordEventOfADatasetIsRefusedWithMessage153)
+{
+    insertPrompt(kNoField, kOnNewRecord, QStringLiteral("New skill"));
+    const QStringList before = prompts();
+    TfrmCmpCre &f = openCareer();
+    whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+        w->cmdNext->click();
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cmdNext->click();
+        w->rbEvent->setChecked(true);
+        w->cmdNext->click();
+        w->cboEvent->setCurrentIndex(w->cboEvent->findText(kOnDeleteRecord));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdAdd->click();
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().last().text.startsWith(MessageHeading(153) + MessageText(153) + QLatin1Char('\n')));
+    EXPECT_EQ(prompts(), before);
+    EXPECT_FALSE(dm->qryEvtCre.updatesPending());
+}
+
+TEST_P(CareerSetupTest, TheWizardAndDefineFieldsShowEveryControlReadably)
+{
+    dm->qryEvtCre.open();
+    dm->qryEvtCre.insert();
+    TfrmCreWiz wizard(dm->qryEvtCre);
+    wizard.show();
+    for (int page = 0; page < 5; ++page) {
+        wizard.pgcWizard->setCurrentIndex(page);
+        EXPECT_EQ(testsupport::unusableControls(&wizard), QStringList()) << page;
+    }
+    TfrmDefFields fields;
+    fields.setFields({QStringLiteral("Expiry Date"), QStringLiteral("Level")}, {{QStringLiteral("Level"), QStringLiteral("Level gained")}});
+    fields.show();
+    EXPECT_EQ(testsupport::unusableControls(&fields), QStringList());
+    EXPECT_EQ(fields.chosenFields().size(), 1);
+    dm->qryEvtCre.cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CareerSetupTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DiarySetupTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 

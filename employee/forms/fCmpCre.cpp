@@ -2,6 +2,7 @@
 
 #include "DBCheckBox.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "DataSetTypes.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -111,6 +112,8 @@ void TfrmCmpCre::FormShow()
         }
     }
     TfrmBaseCompany::FormShow();
+    // The list's columns as wide as their texts ("<<On New Record>>" included).
+    grdBrowse->resizeColumnsToContents();
 }
 
 void TfrmCmpCre::runWizard(bool adding)

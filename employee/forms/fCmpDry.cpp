@@ -2,6 +2,7 @@
 
 #include "DBCheckBox.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "DataSetTypes.h"
 #include "DataSource.h"
 #include "DialogService.h"
@@ -100,6 +101,8 @@ void TfrmCmpDry::FormShow()
         }
     }
     TfrmBaseCompany::FormShow();
+    // The list's columns as wide as their texts ("<<On New Record>>" included).
+    grdBrowse->resizeColumnsToContents();
 }
 
 void TfrmCmpDry::cmdAddClick()

@@ -4,6 +4,7 @@
 #include "forms/fMainForm.h"
 #include "forms/zqSetStatesUi.h"
 
+#include "Common.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
 #include "Database.h"
@@ -14,6 +15,7 @@
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
+#include "uConnections.h"
 #include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -430,8 +432,9 @@ TEST_P(CareerSetupTest, CancelAfterDefineFieldsKeepsTheStoredRowsAndFinishReplac
         });
         f.cmdEdit->click();
         EXPECT_TRUE(levelShownTicked);
-        if (!finish)
+        if (!finish) {
             EXPECT_EQ(prompts(), before);
+        }
     }
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("qryEmpSkl|<<NA>>|<<On New Record>>|New skill|TRUE|")});
     EXPECT_EQ(locks(), 0);

@@ -14,6 +14,7 @@
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "Table.h"
 #include "d_DBList.h"
 #include "uConnections.h"
 #include "uMessages.h"

@@ -151,7 +151,7 @@ TfrmDevPropWindow::TfrmDevPropWindow(const QStringList &objects, const QString &
     grdProps->verticalHeader()->hide();
     grdProps->setColumnWidth(1, 150);
     grdProps->setColumnHidden(2, true);
-    grdProps->horizontalHeader()->setStretchLastSection(false);
+    grdProps->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdProps->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(grdProps, 1);
     cmdDots = new QPushButton(QStringLiteral("..."), grdProps->viewport());

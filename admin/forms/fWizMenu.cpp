@@ -76,7 +76,10 @@ QWidget *wizardPage(QStackedWidget *book, const char *name, QVBoxLayout *&layout
 {
     auto *page = new QWidget(book);
     page->setObjectName(QString::fromLatin1(name));
-    page->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; }").arg(QString::fromLatin1(name)));
+    QPalette white = page->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    page->setPalette(white);
+    page->setAutoFillBackground(true);
     layout = new QVBoxLayout(page);
     book->addWidget(page);
     return page;

@@ -48,11 +48,6 @@ struct PayLock
     }
 };
 
-double number(Query &q, const char *name)
-{
-    return q.fieldByName(QLatin1String(name)).asFloat();
-}
-
 } } // namespace KESTRUM_UNITY_ID
 
 QString CurrentPointText(const QString &pointOnScale)

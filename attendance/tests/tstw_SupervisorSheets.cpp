@@ -94,8 +94,9 @@ TEST(SupervisorSheet, NotesSpanSevenRowsOrMoreForEventsOrAllowances)
         QStringList lines;
         AppendEmployeeSheet(lines, e);
         EXPECT_EQ(rowSpan(lines), QLatin1String(c.span)) << c.events << " " << c.allowances;
-        if (c.allowances > 0)
+        if (c.allowances > 0) {
             EXPECT_TRUE(lines.contains(QStringLiteral("<BR><Font size=\"2\"> A&amp;B - Meal 2@3.5</font>")));
+        }
     }
 }
 

@@ -126,8 +126,9 @@ TEST_P(EmpHstPayDb, PayFiguresFollowThePayBasis)
         Query &pay = addPay(QLatin1String(c.basis), c.pay, c.hours);
         pay.edit();
         hst->CalcPayFigures();
-        if (c.monthly >= 0)
+        if (c.monthly >= 0) {
             EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("MonthlyPay")).asFloat(), c.monthly);
+        }
         EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("HourlyRate")).asFloat(), c.hourly);
         EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("TimeHalf")).asFloat(), c.basis == QLatin1String("Commission") ? 3 : c.hourly * 1.5);
         EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("DoubleTime")).asFloat(), c.basis == QLatin1String("Commission") ? 4 : c.hourly * 2);

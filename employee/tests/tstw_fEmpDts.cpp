@@ -1258,8 +1258,9 @@ TEST(DeleteConfirmation, OnlyTheWordDeleteInAnyCaseConfirms)
         dialog.cmdok->click();
         EXPECT_EQ(dialog.modalResult(), c.accepted ? TfrmBasDialog::mrOk : TfrmBasDialog::mrNone);
         EXPECT_EQ(boxes.boxes().isEmpty(), c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("Please enter the word delete if you wish to remove this employee"));
+        }
     }
     // The title bar's close answers Abort: nothing is deleted.
     TfrmDelete dialog;

@@ -434,6 +434,24 @@ TEST_P(DayRecalcStore, TheDayAftersChecksAndRulesRunWithTheDay)
     }
 }
 
+TEST_P(DayRecalcStore, AWeekSchemeRunsTheCompanyRulesOfEveryDayOfTheWeek)
+{
+    prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) "
+                                  "values ('Week', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+    prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, DTIME1, ADESC) "
+                                  "values ('WEEK', 1, 2, 'work days', :t, 'After 07:30')"),
+                   {{QStringLiteral("t"), TimeValueOfMinutes(7 * 60 + 30)}});
+    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Week' where StaffNo = 'W001'"));
+    for (int d = 0; d < 3; ++d)
+        punch(d + 1, monday.addDays(d), 8, 16);
+    employeeDb().execute(QStringLiteral("update TempHrs set DRealEvent = DEvent"));
+    RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+    const ResultSet rows = employeeDb().select(QStringLiteral("select DEvent from TempExc where AType = 'Company Work Time' order by DEvent"));
+    ASSERT_EQ(rows.rows.size(), 3);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(rows.value(d, QStringLiteral("DEvent")).toDateTime().date(), monday.addDays(d));
+}
+
 TEST_P(DayRecalcStore, AFailingStepIsLoggedUnderItsNumberAndTheDayIsStillRecalculated)
 {
     punch(1, monday, 7, 12);

@@ -267,13 +267,8 @@ void TfrmRecalc::process()
         context.options = {cbxAllRecords->isChecked(), group, edtFromDate->date(), edtToDate->date()};
         // Only the employees of the user's employee list (security code, view restriction and
         // the current group).
-        if (dmEmpDts) {
-            const EmployeeFilter visible = dmEmpDts->BuildEmployeeFilter(QStringLiteral("select StaffNo from Master"), GetUserSecurityCode());
-            if (!visible.ok)
-                throw std::runtime_error("The employee list could not be restricted");
-            context.options.visibleStaff = visible.sql;
-            context.options.visibleValues = visible.values;
-        }
+        if (dmEmpDts && !RestrictToVisibleStaff(*dmEmpDts, GetUserSecurityCode(), context.options))
+            throw std::runtime_error("The employee list could not be restricted");
         context.library = library;
         context.defaultCurrency = DefaultCurrency;
         context.absencePartDay = GetAbsencePartDay();

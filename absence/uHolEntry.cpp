@@ -101,6 +101,26 @@ QList<MonthHeading> MonthHeadings(const QDate &start, const QDate &end)
     return out;
 }
 
+QList<QPair<QString, QString>> DefaultFilterFields()
+{
+    QList<QPair<QString, QString>> fields;
+    for (const char *f : {"Division", "Department", "JobTitle", "Location", "Surname"})
+        fields.append({QLatin1String(f), QLatin1String(f)});
+    return fields;
+}
+
+QList<QPair<QString, QString>> FilterFields(Database &vezoza)
+{
+    QList<QPair<QString, QString>> fields;
+    const ResultSet rs = vezoza.select(QStringLiteral("select CAPTION, FIELDNAME from LABEL where upper(TABLENAME) = :t and "
+                                                      "upper(ATYPE) = :a order by CAPTION"),
+                                       {{QStringLiteral("t"), QStringLiteral("MASTER")}, {QStringLiteral("a"), QStringLiteral("A")}});
+    for (const QVariantList &r : rs.rows)
+        if (!r.value(0).toString().trimmed().isEmpty() && !r.value(1).toString().trimmed().isEmpty())
+            fields.append({r.value(0).toString().trimmed(), r.value(1).toString().trimmed()});
+    return fields.isEmpty() ? DefaultFilterFields() : fields;
+}
+
 Statement EmployeesStatement(Database &employee, const QString &field, const QString &value, bool *accepted)
 {
     Statement s{QStringLiteral("select * from Master"), {}};

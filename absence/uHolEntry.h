@@ -60,6 +60,11 @@ struct Statement
 // the value ignoring case. Only a column of Master is accepted as the field (else the
 // filter is left out and `accepted` is false).
 Statement EmployeesStatement(Database &employee, const QString &field, const QString &value, bool *accepted = nullptr);
+// The text fields of the employee records the planner's own filter offers, as (caption,
+// field name) in caption order (LABEL of Vezoza-VU, rows without either left out); the
+// planner's five standing fields when there are none. DefaultFilterFields: those five.
+QList<QPair<QString, QString>> FilterFields(Database &vezoza);
+QList<QPair<QString, QString>> DefaultFilterFields();
 // The title of the grid's window for a filter.
 QString FilterTitle(const QString &caption, const QString &value, bool filtered);
 // The absences overlapping the period, by staff number and start.

@@ -1,6 +1,7 @@
 #include "uRecalc.h"
 
 #include "Database.h"
+#include "d_EmpDts.h"
 #include "IniFile.h"
 #include "SqlDialect.h"
 #include "logfile.h"
@@ -675,4 +676,14 @@ void MarkServiceDaysSyncRun(const QString &globalIniFile, const QDate &today)
         if (ini.readString(section, option + QStringLiteral("Calls")).trimmed().compare(QLatin1String("SRVDYSUPD"), Qt::CaseInsensitive) == 0)
             ini.writeDate(section, option + QStringLiteral("LastRun"), today);
     }
+}
+
+bool RestrictToVisibleStaff(TdmEmpDts &dm, const QString &userCode, RecalcOptions &options)
+{
+    const EmployeeFilter visible = dm.BuildEmployeeFilter(QStringLiteral("select StaffNo from Master"), userCode);
+    if (!visible.ok)
+        return false;
+    options.visibleStaff = visible.sql;
+    options.visibleValues = visible.values;
+    return true;
 }

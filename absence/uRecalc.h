@@ -12,6 +12,7 @@
 #include <optional>
 
 class Database;
+class TdmEmpDts;
 class TLogFile;
 class YearEndAllowances;
 
@@ -48,6 +49,11 @@ struct RecalcOptions
     QString visibleStaff;
     QVariantMap visibleValues;
 };
+
+// Restricts the run to the employees of the user's employee list (the security code's hidden
+// staff, the view restriction and the current group): fills visibleStaff and its values.
+// False when the list cannot be restricted.
+bool RestrictToVisibleStaff(TdmEmpDts &dm, const QString &userCode, RecalcOptions &options);
 
 // The points of a run where a test may break it off: after each written batch.
 using RecalcFault = std::function<void(RecalcSection section, int written)>;

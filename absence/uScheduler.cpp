@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "UnityId.h"
+#include "d_EmpDts.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -53,6 +54,31 @@ Statement RowsStatement(const Statement &base, const EmployeeFilters &filters)
         s.sql = QStringLiteral("Select * from Master");
     KESTRUM_UNITY_ID::appendFilters(s, filters, !s.sql.contains(QStringLiteral(" where "), Qt::CaseInsensitive));
     return s;
+}
+
+QList<ChartRow> EmployeeRows(Database &employee, const EmployeeFilters &filters, TdmEmpDts *dm, const QString &userCode)
+{
+    Statement base{QStringLiteral("Select * from Master"), {}};
+    if (dm) {
+        const EmployeeFilter filter = dm->BuildEmployeeFilter(base.sql, userCode);
+        if (filter.ok)
+            base = {filter.sql, filter.values};
+    }
+    Statement s = RowsStatement(base, filters);
+    s.sql += QStringLiteral(" order by Master.StaffNo");
+    const ResultSet rs = employee.select(s.sql, s.values);
+    const int staff = rs.columnIndex(QStringLiteral("StaffNo"));
+    const int post = rs.columnIndex(QStringLiteral("PostName"));
+    const int fore = rs.columnIndex(QStringLiteral("Forenames"));
+    const int sur = rs.columnIndex(QStringLiteral("Surname"));
+    QList<ChartRow> rows;
+    for (const QVariantList &r : rs.rows) {
+        QString caption = post >= 0 ? r.value(post).toString().trimmed() : QString();
+        if (caption.isEmpty())
+            caption = (r.value(fore).toString().trimmed() + QLatin1Char(' ') + r.value(sur).toString().trimmed()).trimmed();
+        rows.append({caption, r.value(staff).toString()});
+    }
+    return rows;
 }
 
 Statement BarsStatement(bool allEmployees, const QString &staffNo, const EmployeeFilters &filters, bool restricted,

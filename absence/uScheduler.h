@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 class Database;
+class TdmEmpDts;
 class Query;
 class TEmpAbsRules;
 class TLogFile;
@@ -39,6 +41,16 @@ struct Statement
 // narrowed by the filters that are not "<All>", in the order division, department, job
 // title, group.
 Statement RowsStatement(const Statement &base, const EmployeeFilters &filters);
+// One row of the chart: its caption (PostName, else forenames and surname) and staff number.
+struct ChartRow
+{
+    QString caption;
+    QString staffNo;
+};
+// The chart's employee rows in staff-number order: Master narrowed by the employee list's own
+// filter and the user's view restriction (when the employee data module is there), then by
+// the chart's filters.
+QList<ChartRow> EmployeeRows(Database &employee, const EmployeeFilters &filters, TdmEmpDts *dm, const QString &userCode);
 // The absences of one employee (allEmployees false) or of every employee the filters let
 // through, optionally restricted to `categories` (restricted with none selected: no rows).
 Statement BarsStatement(bool allEmployees, const QString &staffNo, const EmployeeFilters &filters, bool restricted,

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "UnityId.h"
+#include "uEngineState.h"
 #include "uTaCodec.h"
 
 #include <algorithm>
@@ -25,38 +26,61 @@ CompanyException row(const CompanyRule &rule, int start, int end, double should 
     return {rule.description.left(50), start, end, should};
 }
 
-void override(const CompanyRule &rule, QList<TaEvent> &events, const NewEventKey &newKey)
+// A part of an event under the rule's code; none when it cannot be had (recorded as step
+// 2021), and the event is then left whole so that no minutes go missing.
+std::optional<TaEvent> copiedPart(const TaEvent &source, const QString &payCode, int start, int end, const NewEventKey &newKey)
 {
-    const int ws = rule.time1;
-    const int we = rule.time2 == 0 ? 1440 : rule.time2;
-    const QList<TaEvent> walked = events; // parts inserted now are not visited again
-    for (const TaEvent &w : walked) {
-        if (w.payCode == rule.payCode)
-            continue;
-        if (rule.kind == CompanyRule::PayCodeOverride && w.payCode != rule.description)
-            continue;
-        if (w.holiday)
-            continue;
-        const auto it = std::find_if(events.begin(), events.end(), [&w](const TaEvent &e) { return e.key == w.key; });
-        if (it == events.end())
-            continue;
-        TaEvent &e = *it;
-        const int s = e.start, end = e.end;
-        if (s < ws && end > ws) {
-            e.end = ws;
-            e.minutes = e.end - e.start;
-            if (const auto part = CopyEventPart(w, rule.payCode, ws, end, newKey))
-                events.insert(it - events.begin() + 1, *part);
-        } else if (s < we && end > we) {
-            e.start = we;
-            e.minutes = e.end - e.start;
-            if (const auto part = CopyEventPart(w, rule.payCode, s, we, newKey))
-                events.insert(it - events.begin(), *part);
-        } else if (s >= ws && end <= we) {
-            e.payCode = rule.payCode.left(30);
-            e.minutes = e.end - e.start;
+    std::optional<TaEvent> part;
+    RunEngineStep(EngineStep::CopyEventPart, [&] { part = CopyEventPart(source, payCode, start, end, newKey); });
+    return part;
+}
+
+// The override's walk on a copy that replaces the events at its end: an error drops the
+// rule's changes (recorded as step 2014 or 2020) and the next rule runs.
+void override(const CompanyRule &rule, QList<TaEvent> &target, const NewEventKey &newKey)
+{
+    const int step = rule.kind == CompanyRule::PayCodeOverride ? EngineStep::PayCodeOverrideRule : EngineStep::EventOverrideRule;
+    RunEngineStep(step, [&] {
+        QList<TaEvent> events = target;
+        const int ws = rule.time1;
+        const int we = rule.time2 == 0 ? 1440 : rule.time2;
+        const QList<TaEvent> walked = events; // parts inserted now are not visited again
+        for (const TaEvent &w : walked) {
+            if (w.payCode == rule.payCode)
+                continue;
+            if (rule.kind == CompanyRule::PayCodeOverride && w.payCode != rule.description)
+                continue;
+            if (w.holiday)
+                continue;
+            const auto it = std::find_if(events.begin(), events.end(), [&w](const TaEvent &e) { return e.key == w.key; });
+            if (it == events.end())
+                continue;
+            const qsizetype at = it - events.begin();
+            const int s = it->start, end = it->end;
+            if (s < ws && end > ws) {
+                const std::optional<TaEvent> part = copiedPart(w, rule.payCode, ws, end, newKey);
+                if (!part)
+                    continue; // left whole
+                TaEvent &e = events[at];
+                e.end = ws;
+                e.minutes = e.end - e.start;
+                events.insert(at + 1, *part);
+            } else if (s < we && end > we) {
+                const std::optional<TaEvent> part = copiedPart(w, rule.payCode, s, we, newKey);
+                if (!part)
+                    continue;
+                TaEvent &e = events[at];
+                e.start = we;
+                e.minutes = e.end - e.start;
+                events.insert(at, *part);
+            } else if (s >= ws && end <= we) {
+                TaEvent &e = events[at];
+                e.payCode = rule.payCode.left(30);
+                e.minutes = e.end - e.start;
+            }
         }
-    }
+        target = std::move(events);
+    });
 }
 
 } } // namespace KESTRUM_UNITY_ID

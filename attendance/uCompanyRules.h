@@ -57,7 +57,9 @@ QList<CompanyRule> ReadCompanyRules(Database &db, const QString &scheme);
 // Applies the day's rules in order to the day's events (ordered by start): the checks give
 // their exception rows, the overrides re-code and split the events (a split part carries its
 // source's real-event date and a new key). An end of 24:00 counts as 1440 minutes throughout,
-// so a day worked to midnight is not early. A second run changes nothing more.
+// so a day worked to midnight is not early. A second run changes nothing more. An override
+// that fails drops its changes (step 2014, or 2020 for a pay-code override) and the next rule
+// runs; a part that cannot be copied (step 2021) leaves its event whole and the walk goes on.
 QList<CompanyException> ApplyOvertimeExceptions(const QList<CompanyRule> &rules, QList<TaEvent> &events, int templateStart,
                                                 int templateEnd, const NewEventKey &newKey);
 

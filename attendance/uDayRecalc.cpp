@@ -7,6 +7,7 @@
 #include "Query.h"
 #include "SqlDialect.h"
 #include "UnityId.h"
+#include "d_EmpDts.h"
 #include "logfile.h"
 #include "uConnections.h"
 #include "uSettings.h"
@@ -16,6 +17,7 @@
 #include "uTimeSheets.h"
 
 #include <QHash>
+#include <QMap>
 #include <algorithm>
 #include <memory>
 
@@ -37,18 +39,50 @@ QList<OvertimeEvent> overtimeEvents(const QList<TaEvent> &events)
     return list;
 }
 
+// Runs one coding step on a copy of the events that replaces them only when the step ends
+// well: a failed step is recorded under its number and leaves the events as they were.
+template <class Step>
+bool codingStep(int number, QList<TaEvent> &events, Step &&run)
+{
+    return RunEngineStep(number, [&] {
+        QList<TaEvent> copy = events;
+        run(copy);
+        events = std::move(copy);
+    });
+}
+
 // Re-codes the day's events to a split: basic code everywhere, the bands' codes on the latest
 // minutes and morning overtime on the earliest, neighbours joined, adjustments to the totals.
 void recode(QList<TaEvent> &events, const DayInput &in, const OvertimeSplit &split, bool adjustFirstBand,
             const NewEventKey &newKey)
 {
     const OvertimeScheme &s = *in.scheme;
-    ResetEventPayCodes(events, in.basicPayCode);
-    SetOvertimeEvents(events, s, split.band3, split.band2, split.band1, split.morning, newKey);
-    CombineEvents(events, true, in.noCombine);
-    AdjustBasicEvents(events, s, int(split.basic));
+    codingStep(EngineStep::ResetEventPayCodes, events, [&](QList<TaEvent> &e) { ResetEventPayCodes(e, in.basicPayCode); });
+    codingStep(EngineStep::SetOvertimeEventsEnd, events, [&](QList<TaEvent> &e) {
+        SetOvertimeEvents(e, s, split.band3, split.band2, split.band1, split.morning, newKey);
+    });
+    codingStep(EngineStep::JoinEvents, events, [&](QList<TaEvent> &e) { CombineEvents(e, true, in.noCombine); });
+    codingStep(EngineStep::AdjustBasicEvents, events, [&](QList<TaEvent> &e) { AdjustBasicEvents(e, s, int(split.basic)); });
     if (adjustFirstBand)
-        AdjustOT1Events(events, s, int(split.band1));
+        codingStep(EngineStep::AdjustFirstBandEvents, events, [&](QList<TaEvent> &e) { AdjustOT1Events(e, s, int(split.band1)); });
+}
+
+void setBands(DayRow &row, const OvertimeSplit &split)
+{
+    row.hours = split.basic;
+    row.morning = split.morning;
+    row.band1 = split.band1;
+    row.band2 = split.band2;
+    row.band3 = split.band3;
+}
+
+// The day's bands from its events' pay codes (step 2013); none when it fails or the day
+// has no scheme row.
+std::optional<OvertimeSplit> payCodeBands(const std::optional<OvertimeScheme> &scheme, const QList<TaEvent> &events)
+{
+    std::optional<OvertimeSplit> coded;
+    RunEngineStep(EngineStep::AssignDayOvertimePayCodes, [&] { coded = AssignOvertimePayCodes(scheme, events); });
+    return coded;
 }
 
 int minutesOf(const Field &f)
@@ -116,12 +150,49 @@ bool sameEvent(const TaEvent &a, const TaEvent &b)
         && a.paid == b.paid && a.payCode == b.payCode && a.event == b.event;
 }
 
+// The previous day's last end for `of`: the events clocked the day before, by start.
+int previousDayEnd(const QList<TaEvent> &all, const QDate &of)
+{
+    QList<WorkTimeEvent> previous;
+    for (const TaEvent &e : all) {
+        if (e.eventDate == of.addDays(-1))
+            previous << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
+    }
+    return PreviousDayLastEnd(previous);
+}
+
+// The arrears rows (LARREARS true) of the days from `first` to `last` by their date; arrears
+// rows carry no real-event date, so their own date is their day.
+QHash<QDate, QList<WorkTimeEvent>> readArrears(Database &employee, const QString &staffNo, const QDate &first, const QDate &last)
+{
+    QHash<QDate, QList<WorkTimeEvent>> byDay;
+    const ResultSet rows = employee.select(QStringLiteral("select DEvent, TEventTimeStart, TEventTimeEnd, LBreak, LHoliday from TEmpArr "
+                                                          "where StaffNo = :s and DEvent >= :d and DEvent < :d1 and upper(LArrears) = 'TRUE'"),
+                                           {{QStringLiteral("s"), staffNo},
+                                            {QStringLiteral("d"), dateValue(first)},
+                                            {QStringLiteral("d1"), dateValue(last.addDays(1))}});
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        const auto minutes = [&](const char *c) {
+            const QVariant v = rows.value(r, QString::fromLatin1(c));
+            return v.isNull() ? 0 : WholeMinutes(v.toDateTime());
+        };
+        byDay[rows.value(r, QStringLiteral("DEvent")).toDateTime().date()]
+            << WorkTimeEvent{minutes("TEventTimeStart"), minutes("TEventTimeEnd"),
+                             IsTrue(rows.value(r, QStringLiteral("LBreak")).toString().trimmed()),
+                             IsTrue(rows.value(r, QStringLiteral("LHoliday")).toString().trimmed())};
+    }
+    return byDay;
+}
+
 // A week scheme: the week's paid minutes against the template's week; the excess goes to the
 // bands' codes on the week's latest minutes, each day's basic events are adjusted to their
-// rounded minutes, and every day's bands follow its events' pay codes.
+// rounded minutes, each day's company rules (`dayRules`, when given) run over its events as
+// they now stand, and every day's bands follow its events' pay codes. Each step records its
+// own failure and leaves the events as they were before it.
 void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ, const QList<TaEvent> &all,
                 const QList<TaEvent> &dayResult, QList<TaEvent> &touched, QList<TaEvent> &finalEvents,
-                QHash<QDate, OvertimeSplit> &otherDays, const NewEventKey &newKey)
+                QHash<QDate, OvertimeSplit> &otherDays, const QHash<QDate, DayChecks> &dayRules,
+                QHash<QDate, QList<CompanyException>> &weekExceptions, const NewEventKey &newKey)
 {
     const OvertimeScheme &s = *in.scheme;
     const QDate last = weekDate.addDays(6);
@@ -141,36 +212,53 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
             return a.realDate < b.realDate;
         return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
     });
-    const QList<QDate> excluded = CompanyHolidayExclusion(s, last, weekDate, [](const QDate &d) {
-        return IsCompanyHoliday(QDateTime(d, QTime(0, 0)));
-    });
-    int paid = 0;
-    for (const TaEvent &e : std::as_const(week)) {
-        if (e.paid && !excluded.contains(e.realDate))
-            paid += e.paidMinutes();
-    }
-    const OvertimeSplit split = WeekOvertime(s, paid, WeekExpectedMinutes(templ, weekDate), 0, 0);
-    ResetEventPayCodes(week, in.basicPayCode, excluded);
-    SetOvertimeEvents(week, s, split.band3, split.band2, split.band1, 0, newKey, excluded);
-    for (QDate d = weekDate; d <= last; d = d.addDays(1)) {
-        QList<TaEvent> dayList;
+    finalEvents = week;
+    RunEngineStep(EngineStep::OvertimeCalculation, [&] {
+        const QList<QDate> excluded = CompanyHolidayExclusion(s, last, weekDate, [](const QDate &d) {
+            return IsCompanyHoliday(QDateTime(d, QTime(0, 0)));
+        });
+        int paid = 0;
         for (const TaEvent &e : std::as_const(week)) {
-            if (e.realDate == d)
-                dayList << e;
+            if (e.paid && !excluded.contains(e.realDate))
+                paid += e.paidMinutes();
         }
-        if (!excluded.contains(d)) {
-            AdjustBasicEvents(dayList, s, int(RoundMinutes(s.overtimeRule, BasicEventMinutes(dayList, s))));
+        const OvertimeSplit split = WeekOvertime(s, paid, WeekExpectedMinutes(templ, weekDate), 0, 0);
+        codingStep(EngineStep::ResetEventPayCodes, week, [&](QList<TaEvent> &e) { ResetEventPayCodes(e, in.basicPayCode, excluded); });
+        codingStep(EngineStep::SetOvertimeEventsEnd, week, [&](QList<TaEvent> &e) {
+            SetOvertimeEvents(e, s, split.band3, split.band2, split.band1, 0, newKey, excluded);
+        });
+        finalEvents = week;
+        for (QDate d = weekDate; d <= last; d = d.addDays(1)) {
+            QList<TaEvent> dayList;
+            for (const TaEvent &e : std::as_const(week)) {
+                if (e.realDate == d)
+                    dayList << e;
+            }
+            if (!excluded.contains(d)) {
+                codingStep(EngineStep::AdjustBasicEvents, dayList, [&](QList<TaEvent> &e) {
+                    AdjustBasicEvents(e, s, int(RoundMinutes(s.overtimeRule, BasicEventMinutes(e, s))));
+                });
+            }
+            if (const auto rules = dayRules.constFind(d); rules != dayRules.cend() && !rules->companyRules.isEmpty()) {
+                std::stable_sort(dayList.begin(), dayList.end(), [](const TaEvent &a, const TaEvent &b) {
+                    return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
+                });
+                weekExceptions.insert(d, ApplyOvertimeExceptions(rules->companyRules, dayList, rules->templateStart,
+                                                                 rules->templateEnd, newKey));
+            } else if (rules != dayRules.cend()) {
+                weekExceptions.insert(d, {});
+            }
+            if (const std::optional<OvertimeSplit> bands = payCodeBands(in.scheme, dayList))
+                otherDays.insert(d, *bands);
             for (const TaEvent &e : std::as_const(dayList)) {
-                for (TaEvent &w : week) {
-                    if (w.key == e.key)
-                        w.adjustment = e.adjustment;
-                }
+                const auto at = std::find_if(finalEvents.begin(), finalEvents.end(), [&e](const TaEvent &f) { return f.key == e.key; });
+                if (at != finalEvents.end())
+                    *at = e;
+                else
+                    finalEvents << e; // a part an override split off
             }
         }
-        if (const std::optional<OvertimeSplit> bands = AssignOvertimePayCodes(in.scheme, dayList))
-            otherDays.insert(d, *bands);
-    }
-    finalEvents = week;
+    });
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -226,6 +314,27 @@ ClockSpan DayClockSpan(const QList<TaEvent> &events, int gapMinutes)
     return span;
 }
 
+DayChecksResult CheckDay(const DayChecks &day, const QList<TaEvent> &events, bool checkWorkingTime, bool companyRules,
+                         const NewEventKey &newKey)
+{
+    DayChecksResult result;
+    result.events = events;
+    if (checkWorkingTime) {
+        QList<WorkTimeEvent> checked = day.arrears;
+        for (const TaEvent &e : events)
+            checked << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
+        result.findings = CheckWorkingTimeRules(checked, day.previousDayEnd);
+    }
+    if (companyRules && !day.companyRules.isEmpty()) {
+        std::stable_sort(result.events.begin(), result.events.end(), [](const TaEvent &a, const TaEvent &b) {
+            return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
+        });
+        result.companyExceptions =
+            ApplyOvertimeExceptions(day.companyRules, result.events, day.templateStart, day.templateEnd, newKey);
+    }
+    return result;
+}
+
 DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const NewEventKey &newKey)
 {
     DayResult result;
@@ -254,57 +363,56 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
         return result;
     }
 
-    // Stage 3: overtime by the day's scheme (a week scheme counts by the week).
+    // Stage 3: overtime by the day's scheme (a week scheme counts by the week). Each step
+    // records its own failure; the calculation's own (2004) ends it.
     const bool schemeOn = in.scheme && !in.scheme->switchedOff();
-    if (in.usesScheme) {
-        if (!schemeOn) {
-            row.hours = row.actual;
-        } else if (in.scheme->day) {
-            RemoveRoundingEvents(events);
-            OvertimeSplit split;
+    if (in.usesScheme && !in.overtimeByScreen) {
+        RunEngineStep(EngineStep::OvertimeCalculation, [&] {
+            if (!schemeOn || !in.scheme->day)
+                return; // no overtime (the day keeps its paid minutes), or the week's
+            codingStep(EngineStep::RemoveRoundingEvents, events, [](QList<TaEvent> &e) { RemoveRoundingEvents(e); });
             if (in.scheme->target) {
-                split = TargetOvertime(*in.scheme, row.actual, TotalPaidMinutes(overtimeEvents(events)), in.expected);
+                const OvertimeSplit split =
+                    TargetOvertime(*in.scheme, row.actual, TotalPaidMinutes(overtimeEvents(events)), in.expected);
+                setBands(row, split);
                 recode(events, in, split, in.expected == 0, newKey);
-            } else {
-                split = SplitBasicAndOvertime(*in.scheme, overtimeEvents(events), in.templateStart, in.templateEnd, in.expected);
-                recode(events, in, split, true, newKey);
+                return;
             }
-            row.hours = split.basic;
-            row.morning = split.morning;
-            row.band1 = split.band1;
-            row.band2 = split.band2;
-            row.band3 = split.band3;
-        }
-    }
-    if (in.checkWorkingTime) {
-        QList<WorkTimeEvent> checked;
-        for (const TaEvent &e : std::as_const(events))
-            checked << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
-        result.findings = CheckWorkingTimeRules(checked, in.previousDayEnd);
-    }
-    if (!in.companyRules.isEmpty()) {
-        std::stable_sort(events.begin(), events.end(), [](const TaEvent &a, const TaEvent &b) {
-            return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
+            RunEngineStep(EngineStep::EventSplit, [&] {
+                if (!in.templateKnown)
+                    throw DbError(QStringLiteral("The week template has no times for %1").arg(LongDayName(in.day)));
+                const OvertimeSplit split =
+                    SplitBasicAndOvertime(*in.scheme, overtimeEvents(events), in.templateStart, in.templateEnd, in.expected);
+                setBands(row, split);
+                recode(events, in, split, true, newKey);
+            });
         });
-        result.companyExceptions = ApplyOvertimeExceptions(in.companyRules, events, in.templateStart, in.templateEnd, newKey);
     }
-    // Stages 4 and 5: the bands as the events' pay codes now carry them. Without a scheme row
-    // the day keeps what it has.
-    if (const std::optional<OvertimeSplit> coded = AssignOvertimePayCodes(in.scheme, events)) {
-        row.band1 = coded->band1;
-        row.band2 = coded->band2;
-        row.band3 = coded->band3;
-        row.morning = coded->morning;
-        row.hours = coded->basic;
+    // Stage 4: without a scheme in use the bands come from the events' pay codes.
+    if (!in.usesScheme) {
+        if (const std::optional<OvertimeSplit> coded = payCodeBands(in.scheme, events))
+            setBands(row, *coded);
+    }
+    // Stages 4a and 4b: the checks and company rules of the day, then of the day after.
+    const DayChecks own{in.day, {}, in.arrears, in.previousDayEnd, in.templateStart, in.templateEnd, in.companyRules};
+    DayChecksResult checked = CheckDay(own, events, in.checkWorkingTime, !in.overtimeByScreen, newKey);
+    events = std::move(checked.events);
+    result.findings = std::move(checked.findings);
+    result.companyExceptions = std::move(checked.companyExceptions);
+    if (in.following)
+        result.following = CheckDay(*in.following, in.following->events, in.checkWorkingTime, !in.overtimeByScreen, newKey);
+    // Stage 5: the bands as the events' pay codes now carry them (a week scheme's for every
+    // day of the week). Without a scheme row the day keeps what it has.
+    if (!in.bypassCalcDay || IsWeekOvertimeScheme(in.scheme)) {
+        if (const std::optional<OvertimeSplit> coded = payCodeBands(in.scheme, events))
+            setBands(row, *coded);
     }
     return result;
 }
 
-QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day)
+static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day, int &stage)
 {
     const IniFile ini(GlobalIniFileName());
-    Database &hr = RequireSystemDatabase(aliases::VezozaVU());
-    Database &prod = RequireSystemDatabase(aliases::GlobalProd());
 
     // The day rows of the day's week, on the day's row.
     const QVariant week = employee.scalar(QStringLiteral("select DWeekDate from ttplWeek where StaffNo = :s and DDayOfWeek >= :d "
@@ -315,58 +423,7 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     if (week.isNull())
         return {};
     const QDate weekDate = week.toDateTime().date();
-    Query dayRow(&employee);
-    dayRow.setSql(QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1 order by DDayOfWeek"));
-    dayRow.setCachedUpdates(true);
-    dayRow.setUpdateTable(QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    AttachChangeLog(dayRow, log);
-    dayRow.paramByName(QStringLiteral("s")).setValue(staffNo);
-    dayRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
-    dayRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
-    dayRow.open();
-    for (dayRow.first(); !dayRow.eof() && dateOf(dayRow.fieldByName(QStringLiteral("DDayOfWeek"))) != day;)
-        dayRow.next();
-    if (dayRow.eof())
-        return {};
-    const QString templ = dayRow.fieldByName(QStringLiteral("ATemplate")).asString();
-    const int dayRowNo = dayRow.recNo();
-
-    // What the rules need besides the events.
-    DayInput in;
-    in.day = day;
-    const QVariant schemeName = employee.scalar(QStringLiteral("select AOvertime from tweektpl where upper(StaffNo) = upper(:s)"),
-                                                {{QStringLiteral("s"), staffNo}});
-    in.scheme = ReadOvertimeScheme(prod, schemeName.toString());
-    const QVariant uses = employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
-                                          {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
-    in.usesScheme = uses.isNull() || IsTrue(uses.toString().trimmed());
-    const QString dayName = LongDayName(day);
-    const QDateTime at(day, QTime(0, 0));
-    QString start, end;
-    TemplateDayStart(templ, dayName, start, at);
-    TemplateDayEnd(templ, dayName, end, at);
-    in.templateStart = WholeMinutes(TextToDayFractionOrMidnight(start));
-    in.templateEnd = WholeMinutes(TextToDayFractionOrMidnight(end));
-    in.expected = TemplateDayMinutes(templ, dayName, at);
-    const QString payField = CheckedColumn(employee, QStringLiteral("Master"),
-                                           ini.readString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle")),
-                                           QStringLiteral("[Dravolt] paycode"));
-    QString payValue;
-    if (!payField.isEmpty())
-        payValue = employee.scalar(QStringLiteral("select ") + employee.dialect().quoteIdentifier(payField)
-                                       + QStringLiteral(" from Master where upper(StaffNo) = upper(:s)"),
-                                   {{QStringLiteral("s"), staffNo}})
-                       .toString();
-    QList<PayCodeRow> codes;
-    for (const QVariantList &r : hr.select(QStringLiteral("select APAYCODE, ADESC, LDEFAULT from tpaycode")).rows)
-        codes << PayCodeRow{r.value(0).toString(), r.value(1).toString(), IsTrue(r.value(2).toString().trimmed())};
-    in.basicPayCode = EmployeeBasicPayCode(payValue, codes);
-    in.noCombine = IniFile(GlobalIniFileName()).readBool(QStringLiteral("WorkServ"), QStringLiteral("NoCombine"), false);
-    in.checkWorkingTime = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), false);
-    in.gapMinutes = ini.readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
-    if (in.scheme)
-        in.companyRules = RulesForDay(ReadCompanyRules(prod, in.scheme->name), dayName, in.expected != 0);
-
+    CurrentOvertimeScheme = wfGetOTTemplate(employee, staffNo);
     // The events from a week before (undated ones) to the day after (the night shift's tail).
     Query rows(&employee);
     rows.setSql(QStringLiteral("select * from TempHrs where StaffNo = :s and ((DEvent > :from and DEvent < :to) or "
@@ -389,6 +446,7 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     FixShiftEventDates(all, day);
     AttachOvernightEvents(all, day.addDays(1));
     AttachOvernightEvents(all, day);
+    stage = EngineStep::DayStages;
     QList<TaEvent> dayEvents;
     for (const TaEvent &e : std::as_const(all)) {
         if (e.realDate == day)
@@ -397,21 +455,123 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     std::stable_sort(dayEvents.begin(), dayEvents.end(), [](const TaEvent &a, const TaEvent &b) {
         return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
     });
-    // Previous day's last end, for the rest rule.
-    QList<WorkTimeEvent> previous;
+    Database &hr = RequireSystemDatabase(aliases::VezozaVU());
+    Database &prod = RequireSystemDatabase(aliases::GlobalProd());
+    Query dayRow(&employee);
+    dayRow.setSql(QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1 order by DDayOfWeek"));
+    dayRow.setCachedUpdates(true);
+    dayRow.setUpdateTable(QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    AttachChangeLog(dayRow, log);
+    dayRow.paramByName(QStringLiteral("s")).setValue(staffNo);
+    dayRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
+    dayRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
+    dayRow.open();
+    for (dayRow.first(); !dayRow.eof() && dateOf(dayRow.fieldByName(QStringLiteral("DDayOfWeek"))) != day;)
+        dayRow.next();
+    if (dayRow.eof())
+        return {};
+    const QString templ = dayRow.fieldByName(QStringLiteral("ATemplate")).asString();
+    const int dayRowNo = dayRow.recNo();
+
+    // What the rules need besides the events.
+    DayInput in;
+    in.day = day;
+    in.scheme = ReadOvertimeScheme(prod, CurrentOvertimeScheme);
+    const QVariant uses = employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
+                                          {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
+    in.usesScheme = uses.isNull() || IsTrue(uses.toString().trimmed());
+    const QString dayName = LongDayName(day);
+    const QDateTime at(day, QTime(0, 0));
+    QString start, end;
+    TemplateDayStart(templ, dayName, start, at);
+    TemplateDayEnd(templ, dayName, end, at);
+    in.templateKnown = !start.isEmpty() && !end.isEmpty();
+    in.templateStart = WholeMinutes(TextToDayFractionOrMidnight(start));
+    in.templateEnd = WholeMinutes(TextToDayFractionOrMidnight(end));
+    in.expected = TemplateDayMinutes(templ, dayName, at);
+    in.overtimeByScreen = OvertimeDoneByScreen;
+    in.bypassCalcDay = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"), false);
+    const QString payField = CheckedColumn(employee, QStringLiteral("Master"),
+                                           ini.readString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle")),
+                                           QStringLiteral("[Dravolt] paycode"));
+    QString payValue;
+    if (!payField.isEmpty())
+        payValue = employee.scalar(QStringLiteral("select ") + employee.dialect().quoteIdentifier(payField)
+                                       + QStringLiteral(" from Master where upper(StaffNo) = upper(:s)"),
+                                   {{QStringLiteral("s"), staffNo}})
+                       .toString();
+    QList<PayCodeRow> codes;
+    for (const QVariantList &r : hr.select(QStringLiteral("select APAYCODE, ADESC, LDEFAULT from tpaycode")).rows)
+        codes << PayCodeRow{r.value(0).toString(), r.value(1).toString(), IsTrue(r.value(2).toString().trimmed())};
+    in.basicPayCode = EmployeeBasicPayCode(payValue, codes);
+    in.noCombine = IniFile(GlobalIniFileName()).readBool(QStringLiteral("WorkServ"), QStringLiteral("NoCombine"), false);
+    in.checkWorkingTime = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), false);
+    in.gapMinutes = ini.readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
+    const QList<CompanyRule> schemeRules = in.scheme ? ReadCompanyRules(prod, in.scheme->name) : QList<CompanyRule>();
+    in.companyRules = RulesForDay(schemeRules, dayName, in.expected != 0);
+    const QHash<QDate, QList<WorkTimeEvent>> arrears =
+        in.checkWorkingTime ? readArrears(employee, staffNo, day, day.addDays(1)) : QHash<QDate, QList<WorkTimeEvent>>();
+    in.arrears = arrears.value(day);
+    in.previousDayEnd = previousDayEnd(all, day);
+
+    // A day's template times and company rules: the week template of its own day row, else the day's.
+    const auto checksFor = [&](const QDate &d) {
+        DayChecks checks;
+        checks.day = d;
+        const QDateTime dayAt(d, QTime(0, 0));
+        const QString name = LongDayName(d);
+        QString dayTempl;
+        WeekTemplateFor(staffNo, dayAt, dayTempl);
+        if (dayTempl.isEmpty())
+            dayTempl = templ;
+        QString dayStart, dayEnd;
+        TemplateDayStart(dayTempl, name, dayStart, dayAt);
+        TemplateDayEnd(dayTempl, name, dayEnd, dayAt);
+        checks.templateStart = WholeMinutes(TextToDayFractionOrMidnight(dayStart));
+        checks.templateEnd = WholeMinutes(TextToDayFractionOrMidnight(dayEnd));
+        checks.companyRules = RulesForDay(schemeRules, name, TemplateDayMinutes(dayTempl, name, dayAt) != 0);
+        return checks;
+    };
+
+    // The day after: its events may have moved to the day, and its rest rule looks back at it.
+    const QDate nextDay = day.addDays(1);
+    DayChecks following = checksFor(nextDay);
     for (const TaEvent &e : std::as_const(all)) {
-        if (e.eventDate == day.addDays(-1))
-            previous << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
+        if (e.realDate == nextDay)
+            following.events << e;
     }
-    in.previousDayEnd = PreviousDayLastEnd(previous);
+    std::stable_sort(following.events.begin(), following.events.end(), [](const TaEvent &a, const TaEvent &b) {
+        return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
+    });
+    following.arrears = arrears.value(nextDay);
+    following.previousDayEnd = previousDayEnd(all, nextDay);
+    in.following = following;
 
     const NewEventKey newKey = [] { return NextSystemNumber(QStringLiteral("iunique")); };
     const DayResult result = RecalcDay(in, dayEvents, newKey);
     QList<TaEvent> touched = dayEvents;      // the rows the run decides
     QList<TaEvent> finalEvents = result.events; // what they become
+    if (result.following) {
+        // The day after's events as its overrides left them, also for a week's re-coding.
+        touched += following.events;
+        finalEvents += result.following->events;
+        all.removeIf([&nextDay](const TaEvent &e) { return e.realDate == nextDay; });
+        all += result.following->events;
+    }
     QHash<QDate, OvertimeSplit> otherDays;   // a week scheme's bands of the week's other days
-    if (in.usesScheme && IsWeekOvertimeScheme(in.scheme) && !in.scheme->switchedOff())
-        RecodeWeek(in, weekDate, templ, all, result.events, touched, finalEvents, otherDays, newKey);
+    QHash<QDate, QList<CompanyException>> weekExceptions; // and the company rules' rows of its days
+    if (in.usesScheme && IsWeekOvertimeScheme(in.scheme) && !in.scheme->switchedOff()) {
+        QHash<QDate, DayChecks> dayRules;
+        if (!in.overtimeByScreen && !schemeRules.isEmpty()) {
+            for (QDate d = weekDate; d < weekDate.addDays(7); d = d.addDays(1))
+                dayRules.insert(d, checksFor(d));
+        }
+        RecodeWeek(in, weekDate, templ, all, result.events, touched, finalEvents, otherDays, dayRules, weekExceptions, newKey);
+        if (result.following && nextDay >= weekDate.addDays(7)) { // the day after opens the next week
+            touched += following.events;
+            finalEvents += result.following->events;
+        }
+    }
 
     // The events back into their rows: changed ones edited, joined or removed ones deleted,
     // split parts added as copies of their source row.
@@ -522,33 +682,54 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
         weekRow.post();
     }
 
-    // The day's exception rows: the old ones of the types this run decides go, the new ones
+    // The exception rows: the old ones of the days and types this run decides go, the new ones
     // come in the same transaction.
+    QMap<QDate, QList<WorkTimeFinding>> workRows;       // days whose "Work Time" rows are replaced
+    QMap<QDate, QList<CompanyException>> companyRows;   // days whose "Company Work Time" rows are
+    if (in.checkWorkingTime) {
+        workRows.insert(day, result.findings);
+        if (result.following)
+            workRows.insert(nextDay, result.following->findings);
+    }
+    if (!in.overtimeByScreen) { // the day details screen keeps its own
+        companyRows.insert(day, result.companyExceptions);
+        if (result.following)
+            companyRows.insert(nextDay, result.following->companyExceptions);
+        for (auto it = weekExceptions.cbegin(); it != weekExceptions.cend(); ++it)
+            companyRows.insert(it.key(), it.value());
+    }
+    QDate firstRow = day, lastRow = day;
+    for (const QDate &d : workRows.keys() + companyRows.keys()) {
+        firstRow = std::min(firstRow, d);
+        lastRow = std::max(lastRow, d);
+    }
     Query exceptions(&employee);
     exceptions.setSql(QStringLiteral("select * from TempExc where StaffNo = :s and DEvent >= :d and DEvent < :d1"));
     exceptions.setCachedUpdates(true);
     exceptions.setUpdateTable(QStringLiteral("TempExc"), {QStringLiteral("StaffNo"), QStringLiteral("AType"), QStringLiteral("IKey")});
     AttachChangeLog(exceptions, log);
     exceptions.paramByName(QStringLiteral("s")).setValue(staffNo);
-    exceptions.paramByName(QStringLiteral("d")).setValue(dateValue(day));
-    exceptions.paramByName(QStringLiteral("d1")).setValue(dateValue(day.addDays(1)));
+    exceptions.paramByName(QStringLiteral("d")).setValue(dateValue(firstRow));
+    exceptions.paramByName(QStringLiteral("d1")).setValue(dateValue(lastRow.addDays(1)));
     exceptions.open();
     for (exceptions.first(); !exceptions.eof();) {
         const QString type = exceptions.fieldByName(QStringLiteral("AType")).asString().trimmed();
-        if (type.compare(CompanyWorkTimeExceptionType(), Qt::CaseInsensitive) == 0
-            || (in.checkWorkingTime && type.compare(WorkTimeExceptionType(), Qt::CaseInsensitive) == 0))
+        const QDate of = dateOf(exceptions.fieldByName(QStringLiteral("DEvent")));
+        if ((companyRows.contains(of) && type.compare(CompanyWorkTimeExceptionType(), Qt::CaseInsensitive) == 0)
+            || (workRows.contains(of) && type.compare(WorkTimeExceptionType(), Qt::CaseInsensitive) == 0))
             exceptions.deleteRecord();
         else
             exceptions.next();
     }
+    QDate rowDay = day;
     const auto addException = [&](const QString &type, const QString &event, const QString &eventClass, const QString &text,
                                   int start, int end, const QVariant &shouldStart) {
         exceptions.append();
         exceptions.fieldByName(QStringLiteral("StaffNo")).setValue(staffNo);
         exceptions.fieldByName(QStringLiteral("AType")).setValue(type);
         exceptions.fieldByName(QStringLiteral("IKey")).setValue(NextSystemNumber(QStringLiteral("iUnique")));
-        exceptions.fieldByName(QStringLiteral("DEvent")).setValue(dateValue(day));
-        exceptions.fieldByName(QStringLiteral("DWeekEvent")).setValue(dateValue(weekDate));
+        exceptions.fieldByName(QStringLiteral("DEvent")).setValue(dateValue(rowDay));
+        exceptions.fieldByName(QStringLiteral("DWeekEvent")).setValue(dateValue(rowDay < weekDate.addDays(7) ? weekDate : weekDate.addDays(7)));
         exceptions.fieldByName(QStringLiteral("TEventStart")).setValue(TimeValueOfMinutes(start));
         exceptions.fieldByName(QStringLiteral("TEventEnd")).setValue(TimeValueOfMinutes(end));
         exceptions.fieldByName(QStringLiteral("TEventShouldStart")).setValue(shouldStart);
@@ -561,13 +742,32 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
         exceptions.fieldByName(QStringLiteral("AEnd")).setValue(TimeText(TimeValueOfMinutes(end)));
         exceptions.post();
     };
-    for (const WorkTimeFinding &f : result.findings)
-        addException(WorkTimeExceptionType(), QString(), QStringLiteral(" "), f.description, f.start, f.end, TimeValueOfMinutes(0));
-    for (const CompanyException &c : result.companyExceptions)
-        addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
-                     c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
+    for (auto it = workRows.cbegin(); it != workRows.cend(); ++it) {
+        rowDay = it.key();
+        for (const WorkTimeFinding &f : it.value())
+            addException(WorkTimeExceptionType(), QString(), QStringLiteral(" "), f.description, f.start, f.end, TimeValueOfMinutes(0));
+    }
+    for (auto it = companyRows.cbegin(); it != companyRows.cend(); ++it) {
+        rowDay = it.key();
+        for (const CompanyException &c : it.value())
+            addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
+                         c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
+    }
     log.ApplyAndLog(employee, {&rows, &dayRow, &weekRow, &exceptions});
     return result.findings;
+}
+
+QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day)
+{
+    // Stage 1 (event dating) fails as step 2002, everything after it as 2003.
+    int stage = EngineStep::EventDating;
+    try {
+        return recalcEmployeeDay(log, employee, staffNo, day, stage);
+    } catch (const EngineStageError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EngineStageError(stage, e.what());
+    }
 }
 
 DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day)
@@ -576,11 +776,75 @@ DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QS
     TakeEngineFailures(); // the run's own failures only
     try {
         outcome.findings = RecalcEmployeeDay(log, employee, staffNo, day);
+    } catch (const EngineStageError &e) {
+        RecordEngineError(e.step(), QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         RecordEngineError(EngineStep::DayStages, QString::fromUtf8(e.what()));
     }
     outcome.failures = TakeEngineFailures();
     return outcome;
+}
+
+void PositionEmployeeDataSets(TdmEmpDts &dm, const QString &staffNo, const QDate &day)
+{
+    Database *employee = dm.qryEmpWeek.database();
+    if (!employee)
+        throw DbError(QStringLiteral("The employee data module has no employee database"));
+    const QVariant week = employee->scalar(QStringLiteral("select DWeekDate from ttplWeek where StaffNo = :s and DDayOfWeek >= :d "
+                                                          "and DDayOfWeek < :d1"),
+                                           {{QStringLiteral("s"), staffNo},
+                                            {QStringLiteral("d"), dateValue(day)},
+                                            {QStringLiteral("d1"), dateValue(day.addDays(1))}});
+    if (week.isNull())
+        return;
+    const QVariant weekDate = dateValue(week.toDateTime().date());
+
+    // The week row first: moving it reopens its detail datasets, which are set below.
+    Query &work = dm.qryEmpWork;
+    const bool onWeek = work.active() && !work.isEmpty()
+        && work.fieldByName(QStringLiteral("StaffNo")).asString() == staffNo
+        && dateOf(work.fieldByName(QStringLiteral("DDate"))) == week.toDateTime().date();
+    static const QStringList totals{QStringLiteral("IACTUALHOURS"), QStringLiteral("NWEEKHOURS"), QStringLiteral("NOT1"),
+                                    QStringLiteral("NOT2"), QStringLiteral("NOT3"), QStringLiteral("NMORNINGOT")};
+    if (onWeek && work.state() == dsEdit) {
+        QList<QPair<QString, QVariant>> typed; // the user's own changes, kept over the reread
+        for (const Field *f : work.fields()) {
+            if (!totals.contains(f->fieldName().toUpper()) && f->value() != f->oldValue())
+                typed << qMakePair(f->fieldName(), f->value());
+        }
+        work.cancel();
+        work.refresh();
+        work.edit();
+        for (const auto &[name, value] : std::as_const(typed))
+            work.fieldByName(name).setValue(value);
+    } else if (work.active() && work.state() == dsBrowse && !work.updatesPending()) {
+        work.refresh();
+    }
+
+    Query &days = dm.qryEmpWeek;
+    days.close();
+    days.paramByName(QStringLiteral("EmpNo")).setValue(staffNo);
+    days.paramByName(QStringLiteral("Weekdate")).setValue(weekDate);
+    days.open();
+    const QString dayName = LongDayName(day);
+    for (days.first(); !days.eof(); days.next()) {
+        if (days.fieldByName(QStringLiteral("ADayOfWeek")).asString().trimmed().compare(dayName, Qt::CaseInsensitive) == 0)
+            break;
+    }
+    if (days.eof())
+        days.first();
+    if (work.state() == dsInsert)
+        UpdateWeekTotals(work, days, false);
+
+    const auto reopen = [&](Query &q) {
+        q.close();
+        q.paramByName(QStringLiteral("EmpNo")).setValue(staffNo);
+        q.paramByName(QStringLiteral("devent")).setValue(weekDate);
+        q.open();
+    };
+    reopen(dm.qryEmpNDay);
+    dm.qryTimes.close();
+    reopen(dm.qryExpWeek);
 }
 
 } // namespace attendance

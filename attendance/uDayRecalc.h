@@ -13,6 +13,7 @@
 
 class Database;
 class TLogFile;
+class TdmEmpDts;
 
 // The day recalculation: which day each event counts for, the day row's first-in, last-out,
 // paid, holiday and basic minutes, the day's overtime by scheme or by pay codes with the
@@ -49,6 +50,30 @@ struct DayRow
     double morning = 0, band1 = 0, band2 = 0, band3 = 0; // NMORNINGOT, NOT1..3
 };
 
+// The checks and company rules of one day, which the recalculation also runs on the day
+// after (its events may have changed day, and its rest rule looks at the day before).
+struct DayChecks
+{
+    QDate day;
+    QList<TaEvent> events;          // the following day's events (those counting for it), in clocking order
+    QList<WorkTimeEvent> arrears;   // the day's arrears rows (LARREARS true), checked with its events
+    int previousDayEnd = 0;         // PreviousDayLastEnd of the day before
+    int templateStart = 0, templateEnd = 0; // the day's week template
+    QList<CompanyRule> companyRules; // the scheme's company rules for the day (RulesForDay)
+};
+struct DayChecksResult
+{
+    QList<TaEvent> events; // as the overrides left them
+    QList<WorkTimeFinding> findings;
+    QList<CompanyException> companyExceptions;
+};
+
+// The working-time checks (when switched on; events and arrears together) and the company
+// rules (unless the day details screen runs them itself) over a day's events, which the
+// rules' overrides may re-code.
+DayChecksResult CheckDay(const DayChecks &day, const QList<TaEvent> &events, bool checkWorkingTime, bool companyRules,
+                         const NewEventKey &newKey);
+
 // What a day's recalculation needs besides its events.
 struct DayInput
 {
@@ -62,6 +87,11 @@ struct DayInput
     int gapMinutes = 240;                 // [Mingap] Minutes
     int previousDayEnd = 0;               // PreviousDayLastEnd of the day before
     QList<CompanyRule> companyRules;      // the scheme's company rules for the day (RulesForDay)
+    QList<WorkTimeEvent> arrears;         // the day's arrears rows (LARREARS true)
+    bool templateKnown = true;            // the week template has a row for the day
+    bool overtimeByScreen = false;        // OvertimeDoneByScreen: no scheme overtime, no company rules
+    bool bypassCalcDay = false;           // [Dravolt] BypassCalcDay: no final pay-code step for the day
+    std::optional<DayChecks> following;   // the day after: its checks and company rules run too
 };
 
 struct DayResult
@@ -70,23 +100,29 @@ struct DayResult
     QList<TaEvent> events; // the day's events as re-coded (splits carry new keys)
     QList<WorkTimeFinding> findings;
     QList<CompanyException> companyExceptions;
+    std::optional<DayChecksResult> following; // the day after's rows and events
 };
 
 // Stages 2 to 4 of the day over its events (those whose real-event date is the day, in
 // clocking order): the day row, then the overtime by the day or target scheme with the
 // events' re-coding, or (without a scheme in use) the bands from the events' pay codes, and
 // the working-time checks when switched on, the company work-time rules (whose overrides
-// re-code the events before the day's bands are taken from their pay codes). A week scheme leaves the bands to the week. An
-// empty or unknown scheme, or one switched off, gives the day no overtime.
+// re-code the events before the day's bands are taken from their pay codes), then the same
+// checks and rules for the following day. A week scheme leaves the bands to the week. An
+// empty or unknown scheme, or one switched off, gives the day no overtime. Each step that
+// fails is recorded under its number (2004 to 2013) and leaves the events as they were
+// before it; the run goes on as the step's failure says.
 DayResult RecalcDay(const DayInput &input, const QList<TaEvent> &events, const NewEventKey &newKey);
 
 // Recalculates the employee's day on the employee database: dates the events of the day and
 // the night shift run into it, recomputes the day's ttplWeek row and its TempHrs events and
 // writes them all in one transaction through the change log (a failure changes nothing and
-// is raised), and returns the working-time findings. The day's "Work Time" (when the checks
-// run) and "Company Work Time" exception rows are replaced in the same transaction. The scheme (toverTme), pay codes
-// (tpaycode) and template times are read from the program's system databases. Nothing is
-// done without a day row for the day.
+// is raised as EngineStageError: 2002 while the events are read and dated, 2003 after), and
+// returns the working-time findings. The "Work Time" (when the checks run) and "Company Work
+// Time" exception rows of the day and of the day after are replaced in the same transaction,
+// and the day after's events as its override rules leave them. The scheme (toverTme), pay
+// codes (tpaycode) and template times are read from the program's system databases. Nothing
+// is done without a day row for the day.
 QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day);
 
 // The recalculation as the day details screen runs it: nothing is raised; a failure is
@@ -97,5 +133,14 @@ struct DayRecalcOutcome
     QList<EngineFailure> failures;
 };
 DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day);
+
+// Leaves the employee data module's datasets as the screen that ran the recalculation of the
+// employee's day expects them: the day rows (qryEmpWeek) reread on the day's week and on the
+// day's row, the events (qryEmpNDay) and the exceptions (qryExpWeek) reread for the week's
+// first date, the clockings (qryTimes) closed. A week row (qryEmpWork) being inserted takes
+// the week's totals; one being edited is reread with the stored totals and the user's own
+// changes kept, so that saving it later meets no conflict; one browsed is reread on its row.
+// Nothing happens when the employee has no day row for the day.
+void PositionEmployeeDataSets(TdmEmpDts &dm, const QString &staffNo, const QDate &day);
 
 } // namespace attendance

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <stdexcept>
+#include <string>
 
 class Database;
 class Query;
@@ -59,6 +61,31 @@ QString EngineErrorText(const QString &errorText, const QDateTime &at);
 void RecordEngineError(int step, const QString &errorText);
 // The failures recorded since the last call (the run's); the list starts empty again.
 QList<EngineFailure> TakeEngineFailures();
+
+// Runs one engine step: an error inside it is recorded under the step's number and the
+// caller goes on. True when the step ran to its end.
+template <class Step>
+bool RunEngineStep(int step, Step &&run)
+{
+    try {
+        run();
+        return true;
+    } catch (const std::exception &e) {
+        RecordEngineError(step, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+// An error that ends the day recalculation under a stage's number (2002 or 2003).
+class EngineStageError : public std::runtime_error
+{
+public:
+    EngineStageError(int step, const std::string &what) : std::runtime_error(what), m_step(step) {}
+    int step() const { return m_step; }
+
+private:
+    int m_step;
+};
 
 // The employee's overtime scheme name: AOVERTIME of the employee's TWeekTpl row, empty when
 // there is none. An error is recorded as step 2061 and gives an empty name.

@@ -1,6 +1,7 @@
 #include "uEventCoding.h"
 
 #include "UnityId.h"
+#include "uEngineState.h"
 #include "uTaCodec.h"
 
 #include <cmath>
@@ -19,11 +20,14 @@ bool usedCode(const QStringList &used, const QString &code)
     return used.contains(code, Qt::CaseInsensitive);
 }
 
-void assignMinutes(QList<TaEvent> &events, const QString &code, const QStringList &used, bool fromStart, int n,
+// Works on a copy that replaces the events only at its end: an error (a key that cannot be
+// had) leaves no event half split.
+void assignMinutes(QList<TaEvent> &target, const QString &code, const QStringList &used, bool fromStart, int n,
                    const NewEventKey &newKey, const QList<QDate> &excluded)
 {
-    if (events.isEmpty())
+    if (target.isEmpty())
         return;
+    QList<TaEvent> events = target;
     qsizetype i = fromStart ? 0 : events.size() - 1;
     while (n > 0 && i >= 0 && i < events.size()) {
         TaEvent &e = events[i];
@@ -57,6 +61,14 @@ void assignMinutes(QList<TaEvent> &events, const QString &code, const QStringLis
         }
         i += fromStart ? 1 : -1;
     }
+    target = std::move(events);
+}
+
+// One band's assignment: its error is recorded and ends that assignment alone.
+void assignBand(QList<TaEvent> &events, const QString &code, const QStringList &used, bool fromStart, int n,
+                const NewEventKey &newKey, const QList<QDate> &excluded)
+{
+    RunEngineStep(EngineStep::AssignEventPayCode, [&] { assignMinutes(events, code, used, fromStart, n, newKey, excluded); });
 }
 
 bool alike(const TaEvent &a, const TaEvent &b, bool byPayCode)
@@ -143,7 +155,7 @@ void ResetEventPayCodes(QList<TaEvent> &events, const QString &basicCode, const 
 void AssignPayCodeMinutes(QList<TaEvent> &events, const QString &code, const QStringList &usedCodes, bool fromStart, int minutes,
                           const NewEventKey &newKey)
 {
-    assignMinutes(events, code, usedCodes, fromStart, minutes, newKey, {});
+    assignBand(events, code, usedCodes, fromStart, minutes, newKey, {});
 }
 
 void SetOvertimeEvents(QList<TaEvent> &events, const OvertimeScheme &scheme, double band3, double band2, double band1, double morning,
@@ -153,19 +165,19 @@ void SetOvertimeEvents(QList<TaEvent> &events, const OvertimeScheme &scheme, dou
               o1 = int(RoundHalfEven(band1));
     QStringList used;
     if (m > 0) {
-        assignMinutes(events, scheme.payMorning, used, true, m, newKey, excluded);
+        assignBand(events, scheme.payMorning, used, true, m, newKey, excluded);
         used << scheme.payMorning;
     }
     if (o3 > 0) {
-        assignMinutes(events, scheme.payBand3, used, false, o3, newKey, excluded);
+        assignBand(events, scheme.payBand3, used, false, o3, newKey, excluded);
         used << scheme.payBand3;
     }
     if (o2 > 0) {
-        assignMinutes(events, scheme.payBand2, used, false, o2, newKey, excluded);
+        assignBand(events, scheme.payBand2, used, false, o2, newKey, excluded);
         used << scheme.payBand2;
     }
     if (o1 > 0)
-        assignMinutes(events, scheme.payBand1, used, false, o1, newKey, excluded);
+        assignBand(events, scheme.payBand1, used, false, o1, newKey, excluded);
 }
 
 void CombineEvents(QList<TaEvent> &events, bool byPayCode, bool noCombine)

@@ -54,12 +54,14 @@ void ResetEventPayCodes(QList<TaEvent> &events, const QString &basicCode, const 
 // Gives `minutes` of the paid events not coded with one of `usedCodes` (case ignored) the pay
 // code `code`, from the first event on (fromStart) or from the last one back; an event that
 // the count ends inside is split at that point, the part beyond keeping its code (and the
-// source's real-event date) under a new key.
+// source's real-event date) under a new key. An error (no new key) is recorded as step 2012
+// and leaves the events as they were.
 void AssignPayCodeMinutes(QList<TaEvent> &events, const QString &code, const QStringList &usedCodes, bool fromStart,
                           int minutes, const NewEventKey &newKey);
 // The bands' minutes to the scheme's codes over the paid events (in order): the third band
 // takes the last paid minutes, the second those before, the first those before; morning
-// overtime the first paid minutes. Events on the dates `excluded` keep their codes.
+// overtime the first paid minutes. Events on the dates `excluded` keep their codes. A band
+// whose assignment fails (step 2012) leaves its events as they were; the others go on.
 void SetOvertimeEvents(QList<TaEvent> &events, const OvertimeScheme &scheme, double band3, double band2, double band1,
                        double morning, const NewEventKey &newKey, const QList<QDate> &excluded = {});
 // Joins each event that starts where the one before ends and is alike in pay code (when

@@ -56,20 +56,16 @@ TLogFile &changeLog()
 } } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpASch::TfrmCmpASch(QWidget *parent)
-    : TfrmBaseCompany(parent)
+    : TfrmBaseScheme(parent)
 {
     setObjectName(QStringLiteral("frmCmpASch"));
     setWindowTitle(QStringLiteral("Absence Schemes"));
     TdmGlobal &g = *dmGlobal;
     DataSource *ds = &g.dsCmpASch;
     const auto check = [&](QWidget *p, const char *name, const char *field, const QString &caption) {
-        auto *box = makeDataControl<DBCheckBox>(p, name, ds, field, 12);
-        box->setText(caption);
-        box->setValueChecked(QStringLiteral("True"));
-        box->setValueUnchecked(QStringLiteral("False"));
-        return box;
+        return schemeCheck(p, name, ds, field, caption);
     };
-    const auto edit = [&](QWidget *p, const char *name, const char *field) { return makeDataControl<DBEdit>(p, name, ds, field, 12); };
+    const auto edit = [&](QWidget *p, const char *name, const char *field) { return schemeEdit(p, name, ds, field); };
 
     auto *page = new QVBoxLayout(tbsEdit);
     pgcScheme = widgets::make<QTabWidget>(tbsEdit, "pgcScheme");
@@ -273,8 +269,7 @@ TfrmCmpASch::~TfrmCmpASch()
 
 bool TfrmCmpASch::editing() const
 {
-    const DataSetState state = dmGlobal->qryCmpASch.state();
-    return state == dsEdit || state == dsInsert;
+    return isEditing(dmGlobal->qryCmpASch);
 }
 
 int TfrmCmpASch::currentSchemeId() const
@@ -285,21 +280,8 @@ int TfrmCmpASch::currentSchemeId() const
 
 void TfrmCmpASch::hookRefresh(bool on)
 {
-    if (on == m_hooked || !dmGlobal)
-        return;
-    Query &q = dmGlobal->qryCmpASch;
-    m_hooked = on;
-    if (on) {
-        m_previousScroll = q.afterScroll;
-        DataSetNotifyEvent previous = m_previousScroll;
-        q.afterScroll = [this, previous](Query &dataSet) {
-            if (previous)
-                previous(dataSet);
-            ShowScheme();
-        };
-    } else {
-        q.afterScroll = m_previousScroll;
-    }
+    if (dmGlobal)
+        hookSchemeScroll(dmGlobal->qryCmpASch, on, [this] { ShowScheme(); });
 }
 
 void TfrmCmpASch::FormShow()

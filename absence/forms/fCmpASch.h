@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Query.h"
-#include "forms/fBaseCmp.h"
+#include "fBaseSch.h"
 #include "uAbsSchemes.h"
 
 class DBCheckBox;
@@ -19,7 +19,7 @@ class QTableWidget;
 // (tCmpAAll) and the absence values they count (tCmpAValues). The criteria grid is written
 // with the scheme by Save, in the scheme's transaction; the bands are written at once by
 // their own buttons. A deleted scheme takes its bands and criteria values with it.
-class TfrmCmpASch : public TfrmBaseCompany
+class TfrmCmpASch : public TfrmBaseScheme
 {
     Q_OBJECT
 public:
@@ -97,6 +97,4 @@ private:
     bool editing() const;
     int currentSchemeId() const;
     void hookRefresh(bool on);
-    DataSetNotifyEvent m_previousScroll;
-    bool m_hooked = false;
 };

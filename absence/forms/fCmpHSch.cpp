@@ -59,22 +59,16 @@ void infoBox(const QString &text)
 } } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
-    : TfrmBaseCompany(parent)
+    : TfrmBaseScheme(parent)
 {
     setObjectName(QStringLiteral("frmCmpHSch"));
     setWindowTitle(QStringLiteral("Company Holiday Allowance Scheme"));
     TdmGlobal &g = *dmGlobal;
     DataSource *ds = &g.dsCmpHSch;
     const auto check = [&](QWidget *parent, const char *name, const char *field, const QString &caption) {
-        auto *box = makeDataControl<DBCheckBox>(parent, name, ds, field, 12);
-        box->setText(caption);
-        box->setValueChecked(QStringLiteral("True"));
-        box->setValueUnchecked(QStringLiteral("False"));
-        return box;
+        return schemeCheck(parent, name, ds, field, caption);
     };
-    const auto edit = [&](QWidget *parent, const char *name, const char *field) {
-        return makeDataControl<DBEdit>(parent, name, ds, field, 12);
-    };
+    const auto edit = [&](QWidget *parent, const char *name, const char *field) { return schemeEdit(parent, name, ds, field); };
 
     auto *page = new QVBoxLayout(tbsEdit);
     pgcScheme = widgets::make<QTabWidget>(tbsEdit, "pgcScheme");
@@ -324,27 +318,13 @@ TfrmCmpHSch::~TfrmCmpHSch()
 
 bool TfrmCmpHSch::editing() const
 {
-    const DataSetState state = dmGlobal->qryCmpHSch.state();
-    return state == dsEdit || state == dsInsert;
+    return isEditing(dmGlobal->qryCmpHSch);
 }
 
 void TfrmCmpHSch::hookRefresh(bool on)
 {
-    if (on == m_hooked || !dmGlobal)
-        return;
-    Query &q = dmGlobal->qryCmpHSch;
-    m_hooked = on;
-    if (on) {
-        m_previousScroll = q.afterScroll;
-        DataSetNotifyEvent previous = m_previousScroll;
-        q.afterScroll = [this, previous](Query &dataSet) {
-            if (previous)
-                previous(dataSet);
-            SchemeRefresh();
-        };
-    } else {
-        q.afterScroll = m_previousScroll;
-    }
+    if (dmGlobal)
+        hookSchemeScroll(dmGlobal->qryCmpHSch, on, [this] { SchemeRefresh(); });
 }
 
 void TfrmCmpHSch::setListsEnabled(bool enabled)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Query.h"
-#include "forms/fBaseCmp.h"
+#include "fBaseSch.h"
 #include "uHolSch.h"
 
 #include <functional>
@@ -22,7 +22,7 @@ class QWidget;
 // the current employee database in the scheme through the calculation library, with
 // progress, and then says what it did (for an edited scheme). A scheme still used by the
 // employees of any listed database, or of one that cannot be read, is not deleted.
-class TfrmCmpHSch : public TfrmBaseCompany
+class TfrmCmpHSch : public TfrmBaseScheme
 {
     Q_OBJECT
 public:
@@ -104,6 +104,4 @@ private:
     void hookRefresh(bool on);
     void openRule(bool adding);
 
-    DataSetNotifyEvent m_previousScroll;
-    bool m_hooked = false;
 };

@@ -542,18 +542,9 @@ void TfrmHolEntry::cmdViewClick()
 // the employee records (by its caption) and the value it must equal.
 int TfrmHolEntry::runOwnFilterDialog(holentry::Settings &settings)
 {
-    QList<QPair<QString, QString>> fields; // caption, field name
-    if (dmGlobal && dmGlobal->dbsGlobalHR.connected()) {
-        const ResultSet rs = dmGlobal->dbsGlobalHR.select(
-            QStringLiteral("select CAPTION, FIELDNAME from LABEL where upper(TABLENAME) = 'MASTER' and upper(ATYPE) = 'A' "
-                           "order by CAPTION"));
-        for (const QVariantList &r : rs.rows)
-            if (!r.value(0).toString().trimmed().isEmpty() && !r.value(1).toString().trimmed().isEmpty())
-                fields.append({r.value(0).toString().trimmed(), r.value(1).toString().trimmed()});
-    }
-    if (fields.isEmpty())
-        for (const char *f : {"Division", "Department", "JobTitle", "Location", "Surname"})
-            fields.append({QLatin1String(f), QLatin1String(f)});
+    const QList<QPair<QString, QString>> fields = dmGlobal && dmGlobal->dbsGlobalHR.connected()
+        ? holentry::FilterFields(dmGlobal->dbsGlobalHR)
+        : holentry::DefaultFilterFields(); // caption, field name
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("frmFilter"));
     dialog.setWindowTitle(QStringLiteral("Filter"));

@@ -7,6 +7,7 @@
 #include "WidgetFactory.h"
 #include "uHoursWizard.h"
 #include "uLeave.h"
+#include "uWizardPages.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -16,28 +17,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace { namespace KESTRUM_UNITY_ID {
-
-QWidget *wizardPage(QStackedWidget *stack, const char *name, const QString &title, const QString &text)
-{
-    auto *page = new QWidget(stack);
-    page->setObjectName(QLatin1String(name));
-    auto *layout = new QVBoxLayout(page);
-    QLabel *heading = widgets::label(page, "lblTitle", title);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    heading->setFont(font);
-    layout->addWidget(heading);
-    QLabel *body = widgets::label(page, "lblText", text);
-    body->setWordWrap(true);
-    layout->addWidget(body);
-    stack->addWidget(page);
-    return page;
-}
-
-} } // namespace KESTRUM_UNITY_ID
 
 TfrmHoursWizard::TfrmHoursWizard(Query &absences, Database &employeeDb, TLogFile &log, Query *master, QWidget *parent)
     : QDialog(parent)
@@ -52,11 +31,12 @@ TfrmHoursWizard::TfrmHoursWizard(Query &absences, Database &employeeDb, TLogFile
     auto *outer = new QVBoxLayout(this);
     pages = widgets::make<QStackedWidget>(this, "pages");
     outer->addWidget(pages, 1);
-    KESTRUM_UNITY_ID::wizardPage(pages, "pagWelcome", QStringLiteral("Update Absence History"),
-                                 QStringLiteral("This employees absence units have changed.  The absence history records will now be "
-                                                "converted. Please click on Next to continue."));
-    QWidget *convert = KESTRUM_UNITY_ID::wizardPage(pages, "pagConvert", QStringLiteral("Conversion Rules"),
-                                                    QStringLiteral("Please enter the conversion rate:"));
+    AddWizardPage(pages, "pagWelcome", QStringLiteral("Update Absence History"),
+                  QStringLiteral("This employees absence units have changed.  The absence history records will now be "
+                                 "converted. Please click on Next to continue."));
+    QWidget *convert =
+        AddWizardPage(pages, "pagConvert", QStringLiteral("Conversion Rules"), QStringLiteral("Please enter the conversion rate:"))
+            ->parentWidget();
     auto *rateRow = new QHBoxLayout;
     edtRate = widgets::lineEdit(convert, "edtRate");
     rateRow->addWidget(widgets::label(convert, "lblDay", QStringLiteral("1 Day =")));
@@ -65,9 +45,9 @@ TfrmHoursWizard::TfrmHoursWizard(Query &absences, Database &employeeDb, TLogFile
     rateRow->addStretch(1);
     static_cast<QVBoxLayout *>(convert->layout())->addLayout(rateRow);
     static_cast<QVBoxLayout *>(convert->layout())->addStretch(1);
-    KESTRUM_UNITY_ID::wizardPage(pages, "pagFinish", QStringLiteral("Finished!"),
-                                 QStringLiteral("This employees absence records have been converted to the absenece units for this holiday "
-                                                "scheme.  Please click the finish button to continue."));
+    AddWizardPage(pages, "pagFinish", QStringLiteral("Finished!"),
+                  QStringLiteral("This employees absence records have been converted to the absenece units for this holiday "
+                                 "scheme.  Please click the finish button to continue."));
     for (int i = 0; i < pages->count(); ++i)
         static_cast<QVBoxLayout *>(pages->widget(i)->layout())->addStretch(1);
     auto *buttons = new QHBoxLayout;

@@ -5,7 +5,6 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "Query.h"
-#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -18,6 +17,7 @@
 #include "uSchWiz.h"
 #include "uSettings.h"
 #include "uWizEOY.h"
+#include "uWizardPages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,30 +33,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace { namespace KESTRUM_UNITY_ID {
-
-QVBoxLayout *wizardPage(QStackedWidget *stack, const char *name, const QString &title, const QString &text)
-{
-    auto *page = new QWidget(stack);
-    page->setObjectName(QLatin1String(name));
-    auto *layout = new QVBoxLayout(page);
-    QLabel *heading = widgets::label(page, "lblTitle", title);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    heading->setFont(font);
-    layout->addWidget(heading);
-    if (!text.isEmpty()) {
-        QLabel *body = widgets::label(page, "lblText", text);
-        body->setWordWrap(true);
-        layout->addWidget(body);
-    }
-    stack->addWidget(page);
-    return layout;
-}
-
-} } // namespace KESTRUM_UNITY_ID
-
 TfrmRecalc::TfrmRecalc(QWidget *parent)
     : QDialog(parent)
 {
@@ -68,7 +44,7 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
     pages = widgets::make<QStackedWidget>(this, "pages");
     outer->addWidget(pages, 1);
 
-    QVBoxLayout *welcome = KESTRUM_UNITY_ID::wizardPage(
+    QVBoxLayout *welcome = AddWizardPage(
         pages, "pagWelcome", QStringLiteral("Recalculation Wizard"),
         QStringLiteral("This wizard recalculates the calculated fields of the employee records: the day, month and year of "
                        "history rows, currencies, pay figures, absence costs and days, and on each employee the post name, "
@@ -76,7 +52,7 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
                        "Click Next to continue."));
     welcome->addStretch(1);
 
-    QVBoxLayout *select = KESTRUM_UNITY_ID::wizardPage(pages, "pagSelect", QStringLiteral("Select Employees"),
+    QVBoxLayout *select = AddWizardPage(pages, "pagSelect", QStringLiteral("Select Employees"),
                                                        QStringLiteral("Which employees do you wish to update?"));
     QWidget *selectPage = pages->widget(pagSelect);
     rdoAll = widgets::make<QRadioButton>(selectPage, "rdoAll", QStringLiteral("Update all employees"));
@@ -92,7 +68,7 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
     connect(rdoAll, &QRadioButton::clicked, this, &TfrmRecalc::rdoAllClick);
     connect(rdoGroup, &QRadioButton::clicked, this, &TfrmRecalc::rdoGroupClick);
 
-    QVBoxLayout *options = KESTRUM_UNITY_ID::wizardPage(pages, "pagOptions", QStringLiteral("Select Sections"),
+    QVBoxLayout *options = AddWizardPage(pages, "pagOptions", QStringLiteral("Select Sections"),
                                                         QStringLiteral("Tick the sections you wish to recalculate."));
     lvwSections = widgets::make<QListWidget>(pages->widget(pagOptions), "lvwSections");
     for (int i = 0; i < RecalcSectionCount; ++i) {
@@ -102,7 +78,7 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
     }
     options->addWidget(lvwSections, 1);
 
-    QVBoxLayout *date = KESTRUM_UNITY_ID::wizardPage(pages, "pagDate", QStringLiteral("Date Range"),
+    QVBoxLayout *date = AddWizardPage(pages, "pagDate", QStringLiteral("Date Range"),
                                                      QStringLiteral("Recalculate every record, or only the records dated within a range."));
     QWidget *datePage = pages->widget(pagDate);
     cbxAllRecords = widgets::checkBox(datePage, "cbxAllRecords", QStringLiteral("Recalculate all Records"), true);
@@ -124,7 +100,7 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
     date->addStretch(1);
     connect(cbxAllRecords, &QCheckBox::clicked, this, &TfrmRecalc::cbxAllRecordsClick);
 
-    QVBoxLayout *process = KESTRUM_UNITY_ID::wizardPage(pages, "pagProcess", QStringLiteral("Recalculating"),
+    QVBoxLayout *process = AddWizardPage(pages, "pagProcess", QStringLiteral("Recalculating"),
                                                         QStringLiteral("Please wait while the records are recalculated."));
     QWidget *processPage = pages->widget(pagProcess);
     lblSection = widgets::label(processPage, "lblSection", QString());
@@ -135,7 +111,7 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
     process->addWidget(pbrProgress);
     process->addStretch(1);
 
-    QVBoxLayout *finish = KESTRUM_UNITY_ID::wizardPage(pages, "pagFinish", QStringLiteral("Finished"), QString());
+    QVBoxLayout *finish = AddWizardPage(pages, "pagFinish", QStringLiteral("Finished"), QString());
     lblFinish = widgets::label(pages->widget(pagFinish), "lblFinish", QString());
     lblFailed = widgets::label(pages->widget(pagFinish), "lblFailed", QString());
     for (QLabel *l : {lblFinish, lblFailed})
@@ -144,22 +120,13 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
     finish->addWidget(lblFailed);
     finish->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
-    cmdHelp = widgets::pushButton(this, "cmdHelp", QStringLiteral("Help"));
-    cmdBack = widgets::pushButton(this, "cmdBack", QStringLiteral("< Back"));
-    cmdNext = widgets::pushButton(this, "cmdNext", QStringLiteral("Next >"));
-    cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
-    buttons->addWidget(cmdHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdBack);
-    buttons->addWidget(cmdNext);
-    buttons->addWidget(cmdCancel);
-    outer->addLayout(buttons);
+    const WizardButtons buttons = AddWizardButtons(this, outer);
+    cmdHelp = buttons.help;
+    cmdBack = buttons.back;
+    cmdNext = buttons.next;
+    cmdCancel = buttons.cancel;
     connect(cmdNext, &QPushButton::clicked, this, &TfrmRecalc::cmdNextClick);
     connect(cmdBack, &QPushButton::clicked, this, &TfrmRecalc::cmdBackClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowHelpFor(this); });
-    InstallFormHelp(this);
 
     try {
         cboGroups->addItems(EmployeeGroupNames(RequireSystemDatabase(QStringLiteral("Employee"))));
@@ -267,13 +234,8 @@ void TfrmRecalc::process()
         context.options = {cbxAllRecords->isChecked(), group, edtFromDate->date(), edtToDate->date()};
         // Only the employees of the user's employee list (security code, view restriction and
         // the current group).
-        if (dmEmpDts) {
-            const EmployeeFilter visible = dmEmpDts->BuildEmployeeFilter(QStringLiteral("select StaffNo from Master"), GetUserSecurityCode());
-            if (!visible.ok)
-                throw std::runtime_error("The employee list could not be restricted");
-            context.options.visibleStaff = visible.sql;
-            context.options.visibleValues = visible.values;
-        }
+        if (dmEmpDts && !RestrictToVisibleStaff(*dmEmpDts, GetUserSecurityCode(), context.options))
+            throw std::runtime_error("The employee list could not be restricted");
         context.library = library;
         context.defaultCurrency = DefaultCurrency;
         context.absencePartDay = GetAbsencePartDay();

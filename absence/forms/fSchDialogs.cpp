@@ -8,8 +8,11 @@
 #include "d_EmpCom.h"
 #include "forms/fBaseBlk.h"
 #include "forms/fTranslate.h"
+#include "uMessages.h"
 #include "uSettings.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -325,4 +329,42 @@ void TfrmSchClrs::cmdApplyClick()
     Chart->setMonthNonNumColor(m_colours[MonthNumber]);
     Chart->setRedraw(true);
     cmdApply->setEnabled(false);
+}
+
+void ToggleChartView(GanttChart &chart, QAction &view)
+{
+    if (chart.displayMode() == GanttChart::BarPerLine) {
+        chart.setDisplayMode(GanttChart::RowsWithBars);
+        view.setToolTip(MessageText(567));
+    } else {
+        chart.setDisplayMode(GanttChart::BarPerLine);
+        view.setToolTip(MessageText(566));
+    }
+}
+
+void ShowGroupButton(QAction &group, QAction &view, QAction &filterEmployees, bool allEmployees)
+{
+    const QStyle *style = QApplication::style();
+    group.setIcon(style->standardIcon(allEmployees ? QStyle::SP_FileIcon : QStyle::SP_FileDialogDetailedView));
+    group.setToolTip(MessageText(allEmployees ? 568 : 569));
+    view.setEnabled(!allEmployees);
+    filterEmployees.setEnabled(allEmployees);
+}
+
+bool EditEmployeeFilters(QWidget *parent, scheduler::EmployeeFilters &filters, const std::function<int(QDialog &)> &run)
+{
+    TfrmSchFlt dialog(parent);
+    dialog.Group = filters.group;
+    dialog.Division = filters.division;
+    dialog.Department = filters.department;
+    dialog.JobTitle = filters.jobTitle;
+    dialog.Extra = filters.extra;
+    if (run(dialog) != QDialog::Accepted)
+        return false;
+    filters.group = dialog.Group;
+    filters.division = dialog.Division;
+    filters.department = dialog.Department;
+    filters.jobTitle = dialog.JobTitle;
+    filters.extra = dialog.Extra;
+    return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "uScheduler.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QString>
 #include <functional>
 
 class GanttChart;
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -105,3 +108,12 @@ private:
     void showSelectedBar();
     QColor m_colours[SwatchCount];
 };
+
+// What the two scheduler charts (absences, training plan) share on their tool bars.
+// The view button: one bar a line, or the rows with their bars; its tooltip says which.
+void ToggleChartView(GanttChart &chart, QAction &view);
+// The group button as the chart's mode says (the current employee, or every employee the
+// filters let through); the view suits the first, the employee filter the second.
+void ShowGroupButton(QAction &group, QAction &view, QAction &filterEmployees, bool allEmployees);
+// Runs the employee filter dialog over `filters` through `run`; false when not confirmed.
+bool EditEmployeeFilters(QWidget *parent, scheduler::EmployeeFilters &filters, const std::function<int(QDialog &)> &run);

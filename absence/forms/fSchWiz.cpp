@@ -15,6 +15,7 @@
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uWizEOY.h"
+#include "uWizardPages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -29,24 +30,6 @@
 #include <QVBoxLayout>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-QVBoxLayout *wizardPage(QStackedWidget *stack, const char *name, const QString &title, const QString &text)
-{
-    auto *page = new QWidget(stack);
-    page->setObjectName(QLatin1String(name));
-    auto *layout = new QVBoxLayout(page);
-    QLabel *heading = widgets::label(page, "lblTitle", title);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    heading->setFont(font);
-    layout->addWidget(heading);
-    QLabel *body = widgets::label(page, "lblText", text);
-    body->setWordWrap(true);
-    layout->addWidget(body);
-    stack->addWidget(page);
-    return layout;
-}
 
 QString errorText(const std::exception &error)
 {
@@ -79,7 +62,7 @@ TfrmSchWiz::TfrmSchWiz(QWidget *parent)
     pages = widgets::make<QStackedWidget>(this, "pages");
     outer->addWidget(pages, 1);
 
-    QVBoxLayout *group = KESTRUM_UNITY_ID::wizardPage(pages, "pagGroup", QStringLiteral("Select Employees"),
+    QVBoxLayout *group = AddWizardPage(pages, "pagGroup", QStringLiteral("Select Employees"),
                                                       QStringLiteral("Please select which Employees you wish the Holiday Scheme to apply to."));
     QWidget *groupPage = pages->widget(pagGroup);
     rbAll = widgets::make<QRadioButton>(groupPage, "rbAll", QStringLiteral("All Employees"));
@@ -93,7 +76,7 @@ TfrmSchWiz::TfrmSchWiz(QWidget *parent)
     group->addWidget(lstGroups, 1);
     connect(rbGroup, &QRadioButton::toggled, lstGroups, &QWidget::setEnabled);
 
-    QVBoxLayout *scheme = KESTRUM_UNITY_ID::wizardPage(
+    QVBoxLayout *scheme = AddWizardPage(
         pages, "pagScheme", QStringLiteral("Select Holiday Scheme"),
         QStringLiteral("Please select the Holiday Scheme you wish to apply to the selected Employees."));
     grdSchemes = widgets::readOnlyTable(pages->widget(pagScheme), "grdSchemes", {QStringLiteral("Scheme")});
@@ -102,7 +85,7 @@ TfrmSchWiz::TfrmSchWiz(QWidget *parent)
     grdSchemes->setSelectionMode(QAbstractItemView::SingleSelection);
     scheme->addWidget(grdSchemes, 1);
 
-    QVBoxLayout *finish = KESTRUM_UNITY_ID::wizardPage(
+    QVBoxLayout *finish = AddWizardPage(
         pages, "pagFinish", QStringLiteral("Processing Employees"),
         QStringLiteral("You are now about to update the Employee Master records with the selected Holiday Scheme. "));
     QWidget *finishPage = pages->widget(pagFinish);
@@ -120,22 +103,13 @@ TfrmSchWiz::TfrmSchWiz(QWidget *parent)
     finish->addWidget(lblFinish2);
     finish->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
-    cmdHelp = widgets::pushButton(this, "cmdHelp", QStringLiteral("Help"));
-    cmdBack = widgets::pushButton(this, "cmdBack", QStringLiteral("< Back"));
-    cmdNext = widgets::pushButton(this, "cmdNext", QStringLiteral("Next >"));
-    cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
-    buttons->addWidget(cmdHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdBack);
-    buttons->addWidget(cmdNext);
-    buttons->addWidget(cmdCancel);
-    outer->addLayout(buttons);
+    const WizardButtons buttons = AddWizardButtons(this, outer);
+    cmdHelp = buttons.help;
+    cmdBack = buttons.back;
+    cmdNext = buttons.next;
+    cmdCancel = buttons.cancel;
     connect(cmdNext, &QPushButton::clicked, this, &TfrmSchWiz::cmdNextClick);
     connect(cmdBack, &QPushButton::clicked, this, &TfrmSchWiz::cmdBackClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowHelpFor(this); });
-    InstallFormHelp(this);
 
     // The group and scheme lists.
     try {

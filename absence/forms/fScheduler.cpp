@@ -204,25 +204,8 @@ void TfrmScheduler::LoadRows()
     schHoliday->clearRows();
     if (!dmEmpCom || !dmEmpCom->dbsEmp)
         return;
-    scheduler::Statement base{QStringLiteral("Select * from Master"), {}};
-    if (dmEmpDts) {
-        const EmployeeFilter filter = dmEmpDts->BuildEmployeeFilter(base.sql, GetUserSecurityCode());
-        if (filter.ok)
-            base = {filter.sql, filter.values};
-    }
-    scheduler::Statement s = scheduler::RowsStatement(base, Filters);
-    s.sql += QStringLiteral(" order by Master.StaffNo");
-    const ResultSet rs = dmEmpCom->dbsEmp->select(s.sql, s.values);
-    const int staff = rs.columnIndex(QStringLiteral("StaffNo"));
-    const int post = rs.columnIndex(QStringLiteral("PostName"));
-    const int fore = rs.columnIndex(QStringLiteral("Forenames"));
-    const int sur = rs.columnIndex(QStringLiteral("Surname"));
-    for (const QVariantList &r : rs.rows) {
-        QString caption = post >= 0 ? r.value(post).toString().trimmed() : QString();
-        if (caption.isEmpty())
-            caption = (r.value(fore).toString().trimmed() + QLatin1Char(' ') + r.value(sur).toString().trimmed()).trimmed();
-        schHoliday->addRow(caption, r.value(staff).toString());
-    }
+    for (const scheduler::ChartRow &row : scheduler::EmployeeRows(*dmEmpCom->dbsEmp, Filters, dmEmpDts, GetUserSecurityCode()))
+        schHoliday->addRow(row.caption, row.staffNo);
 }
 
 void TfrmScheduler::LoadBars(bool allEmployees)
@@ -272,17 +255,7 @@ void TfrmScheduler::LockChart(bool locked)
 
 void TfrmScheduler::SetButtons()
 {
-    if (EmployeeMode == 0) {
-        actGroup->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-        actGroup->setToolTip(MessageText(569));
-        actView->setEnabled(true);
-        actFilterEmployees->setEnabled(false);
-    } else {
-        actGroup->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-        actGroup->setToolTip(MessageText(568));
-        actView->setEnabled(false);
-        actFilterEmployees->setEnabled(true);
-    }
+    ShowGroupButton(*actGroup, *actView, *actFilterEmployees, EmployeeMode != 0);
 }
 
 void TfrmScheduler::actGroupClick()
@@ -301,31 +274,14 @@ void TfrmScheduler::actGroupClick()
 
 void TfrmScheduler::actViewClick()
 {
-    if (schHoliday->displayMode() == GanttChart::BarPerLine) {
-        schHoliday->setDisplayMode(GanttChart::RowsWithBars);
-        actView->setToolTip(MessageText(567));
-    } else {
-        schHoliday->setDisplayMode(GanttChart::BarPerLine);
-        actView->setToolTip(MessageText(566));
-    }
+    ToggleChartView(*schHoliday, *actView);
     LoadBars(false);
 }
 
 void TfrmScheduler::actFilterEmployeesClick()
 {
-    TfrmSchFlt dialog(this);
-    dialog.Group = Filters.group;
-    dialog.Division = Filters.division;
-    dialog.Department = Filters.department;
-    dialog.JobTitle = Filters.jobTitle;
-    dialog.Extra = Filters.extra;
-    if (RunDialog()(dialog) != 1)
+    if (!EditEmployeeFilters(this, Filters, RunDialog()))
         return;
-    Filters.group = dialog.Group;
-    Filters.division = dialog.Division;
-    Filters.department = dialog.Department;
-    Filters.jobTitle = dialog.JobTitle;
-    Filters.extra = dialog.Extra;
     schHoliday->setRedraw(false);
     LoadRows();
     LoadBars(true);

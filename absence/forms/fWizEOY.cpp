@@ -12,6 +12,7 @@
 #include "logfile.h"
 #include "uLeave.h"
 #include "uMessages.h"
+#include "uWizardPages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,21 +40,6 @@ QString number(double value)
     return QString::number(value);
 }
 
-QWidget *titledPage(QStackedWidget *stack, const char *name, const QString &title, QVBoxLayout *&layout)
-{
-    auto *page = new QWidget(stack);
-    page->setObjectName(QLatin1String(name));
-    layout = new QVBoxLayout(page);
-    QLabel *heading = widgets::label(page, "lblTitle", title);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    heading->setFont(font);
-    layout->addWidget(heading);
-    stack->addWidget(page);
-    return page;
-}
-
 } } // namespace KESTRUM_UNITY_ID
 
 TfrmWizEOY::TfrmWizEOY(QWidget *parent)
@@ -68,7 +54,7 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
 
     QVBoxLayout *layout = nullptr;
     // 0 Welcome
-    KESTRUM_UNITY_ID::titledPage(pages, "pgWelcome", QStringLiteral("Holiday End of Year"), layout);
+    layout = AddWizardPage(pages, "pgWelcome", QStringLiteral("Holiday End of Year"), QString());
     lblWelcome = widgets::label(pages->widget(pgWelcome), "lblWelcome",
                                 QStringLiteral("This should only be done at the end of the company leave year. All other users should be "
                                                "logged out and the data should be backed up first.\n\nTick the databases to work on:"));
@@ -84,7 +70,7 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
     layout->addWidget(cbxEx);
 
     // 1 Verify
-    KESTRUM_UNITY_ID::titledPage(pages, "pgVerify", QStringLiteral("Verify"), layout);
+    layout = AddWizardPage(pages, "pgVerify", QStringLiteral("Verify"), QString());
     lblDatabase = widgets::label(pages->widget(pgVerify), "lblDatabase", QString());
     pbrDatabase = widgets::make<QProgressBar>(pages->widget(pgVerify), "pbrDatabase");
     layout->addWidget(lblDatabase);
@@ -92,7 +78,7 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
     layout->addStretch(1);
 
     // 2 Review and the next year end
-    KESTRUM_UNITY_ID::titledPage(pages, "pgNextDate", QStringLiteral("Review"), layout);
+    layout = AddWizardPage(pages, "pgNextDate", QStringLiteral("Review"), QString());
     grdPeriod = widgets::readOnlyTable(pages->widget(pgNextDate), "grdPeriod",
                                        {QStringLiteral("Emp. Num"), QStringLiteral("Forename"), QStringLiteral("Surname"), QStringLiteral("Scheme"),
                                         QStringLiteral("Division"), QStringLiteral("Department"), QStringLiteral("Extra"), QStringLiteral("C.F."),
@@ -110,7 +96,7 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
     layout->addLayout(dateRow);
 
     // 3 Process
-    KESTRUM_UNITY_ID::titledPage(pages, "pgProcess", QStringLiteral("Rolling the leave year"), layout);
+    layout = AddWizardPage(pages, "pgProcess", QStringLiteral("Rolling the leave year"), QString());
     lblDB = widgets::label(pages->widget(pgProcess), "lblDB", QString());
     prgDBs = widgets::make<QProgressBar>(pages->widget(pgProcess), "prgDBs");
     layout->addWidget(lblDB);
@@ -119,13 +105,13 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
 
     // 4 Diary and 5 exceptions: the pages of the holiday frame
     fraHolidays = new TfraYearEndHolidays(pages);
-    KESTRUM_UNITY_ID::titledPage(pages, "pgDiaryPage", QStringLiteral("Diary"), layout);
+    layout = AddWizardPage(pages, "pgDiaryPage", QStringLiteral("Diary"), QString());
     layout->addWidget(fraHolidays->pgDiary, 1);
-    KESTRUM_UNITY_ID::titledPage(pages, "pgHolidayException", QStringLiteral("Public holidays"), layout);
+    layout = AddWizardPage(pages, "pgHolidayException", QStringLiteral("Public holidays"), QString());
     layout->addWidget(fraHolidays->pgExceptions, 1);
 
     // 6 Finish
-    KESTRUM_UNITY_ID::titledPage(pages, "pgFinish", QStringLiteral("Finished"), layout);
+    layout = AddWizardPage(pages, "pgFinish", QStringLiteral("Finished"), QString());
     lblFinish = widgets::label(pages->widget(pgFinish), "lblFinish", QStringLiteral("The holiday year end is complete."));
     layout->addWidget(lblFinish);
     layout->addStretch(1);

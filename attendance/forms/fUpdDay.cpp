@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "Database.h"
 #include "d_EmpCom.h"
+#include "d_EmpDts.h"
 #include "forms/fTranslate.h"
 
 #include <QApplication>
@@ -62,5 +63,17 @@ attendance::DayRecalcOutcome RecalcEmployeeDayWithProgress(const QString &staffN
         window->ShowStage(QStringLiteral("lblOvertime"));
         window->pbUpdating->setValue(1);
     }
-    return attendance::RunDayRecalculation(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, staffNo, day);
+    attendance::DayRecalcOutcome outcome = attendance::RunDayRecalculation(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, staffNo, day);
+    if (window) {
+        window->ShowStage(QStringLiteral("lblHolidayExp"));
+        window->pbUpdating->setValue(4);
+    }
+    // The screen that asked for it finds the employee's datasets on the day again.
+    if (dmEmpDts) {
+        attendance::TakeEngineFailures();
+        attendance::RunEngineStep(attendance::EngineStep::DayStages,
+                                  [&] { attendance::PositionEmployeeDataSets(*dmEmpDts, staffNo, day); });
+        outcome.failures += attendance::TakeEngineFailures();
+    }
+    return outcome;
 }

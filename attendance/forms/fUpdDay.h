@@ -26,5 +26,6 @@ public:
 
 // Recalculates the employee's day on the program's employee database (RunDayRecalculation)
 // under the "Updating Day" window unless silent, with the hourglass; the window is gone
-// afterwards. Failures are recorded as action items and returned, never shown.
+// afterwards, and the employee data module's datasets stand on the day again
+// (PositionEmployeeDataSets). Failures are recorded as action items and returned, never shown.
 attendance::DayRecalcOutcome RecalcEmployeeDayWithProgress(const QString &staffNo, const QDate &day, bool silent);

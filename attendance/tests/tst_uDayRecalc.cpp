@@ -95,6 +95,145 @@ TEST(DayRecalc, ADayRowGetsItsTotalsAndANightShiftItsSpan)
     EXPECT_DOUBLE_EQ(r.row.hours, 0);
 }
 
+TEST(DayRecalc, TheDayAfterIsCheckedAfterTheDay)
+{
+    DayInput in;
+    in.day = kX;
+    in.checkWorkingTime = true;
+    QList<TaEvent> day{clocked(1, kX, 15, 0, 23, 0)};
+    day.first().realDate = kX;
+    const NewEventKey key = [] { return 100; };
+    // The day ended at 23:00: the day after, starting 09:00 with no 11-hour rest, gets the
+    // 24-hour row; an arrears break of its own keeps it clear of the 4.5-hour row.
+    DayChecks next;
+    next.day = kX.addDays(1);
+    next.events = {clocked(2, kX.addDays(1), 9, 0, 13, 0), clocked(3, kX.addDays(1), 13, 15, 14, 0)};
+    next.previousDayEnd = 23 * 60;
+    in.following = next;
+    DayResult r = RecalcDay(in, day, key);
+    ASSERT_TRUE(r.following.has_value());
+    EXPECT_EQ(r.following->findings,
+              (QList<WorkTimeFinding>{{QStringLiteral("24 hours without 11 hour concurrent break"), 0, 0}}));
+    next.events = {clocked(2, kX.addDays(1), 9, 0, 14, 0), clocked(3, kX.addDays(1), 14, 30, 15, 0)};
+    next.arrears = {WorkTimeEvent{14 * 60, 14 * 60 + 30, true, false}};
+    next.previousDayEnd = 0;
+    in.following = next;
+    r = RecalcDay(in, day, key);
+    EXPECT_EQ(r.following->findings,
+              (QList<WorkTimeFinding>{{QStringLiteral("4.5 hours without 15 min break"), 9 * 60, 14 * 60}}));
+
+    // The day after's company rules re-code its events; a day without events runs nothing after.
+    CompanyRule override;
+    override.kind = CompanyRule::EventOverride;
+    override.time1 = 12 * 60;
+    override.payCode = QStringLiteral("LATE");
+    next.companyRules = {override};
+    in.following = next;
+    in.checkWorkingTime = false;
+    r = RecalcDay(in, day, key);
+    QStringList parts;
+    for (const TaEvent &e : r.following->events)
+        parts << QStringLiteral("%1-%2 %3").arg(e.start).arg(e.end).arg(e.payCode);
+    EXPECT_EQ(parts, (QStringList{QStringLiteral("540-720 BAS"), QStringLiteral("720-840 LATE"), QStringLiteral("870-900 LATE")}));
+    EXPECT_FALSE(RecalcDay(in, {}, key).following.has_value());
+    in.overtimeByScreen = true; // the day details screen runs the rules itself
+    EXPECT_EQ(RecalcDay(in, day, key).following->events.size(), 2);
+}
+
+// A step that fails is recorded under its number, leaves the events as they were before it
+// (no half split, no minutes lost) and the run goes on.
+TEST(DayRecalc, AFailingStepIsRecordedAndTheRunGoesOn)
+{
+    OvertimeScheme scheme;
+    scheme.name = QStringLiteral("Day");
+    scheme.day = true;
+    scheme.band1Hours = 2;
+    scheme.band2Hours = 4;
+    scheme.payBand1 = QStringLiteral("OT1");
+    scheme.payBand2 = QStringLiteral("OT2");
+    scheme.payBand3 = QStringLiteral("OT3");
+    scheme.payMorning = QStringLiteral("MOR");
+    const auto dayOf = [](QList<TaEvent> events) {
+        for (TaEvent &e : events)
+            e.realDate = kX;
+        return events;
+    };
+    const QList<TaEvent> day = dayOf({clocked(1, kX, 7, 0, 12, 0), clocked(2, kX, 12, 30, 18, 0)});
+    const NewEventKey noKey = [] () -> int { throw DbError(QStringLiteral("no system number")); };
+    CompanyRule override;
+    override.kind = CompanyRule::EventOverride;
+    override.time1 = 8 * 60;
+    override.time2 = 10 * 60;
+    override.payCode = QStringLiteral("EARLY");
+    const struct
+    {
+        const char *name;
+        std::function<void(DayInput &)> set;
+        QList<int> steps;
+        QStringList events;
+        int hours;
+    } cases[] = {
+        // Both bands end inside an event: neither split can be had, each assignment ends alone.
+        {"split", [](DayInput &) {}, {EngineStep::AssignEventPayCode, EngineStep::AssignEventPayCode},
+         {QStringLiteral("420-720 BAS 300"), QStringLiteral("750-1080 BAS 330")}, 450},
+        // The template has no times for the day: the split ends, the events keep their codes.
+        {"template", [](DayInput &in) { in.templateKnown = false; }, {EngineStep::EventSplit},
+         {QStringLiteral("420-720 BAS 300"), QStringLiteral("750-1080 BAS 330")}, 630},
+        // An override's part cannot be copied: its event stays whole and the walk goes on.
+        {"override",
+         [&override](DayInput &in) {
+             in.scheme.reset();
+             in.companyRules = {override};
+         },
+         {EngineStep::CopyEventPart},
+         {QStringLiteral("420-720 BAS 300"), QStringLiteral("750-1080 BAS 330")}, 630},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DayInput in;
+        in.day = kX;
+        in.scheme = scheme;
+        in.templateStart = 9 * 60;
+        in.templateEnd = 17 * 60;
+        in.expected = 480;
+        in.basicPayCode = QStringLiteral("BAS");
+        c.set(in);
+        TakeEngineFailures();
+        const DayResult r = RecalcDay(in, day, noKey);
+        QList<int> steps;
+        for (const EngineFailure &f : TakeEngineFailures())
+            steps << f.step;
+        EXPECT_EQ(steps, c.steps);
+        QStringList events;
+        int minutes = 0;
+        for (const TaEvent &e : r.events) {
+            events << QStringLiteral("%1-%2 %3 %4").arg(e.start).arg(e.end).arg(e.payCode).arg(e.minutes);
+            minutes += e.paidMinutes();
+        }
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(r.row.actual, 630);
+        EXPECT_EQ(int(r.row.hours), c.hours) << "the run went on to the day's bands";
+        EXPECT_EQ(minutes, c.hours) << "the events pay what the day row says";
+    }
+}
+
+TEST(DayRecalc, BypassCalcDayKeepsTheDaysBandsFromThePayCodeStep)
+{
+    OvertimeScheme off;
+    off.name = QStringLiteral("Off");
+    off.day = true;
+    off.overrideFlag = QStringLiteral("false");
+    DayInput in;
+    in.day = kX;
+    in.scheme = off;
+    QList<TaEvent> day{clocked(1, kX, 8, 0, 16, 0)};
+    day.first().realDate = kX;
+    const NewEventKey key = [] { return 100; };
+    EXPECT_DOUBLE_EQ(RecalcDay(in, day, key).row.hours, 0) << "a scheme switched off counts no pay codes";
+    in.bypassCalcDay = true;
+    EXPECT_DOUBLE_EQ(RecalcDay(in, day, key).row.hours, 480);
+}
+
 class DayRecalcStore : public attendancetest::AttendanceSiteTest
 {
 protected:
@@ -259,6 +398,115 @@ TEST_P(DayRecalcStore, AWeekSchemeCodesTheWeeksLatestMinutesAsOvertime)
         EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NOT2")).toDouble(), 240);
         EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NWeekHours")).toDouble(), 2850 - 450);
     }
+}
+
+TEST_P(DayRecalcStore, TheDayAftersChecksAndRulesRunWithTheDay)
+{
+    const QDate tuesday = monday.addDays(1);
+    prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, BLENGTH, ADESC) "
+                                  "values ('DAY HOURS', 1, 0, 'Tuesday', 10, 'Late on Tuesday')"));
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), QStringLiteral("1"));
+    punch(1, monday, 15, 23);
+    punch(2, tuesday, 9, 14); // from 09:30 below: 10.5 hours after Monday's 23:00, and late
+    employeeDb().execute(QStringLiteral("update TempHrs set TEventTimeStart = :s, IEventMins = 270 where IKey = 9002"),
+                         {{QStringLiteral("s"), TimeValueOfMinutes(9 * 60 + 30)}});
+    employeeDb().execute(QStringLiteral("insert into TempExc (StaffNo, AType, IKey, DEvent, ADescription) "
+                                        "values ('W001', 'Work Time', 77, :d, 'stale')"),
+                         {{QStringLiteral("d"), QDateTime(tuesday, QTime(0, 0))}});
+    const auto rowsOf = [this](const QDate &d) {
+        QStringList list;
+        const ResultSet rows = employeeDb().select(QStringLiteral("select AType, ADescription, DWeekEvent from TempExc where DEvent = :d "
+                                                                  "order by AType, ADescription"),
+                                                   {{QStringLiteral("d"), QDateTime(d, QTime(0, 0))}});
+        for (int r = 0; r < rows.rows.size(); ++r) {
+            EXPECT_EQ(rows.value(r, QStringLiteral("DWeekEvent")).toDateTime().date(), monday);
+            list << rows.value(r, QStringLiteral("AType")).toString() + QLatin1Char('|') + rows.value(r, QStringLiteral("ADescription")).toString();
+        }
+        return list;
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+        EXPECT_EQ(rowsOf(tuesday), (QStringList{QStringLiteral("Company Work Time|Late on Tuesday"),
+                                                QStringLiteral("Work Time|24 hours without 11 hour concurrent break")}));
+        EXPECT_EQ(rowsOf(monday), (QStringList{QStringLiteral("Work Time|4.5 hours without 15 min break"),
+                                               QStringLiteral("Work Time|6 hours without 30 min break")}));
+    }
+}
+
+TEST_P(DayRecalcStore, AWeekSchemeRunsTheCompanyRulesOfEveryDayOfTheWeek)
+{
+    prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) "
+                                  "values ('Week', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+    prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, DTIME1, ADESC) "
+                                  "values ('WEEK', 1, 2, 'work days', :t, 'After 07:30')"),
+                   {{QStringLiteral("t"), TimeValueOfMinutes(7 * 60 + 30)}});
+    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Week' where StaffNo = 'W001'"));
+    for (int d = 0; d < 3; ++d)
+        punch(d + 1, monday.addDays(d), 8, 16);
+    employeeDb().execute(QStringLiteral("update TempHrs set DRealEvent = DEvent"));
+    RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+    const ResultSet rows = employeeDb().select(QStringLiteral("select DEvent from TempExc where AType = 'Company Work Time' order by DEvent"));
+    ASSERT_EQ(rows.rows.size(), 3);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(rows.value(d, QStringLiteral("DEvent")).toDateTime().date(), monday.addDays(d));
+}
+
+TEST_P(DayRecalcStore, AFailingStepIsLoggedUnderItsNumberAndTheDayIsStillRecalculated)
+{
+    punch(1, monday, 7, 12);
+    punch(2, monday, 12, 18);
+    employeeDb().execute(QStringLiteral("update ttplWeek set ATemplate = 'No Such Week' where IKey = 500"));
+    const DayRecalcOutcome outcome = RunDayRecalculation(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+    ASSERT_EQ(outcome.failures.size(), 1);
+    EXPECT_EQ(outcome.failures.first().step, EngineStep::EventSplit);
+    EXPECT_TRUE(outcome.failures.first().logged);
+    EXPECT_EQ(global->dbsCentralGlobal.scalar(QStringLiteral("select count(*) from ACTITEMS where iSolution = 2006")).toInt(), 1);
+    EXPECT_EQ(events(), (QStringList{QStringLiteral("07:00-12:00 BAS 300"), QStringLiteral("12:00-18:00 BAS 360")}))
+        << "the split ended before re-coding anything";
+    const ResultSet row = mondayRow();
+    EXPECT_EQ(row.value(0, QStringLiteral("IActualHours")).toInt(), 660);
+    EXPECT_EQ(row.value(0, QStringLiteral("IHours")).toInt(), 660);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from tempWork where IKey = 400")).toInt(), 660);
+
+    // Reading the events fails: the run ends as step 2002 and nothing changes.
+    employeeDb().execute(QStringLiteral("update ttplWeek set IActualHours = 0 where IKey = 500"));
+    employeeDb().execute(QStringLiteral("drop table TempHrs"));
+    const DayRecalcOutcome dating = RunDayRecalculation(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+    ASSERT_EQ(dating.failures.size(), 1);
+    EXPECT_EQ(dating.failures.first().step, EngineStep::EventDating);
+    EXPECT_EQ(mondayRow().value(0, QStringLiteral("IActualHours")).toInt(), 0);
+}
+
+TEST_P(DayRecalcStore, TheEmployeeDatasetsStandOnTheDayAfterwards)
+{
+    const QDate wednesday = monday.addDays(2);
+    punch(1, wednesday, 8, 16);
+    TdmEmpDts &dm = *emp;
+    dm.qryEmpWork.paramByName(QStringLiteral("EmpNo")).setValue(QStringLiteral("W001"));
+    dm.qryEmpWork.open();
+    dm.qryEmpWork.edit();
+    dm.qryEmpWork.fieldByName(QStringLiteral("ATemplate")).setValue(QStringLiteral("Typed"));
+    dm.qryTimes.paramByName(QStringLiteral("EmpNo")).setValue(QStringLiteral("W001"));
+    dm.qryTimes.paramByName(QStringLiteral("devent")).setValue(QDateTime(wednesday, QTime(0, 0)));
+    dm.qryTimes.open();
+    RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), wednesday);
+    PositionEmployeeDataSets(dm, QStringLiteral("W001"), wednesday);
+
+    EXPECT_EQ(dm.qryEmpWeek.fieldByName(QStringLiteral("ADayOfWeek")).asString(), QStringLiteral("WEDNESDAY"));
+    EXPECT_EQ(dm.qryEmpWeek.fieldByName(QStringLiteral("IActualHours")).asInteger(), 480);
+    EXPECT_TRUE(dm.qryEmpNDay.active());
+    EXPECT_EQ(dm.qryEmpNDay.paramByName(QStringLiteral("devent")).value().toDateTime().date(), monday);
+    EXPECT_TRUE(dm.qryExpWeek.active());
+    EXPECT_FALSE(dm.qryTimes.active());
+    // The week row being edited holds the stored totals and what the user typed, and saves.
+    ASSERT_EQ(dm.qryEmpWork.state(), dsEdit);
+    EXPECT_EQ(dm.qryEmpWork.fieldByName(QStringLiteral("IActualHours")).asInteger(), 480);
+    EXPECT_EQ(dm.qryEmpWork.fieldByName(QStringLiteral("ATemplate")).asString(), QStringLiteral("Typed"));
+    dm.qryEmpWork.post();
+    common->zqLogFile->ApplyAndLog(employeeDb(), {&dm.qryEmpWork});
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select ATemplate from tempWork where IKey = 400")).toString(), QStringLiteral("Typed"));
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from tempWork where IKey = 400")).toInt(), 480);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcStore, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -356,6 +356,10 @@ TEST_P(TemplateScreens, TheDayIsRecalculatedUnderItsWindowWhichShowsOneStage)
     const attendance::DayRecalcOutcome outcome = RecalcEmployeeDayWithProgress(QStringLiteral("W001"), monday, false);
     EXPECT_TRUE(outcome.failures.isEmpty());
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from ttplWeek where IKey = 1")).toInt(), 480);
+    // The employee's day rows stand on the day for the screen that asked.
+    ASSERT_TRUE(dmEmpDts->qryEmpWeek.active());
+    EXPECT_EQ(dmEmpDts->qryEmpWeek.fieldByName(QStringLiteral("IActualHours")).asInteger(), 480);
+    EXPECT_FALSE(dmEmpDts->qryTimes.active());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_TRUE(qobject_cast<TfrmUpdDay *>(w) == nullptr || w == &window);

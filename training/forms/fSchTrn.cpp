@@ -166,25 +166,8 @@ void TfrmSchTrn::LoadEmployeeRows()
     if (!dmEmpCom || !dmEmpCom->dbsEmp)
         return;
     // The employee list's own filter and the user's view restriction, then the chart's.
-    scheduler::Statement base{QStringLiteral("Select * from Master"), {}};
-    if (dmEmpDts) {
-        const EmployeeFilter filter = dmEmpDts->BuildEmployeeFilter(base.sql, GetUserSecurityCode());
-        if (filter.ok)
-            base = {filter.sql, filter.values};
-    }
-    scheduler::Statement s = scheduler::RowsStatement(base, Filters);
-    s.sql += QStringLiteral(" order by Master.StaffNo");
-    const ResultSet rs = dmEmpCom->dbsEmp->select(s.sql, s.values);
-    const int staff = rs.columnIndex(QStringLiteral("StaffNo"));
-    const int post = rs.columnIndex(QStringLiteral("PostName"));
-    const int fore = rs.columnIndex(QStringLiteral("Forenames"));
-    const int sur = rs.columnIndex(QStringLiteral("Surname"));
-    for (const QVariantList &r : rs.rows) {
-        QString caption = post >= 0 ? r.value(post).toString().trimmed() : QString();
-        if (caption.isEmpty())
-            caption = (r.value(fore).toString().trimmed() + QLatin1Char(' ') + r.value(sur).toString().trimmed()).trimmed();
-        schTraining->addRow(caption, r.value(staff).toString().trimmed());
-    }
+    for (const scheduler::ChartRow &row : scheduler::EmployeeRows(*dmEmpCom->dbsEmp, Filters, dmEmpDts, GetUserSecurityCode()))
+        schTraining->addRow(row.caption, row.staffNo.trimmed());
 }
 
 void TfrmSchTrn::LoadCourses()
@@ -232,17 +215,7 @@ void TfrmSchTrn::ApplyDateRange()
 
 void TfrmSchTrn::UpdateGroupButton()
 {
-    if (!AllEmployees) {
-        tbnGroup->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-        tbnGroup->setToolTip(MessageText(569));
-        tbnView->setEnabled(true);
-        tbnFilterEmployees->setEnabled(false);
-    } else {
-        tbnGroup->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-        tbnGroup->setToolTip(MessageText(568));
-        tbnView->setEnabled(false);
-        tbnFilterEmployees->setEnabled(true);
-    }
+    ShowGroupButton(*tbnGroup, *tbnView, *tbnFilterEmployees, AllEmployees);
 }
 
 void TfrmSchTrn::tbnGroupClick()
@@ -255,30 +228,14 @@ void TfrmSchTrn::tbnGroupClick()
 
 void TfrmSchTrn::tbnViewClick()
 {
-    if (schTraining->displayMode() == GanttChart::BarPerLine) {
-        schTraining->setDisplayMode(GanttChart::RowsWithBars);
-        tbnView->setToolTip(MessageText(567));
-    } else {
-        schTraining->setDisplayMode(GanttChart::BarPerLine);
-        tbnView->setToolTip(MessageText(566));
-    }
+    ToggleChartView(*schTraining, *tbnView);
     LoadBars(false);
 }
 
 void TfrmSchTrn::tbnFilterEmployeesClick()
 {
-    TfrmSchFlt dialog(this);
-    dialog.Group = Filters.group;
-    dialog.Division = Filters.division;
-    dialog.Department = Filters.department;
-    dialog.JobTitle = Filters.jobTitle;
-    dialog.Extra = Filters.extra;
-    if (RunDialog()(dialog) != QDialog::Accepted)
+    if (!EditEmployeeFilters(this, Filters, RunDialog()))
         return;
-    Filters.group = dialog.Group;
-    Filters.division = dialog.Division;
-    Filters.department = dialog.Department;
-    Filters.jobTitle = dialog.JobTitle;
     LoadEmployeeRows();
     LoadBars(true);
 }

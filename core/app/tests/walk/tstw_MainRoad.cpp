@@ -29,7 +29,9 @@
 #include "forms/fEmpAbs.h"
 #include "forms/fEmpDts.h"
 #include "forms/fEmpPay.h"
+#include "forms/fGlbRecr.h"
 #include "forms/fGlobPay.h"
+#include "forms/fWizEOY.h"
 #include "forms/fMainForm.h"
 #include "forms/fSelDup.h"
 #include "forms/fUpdating.h"
@@ -50,6 +52,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QComboBox>
+#include <QSpinBox>
+#include <QRadioButton>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -479,6 +483,84 @@ void absenceScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->parentWidget()->close();
 }
 
+// E3 takes every Wednesday from 2 April 2025 three times, as a recurring absence: 3 absences
+// of a day, 17 days left, 110.00 each.
+void recurringAbsence(TfrmMainForm &form)
+{
+    current("E3");
+    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    auto *f = openedChild<TfrmEmpAbs>(form);
+    ASSERT_NE(f, nullptr);
+    testsupport::whenModal([](QWidget *window) {
+        auto *d = qobject_cast<TfrmGlbRecr *>(window);
+        ASSERT_NE(d, nullptr) << window->objectName().toStdString();
+        d->edtDuration->setText(QStringLiteral("1"));
+        d->edtCategory->enterText(QStringLiteral("Holiday"));
+        d->edtCategory->OnExitHandler(d->edtCategory);
+        d->dtpStart->setDate(QDate(LeaveYear, 3, 31));
+        d->speWEvery->setValue(1);
+        d->cboWDay->setCurrentIndex(3); // Wednesday
+        d->speOccurrences->setValue(3);
+        EXPECT_EQ(d->dtpStart->date(), QDate(LeaveYear, 4, 2));
+        d->cmdOK->click();
+    });
+    f->cmdGlbCalc->click();
+    const ResultSet rows = emp().select(QStringLiteral("select StartDate, NDays, NCost from Absence where StaffNo = 'E3' order by StartDate"));
+    ASSERT_EQ(rows.rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows.rows[i].value(0).toDateTime().date(), QDate(LeaveYear, 4, 2 + 7 * i));
+        EXPECT_DOUBLE_EQ(rows.rows[i].value(1).toDouble(), 1.0);
+        EXPECT_NEAR(rows.rows[i].value(2).toDouble(), 110.0, 0.005);
+    }
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E3")), 3.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining", QStringLiteral("E3")), 17.0);
+    f->parentWidget()->close();
+}
+
+// The year end into 2026: the scheme carries nothing over, so every employee starts 2026 with
+// 20 days and nothing taken; the absences of 2025 stay on file.
+void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmWizEOY *wizard = nullptr;
+    const auto run = [&](QWidget *w) {
+        wizard = qobject_cast<TfrmWizEOY *>(w);
+        ASSERT_NE(wizard, nullptr) << w->objectName().toStdString();
+        wizard->cmdNext->click(); // verify
+        ASSERT_EQ(wizard->page(), TfrmWizEOY::pgVerify);
+        ASSERT_TRUE(wizard->cmdNext->isEnabled());
+        wizard->cmdNext->click(); // review
+        EXPECT_EQ(wizard->edtNextYearEnd->date(), QDate(LeaveYear + 1, 12, 31));
+        wizard->cmdNext->click(); // roll
+        EXPECT_EQ(wizard->page(), TfrmWizEOY::pgProcess);
+        while (wizard->page() != TfrmWizEOY::pgFinish && wizard->cmdNext->isEnabled())
+            wizard->cmdNext->click();
+        EXPECT_EQ(wizard->page(), TfrmWizEOY::pgFinish) << dialogs.boxes().size() << " " << (dialogs.boxes().isEmpty() ? std::string() : dialogs.boxes().last().text.toStdString());
+        wizard->cmdNext->click();
+    };
+    bool ran = false;
+    testsupport::whenModal([&](QWidget *w) {
+        if (qobject_cast<TfrmWizEOY *>(w)) {
+            ran = true;
+            run(w);
+        }
+    });
+    form.RunMenuItem(menuItem(form, "mnuEndofYearLeaveMaintenance"));
+    if (!ran) {
+        auto *child = openedChild<TfrmWizEOY>(form);
+        ASSERT_NE(child, nullptr) << "no year end wizard";
+        run(child);
+    }
+    dialogs.clear(); // the wizard reports each stage
+    EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), LeaveYear + 1);
+    for (const QVariantList &row : emp().select(QStringLiteral("select StaffNo, LeaveTaken, LeaveCF, LeaveRemaining from Master")).rows) {
+        SCOPED_TRACE(row.value(0).toString().toStdString());
+        EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 0.0);
+        EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 0.0);
+        EXPECT_DOUBLE_EQ(row.value(3).toDouble(), 20.0);
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Absence")).toInt(), 5);
+}
+
 TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
 {
     if (GetParam() == QLatin1String("firebird") && qEnvironmentVariableIsEmpty("KESTRUM_TEST_FIREBIRD"))
@@ -498,6 +580,8 @@ TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
             {"ten employees", tenEmployees},
             {"pay records", [this](TfrmMainForm &f) { payRecords(f, *dialogs); }},
             {"absence screen", [this](TfrmMainForm &f) { absenceScreen(f, *dialogs); }},
+            {"recurring absence", recurringAbsence},
+            {"year end", [this](TfrmMainForm &f) { yearEnd(f, *dialogs); }},
         };
         for (const auto &s : steps) {
             SCOPED_TRACE(s.name);

@@ -1,5 +1,6 @@
 #include "uWizEOY.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "Database.h"
 #include "Field.h"
@@ -64,7 +65,9 @@ class LibraryYearEndAllowances : public YearEndAllowances
 public:
     void open(Database &employeeDb) override
     {
-        m_db = employeeDb.databaseName();
+        // The library finds a database by the settings' "CURRENT<name>DATABASE" section: a
+        // connection of the list without a name of its own is the employee database's.
+        m_db = employeeDb.databaseName().isEmpty() ? aliases::Employee() : employeeDb.databaseName();
         m_abs = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koAbsence"));
         m_abs->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
         m_abs->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));

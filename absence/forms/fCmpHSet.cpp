@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <algorithm>
 #include <QVBoxLayout>
 
 TfrmCmpHSet::TfrmCmpHSet(QWidget *parent)
@@ -34,6 +36,18 @@ TfrmCmpHSet::TfrmCmpHSet(QWidget *parent)
     edtEndDate = widgets::make<QDateEdit>(grpYear, "edtEndDate");
     edtEndDate->setCalendarPopup(true);
     edtEndDate->setDisplayFormat(QStringLiteral("dddd, d MMMM yyyy"));
+    // A spin box sizes itself for 18 characters: the long date gets room for its longest
+    // weekday and month names, the frame and the popup button.
+    {
+        const QFontMetrics metrics(edtEndDate->font());
+        int weekday = 0, month = 0;
+        for (int d = 1; d <= 7; ++d)
+            weekday = std::max(weekday, metrics.horizontalAdvance(edtEndDate->locale().dayName(d)));
+        for (int m = 1; m <= 12; ++m)
+            month = std::max(month, metrics.horizontalAdvance(edtEndDate->locale().monthName(m)));
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        edtEndDate->setMinimumWidth(weekday + month + metrics.horizontalAdvance(QStringLiteral(", 30  0000")) + frame + metrics.averageCharWidth() * 2);
+    }
     form->addRow(widgets::label(grpYear, "lblBegins", QStringLiteral("Begins:")), edtstartDate);
     form->addRow(widgets::label(grpYear, "lblEnds", QStringLiteral("Ends:")), edtEndDate);
     layout->addWidget(grpYear);

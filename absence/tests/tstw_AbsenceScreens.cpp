@@ -31,6 +31,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -149,6 +150,20 @@ TEST_P(AbsenceScreens, HolidaySettingsProposeTheEndStoreTheYearAndRefuseABackwar
     EXPECT_NE(again.result(), QDialog::Accepted);
     EXPECT_EQ(again.edtEndDate->date(), QDate(2024, 1, 31));
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT CurrentLeaveYear FROM Params")).toInt(), 2025);
+}
+
+TEST_P(AbsenceScreens, HolidaySettingsShowTheWholeLongEndDate)
+{
+    TfrmCmpHSet dialog;
+    dialog.show();
+    auto *text = dialog.edtEndDate->findChild<QLineEdit *>();
+    ASSERT_NE(text, nullptr);
+    // The longest weekday and month names of a year's end.
+    for (const QDate &end : {QDate(2025, 9, 24), QDate(2025, 12, 31), QDate(2026, 12, 31)}) {
+        dialog.edtEndDate->setDate(end);
+        QApplication::processEvents();
+        EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()) + 2) << text->text().toStdString();
+    }
 }
 
 TEST_P(AbsenceScreens, AnImpossibleStoredBeginGivesMessage752)

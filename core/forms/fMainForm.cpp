@@ -328,6 +328,13 @@ const QHash<QString, int> &stateCodes()
         {QStringLiteral("mnuExchangeRates"), withoutEmployees},
         {QStringLiteral("AttachedDocuments1"), withoutEmployees},
         {QStringLiteral("mnuCompanyPayPeriods"), withoutEmployees},
+        // The leave year, public holidays, absence categories and schemes come before the
+        // first employee, who is given a holiday scheme.
+        {QStringLiteral("mnuCompanyHolidaySettings"), withoutEmployees},
+        {QStringLiteral("HolidayExceptions1"), withoutEmployees},
+        {QStringLiteral("mnuHolSet"), withoutEmployees},
+        {QStringLiteral("LeaveAllowances1"), withoutEmployees},
+        {QStringLiteral("mnuAbsSch"), withoutEmployees},
         {QStringLiteral("Preferences1"), withoutDatabase},
         {QStringLiteral("SystemNumbers1"), withoutDatabase},
         {QStringLiteral("SystemPreferences1"), withoutDatabase},

@@ -94,6 +94,12 @@ TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
         {"mnuExchangeRates", true, false, false},
         {"AttachedDocuments1", true, false, false},
         {"mnuCompanyPayPeriods", true, false, false},
+        {"mnuCompanyHolidaySettings", true, false, false}, // the holiday set-up comes first
+        {"HolidayExceptions1", true, false, false},
+        {"mnuHolSet", true, false, false},
+        {"LeaveAllowances1", true, false, false},
+        {"mnuAbsSch", true, false, false},
+        {"ApplyHolidaySchemes1", false, false, false},
         {"Preferences1", true, true, false},
         {"SystemNumbers1", true, true, false},
         {"SystemPreferences1", true, true, false},

@@ -142,6 +142,13 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    // An empty control shows no sections to type into: the first digit starts from today's
+    // date with the day selected, so that a typed date replaces it section by section.
+    if (value().isNull() && !isReadOnly() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
+        setValue(QDate::currentDate());
+        setCurrentSection(QDateTimeEdit::DaySection);
+        setSelectedSection(QDateTimeEdit::DaySection);
+    }
     QDateEdit::keyPressEvent(event);
 }
 

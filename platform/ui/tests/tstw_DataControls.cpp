@@ -378,6 +378,20 @@ TEST_P(DataControlsTest, DateEditShowsAndStoresAnEmptyDateAndPlacesTwoDigitYears
     }
 }
 
+TEST_P(DataControlsTest, AnEmptyDateTakesADateTypedIntoIt)
+{
+    DBDateEdit edit;
+    edit.setDataSource(source.get());
+    edit.setDataField(QStringLiteral("BORN"));
+    staff->locate(QStringLiteral("IKEY"), 3);
+    ASSERT_FALSE(edit.value().isValid());
+    // Typed as into a filled date edit: day, month and year, each section moving on.
+    QTest::keyClicks(&edit, QStringLiteral("17032025"));
+    EXPECT_EQ(edit.text(), QStringLiteral("17/03/2025"));
+    staff->post();
+    EXPECT_EQ(stored(3, QStringLiteral("BORN")).toDate(), QDate(2025, 3, 17));
+}
+
 TEST_P(DataControlsTest, ImageShowsAndLoadsAPictureBlob)
 {
     DBImage image;

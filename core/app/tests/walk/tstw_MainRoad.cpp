@@ -1,0 +1,598 @@
+// An HR office's first week on a new site, walked through the running program: the start-up
+// as the program runs it, the main window with every screen the program registers, and the
+// figures a user would check at each step, worked out by hand below.
+#include "UnityId.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "Paths.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_GblHR.h"
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "forms/fAbsenceSettings.h"
+#include "forms/fCmpHExp.h"
+#include "forms/fCmpHSch.h"
+#include "forms/fCmpHSet.h"
+#include "forms/fCmpInf.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/fEmpAbs.h"
+#include "forms/fEmpDts.h"
+#include "forms/fEmpPay.h"
+#include "forms/fGlbRecr.h"
+#include "forms/fGlobPay.h"
+#include "forms/fWizEOY.h"
+#include "forms/fMainForm.h"
+#include "forms/fSelDup.h"
+#include "forms/fUpdating.h"
+#include "uConnect.h"
+#include "uConnections.h"
+#include "uMainCommands.h"
+#include "uMessages.h"
+#include "uProgramComponents.h"
+#include "uServerSite.h"
+#include "uSettings.h"
+#include "uStartup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QRadioButton>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+// A folder on the test server's machine that the server's own user may write.
+QString serverFolder()
+{
+    static int n = 0;
+    const QString folder = QDir::tempPath() + QStringLiteral("/kestrum-walk-%1-%2").arg(::getpid()).arg(++n);
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 01777);
+    return folder;
+}
+
+class MainRoad : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        // A machine of its own: settings folder, data folder, site folder and a program folder
+        // holding the two libraries as installed.
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        qputenv("XDG_DATA_HOME", testenv::newDir(QStringLiteral("data")).toUtf8());
+        m_site = testenv::newDir(QStringLiteral("site"));
+        qputenv("KESTRUM_SITE_DIR", m_site.toUtf8());
+        const QString program = testenv::newDir(QStringLiteral("program"));
+        QFile::link(QStringLiteral(KESTRUM_VASSELIN_LIBRARY), program + QStringLiteral("/libVasselin.so"));
+        QFile::link(QStringLiteral(KESTRUM_CRANDOR_LIBRARY), program + QStringLiteral("/libCrandor.so"));
+        paths::setProgramDir(program);
+        paths::setDataDir(testenv::newDir(QStringLiteral("pdata")));
+        dialogs = &ScriptedDialogService::installNew();
+        InstallProgramComponents();
+        if (GetParam() == QLatin1String("firebird")) {
+            ServerSiteOptions options;
+            options.server = ServerLocation::parse(qEnvironmentVariable("KESTRUM_TEST_FIREBIRD") + QLatin1Char(':') + serverFolder());
+            options.siteFolder = m_site;
+            SetUpServerSite(options);
+        }
+    }
+    void TearDown() override
+    {
+        TfrmMainForm::ClearRegistrations();
+        paths::setProgramDir({});
+        paths::setDataDir({});
+    }
+
+    // Runs the program's start; once the main window is up (its start completion done), runs
+    // `walk` in it and then closes the window as a user would.
+    void run(const std::function<void(TfrmMainForm &)> &walk)
+    {
+        QTimer poll;
+        bool walked = false;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (frmUpdating)
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *form = qobject_cast<TfrmMainForm *>(w);
+                if (!form || !form->isVisible())
+                    continue;
+                poll.stop();
+                walked = true;
+                walk(*form);
+                dialogs->clear();
+                form->close();
+                return;
+            }
+        });
+        poll.start();
+        EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+        EXPECT_TRUE(walked);
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : dialogs->boxes())
+            texts << box.caption + QStringLiteral(": ") + box.text;
+        return texts;
+    }
+    // No box was shown since the last look.
+    void expectNoBox(const char *step)
+    {
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << step << ": " << boxTexts().join(QLatin1Char('|')).toStdString();
+        dialogs->clear();
+    }
+
+    QString m_site;
+    ScriptedDialogService *dialogs = nullptr;
+};
+
+// The screen a menu item opened: the active child window of the main window.
+template <class Screen>
+Screen *openedChild(TfrmMainForm &form)
+{
+    QApplication::processEvents();
+    for (QMdiSubWindow *child : form.MDIArea()->subWindowList()) {
+        if (auto *screen = qobject_cast<Screen *>(child->widget()))
+            return screen;
+    }
+    return nullptr;
+}
+
+Database &hr()
+{
+    return *dmGlobal->qryCmpHSch.database();
+}
+
+// --- The walk -------------------------------------------------------------------------------
+
+// The leave year the office sets up: the calendar year 2025, ended, so that its year end runs.
+constexpr int LeaveYear = 2025;
+
+// A menu item as the user finds it: there, and usable.
+QAction *menuItem(TfrmMainForm &form, const char *name)
+{
+    QAction *item = form.MenuItemByName(QLatin1String(name));
+    EXPECT_NE(item, nullptr) << name;
+    if (item)
+        EXPECT_TRUE(item->isEnabled()) << name;
+    return item;
+}
+
+void firstStart(TfrmMainForm &form)
+{
+    // A site without employees opens Employee Details ready for the first one.
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kestrum - [Employee Details]"));
+    ASSERT_NE(dmEmpCom, nullptr);
+    EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select count(*) from Master")).toInt(), 0);
+    // A site without employees: the set-up commands work, the employee ones wait.
+    EXPECT_TRUE(menuItem(form, "mnuCompanyInformation")->isEnabled());
+    EXPECT_FALSE(form.MenuItemByName(QStringLiteral("mnuAbsence"))->isEnabled());
+}
+
+void companySetUp(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
+    auto *f = openedChild<TfrmCmpInf>(form);
+    ASSERT_NE(f, nullptr);
+    f->cmdEdit->click();
+    f->edtName->selectAll();
+    QTest::keyClicks(f->edtName, QStringLiteral("O'Hara Engineering"));
+    f->edtHours->selectAll();
+    QTest::keyClicks(f->edtHours, QStringLiteral("40"));
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), QStringLiteral("O'Hara Engineering"));
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select HoursPerWeek from CompInfo")).toDouble(), 40.0);
+    f->parentWidget()->close();
+}
+
+void leaveYear(TfrmMainForm &form)
+{
+    testsupport::whenModal([](QWidget *w) {
+        auto *f = qobject_cast<TfrmCmpHSet *>(w);
+        ASSERT_NE(f, nullptr) << w->objectName().toStdString();
+        f->edtstartDate->setDate(QDate(LeaveYear, 1, 1));
+        EXPECT_EQ(f->edtEndDate->date(), QDate(LeaveYear, 12, 31));
+        f->cmdOK->click();
+    });
+    form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));
+    EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), LeaveYear);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select LeaveYearEndDate from Params")).toDateTime().date(), QDate(LeaveYear, 12, 31));
+}
+
+void publicHolidays(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "HolidayExceptions1"));
+    auto *f = openedChild<TfrmCmpHExp>(form);
+    ASSERT_NE(f, nullptr);
+    // Two public holidays inside the leave year: a Monday and a Thursday.
+    for (const auto &[date, name] : {std::pair{QDate(LeaveYear, 3, 17), "St Patrick's Day"}, std::pair{QDate(LeaveYear, 12, 25), "Christmas Day"}}) {
+        f->cmdAdd->click();
+        f->edtDDateFrom->enterDate(date);
+        QTest::keyClicks(f->edtADescription, QLatin1String(name));
+        f->cmdSave->click();
+    }
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHExp")).toInt(), 2);
+    f->parentWidget()->close();
+}
+
+void absenceCategories(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    auto *f = openedChild<TfrmAbsenceSettings>(form);
+    ASSERT_NE(f, nullptr);
+    const auto add = [f](const QString &category, bool annual) {
+        f->cmdAdd->click();
+        QTest::keyClicks(f->edtCategory, category);
+        if (annual != f->chkAnnual->isChecked())
+            f->chkAnnual->click();
+        f->cmdSave->click();
+    };
+    add(QStringLiteral("Holiday"), true);
+    add(QStringLiteral("Sick Leave"), false);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select upper(LAnnual) from tabsSet where ACategory = 'Holiday'")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(hr().scalar(QStringLiteral("select upper(LAnnual) from tabsSet where ACategory = 'Sick Leave'")).toString(), QStringLiteral("FALSE"));
+    f->parentWidget()->close();
+}
+
+void holidayScheme(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    auto *f = openedChild<TfrmCmpHSch>(form);
+    ASSERT_NE(f, nullptr);
+    f->cmdAdd->click();
+    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
+    if (!f->chkDefault->isChecked())
+        f->chkDefault->click();
+    // One band: 20 days a year whatever the service.
+    Query &bands = dmGlobal->qryCmpHall;
+    bands.append();
+    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
+    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
+    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
+    f->cmdBandPost->click();
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select ATYPE from tCmpHSch where AScheme = 'Standard'")).toString(), QStringLiteral("Days"));
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select IAllowance from tCmpHall")).toDouble(), 20.0);
+    f->parentWidget()->close();
+}
+
+Database &emp()
+{
+    return *dmEmpCom->dbsEmp;
+}
+double master(const char *column, const QString &staff)
+{
+    return emp().scalar(QStringLiteral("select %1 from Master where StaffNo = :s").arg(QLatin1String(column)), {{QStringLiteral("s"), staff}}).toDouble();
+}
+
+// Ten employees: nine typed, the tenth a copy of the ninth. All joined before the leave year,
+// so each has the scheme's whole 20 days.
+void tenEmployees(TfrmMainForm &form)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(f, nullptr) << "Employee Details";
+    Query &list = dmEmpDts->qryEmpDts;
+    const auto field = [&list](const char *name) -> Field & { return list.fieldByName(QLatin1String(name)); };
+    const QStringList surnames{QStringLiteral("Murphy"), QStringLiteral("Kelly"), QStringLiteral("O'Sullivan"), QStringLiteral("Walsh"),
+                               QStringLiteral("Smith"), QStringLiteral("O'Brien"), QStringLiteral("Byrne"), QStringLiteral("Ryan"),
+                               QStringLiteral("O'Connor")};
+    for (int i = 0; i < surnames.size(); ++i) {
+        SCOPED_TRACE(surnames[i].toStdString());
+        if (i == 0) {
+            // The first goes through the duplicate search as a user meets it.
+            testsupport::whenModal([&](QWidget *w) {
+                auto *search = qobject_cast<TfrmSelDup *>(w);
+                ASSERT_NE(search, nullptr) << w->objectName().toStdString();
+                if (!search->cbxSurname->isChecked())
+                    search->cbxSurname->click();
+                search->edtSurname->setText(surnames[i]);
+                search->cmdNext->click();
+                search->cmdNew->click();
+            });
+        } else {
+            f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+        }
+        f->cmdAdd->click();
+        ASSERT_EQ(list.state(), dsInsert);
+        field("StaffNo").setAsString(QStringLiteral("E%1").arg(i + 1));
+        field("Surname").setAsString(surnames[i]);
+        field("Forenames").setAsString(QStringLiteral("Pat"));
+        field("DateofJoin").setAsDateTime(day(2020, 1, 6));
+        f->cmdSave->click();
+        ASSERT_NE(list.state(), dsInsert);
+    }
+    // The copy: a new number and today's date of joining, which the office corrects.
+    ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E9")));
+    testsupport::whenModal([](QWidget *w) {
+        if (auto *button = w->findChild<QPushButton *>(QStringLiteral("cmdCopy")))
+            button->click();
+    });
+    f->cmdCopy->click();
+    ASSERT_EQ(list.state(), dsInsert);
+    if (field("StaffNo").asString().isEmpty())
+        field("StaffNo").setAsString(QStringLiteral("E10"));
+    EXPECT_EQ(field("Surname").asString(), QStringLiteral("O'Connor"));
+    field("Forenames").setAsString(QStringLiteral("Sam"));
+    field("DateofJoin").setAsDateTime(day(2020, 1, 6));
+    f->cmdSave->click();
+    ASSERT_NE(list.state(), dsInsert);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 10);
+    const int scheme = hr().scalar(QStringLiteral("select ISchemeId from tCmpHSch where AScheme = 'Standard'")).toInt();
+    for (const QVariantList &row : emp().select(QStringLiteral("select StaffNo, ISchemeId, LeaveAllowance, LeaveRemaining from Master")).rows) {
+        SCOPED_TRACE(row.value(0).toString().toStdString());
+        EXPECT_EQ(row.value(1).toInt(), scheme) << "the default scheme";
+        EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 20.0);
+        EXPECT_DOUBLE_EQ(row.value(3).toDouble(), 20.0);
+    }
+}
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+}
+
+// The employee the employee screens show.
+void current(const char *staffNo)
+{
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
+}
+
+// Every employee gets a salary of 26,000 from 2024 through a global new pay record, then a
+// global rise of 10 %: 28,600 each (a day of absence costs 28,600 / 260 = 110.00).
+void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    current("E1");
+    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    auto *f = openedChild<TfrmEmpPay>(form);
+    ASSERT_NE(f, nullptr) << "Pay Details";
+    Query &pay = dmEmpHst->qryEmpPay;
+    const auto global = [&](const QString &kind, const QString &amount, const QDate &from, const QString &reason) {
+        dialogs.enqueue(DialogService::Yes); // every employee of the list
+        testsupport::whenModal([&](QWidget *range) {
+            testsupport::whenModal([&](QWidget *w) {
+                auto *d = qobject_cast<TfrmGlobPay *>(w);
+                ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+                choose(d->cboType, kind);
+                if (!amount.isEmpty())
+                    d->edtAmount->setText(amount);
+                d->dtpFromDate->setDate(from);
+                d->edtReason->setText(reason);
+                d->btnOK->click();
+            });
+            qobject_cast<QDialog *>(range)->accept();
+        });
+        f->cmdGlobalUp->click();
+    };
+    global(QStringLiteral("New Pay Record"), QString(), QDate(2024, 1, 1), QStringLiteral("Starting pay"));
+    ASSERT_EQ(pay.state(), dsInsert);
+    choose(f->cboPayBasis, QStringLiteral("Salary"));
+    choose(f->cboPayPeriod, QStringLiteral("Monthly"));
+    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+    f->cmdSave->click();
+    EXPECT_EQ(pay.state(), dsBrowse);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct StaffNo) from PayHist where NPay = 26000")).toInt(), 10);
+    dialogs.clear();
+    global(QStringLiteral("% Increase of Pay with Rounding"), QStringLiteral("10"), QDate(2025, 1, 1), QStringLiteral("Review"));
+    for (const QVariantList &row : emp().select(QStringLiteral("select StaffNo, NPay from Master")).rows)
+        EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 28600.0) << row.value(0).toString().toStdString();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where AReason = 'Review'")).toInt(), 10);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    dialogs.clear(); // the update says how it went
+    f->parentWidget()->close();
+}
+
+void expectAddToListQuestion(ScriptedDialogService &dialogs)
+{
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, MessageText(658));
+    dialogs.clear();
+}
+
+// Adds an absence on the Holiday & Absence screen as a user types it.
+void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end)
+{
+    f.cmdAdd->click();
+    f.edtCategory->enterText(category);
+    f.edtCategoryExit();
+    f.dtpStartDate->enterDate(start);
+    f.dtpStartDateExit();
+    f.dtpEndDate->enterDate(end);
+    f.dtpEndDateExit();
+    f.cmdSave->click();
+    EXPECT_TRUE(f.LastSaveDone());
+}
+
+QStringList dayRows(const char *staffNo)
+{
+    QStringList rows;
+    for (const QVariantList &r : emp().select(QStringLiteral("select DDate, NDuration from tAbsDate where StaffNo = :s order by DDate"),
+                                              {{QStringLiteral("s"), QLatin1String(staffNo)}}).rows)
+        rows << r.value(0).toDateTime().date().toString(QStringLiteral("dd/MM")) + QLatin1Char('=') + QString::number(r.value(1).toDouble());
+    return rows;
+}
+
+// E1 books Monday 17 to Friday 21 March 2025: St Patrick's Day is a public holiday, so 4 days,
+// 16 left of 20, costing 4 x 110.00. E2 is sick Monday 2 to Wednesday 4 June: 3 days, 330.00,
+// and the holiday balance stays 20.
+void absenceScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    current("E1");
+    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    auto *f = openedChild<TfrmEmpAbs>(form);
+    ASSERT_NE(f, nullptr) << "Holiday & Absence";
+    // The categories of the absence defaults are not yet entries of the category pick list:
+    // the first booking of each asks to add it (answered Yes, the default).
+    addAbsence(*f, QStringLiteral("Holiday"), QDate(LeaveYear, 3, 17), QDate(LeaveYear, 3, 21));
+    expectAddToListQuestion(dialogs);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E1")), 4.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining", QStringLiteral("E1")), 16.0);
+    EXPECT_EQ(f->edtRemaining->text(), QStringLiteral("16.00"));
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E1'")).toDouble(), 4.0);
+    EXPECT_NEAR(emp().scalar(QStringLiteral("select NCost from Absence where StaffNo = 'E1'")).toDouble(), 440.0, 0.005);
+    EXPECT_EQ(dayRows("E1"), (QStringList{QStringLiteral("18/03=1"), QStringLiteral("19/03=1"), QStringLiteral("20/03=1"), QStringLiteral("21/03=1")}));
+    f->parentWidget()->close();
+
+    current("E2");
+    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    f = openedChild<TfrmEmpAbs>(form);
+    ASSERT_NE(f, nullptr);
+    addAbsence(*f, QStringLiteral("Sick Leave"), QDate(LeaveYear, 6, 2), QDate(LeaveYear, 6, 4));
+    expectAddToListQuestion(dialogs);
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E2'")).toDouble(), 3.0);
+    EXPECT_NEAR(emp().scalar(QStringLiteral("select NCost from Absence where StaffNo = 'E2'")).toDouble(), 330.0, 0.005);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining", QStringLiteral("E2")), 20.0);
+    EXPECT_EQ(dayRows("E2").size(), 3);
+    f->parentWidget()->close();
+}
+
+// E3 takes every Wednesday from 2 April 2025 three times, as a recurring absence: 3 absences
+// of a day, 17 days left, 110.00 each.
+void recurringAbsence(TfrmMainForm &form)
+{
+    current("E3");
+    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    auto *f = openedChild<TfrmEmpAbs>(form);
+    ASSERT_NE(f, nullptr);
+    testsupport::whenModal([](QWidget *window) {
+        auto *d = qobject_cast<TfrmGlbRecr *>(window);
+        ASSERT_NE(d, nullptr) << window->objectName().toStdString();
+        d->edtDuration->setText(QStringLiteral("1"));
+        d->edtCategory->enterText(QStringLiteral("Holiday"));
+        d->edtCategory->OnExitHandler(d->edtCategory);
+        d->dtpStart->setDate(QDate(LeaveYear, 3, 31));
+        d->speWEvery->setValue(1);
+        d->cboWDay->setCurrentIndex(3); // Wednesday
+        d->speOccurrences->setValue(3);
+        EXPECT_EQ(d->dtpStart->date(), QDate(LeaveYear, 4, 2));
+        d->cmdOK->click();
+    });
+    f->cmdGlbCalc->click();
+    const ResultSet rows = emp().select(QStringLiteral("select StartDate, NDays, NCost from Absence where StaffNo = 'E3' order by StartDate"));
+    ASSERT_EQ(rows.rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows.rows[i].value(0).toDateTime().date(), QDate(LeaveYear, 4, 2 + 7 * i));
+        EXPECT_DOUBLE_EQ(rows.rows[i].value(1).toDouble(), 1.0);
+        EXPECT_NEAR(rows.rows[i].value(2).toDouble(), 110.0, 0.005);
+    }
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E3")), 3.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining", QStringLiteral("E3")), 17.0);
+    f->parentWidget()->close();
+}
+
+// The year end into 2026: the scheme carries nothing over, so every employee starts 2026 with
+// 20 days and nothing taken; the absences of 2025 stay on file.
+void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmWizEOY *wizard = nullptr;
+    const auto run = [&](QWidget *w) {
+        wizard = qobject_cast<TfrmWizEOY *>(w);
+        ASSERT_NE(wizard, nullptr) << w->objectName().toStdString();
+        wizard->cmdNext->click(); // verify
+        ASSERT_EQ(wizard->page(), TfrmWizEOY::pgVerify);
+        ASSERT_TRUE(wizard->cmdNext->isEnabled());
+        wizard->cmdNext->click(); // review
+        EXPECT_EQ(wizard->edtNextYearEnd->date(), QDate(LeaveYear + 1, 12, 31));
+        wizard->cmdNext->click(); // roll
+        EXPECT_EQ(wizard->page(), TfrmWizEOY::pgProcess);
+        while (wizard->page() != TfrmWizEOY::pgFinish && wizard->cmdNext->isEnabled())
+            wizard->cmdNext->click();
+        EXPECT_EQ(wizard->page(), TfrmWizEOY::pgFinish) << dialogs.boxes().size() << " " << (dialogs.boxes().isEmpty() ? std::string() : dialogs.boxes().last().text.toStdString());
+        wizard->cmdNext->click();
+    };
+    bool ran = false;
+    testsupport::whenModal([&](QWidget *w) {
+        if (qobject_cast<TfrmWizEOY *>(w)) {
+            ran = true;
+            run(w);
+        }
+    });
+    form.RunMenuItem(menuItem(form, "mnuEndofYearLeaveMaintenance"));
+    if (!ran) {
+        auto *child = openedChild<TfrmWizEOY>(form);
+        ASSERT_NE(child, nullptr) << "no year end wizard";
+        run(child);
+    }
+    dialogs.clear(); // the wizard reports each stage
+    EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), LeaveYear + 1);
+    for (const QVariantList &row : emp().select(QStringLiteral("select StaffNo, LeaveTaken, LeaveCF, LeaveRemaining from Master")).rows) {
+        SCOPED_TRACE(row.value(0).toString().toStdString());
+        EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 0.0);
+        EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 0.0);
+        EXPECT_DOUBLE_EQ(row.value(3).toDouble(), 20.0);
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Absence")).toInt(), 5);
+}
+
+TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
+{
+    if (GetParam() == QLatin1String("firebird") && qEnvironmentVariableIsEmpty("KESTRUM_TEST_FIREBIRD"))
+        GTEST_SKIP();
+    run([this](TfrmMainForm &form) {
+        const struct
+        {
+            const char *name;
+            std::function<void(TfrmMainForm &)> step;
+        } steps[] = {
+            {"first start", firstStart},
+            {"company set-up", companySetUp},
+            {"leave year", leaveYear},
+            {"public holidays", publicHolidays},
+            {"absence categories", absenceCategories},
+            {"holiday scheme", holidayScheme},
+            {"ten employees", tenEmployees},
+            {"pay records", [this](TfrmMainForm &f) { payRecords(f, *dialogs); }},
+            {"absence screen", [this](TfrmMainForm &f) { absenceScreen(f, *dialogs); }},
+            {"recurring absence", recurringAbsence},
+            {"year end", [this](TfrmMainForm &f) { yearEnd(f, *dialogs); }},
+        };
+        for (const auto &s : steps) {
+            SCOPED_TRACE(s.name);
+            s.step(form);
+            expectNoBox(s.name);
+            if (HasFatalFailure())
+                return;
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MainRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -93,6 +93,7 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
         throw RowSkipped{};
     }
     control->setObjectName(row.objectName);
+    control->resize(control->sizeHint());
     control->move(row.left, row.top);
     control->show();
     return control;
@@ -119,6 +120,16 @@ T *asControl(QObject *object)
     if (auto *typed = dynamic_cast<T *>(object))
         return typed;
     throw RowSkipped{};
+}
+
+// A caption is readable whole: the control grows to its text (never shrinks below a width
+// the designer gave).
+template <class T>
+void growToText(T *control, const QString &text)
+{
+    control->setText(text);
+    const QSize hint = control->sizeHint();
+    control->resize(std::max(control->width(), hint.width()), std::max(control->height(), hint.height()));
 }
 
 bool isTrue(const QString &value)
@@ -169,9 +180,9 @@ void applyProperty(const UserScreenTarget &target, const UserScreenProperty &row
             QTabWidget *tabs = pagesOf(as<QWidget>(c), index);
             tabs->setTabText(index, v);
         } else if (type == QLatin1String("TDBCHECKBOX")) {
-            as<QCheckBox>(c)->setText(v);
+            growToText(as<QCheckBox>(c), v);
         } else {
-            as<QLabel>(c)->setText(v);
+            growToText(as<QLabel>(c), v);
         }
         break;
     }

@@ -242,6 +242,22 @@ void UpdateReminderRow(Database &employee, const QString &staffNo, int key, cons
     log.ApplyAndLog(employee, {&q});
 }
 
+void DeleteAnnDefinition(Database &vezoza, int key, TLogFile &log)
+{
+    Query q;
+    q.setDatabase(&vezoza);
+    q.setSql(QStringLiteral("SELECT * FROM AnnReminders WHERE IKey = :k"));
+    q.paramByName(QStringLiteral("k")).setValue(key);
+    q.setCachedUpdates(true);
+    q.setUpdateTable(QStringLiteral("AnnReminders"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
+    AttachChangeLog(q, log);
+    q.open();
+    if (q.isEmpty())
+        return;
+    q.deleteRecord();
+    log.ApplyAndLog(vezoza, {&q});
+}
+
 int RunAnniversaryStartCheck(Database &employee, Database &vezoza, TLogFile &log, const QString &location,
                              const QString &user, const std::function<QSet<QString>()> &visible, const QDate &today)
 {

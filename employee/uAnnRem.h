@@ -72,6 +72,9 @@ QList<ReminderDetail> ReadReminderDetails(Database &employee, int definitionKey,
 void UpdateReminderRow(Database &employee, const QString &staffNo, int key, const QString &column, const QString &value,
                        TLogFile &log);
 
+// Deletes a definition through the change log; the reminder rows made from it stay.
+void DeleteAnnDefinition(Database &vezoza, int key, TLogFile &log);
+
 // The start-up check for the employee database at `location`: scans the days since the
 // last check (Global.ini [CheckAnn] "Lastdate_" + location), stores today, and returns the
 // number of new reminders the user is to be told of ([ANNREM] of `user`; 0 when the user

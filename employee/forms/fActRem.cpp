@@ -14,6 +14,10 @@
 #include "uSettings.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -48,10 +52,16 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
         grid->setColumnHidden(grid->columnCount() - 1, true);
     }
     btnCheck = widgets::pushButton(this, "btnCheck", QStringLiteral("Check Reminders"));
+    btnDelete = widgets::pushButton(this, "btnDelete", QStringLiteral("Delete"));
+    btnStatus = widgets::pushButton(this, "btnStatus", QStringLiteral("Update Status"));
+    btnDetails = widgets::pushButton(this, "btnDetails", QStringLiteral("Edit Details"));
     btnExit = widgets::pushButton(this, "btnExit", QStringLiteral("Exit"));
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnDelete);
     buttons->addWidget(btnCheck);
+    buttons->addWidget(btnStatus);
+    buttons->addWidget(btnDetails);
     buttons->addStretch();
     buttons->addWidget(btnExit);
     auto *grids = new QHBoxLayout;
@@ -79,7 +89,79 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
             ShowReminderDetails(SelectedDefinition());
         });
     });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDeleteClick(); }); });
+    connect(btnStatus, &QPushButton::clicked, this, [this] { runCommand([this] { cmdStatusClick(); }); });
+    connect(btnDetails, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDetailsClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    createForm();
+}
+
+void TfrmActRem::cmdDeleteClick()
+{
+    const int row = grdRem->currentRow();
+    const int key = SelectedDefinition();
+    if (row < 0 || key == 0 || !dialogs::askYesNo(QStringLiteral("Are you sure?")))
+        return;
+    DeleteAnnDefinition(m_vezoza, key, m_log);
+    grdRem->removeRow(row);
+    ShowReminderDetails(SelectedDefinition());
+}
+
+void TfrmActRem::cmdStatusClick()
+{
+    const int row = grdDetail->currentRow();
+    if (row < 0 || !grdDetail->item(row, 6))
+        return;
+    TfrmRemStatus dialog(ReminderStatusChoices(ExtraReminderStatuses()), grdDetail->item(row, 4)->text(), this);
+    if (dialog.showModal() != TfrmBasDialog::mrOk)
+        return;
+    const QString status = dialog.cboStatus->currentText();
+    UpdateReminderRow(m_employee, grdDetail->item(row, 0)->text(), grdDetail->item(row, 6)->text().toInt(), QStringLiteral("AStatus"),
+                      status, m_log);
+    KESTRUM_UNITY_ID::setCell(grdDetail, row, 4, status);
+    RefreshNewCounts();
+}
+
+void TfrmActRem::cmdDetailsClick()
+{
+    const int row = grdDetail->currentRow();
+    if (row < 0 || !grdDetail->item(row, 6))
+        return;
+    TfrmRemDetail dialog(grdDetail->item(row, 5)->text(), this);
+    if (dialog.showModal() != TfrmBasDialog::mrOk)
+        return;
+    const QString notes = dialog.memDetails->toPlainText();
+    UpdateReminderRow(m_employee, grdDetail->item(row, 0)->text(), grdDetail->item(row, 6)->text().toInt(), QStringLiteral("MNotes"),
+                      notes, m_log);
+    KESTRUM_UNITY_ID::setCell(grdDetail, row, 5, notes);
+}
+
+TfrmRemStatus::TfrmRemStatus(const QStringList &choices, const QString &current, QWidget *parent)
+    : TfrmBasDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRemStatus"));
+    setWindowTitle(QStringLiteral("Update Status"));
+    auto *layout = new QFormLayout(ClientArea);
+    cboStatus = new QComboBox(ClientArea);
+    cboStatus->setObjectName(QStringLiteral("cboStatus"));
+    cboStatus->addItems(choices);
+    cboStatus->setCurrentText(current);
+    cboStatus->setMinimumWidth(220);
+    layout->addRow(new QLabel(QStringLiteral("Status"), ClientArea), cboStatus);
+    createForm();
+}
+
+TfrmRemDetail::TfrmRemDetail(const QString &notes, QWidget *parent)
+    : TfrmBasDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRemDetail"));
+    setWindowTitle(QStringLiteral("Details"));
+    auto *layout = new QVBoxLayout(ClientArea);
+    memDetails = new QPlainTextEdit(ClientArea);
+    memDetails->setObjectName(QStringLiteral("memDetails"));
+    memDetails->setPlainText(notes);
+    memDetails->setMinimumSize(360, 160);
+    layout->addWidget(memDetails);
     createForm();
 }
 

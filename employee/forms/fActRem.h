@@ -1,11 +1,14 @@
 #pragma once
 
+#include "forms/fBasDialog.h"
 #include "forms/fBaseBlk.h"
 #include "uAnnRem.h"
 
 #include <QSet>
 
 class Database;
+class QComboBox;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class TLogFile;
@@ -24,6 +27,9 @@ public:
     QTableWidget *grdRem;
     QTableWidget *grdDetail;
     QPushButton *btnCheck;
+    QPushButton *btnDelete;
+    QPushButton *btnStatus;
+    QPushButton *btnDetails;
     QPushButton *btnExit;
 
     void FormShow() override;
@@ -34,12 +40,36 @@ public:
     int ShowReminderDetails(int definitionKey);
     // The key of the selected definition (0 when none).
     int SelectedDefinition() const;
+    // Deletes the selected definition after "Are you sure?"; its reminders stay.
+    void cmdDeleteClick();
+    // The selected reminder's status (TfrmRemStatus) or notes (TfrmRemDetail), saved through
+    // the change log and shown in the grid.
+    void cmdStatusClick();
+    void cmdDetailsClick();
 
 private:
     Database &m_employee;
     Database &m_vezoza;
     TLogFile &m_log;
     QSet<QString> m_visible;
+};
+
+// The status of a reminder chosen from the status list.
+class TfrmRemStatus : public TfrmBasDialog
+{
+    Q_OBJECT
+public:
+    TfrmRemStatus(const QStringList &choices, const QString &current, QWidget *parent = nullptr);
+    QComboBox *cboStatus;
+};
+
+// The notes of a reminder in a memo.
+class TfrmRemDetail : public TfrmBasDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmRemDetail(const QString &notes, QWidget *parent = nullptr);
+    QPlainTextEdit *memDetails;
 };
 
 // The staff numbers of the main employee list (dmEmpDts->qryEmpDts); empty when it is closed.

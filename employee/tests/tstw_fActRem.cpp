@@ -9,6 +9,12 @@
 #include "uSettings.h"
 
 #include <QPushButton>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include "DialogService.h"
+#include "ModalWindows.h"
+#include "ScriptedDialogService.h"
+#include "Database.h"
 #include <QSet>
 #include <QTableWidget>
 
@@ -66,6 +72,61 @@ TEST_P(ActRemForm, CheckRemindersScansToday)
     EXPECT_EQ(column(form.grdDetail, 0), QStringList{QStringLiteral("E1")});
     form.btnExit->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_P(ActRemForm, StatusAndNotesAreChangedAndADefinitionDeletedThroughTheChangeLog)
+{
+    const QDate today = QDate::currentDate();
+    employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
+    addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, QStringLiteral("Cake"));
+    addDefinition(QStringLiteral("Joined"), 2, QStringLiteral("DateOfJoin"), QStringLiteral("Anniversary"), 0, 0, {});
+    ScanAnniversaryReminders(employee(), ReadAnnDefinitions(vezoza()), today, today, *common->zqLogFile);
+    TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
+    form.show();
+    ASSERT_EQ(form.grdDetail->rowCount(), 1);
+    form.grdDetail->setCurrentCell(0, 0);
+
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmRemStatus *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Update Status"));
+        dialog->cboStatus->setCurrentText(QStringLiteral("Waiting"));
+        dialog->cmdok->click();
+    });
+    form.btnStatus->click();
+    EXPECT_EQ(form.grdDetail->item(0, 4)->text(), QStringLiteral("Waiting"));
+    EXPECT_EQ(column(form.grdRem, 1).first(), QStringLiteral("0"));
+
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmRemDetail *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->memDetails->toPlainText(), QStringLiteral("Cake"));
+        dialog->memDetails->setPlainText(QStringLiteral("Cake and candles"));
+        dialog->cmdok->click();
+    });
+    form.btnDetails->click();
+    const ResultSet row = employee().select(QStringLiteral("select AStatus, MNotes from AnnRem where StaffNo = 'E1'"));
+    ASSERT_EQ(row.rows.size(), 1);
+    EXPECT_EQ(row.rows[0].value(0).toString(), QStringLiteral("Waiting"));
+    EXPECT_EQ(row.rows[0].value(1).toString(), QStringLiteral("Cake and candles"));
+    EXPECT_EQ(form.grdDetail->item(0, 5)->text(), QStringLiteral("Cake and candles"));
+
+    // A cancelled status leaves the row.
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmRemStatus *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cboStatus->setCurrentText(QStringLiteral("Finished"));
+        dialog->cmdCancel->click();
+    });
+    form.btnStatus->click();
+    EXPECT_EQ(employee().scalar(QStringLiteral("select AStatus from AnnRem")).toString(), QStringLiteral("Waiting"));
+
+    dialogs->enqueue(DialogService::Yes);
+    form.grdRem->setCurrentCell(0, 0);
+    form.btnDelete->click();
+    EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Joined")});
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("select count(*) from AnnReminders")).toInt(), 1);
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from AnnRem")).toInt(), 1); // the reminder stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ActRemForm, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

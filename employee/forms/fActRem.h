@@ -8,6 +8,9 @@
 
 class Database;
 class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -27,6 +30,8 @@ public:
     QTableWidget *grdRem;
     QTableWidget *grdDetail;
     QPushButton *btnCheck;
+    QPushButton *btnAdd;
+    QPushButton *btnEdit;
     QPushButton *btnDelete;
     QPushButton *btnStatus;
     QPushButton *btnDetails;
@@ -40,6 +45,10 @@ public:
     int ShowReminderDetails(int definitionKey);
     // The key of the selected definition (0 when none).
     int SelectedDefinition() const;
+    // A new definition (1 day ahead) or the selected one in TfrmAddRem, saved through the
+    // change log; an edited definition is scanned for today at once.
+    void cmdAddClick();
+    void cmdEditClick();
     // Deletes the selected definition after "Are you sure?"; its reminders stay.
     void cmdDeleteClick();
     // The selected reminder's status (TfrmRemStatus) or notes (TfrmRemDetail), saved through
@@ -52,6 +61,34 @@ private:
     Database &m_vezoza;
     TLogFile &m_log;
     QSet<QString> m_visible;
+};
+
+// A reminder definition: name, date column of the master (by caption), kind, days ahead,
+// the year of a once-off reminder and the note template.
+class TfrmAddRem : public TfrmBasDialog
+{
+    Q_OBJECT
+public:
+    TfrmAddRem(const QList<QPair<QString, QString>> &dateFields, const AnnDefinition &definition, const QString &dateCaption,
+               QWidget *parent = nullptr);
+    QLineEdit *edtName;
+    QComboBox *cboDateField;
+    QComboBox *cboType;
+    QSpinBox *spnDays;
+    QLabel *lblYears;
+    QSpinBox *spnYears;
+    QPlainTextEdit *memNotes;
+    QLabel *lblVariables;
+
+    // Refuses a definition without name, type or date field (an information box, the focus
+    // on the field); otherwise closes with OK.
+    void cmdokClick() override;
+    AnnDefinition Definition() const;
+    QString DateCaption() const;
+
+private:
+    QList<QPair<QString, QString>> m_dateFields;
+    AnnDefinition m_definition;
 };
 
 // The status of a reminder chosen from the status list.

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QSpinBox>
 #include "DialogService.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
@@ -22,6 +24,13 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 class ActRemForm : public annremtest::AnnRemSiteTest
 {
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        testsupport::SiteOptions options = AnnRemSiteTest::siteOptions();
+        options.registered[QStringLiteral("Vezoza-VU")] << QStringLiteral("LABEL");
+        return options;
+    }
 };
 
 QStringList column(QTableWidget *grid, int col)
@@ -127,6 +136,60 @@ TEST_P(ActRemForm, StatusAndNotesAreChangedAndADefinitionDeletedThroughTheChange
     EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Joined")});
     EXPECT_EQ(vezoza().scalar(QStringLiteral("select count(*) from AnnReminders")).toInt(), 1);
     EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from AnnRem")).toInt(), 1); // the reminder stays
+}
+
+TEST_P(ActRemForm, DefinitionsAreAddedAndEditedWithTheirChecks)
+{
+    for (const auto &[key, caption, field, type] : {std::tuple{901, "Date of Birth", "DOB", "D"}, std::tuple{902, "Joined", "DateOfJoin", "D"},
+                                                    std::tuple{903, "Surname", "Surname", "A"}})
+        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), key}, {QStringLiteral("CAPTION"), QLatin1String(caption)},
+                                          {QStringLiteral("TABLENAME"), QStringLiteral("Master")}, {QStringLiteral("FIELDNAME"), QLatin1String(field)},
+                                          {QStringLiteral("ATYPE"), QLatin1String(type)}});
+    TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
+    form.show();
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmAddRem *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->cboDateField->count(), 2); // the date columns only
+        EXPECT_EQ(dialog->spnDays->value(), 1);
+        dialog->cmdok->click(); // no name yet: refused
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->edtName->setText(QStringLiteral("Birthday"));
+        dialog->cboDateField->setCurrentText(QStringLiteral("Date of Birth"));
+        dialog->cboType->setCurrentText(QStringLiteral("Once Off"));
+        EXPECT_FALSE(dialog->spnYears->isHidden());
+        dialog->spnYears->setValue(5);
+        dialog->cmdok->click();
+    });
+    form.btnAdd->click();
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("Please enter a name"));
+    const ResultSet added = vezoza().select(QStringLiteral("select AName, ADateField, ADateCaption, AType, IDays, IYears from AnnReminders"));
+    ASSERT_EQ(added.rows.size(), 1);
+    EXPECT_EQ(added.rows[0].value(1).toString(), QStringLiteral("DOB"));
+    EXPECT_EQ(added.rows[0].value(2).toString(), QStringLiteral("Date of Birth"));
+    EXPECT_EQ(added.rows[0].value(3).toString(), QStringLiteral("Once Off"));
+    EXPECT_EQ(added.rows[0].value(5).toInt(), 5);
+    EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Birthday")});
+
+    form.grdRem->setCurrentCell(0, 0);
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmAddRem *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->edtName->text(), QStringLiteral("Birthday"));
+        EXPECT_EQ(dialog->cboDateField->currentText(), QStringLiteral("Date of Birth"));
+        dialog->edtName->setText(QStringLiteral("Start"));
+        dialog->cboDateField->setCurrentText(QStringLiteral("Joined"));
+        dialog->cboType->setCurrentText(QStringLiteral("Anniversary"));
+        EXPECT_TRUE(dialog->spnYears->isHidden());
+        dialog->cmdok->click();
+    });
+    form.btnEdit->click();
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("select count(*) from AnnReminders")).toInt(), 1);
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("select ADateField from AnnReminders where AName = 'Start'")).toString(),
+              QStringLiteral("DateOfJoin"));
+    EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Start")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ActRemForm, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -10,6 +10,7 @@
 #include "d_EmpDts.h"
 #include "Common.h"
 #include "forms/fMainForm.h"
+#include "forms/fPrint.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -59,6 +60,7 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
     btnDelete = widgets::pushButton(this, "btnDelete", QStringLiteral("Delete"));
     btnStatus = widgets::pushButton(this, "btnStatus", QStringLiteral("Update Status"));
     btnDetails = widgets::pushButton(this, "btnDetails", QStringLiteral("Edit Details"));
+    btnExcel = widgets::pushButton(this, "btnExcel", QStringLiteral("Excel"));
     btnExit = widgets::pushButton(this, "btnExit", QStringLiteral("Exit"));
 
     auto *buttons = new QHBoxLayout;
@@ -68,6 +70,7 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
     buttons->addWidget(btnCheck);
     buttons->addWidget(btnStatus);
     buttons->addWidget(btnDetails);
+    buttons->addWidget(btnExcel);
     buttons->addStretch();
     buttons->addWidget(btnExit);
     auto *grids = new QHBoxLayout;
@@ -100,8 +103,14 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
     connect(btnDelete, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDeleteClick(); }); });
     connect(btnStatus, &QPushButton::clicked, this, [this] { runCommand([this] { cmdStatusClick(); }); });
     connect(btnDetails, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDetailsClick(); }); });
+    connect(btnExcel, &QPushButton::clicked, this, [this] { runCommand([this] { cmdExcelClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     createForm();
+}
+
+void TfrmActRem::cmdExcelClick()
+{
+    TfrmPrint::ExportGrid(grdDetail, this, objectName());
 }
 
 void TfrmActRem::cmdAddClick()

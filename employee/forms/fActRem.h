@@ -35,6 +35,7 @@ public:
     QPushButton *btnDelete;
     QPushButton *btnStatus;
     QPushButton *btnDetails;
+    QPushButton *btnExcel;
     QPushButton *btnExit;
 
     void FormShow() override;
@@ -55,6 +56,8 @@ public:
     // the change log and shown in the grid.
     void cmdStatusClick();
     void cmdDetailsClick();
+    // The listed reminders into a workbook; the choices are kept in GlobalPrint.ini [frmActRem].
+    void cmdExcelClick();
 
 private:
     Database &m_employee;

@@ -11,6 +11,13 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include "ExcelApplication.h"
+#include "IniFile.h"
+#include "forms/fPrint.h"
+#include "forms/fexcel.h"
 #include <QLineEdit>
 #include <QSpinBox>
 #include "DialogService.h"
@@ -190,6 +197,44 @@ TEST_P(ActRemForm, DefinitionsAreAddedAndEditedWithTheirChecks)
     EXPECT_EQ(vezoza().scalar(QStringLiteral("select ADateField from AnnReminders where AName = 'Start'")).toString(),
               QStringLiteral("DateOfJoin"));
     EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Start")});
+}
+
+TEST_P(ActRemForm, TheListedRemindersGoToAWorkbookAndTheChoicesAreKept)
+{
+    addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 2, 0,
+                  QStringLiteral("%EMP% is %Year%"));
+    ScanAnniversaryReminders(employee(), ReadAnnDefinitions(vezoza()), QDate(2026, 5, 14), QDate(2026, 5, 14),
+                             *common->zqLogFile);
+    TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
+    form.show();
+    QTemporaryDir folder;
+    const QString book = folder.filePath(QStringLiteral("reminders.xlsx"));
+    QStringList opened;
+    office::RegisterExcelApplication();
+    office::SetDocumentOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    TfrmPrint::RunExport = [&book](TfrmExcel &d) {
+        d.edtFile->setText(book);
+        d.cbxHeader->setChecked(true);
+        d.cmdwriteClick();
+        return int(QDialog::Accepted);
+    };
+    form.btnExcel->click();
+    for (const auto &b : dialogs->boxes())
+        ADD_FAILURE() << b.text.toStdString();
+    TfrmPrint::RunExport = [](TfrmExcel &d) { return d.exec(); };
+    office::SetDocumentOpener({});
+    EXPECT_EQ(IniFile(TfrmPrint::ExportSettingsFile()).readString(QStringLiteral("frmActRem"), QStringLiteral("filename")), book);
+    EXPECT_TRUE(IniFile(TfrmPrint::ExportSettingsFile()).readBool(QStringLiteral("frmActRem"), QStringLiteral("header"), false));
+    QProcess csv;
+    csv.start(QStringLiteral("xlsx2csv"), {QStringLiteral("-a"), book});
+    ASSERT_TRUE(csv.waitForFinished(20000));
+    const QString text = QString::fromUtf8(csv.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Emp. Num,Forenames,Surname,Date,Status,Details"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Cy Cole is 41"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ikey"))) << text.toStdString(); // the hidden key column
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ActRemForm, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -14,6 +14,13 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uChildApi.h"
+#include "Automation.h"
+#include "AutomationObject.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
+#include "uChangeEmail.h"
+#include "uShared.h"
+#include "uTransfer.h"
 #include "IniFile.h"
 
 #include <QAction>
@@ -128,6 +135,165 @@ void renumberEmployee(TfrmMainForm &form)
     }
 }
 
+// --- Transfer and archive through the file-management component ---------------------------
+
+TransferLog changeLog()
+{
+    TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    return {[log](const QString &line) {
+                if (log)
+                    log->AddLine(line);
+            },
+            [log] {
+                if (log)
+                    log->FlushLog();
+            }};
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+void showMessage600(const std::exception &error)
+{
+    DialogService::instance().messageBox(dialogs::productCaption(),
+                                         MessageHeading(600) + MessageText(600) + QStringLiteral("\n\r") + errorText(error),
+                                         DialogService::Information, DialogService::Ok);
+}
+
+// The employee database and list again, on the remembered employee when there is one.
+void reopenList(TfrmMainForm &form, const QString &staffNo, bool blank)
+{
+    if (!dmEmpDts)
+        return;
+    if (dmEmpCom && dmEmpCom->dbsEmp && !dmEmpCom->dbsEmp->connected())
+        dmEmpCom->dbsEmp->open();
+    Query &list = dmEmpDts->qryEmpDts;
+    list.close();
+    list.open();
+    if (!staffNo.isEmpty())
+        list.locate(QStringLiteral("StaffNo"), staffNo);
+    form.SetPanelText(QStringLiteral("pnlMainCount"),
+                      MessageText(586) + (blank ? QStringLiteral(" ") : QString()) + QString::number(list.recordCount()));
+}
+
+void closeEmployeeDatabase()
+{
+    if (dmEmpDts)
+        dmEmpDts->qryEmpDts.close();
+    if (dmEmpCom && dmEmpCom->dbsEmp)
+        dmEmpCom->dbsEmp->close();
+    QCoreApplication::processEvents();
+}
+
+void openEmployeeDatabase()
+{
+    if (dmEmpCom && dmEmpCom->dbsEmp && !dmEmpCom->dbsEmp->connected())
+        dmEmpCom->dbsEmp->open();
+    if (dmEmpDts)
+        dmEmpDts->qryEmpDts.open();
+}
+
+void transferEmployees(TfrmMainForm &form)
+{
+    WaitCursor wait;
+    closeScreensButDetails(form);
+    const QString remembered = currentStaffNo();
+    try {
+        AutomationHandle component = automation::createOleObject(QStringLiteral("quenmar.transferobject"));
+        component->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+        component->setProperty(QStringLiteral("KeyField"), QStringLiteral("StaffNo"));
+        component->setProperty(QStringLiteral("DatabaseType"), QStringLiteral("Employee"));
+        component->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+        component->setProperty(QStringLiteral("RefNumber"), remembered);
+        closeEmployeeDatabase();
+        component->call(QStringLiteral("LoadTransfer"));
+        openEmployeeDatabase();
+        RecordTransferResults(*component, changeLog(), CurrentUserName(), GetCurrentDatabaseName(),
+                              [](const QString &staffNo, const QString &target) { SetHrLinkDatabase(staffNo, target); });
+    } catch (const AbortError &) {
+        throw;
+    } catch (const std::exception &error) {
+        showMessage600(error);
+    }
+    reopenList(form, remembered, false);
+}
+
+// The change e-mail "ARCHIVED" of an employee, from the master row still in the database.
+void queueArchivedEmail(const QString &staffNo)
+{
+    Database *db = dmEmpDts ? dmEmpDts->qryEmpDts.database() : nullptr;
+    if (!db)
+        return;
+    Query master(db);
+    master.setSql(QStringLiteral("SELECT * FROM master WHERE staffno = :s"));
+    master.paramByName(QStringLiteral("s")).setValue(staffNo);
+    master.open();
+    if (auto mail = ComposeChangeEmail(QStringLiteral("ARCHIVED"), &master, nullptr, false))
+        QueueComposedEmail(RequireSystemDatabase(aliases::CentralGlobal()), *mail);
+}
+
+void archiveEmployee(TfrmMainForm &form)
+{
+    WaitCursor wait;
+    closeScreensButDetails(form);
+    const QString remembered = currentStaffNo();
+    try {
+        AutomationHandle component = automation::createOleObject(QStringLiteral("Quenmar.TransferObject"));
+        try {
+            closeEmployeeDatabase();
+            component->call(QStringLiteral("ArchiveRecord"),
+                            QVariantList{remembered, GetCurrentDatabaseName(), GetGlobalSystemDirectory(), QStringLiteral("Reraru.Ini"),
+                                         QStringLiteral("Employee"), QStringLiteral("StaffNO")});
+            openEmployeeDatabase();
+        } catch (const AbortError &) {
+            throw;
+        } catch (const std::exception &error) {
+            // Records the component skipped are reported as violations: the moves it made count.
+            if (!IsSilentArchiveError(errorText(error)))
+                dialogs::showMessage(errorText(error));
+            openEmployeeDatabase();
+        }
+        RecordTransferResults(*component, changeLog(), CurrentUserName(), GetCurrentDatabaseName(),
+                              [](const QString &staffNo, const QString &target) {
+                                  SetHrLinkDatabase(staffNo, target);
+                                  queueArchivedEmail(staffNo);
+                              });
+    } catch (const AbortError &) {
+        throw;
+    } catch (const std::exception &error) {
+        showMessage600(error);
+    }
+    reopenList(form, remembered, false);
+}
+
+void autoArchive(TfrmMainForm &form)
+{
+    WaitCursor wait;
+    try {
+        AutomationHandle component = automation::createOleObject(QStringLiteral("Quenmar.TransferObject"));
+        component->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+        component->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+        component->setProperty(QStringLiteral("KeyField"), QStringLiteral("StaffNo"));
+        component->setProperty(QStringLiteral("DatabaseType"), QStringLiteral("Employee"));
+        component->setProperty(QStringLiteral("RefNumber"), currentStaffNo());
+        component->call(QStringLiteral("LoadAutoArc"));
+        if (dmEmpDts) {
+            dmEmpDts->qryEmpDts.close();
+            dmEmpDts->qryEmpDts.open();
+        }
+        RecordTransferResults(*component, changeLog(), CurrentUserName(), GetCurrentDatabaseName());
+    } catch (const AbortError &) {
+        throw;
+    } catch (const std::exception &error) {
+        dialogs::showMessage(errorText(error));
+    }
+    reopenList(form, QString(), true);
+}
+
 // The holiday scheme plug-in library, a site's own: its file is named in Reraru.Ini.
 void newHolidayScheme(TfrmMainForm &form)
 {
@@ -163,4 +329,9 @@ void RegisterEmployeeListCommands()
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuGotoMyRecord"), KESTRUM_UNITY_ID::gotoMyRecord);
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuRenumberEmployee"), KESTRUM_UNITY_ID::renumberEmployee);
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuNewHolSch"), KESTRUM_UNITY_ID::newHolidayScheme);
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuTransferEmployees"), KESTRUM_UNITY_ID::transferEmployees);
+    TfrmMainForm::RegisterCommand(QStringLiteral("tbnTransfer"), KESTRUM_UNITY_ID::transferEmployees);
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuArchiveEmployee"), KESTRUM_UNITY_ID::archiveEmployee);
+    TfrmMainForm::RegisterCommand(QStringLiteral("tbnArchive"), KESTRUM_UNITY_ID::archiveEmployee);
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuAutoArchive"), KESTRUM_UNITY_ID::autoArchive);
 }

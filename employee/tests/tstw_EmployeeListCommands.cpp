@@ -19,6 +19,11 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uChildApi.h"
+#include "Automation.h"
+#include "AutomationObject.h"
+#include "AutomationError.h"
+#include "uTransfer.h"
+#include <stdexcept>
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -33,6 +38,84 @@ TEST(EmployeeListRules, SortingReplacesAnExistingOrdering)
     EXPECT_EQ(SortedEmployeeSql(QStringLiteral("select * from master\nwhere a = 1\nORDER BY Surname"), QStringLiteral("StaffNo")),
               QStringLiteral("select * from master\nwhere a = 1\n\norder by StaffNo"));
     EXPECT_EQ(SortFieldOfItem(QStringLiteral("mnuALocation")), QStringLiteral("ALocation"));
+}
+
+// The file-management component as the commands see it after its work: the employees it
+// moved and where to; every property set and method called is recorded.
+class FakeTransfer : public AutomationObject
+{
+public:
+    FakeTransfer(QStringList moved, QString target, QStringList &calls, QString error = {})
+        : m_moved(std::move(moved)), m_target(std::move(target)), m_calls(calls), m_error(std::move(error))
+    {
+    }
+    bool putProperty(const QString &name, const QVariant &value) override
+    {
+        m_calls << name + QLatin1Char('=') + value.toString();
+        return true;
+    }
+    bool invoke(const QString &name, QVariantList &args, QVariant &result) override
+    {
+        if (name == QLatin1String("ItemCount"))
+            result = int(m_moved.size());
+        else if (name == QLatin1String("Items"))
+            result = m_moved.value(args.value(0).toInt());
+        else if (name == QLatin1String("TransferredTo"))
+            result = m_target;
+        else {
+            m_calls << name + QLatin1Char('(') + QString::number(args.size()) + QLatin1Char(')');
+            if (!m_error.isEmpty())
+                throw std::runtime_error(m_error.toStdString());
+        }
+        return true;
+    }
+
+private:
+    QStringList m_moved;
+    QString m_target;
+    QStringList &m_calls;
+    QString m_error;
+};
+
+TEST(TransferResults, OneLinePerMovedEmployeeAndTheLinesAreFlushedOnEveryPath)
+{
+    QStringList calls, lines;
+    int flushes = 0;
+    const TransferLog log{[&lines](const QString &line) { lines << line; }, [&flushes] { ++flushes; }};
+    FakeTransfer three({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, QStringLiteral("B"), calls);
+    QStringList linked;
+    RecordTransferResults(three, log, QStringLiteral("ann"), QStringLiteral("A"),
+                          [&linked](const QString &s, const QString &t) { linked << s + QLatin1Char('>') + t; });
+    ASSERT_EQ(lines.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 7);
+        EXPECT_EQ(fields[0], QStringLiteral("RT"));
+        EXPECT_EQ(fields[3], QStringLiteral("ann"));
+        EXPECT_EQ(fields[4], QStringLiteral("A"));
+        EXPECT_EQ(fields[5], QStringLiteral("B"));
+        EXPECT_EQ(fields[6], QStringLiteral("E%1").arg(i + 1));
+    }
+    EXPECT_EQ(linked.size(), 3);
+    EXPECT_EQ(flushes, 1);
+
+    lines.clear();
+    FakeTransfer none({}, QStringLiteral("B"), calls);
+    RecordTransferResults(none, log, QStringLiteral("ann"), QStringLiteral("A"));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(flushes, 2);
+
+    // The link of the second employee fails: the lines of the first two are still written.
+    EXPECT_THROW(RecordTransferResults(three, log, QStringLiteral("ann"), QStringLiteral("A"),
+                                       [](const QString &s, const QString &) {
+                                           if (s == QLatin1String("E2"))
+                                               throw std::runtime_error("link table");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_EQ(flushes, 3);
+    EXPECT_TRUE(IsSilentArchiveError(QStringLiteral("Key Violation.")));
+    EXPECT_FALSE(IsSilentArchiveError(QStringLiteral("Table is busy.")));
 }
 
 class EmployeeListCommands : public testsupport::DriverSiteTest
@@ -196,6 +279,59 @@ TEST_P(EmployeeListCommands, NewHolidaySchemeNeedsTheSitesLibrary)
     run("mnuNewHolSch");
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_FALSE(form->ChildLibrary().IsLoaded());
+}
+
+TEST_P(EmployeeListCommands, TransferAndArchivePointTheRegisterAtTheTargetAndCountTheList)
+{
+    QStringList calls;
+    {
+        automation::ScopedFactory factory(QStringLiteral("quenmar.transferobject"), [&calls] {
+            return std::make_shared<FakeTransfer>(QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")},
+                                                  QStringLiteral("B"), calls);
+        });
+        ASSERT_TRUE(list().locate(QStringLiteral("StaffNo"), QStringLiteral("E3")));
+        run("mnuTransferEmployees");
+    }
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("Product=Kestrum"), QStringLiteral("KeyField=StaffNo"), QStringLiteral("DatabaseType=Employee"),
+                                  QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("RefNumber=E3"), QStringLiteral("LoadTransfer(0)")}));
+    Database &vezoza = *SystemDatabase(QStringLiteral("Vezoza-VU"));
+    EXPECT_EQ(vezoza.scalar(QStringLiteral("select count(*) from t_HRLnk where aDatabase = 'B'")).toInt(), 3);
+    EXPECT_EQ(current(), QStringLiteral("E3"));
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QStringLiteral("3"));
+
+    // An archive whose component reports a violation goes on silently and records the move.
+    calls.clear();
+    dialogs->clear();
+    {
+        automation::ScopedFactory factory(QStringLiteral("Quenmar.TransferObject"), [&calls] {
+            return std::make_shared<FakeTransfer>(QStringList{QStringLiteral("E2")}, QStringLiteral("Archive"), calls,
+                                                  QStringLiteral("Key violation."));
+        });
+        run("mnuArchiveEmployee");
+    }
+    EXPECT_EQ(calls, QStringList{QStringLiteral("ArchiveRecord(6)")});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(vezoza.scalar(QStringLiteral("select aDatabase from t_HRLnk where StaffNo = 'E2'")).toString(), QStringLiteral("Archive"));
+
+    // The automatic archive leaves the links and shows a blank before the count.
+    {
+        automation::ScopedFactory factory(QStringLiteral("Quenmar.TransferObject"), [&calls] {
+            return std::make_shared<FakeTransfer>(QStringList{QStringLiteral("E1")}, QStringLiteral("Old"), calls);
+        });
+        run("mnuAutoArchive");
+    }
+    EXPECT_EQ(vezoza.scalar(QStringLiteral("select count(*) from t_HRLnk where aDatabase = 'Old'")).toInt(), 0);
+    EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QStringLiteral(" 3"));
+}
+
+TEST_P(EmployeeListCommands, AComponentThatCannotBeCreatedShowsMessage600AndTheListComesBack)
+{
+    automation::ScopedFactory factory(QStringLiteral("quenmar.transferobject"), []() -> AutomationHandle {
+        throw AutomationError(QStringLiteral("Invalid class string"));
+    });
+    run("mnuTransferEmployees");
+    EXPECT_TRUE(lastBox().startsWith(MessageHeading(600) + MessageText(600)));
+    EXPECT_TRUE(list().active());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmployeeListCommands, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

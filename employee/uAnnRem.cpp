@@ -242,6 +242,75 @@ void UpdateReminderRow(Database &employee, const QString &staffNo, int key, cons
     log.ApplyAndLog(employee, {&q});
 }
 
+QList<QPair<QString, QString>> MasterDateFields(Database &vezoza)
+{
+    const ResultSet rs = vezoza.select(QStringLiteral("SELECT Caption, FieldName FROM LABEL WHERE upper(TableName) = :t AND upper(AType) = :d "
+                                                     "ORDER BY Caption"),
+                                       {{QStringLiteral("t"), QStringLiteral("MASTER")}, {QStringLiteral("d"), QStringLiteral("D")}});
+    QList<QPair<QString, QString>> fields;
+    for (int i = 0; i < rs.rows.size(); ++i)
+        fields.append({rs.value(i, QStringLiteral("Caption")).toString().trimmed(), rs.value(i, QStringLiteral("FieldName")).toString().trimmed()});
+    return fields;
+}
+
+QString AnnDefinitionProblem(const AnnDefinition &definition)
+{
+    if (definition.name.trimmed().isEmpty())
+        return QStringLiteral("Please enter a name");
+    if (definition.type.trimmed().isEmpty())
+        return QStringLiteral("Please enter a type");
+    if (definition.dateField.trimmed().isEmpty())
+        return QStringLiteral("Please Select a Date field");
+    return QString();
+}
+
+int SaveAnnDefinition(Database &vezoza, const AnnDefinition &definition, const QString &dateCaption, TLogFile &log)
+{
+    Query q;
+    q.setDatabase(&vezoza);
+    q.setSql(QStringLiteral("SELECT * FROM AnnReminders WHERE IKey = :k"));
+    q.paramByName(QStringLiteral("k")).setValue(definition.key);
+    q.setCachedUpdates(true);
+    q.setUpdateTable(QStringLiteral("AnnReminders"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
+    AttachChangeLog(q, log);
+    q.open();
+    int key = definition.key;
+    if (key == 0 || q.isEmpty()) {
+        if (key == 0)
+            key = NextSystemNumber(QStringLiteral("iUnique"));
+        q.append();
+        q.fieldByName(QStringLiteral("IKEY")).setAsInteger(key);
+    } else {
+        q.edit();
+    }
+    q.fieldByName(QStringLiteral("ANAME")).setAsString(definition.name);
+    q.fieldByName(QStringLiteral("ADATEFIELD")).setAsString(definition.dateField);
+    q.fieldByName(QStringLiteral("ADATECAPTION")).setAsString(dateCaption);
+    q.fieldByName(QStringLiteral("ATYPE")).setAsString(definition.type);
+    q.fieldByName(QStringLiteral("IDAYS")).setAsInteger(definition.days);
+    q.fieldByName(QStringLiteral("IYEARS")).setAsInteger(definition.years);
+    q.fieldByName(QStringLiteral("MNOTES")).setAsString(definition.notes);
+    q.post();
+    log.ApplyAndLog(vezoza, {&q});
+    return key;
+}
+
+void DeleteAnnDefinition(Database &vezoza, int key, TLogFile &log)
+{
+    Query q;
+    q.setDatabase(&vezoza);
+    q.setSql(QStringLiteral("SELECT * FROM AnnReminders WHERE IKey = :k"));
+    q.paramByName(QStringLiteral("k")).setValue(key);
+    q.setCachedUpdates(true);
+    q.setUpdateTable(QStringLiteral("AnnReminders"), {QStringLiteral("ANAME"), QStringLiteral("IKEY")});
+    AttachChangeLog(q, log);
+    q.open();
+    if (q.isEmpty())
+        return;
+    q.deleteRecord();
+    log.ApplyAndLog(vezoza, {&q});
+}
+
 int RunAnniversaryStartCheck(Database &employee, Database &vezoza, TLogFile &log, const QString &location,
                              const QString &user, const std::function<QSet<QString>()> &visible, const QDate &today)
 {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,19 @@ QList<ReminderDetail> ReadReminderDetails(Database &employee, int definitionKey,
 // through the change log.
 void UpdateReminderRow(Database &employee, const QString &staffNo, int key, const QString &column, const QString &value,
                        TLogFile &log);
+
+// The date columns of Master offered for a definition: LABEL rows of table MASTER with type
+// "D", as {caption, field name}.
+QList<QPair<QString, QString>> MasterDateFields(Database &vezoza);
+// What a definition lacks before it may be saved ("Please enter a name", "Please enter a
+// type", "Please Select a Date field"); empty when nothing.
+QString AnnDefinitionProblem(const AnnDefinition &definition);
+// Adds (key 0: a new key from the system numbers) or changes a definition through the
+// change log, with the caption of its date column; returns its key.
+int SaveAnnDefinition(Database &vezoza, const AnnDefinition &definition, const QString &dateCaption, TLogFile &log);
+
+// Deletes a definition through the change log; the reminder rows made from it stay.
+void DeleteAnnDefinition(Database &vezoza, int key, TLogFile &log);
 
 // The start-up check for the employee database at `location`: scans the days since the
 // last check (Global.ini [CheckAnn] "Lastdate_" + location), stores today, and returns the

@@ -13,6 +13,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include "Common.h"
+#include "forms/zqSetStatesUi.h"
 
 void RegisterAbsenceScreens()
 {
@@ -21,7 +23,12 @@ void RegisterAbsenceScreens()
     TfrmMainForm::RegisterScreen(332, QStringLiteral("frmCmpHExp"), [] { return new TfrmCmpHExp; }, Kind::Company);
     TfrmMainForm::RegisterScreen(335, QStringLiteral("frmCmpHSch"), [] { return new TfrmCmpHSch; }, Kind::Company);
     TfrmMainForm::RegisterScreen(249, QString(), [] { return new TfrmHolAll; }, Kind::ModalCompany);
-    TfrmMainForm::RegisterScreen(6510, QStringLiteral("frmCmpASch"), [] { return new TfrmCmpASch; });
+    // The schemes screen restores the rights state after a save or cancel: the state it is
+    // opened in is stored first (the main window's menu-only rule stores none).
+    TfrmMainForm::RegisterScreen(6510, QStringLiteral("frmCmpASch"), [] {
+        MainFormState = MainFormCurrentState();
+        return new TfrmCmpASch;
+    });
     TfrmMainForm::RegisterScreen(6515, QString(), [] { return new TfrmSchMan; }, Kind::ModalCompany);
     // The scheme manager's menu command first closes every child but Employee Details.
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuEmpAbsSch"), [](TfrmMainForm &form) {

@@ -426,8 +426,11 @@ TEST_P(SchemeScreens, TheMainWindowOpensTheSetUpPageAndTheManager)
     form.show();
     EXPECT_TRUE(QTest::qWaitFor([this] { return boxTexts().size() > 0; }, 5000));
     dialogs->clear();
+    MainFormState = -1;
+    const int before = MainFormCurrentState();
     form.RunScreenCommand(6510, nullptr, -1, QString());
     QApplication::processEvents();
+    EXPECT_EQ(MainFormState, before); // stored before the screen opened
     const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
     ASSERT_EQ(frames.size(), 1);
     EXPECT_EQ(frames.first()->widget()->objectName(), QStringLiteral("frmCmpASch"));

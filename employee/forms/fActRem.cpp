@@ -10,10 +10,17 @@
 #include "d_EmpDts.h"
 #include "Common.h"
 #include "forms/fMainForm.h"
+#include "forms/fPrint.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -48,10 +55,22 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
         grid->setColumnHidden(grid->columnCount() - 1, true);
     }
     btnCheck = widgets::pushButton(this, "btnCheck", QStringLiteral("Check Reminders"));
+    btnAdd = widgets::pushButton(this, "btnAdd", QStringLiteral("Add"));
+    btnEdit = widgets::pushButton(this, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = widgets::pushButton(this, "btnDelete", QStringLiteral("Delete"));
+    btnStatus = widgets::pushButton(this, "btnStatus", QStringLiteral("Update Status"));
+    btnDetails = widgets::pushButton(this, "btnDetails", QStringLiteral("Edit Details"));
+    btnExcel = widgets::pushButton(this, "btnExcel", QStringLiteral("Excel"));
     btnExit = widgets::pushButton(this, "btnExit", QStringLiteral("Exit"));
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnEdit);
+    buttons->addWidget(btnDelete);
     buttons->addWidget(btnCheck);
+    buttons->addWidget(btnStatus);
+    buttons->addWidget(btnDetails);
+    buttons->addWidget(btnExcel);
     buttons->addStretch();
     buttons->addWidget(btnExit);
     auto *grids = new QHBoxLayout;
@@ -79,8 +98,221 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
             ShowReminderDetails(SelectedDefinition());
         });
     });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAddClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { runCommand([this] { cmdEditClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDeleteClick(); }); });
+    connect(btnStatus, &QPushButton::clicked, this, [this] { runCommand([this] { cmdStatusClick(); }); });
+    connect(btnDetails, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDetailsClick(); }); });
+    connect(btnExcel, &QPushButton::clicked, this, [this] { runCommand([this] { cmdExcelClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     createForm();
+}
+
+void TfrmActRem::cmdExcelClick()
+{
+    TfrmPrint::ExportGrid(grdDetail, this, objectName());
+}
+
+void TfrmActRem::cmdAddClick()
+{
+    grdDetail->setRowCount(0);
+    AnnDefinition definition;
+    definition.days = 1;
+    TfrmAddRem dialog(MasterDateFields(m_vezoza), definition, QString(), this);
+    if (dialog.showModal() != TfrmBasDialog::mrOk)
+        return;
+    const AnnDefinition saved = dialog.Definition();
+    const int key = SaveAnnDefinition(m_vezoza, saved, dialog.DateCaption(), m_log);
+    const int row = grdRem->rowCount();
+    grdRem->setRowCount(row + 1);
+    KESTRUM_UNITY_ID::setCell(grdRem, row, 0, saved.name);
+    KESTRUM_UNITY_ID::setCell(grdRem, row, 1, QStringLiteral("0"));
+    KESTRUM_UNITY_ID::setCell(grdRem, row, 2, QString::number(key));
+}
+
+void TfrmActRem::cmdEditClick()
+{
+    const int row = grdRem->currentRow();
+    const int key = SelectedDefinition();
+    if (row < 0 || key == 0)
+        return;
+    AnnDefinition definition;
+    for (const AnnDefinition &d : ReadAnnDefinitions(m_vezoza))
+        if (d.key == key)
+            definition = d;
+    const QString caption = m_vezoza.scalar(QStringLiteral("SELECT ADateCaption FROM AnnReminders WHERE IKey = :k"),
+                                            {{QStringLiteral("k"), key}})
+                                .toString();
+    TfrmAddRem dialog(MasterDateFields(m_vezoza), definition, caption, this);
+    if (dialog.showModal() != TfrmBasDialog::mrOk)
+        return;
+    const AnnDefinition saved = dialog.Definition();
+    KESTRUM_UNITY_ID::setCell(grdRem, row, 0, saved.name);
+    KESTRUM_UNITY_ID::setCell(grdRem, row, 2, QString::number(SaveAnnDefinition(m_vezoza, saved, dialog.DateCaption(), m_log)));
+    ScanRemindersForDate(QDate::currentDate());
+    ShowReminderDetails(SelectedDefinition());
+}
+
+void TfrmActRem::cmdDeleteClick()
+{
+    const int row = grdRem->currentRow();
+    const int key = SelectedDefinition();
+    if (row < 0 || key == 0 || !dialogs::askYesNo(QStringLiteral("Are you sure?")))
+        return;
+    DeleteAnnDefinition(m_vezoza, key, m_log);
+    grdRem->removeRow(row);
+    ShowReminderDetails(SelectedDefinition());
+}
+
+void TfrmActRem::cmdStatusClick()
+{
+    const int row = grdDetail->currentRow();
+    if (row < 0 || !grdDetail->item(row, 6))
+        return;
+    TfrmRemStatus dialog(ReminderStatusChoices(ExtraReminderStatuses()), grdDetail->item(row, 4)->text(), this);
+    if (dialog.showModal() != TfrmBasDialog::mrOk)
+        return;
+    const QString status = dialog.cboStatus->currentText();
+    UpdateReminderRow(m_employee, grdDetail->item(row, 0)->text(), grdDetail->item(row, 6)->text().toInt(), QStringLiteral("AStatus"),
+                      status, m_log);
+    KESTRUM_UNITY_ID::setCell(grdDetail, row, 4, status);
+    RefreshNewCounts();
+}
+
+void TfrmActRem::cmdDetailsClick()
+{
+    const int row = grdDetail->currentRow();
+    if (row < 0 || !grdDetail->item(row, 6))
+        return;
+    TfrmRemDetail dialog(grdDetail->item(row, 5)->text(), this);
+    if (dialog.showModal() != TfrmBasDialog::mrOk)
+        return;
+    const QString notes = dialog.memDetails->toPlainText();
+    UpdateReminderRow(m_employee, grdDetail->item(row, 0)->text(), grdDetail->item(row, 6)->text().toInt(), QStringLiteral("MNotes"),
+                      notes, m_log);
+    KESTRUM_UNITY_ID::setCell(grdDetail, row, 5, notes);
+}
+
+TfrmAddRem::TfrmAddRem(const QList<QPair<QString, QString>> &dateFields, const AnnDefinition &definition, const QString &dateCaption,
+                       QWidget *parent)
+    : TfrmBasDialog(parent), m_dateFields(dateFields), m_definition(definition)
+{
+    setObjectName(QStringLiteral("frmAddRem"));
+    setWindowTitle(QStringLiteral("Anniversary Reminder Setup"));
+    auto *form = new QFormLayout(ClientArea);
+    edtName = new QLineEdit(definition.name, ClientArea);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    cboDateField = new QComboBox(ClientArea);
+    cboDateField->setObjectName(QStringLiteral("cboDateField"));
+    for (const auto &field : dateFields)
+        cboDateField->addItem(field.first);
+    cboDateField->setCurrentIndex(cboDateField->findText(dateCaption));
+    cboType = new QComboBox(ClientArea);
+    cboType->setObjectName(QStringLiteral("cboType"));
+    cboType->addItems({QStringLiteral("Anniversary"), QStringLiteral("Once Off")});
+    cboType->setCurrentIndex(cboType->findText(definition.type));
+    spnDays = new QSpinBox(ClientArea);
+    spnDays->setObjectName(QStringLiteral("spnDays"));
+    spnDays->setRange(0, 365);
+    spnDays->setValue(definition.days);
+    lblYears = new QLabel(QStringLiteral("Year to Remind"), ClientArea);
+    spnYears = new QSpinBox(ClientArea);
+    spnYears->setObjectName(QStringLiteral("spnYears"));
+    spnYears->setRange(0, 100);
+    spnYears->setValue(definition.years);
+    memNotes = new QPlainTextEdit(definition.notes, ClientArea);
+    memNotes->setObjectName(QStringLiteral("memNotes"));
+    memNotes->setMinimumSize(380, 90);
+    lblVariables = new QLabel(QStringLiteral("%Year% - Number of years since the %AnnDate%\n"
+                                             "%Date% - The anniversary date of %AnnDate% in the current year\n"
+                                             "%AnnDate% - The date that this anniversary reminder is based on\n"
+                                             "%EMP% - The name of the employee\n"
+                                             "For example: %EMP% has a birthday on the %AnnDate% and will be %Year% years old"),
+                              ClientArea);
+    lblVariables->setObjectName(QStringLiteral("lblVariables"));
+    form->addRow(QStringLiteral("Name"), edtName);
+    form->addRow(QStringLiteral("Date Field"), cboDateField);
+    form->addRow(QStringLiteral("Type"), cboType);
+    form->addRow(QStringLiteral("Days Before"), spnDays);
+    form->addRow(lblYears, spnYears);
+    form->addRow(QStringLiteral("Notes"), memNotes);
+    form->addRow(lblVariables);
+    const auto showYears = [this] {
+        const bool onceOff = cboType->currentText() == QLatin1String("Once Off");
+        lblYears->setVisible(onceOff);
+        spnYears->setVisible(onceOff);
+    };
+    connect(cboType, &QComboBox::currentTextChanged, this, showYears);
+    showYears();
+    createForm();
+}
+
+QString TfrmAddRem::DateCaption() const
+{
+    return cboDateField->currentText();
+}
+
+AnnDefinition TfrmAddRem::Definition() const
+{
+    AnnDefinition d = m_definition;
+    d.name = edtName->text().trimmed();
+    d.type = cboType->currentText();
+    d.days = spnDays->value();
+    d.years = spnYears->value();
+    d.notes = memNotes->toPlainText();
+    d.dateField.clear();
+    for (const auto &field : m_dateFields)
+        if (field.first == cboDateField->currentText())
+            d.dateField = field.second;
+    return d;
+}
+
+void TfrmAddRem::cmdokClick()
+{
+    const AnnDefinition d = Definition();
+    const QString problem = AnnDefinitionProblem(d);
+    if (!problem.isEmpty()) {
+        dialogs::showMessage(problem);
+        if (d.name.isEmpty())
+            edtName->setFocus();
+        else if (d.type.isEmpty())
+            cboType->setFocus();
+        else
+            cboDateField->setFocus();
+        return;
+    }
+    TfrmBasDialog::cmdokClick();
+}
+
+TfrmRemStatus::TfrmRemStatus(const QStringList &choices, const QString &current, QWidget *parent)
+    : TfrmBasDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRemStatus"));
+    setWindowTitle(QStringLiteral("Update Status"));
+    auto *layout = new QFormLayout(ClientArea);
+    cboStatus = new QComboBox(ClientArea);
+    cboStatus->setObjectName(QStringLiteral("cboStatus"));
+    cboStatus->addItems(choices);
+    cboStatus->setCurrentText(current);
+    cboStatus->setMinimumWidth(220);
+    layout->addRow(new QLabel(QStringLiteral("Status"), ClientArea), cboStatus);
+    createForm();
+    resize(360, sizeHint().height()); // a one-line question
+}
+
+TfrmRemDetail::TfrmRemDetail(const QString &notes, QWidget *parent)
+    : TfrmBasDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRemDetail"));
+    setWindowTitle(QStringLiteral("Details"));
+    auto *layout = new QVBoxLayout(ClientArea);
+    memDetails = new QPlainTextEdit(ClientArea);
+    memDetails->setObjectName(QStringLiteral("memDetails"));
+    memDetails->setPlainText(notes);
+    memDetails->setMinimumSize(360, 160);
+    layout->addWidget(memDetails);
+    createForm();
+    resize(sizeHint());
 }
 
 void TfrmActRem::FormShow()

@@ -37,6 +37,10 @@
 #include "uBaseHR.h"
 #include "uHooks.h"
 #include "uTableRights.h"
+#include "uScreenServices.h"
+#include "uBaseCmp.h"
+#include "QueryTableModel.h"
+#include "forms/uUserScreenApply.h"
 #include "UpdateSql.h"
 #include "forms/Superlab.h"
 #include "uConnections.h"
@@ -54,6 +58,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
@@ -138,6 +149,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     imgBack1->setScaledContents(true);
     imgBack1->lower();
     imgBack1->hide();
+    imgBack1->installEventFilter(this);
     xpWindow1 = new QWidget(this);
     xpWindow1->setObjectName(QStringLiteral("xpWindow1"));
     xpWindow1->hide();
@@ -465,6 +477,11 @@ void TfrmBaseHR::FormShow()
             cmdBatchEntry->setVisible(!cmdAdd->isHidden());
         }
         pgcDetails->setCurrentWidget(tbsEdit);
+        LoadGridLayout();
+        for (TKOPopUpList *button : findChildren<TKOPopUpList *>())
+            button->installEventFilter(this);
+        for (QComboBox *combo : findChildren<QComboBox *>())
+            combo->installEventFilter(this);
         // Components a site removed from this screen.
         try {
             if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
@@ -489,9 +506,14 @@ void TfrmBaseHR::FormClose()
     if (ArchiveViewOn) {
         // The archive was shown: the live records come back for the next screen.
         if (Query *main = MainDataSet(); main && !SavedSql.isEmpty()) {
+            const bool hasParam = main->params().count() > 0;
+            const QVariant kept = hasParam ? main->params()[0].value() : QVariant();
             main->close();
             main->setSql(SavedSql);
+            if (hasParam && main->params().count() > 0)
+                main->params()[0].setValue(kept);
         }
+        SavedSql.clear();
         ArchiveViewOn = false;
     }
     KESTRUM_UNITY_ID::setPanel(QStringLiteral("pnlSubCount"), QString());
@@ -1016,6 +1038,8 @@ void TfrmBaseHR::showHelp()
 
 void TfrmBaseHR::cmdExitClick()
 {
+    if (TakeGridLayoutRequest(objectName()))
+        SaveGridLayout();
     TfrmBasePgc::cmdExitClick();
 }
 
@@ -1245,7 +1269,159 @@ void TfrmBaseHR::RunDeleteCareerPrompt()
                        event))
         storeCareerEvents({event});
 }
-void TfrmBaseHR::ApplyUserDefinedScreen() {}
+void TfrmBaseHR::ApplyUserDefinedScreen()
+{
+    ApplyUserScreen();
+}
+
+// ---------------------------------------------------------------------------------------
+// User-defined overlay
+
+QString TfrmBaseHR::UserScreenName() const
+{
+    return objectName();
+}
+
+QString TfrmBaseHR::UserScreenTableName() const
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    const Query *main = MainDataSet();
+    return vezoza && main ? TableOfDataSet(*vezoza, main->objectName()) : QString();
+}
+
+void TfrmBaseHR::ApplyUserScreen()
+{
+    Database *globalProd = SystemDatabase(aliases::GlobalProd());
+    if (!globalProd)
+        return;
+    const QString screen = UserScreenName();
+    const QList<UserScreenComponent> components = ReadUserScreenComponents(*globalProd, screen);
+    if (!components.isEmpty()) {
+        if (IsEmployeeDetailsForm(objectName()) && dmEmpDts)
+            RestrictQueryToPermittedFields(&dmEmpDts->qryEmpDts, QStringLiteral("master"));
+        CreateUserScreenComponents(components);
+    }
+    const QList<UserScreenProperty> properties = ReadUserScreenProperties(*globalProd, screen);
+    if (properties.isEmpty())
+        return;
+    ApplyUserScreenProperties(properties);
+    try {
+        // The added controls find their columns in the query rebuilt from the dictionary.
+        RestrictQueryToPermittedFields(MainDataSet(), UserScreenTableName());
+    } catch (const std::exception &error) {
+        KESTRUM_UNITY_ID::showNumbered(11, KESTRUM_UNITY_ID::errorText(error));
+    }
+}
+
+void TfrmBaseHR::CreateUserScreenComponents(const QList<UserScreenComponent> &rows)
+{
+    UserScreenTarget target;
+    target.form = this;
+    target.detailsPage = tbsEdit;
+    target.pages = pgcDetails;
+    target.mainSource = DBNavigator->dataSource();
+    ::CreateUserScreenComponents(target, rows);
+}
+
+void TfrmBaseHR::ApplyUserScreenProperties(const QList<UserScreenProperty> &rows)
+{
+    UserScreenTarget target;
+    target.form = this;
+    target.detailsPage = tbsEdit;
+    target.pages = pgcDetails;
+    target.mainSource = DBNavigator->dataSource();
+    target.attachFormula = [this](TExitNotifyDBEdit *edit) {
+        edit->OnExitHandler = [this](QObject *sender) { CalculateFormulaFields(sender); };
+    };
+    ::ApplyUserScreenProperties(target, rows);
+}
+
+void TfrmBaseHR::CalculateFormulaFields(QObject *)
+{
+    Query *main = MainDataSet();
+    Database *globalProd = SystemDatabase(aliases::GlobalProd());
+    if (!main || !globalProd || (main->state() != dsInsert && main->state() != dsEdit))
+        return;
+    try {
+        for (const UserScreenProperty &row : ReadUserScreenProperties(*globalProd, UserScreenName())) {
+            if (row.propIndex != FormulaPropertyIndex)
+                continue;
+            QStringList operands, operators;
+            SplitFormulaText(row.value, *main, operands, operators);
+            const double value = RoundToHundredths(EvaluateFormula(operands, operators));
+            auto *edit = findChild<TExitNotifyDBEdit *>(row.objectName);
+            if (!edit)
+                return;
+            main->fieldByName(edit->dataField()).setAsFloat(value);
+            edit->setText(QString::number(value));
+        }
+    } catch (const std::exception &) {
+        // A formula that cannot be worked out leaves the fields as they are.
+    }
+}
+
+TfrmBaseHR::DesignerOpenerFn &TfrmBaseHR::DesignerOpener()
+{
+    static DesignerOpenerFn opener;
+    return opener;
+}
+
+void TfrmBaseHR::FormDblClick()
+{
+    if (CurrentUserName().toUpper() != QLatin1String("QOR"))
+        return;
+    const QStringList components = UserScreenComponentList(this);
+    if (DesignerOpener())
+        DesignerOpener()(this, components, objectName(), windowTitle());
+    else
+        notAvailable(QStringLiteral("Screen Designer"));
+}
+
+void TfrmBaseHR::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    TfrmBasePgc::mouseDoubleClickEvent(event);
+    runCommand([this] { FormDblClick(); });
+}
+
+bool TfrmBaseHR::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == imgBack1 && event->type() == QEvent::MouseButtonDblClick) {
+        runCommand([this] { FormDblClick(); });
+        return true;
+    }
+    if (auto *button = qobject_cast<TKOPopUpList *>(watched)) {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            runCommand([&] { PickListSelectTable(button); });
+        } else if (!m_inPickRelease) {
+            // The release runs the click (the list) first; the mouse-up handler follows it.
+            QPointer<TKOPopUpList> alive(button);
+            {
+                QScopedValueRollback<bool> inRelease(m_inPickRelease, true);
+                QCoreApplication::sendEvent(button, event);
+            }
+            if (alive)
+                runCommand([&] { PickListRestoreTable(alive); });
+            return true;
+        }
+        return false;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+        const bool opening = event->type() == QEvent::MouseButtonPress
+            || (event->type() == QEvent::KeyPress
+                && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F4
+                    || ((static_cast<QKeyEvent *>(event)->modifiers() & Qt::AltModifier)
+                        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down)));
+        if (opening)
+            WidenComboDropDown(combo);
+        return false;
+    }
+    return TfrmBasePgc::eventFilter(watched, event);
+}
 void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
 {
     try {
@@ -1276,12 +1452,190 @@ void TfrmBaseHR::cmdPrintClick()
 {
     if (!runBeforeHook(QStringLiteral("cmdPrint")))
         return;
-    notAvailable(QStringLiteral("Print"));
+    // The report component's errors reach the error display; the "After" hook is then skipped.
+    PrintScreenReport(objectName(), KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")));
     runAfterHook(QStringLiteral("cmdPrint"));
 }
+
+// ---------------------------------------------------------------------------------------
+// Dependent pick lists, combo boxes, grid layout
+
+void TfrmBaseHR::PickListSelectTable(TKOPopUpList *button)
+{
+    if (!button)
+        return;
+    SavedPickListTable = button->Table;
+    button->Table = DependentPickListTable(button->objectName());
+    SavedPickListTable = button->Table;
+}
+
+void TfrmBaseHR::PickListRestoreTable(TKOPopUpList *button)
+{
+    if (button)
+        button->Table = SavedPickListTable;
+}
+
+QString TfrmBaseHR::DependentPickListTable(const QString &buttonName)
+{
+    Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());
+    QString master;
+    if (!DependentPickListMaster(vezoza, windowTitle(), buttonName, master))
+        return SavedPickListTable;
+    for (TKOPopUpList *button : findChildren<TKOPopUpList *>()) {
+        if (button->objectName() != master)
+            continue;
+        const QString fieldName = DictionaryFieldName(vezoza, LabelFieldKey(button->FieldNo));
+        const Query *main = MainDataSet();
+        const Field *field = main && main->active() && !fieldName.isEmpty() ? main->findField(fieldName) : nullptr;
+        return DependentListName(buttonName, field ? field->asString() : QString());
+    }
+    return QString(); // the master button is not on this screen
+}
+
+void TfrmBaseHR::WidenComboDropDown(QComboBox *combo)
+{
+    if (!combo)
+        return;
+    const QFontMetrics metrics(font());
+    int widest = combo->width();
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    combo->view()->setMinimumWidth(widest + 20);
+}
+
+void TfrmBaseHR::LoadGridLayout()
+{
+    auto *model = grdBrowse->tableModel();
+    if (!model)
+        return;
+    const QList<GridColumnLayout> layout = ReadGridLayout(GridLayoutFile(objectName()), grdBrowse->objectName());
+    QHeaderView *header = grdBrowse->horizontalHeader();
+    int position = 0;
+    for (const GridColumnLayout &c : layout) {
+        const Query *q = grdBrowse->dataSet();
+        Field *field = q ? q->findField(c.field) : nullptr;
+        const int column = field ? model->columnOf(field) : -1;
+        if (column < 0)
+            continue;
+        header->moveSection(header->visualIndex(column), position++);
+        if (c.width > 0)
+            grdBrowse->setColumnWidth(column, c.width);
+        if (!c.title.isEmpty())
+            field->setDisplayLabel(c.title);
+    }
+}
+
+void TfrmBaseHR::SaveGridLayout()
+{
+    auto *model = grdBrowse->tableModel();
+    if (!model)
+        return;
+    QHeaderView *header = grdBrowse->horizontalHeader();
+    QList<GridColumnLayout> layout;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (const Field *field = model->fieldAt(column))
+            layout << GridColumnLayout{field->fieldName(), grdBrowse->columnWidth(column), field->displayLabel()};
+    }
+    WriteGridLayout(GridLayoutFile(objectName()), grdBrowse->objectName(), layout);
+}
+
+void TfrmBaseHR::Button1Click()
+{
+    const QWidget *focused = QApplication::focusWidget();
+    dialogs::showMessage(focused ? focused->objectName() : QString());
+}
+TfrmBaseHR::ArchiveDialogFn &TfrmBaseHR::ArchiveDialog()
+{
+    static ArchiveDialogFn dialog;
+    return dialog;
+}
+
 void TfrmBaseHR::spnArchiveClick()
 {
-    notAvailable(QStringLiteral("Archive"));
+    if (!runBeforeHook(QStringLiteral("cmdArchive")))
+        return;
+    Query *main = MainDataSet();
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    Database *employeeDb = dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
+    if (!main || !vezoza || !employeeDb)
+        return;
+    ArchiveDialogRequest request;
+    ArchiveTableInfo info;
+    {
+        KESTRUM_UNITY_ID::WaitCursor wait;
+        info = ArchiveTableOf(*vezoza, main->objectName());
+        if (info.dateField.isEmpty())
+            return; // no date field registered: nothing to archive by
+        request.dateFieldCaption = ArchiveDateFieldCaption(*vezoza, main->objectName(), info.dateField, LanguageCode);
+        request.caption = TranslateMessage(QStringLiteral("Archive")) + QLatin1Char(' ') + windowTitle();
+        request.options = ArchiveOptionsFor(employeeDb->tableExists(ArchiveTableName(info.tableName)), ArchiveViewOn);
+    }
+    if (!ArchiveDialog()) {
+        notAvailable(QStringLiteral("Archive"));
+        return;
+    }
+    ArchiveChoice choice;
+    if (ArchiveDialog()(this, request, choice)) {
+        try {
+            switch (choice.action) {
+            case ArchiveChoice::Archive:
+                PrepareArchive(*employeeDb, *vezoza, info);
+                ArchiveRows(*employeeDb, info, choice.date);
+                DBNavigatorRefreshClick();
+                break;
+            case ArchiveChoice::Retrieve:
+                RetrieveRows(*employeeDb, info, choice.date);
+                DBNavigatorRefreshClick();
+                break;
+            case ArchiveChoice::Toggle:
+                if (ArchiveViewOn) {
+                    ArchiveViewOn = false;
+                    ReopenWithSql(SavedSql, main);
+                    SavedSql.clear();
+                    SetArchiveViewButtons(false);
+                } else {
+                    ArchiveViewOn = true;
+                    SavedSql = main->sql();
+                    ReopenWithSql(ReplaceTableName(SavedSql, info.tableName, ArchiveTableName(info.tableName)), main);
+                    SetArchiveViewButtons(true);
+                }
+                break;
+            }
+        } catch (const AbortError &) {
+            throw;
+        } catch (const std::exception &error) {
+            dialogs::showMessage(MessageHeading(89) + MessageText(89) + QStringLiteral("\n\r") + KESTRUM_UNITY_ID::errorText(error));
+        }
+    }
+    runAfterHook(QStringLiteral("cmdArchive"));
+}
+
+void TfrmBaseHR::SetArchiveViewButtons(bool archiveShown)
+{
+    for (QToolButton *button : findChildren<QToolButton *>()) {
+        if (button == spnArchive || button == cmdExit)
+            continue;
+        button->setEnabled(!archiveShown);
+    }
+    navEmpDetails->setEnabled(!archiveShown);
+    if (!archiveShown)
+        UpdateButtonStates(); // the state decides again which record buttons are usable
+}
+
+void TfrmBaseHR::ReopenWithSql(const QString &sql, Query *query)
+{
+    if (!query)
+        return;
+    const bool hasParam = query->params().count() > 0;
+    const QVariant kept = hasParam ? query->params()[0].value() : QVariant();
+    query->close();
+    query->setSql(sql);
+    if (hasParam && query->params().count() > 0)
+        query->params()[0].setValue(kept);
+    query->open();
+    LoadFieldCaptions();
+    ShowRecordCounts();
 }
 std::function<void(QWidget *target, bool blankLabels)> TfrmBaseHR::OpenTranslationWindow;
 

@@ -4,6 +4,8 @@
 #include "uCareerEvents.h"
 #include "uChangeEmail.h"
 #include "uGlobalInsert.h"
+#include "uArchive.h"
+#include "uUserScreen.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +15,8 @@
 class DataSource;
 class DBGrid;
 class QAction;
+class QComboBox;
+class TKOPopUpList;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -189,11 +193,51 @@ public:
     void ApplyFieldRights(Query *dataSet, const QString &tableName);
     void HideFieldCaption(const QString &fieldName, const QString &tableName);
     void RestrictQueryToPermittedFields(Query *dataSet, const QString &tableName);
-    // The user-defined screen overlay (Reraru.Ini [Program] RunTimeOn).
+    // The user-defined screen overlay (Reraru.Ini [Program] RunTimeOn): runs ApplyUserScreen.
     virtual void ApplyUserDefinedScreen();
+    // The overlay rows of this screen applied: extra controls, properties, and the main query
+    // rebuilt from the data dictionary (message 11 with the error when that fails).
+    void ApplyUserScreen();
+    void CreateUserScreenComponents(const QList<UserScreenComponent> &rows);
+    void ApplyUserScreenProperties(const QList<UserScreenProperty> &rows);
+    // Exit handler of a data edit with a formula: recomputes every calculated field of the
+    // screen while the main dataset is inserted or edited; any error stops it silently.
+    void CalculateFormulaFields(QObject *sender);
+    // The overlay's screen name (the form's name) and the table of its main dataset; the
+    // user-defined employee screen answers both from its screen row.
+    virtual QString UserScreenName() const;
+    virtual QString UserScreenTableName() const;
+    // Double-click on the screen's background: the screen designer for the privileged user.
+    virtual void FormDblClick();
+    // Opens the screen designer with the screen's component list, its name and caption; while
+    // none is installed the main window's "not available" box shows.
+    using DesignerOpenerFn = std::function<void(QWidget *form, const QStringList &components, const QString &formName,
+                                                const QString &caption)>;
+    static DesignerOpenerFn &DesignerOpener();
     // Composes the change-notification e-mail of an event (key) from the dataset's current row
     // and the employee's; it is queued when the save or delete commits, dropped otherwise.
     virtual void QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key);
+    // The archive of old records: the archive dialog (false when cancelled), the screen
+    // switched to the archive or back (every speed button but Archive and Exit, and the
+    // employee navigator, enabled only on the live table), and the main query re-opened with
+    // another text for the same employee.
+    using ArchiveDialogFn = std::function<bool(QWidget *parent, const ArchiveDialogRequest &request, ArchiveChoice &choice)>;
+    static ArchiveDialogFn &ArchiveDialog();
+    void SetArchiveViewButtons(bool archiveShown);
+    void ReopenWithSql(const QString &sql, Query *query);
+    // Dependent pick lists: a pick-list button pressed takes the list of its master field's
+    // value for the time it is shown (mouse-down), and gets its own back (mouse-up).
+    void PickListSelectTable(TKOPopUpList *button);
+    void PickListRestoreTable(TKOPopUpList *button);
+    QString DependentPickListTable(const QString &buttonName);
+    // A combo box's drop-down list as wide as its widest entry, plus 20 pixels.
+    void WidenComboDropDown(QComboBox *combo);
+    // The browse grid's column layout: loaded from the screen's layout file when shown,
+    // stored into it on Exit when columns/create.ini asks for it.
+    void LoadGridLayout();
+    void SaveGridLayout();
+    // Diagnostic: shows the name of the focused control.
+    virtual void Button1Click();
     // Shows the employee list dialog; true on OK with the chosen staff number.
     virtual bool ChooseEmployee(QString &staffNo);
 
@@ -201,6 +245,8 @@ protected:
     void applyUpdates() override;
     void showHelp() override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     QPointer<QWidget> m_translationTarget;
@@ -231,6 +277,7 @@ private:
     int m_hookKey = 0;
     // The lock taken by Edit and held until the edit ends: record key and lock id.
     bool m_holdsLock = false;
+    bool m_inPickRelease = false;
     QString m_lockedKey;
     QString m_lockedId;
     // The change e-mails composed for the save or delete under way.

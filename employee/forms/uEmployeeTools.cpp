@@ -7,6 +7,7 @@
 #include "fEmpRec.h"
 #include "fGlobUp.h"
 #include "fGroups.h"
+#include "uEmployeeListCommands.h"
 #include "uGlobalUpChoice.h"
 
 void RegisterEmployeeTools()
@@ -14,6 +15,7 @@ void RegisterEmployeeTools()
     RegisterSepaCommands();
     RegisterRecruitmentPages();
     RegisterGroupCommands();
+    RegisterEmployeeListCommands();
     RegisterEmployeeAppraisals();
     RegisterEmployeeEducation();
     // The global insert chooses its employees by list, group or filter.

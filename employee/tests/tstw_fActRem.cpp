@@ -9,6 +9,21 @@
 #include "uSettings.h"
 
 #include <QPushButton>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include "ExcelApplication.h"
+#include "IniFile.h"
+#include "forms/fPrint.h"
+#include "forms/fexcel.h"
+#include <QLineEdit>
+#include <QSpinBox>
+#include "DialogService.h"
+#include "ModalWindows.h"
+#include "ScriptedDialogService.h"
+#include "Database.h"
 #include <QSet>
 #include <QTableWidget>
 
@@ -16,6 +31,13 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 class ActRemForm : public annremtest::AnnRemSiteTest
 {
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        testsupport::SiteOptions options = AnnRemSiteTest::siteOptions();
+        options.registered[QStringLiteral("Vezoza-VU")] << QStringLiteral("LABEL");
+        return options;
+    }
 };
 
 QStringList column(QTableWidget *grid, int col)
@@ -66,6 +88,153 @@ TEST_P(ActRemForm, CheckRemindersScansToday)
     EXPECT_EQ(column(form.grdDetail, 0), QStringList{QStringLiteral("E1")});
     form.btnExit->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_P(ActRemForm, StatusAndNotesAreChangedAndADefinitionDeletedThroughTheChangeLog)
+{
+    const QDate today = QDate::currentDate();
+    employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
+    addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, QStringLiteral("Cake"));
+    addDefinition(QStringLiteral("Joined"), 2, QStringLiteral("DateOfJoin"), QStringLiteral("Anniversary"), 0, 0, {});
+    ScanAnniversaryReminders(employee(), ReadAnnDefinitions(vezoza()), today, today, *common->zqLogFile);
+    TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
+    form.show();
+    ASSERT_EQ(form.grdDetail->rowCount(), 1);
+    form.grdDetail->setCurrentCell(0, 0);
+
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmRemStatus *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Update Status"));
+        dialog->cboStatus->setCurrentText(QStringLiteral("Waiting"));
+        dialog->cmdok->click();
+    });
+    form.btnStatus->click();
+    EXPECT_EQ(form.grdDetail->item(0, 4)->text(), QStringLiteral("Waiting"));
+    EXPECT_EQ(column(form.grdRem, 1).first(), QStringLiteral("0"));
+
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmRemDetail *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->memDetails->toPlainText(), QStringLiteral("Cake"));
+        dialog->memDetails->setPlainText(QStringLiteral("Cake and candles"));
+        dialog->cmdok->click();
+    });
+    form.btnDetails->click();
+    const ResultSet row = employee().select(QStringLiteral("select AStatus, MNotes from AnnRem where StaffNo = 'E1'"));
+    ASSERT_EQ(row.rows.size(), 1);
+    EXPECT_EQ(row.rows[0].value(0).toString(), QStringLiteral("Waiting"));
+    EXPECT_EQ(row.rows[0].value(1).toString(), QStringLiteral("Cake and candles"));
+    EXPECT_EQ(form.grdDetail->item(0, 5)->text(), QStringLiteral("Cake and candles"));
+
+    // A cancelled status leaves the row.
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmRemStatus *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cboStatus->setCurrentText(QStringLiteral("Finished"));
+        dialog->cmdCancel->click();
+    });
+    form.btnStatus->click();
+    EXPECT_EQ(employee().scalar(QStringLiteral("select AStatus from AnnRem")).toString(), QStringLiteral("Waiting"));
+
+    dialogs->enqueue(DialogService::Yes);
+    form.grdRem->setCurrentCell(0, 0);
+    form.btnDelete->click();
+    EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Joined")});
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("select count(*) from AnnReminders")).toInt(), 1);
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from AnnRem")).toInt(), 1); // the reminder stays
+}
+
+TEST_P(ActRemForm, DefinitionsAreAddedAndEditedWithTheirChecks)
+{
+    for (const auto &[key, caption, field, type] : {std::tuple{901, "Date of Birth", "DOB", "D"}, std::tuple{902, "Joined", "DateOfJoin", "D"},
+                                                    std::tuple{903, "Surname", "Surname", "A"}})
+        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), key}, {QStringLiteral("CAPTION"), QLatin1String(caption)},
+                                          {QStringLiteral("TABLENAME"), QStringLiteral("Master")}, {QStringLiteral("FIELDNAME"), QLatin1String(field)},
+                                          {QStringLiteral("ATYPE"), QLatin1String(type)}});
+    TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
+    form.show();
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmAddRem *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->cboDateField->count(), 2); // the date columns only
+        EXPECT_EQ(dialog->spnDays->value(), 1);
+        dialog->cmdok->click(); // no name yet: refused
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->edtName->setText(QStringLiteral("Birthday"));
+        dialog->cboDateField->setCurrentText(QStringLiteral("Date of Birth"));
+        dialog->cboType->setCurrentText(QStringLiteral("Once Off"));
+        EXPECT_FALSE(dialog->spnYears->isHidden());
+        dialog->spnYears->setValue(5);
+        dialog->cmdok->click();
+    });
+    form.btnAdd->click();
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("Please enter a name"));
+    const ResultSet added = vezoza().select(QStringLiteral("select AName, ADateField, ADateCaption, AType, IDays, IYears from AnnReminders"));
+    ASSERT_EQ(added.rows.size(), 1);
+    EXPECT_EQ(added.rows[0].value(1).toString(), QStringLiteral("DOB"));
+    EXPECT_EQ(added.rows[0].value(2).toString(), QStringLiteral("Date of Birth"));
+    EXPECT_EQ(added.rows[0].value(3).toString(), QStringLiteral("Once Off"));
+    EXPECT_EQ(added.rows[0].value(5).toInt(), 5);
+    EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Birthday")});
+
+    form.grdRem->setCurrentCell(0, 0);
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmAddRem *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->edtName->text(), QStringLiteral("Birthday"));
+        EXPECT_EQ(dialog->cboDateField->currentText(), QStringLiteral("Date of Birth"));
+        dialog->edtName->setText(QStringLiteral("Start"));
+        dialog->cboDateField->setCurrentText(QStringLiteral("Joined"));
+        dialog->cboType->setCurrentText(QStringLiteral("Anniversary"));
+        EXPECT_TRUE(dialog->spnYears->isHidden());
+        dialog->cmdok->click();
+    });
+    form.btnEdit->click();
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("select count(*) from AnnReminders")).toInt(), 1);
+    EXPECT_EQ(vezoza().scalar(QStringLiteral("select ADateField from AnnReminders where AName = 'Start'")).toString(),
+              QStringLiteral("DateOfJoin"));
+    EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Start")});
+}
+
+TEST_P(ActRemForm, TheListedRemindersGoToAWorkbookAndTheChoicesAreKept)
+{
+    addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 2, 0,
+                  QStringLiteral("%EMP% is %Year%"));
+    ScanAnniversaryReminders(employee(), ReadAnnDefinitions(vezoza()), QDate(2026, 5, 14), QDate(2026, 5, 14),
+                             *common->zqLogFile);
+    TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
+    form.show();
+    QTemporaryDir folder;
+    const QString book = folder.filePath(QStringLiteral("reminders.xlsx"));
+    QStringList opened;
+    office::RegisterExcelApplication();
+    office::SetDocumentOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    TfrmPrint::RunExport = [&book](TfrmExcel &d) {
+        d.edtFile->setText(book);
+        d.cbxHeader->setChecked(true);
+        d.cmdwriteClick();
+        return int(QDialog::Accepted);
+    };
+    form.btnExcel->click();
+    for (const auto &b : dialogs->boxes())
+        ADD_FAILURE() << b.text.toStdString();
+    TfrmPrint::RunExport = [](TfrmExcel &d) { return d.exec(); };
+    office::SetDocumentOpener({});
+    EXPECT_EQ(IniFile(TfrmPrint::ExportSettingsFile()).readString(QStringLiteral("frmActRem"), QStringLiteral("filename")), book);
+    EXPECT_TRUE(IniFile(TfrmPrint::ExportSettingsFile()).readBool(QStringLiteral("frmActRem"), QStringLiteral("header"), false));
+    QProcess csv;
+    csv.start(QStringLiteral("xlsx2csv"), {QStringLiteral("-a"), book});
+    ASSERT_TRUE(csv.waitForFinished(20000));
+    const QString text = QString::fromUtf8(csv.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Emp. Num,Forenames,Surname,Date,Status,Details"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Cy Cole is 41"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ikey"))) << text.toStdString(); // the hidden key column
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ActRemForm, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -79,9 +79,12 @@ const QList<TOutsideStandIn::Description> &OutsideStandInDescriptions()
          list({"LoadPurge"}), {},
          says(QStringLiteral("It would have let you remove old records, such as those of former employees, from the "
                              "employee database."))},
-        {QStringLiteral("Tessorin.TReporter"), QStringLiteral("The report designer"), list({"IniFile", "AppTitle", "AllowGraph", "UserCode"}),
-         list({"wpShowReportList"}), {},
-         [](const QString &, const QVariantList &, const TOutsideStandIn &c) {
+        {QStringLiteral("Tessorin.TReporter"), QStringLiteral("The report designer"),
+         list({"IniFile", "AppTitle", "AllowGraph", "UserCode", "reportdirectory"}), list({"wpShowReportList", "wpDisplayReport"}), {},
+         [](const QString &method, const QVariantList &args, const TOutsideStandIn &c) {
+             if (method.compare(QLatin1String("wpDisplayReport"), Qt::CaseInsensitive) == 0)
+                 return QStringLiteral("It would have shown the report %1 for the employee %2.")
+                     .arg(args.value(0).toString(), args.value(2).toString());
              return c.value(QStringLiteral("AllowGraph")).toBool()
                         ? QStringLiteral("It would have listed the saved reports and graphs, so that you could run, print or change one.")
                         : QStringLiteral("It would have listed the saved reports, so that you could run, print or change one.");

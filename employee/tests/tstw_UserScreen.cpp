@@ -1,0 +1,200 @@
+#include "UnityId.h"
+#include "PageScreenSite.h"
+
+#include "DBComboBox.h"
+#include "IniFile.h"
+#include "SqlDialect.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/Popuplist.h"
+#include "forms/uUserScreenApply.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using namespace pagescreen;
+
+class UserScreenTest : public PageScreenTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        testsupport::SiteOptions options = PageScreenTest::siteOptions();
+        options.registered[QStringLiteral("Global-Prod")] << QStringLiteral("tdvcomp") << QStringLiteral("tdvprop");
+        return options;
+    }
+    void SetUp() override
+    {
+        PageScreenTest::SetUp();
+        for (const char *field : {"NHours", "NRate", "NTotal"})
+            emp().addField(QStringLiteral("TstNotes"), QString::fromLatin1(field), emp().dialect().columnType(QStringLiteral("N")));
+        runTimeOn(true);
+    }
+    static void runTimeOn(bool on)
+    {
+        IniFile(QStringLiteral("Reraru.Ini")).writeBool(QStringLiteral("Program"), QStringLiteral("RunTimeOn"), on);
+    }
+    Database &gp() { return *SystemDatabase(QStringLiteral("Global-Prod")); }
+    void comp(const QString &screen, const QString &type, const QString &name, const QString &parent = QString(), int top = 10,
+              int left = 20, int order = 0)
+    {
+        testsupport::TestSite::insertRow(gp(), QStringLiteral("tdvcomp"),
+                                         {{QStringLiteral("ASCREEN"), screen}, {QStringLiteral("AOBJECTTYPE"), type},
+                                          {QStringLiteral("AOBJECTNAME"), name}, {QStringLiteral("APARENT"), parent},
+                                          {QStringLiteral("NTOP"), top}, {QStringLiteral("NLEFT"), left}, {QStringLiteral("IORDER"), order}});
+    }
+    void prop(const QString &screen, const QString &name, const QString &type, int index, const QString &value)
+    {
+        testsupport::TestSite::insertRow(gp(), QStringLiteral("tdvprop"),
+                                         {{QStringLiteral("ASCREEN"), screen}, {QStringLiteral("AOBJECTNAME"), name},
+                                          {QStringLiteral("AOBJECTTYPE"), type}, {QStringLiteral("NPROPINDEX"), index},
+                                          {QStringLiteral("APROPVALUE"), value}});
+    }
+    TfrmTstPage &notes() { return open(QStringLiteral("frmTstNotes"), QStringLiteral("qryTstNot")); }
+    const QString screen{QStringLiteral("frmTstNotes")};
+};
+
+TEST_P(UserScreenTest, NothingIsAppliedWhileRunTimeCustomisationIsOff)
+{
+    runTimeOn(false);
+    comp(screen, QStringLiteral("TLabel"), QStringLiteral("lblExtra"));
+    prop(screen, QStringLiteral("cmdAdd"), QStringLiteral("TSPEEDBUTTON"), 9, QStringLiteral("changed"));
+    TfrmTstPage &f = notes();
+    EXPECT_EQ(f.findChild<QLabel *>(QStringLiteral("lblExtra")), nullptr);
+    EXPECT_NE(f.cmdAdd->toolTip(), QStringLiteral("changed"));
+}
+
+TEST_P(UserScreenTest, ControlsAreCreatedWhateverTheCaseOfTheScreenNameAndPropertiesOnlyForTheExactName)
+{
+    comp(QStringLiteral("FRMTSTNOTES"), QStringLiteral("TLabel"), QStringLiteral("lblHours"), QString(), 30, 40, 1);
+    comp(screen, QStringLiteral("tdbedit"), QStringLiteral("edtHours"), QString(), 30, 120, 2);
+    comp(screen, QStringLiteral("TTabsheet"), QStringLiteral("tbsExtra"), QString(), 0, 0, 3);
+    comp(screen, QStringLiteral("TRadioButton"), QStringLiteral("rbOnExtra"), QStringLiteral("tbsExtra"), 5, 6, 4);
+    comp(screen, QStringLiteral("TKOPopupList"), QStringLiteral("popHours"), QStringLiteral("noSuchParent"), 0, 0, 5);
+    comp(screen, QStringLiteral("TSomethingElse"), QStringLiteral("xyz"), QString(), 0, 0, 6);
+    prop(screen, QStringLiteral("lblHours"), QStringLiteral("TLabel"), 1, QStringLiteral("Hours"));
+    prop(QStringLiteral("FRMTSTNOTES"), QStringLiteral("lblHours"), QStringLiteral("TLabel"), 9, QStringLiteral("wrong case"));
+    prop(screen, QStringLiteral("edtHours"), QStringLiteral("TDBEDIT"), 3, QStringLiteral("NHours"));
+    prop(screen, QStringLiteral("edtHours"), QStringLiteral("TDBEDIT"), 2, QStringLiteral("clYellow"));
+    prop(screen, QStringLiteral("edtHours"), QStringLiteral("TDBEDIT"), 23, QStringLiteral("wide")); // skipped
+    prop(screen, QStringLiteral("edtHours"), QStringLiteral("TDBEDIT"), 23, QStringLiteral("90"));
+    prop(screen, QStringLiteral("edtHours"), QStringLiteral("TDBEDIT"), 9, QStringLiteral("Hours worked"));
+    prop(screen, QStringLiteral("edtMissing"), QStringLiteral("TDBEDIT"), 9, QStringLiteral("nobody"));
+    prop(screen, QStringLiteral("rbOnExtra"), QStringLiteral("TRADIOBUTTON"), 22, QStringLiteral("true")); // not "True": hidden
+    prop(screen, QStringLiteral("tbsExtra"), QStringLiteral("TTABSHEET"), 1, QStringLiteral("Extra"));
+    prop(screen, QStringLiteral("tbsExtra"), QStringLiteral("TTABSHEET"), 26, QStringLiteral("0"));
+    TfrmTstPage &f = notes();
+
+    auto *label = f.findChild<QLabel *>(QStringLiteral("lblHours"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parentWidget(), f.tbsEdit);
+    EXPECT_EQ(label->pos(), QPoint(40, 30));
+    EXPECT_EQ(label->text(), QStringLiteral("Hours"));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+
+    auto *edit = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("edtHours"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->dataField(), QStringLiteral("NHours"));
+    EXPECT_EQ(edit->dataSource(), f.DBNavigator->dataSource());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(edit->width(), 90);
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("Hours worked"));
+
+    const int extra = f.pgcDetails->indexOf(f.findChild<QWidget *>(QStringLiteral("tbsExtra")));
+    EXPECT_EQ(extra, 0);
+    EXPECT_EQ(f.pgcDetails->tabText(extra), QStringLiteral("Extra"));
+    auto *radio = f.findChild<QRadioButton *>(QStringLiteral("rbOnExtra"));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->parentWidget()->objectName(), QStringLiteral("tbsExtra"));
+    EXPECT_TRUE(radio->isHidden());
+    EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("popHours")), nullptr);
+    EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("xyz")), nullptr);
+}
+
+TEST_P(UserScreenTest, AFormulaFieldIsRecalculatedOnLeavingItsEditWhileEditing)
+{
+    comp(screen, QStringLiteral("TDbEdit"), QStringLiteral("edtTotal"));
+    prop(screen, QStringLiteral("edtTotal"), QStringLiteral("TDBEDIT"), 3, QStringLiteral("NTotal"));
+    prop(screen, QStringLiteral("edtTotal"), QStringLiteral("TDBEDIT"), 24, QStringLiteral("%NHours%*%NRate%"));
+    TfrmTstPage &f = notes();
+    auto *edit = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("edtTotal"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->OnExitHandler);
+
+    f.cmdAdd->click();
+    f.qryPage->fieldByName(QStringLiteral("NHours")).setAsFloat(2.5);
+    f.qryPage->fieldByName(QStringLiteral("NRate")).setAsFloat(3.25);
+    edit->OnExitHandler(edit);
+    EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NTotal")).asFloat(), 8.12); // 8.125: the even hundredth
+    EXPECT_EQ(edit->text(), QStringLiteral("8.12"));
+
+    // With a blank around "*" the first value alone.
+    gp().execute(QStringLiteral("update tdvprop set APROPVALUE = '%NHours% * %NRate%' where NPROPINDEX = 24"));
+    edit->OnExitHandler(edit);
+    EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NTotal")).asFloat(), 2.5);
+
+    // A field the dataset lacks stops the recalculation silently.
+    gp().execute(QStringLiteral("update tdvprop set APROPVALUE = '%NoSuch%*%NRate%' where NPROPINDEX = 24"));
+    edit->OnExitHandler(edit);
+    EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NTotal")).asFloat(), 2.5);
+    f.cmdCancel->click();
+
+    // Browsing: nothing is computed.
+    gp().execute(QStringLiteral("update tdvprop set APROPVALUE = '%NHours%' where NPROPINDEX = 24"));
+    edit->OnExitHandler(edit);
+    EXPECT_TRUE(f.qryPage->isEmpty());
+}
+
+TEST_P(UserScreenTest, ComboBoxItemsStyleMenuEntriesAndTags)
+{
+    comp(screen, QStringLiteral("TDbComboBox"), QStringLiteral("cboGrade"));
+    prop(screen, QStringLiteral("cboGrade"), QStringLiteral("TDBCOMBOBOX"), 28, QStringLiteral("C"));
+    prop(screen, QStringLiteral("cboGrade"), QStringLiteral("TDBCOMBOBOX"), 28, QStringLiteral("A"));
+    prop(screen, QStringLiteral("cboGrade"), QStringLiteral("TDBCOMBOBOX"), 29, QStringLiteral("csDropDownList"));
+    prop(screen, QStringLiteral("cboGrade"), QStringLiteral("TDBCOMBOBOX"), 25, QStringLiteral("12"));
+    prop(screen, QStringLiteral("MenuFilePrint"), QStringLiteral("TUSERSCREEN"), 1, QStringLiteral("Print Notes"));
+    prop(screen, QStringLiteral("MenuFilePrint"), QStringLiteral("TUSERSCREEN"), 22, QStringLiteral("False"));
+    TfrmTstPage &f = notes();
+    auto *combo = f.findChild<DBComboBox *>(QStringLiteral("cboGrade"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("A"));
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(TfrmBaseBlank::Tag(combo), 12);
+    EXPECT_EQ(f.MenuFilePrint->text(), QStringLiteral("Print Notes"));
+    EXPECT_FALSE(f.MenuFilePrint->isVisible());
+}
+
+TEST(UserScreenColours, NamesAndNumbers)
+{
+    EXPECT_EQ(UserScreenColour(QStringLiteral("clRed")), QColor(255, 0, 0));
+    EXPECT_EQ(UserScreenColour(QStringLiteral("CLWINDOW")), QColor(255, 255, 255));
+    EXPECT_EQ(UserScreenColour(QStringLiteral("255")), QColor(255, 0, 0)); // red in the low byte
+    EXPECT_EQ(UserScreenColour(QStringLiteral("$00FF0000")), QColor(0, 0, 255));
+    EXPECT_FALSE(UserScreenColour(QStringLiteral("reddish")).has_value());
+}
+
+TEST_P(UserScreenTest, TheDesignerOpensForThePrivilegedUserOnly)
+{
+    QStringList seen;
+    TfrmBaseHR::DesignerOpener() = [&seen](QWidget *, const QStringList &components, const QString &formName, const QString &) {
+        seen = components;
+        seen << formName;
+    };
+    TfrmTstPage &f = notes();
+    f.FormDblClick();
+    EXPECT_TRUE(seen.isEmpty());
+    SaveCurrentUserName(QStringLiteral("qor"));
+    f.FormDblClick();
+    TfrmBaseHR::DesignerOpener() = {};
+    EXPECT_TRUE(seen.contains(QStringLiteral("cmdAdd: TControl")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Label3: TLabel")));
+    EXPECT_EQ(seen.last(), QStringLiteral("frmTstNotes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, UserScreenTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

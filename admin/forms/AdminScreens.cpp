@@ -159,7 +159,9 @@ void RegisterAdminScreens()
     TfrmBaseCompany::OpenTranslationWindow = [](QWidget *target) { TfrmTranslate::Open(target, false); };
     TfrmBaseHR::OpenTranslationWindow = [](QWidget *target, bool blankLabels) { TfrmTranslate::Open(target, blankLabels); };
     TfrmMainForm::RegisterCustomScreen([](const QString &caption) -> QWidget * { return TfrmEmpDv::Create(caption); });
-    TfrmBaseHR::OpenScreenDesigner = [](QWidget *screen) { TfrmDevPropWindow::Open(screen); };
+    TfrmBaseHR::DesignerOpener() = [](QWidget *screen, const QStringList &, const QString &, const QString &) {
+        TfrmDevPropWindow::Open(screen);
+    };
     TfrmMainForm::RegisterCommand(QStringLiteral("MnuItems"), [](TfrmMainForm &form) { RunMenuWizard(form); });
     TfrmMainForm::RegisterCommand(QStringLiteral("menubsaCust"), [](TfrmMainForm &form) {
         TfrmEdtMnu window(form.menuBar());

@@ -2,7 +2,7 @@
 
 #include "forms/fBaseHR.h"
 
-#include "uUserScreen.h"
+#include "uUserScreenRows.h"
 
 #include <memory>
 

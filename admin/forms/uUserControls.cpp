@@ -1,7 +1,7 @@
 #include "UnityId.h"
 #include "uUserControls.h"
 
-#include "uUserScreen.h"
+#include "uUserScreenRows.h"
 
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/Popuplist.h"

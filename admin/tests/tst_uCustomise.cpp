@@ -6,7 +6,7 @@
 #include "uCustomMenus.h"
 #include "uTranslateEditor.h"
 #include "uScreenDesign.h"
-#include "uUserScreen.h"
+#include "uUserScreenRows.h"
 #include "SqlDialect.h"
 
 #include "Database.h"

@@ -19,8 +19,10 @@
 #include "IniFile.h"
 #include "LocateDialog.h"
 #include "forms/Popuplist.h"
+#include "forms/fArchive.h"
 #include "forms/fAttach.h"
 #include "forms/fEvtCar.h"
+#include "forms/uScanAttachment.h"
 #include "d_EmpTrk.h"
 #include "uCareerEvents.h"
 #include <QDateEdit>
@@ -520,15 +522,8 @@ void TfrmBaseHR::FormClose()
     TfrmBasePgc::FormClose();
 }
 
-std::function<void(QWidget *screen)> TfrmBaseHR::OpenScreenDesigner;
-
 bool TfrmBaseHR::event(QEvent *e)
 {
-    // A double-click on the background opens the screen designer, for the system's own staff only.
-    if (e->type() == QEvent::MouseButtonDblClick && OpenScreenDesigner && CurrentUserName().toUpper() == QLatin1String("QOR")) {
-        OpenScreenDesigner(this);
-        return true;
-    }
     if (e->type() == QEvent::WindowActivate)
         runCommand([this] { FormActivate(); });
     return TfrmBasePgc::event(e);
@@ -1545,9 +1540,40 @@ void TfrmBaseHR::Button1Click()
     const QWidget *focused = QApplication::focusWidget();
     dialogs::showMessage(focused ? focused->objectName() : QString());
 }
+
+// The archive question through TfrmArchive: the choices the screen allows, its date.
+bool TfrmBaseHR::RunArchiveDialog(QWidget *parent, const ArchiveDialogRequest &request, ArchiveChoice &choice)
+{
+    TfrmArchive dialog(parent);
+    dialog.setWindowTitle(request.caption);
+    dialog.setDateFieldCaption(request.dateFieldCaption);
+    dialog.rbArchive->setEnabled(request.options.archiveEnabled);
+    dialog.rbRetrieve->setEnabled(request.options.retrieveEnabled);
+    dialog.rbToggle->setEnabled(request.options.toggleEnabled);
+    if (request.options.toggleSelected)
+        dialog.rbToggle->setChecked(true);
+    else if (!request.options.archiveEnabled && request.options.retrieveEnabled)
+        dialog.rbRetrieve->setChecked(true);
+    if (dialog.showModal() != 1)
+        return false;
+    switch (dialog.choice()) {
+    case TfrmArchive::Archive:
+        choice.action = ArchiveChoice::Archive;
+        break;
+    case TfrmArchive::Retrieve:
+        choice.action = ArchiveChoice::Retrieve;
+        break;
+    case TfrmArchive::Toggle:
+        choice.action = ArchiveChoice::Toggle;
+        break;
+    }
+    choice.date = dialog.date();
+    return true;
+}
+
 TfrmBaseHR::ArchiveDialogFn &TfrmBaseHR::ArchiveDialog()
 {
-    static ArchiveDialogFn dialog;
+    static ArchiveDialogFn dialog = &TfrmBaseHR::RunArchiveDialog;
     return dialog;
 }
 
@@ -1698,7 +1724,7 @@ void TfrmBaseHR::cmdAttOpenClick()
 }
 void TfrmBaseHR::spnScanClick()
 {
-    notAvailable(QStringLiteral("Scan an Image"));
+    ScanNewAttachment(*this);
 }
 void TfrmBaseHR::cmdEmailClick()
 {

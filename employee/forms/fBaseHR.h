@@ -93,8 +93,6 @@ public:
     // untranslated field labels). Installed by the administration forms at start; without
     // them the items say they are not available.
     static std::function<void(QWidget *target, bool blankLabels)> OpenTranslationWindow;
-    // Opens the screen designer on the screen; installed by the administration forms at start.
-    static std::function<void(QWidget *screen)> OpenScreenDesigner;
     // The component the translation menu was last opened on.
     QWidget *TranslationTarget() const { return m_translationTarget; }
     QLabel *imgBack1;
@@ -223,6 +221,7 @@ public:
     // another text for the same employee.
     using ArchiveDialogFn = std::function<bool(QWidget *parent, const ArchiveDialogRequest &request, ArchiveChoice &choice)>;
     static ArchiveDialogFn &ArchiveDialog();
+    static bool RunArchiveDialog(QWidget *parent, const ArchiveDialogRequest &request, ArchiveChoice &choice);
     void SetArchiveViewButtons(bool archiveShown);
     void ReopenWithSql(const QString &sql, Query *query);
     // Dependent pick lists: a pick-list button pressed takes the list of its master field's

@@ -3,6 +3,12 @@
 
 #include "ScriptedDialogService.h"
 #include "uArchive.h"
+#include "ModalWindows.h"
+#include "forms/fArchive.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QDateTime>
 
@@ -66,7 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        TfrmBaseHR::ArchiveDialog() = {};
+        TfrmBaseHR::ArchiveDialog() = &TfrmBaseHR::RunArchiveDialog;
         PageScreenTest::TearDown();
     }
     QStringList notesIn(const QString &table)
@@ -115,6 +121,30 @@ TEST_P(ArchiveTest, ArchivingMovesRowsBeforeTheDateAndRetrievingThoseAfterIt)
     EXPECT_EQ(notesIn(QStringLiteral("ATstNote")), (QStringList{apr30, may1s}));
     EXPECT_EQ(notesIn(QStringLiteral("TstNotes")), QStringList{may2});
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(ArchiveTest, TheArchiveDialogAsksWhatTheScreenAllows)
+{
+    TfrmBaseHR::ArchiveDialog() = &TfrmBaseHR::RunArchiveDialog;
+    TfrmTstPage &f = notes();
+    bool retrieveOffered = true;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<TfrmArchive *>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Archive Test Page"));
+        retrieveOffered = dialog->rbRetrieve->isEnabled();
+        dialog->rbArchive->setChecked(true);
+        dialog->dtpDate->setDate(may1);
+        dialog->cmdOK->click();
+    });
+    f.spnArchiveClick();
+    EXPECT_FALSE(retrieveOffered) << "nothing is archived yet";
+    EXPECT_EQ(notesIn(QStringLiteral("ATstNote")), QStringList{apr30});
+    EXPECT_EQ(notesIn(QStringLiteral("TstNotes")), (QStringList{may1s, may2}));
+
+    testsupport::whenModal([](QWidget *w) { static_cast<TfrmArchive *>(w)->cmdCancel->click(); });
+    f.spnArchiveClick();
+    EXPECT_EQ(notesIn(QStringLiteral("TstNotes")), (QStringList{may1s, may2})) << "Cancel archives nothing";
 }
 
 TEST_P(ArchiveTest, AFailingDeleteLeavesTheRowsOnlyInTheLiveTable)

@@ -1,4 +1,4 @@
-#include "uUserScreen.h"
+#include "uUserScreenRows.h"
 
 #include "Database.h"
 #include "SqlDialect.h"

@@ -1,5 +1,6 @@
 #include "uAttendanceScreens.h"
 
+#include "fCmpWork.h"
 #include "fCodes.h"
 #include "fEdtPerson.h"
 #include "fEmpTme.h"
@@ -235,6 +236,7 @@ void RegisterAttendanceScreens()
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuEmpTemp"), mnuEmpTempClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuDefWeek"), mnuDefWeekClick);
     TfrmMainForm::RegisterScreen(770, QStringLiteral("frmEmpTme"), [] { return new TfrmEmpTme; });
+    RegisterWorkTemplateScreen();
     // Commands whose screens are not part of the program: the box, and no hourglass left on.
     const struct
     {

@@ -1,0 +1,235 @@
+#include "UnityId.h"
+#include "forms/fBreaks.h"
+#include "forms/fCmpWork.h"
+#include "forms/fEmpDay.h"
+#include "forms/uAttendanceScreens.h"
+
+#include "AttendanceSite.h"
+#include "Common.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "forms/fAbsDialogs.h"
+#include "forms/fMainForm.h"
+#include "uBreaks.h"
+#include "uMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include "uTaCodec.h"
+#include <QComboBox>
+#include <QTimeEdit>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+class WorkTemplateScreen : public attendancetest::AttendanceSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        AttendanceSiteTest::SetUp();
+        LanguageCode = QStringLiteral("EN");
+        MainFormState = 1;
+        ReloadMessages();
+        TfrmMainForm::ClearRegistrations();
+        RegisterAttendanceScreens();
+        form = std::make_unique<TfrmMainForm>();
+        dialogs->clear();
+        QAction *item = form->MenuItemByName(QStringLiteral("mnuWork"));
+        ASSERT_NE(item, nullptr);
+        item->setEnabled(true);
+        form->RunMenuItem(item);
+        QApplication::processEvents();
+        for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+            if (auto *s = qobject_cast<TfrmCmpWork *>(w->widget()))
+                page = s;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TfrmMainForm::ClearRegistrations();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        AttendanceSiteTest::TearDown();
+    }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : dialogs->boxes())
+            texts << box.text;
+        return texts;
+    }
+    int count(const QString &sql) { return prod().scalar(sql).toInt(); }
+
+    std::unique_ptr<TfrmMainForm> form;
+    TfrmCmpWork *page = nullptr;
+};
+
+TEST_P(WorkTemplateScreen, OpensOnTheWeekListAndTheBreakRules)
+{
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Work Template"));
+    ASSERT_EQ(page->lstWeek->topLevelItemCount(), 7);
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(0), QStringLiteral("MONDAY"));
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(3), QStringLiteral("8:00"));
+    EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total Work Time : 40:00"));
+    bool shown = false;
+    testsupport::whenModal([&shown](QWidget *w) {
+        auto *breaks = qobject_cast<TfrmBreaksCombined *>(w);
+        ASSERT_NE(breaks, nullptr);
+        shown = true;
+        breaks->cmdExit->click();
+    });
+    page->cmdAutoBreak->click();
+    EXPECT_TRUE(shown);
+    // Closing wrote the file, "Enforce Breaks" on by default.
+    EXPECT_TRUE(IniFile(attendance::AutoBreakFileName()).readBool(QStringLiteral("Settings"), QStringLiteral("Updated")));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(WorkTemplateScreen, AddCancelSaveAndDeleteATemplate)
+{
+    ASSERT_NE(page, nullptr);
+    // Too long, then taken in another case: nothing is added.
+    dialogs->enqueue(QStringLiteral("A name of twenty chr"));
+    dialogs->enqueue(int(DialogService::Ok));
+    dialogs->enqueue(QStringLiteral("night"));
+    page->cmdAdd->click();
+    EXPECT_EQ(boxTexts().mid(1), (QStringList{QStringLiteral("The name you have entered is too long, please enter a name with less "
+                                                              "than 20 characters."),
+                                               MessageText(10001), MessageText(10000)}));
+    EXPECT_NE(global->qryCmpWork.state(), dsInsert);
+    // A new template gets seven week rows; cancelling it removes them.
+    dialogs->enqueue(QStringLiteral("Late"));
+    page->cmdAdd->click();
+    ASSERT_EQ(global->qryCmpWork.state(), dsInsert);
+    EXPECT_EQ(page->lstWeek->topLevelItemCount(), 7);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Late'")), 7);
+    page->cmdCancel->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Late'")), 0);
+    // Saved, then deleted with its rows in the same save.
+    dialogs->enqueue(QStringLiteral("Late"));
+    page->cmdAdd->click();
+    page->cmdSave->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Late'")), 1);
+    prod().execute(QStringLiteral("insert into t_tplLnk (ATEMPNAME, ASPCODE) values ('LATE', 'SP1')"));
+    ASSERT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Late")));
+    dialogs->clear();
+    dialogs->enqueue(int(DialogService::Yes));
+    page->cmdDelete->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Late'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Late'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_tplLnk")), 0);
+}
+
+TEST_P(WorkTemplateScreen, CopyAndCreateCycle)
+{
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Night")));
+    dialogs->enqueue(QStringLiteral("37.5 HOUR WEEK"));
+    dialogs->enqueue(int(DialogService::Ok));
+    dialogs->enqueue(QStringLiteral("Nights 2"));
+    page->cmdCopy->click();
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("This Template already exists - please Amend or Cancel")));
+    EXPECT_EQ(global->qryCmpWork.fieldByName(QStringLiteral("ATEMPLATE")).asString(), QStringLiteral("Nights 2"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where AWEEKTEMPLATE = 'Nights 2' and IHOURS = 480")), 5);
+    EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total Work Time : 40:00"));
+
+    dialogs->clear();
+    dialogs->enqueue(int(DialogService::Yes));
+    testsupport::whenModal([](QWidget *w) {
+        auto *dates = qobject_cast<TfrmSelectdates *>(w);
+        ASSERT_NE(dates, nullptr);
+        EXPECT_TRUE(dates->dtpEnddate->isHidden());
+        dates->dtpStartdate->setDate(QDate(2027, 2, 1));
+        dates->cmdOK->click();
+    });
+    page->cmdCrtCycle->click();
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("Cycle Template Nights 2 has now been Created"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplCycW where ACYCLETEMPLATE = 'Nights 2' and AWEEKTEMPLATE = 'Nights 2'")), 1);
+}
+
+TEST_P(WorkTemplateScreen, DayDetailsAddAndEditEventsOfANewTemplate)
+{
+    ASSERT_NE(page, nullptr);
+    dialogs->enqueue(QStringLiteral("Late"));
+    page->cmdAdd->click();
+    ASSERT_EQ(global->qryCmpWork.state(), dsInsert);
+    dialogs->clear();
+    // Monday: one event 22:00 to midnight, after a refused "automatic clock out".
+    QStringList seen;
+    testsupport::whenModal([&seen, this](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        EXPECT_EQ(day->windowTitle(), QStringLiteral("Day Details for : MONDAY"));
+        EXPECT_TRUE(day->cmdAddAtStart->isHidden());
+        EXPECT_EQ(day->cmdAddAtEnd->text(), QStringLiteral("Add Event"));
+        EXPECT_TRUE(day->cmdEdtEvent->isHidden());
+        testsupport::whenModal([&seen, this, day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->dtpStart->time(), QTime(9, 0));
+            EXPECT_EQ(edit->dtpEnd->time(), QTime(9, 0));
+            EXPECT_TRUE(edit->cboCostCode->isHidden()) << "costing is off";
+            edit->dtpStart->setTime(QTime(22, 0));
+            edit->dtpEnd->setTime(QTime(0, 0));
+            edit->edtEvent->setText(QStringLiteral("automatic clock out"));
+            edit->cmdOK->click();
+            seen = boxTexts();
+            EXPECT_TRUE(edit->isVisible());
+            edit->edtEvent->setText(QStringLiteral("Late shift"));
+            edit->cmdOK->click();
+            QTimer::singleShot(0, day, [day] {
+                EXPECT_EQ(day->lstDay->topLevelItemCount(), 1);
+                EXPECT_EQ(day->lblTotal->text(), QStringLiteral("2H "));
+                day->cmdExit->click();
+            });
+        });
+        day->cmdAddAtEnd->click();
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("You cannot save with the event of Automatic Clock Out.")});
+    const ResultSet ev = prod().select(QStringLiteral("select TEND, IEVENTMINS, AEND, AEVENT from TTplDay where ADAYTEMPLATE = 'Late'"));
+    ASSERT_EQ(ev.rows.size(), 1);
+    EXPECT_EQ(attendance::WholeMinutes(ev.rows.at(0).at(0).toDateTime()), 1440);
+    EXPECT_EQ(ev.rows.at(0).at(1).toInt(), 120);
+    EXPECT_EQ(ev.rows.at(0).at(3).toString(), QStringLiteral("Late shift"));
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(1), QStringLiteral("22:00"));
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(3), QStringLiteral("2:00"));
+    // Editing it again keeps 24:00; the stored end of 24:00 asks the night question.
+    dialogs->clear();
+    dialogs->enqueue(int(DialogService::No));
+    testsupport::whenModal([](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        testsupport::whenModal([day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->dtpEnd->time(), QTime(0, 0));
+            edit->cmdOK->click();
+            QTimer::singleShot(0, day, [day] { day->cmdExit->click(); });
+        });
+        day->cmdEdtEvent->click();
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Is this a night time template?")});
+    EXPECT_EQ(attendance::WholeMinutes(prod().scalar(QStringLiteral("select TEND from TTplDay where ADAYTEMPLATE = 'Late'")).toDateTime()),
+              1440);
+    page->cmdSave->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Late'")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

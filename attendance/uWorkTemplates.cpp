@@ -1,0 +1,201 @@
+#include "uWorkTemplates.h"
+
+#include "Database.h"
+#include "Field.h"
+#include "Query.h"
+#include "logfile.h"
+#include "uTaCodec.h"
+
+#include <memory>
+
+namespace attendance {
+
+namespace {
+
+const char *const weekDays[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+
+// A cached dataset over rows of one table, written through the change log.
+std::unique_ptr<Query> rows(Database &db, TLogFile &log, const QString &table, const QStringList &keys, const QString &where,
+                            const QVariantMap &values)
+{
+    auto q = std::make_unique<Query>(&db);
+    q->setSql(QStringLiteral("select * from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
+    q->setCachedUpdates(true);
+    q->setUpdateTable(table, keys);
+    AttachChangeLog(*q, log);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q->paramByName(it.key()).setValue(it.value());
+    q->open();
+    return q;
+}
+
+std::unique_ptr<Query> weekRows(Database &db, TLogFile &log, const QString &name)
+{
+    return rows(db, log, QStringLiteral("TTplWeek"), {QStringLiteral("AWEEKTEMPLATE"), QStringLiteral("ADAYOFWEEK")},
+                QStringLiteral("upper(ATEMPLATE) = :n or upper(AWEEKTEMPLATE) = :w"),
+                {{QStringLiteral("n"), name.toUpper()}, {QStringLiteral("w"), name.toUpper()}});
+}
+
+std::unique_ptr<Query> dayRows(Database &db, TLogFile &log, const QString &name)
+{
+    return rows(db, log, QStringLiteral("TTplDay"),
+                {QStringLiteral("ADAYTEMPLATE"), QStringLiteral("ADAYOFWEEK"), QStringLiteral("TSTART"), QStringLiteral("TEND")},
+                QStringLiteral("upper(ADAYTEMPLATE) = :n"), {{QStringLiteral("n"), name.toUpper()}});
+}
+
+void deleteAll(Query &q)
+{
+    q.first();
+    while (!q.isEmpty() && !q.eof())
+        q.deleteRecord();
+}
+
+void apply(Database &db, TLogFile &log, const QList<Query *> &dataSets)
+{
+    try {
+        ChangeLogUnit unit(log, db);
+        log.ApplyAndLog(db, dataSets);
+        unit.commit();
+    } catch (...) {
+        log.CancelAndClear(dataSets);
+        throw;
+    }
+}
+
+// Appends a copy of every row of `source` to `target` (the same table), `change` adjusting it.
+void copyRows(Query &source, Query &target, const std::function<void(Query &)> &change)
+{
+    QList<QList<QPair<QString, QVariant>>> copies;
+    for (source.first(); !source.isEmpty() && !source.eof(); source.next()) {
+        QList<QPair<QString, QVariant>> row;
+        for (const Field *f : source.fields())
+            row.append({f->fieldName(), f->value()});
+        copies << row;
+    }
+    for (const auto &row : copies) {
+        target.append();
+        for (const auto &[column, value] : row)
+            target.fieldByName(column).setValue(value);
+        change(target);
+        target.post();
+    }
+}
+
+} // namespace
+
+bool WorkTemplateExists(Database &prod, const QString &name)
+{
+    return prod.scalar(QStringLiteral("select count(*) from TTplWork where upper(ATEMPLATE) = :n"), {{QStringLiteral("n"), name.toUpper()}})
+               .toInt()
+           > 0;
+}
+
+void BuildTemplateWeekRows(Database &prod, TLogFile &log, const QString &name)
+{
+    const auto week = weekRows(prod, log, name);
+    const auto days = dayRows(prod, log, name);
+    deleteAll(*week);
+    deleteAll(*days);
+    for (int d = 0; d < 7; ++d) {
+        week->append();
+        week->fieldByName(QStringLiteral("AWEEKTEMPLATE")).setAsString(name);
+        week->fieldByName(QStringLiteral("ATEMPLATE")).setAsString(name);
+        week->fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(QString::fromLatin1(weekDays[d]));
+        week->fieldByName(QStringLiteral("IDAYSEQ")).setAsInteger(d + 1);
+        week->fieldByName(QStringLiteral("IHOURS")).setAsInteger(0);
+        week->post();
+    }
+    // Deletions first, so the new rows may take the keys of the old.
+    apply(prod, log, {days.get(), week.get()});
+}
+
+TemplateRowsRemoval::TemplateRowsRemoval(Database &prod, TLogFile &log, const QString &name)
+    : m_week(weekRows(prod, log, name))
+    , m_days(dayRows(prod, log, name))
+    , m_links(rows(prod, log, QStringLiteral("t_tplLnk"), {QStringLiteral("ATEMPNAME"), QStringLiteral("ASPCODE")},
+                   QStringLiteral("upper(ATEMPNAME) = :n"), {{QStringLiteral("n"), name.toUpper()}}))
+{
+    deleteAll(*m_week);
+    deleteAll(*m_days);
+    deleteAll(*m_links);
+}
+
+TemplateRowsRemoval::~TemplateRowsRemoval() = default;
+
+QList<Query *> TemplateRowsRemoval::dataSets() const
+{
+    return {m_week.get(), m_days.get(), m_links.get()};
+}
+
+void RemoveTemplateRows(Database &prod, TLogFile &log, const QString &name)
+{
+    TemplateRowsRemoval removal(prod, log, name);
+    apply(prod, log, removal.dataSets());
+}
+
+CopyTemplateResult CopyWorkTemplate(Database &prod, TLogFile &log, const QString &from, const QString &to)
+{
+    if (to.size() > MaxWorkTemplateName)
+        return CopyTemplateResult::TooLong;
+    if (WorkTemplateExists(prod, to))
+        return CopyTemplateResult::Exists;
+    const auto work = rows(prod, log, QStringLiteral("TTplWork"), {QStringLiteral("ATEMPLATE")}, QStringLiteral("upper(ATEMPLATE) = :n"),
+                           {{QStringLiteral("n"), from.toUpper()}});
+    const auto week = weekRows(prod, log, from);
+    const auto days = dayRows(prod, log, from);
+    copyRows(*work, *work, [&to](Query &q) { q.fieldByName(QStringLiteral("ATEMPLATE")).setAsString(to); });
+    copyRows(*week, *week, [&to](Query &q) {
+        q.fieldByName(QStringLiteral("ATEMPLATE")).setAsString(to);
+        q.fieldByName(QStringLiteral("AWEEKTEMPLATE")).setAsString(to);
+    });
+    copyRows(*days, *days, [&to](Query &q) { q.fieldByName(QStringLiteral("ADAYTEMPLATE")).setAsString(to); });
+    apply(prod, log, {work.get(), week.get(), days.get()});
+    return CopyTemplateResult::Copied;
+}
+
+QString NewCycleName(Database &prod, const QString &templateName)
+{
+    const auto taken = [&prod](const QString &name) {
+        return prod.scalar(QStringLiteral("select count(*) from TtplCyc where ACYCLETEMPLATE = :n"), {{QStringLiteral("n"), name}}).toInt()
+               > 0;
+    };
+    QString name = templateName.left(17);
+    for (int n = 1; taken(name); ++n)
+        name = templateName + QLatin1Char(' ') + QString::number(n);
+    return name;
+}
+
+QString CreateTemplateCycle(Database &prod, TLogFile &log, const QString &templateName, const QDate &start)
+{
+    const QString name = NewCycleName(prod, templateName);
+    const auto cycle = rows(prod, log, QStringLiteral("TtplCyc"), {QStringLiteral("ACYCLETEMPLATE")}, QStringLiteral("1 = 0"), {});
+    const auto weeks = rows(prod, log, QStringLiteral("TTplCycW"),
+                            {QStringLiteral("ACYCLETEMPLATE"), QStringLiteral("IWEEKNO"), QStringLiteral("AWEEKTEMPLATE")},
+                            QStringLiteral("1 = 0"), {});
+    cycle->append();
+    cycle->fieldByName(QStringLiteral("ACYCLETEMPLATE")).setAsString(name);
+    cycle->fieldByName(QStringLiteral("ADESC")).setAsString(QStringLiteral("Cycle Template for ") + templateName);
+    cycle->fieldByName(QStringLiteral("DCYCLESTART")).setAsDateTime(QDateTime(start, QTime(0, 0)));
+    cycle->fieldByName(QStringLiteral("IDAYS")).setAsInteger(7);
+    cycle->post();
+    weeks->append();
+    weeks->fieldByName(QStringLiteral("ACYCLETEMPLATE")).setAsString(name);
+    weeks->fieldByName(QStringLiteral("AWEEKTEMPLATE")).setAsString(templateName);
+    weeks->fieldByName(QStringLiteral("IWEEKNO")).setAsInteger(1);
+    weeks->post();
+    apply(prod, log, {cycle.get(), weeks.get()});
+    return name;
+}
+
+QList<WeekLine> TemplateWeekLines(Database &prod, const QString &name)
+{
+    QList<WeekLine> lines;
+    const ResultSet rs = prod.select(QStringLiteral("select ADAYOFWEEK, ASTART, AEND, IHOURS from TTplWeek where AWEEKTEMPLATE = :n "
+                                                    "order by IDAYSEQ"),
+                                     {{QStringLiteral("n"), name}});
+    for (const QVariantList &r : rs.rows)
+        lines << WeekLine{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toInt()};
+    return lines;
+}
+
+} // namespace attendance

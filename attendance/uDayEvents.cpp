@@ -112,6 +112,16 @@ bool LocateTemplateEvent(Query &events, const QString &dayTemplate, const QStrin
     return false;
 }
 
+QDate WeekHoldingDay(Database &employee, const QString &staffNo, const QDate &day)
+{
+    const QVariant week = employee.scalar(QStringLiteral("select DWeekDate from ttplWeek where StaffNo = :s and DDayOfWeek >= :d "
+                                                         "and DDayOfWeek < :d1"),
+                                          {{QStringLiteral("s"), staffNo},
+                                           {QStringLiteral("d"), QDateTime(day, QTime(0, 0))},
+                                           {QStringLiteral("d1"), QDateTime(day.addDays(1), QTime(0, 0))}});
+    return week.isNull() ? QDate() : week.toDate();
+}
+
 void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &templateName, const QString &day, bool continuation,
                               const std::function<bool()> &askNight, int gapMinutes)
 {

@@ -44,6 +44,9 @@ void StoreNewCode(IniFile &ini, const QString &section, const QString &entry);
 // Puts a template day's events dataset on the row of the full key; false when it is gone.
 bool LocateTemplateEvent(Query &events, const QString &dayTemplate, const QString &day, const QDateTime &start, const QDateTime &end);
 
+// The week date (DWeekDate) of the employee's day row of the date; invalid when none holds it.
+QDate WeekHoldingDay(Database &employee, const QString &staffNo, const QDate &day);
+
 // Recomputes the week row of `day` of a work template from the day's events. `continuation`
 // is set when a night day continues into this one. `askNight` asks "Is this a night time
 // template?" when a day starts at 00:00 or its stored end is 24:00; a night day takes its

@@ -11,6 +11,12 @@
 #include "forms/fCodeLst.h"
 #include "logfile.h"
 #include "uCosting.h"
+#include "uDayRecalc.h"
+#include "uEngineState.h"
+#include "uSysNo.h"
+#include "fUpdDay.h"
+#include "forms/fAbsDialogs.h"
+#include "forms/fMainForm.h"
 #include "uDateText.h"
 #include "uDayEvents.h"
 #include "uMessages.h"
@@ -26,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -37,6 +44,13 @@ namespace { namespace KESTRUM_UNITY_ID {
 Database &prod()
 {
     return dmGlobal->dbsGlobalProd;
+}
+
+Database &employeeDb()
+{
+    if (!dmEmpCom || !dmEmpCom->dbsEmp)
+        throw DbError(QStringLiteral("No employee database is open"));
+    return *dmEmpCom->dbsEmp;
 }
 
 TLogFile &changeLog()
@@ -80,13 +94,60 @@ void guarded(F &&f)
 
 TfrmEmpDay::TfrmEmpDay(const QString &templateName, const QString &dayName, QWidget *parent)
     : QDialog(parent)
-    , m_events(dmGlobal->qryCmpDay)
+    , m_events(&dmGlobal->qryCmpDay)
     , m_template(templateName)
     , m_day(dayName)
 {
+    build();
+    m_events->close();
+    m_events->paramByName(QStringLiteral("ATemplate")).setValue(templateName);
+    m_events->paramByName(QStringLiteral("ADayOfWeek")).setValue(dayName);
+    m_events->open();
+    RefreshDayList();
+}
+
+TfrmEmpDay::TfrmEmpDay(const QString &staffNo, const QDate &date, const QDate &weekDate, QWidget *parent)
+    : QDialog(parent)
+    , m_own(std::make_unique<Query>(&KESTRUM_UNITY_ID::employeeDb()))
+    , m_events(m_own.get())
+    , m_employee(true)
+    , m_day(LongDayName(date))
+    , m_staff(staffNo)
+    , m_date(date)
+    , m_weekDate(weekDate)
+{
+    m_events->setSql(QStringLiteral("select * from TempHrs where StaffNo = :empNo and DEvent = :devent order by TEventTimeStart, IKey"));
+    m_events->setCachedUpdates(true);
+    m_events->setUpdateTable(QStringLiteral("TempHrs"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    m_events->paramByName(QStringLiteral("empNo")).setValue(staffNo);
+    m_events->paramByName(QStringLiteral("devent")).setValue(QDateTime(date, QTime(0, 0)));
+    build();
+    m_events->open();
+    RefreshDayList();
+}
+
+TfrmEmpDay::~TfrmEmpDay() = default;
+
+Database &TfrmEmpDay::database() const
+{
+    return m_employee ? KESTRUM_UNITY_ID::employeeDb() : KESTRUM_UNITY_ID::prod();
+}
+
+QString TfrmEmpDay::startField() const
+{
+    return m_employee ? QStringLiteral("TEVENTTIMESTART") : QStringLiteral("TSTART");
+}
+
+QString TfrmEmpDay::endField() const
+{
+    return m_employee ? QStringLiteral("TEVENTTIMEEND") : QStringLiteral("TEND");
+}
+
+void TfrmEmpDay::build()
+{
     setObjectName(QStringLiteral("frmEmpDay"));
-    setWindowTitle(QStringLiteral("Day Details for : ") + dayName);
-    resize(560, 400);
+    setWindowTitle(QStringLiteral("Day Details for : ") + m_day + (m_employee ? QStringLiteral(" ") + m_date.toString(QStringLiteral("dd/MM/yyyy")) : QString()));
+    resize(600, 400);
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     lstDay = new QTreeWidget(this);
@@ -123,39 +184,38 @@ TfrmEmpDay::TfrmEmpDay(const QString &templateName, const QString &dayName, QWid
     connect(cmdDelEvent, &QPushButton::clicked, this, [this] { KESTRUM_UNITY_ID::guarded([this] { cmdDelEventClick(); }); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(lstDay, &QTreeWidget::itemDoubleClicked, this, [this] { KESTRUM_UNITY_ID::guarded([this] { cmdEdtEventClick(); }); });
-
-    AttachChangeLog(m_events, KESTRUM_UNITY_ID::changeLog());
-    m_events.close();
-    m_events.paramByName(QStringLiteral("ATemplate")).setValue(templateName);
-    m_events.paramByName(QStringLiteral("ADayOfWeek")).setValue(dayName);
-    m_events.open();
-    RefreshDayList();
+    AttachChangeLog(*m_events, KESTRUM_UNITY_ID::changeLog());
 }
 
 void TfrmEmpDay::RefreshDayList()
 {
     lstDay->clear();
     m_keys.clear();
+    m_rowKeys.clear();
     int all = 0, paid = 0;
-    for (m_events.first(); !m_events.isEmpty() && !m_events.eof(); m_events.next()) {
-        const int minutes = m_events.fieldByName(QStringLiteral("IEVENTMINS")).asInteger();
+    Query &q = *m_events;
+    for (q.first(); !q.isEmpty() && !q.eof(); q.next()) {
+        const int minutes = q.fieldByName(QStringLiteral("IEVENTMINS")).asInteger();
         all += minutes;
-        if (IsTrue(m_events.fieldByName(QStringLiteral("LPAID")).asString()))
+        if (IsTrue(q.fieldByName(QStringLiteral("LPAID")).asString()))
             paid += minutes;
-        lstDay->addTopLevelItem(new QTreeWidgetItem(
-            {m_events.fieldByName(QStringLiteral("ASTART")).asString(), m_events.fieldByName(QStringLiteral("AEND")).asString(),
-             QString::number(minutes), QString(), KESTRUM_UNITY_ID::yesNo(m_events.fieldByName(QStringLiteral("LPAID"))),
-             KESTRUM_UNITY_ID::yesNo(m_events.fieldByName(QStringLiteral("LBREAK")))}));
-        m_keys.append({m_events.fieldByName(QStringLiteral("TSTART")).asDateTime(), m_events.fieldByName(QStringLiteral("TEND")).asDateTime()});
+        const QDateTime start = q.fieldByName(startField()).asDateTime(), end = q.fieldByName(endField()).asDateTime();
+        const int key = m_employee ? q.fieldByName(QStringLiteral("IKEY")).asInteger() : 0;
+        lstDay->addTopLevelItem(new QTreeWidgetItem({TimeText(start), TimeText(end), QString::number(minutes),
+                                                     m_employee ? QString::number(key) : QString(),
+                                                     KESTRUM_UNITY_ID::yesNo(q.fieldByName(QStringLiteral("LPAID"))),
+                                                     KESTRUM_UNITY_ID::yesNo(q.fieldByName(QStringLiteral("LBREAK")))}));
+        m_keys.append({start, end});
+        m_rowKeys << key;
     }
     lblTotal->setText(MinutesToHoursText(all));
     lblPaid->setText(MinutesToHoursText(paid));
     const bool any = !m_keys.isEmpty();
     cmdEdtEvent->setVisible(any);
     cmdDelEvent->setVisible(any);
-    // A template day is always added to at its end ("Add Event").
-    cmdAddAtStart->setVisible(false);
-    cmdAddAtEnd->setText(QStringLiteral("Add Event"));
+    // A template day is added to at its end only, as is an empty day.
+    cmdAddAtStart->setVisible(any && m_employee);
+    cmdAddAtEnd->setText(any && m_employee ? QStringLiteral("Add at &End") : (m_employee ? QStringLiteral("Add &Event") : QStringLiteral("Add Event")));
     if (any) {
         lstDay->setCurrentItem(lstDay->topLevelItem(lstDay->topLevelItemCount() - 1));
         lstDay->setFocus();
@@ -167,14 +227,53 @@ bool TfrmEmpDay::locateSelected()
     const int r = lstDay->indexOfTopLevelItem(lstDay->currentItem());
     if (r < 0 || r >= m_keys.size())
         return false;
-    return LocateTemplateEvent(m_events, m_template, m_day, m_keys.at(r).first, m_keys.at(r).second);
+    if (m_employee)
+        return m_events->locate(QStringLiteral("IKEY"), m_rowKeys.at(r));
+    return LocateTemplateEvent(*m_events, m_template, m_day, m_keys.at(r).first, m_keys.at(r).second);
 }
 
 void TfrmEmpDay::save(const QList<Query *> &dataSets)
 {
-    ChangeLogUnit unit(KESTRUM_UNITY_ID::changeLog(), KESTRUM_UNITY_ID::prod());
-    KESTRUM_UNITY_ID::changeLog().ApplyAndLog(KESTRUM_UNITY_ID::prod(), dataSets, TLogFile::KeepFailedChanges);
-    unit.commit();
+    TLogFile &log = KESTRUM_UNITY_ID::changeLog();
+    try {
+        ChangeLogUnit unit(log, database());
+        log.ApplyAndLog(database(), dataSets, TLogFile::KeepFailedChanges);
+        unit.commit();
+    } catch (...) {
+        log.CancelAndClear(dataSets);
+        reopen();
+        throw;
+    }
+    reopen();
+    changed();
+}
+
+void TfrmEmpDay::reopen()
+{
+    m_events->close();
+    m_events->open();
+    RefreshDayList();
+}
+
+// Employee mode: the day is recalculated (overtime and company rules with it) after each
+// change, unless a service does the calculations; failures are shown.
+void TfrmEmpDay::changed()
+{
+    if (!m_employee || GetCalcsDoneByWorkServOld())
+        return;
+    const DayRecalcOutcome outcome = RecalcEmployeeDayWithProgress(m_staff, m_date, false);
+    OvertimeDoneByScreen = false;
+    QStringList texts;
+    for (const EngineFailure &f : outcome.failures)
+        texts << f.message;
+    if (!texts.isEmpty())
+        dialogs::showInformation(texts.join(QLatin1Char('\n')));
+}
+
+void TfrmEmpDay::done(int result)
+{
+    OvertimeDoneByScreen = false;
+    QDialog::done(result);
 }
 
 void TfrmEmpDay::cmdAddClick(bool atStart)
@@ -184,37 +283,65 @@ void TfrmEmpDay::cmdAddClick(bool atStart)
         starts << lstDay->topLevelItem(r)->text(0);
         ends << lstDay->topLevelItem(r)->text(1);
     }
+    // An empty day's single button adds at the end.
+    atStart = atStart && !starts.isEmpty();
     const double proposed = TextToDayFractionOrMidnight(ProposedEventTime(starts, ends, atStart));
-    m_events.append();
-    m_events.fieldByName(QStringLiteral("LPAID")).setAsString(QStringLiteral("True"));
-    m_events.fieldByName(QStringLiteral("LBREAK")).setAsString(QStringLiteral("False"));
-    m_events.fieldByName(QStringLiteral("LHOLIDAY")).setAsString(QStringLiteral("False"));
-    m_events.fieldByName(QStringLiteral("TSTART")).setAsDateTime(TimeValue(proposed));
-    m_events.fieldByName(QStringLiteral("TEND")).setAsDateTime(TimeValue(proposed));
-    TfrmEdtDay dialog(m_events, QStringLiteral("Add Details for ") + m_day, atStart, this);
+    Query &q = *m_events;
+    q.append();
+    q.fieldByName(QStringLiteral("LPAID")).setAsString(QStringLiteral("True"));
+    q.fieldByName(QStringLiteral("LBREAK")).setAsString(QStringLiteral("False"));
+    q.fieldByName(QStringLiteral("LHOLIDAY")).setAsString(QStringLiteral("False"));
+    q.fieldByName(startField()).setAsDateTime(TimeValue(proposed));
+    q.fieldByName(endField()).setAsDateTime(TimeValue(proposed));
+    TfrmEdtDay dialog(q, QStringLiteral("Add Details for ") + m_day, atStart, m_employee, atStart, this);
     if (dialog.exec() != QDialog::Accepted) {
-        m_events.cancel();
+        q.cancel();
         RefreshDayList();
         return;
     }
-    m_events.fieldByName(QStringLiteral("IEVENTMINS"))
-        .setAsInteger(EventMinutes(m_events.fieldByName(QStringLiteral("TSTART")).asDateTime(),
-                                   m_events.fieldByName(QStringLiteral("TEND")).asDateTime()));
-    m_events.fieldByName(QStringLiteral("ADAYTEMPLATE")).setAsString(m_template);
-    m_events.fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(m_day);
-    m_events.post();
-    try {
-        save({&m_events});
-    } catch (...) {
-        KESTRUM_UNITY_ID::changeLog().CancelAndClear({&m_events});
-        m_events.close();
-        m_events.open();
-        RefreshDayList();
-        throw;
+    const int start = WholeMinutes(q.fieldByName(startField()).asDateTime());
+    const int end = WholeMinutes(q.fieldByName(endField()).asDateTime());
+    const QString code = q.fieldByName(QStringLiteral("ICODE")).asString(), area = q.fieldByName(QStringLiteral("IAREA")).asString();
+    const bool withBreak = dialog.breakIncluded();
+    const CarvedEvent carved = CarveBreak(start, end, withBreak ? dialog.breakMinutes() : 0, dialog.breakAtEnd());
+    const auto keyFields = [this, &q] {
+        if (m_employee) {
+            q.fieldByName(QStringLiteral("DEVENT")).setAsDateTime(QDateTime(m_date, QTime(0, 0)));
+            q.fieldByName(QStringLiteral("STAFFNO")).setAsString(m_staff);
+            q.fieldByName(QStringLiteral("DWEEKDATE")).setAsDateTime(QDateTime(m_weekDate, QTime(0, 0)));
+            q.fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(m_day);
+            q.fieldByName(QStringLiteral("IKEY")).setAsInteger(NextSystemNumber(QStringLiteral("iUnique")));
+        } else {
+            q.fieldByName(QStringLiteral("ADAYTEMPLATE")).setAsString(m_template);
+            q.fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(m_day);
+        }
+    };
+    const auto setTimes = [this, &q](int s, int e) {
+        q.fieldByName(startField()).setAsDateTime(TimeValueOfMinutes(s));
+        q.fieldByName(endField()).setAsDateTime(TimeValueOfMinutes(e));
+        q.fieldByName(QStringLiteral("ASTART")).setAsString(TimeText(TimeValueOfMinutes(s)));
+        q.fieldByName(QStringLiteral("AEND")).setAsString(TimeText(TimeValueOfMinutes(e)));
+    };
+    setTimes(carved.start, carved.end);
+    q.fieldByName(QStringLiteral("IEVENTMINS")).setAsInteger(withBreak ? carved.minutes : end - start);
+    keyFields();
+    q.post();
+    if (withBreak) {
+        // The break cut off the event, in the same save.
+        q.append();
+        q.fieldByName(QStringLiteral("LPAID")).setAsString(QStringLiteral("True"));
+        q.fieldByName(QStringLiteral("LBREAK")).setAsString(QStringLiteral("True"));
+        q.fieldByName(QStringLiteral("LHOLIDAY")).setAsString(QStringLiteral("False"));
+        q.fieldByName(QStringLiteral("AEVENT")).setAsString(QStringLiteral("Break"));
+        q.fieldByName(QStringLiteral("AEVENTCLASS")).setAsString(QStringLiteral("Paid"));
+        q.fieldByName(QStringLiteral("IEVENTMINS")).setAsInteger(carved.breakEnd - carved.breakStart);
+        q.fieldByName(QStringLiteral("ICODE")).setAsString(code);
+        q.fieldByName(QStringLiteral("IAREA")).setAsString(area);
+        setTimes(carved.breakStart, carved.breakEnd);
+        keyFields();
+        q.post();
     }
-    m_events.close();
-    m_events.open();
-    RefreshDayList();
+    save({&q});
 }
 
 void TfrmEmpDay::cmdEdtEventClick()
@@ -223,29 +350,17 @@ void TfrmEmpDay::cmdEdtEventClick()
         dialogs::showInformation(QStringLiteral("An event must be selected before you may edit it"));
         return;
     }
-    m_events.edit();
-    TfrmEdtDay dialog(m_events, QStringLiteral("Edit Details for ") + m_day, false, this);
+    Query &q = *m_events;
+    q.edit();
+    TfrmEdtDay dialog(q, QStringLiteral("Edit Details for ") + m_day, false, m_employee, false, this);
     if (dialog.exec() != QDialog::Accepted) {
-        m_events.cancel();
+        q.cancel();
         RefreshDayList();
         return;
     }
-    m_events.fieldByName(QStringLiteral("IEVENTMINS"))
-        .setAsInteger(EventMinutes(m_events.fieldByName(QStringLiteral("TSTART")).asDateTime(),
-                                   m_events.fieldByName(QStringLiteral("TEND")).asDateTime()));
-    m_events.post();
-    try {
-        save({&m_events});
-    } catch (...) {
-        KESTRUM_UNITY_ID::changeLog().CancelAndClear({&m_events});
-        m_events.close();
-        m_events.open();
-        RefreshDayList();
-        throw;
-    }
-    m_events.close();
-    m_events.open();
-    RefreshDayList();
+    q.fieldByName(QStringLiteral("IEVENTMINS")).setAsInteger(EventMinutes(q.fieldByName(startField()).asDateTime(), q.fieldByName(endField()).asDateTime()));
+    q.post();
+    save({&q});
 }
 
 void TfrmEmpDay::cmdDelEventClick()
@@ -258,39 +373,33 @@ void TfrmEmpDay::cmdDelEventClick()
                                              DialogService::Yes | DialogService::No)
         != DialogService::Yes)
         return;
-    m_events.deleteRecord();
-    try {
-        save({&m_events});
-    } catch (...) {
-        KESTRUM_UNITY_ID::changeLog().CancelAndClear({&m_events});
-        throw;
-    }
-    m_events.close();
-    m_events.open();
-    RefreshDayList();
+    m_events->deleteRecord();
+    save({m_events});
 }
 
 // --- One event ----------------------------------------------------------------------------------
 
-TfrmEdtDay::TfrmEdtDay(Query &events, const QString &caption, bool focusStart, QWidget *parent)
+TfrmEdtDay::TfrmEdtDay(Query &events, const QString &caption, bool focusStart, bool employeeMode, bool atStart, QWidget *parent)
     : QDialog(parent)
     , m_events(events)
     , m_costing(CostingEnabled(QStringLiteral("HOURS")))
+    , m_start(employeeMode ? QStringLiteral("TEVENTTIMESTART") : QStringLiteral("TSTART"))
+    , m_end(employeeMode ? QStringLiteral("TEVENTTIMEEND") : QStringLiteral("TEND"))
 {
     setObjectName(QStringLiteral("frmEdtDay"));
     setWindowTitle(caption);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     layout->addLayout(form);
-    const auto picker = [this](const char *name, const char *field) {
+    const auto picker = [this](const char *name, const QString &field) {
         auto *t = new QTimeEdit(this);
         t->setObjectName(QString::fromLatin1(name));
         t->setDisplayFormat(QStringLiteral("HH:mm"));
-        t->setTime(KESTRUM_UNITY_ID::shown(m_events.fieldByName(QString::fromLatin1(field))));
+        t->setTime(KESTRUM_UNITY_ID::shown(m_events.fieldByName(field)));
         return t;
     };
-    dtpStart = picker("dtpStart", "TSTART");
-    dtpEnd = picker("dtpEnd", "TEND");
+    dtpStart = picker("dtpStart", m_start);
+    dtpEnd = picker("dtpEnd", m_end);
     form->addRow(QStringLiteral("Start Time"), dtpStart);
     form->addRow(QStringLiteral("End Time"), dtpEnd);
     const auto withPick = [this, form](QLineEdit *&edit, TKOPopUpList *&pop, const char *name, const char *popName, const char *field,
@@ -367,6 +476,41 @@ TfrmEdtDay::TfrmEdtDay(Query &events, const QString &caption, bool focusStart, Q
     chkPaid = tick("chkPaid", QStringLiteral("Paid Event"), "LPAID");
     chkBreak = tick("chkBreak", QStringLiteral("Break"), "LBREAK");
     chkHoliday = tick("chkHoliday", QStringLiteral("Holiday/Absence"), "LHOLIDAY");
+    // A new employee event may have a break carved out of it, when the site asks for one.
+    const IniFile global(GlobalIniFileName());
+    chkBreakIncluded = new QCheckBox(QStringLiteral("Break Included?"), this);
+    chkBreakIncluded->setObjectName(QStringLiteral("chkBreakIncluded"));
+    form->addRow(QString(), chkBreakIncluded);
+    lblBreakAt = new QLabel(QStringLiteral("Add Break At"), this);
+    cboBreakAt = new QComboBox(this);
+    cboBreakAt->setObjectName(QStringLiteral("cboBreakAt"));
+    cboBreakAt->addItems({QStringLiteral("Start of Event"), QStringLiteral("End of Event")});
+    cboBreakAt->setCurrentIndex(atStart ? 1 : 0);
+    form->addRow(lblBreakAt, cboBreakAt);
+    spnBreak = new QSpinBox(this);
+    spnBreak->setObjectName(QStringLiteral("spnBreak"));
+    spnBreak->setRange(5, 1000);
+    spnBreak->setSingleStep(5);
+    spnBreak->setSuffix(QStringLiteral(" mins"));
+    spnBreak->setValue(std::max(5, global.readInteger(QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), 15)));
+    form->addRow(QString(), spnBreak);
+    const bool offer = employeeMode && caption.startsWith(QLatin1String("Add"))
+                       && global.readBool(QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), false);
+    chkBreakIncluded->setVisible(offer);
+    chkBreakIncluded->setChecked(offer);
+    const auto followBreak = [this] {
+        const bool on = chkBreakIncluded->isVisible() && chkBreakIncluded->isChecked();
+        lblBreakAt->setVisible(on);
+        cboBreakAt->setVisible(on);
+        spnBreak->setVisible(on);
+    };
+    connect(chkBreakIncluded, &QCheckBox::toggled, this, [this, followBreak] {
+        followBreak();
+        adjustSize();
+    });
+    lblBreakAt->setVisible(offer);
+    cboBreakAt->setVisible(offer);
+    spnBreak->setVisible(offer);
     cmdOK = KESTRUM_UNITY_ID::button(this, "cmdOK", QStringLiteral("OK"));
     cmdCancel = KESTRUM_UNITY_ID::button(this, "cmdCancel", QStringLiteral("Cancel"));
     cmdOK->setDefault(true);
@@ -405,13 +549,21 @@ void TfrmEdtDay::cmdOkClick()
     }
     const QTime start = dtpStart->time();
     const QDateTime end = StoredEventEnd(dtpEnd->time());
-    if (start.hour() * 60 + start.minute() > WholeMinutes(end)) {
+    const int startMinutes = start.hour() * 60 + start.minute();
+    if (startMinutes > WholeMinutes(end)) {
         dialogs::showInformation(QStringLiteral("Start Time must not be Greater than End Time"));
         dtpStart->setFocus();
         return;
     }
-    m_events.fieldByName(QStringLiteral("TSTART")).setAsDateTime(TimeValueOfMinutes(start.hour() * 60 + start.minute()));
-    m_events.fieldByName(QStringLiteral("TEND")).setAsDateTime(end);
+    if (breakIncluded() && breakMinutes() >= WholeMinutes(end) - startMinutes) {
+        dialogs::showInformation(QStringLiteral("The break must be shorter than the event."));
+        spnBreak->setFocus();
+        return;
+    }
+    m_events.fieldByName(m_start).setAsDateTime(TimeValueOfMinutes(startMinutes));
+    m_events.fieldByName(m_end).setAsDateTime(end);
+    m_events.fieldByName(QStringLiteral("ASTART")).setAsString(TimeText(TimeValueOfMinutes(startMinutes)));
+    m_events.fieldByName(QStringLiteral("AEND")).setAsString(TimeText(end));
     m_events.fieldByName(QStringLiteral("AEVENT")).setAsString(edtEvent->text().trimmed());
     m_events.fieldByName(QStringLiteral("AEVENTCLASS")).setAsString(edtClass->text().trimmed());
     m_events.fieldByName(QStringLiteral("APAYCODE")).setAsString(cboPayCode->currentText());
@@ -424,4 +576,38 @@ void TfrmEdtDay::cmdOkClick()
         m_events.fieldByName(QStringLiteral("IAREA")).setAsString(cboCostCentre->currentText());
     }
     accept();
+}
+
+bool TfrmEdtDay::breakIncluded() const
+{
+    return !chkBreakIncluded->isHidden() && chkBreakIncluded->isChecked();
+}
+
+bool TfrmEdtDay::breakAtEnd() const
+{
+    return cboBreakAt->currentIndex() == 1;
+}
+
+int TfrmEdtDay::breakMinutes() const
+{
+    return spnBreak->value();
+}
+
+void mnuEmpWeekClick(TfrmMainForm &form)
+{
+    const QString staffNo = TfrmMainForm::CurrentStaffNo();
+    TfrmSelectdates dates(&form);
+    dates.setWindowTitle(QStringLiteral("Please Choose the Day"));
+    dates.lblEnd->hide();
+    dates.dtpEnddate->hide();
+    if (dates.exec() != QDialog::Accepted)
+        return;
+    const QDate day = dates.dtpStartdate->date();
+    const QDate week = WeekHoldingDay(KESTRUM_UNITY_ID::employeeDb(), staffNo, day);
+    if (!week.isValid()) {
+        dialogs::showInformation(QStringLiteral("No week of employee %1 holds %2.").arg(staffNo, day.toString(QStringLiteral("dd/MM/yyyy"))));
+        return;
+    }
+    TfrmEmpDay details(staffNo, day, week, &form);
+    details.exec();
 }

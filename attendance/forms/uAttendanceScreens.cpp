@@ -1,6 +1,7 @@
 #include "uAttendanceScreens.h"
 
 #include "fCmpWork.h"
+#include "fEmpDay.h"
 #include "fCodes.h"
 #include "fEdtPerson.h"
 #include "fEmpTme.h"
@@ -237,6 +238,7 @@ void RegisterAttendanceScreens()
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuDefWeek"), mnuDefWeekClick);
     TfrmMainForm::RegisterScreen(770, QStringLiteral("frmEmpTme"), [] { return new TfrmEmpTme; });
     RegisterWorkTemplateScreen();
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuEmpWeek"), mnuEmpWeekClick);
     // Commands whose screens are not part of the program: the box, and no hourglass left on.
     const struct
     {

@@ -230,6 +230,71 @@ TEST_P(WorkTemplateScreen, DayDetailsAddAndEditEventsOfANewTemplate)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Late'")), 1);
 }
 
+TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
+{
+    TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("W001"); });
+    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), QStringLiteral("1"));
+    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), QStringLiteral("15"));
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ATemplate, ADayOfWeek, DDayOfWeek, DWeekDate, IHours, "
+                                        "IActualHours) values ('W001', 1, '37.5 hour week', 'MONDAY', :d, :d, 480, 0)"),
+                         {{QStringLiteral("d"), QDateTime(monday, QTime(0, 0))}});
+    const auto pickDate = [](const QDate &date, const std::function<void(QWidget *)> &next) {
+        testsupport::whenModal([date, next](QWidget *w) {
+            auto *dates = qobject_cast<TfrmSelectdates *>(w);
+            ASSERT_NE(dates, nullptr);
+            dates->dtpStartdate->setDate(date);
+            if (next)
+                testsupport::whenModal(next);
+            dates->cmdOK->click();
+        });
+    };
+    QAction *item = form->MenuItemByName(QStringLiteral("MnuEmpWeek"));
+    ASSERT_NE(item, nullptr);
+    item->setEnabled(true);
+    // A date no week holds.
+    pickDate(monday.addDays(-7), {});
+    form->RunMenuItem(item);
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("No week of employee W001 holds 30/11/2026."));
+    dialogs->clear();
+    pickDate(monday, [](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        EXPECT_TRUE(day->cmdAddAtStart->isHidden());
+        EXPECT_EQ(day->cmdAddAtEnd->text(), QStringLiteral("Add &Event"));
+        testsupport::whenModal([day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_FALSE(edit->chkBreakIncluded->isHidden());
+            EXPECT_TRUE(edit->chkBreakIncluded->isChecked());
+            EXPECT_EQ(edit->cboBreakAt->currentText(), QStringLiteral("Start of Event"));
+            edit->cboBreakAt->setCurrentText(QStringLiteral("End of Event"));
+            edit->dtpStart->setTime(QTime(8, 0));
+            edit->dtpEnd->setTime(QTime(12, 30));
+            edit->cmdOK->click();
+            QTimer::singleShot(0, day, [day] {
+                EXPECT_EQ(day->lstDay->topLevelItemCount(), 2);
+                EXPECT_FALSE(day->cmdAddAtStart->isHidden());
+                day->cmdExit->click();
+            });
+        });
+        day->cmdAddAtEnd->click();
+    });
+    form->RunMenuItem(item);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    const ResultSet ev = employeeDb().select(QStringLiteral("select TEventTimeStart, TEventTimeEnd, IEventMins, LBreak, AEvent, AEventClass "
+                                                            "from TempHrs where StaffNo = 'W001' order by TEventTimeStart"));
+    ASSERT_EQ(ev.rows.size(), 2);
+    EXPECT_EQ(attendance::WholeMinutes(ev.rows.at(0).at(1).toDateTime()), 12 * 60 + 15);
+    EXPECT_EQ(ev.rows.at(0).at(2).toInt(), 255);
+    EXPECT_EQ(attendance::WholeMinutes(ev.rows.at(1).at(0).toDateTime()), 12 * 60 + 15);
+    EXPECT_EQ(ev.rows.at(1).at(2).toInt(), 15);
+    EXPECT_EQ(ev.rows.at(1).at(4).toString(), QStringLiteral("Break"));
+    EXPECT_EQ(ev.rows.at(1).at(5).toString(), QStringLiteral("Paid"));
+    // The day row was recalculated.
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from ttplWeek where StaffNo = 'W001'")).toInt(), 270);
+    TfrmMainForm::RegisterCurrentStaffNo({});
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

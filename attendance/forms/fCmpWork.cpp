@@ -132,6 +132,7 @@ TfrmCmpWork::TfrmCmpWork(QWidget *parent)
         b->setText(text);
         b->setToolTip(hint);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
         SetTag(b, tag);
         if (barLayout)
             barLayout->insertWidget(barLayout->indexOf(cmdHelp), b);
@@ -139,12 +140,12 @@ TfrmCmpWork::TfrmCmpWork(QWidget *parent)
         return b;
     };
     cmdCopy = tool("cmdCopy", QStringLiteral("Copy"), QStringLiteral("Copy template"), 50, &TfrmCmpWork::cmdCopyClick);
-    cmdAutoBreak = tool("cmdAutoBreak", QStringLiteral("Auto Breaks"), QStringLiteral("Automatic Break Insertion"), 50,
+    cmdAutoBreak = tool("cmdAutoBreak", QStringLiteral("Auto\nBreaks"), QStringLiteral("Automatic Break Insertion"), 50,
                         &TfrmCmpWork::cmdAutoBreakClick);
     cmdWizard = tool("cmdWizard", QStringLiteral("Wizard"), QStringLiteral("Template Wizard"), 0, &TfrmCmpWork::cmdWizardClick);
-    cmdCrtCycle = tool("cmdCrtCycle", QStringLiteral("Crt Cycle"), QStringLiteral("Create Work Cycle for this Work Template"), 50,
+    cmdCrtCycle = tool("cmdCrtCycle", QStringLiteral("Crt\nCycle"), QStringLiteral("Create Work Cycle for this Work Template"), 50,
                        &TfrmCmpWork::cmdCrtCycleClick);
-    cmdAddAllowance = tool("cmdAddAllowance", QStringLiteral("Add New Allowance"), QStringLiteral("Add New Allowance"), 50,
+    cmdAddAllowance = tool("cmdAddAllowance", QStringLiteral("Add New\nAllowance"), QStringLiteral("Add New Allowance"), 50,
                            &TfrmCmpWork::cmdAddAllowanceClick);
 
     DBNavigator->setDataSource(ds);

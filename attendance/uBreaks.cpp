@@ -19,7 +19,7 @@ namespace {
 
 const QString breakSection = QStringLiteral("Break");
 const QString settingsSection = QStringLiteral("Settings");
-constexpr int nameWidth = 50;
+constexpr int breakNameWidth = 50;
 
 // Held across a read-compare-rewrite of the rules, so that two writers do not interleave.
 class RulesLock
@@ -38,26 +38,26 @@ private:
     QLockFile m_lock;
 };
 
-QString key(const char *name, int n)
+QString ruleKey(const char *name, int n)
 {
     return QString::fromLatin1(name) + QString::number(n);
 }
 
-void writeRule(IniFile &file, int n, const AutoBreakRule &r)
+void writeBreakRule(IniFile &file, int n, const AutoBreakRule &r)
 {
-    file.writeString(breakSection, key("template", n), r.templateName);
-    file.writeString(breakSection, key("Day", n), r.day);
-    file.writeString(breakSection, key("start", n), r.start);
-    file.writeString(breakSection, key("End", n), r.end);
-    file.writeString(breakSection, key("Paid", n), r.paid);
-    file.writeString(breakSection, key("Event", n), r.event);
-    file.writeString(breakSection, key("Class", n), r.eventClass);
-    file.writeString(breakSection, key("MaxEndTime", n), r.maxEndTime);
-    file.writeString(breakSection, key("MinStartTime", n), r.minStartTime);
+    file.writeString(breakSection, ruleKey("template", n), r.templateName);
+    file.writeString(breakSection, ruleKey("Day", n), r.day);
+    file.writeString(breakSection, ruleKey("start", n), r.start);
+    file.writeString(breakSection, ruleKey("End", n), r.end);
+    file.writeString(breakSection, ruleKey("Paid", n), r.paid);
+    file.writeString(breakSection, ruleKey("Event", n), r.event);
+    file.writeString(breakSection, ruleKey("Class", n), r.eventClass);
+    file.writeString(breakSection, ruleKey("MaxEndTime", n), r.maxEndTime);
+    file.writeString(breakSection, ruleKey("MinStartTime", n), r.minStartTime);
 }
 
 // Minutes after midnight of "hh:nn"; -1 when the text does not read.
-int minutesOf(const QString &text)
+int breakMinutesOf(const QString &text)
 {
     try {
         return WholeMinutes(TextToDayFraction(text.trimmed()));
@@ -66,12 +66,12 @@ int minutesOf(const QString &text)
     }
 }
 
-QString timeText(const Field &f)
+QString breakTimeText(const Field &f)
 {
     return f.isNull() ? QString() : TimeText(f.asDateTime());
 }
 
-bool sameText(const QString &a, const QString &b)
+bool breakSameText(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -88,17 +88,17 @@ QList<AutoBreakRule> ReadAutoBreaks(const IniFile &file)
     QList<AutoBreakRule> rules;
     for (int n = 0;; ++n) {
         AutoBreakRule r;
-        r.templateName = file.readString(breakSection, key("template", n)).trimmed();
+        r.templateName = file.readString(breakSection, ruleKey("template", n)).trimmed();
         if (r.templateName.isEmpty())
             break;
-        r.day = file.readString(breakSection, key("Day", n));
-        r.start = file.readString(breakSection, key("start", n));
-        r.end = file.readString(breakSection, key("End", n));
-        r.paid = file.readString(breakSection, key("Paid", n));
-        r.event = file.readString(breakSection, key("Event", n));
-        r.eventClass = file.readString(breakSection, key("Class", n));
-        r.maxEndTime = file.readString(breakSection, key("MaxEndTime", n));
-        r.minStartTime = file.readString(breakSection, key("MinStartTime", n));
+        r.day = file.readString(breakSection, ruleKey("Day", n));
+        r.start = file.readString(breakSection, ruleKey("start", n));
+        r.end = file.readString(breakSection, ruleKey("End", n));
+        r.paid = file.readString(breakSection, ruleKey("Paid", n));
+        r.event = file.readString(breakSection, ruleKey("Event", n));
+        r.eventClass = file.readString(breakSection, ruleKey("Class", n));
+        r.maxEndTime = file.readString(breakSection, ruleKey("MaxEndTime", n));
+        r.minStartTime = file.readString(breakSection, ruleKey("MinStartTime", n));
         rules << r;
     }
     return rules;
@@ -133,8 +133,8 @@ QString StretchedBreakDetails(const QString &minStart, const QString &maxStart, 
 
 QString StretchedBreakDetails(const Query &b)
 {
-    return StretchedBreakDetails(timeText(b.fieldByName(QStringLiteral("MINSTART"))), timeText(b.fieldByName(QStringLiteral("MAXSTART"))),
-                                 timeText(b.fieldByName(QStringLiteral("MINEND"))), timeText(b.fieldByName(QStringLiteral("MAXEND"))),
+    return StretchedBreakDetails(breakTimeText(b.fieldByName(QStringLiteral("MINSTART"))), breakTimeText(b.fieldByName(QStringLiteral("MAXSTART"))),
+                                 breakTimeText(b.fieldByName(QStringLiteral("MINEND"))), breakTimeText(b.fieldByName(QStringLiteral("MAXEND"))),
                                  b.fieldByName(QStringLiteral("IPAID")).asInteger(),
                                  b.fieldByName(QStringLiteral("IDEDUCT")).asInteger());
 }
@@ -142,17 +142,17 @@ QString StretchedBreakDetails(const Query &b)
 int FindAutoBreakConflict(const AutoBreakRule &rule, const QList<BreakListRow> &rows, int exclude,
                           const std::function<void(const QString &)> &badTime)
 {
-    const int aStart = minutesOf(rule.start), aEnd = minutesOf(rule.end);
+    const int aStart = breakMinutesOf(rule.start), aEnd = breakMinutesOf(rule.end);
     for (int i = 0; i < rows.size(); ++i) {
         const BreakListRow &row = rows.at(i);
         if (i == exclude || !row.automatic)
             continue;
         const AutoBreakRule &b = row.rule;
-        if (!(sameText(b.templateName, QStringLiteral("ALL")) || sameText(b.templateName, rule.templateName)))
+        if (!(breakSameText(b.templateName, QStringLiteral("ALL")) || breakSameText(b.templateName, rule.templateName)))
             continue;
-        if (!(sameText(b.day, QStringLiteral("ALL")) || sameText(b.day, rule.day)))
+        if (!(breakSameText(b.day, QStringLiteral("ALL")) || breakSameText(b.day, rule.day)))
             continue;
-        const int bStart = minutesOf(b.start), bEnd = minutesOf(b.end);
+        const int bStart = breakMinutesOf(b.start), bEnd = breakMinutesOf(b.end);
         if (bStart < 0 || bEnd < 0) {
             if (badTime)
                 badTime(QStringLiteral("%1 is not a valid time").arg(bStart < 0 ? b.start : b.end));
@@ -173,7 +173,7 @@ QString CheckAutoBreakEntry(AutoBreakRule &rule)
         if (!error.isEmpty())
             return false;
         if (!time.isEmpty()) {
-            const int m = minutesOf(time);
+            const int m = breakMinutesOf(time);
             if (m < 0 || m >= 24 * 60)
                 return false;
         }
@@ -184,7 +184,7 @@ QString CheckAutoBreakEntry(AutoBreakRule &rule)
         return QStringLiteral("Next time is not a valid time.");
     if (!normalise(rule.minStartTime))
         return QStringLiteral("Previous time is not a valid time.");
-    if (minutesOf(rule.start) > minutesOf(rule.end))
+    if (breakMinutesOf(rule.start) > breakMinutesOf(rule.end))
         return QStringLiteral("Start Time must not be Greater than End Time");
     return {};
 }
@@ -231,7 +231,7 @@ bool SaveAutoBreaks(const QString &fileName, const QList<AutoBreakRule> &rules, 
     for (int n = 0; n < rules.size(); ++n) {
         if (progress)
             progress(n + 1);
-        writeRule(file, n, rules.at(n));
+        writeBreakRule(file, n, rules.at(n));
     }
     return true;
 }
@@ -242,7 +242,7 @@ void AppendAutoBreaks(const QString &fileName, const QList<AutoBreakRule> &rules
     IniFile file(fileName);
     const int first = int(ReadAutoBreaks(file).size());
     for (int n = 0; n < rules.size(); ++n)
-        writeRule(file, first + n, rules.at(n));
+        writeBreakRule(file, first + n, rules.at(n));
     if (enforce)
         file.writeBool(settingsSection, QStringLiteral("BreaksCheck"), *enforce);
     file.writeBool(settingsSection, QStringLiteral("Updated"), true);
@@ -251,7 +251,7 @@ void AppendAutoBreaks(const QString &fileName, const QList<AutoBreakRule> &rules
 QString CopiedBreakName(const QString &name, const QString &templateName)
 {
     const QString tail = QLatin1Char(' ') + templateName;
-    return (name.left(std::max<int>(0, nameWidth - int(tail.size()))) + tail).left(nameWidth);
+    return (name.left(std::max<int>(0, breakNameWidth - int(tail.size()))) + tail).left(breakNameWidth);
 }
 
 QStringList WorkTemplateNames(Database &prod)
@@ -287,7 +287,7 @@ QList<BreakListRow> CopyStretchedBreak(Query &breaks, TLogFile &log, Database &p
             breaks.append(); // gives the row its IKEY
             const int newKey = breaks.fieldByName(QStringLiteral("IKEY")).asInteger();
             for (const auto &[column, value] : source) {
-                if (sameText(column, QStringLiteral("IKEY")))
+                if (breakSameText(column, QStringLiteral("IKEY")))
                     continue;
                 breaks.fieldByName(column).setValue(value);
             }

@@ -15,16 +15,16 @@ namespace attendance {
 
 namespace {
 
-const QStringList weekDays{QStringLiteral("MONDAY"),   QStringLiteral("TUESDAY"), QStringLiteral("WEDNESDAY"), QStringLiteral("THURSDAY"),
+const QStringList dayOrder{QStringLiteral("MONDAY"),   QStringLiteral("TUESDAY"), QStringLiteral("WEDNESDAY"), QStringLiteral("THURSDAY"),
                            QStringLiteral("FRIDAY"),   QStringLiteral("SATURDAY"), QStringLiteral("SUNDAY")};
 
-QString neighbour(const QString &day, int step)
+QString dayAfter(const QString &day, int step)
 {
-    const int i = int(weekDays.indexOf(day.toUpper()));
-    return i < 0 ? QString() : weekDays.at((i + step + 7) % 7);
+    const int i = int(dayOrder.indexOf(day.toUpper()));
+    return i < 0 ? QString() : dayOrder.at((i + step + 7) % 7);
 }
 
-QList<TaEvent> dayEvents(Database &prod, const QString &templ, const QString &day)
+QList<TaEvent> templateDayEvents(Database &prod, const QString &templ, const QString &day)
 {
     QList<TaEvent> events;
     const ResultSet rs = prod.select(QStringLiteral("select TSTART, TEND, IEVENTMINS, LPAID from TTplDay where upper(ADAYTEMPLATE) = :t "
@@ -125,7 +125,7 @@ QDate WeekHoldingDay(Database &employee, const QString &staffNo, const QDate &da
 void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &templateName, const QString &day, bool continuation,
                               const std::function<bool()> &askNight, int gapMinutes)
 {
-    const QList<TaEvent> events = dayEvents(prod, templateName, day);
+    const QList<TaEvent> events = templateDayEvents(prod, templateName, day);
     Query week(&prod);
     week.setSql(QStringLiteral("select * from TTplWeek where upper(AWEEKTEMPLATE) = :t and upper(ADAYOFWEEK) = :d"));
     week.setCachedUpdates(true);
@@ -170,7 +170,7 @@ void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &temp
         end = spanEnd != 0 ? spanEnd : (events.isEmpty() ? 0 : events.last().end);
         if (night) {
             int previousEnd = 0;
-            for (const TaEvent &e : dayEvents(prod, templateName, neighbour(day, 1))) {
+            for (const TaEvent &e : templateDayEvents(prod, templateName, dayAfter(day, 1))) {
                 if (e.start - previousEnd >= 180)
                     break;
                 if (e.paid) {
@@ -196,9 +196,9 @@ void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &temp
         unit.commit();
     }
     if (previousToo)
-        RecomputeTemplateWeekRow(prod, log, templateName, neighbour(day, -1), true, askNight, gapMinutes);
+        RecomputeTemplateWeekRow(prod, log, templateName, dayAfter(day, -1), true, askNight, gapMinutes);
     if (nextToo)
-        RecomputeTemplateWeekRow(prod, log, templateName, neighbour(day, 1), true, askNight, gapMinutes);
+        RecomputeTemplateWeekRow(prod, log, templateName, dayAfter(day, 1), true, askNight, gapMinutes);
 }
 
 } // namespace attendance

@@ -12,10 +12,10 @@ namespace attendance {
 
 namespace {
 
-const char *const weekDays[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+const char *const newWeekDays[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
 
 // A cached dataset over rows of one table, written through the change log.
-std::unique_ptr<Query> rows(Database &db, TLogFile &log, const QString &table, const QStringList &keys, const QString &where,
+std::unique_ptr<Query> tableRows(Database &db, TLogFile &log, const QString &table, const QStringList &keys, const QString &where,
                             const QVariantMap &values)
 {
     auto q = std::make_unique<Query>(&db);
@@ -29,28 +29,28 @@ std::unique_ptr<Query> rows(Database &db, TLogFile &log, const QString &table, c
     return q;
 }
 
-std::unique_ptr<Query> weekRows(Database &db, TLogFile &log, const QString &name)
+std::unique_ptr<Query> templateWeekRows(Database &db, TLogFile &log, const QString &name)
 {
-    return rows(db, log, QStringLiteral("TTplWeek"), {QStringLiteral("AWEEKTEMPLATE"), QStringLiteral("ADAYOFWEEK")},
+    return tableRows(db, log, QStringLiteral("TTplWeek"), {QStringLiteral("AWEEKTEMPLATE"), QStringLiteral("ADAYOFWEEK")},
                 QStringLiteral("upper(ATEMPLATE) = :n or upper(AWEEKTEMPLATE) = :w"),
                 {{QStringLiteral("n"), name.toUpper()}, {QStringLiteral("w"), name.toUpper()}});
 }
 
-std::unique_ptr<Query> dayRows(Database &db, TLogFile &log, const QString &name)
+std::unique_ptr<Query> templateDayRows(Database &db, TLogFile &log, const QString &name)
 {
-    return rows(db, log, QStringLiteral("TTplDay"),
+    return tableRows(db, log, QStringLiteral("TTplDay"),
                 {QStringLiteral("ADAYTEMPLATE"), QStringLiteral("ADAYOFWEEK"), QStringLiteral("TSTART"), QStringLiteral("TEND")},
                 QStringLiteral("upper(ADAYTEMPLATE) = :n"), {{QStringLiteral("n"), name.toUpper()}});
 }
 
-void deleteAll(Query &q)
+void deleteAllRows(Query &q)
 {
     q.first();
     while (!q.isEmpty() && !q.eof())
         q.deleteRecord();
 }
 
-void apply(Database &db, TLogFile &log, const QList<Query *> &dataSets)
+void applyLogged(Database &db, TLogFile &log, const QList<Query *> &dataSets)
 {
     try {
         ChangeLogUnit unit(log, db);
@@ -63,7 +63,7 @@ void apply(Database &db, TLogFile &log, const QList<Query *> &dataSets)
 }
 
 // Appends a copy of every row of `source` to `target` (the same table), `change` adjusting it.
-void copyRows(Query &source, Query &target, const std::function<void(Query &)> &change)
+void copyTemplateRows(Query &source, Query &target, const std::function<void(Query &)> &change)
 {
     QList<QList<QPair<QString, QVariant>>> copies;
     for (source.first(); !source.isEmpty() && !source.eof(); source.next()) {
@@ -92,32 +92,32 @@ bool WorkTemplateExists(Database &prod, const QString &name)
 
 void BuildTemplateWeekRows(Database &prod, TLogFile &log, const QString &name)
 {
-    const auto week = weekRows(prod, log, name);
-    const auto days = dayRows(prod, log, name);
-    deleteAll(*week);
-    deleteAll(*days);
+    const auto week = templateWeekRows(prod, log, name);
+    const auto days = templateDayRows(prod, log, name);
+    deleteAllRows(*week);
+    deleteAllRows(*days);
     for (int d = 0; d < 7; ++d) {
         week->append();
         week->fieldByName(QStringLiteral("AWEEKTEMPLATE")).setAsString(name);
         week->fieldByName(QStringLiteral("ATEMPLATE")).setAsString(name);
-        week->fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(QString::fromLatin1(weekDays[d]));
+        week->fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(QString::fromLatin1(newWeekDays[d]));
         week->fieldByName(QStringLiteral("IDAYSEQ")).setAsInteger(d + 1);
         week->fieldByName(QStringLiteral("IHOURS")).setAsInteger(0);
         week->post();
     }
     // Deletions first, so the new rows may take the keys of the old.
-    apply(prod, log, {days.get(), week.get()});
+    applyLogged(prod, log, {days.get(), week.get()});
 }
 
 TemplateRowsRemoval::TemplateRowsRemoval(Database &prod, TLogFile &log, const QString &name)
-    : m_week(weekRows(prod, log, name))
-    , m_days(dayRows(prod, log, name))
-    , m_links(rows(prod, log, QStringLiteral("t_tplLnk"), {QStringLiteral("ATEMPNAME"), QStringLiteral("ASPCODE")},
+    : m_week(templateWeekRows(prod, log, name))
+    , m_days(templateDayRows(prod, log, name))
+    , m_links(tableRows(prod, log, QStringLiteral("t_tplLnk"), {QStringLiteral("ATEMPNAME"), QStringLiteral("ASPCODE")},
                    QStringLiteral("upper(ATEMPNAME) = :n"), {{QStringLiteral("n"), name.toUpper()}}))
 {
-    deleteAll(*m_week);
-    deleteAll(*m_days);
-    deleteAll(*m_links);
+    deleteAllRows(*m_week);
+    deleteAllRows(*m_days);
+    deleteAllRows(*m_links);
 }
 
 TemplateRowsRemoval::~TemplateRowsRemoval() = default;
@@ -130,7 +130,7 @@ QList<Query *> TemplateRowsRemoval::dataSets() const
 void RemoveTemplateRows(Database &prod, TLogFile &log, const QString &name)
 {
     TemplateRowsRemoval removal(prod, log, name);
-    apply(prod, log, removal.dataSets());
+    applyLogged(prod, log, removal.dataSets());
 }
 
 CopyTemplateResult CopyWorkTemplate(Database &prod, TLogFile &log, const QString &from, const QString &to)
@@ -139,17 +139,17 @@ CopyTemplateResult CopyWorkTemplate(Database &prod, TLogFile &log, const QString
         return CopyTemplateResult::TooLong;
     if (WorkTemplateExists(prod, to))
         return CopyTemplateResult::Exists;
-    const auto work = rows(prod, log, QStringLiteral("TTplWork"), {QStringLiteral("ATEMPLATE")}, QStringLiteral("upper(ATEMPLATE) = :n"),
+    const auto work = tableRows(prod, log, QStringLiteral("TTplWork"), {QStringLiteral("ATEMPLATE")}, QStringLiteral("upper(ATEMPLATE) = :n"),
                            {{QStringLiteral("n"), from.toUpper()}});
-    const auto week = weekRows(prod, log, from);
-    const auto days = dayRows(prod, log, from);
-    copyRows(*work, *work, [&to](Query &q) { q.fieldByName(QStringLiteral("ATEMPLATE")).setAsString(to); });
-    copyRows(*week, *week, [&to](Query &q) {
+    const auto week = templateWeekRows(prod, log, from);
+    const auto days = templateDayRows(prod, log, from);
+    copyTemplateRows(*work, *work, [&to](Query &q) { q.fieldByName(QStringLiteral("ATEMPLATE")).setAsString(to); });
+    copyTemplateRows(*week, *week, [&to](Query &q) {
         q.fieldByName(QStringLiteral("ATEMPLATE")).setAsString(to);
         q.fieldByName(QStringLiteral("AWEEKTEMPLATE")).setAsString(to);
     });
-    copyRows(*days, *days, [&to](Query &q) { q.fieldByName(QStringLiteral("ADAYTEMPLATE")).setAsString(to); });
-    apply(prod, log, {work.get(), week.get(), days.get()});
+    copyTemplateRows(*days, *days, [&to](Query &q) { q.fieldByName(QStringLiteral("ADAYTEMPLATE")).setAsString(to); });
+    applyLogged(prod, log, {work.get(), week.get(), days.get()});
     return CopyTemplateResult::Copied;
 }
 
@@ -168,8 +168,8 @@ QString NewCycleName(Database &prod, const QString &templateName)
 QString CreateTemplateCycle(Database &prod, TLogFile &log, const QString &templateName, const QDate &start)
 {
     const QString name = NewCycleName(prod, templateName);
-    const auto cycle = rows(prod, log, QStringLiteral("TtplCyc"), {QStringLiteral("ACYCLETEMPLATE")}, QStringLiteral("1 = 0"), {});
-    const auto weeks = rows(prod, log, QStringLiteral("TTplCycW"),
+    const auto cycle = tableRows(prod, log, QStringLiteral("TtplCyc"), {QStringLiteral("ACYCLETEMPLATE")}, QStringLiteral("1 = 0"), {});
+    const auto weeks = tableRows(prod, log, QStringLiteral("TTplCycW"),
                             {QStringLiteral("ACYCLETEMPLATE"), QStringLiteral("IWEEKNO"), QStringLiteral("AWEEKTEMPLATE")},
                             QStringLiteral("1 = 0"), {});
     cycle->append();
@@ -183,7 +183,7 @@ QString CreateTemplateCycle(Database &prod, TLogFile &log, const QString &templa
     weeks->fieldByName(QStringLiteral("AWEEKTEMPLATE")).setAsString(templateName);
     weeks->fieldByName(QStringLiteral("IWEEKNO")).setAsInteger(1);
     weeks->post();
-    apply(prod, log, {cycle.get(), weeks.get()});
+    applyLogged(prod, log, {cycle.get(), weeks.get()});
     return name;
 }
 

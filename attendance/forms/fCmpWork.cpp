@@ -2,6 +2,7 @@
 
 #include "fBreaks.h"
 #include "fEmpDay.h"
+#include "fWizTemp.h"
 #include "forms/fAbsDialogs.h"
 
 #include "DBEdit.h"
@@ -281,7 +282,12 @@ void TfrmCmpWork::cmdAutoBreakClick()
 
 void TfrmCmpWork::cmdWizardClick()
 {
-    KESTRUM_UNITY_ID::notAvailable(QStringLiteral("Template Wizard"));
+    {
+        TfrmWizTemp wizard(this);
+        wizard.exec();
+    }
+    KESTRUM_UNITY_ID::reopenTemplates(currentName());
+    RefreshWeek();
 }
 
 void TfrmCmpWork::cmdAddAllowanceClick()

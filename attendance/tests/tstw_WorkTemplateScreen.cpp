@@ -2,6 +2,9 @@
 #include "forms/fBreaks.h"
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
+#include "forms/fWizTemp.h"
+#include <QDateEdit>
+#include <QTableWidget>
 #include "forms/uAttendanceScreens.h"
 
 #include "AttendanceSite.h"
@@ -293,6 +296,36 @@ TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
     // The day row was recalculated.
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from ttplWeek where StaffNo = 'W001'")).toInt(), 270);
     TfrmMainForm::RegisterCurrentStaffNo({});
+}
+
+TEST_P(WorkTemplateScreen, WizardBuildsTheWorkedExample)
+{
+    ASSERT_NE(page, nullptr);
+    QStringList seen;
+    testsupport::whenModal([&seen, this](QWidget *w) {
+        auto *wizard = qobject_cast<TfrmWizTemp *>(w);
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_FALSE(wizard->cmdBack->isEnabled());
+        wizard->dtpStart->setDate(QDate(2026, 12, 8)); // a Tuesday
+        wizard->edtName->setText(QStringLiteral("Day"));
+        wizard->cmdNext->click();
+        wizard->dtpStart->setDate(QDate(2026, 12, 7));
+        wizard->cmdNext->click();
+        ASSERT_EQ(wizard->grdHours->rowCount(), 7);
+        EXPECT_TRUE(wizard->cmdBack->isEnabled());
+        EXPECT_EQ(wizard->grdHours->item(0, 9)->text(), QStringLiteral("17:30"));
+        wizard->cmdNext->click();
+        EXPECT_EQ(wizard->grdBreaks->rowCount(), 1);
+        seen = boxTexts();
+        wizard->cmdNext->click();
+    });
+    page->cmdWizard->click();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen.at(0).startsWith(QStringLiteral("Tuesday does not match system setting of Monday")));
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("Cycle Template Day has now been Created"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1' and LBREAK = 'True'")), 5);
+    EXPECT_EQ(count(QStringLiteral("select sum(IHOURS) from TTplWeek where ATEMPLATE = 'Day Week 1'")), 2400);
+    EXPECT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Day Week 1")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -3,6 +3,7 @@
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
 #include "forms/fWizTemp.h"
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QTableWidget>
 #include "forms/uAttendanceScreens.h"

@@ -249,7 +249,7 @@ void TfrmWizTemp::fillBreaks(const QList<WizardBreak> &breaks)
         grdBreaks->setItem(r, bcPaid, paid);
         auto *type = new QComboBox(grdBreaks);
         type->addItems(breakTypes);
-        type->setEditText(b.type);
+        type->setPlaceholderText(QStringLiteral("Basic"));
         type->setCurrentIndex(int(breakTypes.indexOf(b.type)));
         grdBreaks->setCellWidget(r, bcType, type);
         auto *paidMins = new QSpinBox(grdBreaks);

@@ -153,6 +153,105 @@ CopyTemplateResult CopyWorkTemplate(Database &prod, TLogFile &log, const QString
     return CopyTemplateResult::Copied;
 }
 
+namespace {
+
+bool tplSameDay(const Query &q, const QString &day)
+{
+    return q.fieldByName(QStringLiteral("ADAYOFWEEK")).asString().compare(day, Qt::CaseInsensitive) == 0;
+}
+
+QList<QPair<QString, QVariant>> tplRowValues(const Query &q)
+{
+    QList<QPair<QString, QVariant>> values;
+    for (const Field *f : q.fields())
+        values.append({f->fieldName(), f->value()});
+    return values;
+}
+
+} // namespace
+
+void CopyTemplateDay(Database &prod, TLogFile &log, const QString &templateName, const QString &from, const QStringList &to)
+{
+    // Deletions and additions in separate datasets, applied in that order, so that a copied
+    // event may take the key of one it replaces.
+    const auto oldEvents = templateDayRows(prod, log, templateName);
+    const auto newEvents = templateDayRows(prod, log, templateName);
+    const auto week = templateWeekRows(prod, log, templateName);
+    QList<QList<QPair<QString, QVariant>>> sourceEvents;
+    for (oldEvents->first(); !oldEvents->isEmpty() && !oldEvents->eof(); oldEvents->next())
+        if (tplSameDay(*oldEvents, from))
+            sourceEvents << tplRowValues(*oldEvents);
+    QList<QPair<QString, QVariant>> sourceWeek;
+    for (week->first(); !week->isEmpty() && !week->eof(); week->next())
+        if (tplSameDay(*week, from))
+            sourceWeek = tplRowValues(*week);
+    for (const QString &target : to) {
+        const QString day = target.toUpper();
+        oldEvents->first();
+        while (!oldEvents->isEmpty() && !oldEvents->eof()) {
+            if (tplSameDay(*oldEvents, day))
+                oldEvents->deleteRecord();
+            else
+                oldEvents->next();
+        }
+        for (const auto &values : sourceEvents) {
+            newEvents->append();
+            for (const auto &[column, value] : values)
+                newEvents->fieldByName(column).setValue(value);
+            newEvents->fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(day);
+            newEvents->post();
+        }
+        bool found = false;
+        for (week->first(); !week->isEmpty() && !week->eof(); week->next())
+            if (tplSameDay(*week, day)) {
+                found = true;
+                break;
+            }
+        if (found)
+            week->edit();
+        else
+            week->append();
+        for (const auto &[column, value] : sourceWeek)
+            if (column.compare(QLatin1String("ADAYOFWEEK"), Qt::CaseInsensitive) != 0
+                && column.compare(QLatin1String("IDAYSEQ"), Qt::CaseInsensitive) != 0
+)
+                week->fieldByName(column).setValue(value);
+        week->fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(day);
+        int sequence = 1;
+        for (int d = 0; d < 7; ++d)
+            if (day == QLatin1String(newWeekDays[d]))
+                sequence = d + 1;
+        week->fieldByName(QStringLiteral("IDAYSEQ")).setAsInteger(sequence);
+        week->post();
+    }
+    applyLogged(prod, log, {oldEvents.get(), newEvents.get(), week.get()});
+}
+
+void ClearTemplateDay(Database &prod, TLogFile &log, const QString &templateName, const QString &day)
+{
+    const auto events = templateDayRows(prod, log, templateName);
+    const auto week = templateWeekRows(prod, log, templateName);
+    events->first();
+    while (!events->isEmpty() && !events->eof()) {
+        if (tplSameDay(*events, day))
+            events->deleteRecord();
+        else
+            events->next();
+    }
+    for (week->first(); !week->isEmpty() && !week->eof(); week->next()) {
+        if (!tplSameDay(*week, day))
+            continue;
+        week->edit();
+        week->fieldByName(QStringLiteral("IHOURS")).setAsInteger(0);
+        week->fieldByName(QStringLiteral("TSTART")).setAsDateTime(TimeValueOfMinutes(0));
+        week->fieldByName(QStringLiteral("TEND")).setAsDateTime(TimeValueOfMinutes(0));
+        week->fieldByName(QStringLiteral("ASTART")).setAsString(QStringLiteral("00:00"));
+        week->fieldByName(QStringLiteral("AEND")).setAsString(QStringLiteral("00:00"));
+        week->post();
+    }
+    applyLogged(prod, log, {events.get(), week.get()});
+}
+
 QString NewCycleName(Database &prod, const QString &templateName)
 {
     const auto taken = [&prod](const QString &name) {

@@ -52,6 +52,12 @@ QString NewCycleName(Database &prod, const QString &templateName);
 // Creates the cycle (7 days, week 1 the template) from the date; returns its name.
 QString CreateTemplateCycle(Database &prod, TLogFile &log, const QString &templateName, const QDate &start);
 
+// Copies a template's day (its events and week row) onto each target day, replacing the
+// target's own, in one transaction. Day names in any case.
+void CopyTemplateDay(Database &prod, TLogFile &log, const QString &templateName, const QString &from, const QStringList &to);
+// Clears a template's day: its events deleted, its week row 0 minutes from 00:00 to 00:00.
+void ClearTemplateDay(Database &prod, TLogFile &log, const QString &templateName, const QString &day);
+
 // One line of the week list: day, start, end and IHOURS.
 struct WeekLine
 {

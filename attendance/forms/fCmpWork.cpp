@@ -3,6 +3,7 @@
 #include "fBreaks.h"
 #include "fEmpDay.h"
 #include "fWizTemp.h"
+#include "fCodePickers.h"
 #include "forms/fAbsDialogs.h"
 
 #include "DBEdit.h"
@@ -23,7 +24,9 @@
 #include "uMessages.h"
 #include "uWorkTemplates.h"
 
+#include <QAction>
 #include <QDateEdit>
+#include <QListWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -104,6 +107,16 @@ TfrmCmpWork::TfrmCmpWork(QWidget *parent)
     lstWeek->setHeaderLabels({QStringLiteral("Day"), QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("Duration")});
     lstWeek->header()->setSectionResizeMode(QHeaderView::Stretch);
     timeLayout->addWidget(lstWeek, 1);
+    // The list's pop-up menu, usable while a template is added or edited.
+    lstWeek->setContextMenuPolicy(Qt::ActionsContextMenu);
+    mnuCopyDay = new QAction(QStringLiteral("Copy Day"), lstWeek);
+    mnuCopyDay->setObjectName(QStringLiteral("mnuCopyDay"));
+    mnuDeleteDay = new QAction(QStringLiteral("Delete Day"), lstWeek);
+    mnuDeleteDay->setObjectName(QStringLiteral("mnuDeleteDay"));
+    lstWeek->addAction(mnuCopyDay);
+    lstWeek->addAction(mnuDeleteDay);
+    connect(mnuCopyDay, &QAction::triggered, this, [this] { runCommand([this] { cmdCopyDayClick(); }); });
+    connect(mnuDeleteDay, &QAction::triggered, this, [this] { runCommand([this] { mnuDeleteDayClick(); }); });
     lblTotal = new QLabel(time);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     timeLayout->addWidget(lblTotal);
@@ -189,6 +202,55 @@ void TfrmCmpWork::RefreshWeek()
         }
     }
     lblTotal->setText(QStringLiteral("Total Work Time : ") + MinutesToClock(total));
+    const DataSetState state = dmGlobal->qryCmpWork.state();
+    mnuCopyDay->setEnabled(state == dsInsert || state == dsEdit);
+    mnuDeleteDay->setEnabled(state == dsInsert || state == dsEdit);
+}
+
+QString TfrmCmpWork::selectedDay() const
+{
+    const QTreeWidgetItem *item = lstWeek->currentItem();
+    return item ? item->text(0) : QString();
+}
+
+void TfrmCmpWork::cmdCopyDayClick()
+{
+    const QString templ = currentName(), from = selectedDay();
+    if (templ.isEmpty() || from.isEmpty()) {
+        KESTRUM_UNITY_ID::say(QStringLiteral("Please select the day to copy."));
+        return;
+    }
+    TfrmSelItem picker(this);
+    picker.setWindowTitle(QStringLiteral("Select Day(s) to Copy to..."));
+    picker.lstItems->setSelectionMode(QAbstractItemView::MultiSelection);
+    try {
+        for (int d = 1; d <= 7; ++d) {
+            const QString day = DayNumberToName(d).toUpper();
+            if (day.compare(from, Qt::CaseInsensitive) != 0)
+                picker.lstItems->addItem(day);
+        }
+    } catch (const std::exception &e) {
+        KESTRUM_UNITY_ID::say(MessageText(100023) + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    const QStringList targets = picker.selectedItems();
+    if (targets.isEmpty())
+        return;
+    CopyTemplateDay(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), templ, from, targets);
+    RefreshWeek();
+}
+
+void TfrmCmpWork::mnuDeleteDayClick()
+{
+    const QString templ = currentName(), day = selectedDay();
+    if (templ.isEmpty() || day.isEmpty()) {
+        KESTRUM_UNITY_ID::say(QStringLiteral("Please select the day to delete."));
+        return;
+    }
+    ClearTemplateDay(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), templ, day);
+    RefreshWeek();
 }
 
 void TfrmCmpWork::cmdAddClick()

@@ -3,6 +3,7 @@
 #include "forms/fBaseCmp.h"
 
 class DBEdit;
+class QAction;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -28,6 +29,8 @@ public:
     QToolButton *cmdWizard;
     QToolButton *cmdCrtCycle;
     QToolButton *cmdAddAllowance;
+    QAction *mnuCopyDay;
+    QAction *mnuDeleteDay;
 
     void FormShow() override;
     void cmdAddClick() override;
@@ -39,6 +42,8 @@ public:
     void cmdCrtCycleClick();
     void cmdAddAllowanceClick();
     void cmdDayClick(const QString &day);
+    void cmdCopyDayClick();
+    void mnuDeleteDayClick();
     // Rebuilds the week list and its total from the current template's week rows.
     void RefreshWeek();
 
@@ -47,6 +52,7 @@ protected:
 
 private:
     QString currentName() const;
+    QString selectedDay() const;
     QString m_newTemplate;      // added and not yet saved
     QString m_deletingTemplate; // being deleted by the base form
 };

@@ -86,6 +86,32 @@ TEST_P(WorkTemplates, CycleNames)
               QStringLiteral("Cycle Template for Day Shift"));
 }
 
+TEST_P(WorkTemplates, CopyAndClearADay)
+{
+    addDayEvent(QStringLiteral("37.5 hour week"), QStringLiteral("MONDAY"), 9 * 60, 13 * 60);
+    addDayEvent(QStringLiteral("37.5 hour week"), QStringLiteral("MONDAY"), 13 * 60 + 30, 17 * 60 + 30);
+    addDayEvent(QStringLiteral("37.5 hour week"), QStringLiteral("SATURDAY"), 9 * 60, 13 * 60); // replaced
+    prod().execute(QStringLiteral("update TTplWeek set IHOURS = 480, ASTART = '09:00', AEND = '17:30' where ATEMPLATE = '37.5 hour week' "
+                                  "and ADAYOFWEEK = 'MONDAY'"));
+    CopyTemplateDay(prod(), *common->zqLogFile, QStringLiteral("37.5 HOUR WEEK"), QStringLiteral("monday"),
+                    {QStringLiteral("SATURDAY"), QStringLiteral("SUNDAY")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = '37.5 hour week' and ADAYOFWEEK = 'SATURDAY'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = '37.5 hour week' and ADAYOFWEEK = 'SUNDAY'")), 2);
+    const QList<WeekLine> lines = TemplateWeekLines(prod(), QStringLiteral("37.5 hour week"));
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines.at(5).day, QStringLiteral("SATURDAY"));
+    EXPECT_EQ(lines.at(5).minutes, 480);
+    EXPECT_EQ(lines.at(6).end, QStringLiteral("17:30"));
+    EXPECT_EQ(count(QStringLiteral("select IDAYSEQ from TTplWeek where ATEMPLATE = '37.5 hour week' and ADAYOFWEEK = 'SUNDAY'")), 7);
+
+    ClearTemplateDay(prod(), *common->zqLogFile, QStringLiteral("37.5 hour week"), QStringLiteral("Monday"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYOFWEEK = 'MONDAY'")), 0);
+    const WeekLine monday = TemplateWeekLines(prod(), QStringLiteral("37.5 hour week")).at(0);
+    EXPECT_EQ(monday.minutes, 0);
+    EXPECT_EQ(monday.start, QStringLiteral("00:00"));
+    EXPECT_EQ(monday.end, QStringLiteral("00:00"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplates, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -3,6 +3,8 @@
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
 #include "forms/fWizTemp.h"
+#include "forms/fCodePickers.h"
+#include <QListWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTableWidget>
@@ -230,8 +232,28 @@ TEST_P(WorkTemplateScreen, DayDetailsAddAndEditEventsOfANewTemplate)
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Is this a night time template?")});
     EXPECT_EQ(attendance::WholeMinutes(prod().scalar(QStringLiteral("select TEND from TTplDay where ADAYTEMPLATE = 'Late'")).toDateTime()),
               1440);
+    // Copy Monday to Tuesday from the list's pop-up menu, then clear Monday.
+    ASSERT_TRUE(page->mnuCopyDay->isEnabled());
+    page->lstWeek->setCurrentItem(page->lstWeek->topLevelItem(0));
+    testsupport::whenModal([](QWidget *w) {
+        auto *picker = qobject_cast<TfrmSelItem *>(w);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), QStringLiteral("Select Day(s) to Copy to..."));
+        ASSERT_EQ(picker->lstItems->count(), 6);
+        EXPECT_EQ(picker->lstItems->item(0)->text(), QStringLiteral("SUNDAY"));
+        picker->lstItems->findItems(QStringLiteral("TUESDAY"), Qt::MatchExactly).first()->setSelected(true);
+        picker->cmdOK->click();
+    });
+    page->mnuCopyDay->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Late' and ADAYOFWEEK = 'TUESDAY'")), 1);
+    EXPECT_EQ(page->lstWeek->topLevelItem(1)->text(1), QStringLiteral("22:00"));
+    page->lstWeek->setCurrentItem(page->lstWeek->topLevelItem(0));
+    page->mnuDeleteDay->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Late' and ADAYOFWEEK = 'MONDAY'")), 0);
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(3), QStringLiteral("0:00"));
     page->cmdSave->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Late'")), 1);
+    EXPECT_FALSE(page->mnuCopyDay->isEnabled());
 }
 
 TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)

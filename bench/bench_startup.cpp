@@ -9,7 +9,9 @@
 // start as Kestrum's main (core/Kestrum.cpp), with the boxes recorded instead of shown (any
 // box fails the run) and the window closed once its start has completed.
 // Environment: a site in a temporary folder (KESTRUM_SITE_DIR, KESTRUM_WINDOWS_DIR), the
-// offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size.
+// offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size;
+// KESTRUM_BENCH_KEEP_SITE=1 keeps the site's folder (named on the output) for profiling a start:
+// run this program with --program-start and the folder's environment variables.
 
 #include "BenchEnv.h"
 #include "Database.h"
@@ -223,6 +225,10 @@ int main(int argc, char **argv)
     // A site of this run only, set up as the first start does; the children inherit it.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
     KESTRUM_UNITY_ID::g_folder = &folder;
+    if (qEnvironmentVariableIntValue("KESTRUM_BENCH_KEEP_SITE") == 1) {
+        folder.setAutoRemove(false);
+        std::printf("Site kept in %s\n", qPrintable(folder.path()));
+    }
     for (const char *sub : {"win", "site", "home", "run"})
         QDir(folder.path()).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(folder.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev
   libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc tdsodbc
   libsqlite3-dev sqlite3 firebird-dev
-  libcurl4-openssl-dev libsodium-dev libsane-dev sane-utils libxlsxwriter-dev libminizip-dev
+  libcurl4-openssl-dev libsodium-dev libsane-dev sane-utils libtiff-dev libxlsxwriter-dev libminizip-dev
   fonts-dejavu-core xvfb xauth
 )
 if [ "${1:-}" = "--test" ]; then

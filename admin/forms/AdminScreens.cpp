@@ -20,6 +20,12 @@
 #include "fedtMnu.h"
 #include "fPreferences.h"
 #include "fSystemNumbers.h"
+#include "fTranslateEditor.h"
+#include "fWizMenu.h"
+#include "Fdvprop.h"
+#include "fEmpDv.h"
+#include "forms/fBaseCmp.h"
+#include "forms/fBaseHR.h"
 #include "forms/fMainForm.h"
 
 #include "DialogService.h"
@@ -27,6 +33,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -140,6 +147,20 @@ void RegisterAdminScreens()
         TfrmDelMenu window(*local);
         window.showModal();
     });
+    // The translation editor, from the main window's translation menu and the screens' own.
+    TfrmMainForm::RegisterCommand(QStringLiteral("Translate1"), [](TfrmMainForm &form) {
+        QWidget *target = &form;
+        if (const QMenu *menu = form.findChild<QMenu *>(QStringLiteral("popTranslate")))
+            if (auto *component = qobject_cast<QWidget *>(menu->property("PopupComponent").value<QObject *>()))
+                target = component;
+        TfrmTranslate::Open(target, false);
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("TranslateForm1"), [](TfrmMainForm &form) { TfrmTranslate::Open(&form, false); });
+    TfrmBaseCompany::OpenTranslationWindow = [](QWidget *target) { TfrmTranslate::Open(target, false); };
+    TfrmBaseHR::OpenTranslationWindow = [](QWidget *target, bool blankLabels) { TfrmTranslate::Open(target, blankLabels); };
+    TfrmMainForm::RegisterCustomScreen([](const QString &caption) -> QWidget * { return TfrmEmpDv::Create(caption); });
+    TfrmBaseHR::OpenScreenDesigner = [](QWidget *screen) { TfrmDevPropWindow::Open(screen); };
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuItems"), [](TfrmMainForm &form) { RunMenuWizard(form); });
     TfrmMainForm::RegisterCommand(QStringLiteral("menubsaCust"), [](TfrmMainForm &form) {
         TfrmEdtMnu window(form.menuBar());
         window.showModal();

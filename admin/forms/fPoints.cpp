@@ -1,11 +1,14 @@
 #include "fPoints.h"
 
+#include "fMins.h"
+
 #include "uPoints.h"
 #include "uReportGrid.h"
 
 #include "DialogService.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,16 +58,19 @@ TfrmPoints::TfrmPoints(QWidget *parent)
     layout->addWidget(grdPoints);
     auto *buttons = new QHBoxLayout;
     cmdAdd = NewButton(this, QStringLiteral("cmdAdd"), QStringLiteral("Add"));
+    AdvSmoothButton1 = NewButton(this, QStringLiteral("AdvSmoothButton1"), QStringLiteral("Edit"));
     AdvSmoothButton2 = NewButton(this, QStringLiteral("AdvSmoothButton2"), QStringLiteral("Del"));
     cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
     cmdCancel = NewButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     buttons->addWidget(cmdAdd);
+    buttons->addWidget(AdvSmoothButton1);
     buttons->addWidget(AdvSmoothButton2);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons);
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAddClick(); });
+    connect(AdvSmoothButton1, &QPushButton::clicked, this, [this] { AdvSmoothButton1Click(); });
     connect(AdvSmoothButton2, &QPushButton::clicked, this, [this] { AdvSmoothButton2Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { runCommand([this] { cmdOKClick(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
@@ -84,7 +90,7 @@ void TfrmPoints::FormCreate()
     for (const LatenessPointSettings::Step &step : s.steps)
         AppendGridRow(grdPoints, {numberText(step.minutes), numberText(step.points)});
     AppendGridRow(grdPoints, {QString(), numberText(s.defaultPoints)});
-    relabelLastRow();
+    sortSteps();
 }
 
 void TfrmPoints::relabelLastRow()
@@ -103,6 +109,41 @@ void TfrmPoints::cmdAddClick()
     SetGridRow(grdPoints, last, {QStringLiteral("1"), QStringLiteral("0")});
     relabelLastRow();
     grdPoints->setCurrentCell(last, 0);
+}
+
+void TfrmPoints::sortSteps()
+{
+    const int last = grdPoints->rowCount() - 1;
+    QList<QStringList> rows;
+    for (int r = 0; r < last; ++r)
+        rows << GridRowTexts(grdPoints, r);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const QStringList &a, const QStringList &b) { return a.value(0).toDouble() < b.value(0).toDouble(); });
+    for (int r = 0; r < last; ++r)
+        SetGridRow(grdPoints, r, rows.at(r));
+    relabelLastRow();
+}
+
+void TfrmPoints::AdvSmoothButton1Click()
+{
+    const int row = grdPoints->currentRow();
+    if (row < 0)
+        return;
+    const bool greaterThan = row == grdPoints->rowCount() - 1;
+    const QStringList cells = GridRowTexts(grdPoints, row);
+    TfrmMins mins(this);
+    // The "Greater than" row shows the last step's minutes, which it cannot change.
+    mins.edtMins->setText(greaterThan ? cells.value(0).section(QLatin1Char(' '), -1) : cells.value(0));
+    mins.edtPoints->setText(cells.value(1));
+    mins.setMinutesReadOnly(greaterThan);
+    if (mins.exec() != QDialog::Accepted)
+        return;
+    if (greaterThan) {
+        grdPoints->item(row, 1)->setText(mins.edtPoints->text().trimmed());
+        return;
+    }
+    SetGridRow(grdPoints, row, {mins.edtMins->text().trimmed(), mins.edtPoints->text().trimmed()});
+    sortSteps();
 }
 
 void TfrmPoints::AdvSmoothButton2Click()

@@ -9,7 +9,8 @@ class QTableWidget;
 
 // "Points": the lateness points settings of Points.ini: how long points live and the steps
 // (up to so many minutes late, so many points), then the points beyond the last step on the
-// "Greater than" row. The step rows are edited in the grid.
+// "Greater than" row. The step rows are edited in the grid, or one at a time in "Late Points"
+// (Edit), which sorts the steps by their minutes again.
 class TfrmPoints : public TfrmBaseBlank
 {
     Q_OBJECT
@@ -21,12 +22,15 @@ public:
     QComboBox *cboUnits;
     QTableWidget *grdPoints;
     QPushButton *cmdAdd;
+    QPushButton *AdvSmoothButton1; // "Edit"
     QPushButton *AdvSmoothButton2; // "Del"
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
 
     void FormCreate() override;
     void cmdAddClick();
+    // The current row in "Late Points" (the "Greater than" row's minutes read-only).
+    void AdvSmoothButton1Click();
     void AdvSmoothButton2Click();
     // Checks the numbers (a box names the first wrong one and nothing is saved), then saves.
     void cmdOKClick();
@@ -34,4 +38,6 @@ public:
 
 private:
     void relabelLastRow();
+    // The step rows in ascending order of their minutes (as numbers), the "Greater than" row last.
+    void sortSteps();
 };

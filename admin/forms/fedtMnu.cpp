@@ -116,13 +116,13 @@ QString TfrmEdtMnu::ComponentName(const QTreeWidgetItem *node)
     return node ? node->data(0, Qt::UserRole).toString() : QString();
 }
 
-void TfrmEdtMnu::fill(const QMenuBar *menu)
+void TfrmEdtMnu::FillMenuTree(QTreeWidget *tree, const QMenuBar *menu)
 {
     std::function<void(const QList<QAction *> &, QTreeWidgetItem *)> add = [&](const QList<QAction *> &actions, QTreeWidgetItem *under) {
         for (QAction *action : actions) {
             if (!action->isVisible())
                 continue;
-            auto *node = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(tvwMenu);
+            auto *node = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(tree);
             node->setText(0, KESTRUM_UNITY_ID::captionOf(action));
             node->setData(0, Qt::UserRole, KESTRUM_UNITY_ID::nameOf(action));
             if (action->menu())
@@ -131,6 +131,11 @@ void TfrmEdtMnu::fill(const QMenuBar *menu)
     };
     if (menu)
         add(menu->actions(), nullptr);
+}
+
+void TfrmEdtMnu::fill(const QMenuBar *menu)
+{
+    FillMenuTree(tvwMenu, menu);
 
     const QStringList removed = menuhiding::RemovedNames(KESTRUM_UNITY_ID::setupDatabase());
     const auto isRemoved = [&removed](const QString &name) {

@@ -36,6 +36,9 @@ public:
     void Restore1Click();
 
     static QString ComponentName(const QTreeWidgetItem *node);
+    // Fills a tree with the visible entries of the menu, recursively: captions without "&"
+    // (a separator as "______"), each node carrying its component name.
+    static void FillMenuTree(QTreeWidget *tree, const QMenuBar *menu);
 
 private:
     void fill(const QMenuBar *menu);

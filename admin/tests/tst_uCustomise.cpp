@@ -4,11 +4,16 @@
 #include "uPickList.h"
 #include "uMenuWizard.h"
 #include "uCustomMenus.h"
+#include "uTranslateEditor.h"
+#include "uScreenDesign.h"
+#include "uUserScreen.h"
+#include "SqlDialect.h"
 
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "TestSite.h"
 #include "uConnections.h"
+#include "Aliases.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +101,151 @@ TEST_P(Customise, MenuHidingAddsOnceAndRestoresOneRowAtATime)
     EXPECT_TRUE(menuhiding::Restore(vezoza(), QStringLiteral("mnuReports")));
     EXPECT_FALSE(menuhiding::Restore(vezoza(), QStringLiteral("mnuReports")));
     EXPECT_TRUE(menuhiding::RemovedNames(vezoza()).isEmpty());
+}
+
+
+TEST(TranslateEditor, KindOfAText)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"frmA.cmdSave.Hint", "Hint"},          {"frmA.cmdSave.Caption", "Caption"},      {"frmA.cboType.3", "Combo Box Item"},
+        {"frmA.cboType.Items", "Unknown"},      {"frmA.grdX.Columns.Title", "Title"},     {"frmA.qryX.Name.DisplayLabel", "Display Label"},
+        {"frmA.lblName.Caption.Hint", "Hint"}, {"frmA.edtX.Text", "Unknown"},
+    };
+    for (const auto &[key, kind] : cases)
+        EXPECT_EQ(translateedit::TextKind(QString::fromLatin1(key)), QString::fromLatin1(kind)) << key;
+    EXPECT_EQ(translateedit::UpdateCaption(1), QString());
+    EXPECT_EQ(translateedit::UpdateCaption(3), QStringLiteral("Update all 2 corresponding Captions..."));
+}
+
+TEST_P(Customise, TranslationWritesEveryCorrespondingTextBoundAndOnlyIntoALanguageColumn)
+{
+    Database &lang = RequireSystemDatabase(aliases::GlobalProd());
+    const auto text = [&lang](const char *form, const char *key, const char *english) {
+        testsupport::TestSite::insertRow(lang, QStringLiteral("lang"),
+                                         {{QStringLiteral("Form"), QString::fromLatin1(form)}, {QStringLiteral("Objeto"), QString::fromLatin1(key)},
+                                          {QStringLiteral("EN"), QString::fromLatin1(english)}});
+    };
+    text("frmA", "frmA.cmdSave.Caption", "Save");
+    text("frmB", "frmB.cmdSave.Caption", "SAVE");
+    text("frmC", "frmC.cmdSave.Caption", "Save");
+    text("frmC", "frmC.xcmdSave.Caption", "Save"); // only ends like the name
+    text("frmD", "frmD.cmdSave.Caption", "Store");
+    EXPECT_EQ(translateedit::CorrespondingCount(lang, QStringLiteral("frmA.cmdSave.Caption"), QStringLiteral("Save")), 3);
+    EXPECT_EQ(translateedit::UpdateCorresponding(lang, QStringLiteral("ga"), QStringLiteral("frmA.cmdSave.Caption"), QStringLiteral("Save"),
+                                                 QStringLiteral("Sábháil 'é'")),
+              3);
+    EXPECT_EQ(lang.scalar(QStringLiteral("select count(*) from lang where GA = :t"), {{QStringLiteral("t"), QStringLiteral("Sábháil 'é'")}}).toInt(), 3);
+    EXPECT_EQ(translateedit::StoredText(lang, QStringLiteral("GA"), QStringLiteral("frmC.xcmdSave.Caption")), QString());
+    // A code that is not a language column reads and writes nothing.
+    for (const char *code : {"XX", "GA = EN, EN", "Form"})
+        EXPECT_EQ(translateedit::SaveText(lang, QString::fromLatin1(code), QStringLiteral("frmD.cmdSave.Caption"), QStringLiteral("x")), 0) << code;
+    EXPECT_EQ(translateedit::SaveText(lang, QStringLiteral("GA"), QStringLiteral("frmD.cmdSave.Caption"), QStringLiteral("Stóráil")), 1);
+    const QList<translateedit::TextRow> form = translateedit::FormTexts(lang, QStringLiteral("GA"), QStringLiteral("FRMC"));
+    ASSERT_EQ(form.size(), 2);
+    EXPECT_EQ(form[0].translation, QStringLiteral("Sábháil 'é'"));
+    EXPECT_EQ(translateedit::ComponentTexts(lang, QStringLiteral("GA"), QStringLiteral("frmD"), QStringLiteral("cmdSave")).value(0).translation,
+              QStringLiteral("Stóráil"));
+}
+
+TEST_P(Customise, TranslationFindsBlankLabelsAndSavesTheirCaptions)
+{
+    addLabel(11, QStringLiteral("Master"), QStringLiteral("Surname"), QStringLiteral("Surname"));
+    addLabel(12, QStringLiteral("Master"), QStringLiteral("Grade"), QStringLiteral("Grade"));
+    EXPECT_EQ(translateedit::SaveLabel(vezoza(), QStringLiteral("GA"), 11, QStringLiteral("Sloinne")), 1);
+    EXPECT_EQ(translateedit::BlankLabelFields(vezoza(), QStringLiteral("GA"), {12, 11, 99}), QList<int>{12});
+    EXPECT_EQ(translateedit::StoredLabelText(vezoza(), QStringLiteral("GA"), QStringLiteral("Surname")), QStringLiteral("Sloinne"));
+    EXPECT_EQ(translateedit::LabelColumn(vezoza(), QStringLiteral("IT")), QString());
+    EXPECT_EQ(translateedit::SaveLabel(vezoza(), QStringLiteral("IT"), 11, QStringLiteral("x")), 0);
+}
+
+
+TEST(ScreenDesign, NamesKindsAndStoredPropertyNames)
+{
+    EXPECT_EQ(screendesign::NextName(QStringLiteral("DBEdit"), {QStringLiteral("DBEdit1"), QStringLiteral("dbedit2"), QStringLiteral("DBEdit4")}),
+              QStringLiteral("DBEdit3"));
+    EXPECT_EQ(screendesign::StoredName(screendesign::pHeight), QStringLiteral("Heigth"));
+    EXPECT_EQ(screendesign::StoredName(screendesign::pColour), QStringLiteral("Color"));
+    EXPECT_EQ(screendesign::StoredName(screendesign::pFont), QString());
+    EXPECT_EQ(screendesign::PropertiesOf(screendesign::kPopupList).size(), 15);
+    EXPECT_TRUE(screendesign::PropertiesOf(screendesign::kLabel).contains(screendesign::pCaption));
+    EXPECT_FALSE(screendesign::PropertiesOf(screendesign::kEdit).contains(screendesign::pCaption));
+    EXPECT_EQ(screendesign::KindNumber(QStringLiteral("TSomething"), 3), 3);
+    EXPECT_EQ(screendesign::EntryName(QStringLiteral("edtName: TDbEdit")), QStringLiteral("edtName"));
+    EXPECT_EQ(screendesign::EntryKind(QStringLiteral("edtName: TDbEdit")), QStringLiteral("TDbEdit"));
+    EXPECT_EQ(screendesign::ScreenKey(QStringLiteral("frmEmpDv"), QStringLiteral("Cars")), QStringLiteral("Cars"));
+    EXPECT_EQ(screendesign::ScreenKey(QStringLiteral("frmEmpDts"), QStringLiteral("Details")), QStringLiteral("frmEmpDts"));
+    EXPECT_EQ(screendesign::ColourValue(255, 0, 0), QStringLiteral("255"));
+    EXPECT_EQ(screendesign::ColourValue(0, 0, 255), QStringLiteral("16711680"));
+}
+
+TEST_P(Customise, DesignerUpsertsPropertiesIgnoringCaseAndNumbersControls)
+{
+    Database &global = RequireSystemDatabase(aliases::GlobalProd());
+    screendesign::StoreProperty(global, QStringLiteral("frmEmpDts"), QStringLiteral("DBEdit1"), QStringLiteral("TDbEdit"), screendesign::pHeight,
+                                QStringLiteral("30"));
+    screendesign::StoreProperty(global, QStringLiteral("FRMEMPDTS"), QStringLiteral("dbedit1"), QStringLiteral("TDbEdit"), screendesign::pHeight,
+                                QStringLiteral("40"));
+    const ResultSet rows = global.select(QStringLiteral("select APROPERTY, NPROPINDEX, APROPVALUE from tdvprop"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("APROPERTY")).toString(), QStringLiteral("Heigth"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("NPROPINDEX")).toInt(), 8);
+    EXPECT_EQ(rows.value(0, QStringLiteral("APROPVALUE")).toString(), QStringLiteral("40"));
+    screendesign::StoreControl(global, QStringLiteral("frmEmpDts"), QStringLiteral("DBEdit1"), QStringLiteral("TDbEdit"), 10, 20);
+    testsupport::TestSite::insertRow(global, QStringLiteral("tdvcomp"),
+                                     {{QStringLiteral("ASCREEN"), QStringLiteral("Other")}, {QStringLiteral("AOBJECTNAME"), QStringLiteral("x")},
+                                      {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TLabel")}, {QStringLiteral("IORDER"), 7}});
+    screendesign::StoreControl(global, QStringLiteral("frmEmpDts"), QStringLiteral("DBEdit2"), QStringLiteral("TDbEdit"), 10, 40);
+    EXPECT_EQ(global.scalar(QStringLiteral("select IORDER from tdvcomp where AOBJECTNAME = 'DBEdit1'")).toInt(), 1);
+    EXPECT_EQ(global.scalar(QStringLiteral("select IORDER from tdvcomp where AOBJECTNAME = 'DBEdit2'")).toInt(), 8);
+    // Components match the key in any case, properties exactly.
+    EXPECT_EQ(userscreen::ComponentRows(global, QStringLiteral("FRMEMPDTS")).size(), 2);
+    EXPECT_EQ(userscreen::PropertyRows(global, QStringLiteral("FRMEMPDTS")).size(), 0);
+    EXPECT_EQ(userscreen::PropertyRows(global, QStringLiteral("frmEmpDts")).size(), 1);
+}
+
+TEST(UserScreen, StatementsFromTheScreenRow)
+{
+    const auto dialect = SqlDialect::create(SqlDialect::Kind::Sqlite);
+    EXPECT_TRUE(userscreen::SelectSql(*dialect, {QStringLiteral("Cars"), QStringLiteral("TCars"), QString()}).endsWith(QStringLiteral(":EMPNO")));
+    EXPECT_TRUE(userscreen::SelectSql(*dialect, {QStringLiteral("Cars"), QStringLiteral("TCars"), QStringLiteral("DReg desc, AMake")})
+                    .endsWith(QStringLiteral(" Order By \"DReg\" DESC, \"AMake\"")));
+    for (const auto &[table, order] : {std::pair{"TCars; drop table Master", ""}, std::pair{"TCars", "AMake; delete from Master"},
+                                       std::pair{"TCars", "(select 1)"}, std::pair{"", ""}})
+        EXPECT_THROW(userscreen::SelectSql(*dialect, {QStringLiteral("Cars"), QString::fromLatin1(table), QString::fromLatin1(order)}),
+                     std::invalid_argument)
+            << table << order;
+    EXPECT_EQ(userscreen::ModifySql(QStringLiteral("T"), {QStringLiteral("StaffNo")}),
+              QStringLiteral("Update T\nset\nStaffNo = :StaffNo\nwhere\nstaffno = :OLD_Staffno and\niKey = :OLD_iKey"));
+    EXPECT_EQ(userscreen::ModifySql(QStringLiteral("T"), {QStringLiteral("A"), QStringLiteral("B")}).section(QLatin1Char('\n'), 2, 3),
+              QStringLiteral("A = :A,\nB = :B"));
+    EXPECT_EQ(userscreen::InsertSql(QStringLiteral("T"), {QStringLiteral("A"), QStringLiteral("B")}), QStringLiteral("Insert into T\n(A,B)\nvalues\n(:A,:B)"));
+    EXPECT_EQ(userscreen::PairedEditName(QStringLiteral("popArea")), QStringLiteral("edtArea"));
+    EXPECT_EQ(userscreen::PairedEditName(QStringLiteral("pop")), QStringLiteral("edt"));
+    EXPECT_EQ(userscreen::PairedEditName(QStringLiteral("PopUpList1")), QStringLiteral("edtUpList1"));
+    EXPECT_EQ(userscreen::KindOf(QStringLiteral("TpageControl")), userscreen::ControlKind::PageControl);
+    EXPECT_EQ(userscreen::KindOf(QStringLiteral("TButton")), userscreen::ControlKind::None);
+}
+
+TEST(UserScreen, FormulasLeftToRightWithoutPrecedence)
+{
+    const QHash<QString, QString> fields{{QStringLiteral("NBASIC"), QStringLiteral("100")}, {QStringLiteral("NRATE"), QStringLiteral("1.5")},
+                                         {QStringLiteral("NTHIRD"), QStringLiteral("0.125")}, {QStringLiteral("NEMPTY"), QString()}};
+    const auto field = [&fields](const QString &name, QString &value) {
+        if (!fields.contains(name))
+            return false;
+        value = fields.value(name);
+        return true;
+    };
+    const std::pair<const char *, double> good[] = {{"%NBASIC%*%NRATE%", 150}, {"%NBASIC%+%NRATE%*%NBASIC%", 10150},
+                                                    {"%NBASIC% + %NRATE%", 100}, {"%NTHIRD%", 0.12}, {"%NBASIC%/%NRATE%", 66.67}};
+    for (const auto &[formula, expected] : good) {
+        double result = -1;
+        ASSERT_TRUE(userscreen::EvaluateFormula(QString::fromLatin1(formula), field, result)) << formula;
+        EXPECT_DOUBLE_EQ(result, expected) << formula;
+    }
+    double result = 0;
+    EXPECT_FALSE(userscreen::EvaluateFormula(QStringLiteral("%NBASIC%+%NEMPTY%"), field, result));
+    EXPECT_FALSE(userscreen::EvaluateFormula(QStringLiteral("%NBASIC%+%NMISSING%"), field, result));
 }
 
 TEST(MenuWizard, PagesInOrderAndATakeOverSkipsTheNavigationAndCaptionPages)

@@ -11,6 +11,12 @@
 #include "forms/fPickList.h"
 #include "forms/fedtMnu.h"
 #include "uMenuHiding.h"
+#include "forms/fTranslateEditor.h"
+#include "forms/fWizMenu.h"
+#include "forms/fpicture.h"
+#include "forms/Superlab.h"
+#include "forms/fBaseHR.h"
+#include "Aliases.h"
 
 #include "Database.h"
 #include "DbTestEnv.h"
@@ -22,9 +28,16 @@
 #include "uConnections.h"
 #include "uShared.h"
 #include "uSettings.h"
+#include "uMessages.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -302,6 +315,240 @@ TEST_P(CustomiseWindows, MachineMenuEntriesDeletedFromTheMenu)
     EXPECT_EQ(ReadCustomMenuRows(local)[0].item, QStringLiteral("Calculator"));
     localDat.reset();
 }
+
+
+TEST_P(CustomiseWindows, TranslateAButtonAndEveryCorrespondingCaption)
+{
+    Database &lang = RequireSystemDatabase(aliases::GlobalProd());
+    for (const char *form : {"frmTest", "frmOther", "frmThird"})
+        testsupport::TestSite::insertRow(lang, QStringLiteral("lang"),
+                                         {{QStringLiteral("Form"), QString::fromLatin1(form)},
+                                          {QStringLiteral("Objeto"), QString::fromLatin1(form) + QStringLiteral(".cmdSave.Caption")},
+                                          {QStringLiteral("EN"), QStringLiteral("&Save")}});
+    testsupport::TestSite::insertRow(lang, QStringLiteral("lang"),
+                                     {{QStringLiteral("Form"), QStringLiteral("frmTest")}, {QStringLiteral("Objeto"), QStringLiteral("frmTest.cmdSave.Hint")},
+                                      {QStringLiteral("EN"), QStringLiteral("Save the record")}});
+    // Without the target language the editor does not open.
+    QWidget screen;
+    screen.setObjectName(QStringLiteral("frmTest"));
+    auto *button = new QPushButton(QStringLiteral("&Save"), &screen);
+    button->setObjectName(QStringLiteral("cmdSave"));
+    form->findChild<QMenu *>(QStringLiteral("popTranslate"))->setProperty("PopupComponent", QVariant::fromValue<QObject *>(button));
+    run("Translate1");
+    EXPECT_EQ(TfrmTranslate::Current(), nullptr);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("The ini file needs a ToLang or ToLangDescription entry"));
+
+    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLang"), QStringLiteral("GA"));
+    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLangDescription"), QStringLiteral("Irish"));
+    run("Translate1");
+    QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Translate"));
+    ASSERT_EQ(editor->RecordCount(), 2);
+    EXPECT_EQ(editor->lblType->text(), QStringLiteral("Caption"));
+    EXPECT_EQ(editor->edtEnglish->text(), QStringLiteral("&Save"));
+    EXPECT_TRUE(editor->cmdUpdate->isVisibleTo(editor));
+    EXPECT_EQ(editor->lblUpdate->text(), QStringLiteral("Update all 2 corresponding Captions..."));
+    editor->edtTranslation->setText(QStringLiteral("&Sábháil"));
+    editor->cmdUpdate->click();
+    EXPECT_EQ(lang.scalar(QStringLiteral("select count(*) from lang where GA = :t"), {{QStringLiteral("t"), QStringLiteral("&Sábháil")}}).toInt(), 3);
+    // The hint has no corresponding text; moving saves what was typed.
+    editor->nvNext->click();
+    EXPECT_EQ(editor->lblType->text(), QStringLiteral("Hint"));
+    EXPECT_FALSE(editor->cmdUpdate->isVisibleTo(editor));
+    editor->edtTranslation->setText(QStringLiteral("Sábháil an taifead"));
+    // Opening again shows the open editor as it is.
+    run("TranslateForm1");
+    EXPECT_EQ(TfrmTranslate::Current(), editor.data());
+    EXPECT_EQ(editor->edtTranslation->text(), QStringLiteral("Sábháil an taifead"));
+    editor->cmdExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(lang.scalar(QStringLiteral("select GA from lang where Objeto = 'frmTest.cmdSave.Hint'")).toString(), QStringLiteral("Sábháil an taifead"));
+}
+
+TEST_P(CustomiseWindows, TranslateTheBlankLabelsOfAnEmployeeScreen)
+{
+    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLang"), QStringLiteral("GA"));
+    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLangDescription"), QStringLiteral("Irish"));
+    for (const auto &[field, caption, irish] : {std::tuple{921, "Surname", "Sloinne"}, std::tuple{922, "Grade", ""}, std::tuple{923, "Site", ""}})
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), field}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)},
+                                          {QStringLiteral("CAPTIONGA"), QString::fromLatin1(irish)}});
+    QWidget screen;
+    screen.setObjectName(QStringLiteral("frmEmpX"));
+    for (const char *no : {"921", "922", "923"})
+        NewFieldCaption(&screen, "lbl", QStringLiteral("x"), QString::fromLatin1(no));
+    ASSERT_TRUE(TfrmBaseHR::OpenTranslationWindow);
+    TfrmBaseHR::OpenTranslationWindow(&screen, true);
+    QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->mode(), TfrmTranslate::Mode::Label);
+    ASSERT_EQ(editor->RecordCount(), 2);
+    EXPECT_EQ(editor->edtEnglish->text(), QStringLiteral("Grade"));
+    editor->edtTranslation->setText(QStringLiteral("Grád"));
+    // The navigator steps through the label rows.
+    editor->nvLast->click();
+    EXPECT_EQ(editor->edtEnglish->text(), QStringLiteral("Site"));
+    editor->edtTranslation->setText(QStringLiteral("Láthair"));
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = 922")).toString(), QStringLiteral("Grád"));
+    EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = 923")).toString(), QStringLiteral("Láthair"));
+    // Now none is blank.
+    dialogs->clear();
+    TfrmBaseHR::OpenTranslationWindow(&screen, true);
+    ASSERT_NE(TfrmTranslate::Current(), nullptr);
+    EXPECT_EQ(TfrmTranslate::Current()->RecordCount(), 0);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("No labels are blank for this form..."));
+    delete TfrmTranslate::Current();
+}
+
+class MenuWizardWindows : public CustomiseWindows
+{
+protected:
+    void SetUp() override
+    {
+        CustomiseWindows::SetUp();
+        const QString localFolder = testenv::newDir(QStringLiteral("local"));
+        testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
+        Database::createStandardDatabase(localFolder);
+        Database::createStandardDatabase(TdmLocalDat::DbListFolder());
+        localDat = std::make_unique<TdmLocalDat>();
+    }
+    void TearDown() override
+    {
+        localDat.reset();
+        CustomiseWindows::TearDown();
+    }
+    Database &local() { return *localDat->tblMenu->database(); }
+    std::unique_ptr<TdmLocalDat> localDat;
+};
+
+TEST_P(MenuWizardWindows, NewEntryUnderASubMenuWithANavigationItemAndTheChosenIcon)
+{
+    whenShown<TfrmMenuWizard>([this](TfrmMenuWizard &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Menu Wizard"));
+        EXPECT_FALSE(w.cmdBack->isEnabled());
+        EXPECT_GT(w.cboOutLookTabs->count(), 0);
+        EXPECT_EQ(w.picOutlook->property("Tag").toInt(), 8);
+        w.cmdNext->click();
+        EXPECT_TRUE(w.cmdBack->isEnabled());
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 2);
+        // Nothing chosen yet: message 797.
+        dialogs->clear();
+        w.cmdNext->click();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_EQ(dialogs->boxes()[0].text, MessageText(797));
+        EXPECT_EQ(w.CurrentPage(), 2);
+        QTreeWidgetItem *postName = nodeNamed(w.tvwMenu, QStringLiteral("mnuPostname"));
+        ASSERT_NE(postName, nullptr);
+        const int at = postName->parent()->indexOfChild(postName);
+        ASSERT_GT(at, 0);
+        w.tvwMenu->setCurrentItem(postName);
+        w.InsertButtonClick();
+        EXPECT_EQ(w.edtLocation->text(), TfrmEdtMnu::ComponentName(postName->parent()));
+        EXPECT_EQ(w.spMenuPos->value(), at);
+        w.cmdUp->click();
+        EXPECT_EQ(w.spMenuPos->value(), at - 1);
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 3);
+        w.cbxOutLook->setChecked(true);
+        EXPECT_EQ(w.cboOutLookTabs->currentIndex(), 0);
+        w.spOutLookPosition->setValue(1);
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 4);
+        w.edtProgram->setText(QStringLiteral("/usr/bin/true"));
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 5);
+        dialogs->clear();
+        w.cmdNext->click();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_EQ(dialogs->boxes()[0].text, MessageText(800));
+        w.edtCaption->setText(QStringLiteral("Calculator"));
+        // The chosen icon is stored as its index in the main list.
+        whenShown<TfrmPicture>([](TfrmPicture &picker) {
+            EXPECT_EQ(picker.windowTitle(), QStringLiteral("Picture"));
+            picker.lvwPicture->setCurrentRow(3);
+            picker.cmdOK->click();
+        });
+        EXPECT_TRUE(w.PickIcon());
+        EXPECT_EQ(w.picOutlook->property("Tag").toInt(), 6);
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 6);
+        EXPECT_FALSE(w.cmdNext->isEnabled());
+        EXPECT_EQ(w.cmdFinish->text(), QStringLiteral("&Finish"));
+        w.cmdFinish->click();
+    });
+    run("MnuItems");
+    const QList<CustomMenuRow> rows = ReadCustomMenuRows(local());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].item, QStringLiteral("Calculator"));
+    EXPECT_FALSE(rows[0].replace);
+    EXPECT_EQ(rows[0].exeName, QStringLiteral("/usr/bin/true"));
+    EXPECT_TRUE(rows[0].outlookBar);
+    EXPECT_EQ(rows[0].outlookItem, QStringLiteral("Calculator"));
+    EXPECT_EQ(rows[0].outlookPosition, 1);
+    EXPECT_EQ(rows[0].image, 6);
+    EXPECT_FALSE(rows[0].outlookList.isEmpty());
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().last().text, MessageText(803));
+
+    // The next start shows the entry.
+    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("NewMenu"), QStringLiteral("1"));
+    form = std::make_unique<TfrmMainForm>();
+    form->show();
+    EXPECT_NE(form->MenuItemByName(QStringLiteral("NewMnuCalculator")), nullptr);
+}
+
+TEST_P(MenuWizardWindows, TakeOverSkipsTheNavigationAndCaptionPages)
+{
+    whenShown<TfrmMenuWizard>([this](TfrmMenuWizard &w) {
+        w.cmdNext->click();
+        w.rbReplace->setChecked(true);
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 2);
+        QTreeWidgetItem *postName = nodeNamed(w.tvwMenu, QStringLiteral("mnuPostname"));
+        ASSERT_NE(postName, nullptr);
+        w.tvwMenuClick(postName);
+        EXPECT_EQ(w.edtLocation->text(), QStringLiteral("mnuPostname"));
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 4);
+        dialogs->clear();
+        dialogs->enqueue(DialogService::Yes);
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 6);
+        w.cmdBack->click();
+        EXPECT_EQ(w.CurrentPage(), 4);
+        w.cmdNext->click();
+        w.cmdFinish->click();
+    });
+    run("MnuItems");
+    const QList<CustomMenuRow> rows = ReadCustomMenuRows(local());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].replace);
+    EXPECT_EQ(rows[0].menu, QStringLiteral("mnuPostname"));
+    EXPECT_TRUE(rows[0].exeName.isEmpty());
+    EXPECT_FALSE(rows[0].outlookBar);
+}
+
+TEST_P(MenuWizardWindows, CancelAsksAndStoresNothing)
+{
+    whenShown<TfrmMenuWizard>([this](TfrmMenuWizard &w) {
+        dialogs->enqueue(DialogService::No);
+        w.cmdFinish->click();
+        EXPECT_TRUE(w.isVisible());
+        dialogs->enqueue(DialogService::Yes);
+        w.cmdFinish->click();
+    });
+    run("MnuItems");
+    EXPECT_TRUE(ReadCustomMenuRows(local()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MenuWizardWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 

@@ -1,8 +1,12 @@
 #include "uAttendanceScreens.h"
 
+#include "fAccClk.h"
 #include "fCmpWork.h"
 #include "fEmpDay.h"
 #include "fCodes.h"
+#include "fEmpLat.h"
+#include "forms/fPoints.h"
+#include "fSupSht.h"
 #include "fEdtPerson.h"
 #include "fEmpTme.h"
 
@@ -237,6 +241,26 @@ void RegisterAttendanceScreens()
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuEmpTemp"), mnuEmpTempClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuDefWeek"), mnuDefWeekClick);
     TfrmMainForm::RegisterScreen(770, QStringLiteral("frmEmpTme"), [] { return new TfrmEmpTme; });
+    TfrmMainForm::RegisterScreen(740, QStringLiteral("frmEmpLat"), [] { return new TfrmEmpLat; });
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuLateSet"), [](TfrmMainForm &) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        TfrmPoints points;
+        QGuiApplication::restoreOverrideCursor();
+        points.showModal();
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuSupSheet"), [](TfrmMainForm &) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        std::unique_ptr<TfrmSupSht> sheet;
+        try {
+            sheet = std::make_unique<TfrmSupSht>();
+        } catch (...) {
+            QGuiApplication::restoreOverrideCursor();
+            throw;
+        }
+        QGuiApplication::restoreOverrideCursor();
+        sheet->exec();
+    });
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuClockAccess"), [](TfrmMainForm &) { EditClockAccess(TfrmMainForm::CurrentStaffNo()); });
     RegisterWorkTemplateScreen();
     TfrmMainForm::RegisterCommand(QStringLiteral("MnuEmpWeek"), mnuEmpWeekClick);
     // Commands whose screens are not part of the program: the box, and no hourglass left on.

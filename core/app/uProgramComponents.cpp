@@ -5,6 +5,9 @@
 #include "forms/fDBBrowser.h"
 #include "forms/fDown.h"
 #include "forms/fEmpAtt.h"
+#include "forms/fEmpImg.h"
+#include "forms/fCmpCre.h"
+#include "forms/fCmpDry.h"
 #include "forms/fEmpDts.h"
 #include "forms/fHelp.h"
 #include "forms/uAbsenceEntryScreens.h"
@@ -47,4 +50,7 @@ void InstallProgramComponents()
     });
     RegisterEmployeeTools();
     RegisterEmployeeAttachmentScreen();
+    RegisterEmployeeImages();
+    RegisterDiaryReminderSetup();
+    RegisterCareerEventSetup();
 }

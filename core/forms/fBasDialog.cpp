@@ -54,9 +54,9 @@ TfrmBasDialog::TfrmBasDialog(QWidget *parent)
         return button;
     };
     cmdMin = titleButton("cmdMin", QStringLiteral("_"), QStringLiteral("Minimise"));
-    cmdMin->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
+    cmdMin->setIcon(widgets::standardIcon(this, QStyle::SP_TitleBarMinButton));
     cmdMax = titleButton("cmdMax", QString(), QStringLiteral("Maximise"));
-    cmdMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    cmdMax->setIcon(widgets::standardIcon(this, QStyle::SP_TitleBarMaxButton));
     cmdClose = titleButton("cmdClose", QStringLiteral("X"), QStringLiteral("Exit Program"));
     layout->addWidget(Shader1);
 
@@ -187,12 +187,12 @@ void TfrmBasDialog::cmdMaxClick()
 {
     ImgBack->hide();
     if (cmdMax->toolTip() == QLatin1String("Maximise")) {
-        cmdMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
+        cmdMax->setIcon(widgets::standardIcon(this, QStyle::SP_TitleBarNormalButton));
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         QCoreApplication::processEvents();
         cmdMax->setToolTip(QStringLiteral("Restore"));
     } else {
-        cmdMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+        cmdMax->setIcon(widgets::standardIcon(this, QStyle::SP_TitleBarMaxButton));
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         cmdMax->setToolTip(QStringLiteral("Maximise"));
     }

@@ -11,6 +11,7 @@
 #include "Query.h"
 #include "Superlab.h"
 #include "UnityId.h"
+#include "WidgetFactory.h"
 #include "dHelp.h"
 #include "d_EmpCom.h"
 #include "fMainForm.h"
@@ -104,7 +105,7 @@ TfrmBaseCompany::TfrmBaseCompany(QWidget *parent)
     titleLayout->setContentsMargins(4, 2, 4, 2);
     Image1 = new QLabel(title);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(24, 24));
+    Image1->setPixmap(widgets::standardIcon(this, QStyle::SP_FileDialogInfoView).pixmap(24, 24));
     Label2 = new QLabel(title);
     Label2->setObjectName(QStringLiteral("Label2"));
     QFont big = Label2->font();

@@ -287,6 +287,7 @@ const QList<MenuDef> &menuDefs()
     {"mnuDravolt", QStringLiteral("mnuDefWeek"), QStringLiteral("&Create Default Week"), 7010, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnuSignOff"), QStringLiteral("&Supervisor Approval"), 7020, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnuSupSheet"), QStringLiteral("S&upervisor Sheet"), 0, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuClockAccess"), QStringLiteral("C&lock Access..."), 0, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnuAdmin"), QStringLiteral("&Trevask Administrator Screen"), 0, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnuSubrept"), QStringLiteral("Reports"), 7030, false, QStringLiteral(""), true},
     {"mnuSubrept", QStringLiteral("mnuAreaD"), QStringLiteral("&Area Progress Screen"), 7031, false, QStringLiteral(""), false},

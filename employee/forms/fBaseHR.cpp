@@ -432,7 +432,10 @@ void TfrmBaseHR::FormShow()
                     continue;
                 widget->setContextMenuPolicy(Qt::CustomContextMenu);
                 connect(widget, &QWidget::customContextMenuRequested, this,
-                        [this, widget](const QPoint &at) { popTranslate->popup(widget->mapToGlobal(at)); });
+                        [this, widget](const QPoint &at) {
+                            m_translationTarget = widget;
+                            popTranslate->popup(widget->mapToGlobal(at));
+                        });
             }
         }
         const EmployeeScreenLockIds ids = EmployeeScreenLocks(objectName());
@@ -495,8 +498,15 @@ void TfrmBaseHR::FormClose()
     TfrmBasePgc::FormClose();
 }
 
+std::function<void(QWidget *screen)> TfrmBaseHR::OpenScreenDesigner;
+
 bool TfrmBaseHR::event(QEvent *e)
 {
+    // A double-click on the background opens the screen designer, for the system's own staff only.
+    if (e->type() == QEvent::MouseButtonDblClick && OpenScreenDesigner && CurrentUserName().toUpper() == QLatin1String("QOR")) {
+        OpenScreenDesigner(this);
+        return true;
+    }
     if (e->type() == QEvent::WindowActivate)
         runCommand([this] { FormActivate(); });
     return TfrmBasePgc::event(e);
@@ -1273,17 +1283,28 @@ void TfrmBaseHR::spnArchiveClick()
 {
     notAvailable(QStringLiteral("Archive"));
 }
+std::function<void(QWidget *target, bool blankLabels)> TfrmBaseHR::OpenTranslationWindow;
+
 void TfrmBaseHR::mnuTranslateClick()
 {
-    notAvailable(QStringLiteral("&Translate"));
+    if (OpenTranslationWindow)
+        OpenTranslationWindow(m_translationTarget ? m_translationTarget.data() : this, false);
+    else
+        notAvailable(QStringLiteral("&Translate"));
 }
 void TfrmBaseHR::mnuTranslateFormClick()
 {
-    notAvailable(QStringLiteral("Translate &Form"));
+    if (OpenTranslationWindow)
+        OpenTranslationWindow(this, false);
+    else
+        notAvailable(QStringLiteral("Translate &Form"));
 }
 void TfrmBaseHR::mnuAllBlankClick()
 {
-    notAvailable(QStringLiteral("Display &All Blank Entries"));
+    if (OpenTranslationWindow)
+        OpenTranslationWindow(this, true);
+    else
+        notAvailable(QStringLiteral("Display &All Blank Entries"));
 }
 void TfrmBaseHR::cmdAddattClick()
 {

@@ -5,7 +5,10 @@
 #include "uChangeEmail.h"
 #include "uGlobalInsert.h"
 
+#include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 class DataSource;
 class DBGrid;
@@ -82,6 +85,14 @@ public:
     QAction *mnuTranslate;
     QAction *mnuTranslateForm;
     QAction *mnuAllBlank;
+    // Opens the translation editor on a component or the screen (blankLabels: the screen's
+    // untranslated field labels). Installed by the administration forms at start; without
+    // them the items say they are not available.
+    static std::function<void(QWidget *target, bool blankLabels)> OpenTranslationWindow;
+    // Opens the screen designer on the screen; installed by the administration forms at start.
+    static std::function<void(QWidget *screen)> OpenScreenDesigner;
+    // The component the translation menu was last opened on.
+    QWidget *TranslationTarget() const { return m_translationTarget; }
     QLabel *imgBack1;
     QLabel *imgBack2;
     QLabel *imgBack3;
@@ -192,6 +203,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    QPointer<QWidget> m_translationTarget;
     enum class ApplyContext { None, Save, Delete };
     // Frame of every record handler: IKey and StaffNo of the main row, "Before" hook; false
     // when the button is overridden.

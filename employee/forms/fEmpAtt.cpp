@@ -13,6 +13,7 @@
 #include "forms/Popuplist.h"
 #include "forms/Superlab.h"
 #include "forms/fMainForm.h"
+#include "forms/uScanAttachment.h"
 #include "logfile.h"
 #include "uAttach.h"
 #include "uMessages.h"
@@ -72,10 +73,16 @@ TfrmEmpAtt::TfrmEmpAtt(QWidget *parent)
     cmdEmailAtt = widgets::toolButton(this, "cmdEmailAtt", QStringLiteral("Email"));
     cmdEmailAtt->setToolTip(QStringLiteral("Email an Attachment"));
     SetTag(cmdEmailAtt, 2 | 16 | 32);
+    // Scan whenever no row is being added or edited.
+    cmdScanAtt = widgets::toolButton(this, "cmdScanAtt", QStringLiteral("Scan"));
+    cmdScanAtt->setToolTip(QStringLiteral("Scan a New attachment"));
+    SetTag(cmdScanAtt, 51);
+    connect(cmdScanAtt, &QToolButton::clicked, this, [this] { runCommand([this] { spnScanClick(); }); });
     connect(cmdOpen, &QToolButton::clicked, this, [this] { runCommand([this] { cmdOpenClick(); }); });
     connect(cmdEmailAtt, &QToolButton::clicked, this, [this] { runCommand([this] { cmdEmailAttClick(); }); });
     if (auto *bar = cmdExit->parentWidget(); bar && bar->layout()) {
         bar->layout()->addWidget(cmdOpen);
+        bar->layout()->addWidget(cmdScanAtt);
         bar->layout()->addWidget(cmdEmailAtt);
     }
 
@@ -199,6 +206,16 @@ void TfrmEmpAtt::cmdEmailAttClick()
         EmailAttachmentFile(q.fieldByName(QStringLiteral("FileName")).asString());
     } catch (const MailError &error) {
         dialogs::showError(error.message());
+    }
+}
+
+void TfrmEmpAtt::spnScanClick()
+{
+    ScanNewAttachment(*this);
+    Query &q = dmEmpHst->qryEmpAtt;
+    if (q.active()) {
+        q.close();
+        q.open();
     }
 }
 

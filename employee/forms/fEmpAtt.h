@@ -25,6 +25,7 @@ public:
     QCheckBox *cbxCopy;
     QToolButton *cmdOpen;
     QToolButton *cmdEmailAtt;
+    QToolButton *cmdScanAtt;
 
     void FormCreate() override;
     void FormShow() override;
@@ -37,6 +38,8 @@ public:
     void popFileTypeClick(TKOPopUpList *sender);
     void cmdOpenClick();
     void cmdEmailAttClick();
+    // Scans a new document into the shared folder and registers it; the list is read again.
+    void spnScanClick() override;
 };
 
 // Registers the screen with the main window.

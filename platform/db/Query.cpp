@@ -9,6 +9,7 @@
 #include "UnityId.h"
 #include "UpdateSql.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -608,7 +609,7 @@ void Query::scheduleIdleFetch()
     if (d->idleFetchQueued || !d->pending)
         return;
     d->idleFetchQueued = true;
-    QTimer::singleShot(0, this, [this] {
+    const auto readPacket = [this] {
         d->idleFetchQueued = false;
         try {
             fetchRows(KESTRUM_UNITY_ID::kIdlePacket);
@@ -617,6 +618,18 @@ void Query::scheduleIdleFetch()
             qWarning("%s", qPrintable(e.message()));
         }
         scheduleIdleFetch();
+    };
+    // A packet is read when the event loop has nothing else to do (it is about to wait), so
+    // the reading never holds up the program's own work, such as the steps of its start.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher) {
+        QTimer::singleShot(0, this, readPacket);
+        return;
+    }
+    auto idle = std::make_shared<QMetaObject::Connection>();
+    *idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this, idle, readPacket] {
+        QObject::disconnect(*idle);
+        QTimer::singleShot(0, this, readPacket);
     });
 }
 

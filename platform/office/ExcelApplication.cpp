@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
@@ -374,6 +375,49 @@ QString r1c1ToA1(const QString &formula, int row, int column)
     return out;
 }
 
+// A formula in A1 notation ("=A1+$B$2") in R1C1 notation as seen from the cell at (row,
+// column): "$" parts absolute ("R2C2"), others as offsets ("R[-1]C", "RC[2]"). Text in double
+// quotes and sheet names in single quotes are left alone, as are names followed by "(".
+QString a1ToR1C1(const QString &formula, int row, int column)
+{
+    static const QRegularExpression reference(QStringLiteral("\\G(\\$?)([A-Za-z]{1,3})(\\$?)([0-9]{1,7})"));
+    QString out;
+    const qsizetype n = formula.size();
+    auto isNamePart = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; };
+    auto part = [](const char *letter, bool absolute, int value, int base) {
+        if (absolute)
+            return QLatin1String(letter) + QString::number(value);
+        return value == base ? QString(QLatin1String(letter)) : QLatin1String(letter) + QStringLiteral("[%1]").arg(value - base);
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar ch = formula.at(i);
+        if (ch == u'"' || ch == u'\'') {
+            const qsizetype close = formula.indexOf(ch, i + 1);
+            const qsizetype end = close < 0 ? n : close + 1;
+            out += formula.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (i == 0 || !isNamePart(formula.at(i - 1))) {
+            const QRegularExpressionMatch m = reference.match(formula, i);
+            if (m.hasMatch()) {
+                const qsizetype after = i + m.capturedLength();
+                const int c = columnNumber(m.captured(2));
+                const int r = m.captured(4).toInt();
+                if ((after >= n || (!isNamePart(formula.at(after)) && formula.at(after) != u'(')) && c >= 1 && c <= MaxColumns && r >= 1
+                    && r <= MaxRows) {
+                    out += part("R", !m.captured(3).isEmpty(), r, row) + part("C", !m.captured(1).isEmpty(), c, column);
+                    i = after;
+                    continue;
+                }
+            }
+        }
+        out += ch;
+        ++i;
+    }
+    return out;
+}
+
 void ExcelFont::change(const std::function<void(CellFormat &)> &apply)
 {
     forEachCell(*m_sheet, m_area, [&](Cell &cell) { apply(cell.format); });
@@ -394,7 +438,11 @@ public:
                           const QString text = automation::toString(v);
                           setEach([&](Cell &c) { enterText(c, text); });
                       })
-            .property("FormulaR1C1", [this] { return cellFormula(first()); },
+            .property("FormulaR1C1",
+                      [this] {
+                          const QString formula = cellFormula(first());
+                          return first() && !first()->formula.isEmpty() ? a1ToR1C1(formula, m_area.top, m_area.left) : formula;
+                      },
                       [this](const QVariant &v) {
                           // Entered as typed; a formula's references are relative to each cell.
                           const QString text = automation::toString(v);

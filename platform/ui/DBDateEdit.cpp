@@ -38,7 +38,22 @@ DBDateEdit::DBDateEdit(QWidget *parent)
 void DBDateEdit::setYearPopupStart(int year)
 {
     m_yearPopupStart = year;
-    QCalendarWidget *calendar = calendarWidget();
+    m_yearPopupApplied = false;
+}
+
+QCalendarWidget *DBDateEdit::calendarWidget()
+{
+    applyYearPopup();
+    return QDateEdit::calendarWidget();
+}
+
+void DBDateEdit::applyYearPopup()
+{
+    if (m_yearPopupApplied)
+        return;
+    m_yearPopupApplied = true;
+    const int year = m_yearPopupStart;
+    QCalendarWidget *calendar = QDateEdit::calendarWidget();
     auto *button = calendar ? calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton")) : nullptr;
     if (!button)
         return;
@@ -110,8 +125,15 @@ void DBDateEdit::userChanged(const QDate &date)
         loadValue();
 }
 
+void DBDateEdit::mousePressEvent(QMouseEvent *event)
+{
+    applyYearPopup(); // a click may open the calendar
+    QDateEdit::mousePressEvent(event);
+}
+
 void DBDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    applyYearPopup(); // F4 or Alt+Down may open the calendar
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly()) {
         const QLineEdit *line = lineEdit();
         if (line->selectedText() == line->text() || value().isNull()) {

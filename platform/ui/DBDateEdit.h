@@ -25,7 +25,8 @@ public:
     bool enterDate(const QDate &date);
 
     // The calendar's year button offers a list of years from this year on (0: Qt's own year
-    // editor).
+    // editor). The calendar is made when it is first needed (its pop-up or calendarWidget()),
+    // not here: a form sets this on every date control it has.
     void setYearPopupStart(int year);
     int yearPopupStart() const { return m_yearPopupStart; }
 
@@ -34,16 +35,23 @@ public:
     // The date standing for "empty" (below every real date).
     static QDate emptyDate();
 
+    // The pop-up calendar, with the year list set up (hides QDateTimeEdit's, which does not
+    // know of it).
+    QCalendarWidget *calendarWidget();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
 
 private:
     void loadValue();
+    void applyYearPopup();
     void userChanged(const QDate &date);
 
     bool m_loading = false;
     int m_epoch = 1951;
     int m_yearPopupStart = 0;
+    bool m_yearPopupApplied = true;
 };

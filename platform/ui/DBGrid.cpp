@@ -8,6 +8,8 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new QueryTableModel(this))
@@ -22,7 +24,13 @@ DBGrid::DBGrid(QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     // A column is never narrower than its title, however the titles come and change.
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::fitColumnsToTitles);
-    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DBGrid::fitColumnsToTitles);
+    // A changed title measures only its own column: a form that captions its fields one by one
+    // would otherwise measure every title once per field.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                if (orientation == Qt::Horizontal)
+                    fitColumns(first, last);
+            });
     connect(m_model, &QueryTableModel::currentRowChanged, this, &DBGrid::followDataSet);
     connect(m_model, &QueryTableModel::editFailed, this, [](const QString &message) { dialogs::showError(message); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::followGrid);
@@ -38,8 +46,14 @@ void DBGrid::setDataSource(DataSource *source)
 
 void DBGrid::fitColumnsToTitles()
 {
+    fitColumns(0, m_model->columnCount() - 1);
+}
+
+void DBGrid::fitColumns(int first, int last)
+{
     QHeaderView *titles = horizontalHeader();
-    for (int column = 0; column < m_model->columnCount(); ++column) {
+    last = std::min(last, m_model->columnCount() - 1);
+    for (int column = std::max(first, 0); column <= last; ++column) {
         const int needed = titles->sectionSizeHint(column);
         if (columnWidth(column) < needed)
             setColumnWidth(column, needed);

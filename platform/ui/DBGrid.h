@@ -33,6 +33,8 @@ public:
     void fitColumnsToTitles();
 
 private:
+    // Widens the columns first..last that are narrower than their titles.
+    void fitColumns(int first, int last);
     void followDataSet(int row);
     void followGrid(const QModelIndex &current, const QModelIndex &previous);
 

@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "WidgetFactory.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -52,7 +53,7 @@ DBNavigator::DBNavigator(QWidget *parent)
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(look.name));
         b->setToolTip(QString::fromLatin1(look.hint));
-        b->setIcon(style()->standardIcon(look.icon));
+        b->setIcon(widgets::standardIcon(this, look.icon));
         b->setText(QString::fromLatin1(look.text));
         b->setAutoRaise(true);
         const Button which = Button(i);

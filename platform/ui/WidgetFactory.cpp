@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,22 @@
 #include <QToolButton>
 
 namespace widgets {
+
+QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which)
+{
+    // By style: a style that goes takes its icons with it.
+    static QHash<const QStyle *, QHash<int, QIcon>> loaded;
+    QStyle *style = widget->style();
+    auto styleIcons = loaded.find(style);
+    if (styleIcons == loaded.end()) {
+        styleIcons = loaded.insert(style, {});
+        QObject::connect(style, &QObject::destroyed, [style] { loaded.remove(style); });
+    }
+    auto icon = styleIcons->find(which);
+    if (icon == styleIcons->end())
+        icon = styleIcons->insert(which, style->standardIcon(which, nullptr, widget));
+    return *icon;
+}
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption)
 {

@@ -8,6 +8,8 @@
 
 #include <QBoxLayout>
 #include <QGroupBox>
+#include <QIcon>
+#include <QStyle>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -40,6 +42,10 @@ W *make(QWidget *parent, const char *name, Args &&...args)
 {
     return named(new W(std::forward<Args>(args)..., parent), name);
 }
+
+// The style's standard icon, loaded once per style and shared: loading one reads and decodes
+// its image files, which a form with several button bars would otherwise do for every bar.
+QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which);
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption);
 // A push button that Enter presses only when it is made the default (autoDefault off): for

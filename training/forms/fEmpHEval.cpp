@@ -11,6 +11,7 @@
 #include "d_EmpTrk.h"
 #include "forms/Popuplist.h"
 #include "forms/Superlab.h"
+#include "fHEDown.h"
 #include "uTrnPages.h"
 
 #include <QGridLayout>
@@ -68,8 +69,9 @@ TfrmEmpHEval::TfrmEmpHEval(QWidget *parent)
     for (QPushButton *b : {cmdDownload, cmdUpload}) {
         SetTag(b, 51);
         dates->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [b] { ShowTrainingNotAvailable(b->text()); });
     }
+    connect(cmdDownload, &QPushButton::clicked, this, [this] { runCommand([this] { OpenHayDialog(HayVariant::EvaluationDownload, this); }); });
+    connect(cmdUpload, &QPushButton::clicked, this, [this] { runCommand([this] { OpenHayDialog(HayVariant::EvaluationUpload, this); }); });
     page->addLayout(dates);
 
     struct Rating

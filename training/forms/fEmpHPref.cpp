@@ -11,6 +11,7 @@
 #include "d_EmpTrk.h"
 #include "d_GblHR.h"
 #include "forms/Superlab.h"
+#include "fHEDown.h"
 #include "uHay.h"
 #include "uTrnPages.h"
 
@@ -64,10 +65,14 @@ TfrmEmpHPref::TfrmEmpHPref(QWidget *parent)
     // The transfers, on a row of their own.
     top = new QHBoxLayout;
     top->addStretch();
-    for (QPushButton *b : {cmdPay, cmdEmp, cmdUpload, cmdDownload}) {
+    const std::pair<QPushButton *, HayVariant> transfers[] = {{cmdPay, HayVariant::PayUpload},
+                                                              {cmdEmp, HayVariant::EmployeeDownload},
+                                                              {cmdUpload, HayVariant::RoundTableUpload},
+                                                              {cmdDownload, HayVariant::RoundTableDownload}};
+    for (const auto &[b, variant] : transfers) {
         SetTag(b, 51);
         top->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [b] { ShowTrainingNotAvailable(b->text()); });
+        connect(b, &QPushButton::clicked, this, [this, variant] { runCommand([this, variant] { OpenHayDialog(variant, this); }); });
     }
     page->addLayout(top);
 

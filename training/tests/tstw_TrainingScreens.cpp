@@ -4,6 +4,9 @@
 #include "forms/fCmpTCrs.h"
 #include "forms/fEmpHEval.h"
 #include "forms/fEmpHPref.h"
+#include "forms/fHEDown.h"
+#include "forms/fHEUp.h"
+#include "uHayFiles.h"
 #include "d_EmpTrk.h"
 #include "forms/fPrint.h"
 #include "forms/fexcel.h"
@@ -31,6 +34,7 @@
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "Database.h"
+#include "Automation.h"
 #include "DbTestEnv.h"
 #include "ExcelApplication.h"
 #include "TestEnv.h"
@@ -58,6 +62,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -1481,8 +1487,330 @@ TEST_P(HayScreens, TheMainWindowOpensBothHayPagesWhenHayIsOn)
     TfrmMainForm::ClearRegistrations();
 }
 
+// ------------------------------------------------------------------------------------------
+// Hay evaluation workbooks
+
+class HayWorkbooks : public HayScreens
+{
+protected:
+    void SetUp() override
+    {
+        HayScreens::SetUp();
+        office::RegisterExcelApplication();
+        office::SetDocumentOpener([this](const QString &path) {
+            shown << path;
+            return true;
+        });
+        folder = testenv::newDir(QStringLiteral("hayfiles"));
+        addEmployee(QStringLiteral("E'4"), QStringLiteral("Dan"), QStringLiteral("O'Brien"));
+        dts->OpenEmployeeList(QString());
+        // The period 2024: E1's evaluation 90001, E2's and E'4's; E3 has none.
+        emp().execute(QStringLiteral("update HayEval set dFrom = :f, dTo = :t, aRating = '5' where IKEY = 90001"),
+                      {{QStringLiteral("f"), from}, {QStringLiteral("t"), to}});
+        for (const auto &[staff, key, rating] : {std::tuple{"E2", 90002, "3"}, std::tuple{"E'4", 90004, "3"}})
+            testsupport::TestSite::insertRow(emp(), QStringLiteral("HayEval"),
+                                             {{QStringLiteral("STAFFNO"), QString::fromLatin1(staff)}, {QStringLiteral("IKEY"), key},
+                                              {QStringLiteral("dFrom"), from}, {QStringLiteral("dTo"), to},
+                                              {QStringLiteral("aRating"), QString::fromLatin1(rating)}});
+        const QString global = GetGlobalSystemDirectory();
+        IniFile loc(global + QStringLiteral("HayLoc.ini"));
+        loc.writeString(QStringLiteral("eval"), QStringLiteral("Col"), QStringLiteral("B"));
+        loc.writeString(QStringLiteral("eval"), QStringLiteral("Row"), QStringLiteral("3"));
+        loc.writeString(QStringLiteral("EvalUp"), QStringLiteral("Col"), QStringLiteral("2"));
+        loc.writeString(QStringLiteral("EvalUp"), QStringLiteral("Row"), QStringLiteral("3"));
+        // Staff number, surname, rating, a cell query with a quoted staff number, one with a
+        // date placeholder that has no date, potential, and a column HayEval does not have.
+        WriteCsvFile(global + QStringLiteral("GrdSet.csv"),
+                     {{QStringLiteral("StaffNo"), QStringLiteral("Surname"), QStringLiteral("aRating"),
+                       QStringLiteral("select count(*) from HayEval where StaffNo = %staffno%"),
+                       QStringLiteral("select count(*) from HayEval where dFrom = %2S%"), QStringLiteral("aPotential"), QStringLiteral("Bogus")},
+                      {QStringLiteral("MASTER"), QStringLiteral("master"), QStringLiteral("IMPORT"), QStringLiteral("SQL"), QStringLiteral("SQL"),
+                       QStringLiteral("import"), QStringLiteral("IMPORT")},
+                      {QStringLiteral("Staff No"), QStringLiteral("Surname"), QStringLiteral("Rating, total"), QStringLiteral("60"), QString(),
+                       QStringLiteral("Potential"), QStringLiteral("Bogus")}});
+        // Two texts for stored "5": the later one is written.
+        WriteCsvFile(global + QStringLiteral("HayTrans.csv"),
+                     {{QStringLiteral("Excellent"), QStringLiteral("5")}, {QStringLiteral("Top"), QStringLiteral("5")},
+                      {QStringLiteral("good"), QStringLiteral("3")}});
+        office::WorkbookData book;
+        office::Sheet sheet;
+        sheet.name = QStringLiteral("Evaluations");
+        sheet.at(1, 1).value = QStringLiteral("Hay evaluations");
+        book.sheets << sheet;
+        office::writeWorkbook(book, global + QStringLiteral("HayempEval.xls"));
+    }
+    void TearDown() override
+    {
+        office::SetDocumentOpener({});
+        automation::unregisterFactory(QStringLiteral("Excel.Application"));
+        HayScreens::TearDown();
+    }
+    static QString text(const office::Sheet &sheet, int row, int column)
+    {
+        const office::Cell *c = sheet.find(row, column);
+        return c ? c->value.toString() : QString();
+    }
+    int periodCount(const QString &where = QString())
+    {
+        return count(QStringLiteral("select count(*) from HayEval where dFrom = :f and dTo = :t") + where,
+                     {{QStringLiteral("f"), from}, {QStringLiteral("t"), to}});
+    }
+    // A filled-in workbook: rows of cells from B3, each a text or (after "=") a formula.
+    QString filledWorkbook(const QList<QStringList> &rows)
+    {
+        office::WorkbookData book;
+        office::Sheet sheet;
+        sheet.name = QStringLiteral("Filled");
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows.at(r).size(); ++c) {
+                const QString &t = rows.at(r).at(c);
+                if (t.startsWith(QLatin1Char('=')))
+                    sheet.at(3 + r, 2 + c).formula = t.mid(1);
+                else if (!t.isEmpty())
+                    sheet.at(3 + r, 2 + c).value = t;
+            }
+        }
+        book.sheets << sheet;
+        const QString path = folder + QStringLiteral("/filled.xlsx");
+        office::writeWorkbook(book, path);
+        return path;
+    }
+
+    const QDate from{2024, 1, 1};
+    const QDate to{2024, 12, 31};
+    QString folder;
+    QStringList shown;
+};
+
+TEST_P(HayWorkbooks, AnEvaluationWorkbookIsDownloadedFromItsTemplateAndUploadedBack)
+{
+    auto &page = open<TfrmEmpHEval>();
+    const QString out = folder + QStringLiteral("/round.xls");
+    QFile::copy(GetGlobalSystemDirectory() + QStringLiteral("GrdSet.csv"), out); // an old file of that name
+    dialogs->clear();
+    dialogs->enqueue(out);
+    dialogs->enqueue(int(DialogService::Yes)); // replace it
+    bool ran = false;
+    testsupport::whenModal([&](QWidget *modal) {
+        auto *d = qobject_cast<TfrmHEDown *>(modal);
+        ASSERT_NE(d, nullptr);
+        ran = true;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Hay Evaluation Download"));
+        EXPECT_TRUE(d->chkTranslate->isChecked());
+        EXPECT_TRUE(d->rbYes->isChecked());
+        EXPECT_EQ(d->grpEmployees->isVisible(), false);
+        EXPECT_EQ(d->cboStart->currentText(), QStringLiteral("01/01/2024"));
+        EXPECT_EQ(d->cboEnd->currentText(), QStringLiteral("31/12/2024"));
+        EXPECT_EQ(d->cmdOK->isEnabled(), true);
+        if (const char *shot = std::getenv("HAY_SHOT"))
+            d->grab().save(QString::fromLatin1(shot) + QStringLiteral("hedown.png"));
+        d->rbNo->setChecked(true);
+        d->cmdOK->click();
+        EXPECT_EQ(d->result(), int(QDialog::Accepted));
+    });
+    page.cmdDownload->click();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(lastBox(), QStringLiteral("%1 already exists. Replace it with a new copy of the template?").arg(out));
+    EXPECT_EQ(shown, QStringList{out}); // left open in the spreadsheet
+    const office::WorkbookData written = office::readWorkbook(out);
+    const office::Sheet &sheet = written.sheets.at(written.activeSheet);
+    EXPECT_EQ(text(sheet, 1, 1), QStringLiteral("Hay evaluations")); // the template's own cell
+    // From B3: the employees of the list (by surname) with an evaluation in the period.
+    const QList<QStringList> expected{{QStringLiteral("E1"), QStringLiteral("Adams"), QStringLiteral("Top"), QStringLiteral("1")},
+                                      {QStringLiteral("E2"), QStringLiteral("Brown"), QStringLiteral("good"), QStringLiteral("1")},
+                                      {QStringLiteral("E'4"), QStringLiteral("O'Brien"), QStringLiteral("good"), QStringLiteral("1")}};
+    for (int r = 0; r < expected.size(); ++r) {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(text(sheet, 3 + r, 2 + c), expected.at(r).at(c)) << r << "," << c;
+        EXPECT_EQ(text(sheet, 3 + r, 6), QString()); // the query with "%2S%" left in failed
+    }
+    EXPECT_EQ(text(sheet, 6, 2), QString()); // E3 has no evaluation
+    EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+
+    // The workbook comes back filled in: a formula, a new evaluation, a stranger and a gap.
+    const QString filled = filledWorkbook({{QStringLiteral("E1"), QStringLiteral("Adams"), QStringLiteral("Excellent"), {}, {}, QStringLiteral("High")},
+                                           {QStringLiteral("E9"), QStringLiteral("Nobody"), QStringLiteral("good")},
+                                           {QStringLiteral("E2"), QStringLiteral("Brown"), QStringLiteral("=D4&\"!\"")},
+                                           {QStringLiteral("E3"), QStringLiteral("Clark"), QStringLiteral("good"), {}, {}, {}, QStringLiteral("x")},
+                                           {},
+                                           {QStringLiteral("E'4"), QStringLiteral("O'Brien"), QStringLiteral("good")}});
+    dialogs->clear();
+    dialogs->enqueue(filled);
+    ran = false;
+    testsupport::whenModal([&](QWidget *modal) {
+        auto *d = qobject_cast<TfrmHEUp *>(modal);
+        ASSERT_NE(d, nullptr);
+        ran = true;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Hay evaluation Import"));
+        EXPECT_FALSE(d->cmdUpload->isVisible());
+        ASSERT_EQ(d->grdPreview->columnCount(), 8);
+        EXPECT_EQ(d->grdPreview->horizontalHeaderItem(0)->text(), QStringLiteral("Type"));
+        EXPECT_EQ(d->grdPreview->horizontalHeaderItem(3)->text(), QStringLiteral("Rating, total"));
+        EXPECT_EQ(d->grdPreview->columnWidth(4), 60);
+        EXPECT_EQ(d->grdPreview->columnWidth(3), 100);
+        d->dtpStart->setDate(from);
+        d->dtpEnd->setDate(to);
+        d->cmdGetData->click();
+        EXPECT_TRUE(d->cmdUpload->isVisible());
+        const QList<QStringList> rows = d->PreviewRows();
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows.at(0).mid(0, 4), (QStringList{QStringLiteral("Update"), QStringLiteral("E1"), QStringLiteral("Adams"), QStringLiteral("5")}));
+        EXPECT_EQ(rows.at(1).mid(0, 4), (QStringList{QStringLiteral("Update"), QStringLiteral("E2"), QStringLiteral("Brown"), QStringLiteral("=R[-1]C&\"!\"")}));
+        EXPECT_EQ(rows.at(2).mid(0, 2), (QStringList{QStringLiteral("New"), QStringLiteral("E3")}));
+        // Yellow for MASTER, white for a HayEval column, red for the others.
+        EXPECT_EQ(d->grdPreview->item(0, 1)->background().color(), QColor(Qt::yellow));
+        EXPECT_EQ(d->grdPreview->item(0, 3)->background().color(), QColor(Qt::white));
+        EXPECT_EQ(d->grdPreview->item(0, 4)->background().color(), QColor(Qt::red));
+        EXPECT_EQ(d->grdPreview->item(0, 7)->background().color(), QColor(Qt::red));
+        if (const char *shot = std::getenv("HAY_SHOT"))
+            d->grab().save(QString::fromLatin1(shot) + QStringLiteral("heup.png"));
+        // Meanwhile E2's evaluation goes: its "Update" row is inserted.
+        emp().execute(QStringLiteral("delete from HayEval where IKEY = 90002"));
+        d->cmdUpload->click();
+        EXPECT_EQ(d->result(), int(QDialog::Accepted));
+    });
+    page.cmdUpload->click();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(lastBox(), QString());
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aRating from HayEval where IKEY = 90001")).toString(), QStringLiteral("5"));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aPotential from HayEval where IKEY = 90001")).toString(), QStringLiteral("High"));
+    EXPECT_EQ(periodCount(QStringLiteral(" and StaffNo = 'E2' and aRating = '=R[-1]C&\"!\"'")), 1);
+    EXPECT_EQ(periodCount(QStringLiteral(" and StaffNo = 'E3' and aRating = '3'")), 1);
+    EXPECT_EQ(periodCount(QStringLiteral(" and StaffNo = 'E9'")), 0);
+    EXPECT_EQ(periodCount(), 4); // E1, E2, E3 and the untouched E'4 (after the gap)
+    EXPECT_GT(count(QStringLiteral("select IKEY from HayEval where StaffNo = 'E3'")), 0);
+    // The list is back on its employee, and the page shows that employee's evaluations.
+    EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+    EXPECT_EQ(trk->qryEmpHEval.paramByName(QStringLiteral("EmpNo")).asString(), QStringLiteral("E1"));
+}
+
+TEST_P(HayWorkbooks, NewEvaluationsTakeOnlyMasterColumnsAndTheCurrentEmployeeAtMostOneRow)
+{
+    const QList<HaySetting> settings = HaySettingsColumns(ReadCsvFile(GetGlobalSystemDirectory() + QStringLiteral("GrdSet.csv")));
+    Query &list = dts->qryEmpDts;
+    ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
+    int scrolled = 0;
+    list.afterScroll = [&scrolled](Query &) { ++scrolled; };
+    const QList<QStringList> fresh = FillFromMaster(list, settings);
+    ASSERT_EQ(fresh.size(), list.recordCount());
+    EXPECT_EQ(fresh.at(2), (QStringList{QStringLiteral("E3"), QStringLiteral("Clark"), {}, {}, {}, {}, {}}));
+    EXPECT_EQ(list.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2")); // the list stays where it was
+    EXPECT_EQ(scrolled, 0);
+    EXPECT_FALSE(list.controlsDisabled());
+    ASSERT_TRUE(list.afterScroll);
+
+    HayFillOptions options;
+    options.employees = HayEmployees::Current;
+    options.startStaffNo = QStringLiteral("e2");
+    EXPECT_EQ(FillFromEvaluations(list, emp(), settings, from, to, options).size(), 1);
+    options.startStaffNo = QStringLiteral("E3"); // no evaluation in the period
+    EXPECT_EQ(FillFromEvaluations(list, emp(), settings, from, to, options).size(), 0);
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("Groups"), {{QStringLiteral("GroupName"), QStringLiteral("Board")}, {QStringLiteral("StaffNo"), QStringLiteral("E'4")}});
+    options.employees = HayEmployees::Group;
+    options.group = QStringLiteral("BOARD");
+    const QList<QStringList> board = FillFromEvaluations(list, emp(), settings, from, to, options);
+    ASSERT_EQ(board.size(), 1);
+    EXPECT_EQ(board.first().first(), QStringLiteral("E'4"));
+}
+
+TEST_P(HayWorkbooks, AFailingRowAndAnotherUsersChangeStopTheUploadWithEarlierRowsStored)
+{
+    QList<HaySetting> settings = HaySettingsColumns(ReadCsvFile(GetGlobalSystemDirectory() + QStringLiteral("GrdSet.csv")));
+    settings[5].name = QStringLiteral("bHayPoint"); // a number column
+    const auto row = [](const char *type, const char *staff, const char *point) {
+        return QStringList{QString::fromLatin1(type), QString::fromLatin1(staff), {}, {}, {}, {}, QString::fromLatin1(point)};
+    };
+    Query &evaluations = trk->qryEmpHEval;
+    TLogFile &log = *empCom->zqLogFile;
+    // A text that is no number: the row before it is stored, the error reaches the caller.
+    EXPECT_THROW(StoreHayRows(evaluations, log, emp(), settings, {row("New", "E3", "100"), row("New", "E2", "lots")}, from, to), DbError);
+    EXPECT_EQ(periodCount(QStringLiteral(" and StaffNo = 'E3' and bHayPoint = 100")), 1);
+    EXPECT_EQ(periodCount(QStringLiteral(" and StaffNo = 'E2'")), 1);
+    EXPECT_NE(evaluations.state(), dsInsert);
+
+    // Another user changes E1's evaluation between the read and the write: refused, kept.
+    const auto post = evaluations.beforePost;
+    std::unique_ptr<Database> other = dbtest::connect(testsupport::TestSite::target(emp()), QStringLiteral("Employee"));
+    evaluations.beforePost = [&](Query &q) {
+        other->execute(QStringLiteral("update HayEval set aRating = 'theirs' where IKEY = 90001"));
+        post(q);
+    };
+    EXPECT_THROW(StoreHayRows(evaluations, log, emp(), settings, {row("Update", "E1", "300")}, from, to), DbError);
+    evaluations.beforePost = post;
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aRating from HayEval where IKEY = 90001")).toString(), QStringLiteral("theirs"));
+    EXPECT_EQ(periodCount(QStringLiteral(" and StaffNo = 'E1'")), 1);
+
+    // Through the dialog: the error is shown, the dialog stays open, the first row is stored.
+    WriteCsvFile(GetGlobalSystemDirectory() + QStringLiteral("GrdSet.csv"),
+                 {{QStringLiteral("StaffNo"), QStringLiteral("bHayPoint")}, {QStringLiteral("MASTER"), QStringLiteral("IMPORT")}});
+    const QString filled = filledWorkbook({{QStringLiteral("E1"), QStringLiteral("100")}, {QStringLiteral("E2"), QStringLiteral("lots")}});
+    TfrmHEUp up(HayVariant::EvaluationUpload);
+    up.show();
+    QApplication::processEvents();
+    up.dtpStart->setDate(from);
+    up.dtpEnd->setDate(to);
+    dialogs->clear();
+    dialogs->enqueue(filled);
+    up.cmdGetData->click();
+    ASSERT_EQ(up.PreviewRows().size(), 2);
+    up.cmdUpload->click();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("lots"))) << lastBox().toStdString();
+    EXPECT_TRUE(up.isVisible());
+    EXPECT_FALSE(up.pbUpload->isVisible());
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aHayCat from HayEval where IKEY = 90001")).toString(), QStringLiteral("B"));
+    up.reject();
+}
+
+TEST_P(HayWorkbooks, MissingFilesAreNamedAndAMissingTemplateStopsTheDownload)
+{
+    QFile::remove(GetGlobalSystemDirectory() + QStringLiteral("HayempEval.xls"));
+    QFile::remove(GetGlobalSystemDirectory() + QStringLiteral("GrdSet.csv"));
+    dialogs->clear();
+    TfrmHEDown down(HayVariant::EvaluationDownload);
+    down.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    EXPECT_EQ(dialogs->boxes().at(0).text, QStringLiteral("Ehay employee evaluation template file is missing. Export will not run correctly."));
+    EXPECT_EQ(dialogs->boxes().at(0).caption, QStringLiteral("Kestrum"));
+    EXPECT_EQ(dialogs->boxes().at(1).text, QStringLiteral("Export settings file is missing. Export will not run correctly."));
+    EXPECT_FALSE(down.cmdOK->isEnabled());
+    down.reject();
+    dialogs->clear();
+    TfrmHEUp up(HayVariant::PayUpload);
+    up.show();
+    QApplication::processEvents();
+    EXPECT_EQ(up.windowTitle(), QStringLiteral("Hay Pay Upload"));
+    EXPECT_EQ(lastBox(), QStringLiteral("Export settings file is missing. Export will not run correctly."));
+    EXPECT_EQ(up.grdPreview->columnCount(), 1);
+    up.reject();
+
+    // The round table download starts on its Dates page, with Yes disabled.
+    TfrmHEDown round(HayVariant::RoundTableDownload);
+    round.show();
+    QApplication::processEvents();
+    EXPECT_EQ(round.windowTitle(), QStringLiteral("Hay Round Table Download"));
+    EXPECT_EQ(round.pgcMain->currentWidget()->objectName(), QStringLiteral("tbsDates"));
+    EXPECT_FALSE(round.rbYes->isEnabled());
+    EXPECT_TRUE(round.rbNo->isChecked());
+    EXPECT_EQ(round.DateLists.at(0)->count(), 1);
+    round.DateLists.at(0)->setCurrentIndex(0);
+    EXPECT_EQ(round.DateLists.at(1)->currentText(), QStringLiteral("31/12/2024"));
+    if (const char *shot = std::getenv("HAY_SHOT"))
+        round.grab().save(QString::fromLatin1(shot) + QStringLiteral("hedown-rt.png"));
+    round.reject();
+    TfrmHEDown emps(HayVariant::EmployeeDownload);
+    emps.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(emps.rbCurrent->isChecked());
+    EXPECT_FALSE(emps.cboGroup->isEnabled());
+    if (const char *shot = std::getenv("HAY_SHOT"))
+        emps.grab().save(QString::fromLatin1(shot) + QStringLiteral("hedown-emp.png"));
+    emps.reject();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, HayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, HayWorkbooks, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

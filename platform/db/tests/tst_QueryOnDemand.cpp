@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
@@ -90,8 +91,9 @@ TEST_P(QueryOnDemandTest, StepsReadWhatTheyNeed)
         c.run(*q);
         EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), c.record);
         EXPECT_GE(q->fetchedRecordCount(), c.fetchedAtLeast);
-        if (c.all)
+        if (c.all) {
             EXPECT_EQ(q->moreRowsToFetch(), !*c.all);
+        }
     }
     q->close();
     q->open();
@@ -153,10 +155,23 @@ TEST_P(QueryOnDemandTest, FiltersAndAppendsSeeEveryRow)
 TEST_P(QueryOnDemandTest, IdleTimeReadsTheRest)
 {
     q->open();
+    // Reading is done while the loop would otherwise wait; the timer ends a wait that finds
+    // nothing to do, so a fault fails the test instead of hanging it.
+    QTimer wake;
+    wake.start(50);
     for (int i = 0; i < 100 && q->moreRowsToFetch(); ++i)
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_FALSE(q->moreRowsToFetch());
     EXPECT_EQ(q->fetchedRecordCount(), kCars);
+}
+
+TEST_P(QueryOnDemandTest, IdleReadingWaitsForWorkAlreadyQueued)
+{
+    q->open();
+    int seen = -1;
+    QTimer::singleShot(0, [&] { seen = q->fetchedRecordCount(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, kPacket) << "the program's queued work runs before any reading in the background";
 }
 
 TEST_P(QueryOnDemandTest, GridsGrowAsTheyScroll)

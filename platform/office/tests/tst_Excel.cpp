@@ -276,8 +276,16 @@ TEST_F(ExcelTest, FormulaR1C1EntersValuesAsTypedAndFormulasRelativeToTheCell)
             EXPECT_EQ(range->property(QStringLiteral("Value")), c.value);
         } else {
             EXPECT_EQ(range->property(QStringLiteral("Formula")).toString(), QLatin1Char('=') + c.formula);
+            // Read back in R1C1 notation as it was typed.
+            EXPECT_EQ(range->property(QStringLiteral("FormulaR1C1")).toString(), c.typed);
         }
     }
+    // A1 references become R1C1 ones seen from the cell; names before "(" and quoted sheet
+    // names stay; a cell without a formula gives its value as text.
+    AutomationHandle b2 = cell(sheet, 2, 2);
+    b2->setProperty(QStringLiteral("Formula"), QStringLiteral("=LOG10(B2)+'Q1 A1'!A1*$C5"));
+    EXPECT_EQ(b2->property(QStringLiteral("FormulaR1C1")).toString(), QStringLiteral("=LOG10(RC)+'Q1 A1'!R[-1]C[-1]*R[3]C3"));
+    EXPECT_EQ(cell(sheet, 1, 3)->property(QStringLiteral("FormulaR1C1")).toString(), QStringLiteral("12.5"));
 }
 
 TEST_F(ExcelTest, ASavedFormKeepsItsLayoutAndOtherSheetsAndChangesOnlyTheWrittenCells)

@@ -1,0 +1,108 @@
+#include "UnityId.h"
+#include "fEmpDv.h"
+
+#include "uUserControls.h"
+
+#include "forms/Popuplist.h"
+
+#include "Aliases.h"
+#include "Common.h"
+#include "DBEdit.h"
+#include "DBNavigator.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
+#include "UpdateSql.h"
+#include "d_EmpCom.h"
+#include "d_EmpHst.h"
+#include "logfile.h"
+#include "uConnections.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+TfrmEmpDv *TfrmEmpDv::Create(const QString &caption)
+{
+    if (!dmEmpHst)
+        return nullptr;
+    Query &query = dmEmpHst->qryEmpDv;
+    try {
+        userscreen::ScreenRow row;
+        if (!userscreen::FindScreen(RequireSystemDatabase(aliases::GlobalProd()), caption, row))
+            throw std::invalid_argument(QStringLiteral("No screen is defined as \"%1\".").arg(caption).toStdString());
+        query.close();
+        query.setSql(userscreen::SelectSql(query.database()->dialect(), row));
+        query.paramByName(QStringLiteral("EMPNO")).setAsString(QString());
+        // Opened once to learn the table's fields.
+        query.open();
+        const QStringList fields = query.fieldNames();
+        query.close();
+        if (!fields.contains(QStringLiteral("StaffNo"), Qt::CaseInsensitive) || !fields.contains(QStringLiteral("iKey"), Qt::CaseInsensitive))
+            throw std::invalid_argument(QStringLiteral("The table %1 has no StaffNo and iKey.").arg(row.table).toStdString());
+        auto update = std::make_unique<UpdateSql>(userscreen::ModifySql(row.table, fields), userscreen::InsertSql(row.table, fields),
+                                                  userscreen::DeleteSql(row.table));
+        return new TfrmEmpDv(row, std::move(update));
+    } catch (const DbError &error) {
+        query.close();
+        dialogs::showError(error.message());
+    } catch (const std::exception &error) {
+        query.close();
+        dialogs::showError(QString::fromUtf8(error.what()));
+    }
+    return nullptr;
+}
+
+TfrmEmpDv::TfrmEmpDv(const userscreen::ScreenRow &screen, std::unique_ptr<UpdateSql> update)
+    : TfrmBaseHR(nullptr)
+    , Screen(screen)
+    , updEmpDv(std::move(update))
+{
+    setObjectName(QStringLiteral("frmEmpDv"));
+    setWindowTitle(screen.caption);
+    Label2->setText(screen.caption);
+    Query &query = dmEmpHst->qryEmpDv;
+    query.setUpdateObject(updEmpDv.get());
+    if (dmEmpCom && dmEmpCom->zqLogFile)
+        AttachChangeLog(query, *dmEmpCom->zqLogFile);
+    dsEmpDv = new DataSource(&query, this);
+    dsEmpDv->setObjectName(QStringLiteral("dsEmpDv"));
+    DBNavigator->setDataSource(dsEmpDv);
+    DataSets = {&query};
+    BuildUserControls(this, tbsEdit, pgcDetails, dsEmpDv, screen.caption);
+    pairPickLists();
+    createForm();
+}
+
+TfrmEmpDv::~TfrmEmpDv()
+{
+    // The query outlives the screen; its statements go with the screen.
+    if (dmEmpHst)
+        dmEmpHst->qryEmpDv.setUpdateObject(nullptr);
+}
+
+void TfrmEmpDv::pairPickLists()
+{
+    for (TKOPopUpList *button : tbsEdit->findChildren<TKOPopUpList *>()) {
+        button->IniFile = QStringLiteral("Reraru.Ini");
+        button->PreventChange = PickListsLocked;
+        auto *edit = findChild<DBEdit *>(userscreen::PairedEditName(button->objectName()));
+        if (!edit)
+            continue;
+        button->OnClick = [this, edit](TKOPopUpList *sender) {
+            if (sender->ValueOut.isEmpty())
+                return;
+            edit->setText(sender->ValueOut);
+            try {
+                Query &query = dmEmpHst->qryEmpDv;
+                query.fieldByName(edit->dataField()).setAsString(sender->ValueOut);
+            } catch (const std::exception &) {
+                // No such field or not being edited: the edit only shows the value.
+            }
+            edit->setFocus();
+        };
+        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); }, Qt::UniqueConnection);
+    }
+}

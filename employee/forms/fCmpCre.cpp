@@ -1,0 +1,522 @@
+#include "forms/fCmpCre.h"
+
+#include "DBCheckBox.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DataSetTypes.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
+#include "WidgetFactory.h"
+#include "d_GblHR.h"
+#include "forms/Superlab.h"
+#include "forms/fMainForm.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+void creError(int number)
+{
+    DialogService::instance().messageBox(dialogs::productCaption(), MessageText(number), DialogService::Critical, DialogService::Ok);
+}
+
+QVBoxLayout *crePage(QStackedWidget *stack, const char *name, const QString &heading, const QString &text)
+{
+    auto *page = widgets::make<QWidget>(stack, name);
+    auto *l = new QVBoxLayout(page);
+    auto *title = new QLabel(heading, page);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    l->addWidget(title);
+    if (!text.isEmpty()) {
+        auto *label = new QLabel(text, page);
+        label->setWordWrap(true);
+        l->addWidget(label);
+    }
+    stack->addWidget(page);
+    return l;
+}
+
+int indexOfName(const QList<SetupField> &fields, const QString &fieldName)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].fieldName.compare(fieldName.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+}} // namespace KESTRUM_UNITY_ID
+
+// ---------------------------------------------------------------------------------------
+
+TfrmCmpCre::TfrmCmpCre(QWidget *parent)
+    : TfrmBaseCompany(parent)
+{
+    setObjectName(QStringLiteral("frmCmpCre"));
+    setWindowTitle(QStringLiteral("Create/Maintain Career Events"));
+    Label2->setText(QStringLiteral("Company Career Events"));
+    DataSource *ds = &dmGlobal->dsEvtCre;
+    auto *grid = new QGridLayout(tbsEdit);
+    int row = 0;
+    const auto line = [&](const char *name, const QString &text, const QString &fieldNo, QWidget *control) {
+        widgets::addGridRow(grid, row, NewFieldCaption(tbsEdit, name, text, fieldNo), control);
+    };
+    edtSection = makeDataControl<DBEdit>(tbsEdit, "edtSection", ds, "ASection", 0);
+    line("lblSection", QStringLiteral("Section"), QStringLiteral("7000"), edtSection);
+    edtFieldDesc = makeDataControl<DBEdit>(tbsEdit, "edtFieldDesc", ds, "AEventFieldDesc", 0);
+    line("lblFieldDesc", QStringLiteral("Field Description"), QStringLiteral("7010"), edtFieldDesc);
+    edtDescription = makeDataControl<DBEdit>(tbsEdit, "edtDescription", ds, "ADescription", 0);
+    line("lblDescription", QStringLiteral("Event Description"), QStringLiteral("7020"), edtDescription);
+    edtDateField = makeDataControl<DBEdit>(tbsEdit, "edtDateField", ds, "ADateField", 0);
+    line("lblDateField", QStringLiteral("Date Field"), QStringLiteral("7025"), edtDateField);
+    cbxTrigger = makeDataControl<DBCheckBox>(tbsEdit, "cbxTrigger", ds, "LTrigger", 0);
+    cbxTrigger->setText(QStringLiteral("Trigger"));
+    grid->addWidget(cbxTrigger, row++, 1);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    DBNavigator->setDataSource(ds);
+    DataSets << &dmGlobal->qryEvtCre;
+    createForm();
+}
+
+void TfrmCmpCre::FormShow()
+{
+    Query &q = dmGlobal->qryEvtCre;
+    if (!q.active())
+        q.open();
+    const QList<QPair<const char *, const char *>> columns{
+        {"ASection", "Section"}, {"AEventFieldDesc", "Field Description"}, {"ADescription", "Event Description"}, {"LTrigger", "Trigger"}};
+    for (Field *f : q.fields())
+        f->setVisible(false);
+    for (const auto &[name, title] : columns) {
+        if (Field *f = q.findField(QLatin1String(name))) {
+            f->setVisible(true);
+            f->setDisplayLabel(TranslateMessage(QLatin1String(title)));
+        }
+    }
+    TfrmBaseCompany::FormShow();
+    // The list's columns as wide as their texts ("<<On New Record>>" included).
+    grdBrowse->resizeColumnsToContents();
+}
+
+void TfrmCmpCre::runWizard(bool adding)
+{
+    Query &q = dmGlobal->qryEvtCre;
+    TfrmCreWiz wizard(q, this);
+    if (wizard.showModal() == 1) {
+        QString error;
+        if (ApplyCareerSetup(q, wizard.ReplaceDefinedOf, &error) == SetupApply::Refused)
+            dialogs::showMessage(MessageHeading(153) + MessageText(153) + QLatin1Char('\n') + error);
+    } else {
+        if (q.state() == dsInsert || q.state() == dsEdit)
+            q.cancel();
+        q.cancelUpdates();
+    }
+    Q_UNUSED(adding);
+    q.close();
+    q.open();
+    ShowSubCount();
+}
+
+void TfrmCmpCre::cmdAddClick()
+{
+    Query &q = dmGlobal->qryEvtCre;
+    if (!q.active())
+        q.open();
+    q.insert();
+    q.fieldByName(QStringLiteral("LTrigger")).setAsString(QStringLiteral("TRUE"));
+    q.fieldByName(QStringLiteral("LType")).setAsString(QStringLiteral("TRUE"));
+    runWizard(true);
+}
+
+void TfrmCmpCre::cmdEditClick()
+{
+    Query &q = dmGlobal->qryEvtCre;
+    if (!q.active() || q.isEmpty())
+        return;
+    const QString key = q.field(0).asString().left(10);
+    QString holder;
+    if (IsRecordLocked(key, LockID, holder) || !LockRecord(key, LockID, CurrentUserName(), &holder)) {
+        dialogs::showMessage(MessageHeading(503) + MessageText(503) + QLatin1Char(' ') + holder);
+        return;
+    }
+    struct Unlock
+    {
+        TfrmCmpCre *form;
+        QString key;
+        ~Unlock() { form->UnlockRecord(key, form->LockID); }
+    } unlock{this, key};
+    q.edit();
+    runWizard(false);
+}
+
+void TfrmCmpCre::cmdDeleteClick()
+{
+    Query &q = dmGlobal->qryEvtCre;
+    if (!q.active() || q.isEmpty()) {
+        TfrmBaseCompany::cmdDeleteClick();
+        return;
+    }
+    const QString dataSet = q.fieldByName(QStringLiteral("ADataset")).asString();
+    const QString fieldName = q.fieldByName(QStringLiteral("AEventFieldName")).asString();
+    TfrmBaseCompany::cmdDeleteClick();
+    Database &db = *q.database();
+    const bool deleted = db.select(QStringLiteral("SELECT ADataset FROM t_EvtCar WHERE ADataset = :dataSet AND AEventFieldName = :field"),
+                                   {{QStringLiteral("dataSet"), dataSet}, {QStringLiteral("field"), fieldName}})
+                             .isEmpty();
+    // Without its new-record event a dataset keeps no per-field new-record prompts.
+    if (deleted && !HasNewRecordEvent(q, dataSet)) {
+        DeleteDefinedFields(db, dataSet);
+        q.close();
+        q.open();
+        ShowSubCount();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+TfrmDefFields::TfrmDefFields(QWidget *parent)
+    : TfrmBaseBlank(parent)
+{
+    setObjectName(QStringLiteral("frmDefFields"));
+    setWindowTitle(QStringLiteral("Define Fields"));
+    setWindowFlags(Qt::Dialog);
+    resize(560, 380);
+    auto *layout = new QVBoxLayout(this);
+    auto *text = widgets::label(this, "lblText",
+                                QStringLiteral("Tick the Fields you wish to record during a New Record being added. A description "
+                                               "will be required for each."));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    grdFields = widgets::readOnlyTable(this, "grdFields",
+                                       {QStringLiteral("Capture Details"), QStringLiteral("Field"), QStringLiteral("Description")});
+    grdFields->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(grdFields, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdOK = widgets::commandButton(this, "cmdOK", QStringLiteral("OK"));
+    cmdCancel = widgets::commandButton(this, "cmdCancel", QStringLiteral("Cancel"));
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { setModalResult(1); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { setModalResult(2); });
+    connect(grdFields, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() == 0)
+            itemChanged(item->row());
+    });
+    createForm();
+}
+
+void TfrmDefFields::setFields(const QStringList &captions, const QList<DefinedField> &chosen)
+{
+    m_filling = true;
+    grdFields->setRowCount(int(captions.size()));
+    for (int row = 0; row < captions.size(); ++row) {
+        QString description;
+        bool ticked = false;
+        for (const DefinedField &f : chosen)
+            if (f.caption.compare(captions[row], Qt::CaseInsensitive) == 0) {
+                ticked = true;
+                description = f.description;
+            }
+        auto *tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        tick->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        grdFields->setItem(row, 0, tick);
+        grdFields->setItem(row, 1, new QTableWidgetItem(captions[row]));
+        grdFields->setItem(row, 2, new QTableWidgetItem(description));
+    }
+    grdFields->resizeColumnsToContents();
+    m_filling = false;
+}
+
+void TfrmDefFields::itemChanged(int row)
+{
+    if (m_filling || grdFields->item(row, 0)->checkState() != Qt::Checked)
+        return;
+    const QString caption = grdFields->item(row, 1)->text();
+    QString description = grdFields->item(row, 2)->text();
+    if (description.isEmpty())
+        description = MessageText(786) + QLatin1Char(' ') + caption;
+    if (DialogService::instance().inputQuery(MessageText(787), MessageText(788), description))
+        grdFields->item(row, 2)->setText(description);
+}
+
+QList<DefinedField> TfrmDefFields::chosenFields() const
+{
+    QList<DefinedField> chosen;
+    for (int row = 0; row < grdFields->rowCount(); ++row)
+        if (grdFields->item(row, 0)->checkState() == Qt::Checked)
+            chosen.append({grdFields->item(row, 1)->text(), grdFields->item(row, 2)->text()});
+    return chosen;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TfrmCreWiz::TfrmCreWiz(Query &events, QWidget *parent)
+    : TfrmBaseBlank(parent)
+    , m_events(events)
+    , m_editing(events.state() == dsEdit)
+{
+    using namespace KESTRUM_UNITY_ID;
+    setObjectName(QStringLiteral("frmCreWiz"));
+    setWindowTitle(QStringLiteral("Career Event Wizard"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(560, 380);
+    auto *layout = new QVBoxLayout(this);
+    pgcWizard = widgets::make<QStackedWidget>(this, "pgcWizard");
+    layout->addWidget(pgcWizard, 1);
+    DataSource *ds = &dmGlobal->dsEvtCre;
+
+    crePage(pgcWizard, "tbsWelcome", QStringLiteral("Career Event Wizard"),
+            QStringLiteral("This wizard will allow you to Add or Edit a career event: a change of a field, a new record or a "
+                           "deleted record of an employee table that proposes an entry in the employee's career history."))
+        ->addStretch();
+
+    QVBoxLayout *page = crePage(pgcWizard, "tbsDataset", QStringLiteral("Select Dataset"),
+                                QStringLiteral("Please select the table whose records raise the career event."));
+    auto *tableRow = new QGridLayout;
+    int row = 0;
+    cboTable = widgets::make<QComboBox>(pgcWizard, "cboTable");
+    widgets::addGridRow(tableRow, row, widgets::label(pgcWizard, "lblTable", QStringLiteral("Table Name")), cboTable);
+    tableRow->setColumnStretch(1, 1);
+    page->addLayout(tableRow);
+    page->addStretch();
+
+    page = crePage(pgcWizard, "tbsType", QStringLiteral("Type of Event"), QStringLiteral("Please select the type of event."));
+    rbField = widgets::make<QRadioButton>(pgcWizard, "rbField", QStringLiteral("Data Field Change"));
+    rbEvent = widgets::make<QRadioButton>(pgcWizard, "rbEvent", QStringLiteral("Event"));
+    rbField->setChecked(true);
+    page->addWidget(rbField);
+    page->addWidget(rbEvent);
+    page->addStretch();
+
+    page = crePage(pgcWizard, "tbsField", QStringLiteral("Select Field"), QString());
+    lblChoice = widgets::label(pgcWizard, "lblChoice", MessageText(631));
+    page->addWidget(lblChoice);
+    auto *fieldRows = new QGridLayout;
+    row = 0;
+    cboField = widgets::make<QComboBox>(pgcWizard, "cboField");
+    cboEvent = widgets::make<QComboBox>(pgcWizard, "cboEvent");
+    cboEvent->addItems({kOnNewRecord, kOnDeleteRecord});
+    cmdDefine = widgets::pushButton(pgcWizard, "cmdDefine", QStringLiteral("Define Fields"));
+    cboDateField = widgets::make<QComboBox>(pgcWizard, "cboDateField");
+    cbxTrigger = new DBCheckBox(pgcWizard);
+    cbxTrigger->setObjectName(QStringLiteral("cbxTrigger"));
+    cbxTrigger->setText(QStringLiteral("Trigger Event"));
+    cbxTrigger->setDataSource(ds);
+    cbxTrigger->setDataField(QStringLiteral("LTrigger"));
+    edtDescription = new DBEdit(pgcWizard);
+    edtDescription->setObjectName(QStringLiteral("edtDescription"));
+    edtDescription->setDataSource(ds);
+    edtDescription->setDataField(QStringLiteral("ADescription"));
+    auto *choice = new QHBoxLayout;
+    choice->addWidget(cboField, 1);
+    choice->addWidget(cboEvent, 1);
+    choice->addWidget(cmdDefine);
+    fieldRows->addWidget(widgets::label(pgcWizard, "lblField", QStringLiteral("Data Field ")), row, 0);
+    fieldRows->addLayout(choice, row++, 1);
+    widgets::addGridRow(fieldRows, row, widgets::label(pgcWizard, "lblDateField", QStringLiteral("Date Field")), cboDateField);
+    widgets::addGridRow(fieldRows, row, widgets::label(pgcWizard, "lblDescription", QStringLiteral("Default Description")), edtDescription);
+    fieldRows->addWidget(cbxTrigger, row++, 1);
+    fieldRows->setColumnStretch(1, 1);
+    page->addLayout(fieldRows);
+    page->addStretch();
+
+    crePage(pgcWizard, "tbsFinish", QStringLiteral("Finished!"),
+            QStringLiteral("Please click the Finish Button to save the career event or the Cancel button to cancel any changes "
+                           "you made."))
+        ->addStretch();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdBack = widgets::commandButton(this, "cmdBack", QStringLiteral("< Back"));
+    cmdNext = widgets::commandButton(this, "cmdNext", QStringLiteral("Next >"));
+    cmdCancel = widgets::commandButton(this, "cmdCancel", QStringLiteral("Cancel"));
+    for (QPushButton *b : {cmdBack, cmdNext, cmdCancel})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    cmdNext->setDefault(true);
+    connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBackClick(); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { runCommand([this] { cmdNextClick(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
+    connect(cmdDefine, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDefineClick(); }); });
+
+    m_tables = EmployeeSetupTables(*m_events.database());
+    for (const SetupTable &t : std::as_const(m_tables))
+        cboTable->addItem(t.displayName);
+    cboTable->setCurrentIndex(-1);
+    if (m_editing) {
+        const QString dataSet = m_events.fieldByName(QStringLiteral("ADataset")).asString().trimmed();
+        for (int i = 0; i < m_tables.size(); ++i)
+            if (m_tables[i].dataSet.compare(dataSet, Qt::CaseInsensitive) == 0)
+                cboTable->setCurrentIndex(i);
+        (m_events.fieldByName(QStringLiteral("AEventFieldName")).asString() == kNoField ? rbEvent : rbField)->setChecked(true);
+    }
+    showPage(0);
+    createForm();
+}
+
+void TfrmCreWiz::showPage(int page)
+{
+    static const int captions[] = {626, 627, 628, 629, 632};
+    pgcWizard->setCurrentIndex(page);
+    cmdBack->setEnabled(page > 0);
+    cmdNext->setText(page == 4 ? QStringLiteral("Finish") : QStringLiteral("Next >"));
+    setWindowTitle(MessageText(captions[page]));
+}
+
+void TfrmCreWiz::cmdNextClick()
+{
+    using namespace KESTRUM_UNITY_ID;
+    switch (pgcWizard->currentIndex()) {
+    case 0:
+        showPage(1);
+        break;
+    case 1: {
+        const int table = cboTable->currentIndex();
+        if (table < 0) {
+            creError(630);
+            cboTable->setFocus();
+            return;
+        }
+        m_events.fieldByName(QStringLiteral("ASection")).setAsString(m_tables[table].displayName);
+        Database &db = *m_events.database();
+        m_fields = TableQueryFields(db, m_tables[table].tableName);
+        m_dates = TableDateFields(db, m_tables[table].tableName);
+        showPage(2);
+        break;
+    }
+    case 2: {
+        const bool field = rbField->isChecked();
+        lblChoice->setText(MessageText(field ? 631 : 674));
+        cboField->clear();
+        for (const SetupField &f : std::as_const(m_fields))
+            cboField->addItem(f.caption);
+        cboField->setCurrentIndex(m_editing ? indexOfName(m_fields, m_events.fieldByName(QStringLiteral("AEventFieldName")).asString()) : -1);
+        cboField->setVisible(field);
+        cboEvent->setVisible(!field);
+        cmdDefine->setVisible(!field);
+        cboEvent->setCurrentIndex(field ? -1 : cboEvent->findText(m_events.fieldByName(QStringLiteral("AEventFieldDesc")).asString()));
+        // The date field is optional: the first entry leaves it to the table's default.
+        cboDateField->clear();
+        cboDateField->addItem(QString());
+        for (const SetupField &f : std::as_const(m_dates))
+            cboDateField->addItem(f.caption);
+        cboDateField->setCurrentIndex(indexOfName(m_dates, m_events.fieldByName(QStringLiteral("ADateField")).asString()) + 1);
+        showPage(3);
+        break;
+    }
+    case 3:
+        if (cboField->isVisibleTo(this) && cboField->currentIndex() < 0) {
+            creError(217);
+            cboField->setFocus();
+            return;
+        }
+        if (cboEvent->isVisibleTo(this) && cboEvent->currentIndex() < 0) {
+            creError(218);
+            cboEvent->setFocus();
+            return;
+        }
+        showPage(4);
+        break;
+    default:
+        finish();
+        break;
+    }
+}
+
+void TfrmCreWiz::finish()
+{
+    edtDescription->updateRecord();
+    const SetupTable &table = m_tables[cboTable->currentIndex()];
+    const bool field = rbField->isChecked();
+    auto set = [this](const char *name, const QString &value) { m_events.fieldByName(QLatin1String(name)).setAsString(value); };
+    set("ADataset", table.dataSet);
+    set("AEventFieldName", field ? m_fields[cboField->currentIndex()].fieldName : kNoField);
+    set("AEventFieldDesc", field ? m_fields[cboField->currentIndex()].caption : cboEvent->currentText());
+    const int date = cboDateField->currentIndex() - 1;
+    set("ADateField", date >= 0 ? m_dates[date].fieldName : QString());
+    set("LTrigger", cbxTrigger->isChecked() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    m_events.post();
+    // The per-field new-record prompts chosen in Define Fields, written with their own names.
+    if (!ReplaceDefinedOf.isEmpty()) {
+        ReplaceDefinedOf = table.dataSet;
+        for (const DefinedField &chosen : std::as_const(DefinedFields)) {
+            QString fieldName;
+            for (const SetupField &f : std::as_const(m_fields))
+                if (f.caption.compare(chosen.caption, Qt::CaseInsensitive) == 0)
+                    fieldName = f.fieldName;
+            if (fieldName.isEmpty())
+                continue;
+            m_events.insert();
+            set("ADataset", table.dataSet);
+            set("AEventFieldName", fieldName);
+            set("ASection", table.displayName);
+            set("AEventFieldDesc", cboEvent->currentText());
+            set("ADescription", chosen.description);
+            set("LTrigger", QStringLiteral("True"));
+            m_events.post();
+        }
+    }
+    setModalResult(1);
+}
+
+void TfrmCreWiz::cmdDefineClick()
+{
+    const SetupTable &table = m_tables[cboTable->currentIndex()];
+    QStringList captions;
+    for (const SetupField &f : std::as_const(m_fields))
+        captions << f.caption;
+    QList<DefinedField> shown = DefinedFields;
+    if (ReplaceDefinedOf.isEmpty() && m_editing) {
+        // Until confirmed once, the stored prompts of the dataset.
+        for (const auto &[fieldName, description] : StoredDefinedFields(*m_events.database(), table.dataSet))
+            for (const SetupField &f : std::as_const(m_fields))
+                if (f.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+                    shown.append({f.caption, description});
+    }
+    TfrmDefFields dialog(this);
+    dialog.setFields(captions, shown);
+    if (dialog.showModal() != 1)
+        return;
+    DefinedFields = dialog.chosenFields();
+    ReplaceDefinedOf = table.dataSet;
+}
+
+void TfrmCreWiz::cmdBackClick()
+{
+    if (pgcWizard->currentIndex() > 0)
+        showPage(pgcWizard->currentIndex() - 1);
+}
+
+void TfrmCreWiz::cmdCancelClick()
+{
+    if (DialogService::instance().messageBox(dialogs::productCaption(), MessageText(219), DialogService::Question,
+                                             DialogService::Yes | DialogService::No)
+        == DialogService::Yes)
+        setModalResult(2);
+}
+
+void RegisterCareerEventSetup()
+{
+    TfrmMainForm::RegisterScreen(374, QStringLiteral("frmCmpCre"), [] { return new TfrmCmpCre; });
+}

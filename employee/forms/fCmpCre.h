@@ -1,0 +1,99 @@
+#pragma once
+
+#include "forms/fBaseBlk.h"
+#include "forms/fBaseCmp.h"
+#include "uEvtSetup.h"
+
+class DBCheckBox;
+class DBEdit;
+class Query;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+
+// "Create/Maintain Career Events": the career-event prompts of t_EvtCar (a field change, a
+// new or a deleted record of an employee page that proposes a career-history entry). Add and
+// Edit run the wizard; the rows are written only when it finishes.
+class TfrmCmpCre : public TfrmBaseCompany
+{
+    Q_OBJECT
+public:
+    explicit TfrmCmpCre(QWidget *parent = nullptr);
+
+    DBEdit *edtSection, *edtFieldDesc, *edtDescription, *edtDateField;
+    DBCheckBox *cbxTrigger;
+
+    void FormShow() override;
+    void cmdAddClick() override;
+    void cmdEditClick() override;
+    void cmdDeleteClick() override;
+
+private:
+    void runWizard(bool adding);
+};
+
+// "Define Fields": the fields of a table, each ticked one with the description its
+// new-record prompt proposes. Ticking a field asks for the description.
+class TfrmDefFields : public TfrmBaseBlank
+{
+    Q_OBJECT
+public:
+    explicit TfrmDefFields(QWidget *parent = nullptr);
+
+    QTableWidget *grdFields;
+    QPushButton *cmdOK, *cmdCancel;
+
+    // Fills the list: every caption, ticked with its description where `chosen` has it.
+    void setFields(const QStringList &captions, const QList<DefinedField> &chosen);
+    // The ticked fields with their descriptions.
+    QList<DefinedField> chosenFields() const;
+
+private:
+    void itemChanged(int row);
+    bool m_filling = false;
+};
+
+// "Career Event Wizard": edits the current row of the career events (in insert or edit) in
+// five pages: welcome, the table, the type of event, the field or event with its date field,
+// trigger and description, finish. Finish posts the row and adds a cached row per field chosen
+// in Define Fields; closes with 1 (OK), or 2 after a confirmed Cancel.
+class TfrmCreWiz : public TfrmBaseBlank
+{
+    Q_OBJECT
+public:
+    explicit TfrmCreWiz(Query &events, QWidget *parent = nullptr);
+
+    QStackedWidget *pgcWizard;
+    QComboBox *cboTable;
+    QRadioButton *rbField, *rbEvent;
+    QLabel *lblChoice;
+    QComboBox *cboField, *cboEvent, *cboDateField;
+    QPushButton *cmdDefine;
+    DBCheckBox *cbxTrigger;
+    DBEdit *edtDescription;
+    QPushButton *cmdBack, *cmdNext, *cmdCancel;
+
+    // Set once Define Fields was confirmed: the dataset whose stored per-field rows the
+    // chosen ones replace when the rows are written.
+    QString ReplaceDefinedOf;
+    QList<DefinedField> DefinedFields;
+
+    void cmdNextClick();
+    void cmdBackClick();
+    void cmdCancelClick();
+    void cmdDefineClick();
+
+private:
+    void showPage(int page);
+    void finish();
+
+    Query &m_events;
+    bool m_editing;
+    QList<SetupTable> m_tables;
+    QList<SetupField> m_fields, m_dates;
+};
+
+void RegisterCareerEventSetup();

@@ -1,0 +1,503 @@
+#include "UnityId.h"
+#include "forms/fCmpCre.h"
+#include "forms/fCmpDry.h"
+#include "forms/fMainForm.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "Common.h"
+#include "DBCheckBox.h"
+#include "DBEdit.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "LayoutChecks.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "uConnections.h"
+#include "uLocks.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Runs `act` on the first modal window of type T shown from now on.
+template <class T>
+void whenModalOf(std::function<void(T *)> act)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    auto tries = std::make_shared<int>(0);
+    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+        if (auto *modal = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(modal);
+            return;
+        }
+        if (++*tries < 1000)
+            if (auto self = weak.lock())
+                QTimer::singleShot(5, [self] { (*self)(); });
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+}
+
+class DiarySetupTest : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
+    }
+
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        dm = std::make_unique<TdmGlobal>();
+        empCom = std::make_unique<TdmEmpCom>();
+        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        SaveCurrentUserName(QStringLiteral("ANNE"));
+        LanguageCode = QStringLiteral("EN");
+        MainFormState = 1;
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        (new TzqSetStatesUi(&window))->setObjectName(QStringLiteral("zqSetStates"));
+        auto *panel = new QLabel(window.statusBar());
+        panel->setObjectName(QStringLiteral("pnlSubCount"));
+        window.statusBar()->addPermanentWidget(panel);
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("TABLES"),
+                                         {{QStringLiteral("TABLENAME"), QStringLiteral("EMPSKL")},
+                                          {QStringLiteral("TABLEDISPLAYNAME"), QStringLiteral("Skills")},
+                                          {QStringLiteral("DATASET"), QStringLiteral("qryEmpSkl")},
+                                          {QStringLiteral("ATYPE"), QStringLiteral("Employee")}});
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("TABLES"),
+                                         {{QStringLiteral("TABLENAME"), QStringLiteral("EMPEDU")},
+                                          {QStringLiteral("TABLEDISPLAYNAME"), QStringLiteral("Education")},
+                                          {QStringLiteral("DATASET"), QStringLiteral("qryEmpEdu")},
+                                          {QStringLiteral("ATYPE"), QStringLiteral("Employee")}});
+        int key = 9000;
+        for (const auto &[caption, field, type, query] :
+             {std::tuple{"Expiry Date", "ExpiryDate", "D", "TRUE"}, std::tuple{"Skill", "ASkill", "A", "TRUE"},
+              std::tuple{"Date Gained", "DGained", "D", "FALSE"}, std::tuple{"Level", "ALevel", "A", "True"}})
+            testsupport::TestSite::insertRow(hr(), QStringLiteral("LABEL"),
+                                             {{QStringLiteral("AFIELD"), key++}, {QStringLiteral("CAPTION"), QLatin1String(caption)},
+                                              {QStringLiteral("TABLENAME"), QStringLiteral("EMPSKL")},
+                                              {QStringLiteral("FIELDNAME"), QLatin1String(field)}, {QStringLiteral("ATYPE"), QLatin1String(type)},
+                                              {QStringLiteral("ALLOWQUERY"), QLatin1String(query)}});
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        delete screen.data();
+        delete careerScreen.data();
+        empCom.reset();
+        dm.reset();
+        DriverSiteTest::TearDown();
+    }
+
+    Database &hr() { return dm->dbsGlobalHR; }
+
+    // The screen as the main window's menu row builds it.
+    TfrmCmpDry &open()
+    {
+        TfrmMainForm::ClearRegistrations();
+        RegisterDiaryReminderSetup();
+        const auto registered = TfrmMainForm::RegisteredScreen(378);
+        EXPECT_EQ(registered.first, QStringLiteral("frmCmpDry"));
+        screen = qobject_cast<TfrmCmpDry *>(registered.second());
+        TfrmMainForm::ClearRegistrations();
+        screen->show();
+        QApplication::processEvents();
+        return *screen;
+    }
+
+    QStringList events()
+    {
+        QStringList rows;
+        for (const QVariantList &r :
+             hr().select(QStringLiteral("select ADataset, AFieldName, ASection, ADescription, ADetails, LTrigger from t_EvtDry "
+                                        "order by ADataset, AFieldName"))
+                 .rows) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << v.toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    void insertEvent(const QString &details)
+    {
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("t_EvtDry"),
+                                         {{QStringLiteral("ADataset"), QStringLiteral("qryEmpSkl")},
+                                          {QStringLiteral("AFieldName"), QStringLiteral("ExpiryDate")},
+                                          {QStringLiteral("ASection"), QStringLiteral("Skills")},
+                                          {QStringLiteral("ADescription"), QStringLiteral("Expiry Date")},
+                                          {QStringLiteral("ADetails"), details}, {QStringLiteral("LTrigger"), QStringLiteral("TRUE")}});
+    }
+
+    int locks() { return hr().select(QStringLiteral("select count(*) from TLock")).rows.first().value(0).toInt(); }
+
+    // Walks the wizard through: the Skills table, the expiry date, the details and trigger.
+    static void answerWizard(const QString &details, bool trigger)
+    {
+        whenModalOf<TfrmDryWiz>([=](TfrmDryWiz *w) {
+            w->cmdNext->click();
+            w->cboSection->setCurrentIndex(w->cboSection->findText(QStringLiteral("Skills")));
+            w->cmdNext->click();
+            w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Expiry Date")));
+            w->cmdNext->click();
+            w->edtDetails->enterText(details);
+            w->cbxTrigger->enterChecked(trigger);
+            w->cmdNext->click();
+            EXPECT_EQ(w->cmdNext->text(), QStringLiteral("Finish"));
+            w->cmdNext->click();
+        });
+    }
+
+    std::unique_ptr<TdmGlobal> dm;
+    std::unique_ptr<TdmEmpCom> empCom;
+    QMainWindow window;
+    QPointer<TfrmCmpDry> screen;
+    QPointer<TfrmCmpCre> careerScreen;
+};
+
+TEST_P(DiarySetupTest, AddWalksTheWizardAndStoresTheEventOnFinish)
+{
+    TfrmCmpDry &f = open();
+    int datesListed = -1;
+    QStringList refusals;
+    whenModalOf<TfrmDryWiz>([&](TfrmDryWiz *w) {
+        EXPECT_FALSE(w->cmdBack->isEnabled());
+        w->cmdNext->click();
+        // No section, then no date field: the wizard stays on its page.
+        w->cmdNext->click();
+        EXPECT_EQ(w->pgcWizard->currentIndex(), 1);
+        w->cboSection->setCurrentIndex(w->cboSection->findText(QStringLiteral("Skills")));
+        w->cmdNext->click();
+        datesListed = w->cboField->count();
+        w->cmdNext->click();
+        EXPECT_EQ(w->pgcWizard->currentIndex(), 2);
+        for (const auto &box : dialogs->boxes())
+            refusals << box.text;
+        w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Expiry Date")));
+        w->edtDetails->enterText(QStringLiteral("Renew the certificate"));
+        w->cbxTrigger->enterChecked(false);
+        w->cmdNext->click();
+        w->cmdBack->click();
+        EXPECT_EQ(w->cmdNext->text(), QStringLiteral("Next >"));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdAdd->click();
+    EXPECT_EQ(refusals, (QStringList{MessageText(221), MessageText(222)}));
+    EXPECT_EQ(datesListed, 2);
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Skills|Expiry Date|Renew the certificate|FALSE")});
+    EXPECT_EQ(dm->qryEvtDiary.recordCount(), 1);
+}
+
+TEST_P(DiarySetupTest, ARefusedInsertShowsMessage154AndLeavesTheTableUnchanged)
+{
+    insertEvent(QStringLiteral("Theirs"));
+    TfrmCmpDry &f = open();
+    answerWizard(QStringLiteral("Mine"), true);
+    f.cmdAdd->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageText(154));
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Skills|Expiry Date|Theirs|TRUE")});
+    EXPECT_FALSE(dm->qryEvtDiary.updatesPending());
+}
+
+TEST_P(DiarySetupTest, EditOpensOnItsTableAndFieldWritesOnFinishAndAlwaysUnlocks)
+{
+    insertEvent(QStringLiteral("Old"));
+    TfrmCmpDry &f = open();
+    QString table, field;
+    whenModalOf<TfrmDryWiz>([&](TfrmDryWiz *w) {
+        table = w->cboSection->currentText();
+        w->cmdNext->click();
+        w->cmdNext->click();
+        field = w->cboField->currentText();
+        w->edtDetails->enterText(QStringLiteral("New"));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdEdit->click();
+    EXPECT_EQ(table, QStringLiteral("Skills"));
+    EXPECT_EQ(field, QStringLiteral("Expiry Date"));
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Skills|Expiry Date|New|TRUE")});
+    EXPECT_EQ(locks(), 0);
+
+    // Cancel answered No keeps the wizard; Yes leaves the row as it was.
+    whenModalOf<TfrmDryWiz>([&](TfrmDryWiz *w) {
+        w->cmdNext->click();
+        w->cmdNext->click();
+        w->edtDetails->enterText(QStringLiteral("Dropped"));
+        dialogs->enqueue(int(DialogService::No));
+        w->cmdCancel->click();
+        EXPECT_TRUE(w->isVisible());
+        dialogs->enqueue(int(DialogService::Yes));
+        w->cmdCancel->click();
+    });
+    f.cmdEdit->click();
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Skills|Expiry Date|New|TRUE")});
+    EXPECT_EQ(locks(), 0);
+
+    // A failed write: another user removed the row meanwhile and took its key again under
+    // another field, so the update finds nothing to change or clashes; the lock still goes.
+    hr().execute(QStringLiteral("delete from t_EvtDry"));
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("t_EvtDry"),
+                                     {{QStringLiteral("ADataset"), QStringLiteral("qryEmpSkl")},
+                                      {QStringLiteral("AFieldName"), QStringLiteral("DGained")},
+                                      {QStringLiteral("ADetails"), QStringLiteral("Theirs")}});
+    whenModalOf<TfrmDryWiz>([&](TfrmDryWiz *w) {
+        w->cmdNext->click();
+        w->cmdNext->click();
+        w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Date Gained")));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdEdit->click();
+    EXPECT_EQ(locks(), 0);
+    EXPECT_FALSE(dm->qryEvtDiary.updatesPending());
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|DGained|||Theirs|")});
+}
+
+TEST_P(DiarySetupTest, ARowLockedByAnotherUserIsNotEdited)
+{
+    insertEvent(QStringLiteral("Old"));
+    TfrmCmpDry &f = open();
+    ASSERT_TRUE(LockGlobalRecord(QStringLiteral("qryEmpSkl"), f.LockID, QStringLiteral("BOB")));
+    f.cmdEdit->click();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(503) + MessageText(503) + QStringLiteral(" BOB"));
+    EXPECT_EQ(locks(), 1);
+}
+
+TEST_P(DiarySetupTest, TheWizardShowsEveryControlReadably)
+{
+    dm->qryEvtDiary.open();
+    dm->qryEvtDiary.insert();
+    TfrmDryWiz wizard(dm->qryEvtDiary);
+    wizard.show();
+    for (int page = 0; page < 4; ++page) {
+        wizard.pgcWizard->setCurrentIndex(page);
+        EXPECT_EQ(testsupport::unusableControls(&wizard), QStringList()) << page;
+    }
+    dm->qryEvtDiary.cancel();
+}
+
+// --- Career events -------------------------------------------------------------------------
+
+class CareerSetupTest : public DiarySetupTest
+{
+protected:
+    TfrmCmpCre &openCareer()
+    {
+        TfrmMainForm::ClearRegistrations();
+        RegisterCareerEventSetup();
+        const auto registered = TfrmMainForm::RegisteredScreen(374);
+        EXPECT_EQ(registered.first, QStringLiteral("frmCmpCre"));
+        careerScreen = qobject_cast<TfrmCmpCre *>(registered.second());
+        TfrmMainForm::ClearRegistrations();
+        careerScreen->show();
+        QApplication::processEvents();
+        return *careerScreen;
+    }
+    QStringList prompts()
+    {
+        QStringList rows;
+        for (const QVariantList &r :
+             hr().select(QStringLiteral("select ADataset, AEventFieldName, AEventFieldDesc, ADescription, LTrigger, ADateField "
+                                        "from t_EvtCar order by ADataset, AEventFieldName"))
+                 .rows) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << v.toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    void insertPrompt(const QString &field, const QString &event, const QString &description)
+    {
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("t_EvtCar"),
+                                         {{QStringLiteral("ADataset"), QStringLiteral("qryEmpSkl")},
+                                          {QStringLiteral("AEventFieldName"), field},
+                                          {QStringLiteral("ASection"), QStringLiteral("Skills")},
+                                          {QStringLiteral("AEventFieldDesc"), event},
+                                          {QStringLiteral("ADescription"), description},
+                                          {QStringLiteral("LTrigger"), QStringLiteral("True")}});
+    }
+    // Ticks or unticks a field in Define Fields (a tick answers the description asked).
+    static void setTicked(TfrmDefFields *d, const QString &caption, bool ticked)
+    {
+        for (int row = 0; row < d->grdFields->rowCount(); ++row)
+            if (d->grdFields->item(row, 1)->text() == caption)
+                d->grdFields->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+};
+
+TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
+{
+    TfrmCmpCre &f = openCareer();
+    whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+        w->cmdNext->click();
+        w->cmdNext->click();
+        EXPECT_EQ(dialogs->boxes().last().text, MessageText(630));
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cmdNext->click();
+        w->rbField->setChecked(true);
+        w->cmdNext->click();
+        EXPECT_EQ(w->cboField->count(), 3); // the queryable fields only
+        EXPECT_TRUE(w->cmdDefine->isHidden());
+        w->cmdNext->click();
+        EXPECT_EQ(dialogs->boxes().last().text, MessageText(217));
+        w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Skill")));
+        w->cboDateField->setCurrentIndex(w->cboDateField->findText(QStringLiteral("Date Gained")));
+        w->edtDescription->enterText(QStringLiteral("Skill changed"));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdAdd->click();
+    whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+        w->cmdNext->click();
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cmdNext->click();
+        w->rbEvent->setChecked(true);
+        w->cmdNext->click();
+        EXPECT_EQ(w->lblChoice->text(), MessageText(674));
+        w->cboEvent->setCurrentIndex(w->cboEvent->findText(kOnNewRecord));
+        whenModalOf<TfrmDefFields>([&](TfrmDefFields *d) {
+            dialogs->enqueue(QStringLiteral("Level gained"));
+            setTicked(d, QStringLiteral("Level"), true);
+            d->cmdOK->click();
+        });
+        w->cmdDefine->click();
+        w->edtDescription->enterText(QStringLiteral("New skill"));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdAdd->click();
+    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("qryEmpSkl|<<NA>>|<<On New Record>>|New skill|TRUE|"),
+                                      QStringLiteral("qryEmpSkl|ALevel|<<On New Record>>|Level gained|True|"),
+                                      QStringLiteral("qryEmpSkl|ASkill|Skill|Skill changed|TRUE|DGained")}));
+    EXPECT_EQ(dialogs->boxes().last().caption, MessageText(787));
+    EXPECT_EQ(dialogs->boxes().last().text, MessageText(788));
+}
+
+TEST_P(CareerSetupTest, CancelAfterDefineFieldsKeepsTheStoredRowsAndFinishReplacesThem)
+{
+    insertPrompt(kNoField, kOnNewRecord, QStringLiteral("New skill"));
+    insertPrompt(QStringLiteral("ALevel"), kOnNewRecord, QStringLiteral("Level gained"));
+    const QStringList before = prompts();
+    TfrmCmpCre &f = openCareer();
+    for (const bool finish : {false, true}) {
+        ASSERT_TRUE(dm->qryEvtCre.locate(QStringLiteral("AEventFieldName"), kNoField));
+        bool levelShownTicked = false;
+        whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+            w->cmdNext->click();
+            w->cmdNext->click();
+            EXPECT_TRUE(w->rbEvent->isChecked());
+            w->cmdNext->click();
+            whenModalOf<TfrmDefFields>([&](TfrmDefFields *d) {
+                for (int row = 0; row < d->grdFields->rowCount(); ++row)
+                    if (d->grdFields->item(row, 1)->text() == QStringLiteral("Level"))
+                        levelShownTicked = d->grdFields->item(row, 0)->checkState() == Qt::Checked
+                                           && d->grdFields->item(row, 2)->text() == QStringLiteral("Level gained");
+                setTicked(d, QStringLiteral("Level"), false);
+                d->cmdOK->click();
+            });
+            w->cmdDefine->click();
+            if (finish) {
+                w->cmdNext->click();
+                w->cmdNext->click();
+            } else {
+                dialogs->enqueue(int(DialogService::Yes));
+                w->cmdCancel->click();
+            }
+        });
+        f.cmdEdit->click();
+        EXPECT_TRUE(levelShownTicked);
+        if (!finish) {
+            EXPECT_EQ(prompts(), before);
+        }
+    }
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("qryEmpSkl|<<NA>>|<<On New Record>>|New skill|TRUE|")});
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_P(CareerSetupTest, DeletingTheNewRecordEventRemovesItsFieldRowsAndAFieldChangeNothingElse)
+{
+    insertPrompt(kNoField, kOnNewRecord, QStringLiteral("New skill"));
+    insertPrompt(QStringLiteral("ALevel"), kOnNewRecord, QStringLiteral("Level gained"));
+    insertPrompt(QStringLiteral("ASkill"), QStringLiteral("Skill"), QStringLiteral("Skill changed"));
+    TfrmCmpCre &f = openCareer();
+    ASSERT_TRUE(dm->qryEvtCre.locate(QStringLiteral("AEventFieldName"), QStringLiteral("ASkill")));
+    dialogs->enqueue(int(DialogService::Yes));
+    f.cmdDelete->click();
+    EXPECT_EQ(prompts().size(), 2);
+    ASSERT_TRUE(dm->qryEvtCre.locate(QStringLiteral("AEventFieldName"), kNoField));
+    dialogs->enqueue(int(DialogService::Yes));
+    f.cmdDelete->click();
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char(',')).toStdString();
+}
+
+TEST_P(CareerSetupTest, ASecondRecordEventOfADatasetIsRefusedWithMessage153)
+{
+    insertPrompt(kNoField, kOnNewRecord, QStringLiteral("New skill"));
+    const QStringList before = prompts();
+    TfrmCmpCre &f = openCareer();
+    whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+        w->cmdNext->click();
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cmdNext->click();
+        w->rbEvent->setChecked(true);
+        w->cmdNext->click();
+        w->cboEvent->setCurrentIndex(w->cboEvent->findText(kOnDeleteRecord));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdAdd->click();
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().last().text.startsWith(MessageHeading(153) + MessageText(153) + QLatin1Char('\n')));
+    EXPECT_EQ(prompts(), before);
+    EXPECT_FALSE(dm->qryEvtCre.updatesPending());
+}
+
+TEST_P(CareerSetupTest, TheWizardAndDefineFieldsShowEveryControlReadably)
+{
+    dm->qryEvtCre.open();
+    dm->qryEvtCre.insert();
+    TfrmCreWiz wizard(dm->qryEvtCre);
+    wizard.show();
+    for (int page = 0; page < 5; ++page) {
+        wizard.pgcWizard->setCurrentIndex(page);
+        EXPECT_EQ(testsupport::unusableControls(&wizard), QStringList()) << page;
+    }
+    TfrmDefFields fields;
+    fields.setFields({QStringLiteral("Expiry Date"), QStringLiteral("Level")}, {{QStringLiteral("Level"), QStringLiteral("Level gained")}});
+    fields.show();
+    EXPECT_EQ(testsupport::unusableControls(&fields), QStringList());
+    EXPECT_EQ(fields.chosenFields().size(), 1);
+    dm->qryEvtCre.cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CareerSetupTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DiarySetupTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+}} // namespace

@@ -1,0 +1,49 @@
+#include "uEmpImg.h"
+
+#include "Database.h"
+#include "Paths.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+
+QImage LoadPictureFile(const QString &fileName, QString *error)
+{
+    QImageReader reader(paths::normalise(fileName));
+    // The content decides: a JPEG named .bmp or a bitmap named .jpg still loads.
+    reader.setDecideFormatFromContent(true);
+    QImage picture = reader.read();
+    if (picture.isNull() && error)
+        *error = QStringLiteral("%1: %2").arg(fileName, reader.errorString());
+    return picture;
+}
+
+QByteArray BitmapBytes(const QImage &picture)
+{
+    QByteArray bytes;
+    if (picture.isNull())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    return bytes;
+}
+
+QString NextImageScanFileName(const QString &folder)
+{
+    QString base = paths::normalise(folder);
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    for (int n = 0;; ++n) {
+        const QString stem = base + QString::number(n);
+        if (!QFileInfo::exists(stem + QStringLiteral(".bmp")) && !QFileInfo::exists(stem + QStringLiteral(".jpg")))
+            return stem + QStringLiteral(".bmp");
+    }
+}
+
+void ClearOtherDefaultImages(Database &employee, const QString &staffNo, int keepKey)
+{
+    employee.execute(QStringLiteral("UPDATE Images SET Stretch = 'False' WHERE StaffNo = :staff AND IKey <> :keep "
+                                    "AND upper(Stretch) = 'TRUE'"),
+                     {{QStringLiteral("staff"), staffNo}, {QStringLiteral("keep"), keepKey}});
+}

@@ -1,6 +1,8 @@
 #include "uAttendanceScreens.h"
 
 #include "fAccClk.h"
+#include "fCmpWork.h"
+#include "fEmpDay.h"
 #include "fCodes.h"
 #include "fEmpLat.h"
 #include "forms/fPoints.h"
@@ -259,6 +261,8 @@ void RegisterAttendanceScreens()
         sheet->exec();
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuClockAccess"), [](TfrmMainForm &) { EditClockAccess(TfrmMainForm::CurrentStaffNo()); });
+    RegisterWorkTemplateScreen();
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuEmpWeek"), mnuEmpWeekClick);
     // Commands whose screens are not part of the program: the box, and no hourglass left on.
     const struct
     {

@@ -1,0 +1,138 @@
+#include "UnityId.h"
+#include "uDayEvents.h"
+
+#include "AttendanceSite.h"
+#include "IniFile.h"
+#include "logfile.h"
+#include "uTaCodec.h"
+#include "uWorkTemplates.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using namespace attendance;
+
+TEST(DayEvents, TimesBreaksAndTexts)
+{
+    const CarvedEvent atEnd = CarveBreak(8 * 60, 12 * 60 + 30, 15, true);
+    EXPECT_EQ(atEnd.start, 8 * 60);
+    EXPECT_EQ(atEnd.end, 12 * 60 + 15);
+    EXPECT_EQ(atEnd.minutes, 255);
+    EXPECT_EQ(atEnd.breakStart, 12 * 60 + 15);
+    EXPECT_EQ(atEnd.breakEnd, 12 * 60 + 30);
+    const CarvedEvent atStart = CarveBreak(8 * 60, 12 * 60 + 30, 30, false);
+    EXPECT_EQ(atStart.start, 8 * 60 + 30);
+    EXPECT_EQ(atStart.breakStart, 8 * 60);
+    EXPECT_EQ(atStart.breakEnd, 8 * 60 + 30);
+    EXPECT_EQ(atStart.minutes, 240);
+
+    EXPECT_EQ(WholeMinutes(StoredEventEnd(QTime(0, 0))), 1440);
+    EXPECT_EQ(WholeMinutes(StoredEventEnd(QTime(17, 30))), 17 * 60 + 30);
+    EXPECT_EQ(EventMinutes(TimeValueOfMinutes(22 * 60), StoredEventEnd(QTime(0, 0))), 120);
+    EXPECT_TRUE(IsAutomaticClockOut(QStringLiteral("automatic clock OUT")));
+    EXPECT_FALSE(IsAutomaticClockOut(QStringLiteral("Clock Out")));
+    EXPECT_EQ(ProposedEventTime({}, {}, false), QStringLiteral("9:00"));
+    EXPECT_EQ(ProposedEventTime({QStringLiteral("08:00"), QStringLiteral("13:00")}, {QStringLiteral("12:00"), QStringLiteral("12:30")}, false),
+              QStringLiteral("12:30"));
+    EXPECT_EQ(ProposedEventTime({QStringLiteral("08:00")}, {QStringLiteral("12:00")}, true), QStringLiteral("08:00"));
+}
+
+TEST(DayEvents, CodeListsOfTheMachine)
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("Reraru.Ini")));
+    StoreNewCode(ini, QStringLiteral("DravoltCostCode"), QStringLiteral("C2   Second office"));
+    StoreNewCode(ini, QStringLiteral("DravoltCostCode"), QStringLiteral("C1   A description long enough to be cut"));
+    EXPECT_EQ(ini.readString(QStringLiteral("DravoltCostCode"), QStringLiteral("C2")), QStringLiteral("Second office"));
+    EXPECT_EQ(CodeListFromSection(ini, QStringLiteral("dravoltcostcode")),
+              (QStringList{QStringLiteral("C1   A description long enough"), QStringLiteral("C2   Second office")}));
+}
+
+class TemplateWeekRow : public attendancetest::AttendanceSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        AttendanceSiteTest::SetUp();
+        BuildTemplateWeekRows(prod(), *common->zqLogFile, QStringLiteral("Nights"));
+    }
+    void event(const QString &day, int start, int end, bool paid = true)
+    {
+        prod().execute(QStringLiteral("insert into TTplDay (ADAYTEMPLATE, ADAYOFWEEK, TSTART, TEND, ASTART, AEND, IEVENTMINS, LPAID) "
+                                      "values ('Nights', :d, :s, :e, :as, :ae, :m, :p)"),
+                       {{QStringLiteral("d"), day},
+                        {QStringLiteral("s"), TimeValueOfMinutes(start)},
+                        {QStringLiteral("e"), TimeValueOfMinutes(end)},
+                        {QStringLiteral("as"), TimeText(TimeValueOfMinutes(start))},
+                        {QStringLiteral("ae"), TimeText(TimeValueOfMinutes(end))},
+                        {QStringLiteral("m"), end - start},
+                        {QStringLiteral("p"), LogicalText(paid)}});
+    }
+    struct Row
+    {
+        int start, end, hours;
+        QString astart, aend;
+    };
+    Row row(const QString &day)
+    {
+        const ResultSet rs = prod().select(QStringLiteral("select TSTART, TEND, IHOURS, ASTART, AEND from TTplWeek where "
+                                                          "AWEEKTEMPLATE = 'Nights' and ADAYOFWEEK = :d"),
+                                           {{QStringLiteral("d"), day}});
+        const QVariantList &r = rs.rows.at(0);
+        return {WholeMinutes(r.at(0).toDateTime()), WholeMinutes(r.at(1).toDateTime()), r.at(2).toInt(), r.at(3).toString(),
+                r.at(4).toString()};
+    }
+    void recompute(const QString &day, bool answer, int *asked = nullptr)
+    {
+        RecomputeTemplateWeekRow(prod(), *common->zqLogFile, QStringLiteral("nights"), day, false, [answer, asked] {
+            if (asked)
+                ++*asked;
+            return answer;
+        });
+    }
+};
+
+TEST_P(TemplateWeekRow, NightDayTakesItsSpanAndTheNextMorning)
+{
+    for (const char *day : {"MONDAY", "TUESDAY"}) {
+        event(QString::fromLatin1(day), 0, 6 * 60);
+        event(QString::fromLatin1(day), 22 * 60, 24 * 60);
+    }
+    prod().execute(QStringLiteral("update TTplWeek set IHOURS = 99 where ADAYOFWEEK = 'SUNDAY'"));
+    int asked = 0;
+    recompute(QStringLiteral("Monday"), true, &asked);
+    EXPECT_EQ(asked, 1);
+    const Row monday = row(QStringLiteral("MONDAY"));
+    EXPECT_EQ(monday.start, 22 * 60);
+    EXPECT_EQ(monday.end, 6 * 60);
+    EXPECT_EQ(monday.hours, 480);
+    EXPECT_EQ(monday.astart, QStringLiteral("22:00"));
+    EXPECT_EQ(monday.aend, QStringLiteral("06:00"));
+    EXPECT_EQ(row(QStringLiteral("SUNDAY")).hours, 0) << "Sunday recomputed as a continuation";
+}
+
+TEST_P(TemplateWeekRow, NoAnswerAndDayRows)
+{
+    event(QStringLiteral("MONDAY"), 0, 6 * 60);
+    recompute(QStringLiteral("MONDAY"), false);
+    const Row monday = row(QStringLiteral("MONDAY"));
+    EXPECT_EQ(monday.hours, 0);
+    EXPECT_EQ(monday.start, 0);
+    EXPECT_EQ(monday.end, 0);
+    event(QStringLiteral("FRIDAY"), 9 * 60, 13 * 60);
+    event(QStringLiteral("FRIDAY"), 13 * 60, 13 * 60 + 30, false);
+    event(QStringLiteral("FRIDAY"), 13 * 60 + 30, 17 * 60 + 30);
+    int asked = 0;
+    recompute(QStringLiteral("FRIDAY"), true, &asked);
+    EXPECT_EQ(asked, 0);
+    const Row friday = row(QStringLiteral("FRIDAY"));
+    EXPECT_EQ(friday.start, 9 * 60);
+    EXPECT_EQ(friday.end, 17 * 60 + 30);
+    EXPECT_EQ(friday.hours, 480);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TemplateWeekRow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -1,0 +1,356 @@
+#include "UnityId.h"
+#include "forms/fBreaks.h"
+#include "forms/fCmpWork.h"
+#include "forms/fEmpDay.h"
+#include "forms/fWizTemp.h"
+#include "forms/fCodePickers.h"
+#include <QListWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTableWidget>
+#include "forms/uAttendanceScreens.h"
+
+#include "AttendanceSite.h"
+#include "Common.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "forms/fAbsDialogs.h"
+#include "forms/fMainForm.h"
+#include "uBreaks.h"
+#include "uMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include "uTaCodec.h"
+#include <QComboBox>
+#include <QTimeEdit>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+class WorkTemplateScreen : public attendancetest::AttendanceSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        AttendanceSiteTest::SetUp();
+        LanguageCode = QStringLiteral("EN");
+        MainFormState = 1;
+        ReloadMessages();
+        TfrmMainForm::ClearRegistrations();
+        RegisterAttendanceScreens();
+        form = std::make_unique<TfrmMainForm>();
+        dialogs->clear();
+        QAction *item = form->MenuItemByName(QStringLiteral("mnuWork"));
+        ASSERT_NE(item, nullptr);
+        item->setEnabled(true);
+        form->RunMenuItem(item);
+        QApplication::processEvents();
+        for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+            if (auto *s = qobject_cast<TfrmCmpWork *>(w->widget()))
+                page = s;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TfrmMainForm::ClearRegistrations();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        AttendanceSiteTest::TearDown();
+    }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : dialogs->boxes())
+            texts << box.text;
+        return texts;
+    }
+    int count(const QString &sql) { return prod().scalar(sql).toInt(); }
+
+    std::unique_ptr<TfrmMainForm> form;
+    TfrmCmpWork *page = nullptr;
+};
+
+TEST_P(WorkTemplateScreen, OpensOnTheWeekListAndTheBreakRules)
+{
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Work Template"));
+    ASSERT_EQ(page->lstWeek->topLevelItemCount(), 7);
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(0), QStringLiteral("MONDAY"));
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(3), QStringLiteral("8:00"));
+    EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total Work Time : 40:00"));
+    bool shown = false;
+    testsupport::whenModal([&shown](QWidget *w) {
+        auto *breaks = qobject_cast<TfrmBreaksCombined *>(w);
+        ASSERT_NE(breaks, nullptr);
+        shown = true;
+        breaks->cmdExit->click();
+    });
+    page->cmdAutoBreak->click();
+    EXPECT_TRUE(shown);
+    // Closing wrote the file, "Enforce Breaks" on by default.
+    EXPECT_TRUE(IniFile(attendance::AutoBreakFileName()).readBool(QStringLiteral("Settings"), QStringLiteral("Updated")));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(WorkTemplateScreen, AddCancelSaveAndDeleteATemplate)
+{
+    ASSERT_NE(page, nullptr);
+    // Too long, then taken in another case: nothing is added.
+    dialogs->enqueue(QStringLiteral("A name of twenty chr"));
+    dialogs->enqueue(int(DialogService::Ok));
+    dialogs->enqueue(QStringLiteral("night"));
+    page->cmdAdd->click();
+    EXPECT_EQ(boxTexts().mid(1), (QStringList{QStringLiteral("The name you have entered is too long, please enter a name with less "
+                                                              "than 20 characters."),
+                                               MessageText(10001), MessageText(10000)}));
+    EXPECT_NE(global->qryCmpWork.state(), dsInsert);
+    // A new template gets seven week rows; cancelling it removes them.
+    dialogs->enqueue(QStringLiteral("Late"));
+    page->cmdAdd->click();
+    ASSERT_EQ(global->qryCmpWork.state(), dsInsert);
+    EXPECT_EQ(page->lstWeek->topLevelItemCount(), 7);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Late'")), 7);
+    page->cmdCancel->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Late'")), 0);
+    // Saved, then deleted with its rows in the same save.
+    dialogs->enqueue(QStringLiteral("Late"));
+    page->cmdAdd->click();
+    page->cmdSave->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Late'")), 1);
+    prod().execute(QStringLiteral("insert into t_tplLnk (ATEMPNAME, ASPCODE) values ('LATE', 'SP1')"));
+    ASSERT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Late")));
+    dialogs->clear();
+    dialogs->enqueue(int(DialogService::Yes));
+    page->cmdDelete->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Late'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Late'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_tplLnk")), 0);
+}
+
+TEST_P(WorkTemplateScreen, CopyAndCreateCycle)
+{
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Night")));
+    dialogs->enqueue(QStringLiteral("37.5 HOUR WEEK"));
+    dialogs->enqueue(int(DialogService::Ok));
+    dialogs->enqueue(QStringLiteral("Nights 2"));
+    page->cmdCopy->click();
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("This Template already exists - please Amend or Cancel")));
+    EXPECT_EQ(global->qryCmpWork.fieldByName(QStringLiteral("ATEMPLATE")).asString(), QStringLiteral("Nights 2"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where AWEEKTEMPLATE = 'Nights 2' and IHOURS = 480")), 5);
+    EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total Work Time : 40:00"));
+
+    dialogs->clear();
+    dialogs->enqueue(int(DialogService::Yes));
+    testsupport::whenModal([](QWidget *w) {
+        auto *dates = qobject_cast<TfrmSelectdates *>(w);
+        ASSERT_NE(dates, nullptr);
+        EXPECT_TRUE(dates->dtpEnddate->isHidden());
+        dates->dtpStartdate->setDate(QDate(2027, 2, 1));
+        dates->cmdOK->click();
+    });
+    page->cmdCrtCycle->click();
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("Cycle Template Nights 2 has now been Created"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplCycW where ACYCLETEMPLATE = 'Nights 2' and AWEEKTEMPLATE = 'Nights 2'")), 1);
+}
+
+TEST_P(WorkTemplateScreen, DayDetailsAddAndEditEventsOfANewTemplate)
+{
+    ASSERT_NE(page, nullptr);
+    dialogs->enqueue(QStringLiteral("Late"));
+    page->cmdAdd->click();
+    ASSERT_EQ(global->qryCmpWork.state(), dsInsert);
+    dialogs->clear();
+    // Monday: one event 22:00 to midnight, after a refused "automatic clock out".
+    QStringList seen;
+    testsupport::whenModal([&seen, this](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        EXPECT_EQ(day->windowTitle(), QStringLiteral("Day Details for : MONDAY"));
+        EXPECT_TRUE(day->cmdAddAtStart->isHidden());
+        EXPECT_EQ(day->cmdAddAtEnd->text(), QStringLiteral("Add Event"));
+        EXPECT_TRUE(day->cmdEdtEvent->isHidden());
+        testsupport::whenModal([&seen, this, day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->dtpStart->time(), QTime(9, 0));
+            EXPECT_EQ(edit->dtpEnd->time(), QTime(9, 0));
+            EXPECT_TRUE(edit->cboCostCode->isHidden()) << "costing is off";
+            edit->dtpStart->setTime(QTime(22, 0));
+            edit->dtpEnd->setTime(QTime(0, 0));
+            edit->edtEvent->setText(QStringLiteral("automatic clock out"));
+            edit->cmdOK->click();
+            seen = boxTexts();
+            EXPECT_TRUE(edit->isVisible());
+            edit->edtEvent->setText(QStringLiteral("Late shift"));
+            edit->cmdOK->click();
+            QTimer::singleShot(0, day, [day] {
+                EXPECT_EQ(day->lstDay->topLevelItemCount(), 1);
+                EXPECT_EQ(day->lblTotal->text(), QStringLiteral("2H "));
+                day->cmdExit->click();
+            });
+        });
+        day->cmdAddAtEnd->click();
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("You cannot save with the event of Automatic Clock Out.")});
+    const ResultSet ev = prod().select(QStringLiteral("select TEND, IEVENTMINS, AEND, AEVENT from TTplDay where ADAYTEMPLATE = 'Late'"));
+    ASSERT_EQ(ev.rows.size(), 1);
+    EXPECT_EQ(attendance::WholeMinutes(ev.rows.at(0).at(0).toDateTime()), 1440);
+    EXPECT_EQ(ev.rows.at(0).at(1).toInt(), 120);
+    EXPECT_EQ(ev.rows.at(0).at(3).toString(), QStringLiteral("Late shift"));
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(1), QStringLiteral("22:00"));
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(3), QStringLiteral("2:00"));
+    // Editing it again keeps 24:00; the stored end of 24:00 asks the night question.
+    dialogs->clear();
+    dialogs->enqueue(int(DialogService::No));
+    testsupport::whenModal([](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        testsupport::whenModal([day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->dtpEnd->time(), QTime(0, 0));
+            edit->cmdOK->click();
+            QTimer::singleShot(0, day, [day] { day->cmdExit->click(); });
+        });
+        day->cmdEdtEvent->click();
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Is this a night time template?")});
+    EXPECT_EQ(attendance::WholeMinutes(prod().scalar(QStringLiteral("select TEND from TTplDay where ADAYTEMPLATE = 'Late'")).toDateTime()),
+              1440);
+    // Copy Monday to Tuesday from the list's pop-up menu, then clear Monday.
+    ASSERT_TRUE(page->mnuCopyDay->isEnabled());
+    page->lstWeek->setCurrentItem(page->lstWeek->topLevelItem(0));
+    testsupport::whenModal([](QWidget *w) {
+        auto *picker = qobject_cast<TfrmSelItem *>(w);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), QStringLiteral("Select Day(s) to Copy to..."));
+        ASSERT_EQ(picker->lstItems->count(), 6);
+        EXPECT_EQ(picker->lstItems->item(0)->text(), QStringLiteral("SUNDAY"));
+        picker->lstItems->findItems(QStringLiteral("TUESDAY"), Qt::MatchExactly).first()->setSelected(true);
+        picker->cmdOK->click();
+    });
+    page->mnuCopyDay->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Late' and ADAYOFWEEK = 'TUESDAY'")), 1);
+    EXPECT_EQ(page->lstWeek->topLevelItem(1)->text(1), QStringLiteral("22:00"));
+    page->lstWeek->setCurrentItem(page->lstWeek->topLevelItem(0));
+    page->mnuDeleteDay->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Late' and ADAYOFWEEK = 'MONDAY'")), 0);
+    EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(3), QStringLiteral("0:00"));
+    page->cmdSave->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Late'")), 1);
+    EXPECT_FALSE(page->mnuCopyDay->isEnabled());
+}
+
+TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
+{
+    TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("W001"); });
+    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), QStringLiteral("1"));
+    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), QStringLiteral("15"));
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ATemplate, ADayOfWeek, DDayOfWeek, DWeekDate, IHours, "
+                                        "IActualHours) values ('W001', 1, '37.5 hour week', 'MONDAY', :d, :d, 480, 0)"),
+                         {{QStringLiteral("d"), QDateTime(monday, QTime(0, 0))}});
+    const auto pickDate = [](const QDate &date, const std::function<void(QWidget *)> &next) {
+        testsupport::whenModal([date, next](QWidget *w) {
+            auto *dates = qobject_cast<TfrmSelectdates *>(w);
+            ASSERT_NE(dates, nullptr);
+            dates->dtpStartdate->setDate(date);
+            if (next)
+                testsupport::whenModal(next);
+            dates->cmdOK->click();
+        });
+    };
+    QAction *item = form->MenuItemByName(QStringLiteral("MnuEmpWeek"));
+    ASSERT_NE(item, nullptr);
+    item->setEnabled(true);
+    // A date no week holds.
+    pickDate(monday.addDays(-7), {});
+    form->RunMenuItem(item);
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("No week of employee W001 holds 30/11/2026."));
+    dialogs->clear();
+    pickDate(monday, [](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        EXPECT_TRUE(day->cmdAddAtStart->isHidden());
+        EXPECT_EQ(day->cmdAddAtEnd->text(), QStringLiteral("Add &Event"));
+        testsupport::whenModal([day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_FALSE(edit->chkBreakIncluded->isHidden());
+            EXPECT_TRUE(edit->chkBreakIncluded->isChecked());
+            EXPECT_EQ(edit->cboBreakAt->currentText(), QStringLiteral("Start of Event"));
+            edit->cboBreakAt->setCurrentText(QStringLiteral("End of Event"));
+            edit->dtpStart->setTime(QTime(8, 0));
+            edit->dtpEnd->setTime(QTime(12, 30));
+            edit->cmdOK->click();
+            QTimer::singleShot(0, day, [day] {
+                EXPECT_EQ(day->lstDay->topLevelItemCount(), 2);
+                EXPECT_FALSE(day->cmdAddAtStart->isHidden());
+                day->cmdExit->click();
+            });
+        });
+        day->cmdAddAtEnd->click();
+    });
+    form->RunMenuItem(item);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    const ResultSet ev = employeeDb().select(QStringLiteral("select TEventTimeStart, TEventTimeEnd, IEventMins, LBreak, AEvent, AEventClass "
+                                                            "from TempHrs where StaffNo = 'W001' order by TEventTimeStart"));
+    ASSERT_EQ(ev.rows.size(), 2);
+    EXPECT_EQ(attendance::WholeMinutes(ev.rows.at(0).at(1).toDateTime()), 12 * 60 + 15);
+    EXPECT_EQ(ev.rows.at(0).at(2).toInt(), 255);
+    EXPECT_EQ(attendance::WholeMinutes(ev.rows.at(1).at(0).toDateTime()), 12 * 60 + 15);
+    EXPECT_EQ(ev.rows.at(1).at(2).toInt(), 15);
+    EXPECT_EQ(ev.rows.at(1).at(4).toString(), QStringLiteral("Break"));
+    EXPECT_EQ(ev.rows.at(1).at(5).toString(), QStringLiteral("Paid"));
+    // The day row was recalculated.
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from ttplWeek where StaffNo = 'W001'")).toInt(), 270);
+    TfrmMainForm::RegisterCurrentStaffNo({});
+}
+
+TEST_P(WorkTemplateScreen, WizardBuildsTheWorkedExample)
+{
+    ASSERT_NE(page, nullptr);
+    QStringList seen;
+    testsupport::whenModal([&seen, this](QWidget *w) {
+        auto *wizard = qobject_cast<TfrmWizTemp *>(w);
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_FALSE(wizard->cmdBack->isEnabled());
+        wizard->dtpStart->setDate(QDate(2026, 12, 8)); // a Tuesday
+        wizard->edtName->setText(QStringLiteral("Day"));
+        wizard->cmdNext->click();
+        wizard->dtpStart->setDate(QDate(2026, 12, 7));
+        wizard->cmdNext->click();
+        ASSERT_EQ(wizard->grdHours->rowCount(), 7);
+        EXPECT_TRUE(wizard->cmdBack->isEnabled());
+        EXPECT_EQ(wizard->grdHours->item(0, 9)->text(), QStringLiteral("17:30"));
+        wizard->cmdNext->click();
+        EXPECT_EQ(wizard->grdBreaks->rowCount(), 1);
+        seen = boxTexts();
+        wizard->cmdNext->click();
+    });
+    page->cmdWizard->click();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen.at(0).startsWith(QStringLiteral("Tuesday does not match system setting of Monday")));
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("Cycle Template Day has now been Created"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1' and LBREAK = 'True'")), 5);
+    EXPECT_EQ(count(QStringLiteral("select sum(IHOURS) from TTplWeek where ATEMPLATE = 'Day Week 1'")), 2400);
+    EXPECT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Day Week 1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

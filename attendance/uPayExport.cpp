@@ -65,34 +65,28 @@ QDateTime at(const QDate &d)
 
 QList<attendance::Payment> paymentsOf(const ResultSet &rs)
 {
+    // Columns found by name once ("select *"), an absent one read as empty.
+    auto column = [&rs](const char *name) { return rs.columnIndex(QString::fromLatin1(name)); };
+    const int start = column("DStart"), amount = column("NAmount"), taxable = column("LTaxable"), supable = column("LSupable"),
+              special = column("LSpec"), area = column("IArea"), code = column("ICode"), occurrence = column("NOccurance"),
+              spCode = column("ASPCode");
     QList<attendance::Payment> out;
-    for (int r = 0; r < rs.rows.size(); ++r) {
+    out.reserve(rs.rows.size());
+    for (const QVariantList &row : rs.rows) {
         attendance::Payment p;
-        p.start = rs.value(r, QStringLiteral("DStart")).toDateTime().date();
-        p.amount = rs.value(r, QStringLiteral("NAmount")).toDouble();
-        p.taxable = isTrue(rs.value(r, QStringLiteral("LTaxable")));
-        p.supable = isTrue(rs.value(r, QStringLiteral("LSupable")));
-        p.special = isTrue(rs.value(r, QStringLiteral("LSpec")));
-        p.area = rs.value(r, QStringLiteral("IArea")).toString();
-        p.code = rs.value(r, QStringLiteral("ICode")).toString();
-        p.occurrence = rs.value(r, QStringLiteral("NOccurance")).toDouble();
-        p.spCode = rs.value(r, QStringLiteral("ASPCode")).toString();
+        p.start = row.value(start).toDateTime().date();
+        p.amount = row.value(amount).toDouble();
+        p.taxable = isTrue(row.value(taxable));
+        p.supable = isTrue(row.value(supable));
+        p.special = isTrue(row.value(special));
+        p.area = row.value(area).toString();
+        p.code = row.value(code).toString();
+        p.occurrence = row.value(occurrence).toDouble();
+        p.spCode = row.value(spCode).toString();
         out << p;
     }
     return out;
 }
-
-QList<attendance::Allocation> allocationsOf(const ResultSet &rs)
-{
-    QList<attendance::Allocation> out;
-    for (int r = 0; r < rs.rows.size(); ++r)
-        out << attendance::Allocation{rs.value(r, QStringLiteral("IArea")).toString(), rs.value(r, QStringLiteral("ICode")).toString(),
-                                      whole(rs.value(r, QStringLiteral("IEventMins")))};
-    return out;
-}
-
-const QString paymentsOfWeek = QStringLiteral(
-    "select * from tempSP where StaffNo = :s and ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)) order by DStart");
 
 // A text of the data for the page: markup characters escaped, characters outside Latin-1
 // as character references.
@@ -450,8 +444,9 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
         {{QStringLiteral("w"), U::at(currentWorkWeek)}});
     QList<Payment> listedPayments;
     const QList<Payment> allPayments = U::paymentsOf(all);
+    const int allStaffNo = all.columnIndex(QStringLiteral("StaffNo"));
     for (int r = 0; r < all.rows.size(); ++r)
-        if (listed.contains(all.value(r, QStringLiteral("StaffNo")).toString()))
+        if (listed.contains(all.rows.at(r).value(allStaffNo).toString()))
             listedPayments << allPayments.at(r);
     in.areaPayments = TotalsOfPayments(listedPayments);
 
@@ -459,8 +454,9 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
         "select a.StaffNo, a.DWeekDate, b.KnownAs, b.PostName, b.Address1, b.Address2, b.Address3 from ttplWeek a, Master b "
         "where a.StaffNo = b.StaffNo and upper(a.ADesc) = :a and a.DWeekDate = :d "
         "group by a.StaffNo, a.DWeekDate, b.KnownAs, b.PostName, b.Address1, b.Address2, b.Address3 order by a.StaffNo");
-    in.headCount = employee.select(employeesSql, {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(currentWorkWeek)}})
-                       .rows.size();
+    const ResultSet headCountRows =
+        employee.select(employeesSql, {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(currentWorkWeek)}});
+    in.headCount = headCountRows.rows.size();
 
     QHash<QString, ExportPayCodes> schemes;
     for (const QVariantList &row :
@@ -484,49 +480,82 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
                        "order by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours"),
         {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(week)}});
     QHash<QString, QList<ExportDayRow>> daysOf;
-    for (int r = 0; r < days.rows.size(); ++r)
-        daysOf[days.value(r, QStringLiteral("StaffNo")).toString()]
-            << ExportDayRow{days.value(r, QStringLiteral("ADayOfWeek")).toString(), U::whole(days.value(r, QStringLiteral("IHours"))),
-                      U::whole(days.value(r, QStringLiteral("IActualHours"))), U::whole(days.value(r, QStringLiteral("NOT1"))),
-                      U::whole(days.value(r, QStringLiteral("NOT2"))), U::whole(days.value(r, QStringLiteral("NMorningOT")))};
+    for (const QVariantList &row : days.rows)
+        daysOf[row.value(0).toString()] << ExportDayRow{row.value(1).toString(), U::whole(row.value(2)), U::whole(row.value(3)),
+                                                        U::whole(row.value(4)), U::whole(row.value(5)), U::whole(row.value(6))};
 
-    const ResultSet people = employee.select(employeesSql, {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(week)}});
-    for (int r = 0; r < people.rows.size(); ++r) {
+    // The rows of every employee of the area's week, one statement per table, grouped by
+    // staff number in the order each statement gives.
+    const QVariantMap areaWeek{{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("w"), U::at(week)}};
+    const QString ofArea = QStringLiteral(
+        "StaffNo in (select t.StaffNo from ttplWeek t where upper(t.ADesc) = :a and t.DWeekDate = :w)");
+    // Paid minutes by area and code of each employee.
+    auto paidByItem = [&](const QString &table) {
+        QHash<QString, QList<Allocation>> out;
+        for (const QVariantList &row :
+             employee.select(QStringLiteral("select StaffNo, IArea, ICode, sum(IEventMins) IEventMins from %1 where DWeekDate = :w "
+                                            "and upper(LPaid) = 'TRUE' and %2 group by StaffNo, IArea, ICode "
+                                            "order by StaffNo, IArea, ICode")
+                                 .arg(table, ofArea),
+                             areaWeek)
+                 .rows)
+            out[row.value(0).toString()] << Allocation{row.value(1).toString(), row.value(2).toString(), U::whole(row.value(3))};
+        return out;
+    };
+    const QHash<QString, QList<Allocation>> eventsOf = paidByItem(QStringLiteral("TempHrs"));
+    const QHash<QString, QList<Allocation>> arrearsByItemOf = paidByItem(QStringLiteral("TEmpArr"));
+    QHash<QString, QList<ArrearsRow>> arrearsOf;
+    for (const QVariantList &row :
+         employee.select(QStringLiteral("select StaffNo, ADayOfWeek, IArea, ICode, APayCode, IEventMins from TEmpArr where "
+                                        "DWeekDate = :w and upper(LPaid) = 'TRUE' and %1 order by StaffNo, IKey")
+                             .arg(ofArea),
+                         areaWeek)
+             .rows)
+        arrearsOf[row.value(0).toString()] << ArrearsRow{row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
+                                                         row.value(4).toString(), U::whole(row.value(5))};
+    QHash<QString, QList<Payment>> paymentsOfStaff;
+    {
+        const ResultSet rs = employee.select(
+            QStringLiteral("select * from tempSP where ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)) and %1 "
+                           "order by StaffNo, DStart, IKey")
+                .arg(ofArea),
+            areaWeek);
+        const QList<Payment> payments = U::paymentsOf(rs);
+        const int staffNo = rs.columnIndex(QStringLiteral("StaffNo"));
+        for (int r = 0; r < rs.rows.size(); ++r)
+            paymentsOfStaff[rs.rows.at(r).value(staffNo).toString()] << payments.at(r);
+    }
+    QHash<QString, WeekRow> weekOf;
+    for (const QVariantList &row :
+         employee.select(QStringLiteral("select StaffNo, IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where DDate = :w "
+                                        "and %1 order by StaffNo, IKey")
+                             .arg(ofArea),
+                         areaWeek)
+             .rows) {
+        const QString staffNo = row.value(0).toString();
+        if (!weekOf.contains(staffNo)) // the first row of the employee's week
+            weekOf.insert(staffNo, WeekRow{true, row.value(1).toDouble(), row.value(2).toDouble(), row.value(3).toDouble(),
+                                           row.value(4).toInt()});
+    }
+
+    const ResultSet people = currentWorkWeek == week ? headCountRows
+                                                     : employee.select(employeesSql, {{QStringLiteral("a"), area.toUpper()},
+                                                                                      {QStringLiteral("d"), U::at(week)}});
+    for (const QVariantList &row : people.rows) {
         ExportEmployee e;
-        e.staffNo = people.value(r, QStringLiteral("StaffNo")).toString();
-        e.weekDate = people.value(r, QStringLiteral("DWeekDate")).toDateTime().date();
-        e.knownAs = people.value(r, QStringLiteral("KnownAs")).toString();
-        e.postName = people.value(r, QStringLiteral("PostName")).toString();
-        e.address1 = people.value(r, QStringLiteral("Address1")).toString();
-        e.address2 = people.value(r, QStringLiteral("Address2")).toString();
-        e.address3 = people.value(r, QStringLiteral("Address3")).toString();
+        e.staffNo = row.value(0).toString();
+        e.weekDate = row.value(1).toDateTime().date();
+        e.knownAs = row.value(2).toString();
+        e.postName = row.value(3).toString();
+        e.address1 = row.value(4).toString();
+        e.address2 = row.value(5).toString();
+        e.address3 = row.value(6).toString();
         e.days = daysOf.value(e.staffNo);
-        const QVariantMap key{{QStringLiteral("s"), e.staffNo}, {QStringLiteral("w"), U::at(e.weekDate)}};
-        e.events = U::allocationsOf(employee.select(
-            QStringLiteral("select IArea, ICode, sum(IEventMins) IEventMins from TempHrs where StaffNo = :s and DWeekDate = :w "
-                           "and upper(LPaid) = 'TRUE' group by IArea, ICode order by IArea, ICode"),
-            key));
-        e.arrearsByItem = U::allocationsOf(employee.select(
-            QStringLiteral("select IArea, ICode, sum(IEventMins) IEventMins from TEmpArr where StaffNo = :s and DWeekDate = :w "
-                           "and upper(LPaid) = 'TRUE' group by IArea, ICode order by IArea, ICode"),
-            key));
-        const ResultSet arrears = employee.select(
-            QStringLiteral("select ADayOfWeek, IArea, ICode, APayCode, IEventMins from TEmpArr where StaffNo = :s and "
-                           "DWeekDate = :w and upper(LPaid) = 'TRUE'"),
-            key);
-        for (const QVariantList &row : arrears.rows)
-            e.arrears << ArrearsRow{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
-                                    U::whole(row.value(4))};
-        e.payments = U::paymentsOf(employee.select(U::paymentsOfWeek, key));
-        const ResultSet weekRow = employee.select(
-            QStringLiteral("select IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where StaffNo = :s and DDate = :w"), key);
-        if (!weekRow.isEmpty()) {
-            e.week.found = true;
-            e.week.holiday = weekRow.rows.first().value(0).toDouble();
-            e.week.sickDays = weekRow.rows.first().value(1).toDouble();
-            e.week.sickPayDed = weekRow.rows.first().value(2).toDouble();
-            e.week.advanceWks = weekRow.rows.first().value(3).toInt();
-        }
+        e.events = eventsOf.value(e.staffNo);
+        e.arrearsByItem = arrearsByItemOf.value(e.staffNo);
+        e.arrears = arrearsOf.value(e.staffNo);
+        e.payments = paymentsOfStaff.value(e.staffNo);
+        e.week = weekOf.value(e.staffNo);
         const auto scheme = schemes.constFind(schemeOfStaff.value(e.staffNo.toUpper()).toUpper());
         if (!schemeOfStaff.value(e.staffNo.toUpper()).isEmpty() && scheme != schemes.constEnd()) {
             e.hasScheme = true;

@@ -244,24 +244,26 @@ protected:
     }
 
     void event(const QString &table, int key, const QString &dayName, const QString &area, const QString &code, const QString &payCode,
-               int minutes)
+               int minutes, const QString &staffNo = QStringLiteral("0001"), const QString &paid = QStringLiteral("True"),
+               const QDate &weekDate = QDate())
     {
         employeeDb().execute(QStringLiteral("insert into %1 (StaffNo, IKey, ADayOfWeek, IArea, ICode, APayCode, IEventMins, LPaid, "
-                                            "DWeekDate) values ('0001', :k, :n, :a, :c, :p, :m, 'True', :w)")
+                                            "DWeekDate) values (:s, :k, :n, :a, :c, :p, :m, :l, :w)")
                                  .arg(table),
-                             {{QStringLiteral("k"), key}, {QStringLiteral("n"), dayName}, {QStringLiteral("a"), area},
-                              {QStringLiteral("c"), code}, {QStringLiteral("p"), payCode}, {QStringLiteral("m"), minutes},
-                              {QStringLiteral("w"), at(monday, 0)}});
+                             {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}, {QStringLiteral("n"), dayName},
+                              {QStringLiteral("a"), area}, {QStringLiteral("c"), code}, {QStringLiteral("p"), payCode},
+                              {QStringLiteral("m"), minutes}, {QStringLiteral("l"), paid}, {QStringLiteral("w"), at(weekDate.isValid() ? weekDate : monday, 0)}});
     }
 
-    void payment(const QString &staffNo, int key, double amount, bool taxable, bool supable, bool special, const QDate &end)
+    void payment(const QString &staffNo, int key, double amount, bool taxable, bool supable, bool special, const QDate &end,
+                 const QDate &start = QDate(2026, 12, 1))
     {
         auto flag = [](bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
         employeeDb().execute(QStringLiteral("insert into tempSP (StaffNo, IKey, NAmount, LTaxable, LSupable, LSpec, IArea, ICode, DStart, "
                                             "DEnd) values (:s, :k, :n, :t, :u, :p, '03  Sales', '9  Bonus', :b, :e)"),
                              {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}, {QStringLiteral("n"), amount},
                               {QStringLiteral("t"), flag(taxable)}, {QStringLiteral("u"), flag(supable)}, {QStringLiteral("p"), flag(special)},
-                              {QStringLiteral("b"), at(QDate(2026, 12, 1), 0)},
+                              {QStringLiteral("b"), at(start, 0)},
                               {QStringLiteral("e"), end.isValid() ? QVariant(at(end, 0)) : QVariant(QMetaType(QMetaType::QDateTime))}});
     }
 
@@ -330,6 +332,65 @@ TEST_P(PayExportRun, AnAreaNotSignedOffWritesNothing)
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), false);
     EXPECT_EQ(run(), ExportResult::NotSignedOff);
     EXPECT_FALSE(QFile::exists(ExportFileName()));
+}
+
+// Several employees whose rows are stored out of staff order, mixed with rows of another area,
+// another week and unpaid events: every record as the reading employee by employee made it.
+TEST_P(PayExportRun, SeveralEmployeesReadTogetherKeepTheirRecords)
+{
+    employeeDb().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate, AOvertime) values ('0005', 'Day Cycle', 'Std')"));
+    master(QStringLiteral("0005"), QStringLiteral("ED"), QStringLiteral("Sales"));
+    master(QStringLiteral("0004"), QStringLiteral("DI"), QStringLiteral("sales"));
+    day(QStringLiteral("0005"), 11, QStringLiteral("Wednesday"), 480, 525, 45);
+    day(QStringLiteral("0004"), 12, QStringLiteral("Friday"), 480, 465, 0);
+    day(QStringLiteral("0005"), 13, QStringLiteral("Monday"), 480, 510, 30);
+    day(QStringLiteral("0004"), 14, QStringLiteral("Sunday"), 0, 135, 0);
+    employeeDb().execute(QStringLiteral("insert into tempWork (DDate, IKey, StaffNo, NWeekHours, IHoliday, NSickDays, NSickPayDed, "
+                                        "IAdvanceWks) values (:d, 5, '0005', 960, 2, 1.25, 5.5, 1)"),
+                         {{QStringLiteral("d"), at(monday, 0)}});
+    const struct { const char *staff, *table, *day, *area, *code, *pay, *paid; int key, minutes; QDate week; } rows[] = {
+        {"0005", "TempHrs", "Monday", "03  Sales", "21  Wrapping", "", "True", 11, 60, monday},
+        {"0004", "TempHrs", "Friday", "03  Sales", "12  Packing", "", "TRUE", 12, 75, monday},
+        {"0005", "TempHrs", "Monday", "05  Yard", "12  Packing", "", "true", 13, 90, monday},
+        {"0005", "TempHrs", "Wednesday", "03  Sales", "3  Sweeping", "", "True", 14, 30, monday},
+        {"0005", "TempHrs", "Wednesday", "03  Sales", "21  Wrapping", "", "True", 15, 15, monday},
+        {"0005", "TempHrs", "Wednesday", "02  Office", "8  Filing", "", "True", 16, 45, monday},
+        {"0004", "TempHrs", "Friday", "03  Sales", "7  Loading", "", "False", 17, 600, monday},
+        {"0004", "TempHrs", "Monday", "03  Sales", "7  Loading", "", "True", 18, 600, monday.addDays(7)},
+        {"0003", "TempHrs", "Monday", "04  Depot", "7  Loading", "", "True", 19, 480, monday},
+        {"0005", "TEmpArr", "Friday", "03  Sales", "3  Sweeping", "OT1P", "True", 11, 45, monday},
+        {"0004", "TEmpArr", "saturday", "03  Sales", "12  Packing", "OT2P", "True", 12, 30, monday},
+        {"0005", "TEmpArr", "MONDAY", "06  Dock", "1  Other", "MORNP", "True", 13, 15, monday},
+        {"0005", "TEmpArr", "Tuesday", "03  Sales", "3  Sweeping", "OT1P", "False", 14, 300, monday},
+        {"0003", "TEmpArr", "Tuesday", "04  Depot", "7  Loading", "OT1P", "True", 15, 60, monday},
+    };
+    for (const auto &r : rows)
+        event(QString::fromLatin1(r.table), r.key, QString::fromLatin1(r.day), QString::fromLatin1(r.area), QString::fromLatin1(r.code),
+              QString::fromLatin1(r.pay), r.minutes, QString::fromLatin1(r.staff), QString::fromLatin1(r.paid), r.week);
+    payment(QStringLiteral("0005"), 11, 7.5, true, false, true, QDate(), QDate(2026, 12, 3));
+    payment(QStringLiteral("0004"), 12, 4.75, false, false, false, QDate());
+    payment(QStringLiteral("0005"), 13, 2, false, true, true, QDate(), QDate(2026, 11, 20));
+    payment(QStringLiteral("0005"), 14, 1.25, true, false, false, QDate(2026, 12, 31), QDate(2026, 11, 25));
+    payment(QStringLiteral("0004"), 15, 99, true, false, false, QDate(2026, 11, 30), QDate(2026, 11, 1));
+    payment(QStringLiteral("0003"), 16, 50, true, false, false, QDate());
+    ASSERT_EQ(RunPayrollExport(employeeDb(), hr(), prod(), {QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0004"),
+                                                             QStringLiteral("0005")},
+                               ExportFileName()),
+              ExportResult::Written);
+    // Written by the reading employee by employee.
+    const char *const expectedLines[] = {
+        "021312261203004000001000000     003000130017840011250008000003500004",
+        "1412030001 ANN0800100000000000900161010000100201234010000000003 012  02003  07  01104  07  0010",
+        "1412030002 BOB01300000000000000000800000000000000000000000325000000  000000000  000000000  0003",
+        "1412030004  DI0000000000000730230082000000000000000000000047503 012  013000000  000000000  0000",
+        "1412030005  ED0830000830000030000160020001201100550001250000002  08  00303 021  01103  03  0111",
+        "1512030001 ANN03  09  01002550TS                                    ",
+        "1512030005  ED03  09  01000200 S         03  09  02000750T          05012  0120601  001",
+    };
+    QByteArray expectedBytes;
+    for (const char *line : expectedLines)
+        expectedBytes += QByteArray(line) + "\r\n";
+    EXPECT_EQ(fileBytes(), expectedBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PayExportRun, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -183,9 +183,6 @@ protected:
     QStringList opened;
 };
 
-} } // namespace KESTRUM_UNITY_ID
-
-using namespace KESTRUM_UNITY_ID;
 
 TEST_F(AbsSummaryPage, BuildHideConvertAndWriteOverTwoDatabases)
 {
@@ -334,9 +331,11 @@ TEST_F(AbsSummaryPage, ResultTablesDrillDownByMonthAndTotal)
     EXPECT_EQ(drilled([&] { emit w.grdEmp->cellDoubleClicked(e1, 2); }), -1);
     // The group "Sales" holds E1 (Sales) only; "sales" of the second database is its own.
     const ResultTable groups = w.resultTables.value(QStringLiteral("grdGroup"));
-    for (int r = 0; r < groups.rowCount(); ++r)
-        if (CellText(groups.cell(r, 0)) == QStringLiteral("Sales"))
+    for (int r = 0; r < groups.rowCount(); ++r) {
+        if (CellText(groups.cell(r, 0)) == QStringLiteral("Sales")) {
             EXPECT_EQ(drilled([&] { emit w.grdGroup->cellDoubleClicked(r, 14); }), 1);
+        }
+    }
     EXPECT_EQ(drilled([&] { emit w.grdGroup->cellDoubleClicked(0, 0); }), -1);
 }
 
@@ -564,3 +563,5 @@ TEST_F(AbsSummaryPage, BoardOfManagementAndManagementReportsFillTheirWorkbooks)
     ASSERT_NE(s2.find(1, 1), nullptr);
     EXPECT_EQ(s2.find(1, 1)->value.toString(), QStringLiteral("Absenteeism")) << "written into a copy of the site's workbook";
 }
+
+} } // namespace KESTRUM_UNITY_ID

@@ -147,14 +147,23 @@ void TDBBrowser::newDB()
 bool TDBBrowser::execute()
 {
     m_chosen = {};
-    const QList<DatabaseListEntry> entries = withDatabaseList([](Database &list) { return ReadDatabaseList(list); });
-    if (!KESTRUM_UNITY_ID::chooser())
-        throw std::runtime_error("The database browser has no window in this program.");
     DatabaseListEntry chosen;
-    if (!KESTRUM_UNITY_ID::chooser()(entries, m_allowMaintenance, chosen))
+    if (!ChooseDatabase(SharedDatabaseList(), m_allowMaintenance, chosen))
         return false;
     m_chosen = chosen;
     return true;
+}
+
+QList<DatabaseListEntry> SharedDatabaseList()
+{
+    return TDBBrowser::withDatabaseList([](Database &list) { return ReadDatabaseList(list); });
+}
+
+bool ChooseDatabase(const QList<DatabaseListEntry> &entries, bool allowMaintenance, DatabaseListEntry &chosen)
+{
+    if (!KESTRUM_UNITY_ID::chooser())
+        throw std::runtime_error("The database browser has no window in this program.");
+    return KESTRUM_UNITY_ID::chooser()(entries, allowMaintenance, chosen);
 }
 
 void RegisterDBBrowser()

@@ -36,6 +36,11 @@ void CreateEmployeeDatabase(const QString &driverType, const QString &location);
 // installs its dialog; without one nothing can be chosen.
 using DatabaseChooser = std::function<bool(const QList<DatabaseListEntry> &entries, bool allowMaintenance, DatabaseListEntry &chosen)>;
 void SetDatabaseChooser(DatabaseChooser chooser);
+// The rows of the database list the program works with (the local data module's list when it
+// is open, else the shared folder's).
+QList<DatabaseListEntry> SharedDatabaseList();
+// The installed chooser's answer; std::runtime_error when the program has none.
+bool ChooseDatabase(const QList<DatabaseListEntry> &entries, bool allowMaintenance, DatabaseListEntry &chosen);
 
 class TDBBrowser : public AutomationObject
 {
@@ -44,12 +49,13 @@ public:
 
     bool allowMaintenance() const { return m_allowMaintenance; }
 
+    // The list's database: the local data module's when it exists, else the shared folder's.
+    template<class F>
+    static auto withDatabaseList(F &&work);
+
 private:
     void newDB();
     bool execute();
-    // The list's database: the local data module's when it exists, else the shared folder's.
-    template<class F>
-    auto withDatabaseList(F &&work);
 
     QString m_appName;
     QString m_localDat;

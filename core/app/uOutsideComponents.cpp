@@ -13,6 +13,7 @@
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uDBBrowser.h"
+#include "uTransferObject.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
@@ -57,4 +58,5 @@ void RegisterOutsideComponents()
     office::RegisterExcelApplication();
     RegisterOutsideStandIns();
     RegisterDBBrowser();
+    RegisterTransferObject();
 }

@@ -5,7 +5,6 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
-#include "OutsideStandIns.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
@@ -323,17 +322,6 @@ TEST_P(EmployeeListCommands, TransferAndArchivePointTheRegisterAtTheTargetAndCou
     }
     EXPECT_EQ(vezoza.scalar(QStringLiteral("select count(*) from t_HRLnk where aDatabase = 'Old'")).toInt(), 0);
     EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QStringLiteral(" 3"));
-}
-
-TEST_P(EmployeeListCommands, WithoutTheTransferToolTheUserIsToldAndNothingMoves)
-{
-    RegisterOutsideStandIns();
-    const int before = list().recordCount();
-    run("mnuTransferEmployees");
-    EXPECT_TRUE(lastBox().contains(QStringLiteral("The transfer and archive tool is a separate component that is not installed")))
-        << lastBox().toStdString();
-    EXPECT_TRUE(list().active());
-    EXPECT_EQ(list().recordCount(), before);
 }
 
 TEST_P(EmployeeListCommands, AComponentThatCannotBeCreatedShowsMessage600AndTheListComesBack)

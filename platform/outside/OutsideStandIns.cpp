@@ -79,20 +79,6 @@ const QList<TOutsideStandIn::Description> &OutsideStandInDescriptions()
          list({"LoadPurge"}), {},
          says(QStringLiteral("It would have let you remove old records, such as those of former employees, from the "
                              "employee database."))},
-        {QStringLiteral("Quenmar.TransferObject"), QStringLiteral("The transfer and archive tool"),
-         list({"Product", "KeyField", "DatabaseType", "IniFile", "RefNumber"}), list({"LoadTransfer", "ArchiveRecord", "LoadAutoArc"}),
-         list({"ItemCount", "Items", "TransferredTo"}),
-         [](const QString &method, const QVariantList &args, const TOutsideStandIn &) {
-             if (method.compare(QLatin1String("ArchiveRecord"), Qt::CaseInsensitive) == 0)
-                 return QStringLiteral("It would have moved the employee %1 with all of their records into an archive "
-                                       "database.")
-                     .arg(args.value(0).toString());
-             if (method.compare(QLatin1String("LoadAutoArc"), Qt::CaseInsensitive) == 0)
-                 return QStringLiteral("It would have listed the employees who have left, so that you could move them "
-                                       "with all of their records into an archive database.");
-             return QStringLiteral("It would have let you choose employees and move them with all of their records "
-                                   "into another employee database.");
-         }},
         {QStringLiteral("Tessorin.TReporter"), QStringLiteral("The report designer"),
          list({"IniFile", "AppTitle", "AllowGraph", "UserCode", "reportdirectory"}), list({"wpShowReportList", "wpDisplayReport"}), {},
          [](const QString &method, const QVariantList &args, const TOutsideStandIn &c) {

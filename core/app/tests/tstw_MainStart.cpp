@@ -5,6 +5,7 @@
 
 #include "Automation.h"
 #include "Common.h"
+#include "DBSyncTransfer.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "Paths.h"
@@ -410,6 +411,71 @@ TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
     QApplication::processEvents();
     EXPECT_EQ(children(), (QStringList{QStringLiteral("frmEmpBnk"), QStringLiteral("frmEmpDts")}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStart, TheTransferToolMovesAnEmployeeIntoTheChosenDatabase)
+{
+    started();
+    addEmployee(QStringLiteral("E7"));
+    const QString first = ReadCurrentDatabaseLocation();
+    const QString second = testenv::newDir(QStringLiteral("north"));
+    CreateEmployeeDatabase(QStringLiteral("STANDARD"), second);
+    AddDatabaseToList(*localDat->dbsDbList, {QStringLiteral("North"), QStringLiteral("North Ltd"), second});
+    TDBSyncTransfer::SetParamsMaker([](const QString &, const QString &location) { return QStringList{QStringLiteral("PATH=") + location}; });
+    QStringList offered;
+    bool pick = true;
+    SetDatabaseChooser([&offered, &pick](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {
+        offered.clear();
+        for (const DatabaseListEntry &e : entries)
+            offered << e.name;
+        if (pick && !entries.isEmpty())
+            chosen = entries.first();
+        return pick;
+    });
+    const auto staffIn = [](const QString &location) {
+        Database db;
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.setParams({QStringLiteral("PATH=") + location});
+        db.open();
+        QStringList staff;
+        for (const QVariantList &row : db.select(QStringLiteral("select StaffNo from master order by StaffNo")).rows)
+            staff << row.value(0).toString();
+        return staff;
+    };
+
+    AutomationHandle tool = automation::createOleObject(QStringLiteral("Quenmar.TransferObject"));
+    tool->setProperty(QStringLiteral("KeyField"), QStringLiteral("StaffNo"));
+    tool->setProperty(QStringLiteral("DatabaseType"), QStringLiteral("Employee"));
+    tool->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+    tool->setProperty(QStringLiteral("RefNumber"), QStringLiteral("E7"));
+    // A cancelled choice moves nothing.
+    pick = false;
+    tool->call(QStringLiteral("LoadTransfer"));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("North")}) << "the current database is not offered";
+    EXPECT_EQ(tool->call(QStringLiteral("ItemCount")).toInt(), 0);
+    EXPECT_EQ(staffIn(first), QStringList{QStringLiteral("E7")});
+
+    pick = true;
+    tool->call(QStringLiteral("LoadTransfer"));
+    ASSERT_EQ(tool->call(QStringLiteral("ItemCount")).toInt(), 1);
+    EXPECT_EQ(tool->call(QStringLiteral("Items"), QVariantList{0}).toString(), QStringLiteral("E7"));
+    EXPECT_EQ(tool->call(QStringLiteral("TransferredTo")).toString(), QStringLiteral("North"));
+    EXPECT_TRUE(staffIn(first).isEmpty());
+    EXPECT_EQ(staffIn(second), QStringList{QStringLiteral("E7")});
+
+    // Archiving one that is already there is refused and moves nothing.
+    addEmployee(QStringLiteral("E7"));
+    EXPECT_THROW(tool->call(QStringLiteral("ArchiveRecord"), QVariantList{QStringLiteral("E7"), GetCurrentDatabaseName(), GetGlobalSystemDirectory(),
+                                                                         QStringLiteral("Reraru.Ini"), QStringLiteral("Employee"), QStringLiteral("StaffNO")}),
+                 std::exception);
+    EXPECT_EQ(staffIn(first), QStringList{QStringLiteral("E7")});
+    EXPECT_EQ(tool->call(QStringLiteral("ItemCount")).toInt(), 0);
+
+    dialogs->clear();
+    tool->call(QStringLiteral("LoadAutoArc"));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Nothing has been changed.")));
+    TDBSyncTransfer::SetParamsMaker({});
 }
 
 TEST_F(MainStart, CloseDatabaseLeavesTheWindowWithoutOne)

@@ -39,10 +39,6 @@ TEST(OutsideStandIns, TheWindowMethodSaysInWordsWhatTheComponentWouldHaveDone)
          {}, "Report designer", "listed the saved reports and graphs"},
         {"Orvandel.Organization", {{QStringLiteral("StaffNo"), QStringLiteral("12")}}, "RunVisio", {}, "Organisation chart",
          "drawn the organisation chart in a drawing program, starting from employee number 12."},
-        {"Quenmar.TransferObject", {{QStringLiteral("KeyField"), QStringLiteral("StaffNo")}, {QStringLiteral("RefNumber"), QStringLiteral("E3")}},
-         "LoadTransfer", {}, "Transfer and archive tool", "move them with all of their records into another employee database"},
-        {"Quenmar.TransferObject", {}, "ArchiveRecord", {QStringLiteral("E3"), QStringLiteral("Company")}, "Transfer and archive tool",
-         "moved the employee E3 with all of their records into an archive database"},
         {"Halvern.HalvernObj", {{QStringLiteral("MasterTable"), QStringLiteral("master")}}, "LoadSecurityForm", {},
          "User and security administration", "add users, set their passwords"},
     };

@@ -276,6 +276,17 @@ TEST_P(AllowanceScreens, ABlankCodeIsRefusedKeepingWhatWasTypedAndANewCodeIsSave
     EXPECT_TRUE(auditLines().join(QLatin1Char('\n')).contains(QStringLiteral("DRV")));
 }
 
+TEST_P(AllowanceScreens, AddThenCancelGivesTheWindowItsStateBack)
+{
+    main->rights->SetCurrentState(1);
+    auto &f = open<TfrmCmpAllow>();
+    f.cmdAdd->click();
+    EXPECT_EQ(main->rights->CurrentState(), 8) << "editing";
+    f.cmdCancel->click();
+    EXPECT_EQ(main->rights->CurrentState(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tcmpSP")).toInt(), 0);
+}
+
 TEST_P(AllowanceScreens, AnEditedCodeAsksAndReachesTheFolderDatabasesOfTheList)
 {
     addAllowanceCode(QStringLiteral("DRV"), QStringLiteral("Driver"), 10);

@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace userscreen {
@@ -68,96 +67,6 @@ QString DeleteSql(const QString &table)
 QString PairedEditName(const QString &buttonName)
 {
     return QStringLiteral("edt") + buttonName.mid(3, 20);
-}
-
-ControlKind KindOf(const QString &objectType)
-{
-    static const QHash<QString, ControlKind> kinds{
-        {QStringLiteral("TDBEDIT"), ControlKind::Edit},           {QStringLiteral("TDBCOMBOBOX"), ControlKind::ComboBox},
-        {QStringLiteral("TWWDBDATETIMEPICKER"), ControlKind::DateTimePicker}, {QStringLiteral("TDBMEMO"), ControlKind::Memo},
-        {QStringLiteral("TDBCHECKBOX"), ControlKind::CheckBox},   {QStringLiteral("TLABEL"), ControlKind::Label},
-        {QStringLiteral("TPAGECONTROL"), ControlKind::PageControl}, {QStringLiteral("TRADIOBUTTON"), ControlKind::RadioButton},
-        {QStringLiteral("TKOPOPUPLIST"), ControlKind::PopupList}, {QStringLiteral("TTABSHEET"), ControlKind::TabSheet},
-    };
-    return kinds.value(objectType.trimmed().toUpper(), ControlKind::None);
-}
-
-QList<ComponentRow> ComponentRows(Database &globalProd, const QString &screenKey)
-{
-    const ResultSet rows = globalProd.select(QStringLiteral("select AOBJECTNAME, AOBJECTTYPE, NLEFT, NTOP, APARENT from tdvcomp "
-                                                            "where upper(ASCREEN) = :s order by IORDER, AOBJECTNAME"),
-                                             {{QStringLiteral("s"), screenKey.toUpper()}});
-    QList<ComponentRow> out;
-    for (int i = 0; i < rows.rows.size(); ++i)
-        out << ComponentRow{rows.value(i, QStringLiteral("AOBJECTNAME")).toString(), rows.value(i, QStringLiteral("AOBJECTTYPE")).toString(),
-                            rows.value(i, QStringLiteral("NLEFT")), rows.value(i, QStringLiteral("NTOP")),
-                            rows.value(i, QStringLiteral("APARENT")).toString().trimmed()};
-    return out;
-}
-
-QList<PropertyRow> PropertyRows(Database &globalProd, const QString &screenKey)
-{
-    const ResultSet rows = globalProd.select(QStringLiteral("select AOBJECTNAME, APROPERTY, AOBJECTTYPE, NPROPINDEX, APROPVALUE from tdvprop "
-                                                            "where ASCREEN = :s order by AOBJECTNAME"),
-                                             {{QStringLiteral("s"), screenKey}});
-    QList<PropertyRow> out;
-    for (int i = 0; i < rows.rows.size(); ++i) {
-        int number = -1;
-        if (!WholeNumber(rows.value(i, QStringLiteral("NPROPINDEX")), number))
-            number = -1;
-        out << PropertyRow{rows.value(i, QStringLiteral("AOBJECTNAME")).toString(), rows.value(i, QStringLiteral("APROPERTY")).toString(),
-                           rows.value(i, QStringLiteral("AOBJECTTYPE")).toString(), number, rows.value(i, QStringLiteral("APROPVALUE")).toString()};
-    }
-    return out;
-}
-
-bool WholeNumber(const QVariant &value, int &out)
-{
-    bool ok = false;
-    const double number = value.toString().trimmed().toDouble(&ok);
-    if (!ok || number != std::floor(number) || std::abs(number) > 1e9)
-        return false;
-    out = int(number);
-    return true;
-}
-
-bool EvaluateFormula(const QString &formula, const std::function<bool(const QString &field, QString &value)> &field, double &result)
-{
-    QStringList values;
-    QString operators;
-    for (int i = 0; i < formula.size(); ++i) {
-        if (formula.at(i) == QLatin1Char('%')) {
-            const int close = formula.indexOf(QLatin1Char('%'), i + 1);
-            const QString name = close < 0 ? formula.mid(i + 1) : formula.mid(i + 1, close - i - 1);
-            QString text;
-            values << (field(name, text) ? text : name);
-            i = close < 0 ? int(formula.size()) : close;
-        } else {
-            operators += formula.at(i);
-        }
-    }
-    if (values.isEmpty())
-        return false;
-    bool ok = false;
-    double total = values.first().trimmed().toDouble(&ok);
-    if (!ok)
-        return false;
-    for (int v = 1; v < values.size(); ++v) {
-        const double value = values.at(v).trimmed().toDouble(&ok);
-        if (!ok)
-            return false;
-        const QChar op = v - 1 < operators.size() ? operators.at(v - 1) : QChar();
-        if (op == QLatin1Char('+'))
-            total += value;
-        else if (op == QLatin1Char('-'))
-            total -= value;
-        else if (op == QLatin1Char('*'))
-            total *= value;
-        else if (op == QLatin1Char('/'))
-            total /= value;
-    }
-    result = std::nearbyint(total * 100) / 100; // the default rounding mode: halves to even
-    return true;
 }
 
 } // namespace userscreen

@@ -38,8 +38,15 @@ QList<UserScreenComponent> ReadUserScreenComponents(Database &globalProd, const 
         c.objectType = rs.value(i, QStringLiteral("aObjectType")).toString().trimmed();
         c.objectName = rs.value(i, QStringLiteral("aObjectName")).toString().trimmed();
         c.parent = rs.value(i, QStringLiteral("aParent")).toString().trimmed();
-        c.top = static_cast<int>(rs.value(i, QStringLiteral("NTop")).toDouble());
-        c.left = static_cast<int>(rs.value(i, QStringLiteral("NLeft")).toDouble());
+        try {
+            // A place left empty counts as 0; any other text must be a whole number.
+            const QString top = rs.value(i, QStringLiteral("NTop")).toString().trimmed();
+            const QString left = rs.value(i, QStringLiteral("NLeft")).toString().trimmed();
+            c.top = top.isEmpty() ? 0 : UserScreenInteger(top);
+            c.left = left.isEmpty() ? 0 : UserScreenInteger(left);
+        } catch (const UserScreenValueError &) {
+            c.wholePlace = false;
+        }
         rows << c;
     }
     return rows;
@@ -54,7 +61,8 @@ QList<UserScreenProperty> ReadUserScreenProperties(Database &globalProd, const Q
     for (int i = 0; i < rs.rows.size(); ++i) {
         UserScreenProperty p;
         p.objectName = rs.value(i, QStringLiteral("aObjectName")).toString().trimmed();
-        p.objectType = rs.value(i, QStringLiteral("aObjectType")).toString().trimmed().toUpper();
+        p.resultEdit = rs.value(i, QStringLiteral("aObjectType")).toString().trimmed();
+        p.objectType = p.resultEdit.toUpper();
         p.propIndex = static_cast<int>(rs.value(i, QStringLiteral("nPropIndex")).toDouble());
         p.value = rs.value(i, QStringLiteral("aPropValue")).toString();
         rows << p;

@@ -24,12 +24,15 @@ struct UserScreenComponent
     QString parent; // empty: the Details page
     int top = 0;
     int left = 0;
+    bool wholePlace = true; // false: NTop or NLeft is not a whole number (the row is skipped)
 };
 // A property value of a control of a screen (tdvprop).
 struct UserScreenProperty
 {
     QString objectName;
     QString objectType; // upper case
+    // AOBJECTTYPE as stored: of a calculation row, the name of the edit that gets the result.
+    QString resultEdit;
     int propIndex = 0;
     QString value;
 };

@@ -6,6 +6,8 @@
 
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/Popuplist.h"
+#include "forms/fBaseHR.h"
+#include "forms/uUserScreenApply.h"
 
 #include "Aliases.h"
 #include "DBCheckBox.h"
@@ -44,25 +46,6 @@ QString boolText(bool on)
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QString kindOfWidget(const QWidget *w)
-{
-    if (qobject_cast<const DBEdit *>(w))
-        return KindText(kEdit);
-    if (qobject_cast<const DBMemo *>(w))
-        return KindText(kMemo);
-    if (qobject_cast<const DBCheckBox *>(w))
-        return KindText(kCheckBox);
-    if (qobject_cast<const QLabel *>(w))
-        return KindText(kLabel);
-    if (qobject_cast<const TKOPopUpList *>(w))
-        return KindText(kPopupList);
-    if (qobject_cast<const QTabWidget *>(w))
-        return KindText(kPageControl);
-    if (qobject_cast<const QRadioButton *>(w))
-        return KindText(kRadioButton);
-    return KindText(kControl);
-}
-
 QString alignmentText(Qt::Alignment a)
 {
     if (a & Qt::AlignRight)
@@ -96,7 +79,7 @@ QStringList TfrmDevPropWindow::ObjectList(const QWidget *screen)
         const QString name = w->objectName();
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
             continue;
-        list << Entry(name, KESTRUM_UNITY_ID::kindOfWidget(w));
+        list << Entry(name, UserScreenKindOf(w));
     }
     return list;
 }
@@ -538,43 +521,32 @@ void TfrmDevPropWindow::place(QWidget *clicked, const QPoint &at)
     static const Placed placed[] = {{"", 0},          {"DBEdit", kEdit},         {"DbMemo", kMemo},           {"DbCheckBox", kCheckBox},
                                     {"lblDev", kLabel}, {"TabbedNoteBook", kPageControl}, {"RadioButton", kRadioButton}, {"PopUpList", kPopupList}};
     const int tool = CurrentTool();
+    if (tool <= tPointer || tool > tPopupList)
+        return;
     QStringList used;
     for (const QObject *o : m_screen->findChildren<QObject *>())
         used << o->objectName();
     const QString name = NextName(QString::fromLatin1(placed[tool].prefix), used);
-    QWidget *control = nullptr;
-    switch (tool) {
-    case tEdit:
-        control = new TExitNotifyDBEdit(page);
-        break;
-    case tMemo:
-        control = new DBMemo(page);
-        break;
-    case tCheckBox:
-        control = new DBCheckBox(page);
-        break;
-    case tLabel:
-        control = new QLabel(name, page);
-        break;
-    case tPageControl:
-        control = new QTabWidget(page);
-        break;
-    case tRadioButton:
-        control = new QRadioButton(page);
-        break;
-    case tPopupList:
-        control = new TKOPopUpList(page);
-        break;
-    default:
-        return;
+    // Created as the screen rebuilds it from the stored row, so what is seen now is what
+    // the next opening shows.
+    const QString kind = KindText(placed[tool].kind);
+    UserScreenTarget target;
+    target.form = m_screen;
+    target.detailsPage = page;
+    if (auto *hr = qobject_cast<TfrmBaseHR *>(m_screen.data()))
+        target.mainSource = hr->DBNavigator->dataSource();
+    UserScreenComponent row;
+    row.objectType = kind;
+    row.objectName = name;
+    row.top = at.y();
+    row.left = at.x();
+    CreateUserScreenComponents(target, {row});
+    if (auto *label = page->findChild<QLabel *>(name)) {
+        label->setText(name); // a new label shows its name until it gets a caption
+        label->adjustSize();
     }
-    control->setObjectName(name);
-    control->adjustSize();
-    control->move(at);
-    control->show();
     Q_UNUSED(clicked)
     SetTool(tPointer);
-    const QString kind = KindText(placed[tool].kind);
     selectEntry(Entry(name, kind));
     try {
         StoreControl(RequireSystemDatabase(aliases::GlobalProd()), ScreenKey(), name, kind, at.x(), at.y());

@@ -1,8 +1,6 @@
 #include "UnityId.h"
 #include "fEmpDv.h"
 
-#include "uUserControls.h"
-
 #include "forms/Popuplist.h"
 
 #include "Aliases.h"
@@ -71,7 +69,7 @@ TfrmEmpDv::TfrmEmpDv(const userscreen::ScreenRow &screen, std::unique_ptr<Update
     dsEmpDv->setObjectName(QStringLiteral("dsEmpDv"));
     DBNavigator->setDataSource(dsEmpDv);
     DataSets = {&query};
-    BuildUserControls(this, tbsEdit, pgcDetails, dsEmpDv, screen.caption);
+    ApplyUserScreen();
     pairPickLists();
     createForm();
 }
@@ -81,6 +79,21 @@ TfrmEmpDv::~TfrmEmpDv()
     // The query outlives the screen; its statements go with the screen.
     if (dmEmpHst)
         dmEmpHst->qryEmpDv.setUpdateObject(nullptr);
+}
+
+QString TfrmEmpDv::UserScreenName() const
+{
+    return Screen.caption;
+}
+
+QString TfrmEmpDv::UserScreenTableName() const
+{
+    return Screen.table;
+}
+
+void TfrmEmpDv::ApplyUserDefinedScreen()
+{
+    // Already built by the constructor.
 }
 
 void TfrmEmpDv::pairPickLists()

@@ -25,6 +25,13 @@ public:
     DataSource *dsEmpDv;
     userscreen::ScreenRow Screen;
 
+protected:
+    // The overlay of this screen is keyed by its caption and reads its own table; it is built
+    // while the screen is created, whether or not run-time customisation is on.
+    QString UserScreenName() const override;
+    QString UserScreenTableName() const override;
+    void ApplyUserDefinedScreen() override;
+
 private:
     TfrmEmpDv(const userscreen::ScreenRow &screen, std::unique_ptr<UpdateSql> update);
     // Pairs each pick-list button of the Details page with its edit.

@@ -197,10 +197,6 @@ TEST_P(Customise, DesignerUpsertsPropertiesIgnoringCaseAndNumbersControls)
     screendesign::StoreControl(global, QStringLiteral("frmEmpDts"), QStringLiteral("DBEdit2"), QStringLiteral("TDbEdit"), 10, 40);
     EXPECT_EQ(global.scalar(QStringLiteral("select IORDER from tdvcomp where AOBJECTNAME = 'DBEdit1'")).toInt(), 1);
     EXPECT_EQ(global.scalar(QStringLiteral("select IORDER from tdvcomp where AOBJECTNAME = 'DBEdit2'")).toInt(), 8);
-    // Components match the key in any case, properties exactly.
-    EXPECT_EQ(userscreen::ComponentRows(global, QStringLiteral("FRMEMPDTS")).size(), 2);
-    EXPECT_EQ(userscreen::PropertyRows(global, QStringLiteral("FRMEMPDTS")).size(), 0);
-    EXPECT_EQ(userscreen::PropertyRows(global, QStringLiteral("frmEmpDts")).size(), 1);
 }
 
 TEST(UserScreen, StatementsFromTheScreenRow)
@@ -222,30 +218,6 @@ TEST(UserScreen, StatementsFromTheScreenRow)
     EXPECT_EQ(userscreen::PairedEditName(QStringLiteral("popArea")), QStringLiteral("edtArea"));
     EXPECT_EQ(userscreen::PairedEditName(QStringLiteral("pop")), QStringLiteral("edt"));
     EXPECT_EQ(userscreen::PairedEditName(QStringLiteral("PopUpList1")), QStringLiteral("edtUpList1"));
-    EXPECT_EQ(userscreen::KindOf(QStringLiteral("TpageControl")), userscreen::ControlKind::PageControl);
-    EXPECT_EQ(userscreen::KindOf(QStringLiteral("TButton")), userscreen::ControlKind::None);
-}
-
-TEST(UserScreen, FormulasLeftToRightWithoutPrecedence)
-{
-    const QHash<QString, QString> fields{{QStringLiteral("NBASIC"), QStringLiteral("100")}, {QStringLiteral("NRATE"), QStringLiteral("1.5")},
-                                         {QStringLiteral("NTHIRD"), QStringLiteral("0.125")}, {QStringLiteral("NEMPTY"), QString()}};
-    const auto field = [&fields](const QString &name, QString &value) {
-        if (!fields.contains(name))
-            return false;
-        value = fields.value(name);
-        return true;
-    };
-    const std::pair<const char *, double> good[] = {{"%NBASIC%*%NRATE%", 150}, {"%NBASIC%+%NRATE%*%NBASIC%", 10150},
-                                                    {"%NBASIC% + %NRATE%", 100}, {"%NTHIRD%", 0.12}, {"%NBASIC%/%NRATE%", 66.67}};
-    for (const auto &[formula, expected] : good) {
-        double result = -1;
-        ASSERT_TRUE(userscreen::EvaluateFormula(QString::fromLatin1(formula), field, result)) << formula;
-        EXPECT_DOUBLE_EQ(result, expected) << formula;
-    }
-    double result = 0;
-    EXPECT_FALSE(userscreen::EvaluateFormula(QStringLiteral("%NBASIC%+%NEMPTY%"), field, result));
-    EXPECT_FALSE(userscreen::EvaluateFormula(QStringLiteral("%NBASIC%+%NMISSING%"), field, result));
 }
 
 TEST(MenuWizard, PagesInOrderAndATakeOverSkipsTheNavigationAndCaptionPages)

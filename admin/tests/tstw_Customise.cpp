@@ -16,6 +16,11 @@
 #include "forms/fpicture.h"
 #include "forms/Superlab.h"
 #include "forms/fBaseHR.h"
+#include "forms/fEmpDv.h"
+#include "forms/MerovelNav.h"
+#include "DBEdit.h"
+#include "Query.h"
+#include "d_EmpHst.h"
 #include "Aliases.h"
 
 #include "Database.h"
@@ -31,6 +36,8 @@
 #include "uMessages.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -366,6 +373,68 @@ TEST_P(CustomiseWindows, TranslateAButtonAndEveryCorrespondingCaption)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.isNull());
     EXPECT_EQ(lang.scalar(QStringLiteral("select GA from lang where Objeto = 'frmTest.cmdSave.Hint'")).toString(), QStringLiteral("Sábháil an taifead"));
+}
+
+TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRows)
+{
+    Database &emp = employee();
+    emp.execute(QStringLiteral("create table TstCars (StaffNo varchar(20), IKey integer, AMake varchar(30))"));
+    Database &global = RequireSystemDatabase(aliases::GlobalProd());
+    testsupport::TestSite::insertRow(global, QStringLiteral("tdvscrn"),
+                                     {{QStringLiteral("ASCREENCAPTION"), QStringLiteral("Cars")}, {QStringLiteral("ATABLENAME"), QStringLiteral("TstCars")}});
+    testsupport::TestSite::insertRow(global, QStringLiteral("tdvcomp"),
+                                     {{QStringLiteral("ASCREEN"), QStringLiteral("Cars")}, {QStringLiteral("AOBJECTNAME"), QStringLiteral("edtMake")},
+                                      {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TDbEdit")}, {QStringLiteral("NLEFT"), 10},
+                                      {QStringLiteral("NTOP"), 10}, {QStringLiteral("IORDER"), 1}});
+    testsupport::TestSite::insertRow(global, QStringLiteral("tdvprop"),
+                                     {{QStringLiteral("ASCREEN"), QStringLiteral("Cars")}, {QStringLiteral("AOBJECTNAME"), QStringLiteral("edtMake")},
+                                      {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TDbEdit")}, {QStringLiteral("NPROPINDEX"), 3},
+                                      {QStringLiteral("APROPVALUE"), QStringLiteral("AMake")}});
+    const auto hst = std::make_unique<TdmEmpHst>();
+    form = std::make_unique<TfrmMainForm>();
+    form->show();
+    // The employee connection reaches the site's employee database (the site lists no alias).
+    empCom->dbsEmp->close();
+    empCom->dbsEmp->setDriverName(emp.driverName());
+    empCom->dbsEmp->params() = emp.params();
+    empCom->dbsEmp->open();
+    dialogs->clear();
+    // The window lists the screen as a navigation item that opens it.
+    TMerovelNav *nav = form->NavigationBar();
+    TNavItemList *list = nullptr;
+    int item = -1;
+    for (int g = 0; g < nav->groupCount() && item < 0; ++g) {
+        for (int i = 0; i < nav->groupList(g)->navigationItemCount(); ++i) {
+            if (nav->groupList(g)->navigationItemText(i) == QLatin1String("Cars")) {
+                list = nav->groupList(g);
+                item = i;
+            }
+        }
+    }
+    ASSERT_NE(list, nullptr);
+    dialogs->enqueue(DialogService::Ok); // the personnel mode's notice
+    list->clickItem(item);
+    TfrmEmpDv *screen = nullptr;
+    for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+        if (auto *s = qobject_cast<TfrmEmpDv *>(w->widget()))
+            screen = s;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Cars"));
+    Query &query = dmEmpHst->qryEmpDv;
+    ASSERT_TRUE(query.active());
+    EXPECT_EQ(query.recordCount(), 0);
+    screen->cmdAdd->click();
+    ASSERT_EQ(query.state(), dsInsert);
+    auto *edit = screen->findChild<DBEdit *>(QStringLiteral("edtMake"));
+    ASSERT_NE(edit, nullptr);
+    edit->enterText(QStringLiteral("Volvo"));
+    screen->cmdSave->click();
+    EXPECT_EQ(query.state(), dsBrowse);
+    // Read back: the screen shows the saved row and the table holds it under the screen's employee.
+    EXPECT_EQ(query.recordCount(), 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("Volvo"));
+    EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from TstCars where AMake = 'Volvo'")).toInt(), 1);
+    EXPECT_EQ(emp.scalar(QStringLiteral("select StaffNo from TstCars")).toString(), query.paramByName(QStringLiteral("EMPNO")).asString());
 }
 
 TEST_P(CustomiseWindows, TranslateTheBlankLabelsOfAnEmployeeScreen)

@@ -5,8 +5,8 @@
 #include "forms/Fdvprop.h"
 #include "forms/fDVView.h"
 #include "forms/fEmpDv.h"
-#include "forms/uUserControls.h"
 #include "uScreenDesign.h"
+#include "uUserScreen.h"
 
 #include "Aliases.h"
 #include "DBGrid.h"
@@ -28,6 +28,7 @@ protected:
     {
         testsupport::SiteOptions options = PageScreenTest::siteOptions();
         options.registered[QStringLiteral("Global-Prod")] << QStringLiteral("tdvscrn") << QStringLiteral("tdvcomp") << QStringLiteral("tdvprop");
+        options.registered[QStringLiteral("CentralGlobal")] << QStringLiteral("tSecFld");
         return options;
     }
     void SetUp() override
@@ -242,6 +243,54 @@ TEST_P(UserScreens, DevelopmentViewListsAndDeletesTheScreensRows)
     view.qryComps->fieldByName(QStringLiteral("NLEFT")).setAsInteger(25);
     view.cmdSaveCompClick();
     EXPECT_EQ(global().scalar(QStringLiteral("select NLEFT from tdvcomp")).toInt(), 25);
+}
+
+TEST_P(UserScreens, TheDesignersRowsAreReadBackComponentsInAnyCasePropertiesExactly)
+{
+    screendesign::StoreProperty(global(), QStringLiteral("frmEmpDts"), QStringLiteral("DBEdit1"), QStringLiteral("TDbEdit"), screendesign::pHeight,
+                                QStringLiteral("30"));
+    screendesign::StoreControl(global(), QStringLiteral("frmEmpDts"), QStringLiteral("DBEdit1"), QStringLiteral("TDbEdit"), 10, 20);
+    screendesign::StoreControl(global(), QStringLiteral("FRMEMPDTS"), QStringLiteral("DBEdit2"), QStringLiteral("TDbEdit"), 10, 40);
+    EXPECT_EQ(ReadUserScreenComponents(global(), QStringLiteral("FRMEMPDTS")).size(), 2);
+    EXPECT_EQ(ReadUserScreenProperties(global(), QStringLiteral("FRMEMPDTS")).size(), 0);
+    const QList<UserScreenProperty> rows = ReadUserScreenProperties(global(), QStringLiteral("frmEmpDts"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().propIndex, 8);
+    EXPECT_EQ(rows.first().value, QStringLiteral("30"));
+}
+
+TEST_P(UserScreens, FieldRightsOfTheScreensTableReachTheAddedControls)
+{
+    // The user-defined screen's dataset is listed nowhere: only its table names the rights.
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
+    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'S1')"));
+    for (const auto &[field, rights] : {std::pair{"ANote", "Read Only"}, std::pair{"ddate", "None"}})
+        central.execute(QStringLiteral("insert into tSecFld (aUserCode, aTable, aField, aRights) values ('S1', 'TstNotes', :f, :r)"),
+                        {{QStringLiteral("f"), QString::fromLatin1(field)}, {QStringLiteral("r"), QString::fromLatin1(rights)}});
+    comp("Notes", "edtNote", "TDbEdit", 10, 10, 1);
+    comp("Notes", "edtDate", "TDbEdit", 10, 40, 2);
+    prop("edtNote", "TDbEdit", 3, "ANote");
+    prop("edtDate", "TDbEdit", 3, "DDate");
+    prop("edtNote", "TDbEdit", 5, "True"); // the rights come after the properties
+    screen = TfrmEmpDv::Create(QStringLiteral("Notes"));
+    ASSERT_NE(screen, nullptr);
+    screen->show();
+    auto *note = screen->findChild<DBEdit *>(QStringLiteral("edtNote"));
+    auto *date = screen->findChild<DBEdit *>(QStringLiteral("edtDate"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(date, nullptr);
+    EXPECT_FALSE(note->isEnabled());
+    EXPECT_EQ(note->dataField(), QStringLiteral("ANote"));
+    EXPECT_TRUE(date->isHidden());
+    EXPECT_TRUE(date->dataField().isEmpty());
+    // Without rights on another table's fields nothing changes.
+    central.execute(QStringLiteral("update tSecFld set aTable = 'Other'"));
+    delete screen.data();
+    screen = TfrmEmpDv::Create(QStringLiteral("Notes"));
+    ASSERT_NE(screen, nullptr);
+    screen->show();
+    EXPECT_TRUE(screen->findChild<DBEdit *>(QStringLiteral("edtNote"))->isEnabled());
+    EXPECT_FALSE(screen->findChild<DBEdit *>(QStringLiteral("edtDate"))->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UserScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -1306,6 +1306,8 @@ void TfrmBaseHR::ApplyUserScreen()
     } catch (const std::exception &error) {
         KESTRUM_UNITY_ID::showNumbered(11, KESTRUM_UNITY_ID::errorText(error));
     }
+    // The field rights reach the added and re-bound controls too.
+    ApplyFieldRights(MainDataSet(), UserScreenTableName());
 }
 
 void TfrmBaseHR::CreateUserScreenComponents(const QList<UserScreenComponent> &rows)
@@ -1344,7 +1346,8 @@ void TfrmBaseHR::CalculateFormulaFields(QObject *)
             QStringList operands, operators;
             SplitFormulaText(row.value, *main, operands, operators);
             const double value = RoundToHundredths(EvaluateFormula(operands, operators));
-            auto *edit = findChild<TExitNotifyDBEdit *>(row.objectName);
+            // The result goes to the edit the row names in its type column.
+            auto *edit = findChild<TExitNotifyDBEdit *>(row.resultEdit);
             if (!edit)
                 return;
             main->fieldByName(edit->dataField()).setAsFloat(value);

@@ -43,6 +43,11 @@ QWidget *windowedControl(QWidget *form, const QString &name)
 QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent &row)
 {
     const QString type = row.objectType.toUpper();
+    // A name already used on the screen would make later rows ambiguous.
+    if (row.objectName.isEmpty() || target.form->findChild<QObject *>(row.objectName))
+        throw RowSkipped{};
+    if (type != QLatin1String("TTABSHEET") && !row.wholePlace)
+        throw RowSkipped{};
     QWidget *parent = row.parent.isEmpty() ? target.detailsPage : windowedControl(target.form, row.parent);
     QWidget *control = nullptr;
     if (type == QLatin1String("TDBEDIT")) {
@@ -230,12 +235,18 @@ void applyProperty(const UserScreenTarget &target, const UserScreenProperty &row
         w->move(UserScreenInteger(v), w->y());
         break;
     }
-    case 11:
-        component(target.form, row.objectName)->setObjectName(v);
+    case 11: {
+        QObject *c = component(target.form, row.objectName);
+        if (v.trimmed().isEmpty() || target.form->findChild<QObject *>(v))
+            throw RowSkipped{}; // two controls of one name: later rows could not tell them apart
+        c->setObjectName(v);
         break;
+    }
     case 14: {
         auto *w = as<QWidget>(component(target.form, row.objectName));
         QWidget *parent = windowedControl(target.form, v);
+        if (parent == w || w->isAncestorOf(parent))
+            throw RowSkipped{};
         const QPoint at = w->pos();
         w->setParent(parent);
         w->move(at);
@@ -249,7 +260,7 @@ void applyProperty(const UserScreenTarget &target, const UserScreenProperty &row
         tabOrders.insert(as<QWidget>(component(target.form, row.objectName)), UserScreenInteger(v));
         break;
     case 19:
-        as<QWidget>(component(target.form, row.objectName))->setFocusPolicy(isTrue(v) ? Qt::StrongFocus : Qt::NoFocus);
+        as<QWidget>(component(target.form, row.objectName))->setFocusPolicy(isTrue(v) ? Qt::StrongFocus : Qt::ClickFocus);
         break;
     case 20:
         as<TKOPopUpList>(component(target.form, row.objectName))->Title = v;
@@ -384,32 +395,33 @@ std::optional<QColor> UserScreenColour(const QString &value)
     return QColor(static_cast<int>(number & 0xFF), static_cast<int>((number >> 8) & 0xFF), static_cast<int>((number >> 16) & 0xFF));
 }
 
+QString UserScreenKindOf(const QWidget *w)
+{
+    if (qobject_cast<const DBEdit *>(w))
+        return QStringLiteral("TDbEdit");
+    if (qobject_cast<const DBMemo *>(w))
+        return QStringLiteral("TDbMemo");
+    if (qobject_cast<const DBCheckBox *>(w))
+        return QStringLiteral("TDbCheckBox");
+    if (qobject_cast<const QLabel *>(w))
+        return QStringLiteral("TLabel");
+    if (qobject_cast<const TKOPopUpList *>(w))
+        return QStringLiteral("TKOPopupList");
+    if (qobject_cast<const QTabWidget *>(w))
+        return QStringLiteral("TpageControl");
+    if (qobject_cast<const QRadioButton *>(w))
+        return QStringLiteral("TRadioButton");
+    return QStringLiteral("TControl");
+}
+
 QStringList UserScreenComponentList(QWidget *form)
 {
     QStringList list;
     if (!form)
         return list;
     for (QWidget *w : form->findChildren<QWidget *>()) {
-        if (w->objectName().isEmpty())
-            continue;
-        QString type;
-        if (qobject_cast<DBEdit *>(w))
-            type = QStringLiteral("TDbEdit");
-        else if (qobject_cast<DBMemo *>(w))
-            type = QStringLiteral("TDbMemo");
-        else if (qobject_cast<DBCheckBox *>(w))
-            type = QStringLiteral("TDbCheckBox");
-        else if (qobject_cast<QLabel *>(w))
-            type = QStringLiteral("TLabel");
-        else if (qobject_cast<TKOPopUpList *>(w))
-            type = QStringLiteral("TKOPopupList");
-        else if (qobject_cast<QTabWidget *>(w))
-            type = QStringLiteral("TpageControl");
-        else if (qobject_cast<QRadioButton *>(w))
-            type = QStringLiteral("TRadioButton");
-        else
-            type = QStringLiteral("TControl");
-        list << w->objectName() + QStringLiteral(": ") + type;
+        if (!w->objectName().isEmpty())
+            list << w->objectName() + QStringLiteral(": ") + UserScreenKindOf(w);
     }
     return list;
 }

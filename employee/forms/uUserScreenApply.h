@@ -39,5 +39,9 @@ void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserS
 // or "$" hex, blue in the high byte); nothing when unreadable.
 std::optional<QColor> UserScreenColour(const QString &value);
 
+// A control's kind as the designer writes it: "TDbEdit", "TDbMemo", "TDbCheckBox", "TLabel",
+// "TKOPopupList", "TpageControl", "TRadioButton", else "TControl".
+QString UserScreenKindOf(const QWidget *control);
+
 // The screen's controls as the designer lists them: "<name>: <type>", in creation order.
 QStringList UserScreenComponentList(QWidget *form);

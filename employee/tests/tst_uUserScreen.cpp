@@ -19,7 +19,10 @@ TEST(UserScreenFormula, EvaluatesStrictlyLeftToRightAndSkipsOperandsAfterOtherCh
 {
     const QMap<QString, QString> row{{QStringLiteral("A"), QStringLiteral("2.5")},
                                      {QStringLiteral("B"), QStringLiteral("3.333")},
-                                     {QStringLiteral("C"), QStringLiteral("4")}};
+                                     {QStringLiteral("C"), QStringLiteral("4")},
+                                     {QStringLiteral("NBASIC"), QStringLiteral("100")},
+                                     {QStringLiteral("NRATE"), QStringLiteral("1.5")},
+                                     {QStringLiteral("NTHIRD"), QStringLiteral("0.125")}};
     const struct
     {
         const char *formula;
@@ -31,6 +34,11 @@ TEST(UserScreenFormula, EvaluatesStrictlyLeftToRightAndSkipsOperandsAfterOtherCh
         {"%C%-%A%/%A%", 0.6},
         {"%C%", 4},
         {"%A%x%C%", 2.5},        // an unknown operator skips its operand
+        {"%NBASIC%*%NRATE%", 150},
+        {"%NBASIC%+%NRATE%*%NBASIC%", 10150},
+        {"%NBASIC% + %NRATE%", 100},
+        {"%NTHIRD%", 0.12},      // 0.125: the even hundredth
+        {"%NBASIC%/%NRATE%", 66.67},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.formula);
@@ -51,6 +59,8 @@ TEST(UserScreenFormula, AFieldThatIsNoNumberOrAMissingOperatorIsAnError)
 {
     // A missing field gives its own name as the operand: not a number.
     EXPECT_THROW(calculate(QStringLiteral("%Missing%*%A%"), {{QStringLiteral("A"), QStringLiteral("1")}}), FormulaError);
+    EXPECT_THROW(calculate(QStringLiteral("%A%+%NEMPTY%"), {{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("NEMPTY"), QString()}}),
+                 FormulaError);
     EXPECT_THROW(EvaluateFormula({}, {}), FormulaError);
     EXPECT_THROW(EvaluateFormula({QStringLiteral("1"), QStringLiteral("2")}, {}), FormulaError);
 }

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,13 @@ TEST_P(UserScreenTest, ControlsAreCreatedWhateverTheCaseOfTheScreenNameAndProper
     comp(screen, QStringLiteral("TRadioButton"), QStringLiteral("rbOnExtra"), QStringLiteral("tbsExtra"), 5, 6, 4);
     comp(screen, QStringLiteral("TKOPopupList"), QStringLiteral("popHours"), QStringLiteral("noSuchParent"), 0, 0, 5);
     comp(screen, QStringLiteral("TSomethingElse"), QStringLiteral("xyz"), QString(), 0, 0, 6);
+    comp(screen, QStringLiteral("TpageControl"), QStringLiteral("pgcExtra"), QString(), 60, 20, 7);
+    comp(screen, QStringLiteral("TLabel"), QStringLiteral("lblHours"), QString(), 90, 90, 8); // the name is taken
+    comp(screen, QStringLiteral("TLabel"), QStringLiteral("cmdAdd"), QString(), 90, 90, 9);   // a built-in name
+    testsupport::TestSite::insertRow(gp(), QStringLiteral("tdvcomp"),
+                                     {{QStringLiteral("ASCREEN"), screen}, {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TLabel")},
+                                      {QStringLiteral("AOBJECTNAME"), QStringLiteral("lblHalf")}, {QStringLiteral("NTOP"), 2.5},
+                                      {QStringLiteral("NLEFT"), 3}, {QStringLiteral("IORDER"), 10}});
     prop(screen, QStringLiteral("lblHours"), QStringLiteral("TLabel"), 1, QStringLiteral("Hours"));
     prop(QStringLiteral("FRMTSTNOTES"), QStringLiteral("lblHours"), QStringLiteral("TLabel"), 9, QStringLiteral("wrong case"));
     prop(screen, QStringLiteral("edtHours"), QStringLiteral("TDBEDIT"), 3, QStringLiteral("NHours"));
@@ -112,24 +120,35 @@ TEST_P(UserScreenTest, ControlsAreCreatedWhateverTheCaseOfTheScreenNameAndProper
     EXPECT_TRUE(radio->isHidden());
     EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("popHours")), nullptr);
     EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("xyz")), nullptr);
+    EXPECT_NE(f.findChild<QTabWidget *>(QStringLiteral("pgcExtra")), nullptr); // kinds compare in upper case
+    EXPECT_EQ(f.findChildren<QWidget *>(QStringLiteral("lblHours")).size(), 1);
+    EXPECT_EQ(f.findChildren<QWidget *>(QStringLiteral("cmdAdd")).size(), 1);
+    EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("lblHalf")), nullptr); // a place that is not whole
 }
 
 TEST_P(UserScreenTest, AFormulaFieldIsRecalculatedOnLeavingItsEditWhileEditing)
 {
-    comp(screen, QStringLiteral("TDbEdit"), QStringLiteral("edtTotal"));
+    // Leaving the rate edit computes the total into the edit the row's type column names.
+    comp(screen, QStringLiteral("TDbEdit"), QStringLiteral("edtTotal"), QString(), 10, 20, 1);
+    comp(screen, QStringLiteral("TDbEdit"), QStringLiteral("edtRate"), QString(), 40, 20, 2);
     prop(screen, QStringLiteral("edtTotal"), QStringLiteral("TDBEDIT"), 3, QStringLiteral("NTotal"));
-    prop(screen, QStringLiteral("edtTotal"), QStringLiteral("TDBEDIT"), 24, QStringLiteral("%NHours%*%NRate%"));
+    prop(screen, QStringLiteral("edtRate"), QStringLiteral("TDBEDIT"), 3, QStringLiteral("NRate"));
+    prop(screen, QStringLiteral("edtRate"), QStringLiteral("edtTotal"), 24, QStringLiteral("%NHours%*%NRate%"));
     TfrmTstPage &f = notes();
-    auto *edit = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("edtTotal"));
+    auto *edit = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("edtRate"));
+    auto *total = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("edtTotal"));
     ASSERT_NE(edit, nullptr);
+    ASSERT_NE(total, nullptr);
     ASSERT_TRUE(edit->OnExitHandler);
+    EXPECT_FALSE(total->OnExitHandler);
 
     f.cmdAdd->click();
     f.qryPage->fieldByName(QStringLiteral("NHours")).setAsFloat(2.5);
     f.qryPage->fieldByName(QStringLiteral("NRate")).setAsFloat(3.25);
     edit->OnExitHandler(edit);
     EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NTotal")).asFloat(), 8.12); // 8.125: the even hundredth
-    EXPECT_EQ(edit->text(), QStringLiteral("8.12"));
+    EXPECT_EQ(total->text(), QStringLiteral("8.12"));
+    EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NRate")).asFloat(), 3.25);
 
     // With a blank around "*" the first value alone.
     gp().execute(QStringLiteral("update tdvprop set APROPVALUE = '%NHours% * %NRate%' where NPROPINDEX = 24"));

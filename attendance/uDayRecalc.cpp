@@ -337,6 +337,10 @@ DayChecksResult CheckDay(const DayChecks &day, const QList<TaEvent> &events, boo
 
 DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const NewEventKey &newKey)
 {
+    const auto reach = [&in](DayStage stage) {
+        if (in.progress)
+            in.progress(stage);
+    };
     DayResult result;
     result.events = dayEvents;
     QList<TaEvent> &events = result.events;
@@ -360,11 +364,14 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
     }
     if (events.isEmpty()) {
         row.hours = 0;
+        reach(DayStage::Events);
+        reach(DayStage::Exceptions);
         return result;
     }
 
     // Stage 3: overtime by the day's scheme (a week scheme counts by the week). Each step
     // records its own failure; the calculation's own (2004) ends it.
+    reach(DayStage::Overtime);
     const bool schemeOn = in.scheme && !in.scheme->switchedOff();
     if (in.usesScheme && !in.overtimeByScreen) {
         RunEngineStep(EngineStep::OvertimeCalculation, [&] {
@@ -389,11 +396,13 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
         });
     }
     // Stage 4: without a scheme in use the bands come from the events' pay codes.
+    reach(DayStage::Events);
     if (!in.usesScheme) {
         if (const std::optional<OvertimeSplit> coded = payCodeBands(in.scheme, events))
             setBands(row, *coded);
     }
     // Stages 4a and 4b: the checks and company rules of the day, then of the day after.
+    reach(DayStage::Exceptions);
     const DayChecks own{in.day, {}, in.arrears, in.previousDayEnd, in.templateStart, in.templateEnd, in.companyRules};
     DayChecksResult checked = CheckDay(own, events, in.checkWorkingTime, !in.overtimeByScreen, newKey);
     events = std::move(checked.events);
@@ -410,7 +419,8 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
     return result;
 }
 
-static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day, int &stage)
+static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,
+                                                const DayProgress &progress, int &stage)
 {
     const IniFile ini(GlobalIniFileName());
 
@@ -447,6 +457,8 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     AttachOvernightEvents(all, day.addDays(1));
     AttachOvernightEvents(all, day);
     stage = EngineStep::DayStages;
+    if (progress)
+        progress(DayStage::DayRow);
     QList<TaEvent> dayEvents;
     for (const TaEvent &e : std::as_const(all)) {
         if (e.realDate == day)
@@ -476,6 +488,7 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     // What the rules need besides the events.
     DayInput in;
     in.day = day;
+    in.progress = progress;
     in.scheme = ReadOvertimeScheme(prod, CurrentOvertimeScheme);
     const QVariant uses = employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
                                           {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
@@ -757,12 +770,13 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     return result.findings;
 }
 
-QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day)
+QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,
+                                         const DayProgress &progress)
 {
     // Stage 1 (event dating) fails as step 2002, everything after it as 2003.
     int stage = EngineStep::EventDating;
     try {
-        return recalcEmployeeDay(log, employee, staffNo, day, stage);
+        return recalcEmployeeDay(log, employee, staffNo, day, progress, stage);
     } catch (const EngineStageError &) {
         throw;
     } catch (const std::exception &e) {
@@ -770,12 +784,13 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     }
 }
 
-DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day)
+DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,
+                                     const DayProgress &progress)
 {
     DayRecalcOutcome outcome;
     TakeEngineFailures(); // the run's own failures only
     try {
-        outcome.findings = RecalcEmployeeDay(log, employee, staffNo, day);
+        outcome.findings = RecalcEmployeeDay(log, employee, staffNo, day, progress);
     } catch (const EngineStageError &e) {
         RecordEngineError(e.step(), QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Database;
@@ -74,6 +75,18 @@ struct DayChecksResult
 DayChecksResult CheckDay(const DayChecks &day, const QList<TaEvent> &events, bool checkWorkingTime, bool companyRules,
                          const NewEventKey &newKey);
 
+// The stages a day's recalculation passes through, reported as it reaches each so that a
+// progress display can follow: the day row, the overtime by scheme (only for a day with
+// events), the events' pay codes, then the checks, company rules and week totals.
+enum class DayStage
+{
+    DayRow,
+    Overtime,
+    Events,
+    Exceptions,
+};
+using DayProgress = std::function<void(DayStage)>;
+
 // What a day's recalculation needs besides its events.
 struct DayInput
 {
@@ -92,6 +105,7 @@ struct DayInput
     bool overtimeByScreen = false;        // OvertimeDoneByScreen: no scheme overtime, no company rules
     bool bypassCalcDay = false;           // [Dravolt] BypassCalcDay: no final pay-code step for the day
     std::optional<DayChecks> following;   // the day after: its checks and company rules run too
+    DayProgress progress;                 // told of each stage as the run reaches it (may be empty)
 };
 
 struct DayResult
@@ -123,7 +137,9 @@ DayResult RecalcDay(const DayInput &input, const QList<TaEvent> &events, const N
 // and the day after's events as its override rules leave them. The scheme (toverTme), pay
 // codes (tpaycode) and template times are read from the program's system databases. Nothing
 // is done without a day row for the day.
-QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day);
+// `progress` is told of each stage as the run reaches it.
+QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,
+                                         const DayProgress &progress = {});
 
 // The recalculation as the day details screen runs it: nothing is raised; a failure is
 // recorded as the engine's action item (step 2003) and returned with the run's other failures.
@@ -132,7 +148,8 @@ struct DayRecalcOutcome
     QList<WorkTimeFinding> findings;
     QList<EngineFailure> failures;
 };
-DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day);
+DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,
+                                     const DayProgress &progress = {});
 
 // Leaves the employee data module's datasets as the screen that ran the recalculation of the
 // employee's day expects them: the day rows (qryEmpWeek) reread on the day's week and on the

@@ -59,15 +59,35 @@ attendance::DayRecalcOutcome RecalcEmployeeDayWithProgress(const QString &staffN
     {
         ~Cursor() { QGuiApplication::restoreOverrideCursor(); }
     } cursor;
+    // Each stage the engine reaches shows its label and moves the bar on (four steps in all).
+    attendance::DayProgress progress;
     if (window) {
-        window->ShowStage(QStringLiteral("lblOvertime"));
-        window->pbUpdating->setValue(1);
+        progress = [w = window.get()](attendance::DayStage stage) {
+            switch (stage) {
+            case attendance::DayStage::DayRow:
+                w->pbUpdating->setValue(0);
+                w->ShowStage(QStringLiteral("lblUpdating"));
+                break;
+            case attendance::DayStage::Overtime:
+                w->pbUpdating->setValue(1);
+                w->ShowStage(QStringLiteral("lblOvertime"));
+                break;
+            case attendance::DayStage::Events:
+                w->pbUpdating->setValue(2);
+                w->ShowStage(QStringLiteral("lblEvents"));
+                break;
+            case attendance::DayStage::Exceptions:
+                w->pbUpdating->setValue(3);
+                w->ShowStage(QStringLiteral("lblHolidayExp"));
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
     }
-    attendance::DayRecalcOutcome outcome = attendance::RunDayRecalculation(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, staffNo, day);
-    if (window) {
-        window->ShowStage(QStringLiteral("lblHolidayExp"));
+    attendance::DayRecalcOutcome outcome =
+        attendance::RunDayRecalculation(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, staffNo, day, progress);
+    if (window)
         window->pbUpdating->setValue(4);
-    }
     // The screen that asked for it finds the employee's datasets on the day again.
     if (dmEmpDts) {
         attendance::TakeEngineFailures();

@@ -93,6 +93,15 @@ TEST(DayRecalc, ADayRowGetsItsTotalsAndANightShiftItsSpan)
     EXPECT_EQ(r.row.start, 0);
     EXPECT_EQ(r.row.end, 0);
     EXPECT_DOUBLE_EQ(r.row.hours, 0);
+
+    // The stages reached, in order: a day without events has no overtime stage.
+    QList<DayStage> stages;
+    in.progress = [&stages](DayStage s) { stages << s; };
+    RecalcDay(in, day, key);
+    EXPECT_EQ(stages, QList<DayStage>({DayStage::Overtime, DayStage::Events, DayStage::Exceptions}));
+    stages.clear();
+    RecalcDay(in, {}, key);
+    EXPECT_EQ(stages, QList<DayStage>({DayStage::Events, DayStage::Exceptions}));
 }
 
 TEST(DayRecalc, TheDayAfterIsCheckedAfterTheDay)

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -353,9 +354,29 @@ TEST_P(TemplateScreens, TheDayIsRecalculatedUnderItsWindowWhichShowsOneStage)
                          {{QStringLiteral("d"), QDateTime(monday, QTime(0, 0))},
                           {QStringLiteral("s"), attendance::TimeValueOfMinutes(8 * 60)},
                           {QStringLiteral("e"), attendance::TimeValueOfMinutes(16 * 60)}});
+    // Each label the running window shows, with its bar and the day's stored paid minutes then.
+    struct StageWatch : QObject
+    {
+        Database *db = nullptr;
+        QStringList seen;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            auto *window = o->parent() ? qobject_cast<TfrmUpdDay *>(o->parent()) : nullptr;
+            if (e->type() == QEvent::Show && window && qobject_cast<QLabel *>(o))
+                seen << QStringLiteral("%1 %2 %3").arg(o->objectName()).arg(window->pbUpdating->value())
+                            .arg(db->scalar(QStringLiteral("select IActualHours from ttplWeek where IKey = 1")).toInt());
+            return false;
+        }
+    } watch;
+    watch.db = &employeeDb();
+    qApp->installEventFilter(&watch);
     const attendance::DayRecalcOutcome outcome = RecalcEmployeeDayWithProgress(QStringLiteral("W001"), monday, false);
+    qApp->removeEventFilter(&watch);
     EXPECT_TRUE(outcome.failures.isEmpty());
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from ttplWeek where IKey = 1")).toInt(), 480);
+    // Every stage in turn while the engine runs, before the day is written.
+    EXPECT_EQ(watch.seen, QStringList({QStringLiteral("lblUpdating 0 0"), QStringLiteral("lblOvertime 1 0"),
+                                       QStringLiteral("lblEvents 2 0"), QStringLiteral("lblHolidayExp 3 0")}));
     // The employee's day rows stand on the day for the screen that asked.
     ASSERT_TRUE(dmEmpDts->qryEmpWeek.active());
     EXPECT_EQ(dmEmpDts->qryEmpWeek.fieldByName(QStringLiteral("IActualHours")).asInteger(), 480);

@@ -673,7 +673,8 @@ int Query::totalRecordCount() const
         const sqltext::ParsedSql parsed = sqltext::parseParameters(effectiveSql());
         QSqlQuery q(d->reader->connection());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("select count(*) from (%1) counted").arg(parsed.sql)))
+        // Counted without the order: sorting every row only to count them is most of the cost.
+        if (!q.prepare(QStringLiteral("select count(*) from (%1) counted").arg(sqltext::withoutTrailingOrderBy(parsed.sql))))
             throw queryError(*d->reader, q);
         KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
         if (!q.exec() || !q.next())

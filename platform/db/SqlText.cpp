@@ -241,4 +241,34 @@ QString addCondition(const QString &select, const QString &condition)
     return result;
 }
 
+QString withoutTrailingOrderBy(const QString &select)
+{
+    const QList<KESTRUM_UNITY_ID::Token> tokens = KESTRUM_UNITY_ID::sqlTextTokens(select);
+    qsizetype orderAt = -1;
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+        const KESTRUM_UNITY_ID::Token &t = tokens[i];
+        if (t.kind != KESTRUM_UNITY_ID::Token::Word || t.depth != 0)
+            continue;
+        if (t.upper == QLatin1String("ORDER") && tokens[i + 1].kind == KESTRUM_UNITY_ID::Token::Word
+            && tokens[i + 1].upper == QLatin1String("BY")) {
+            orderAt = i;
+        } else if (orderAt >= 0
+                   && (t.upper == QLatin1String("LIMIT") || t.upper == QLatin1String("ROWS") || t.upper == QLatin1String("FETCH")
+                       || t.upper == QLatin1String("OFFSET") || t.upper == QLatin1String("UNION") || t.upper == QLatin1String("FOR"))) {
+            return select;
+        }
+    }
+    if (orderAt < 0)
+        return select;
+    // A clause after the ORDER BY that the loop did not reach as a pair (the last token).
+    const KESTRUM_UNITY_ID::Token &last = tokens.last();
+    if (last.kind == KESTRUM_UNITY_ID::Token::Word && last.depth == 0
+        && (last.upper == QLatin1String("LIMIT") || last.upper == QLatin1String("ROWS")))
+        return select;
+    QString head = select.left(tokens[orderAt].start);
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    return head;
+}
+
 } // namespace sqltext

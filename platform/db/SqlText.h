@@ -28,4 +28,9 @@ QStringList fromTables(const QString &select);
 // clause before GROUP BY / HAVING / ORDER BY / UNION / PLAN / ROWS when it has none.
 QString addCondition(const QString &select, const QString &condition);
 
+// The SELECT without its top-level ORDER BY when that is its last clause (nothing such as
+// LIMIT, ROWS, FETCH or OFFSET follows it); otherwise unchanged. For counting the rows, which
+// the order does not change but a sort of every row makes slow.
+QString withoutTrailingOrderBy(const QString &select);
+
 } // namespace sqltext

@@ -66,6 +66,25 @@ TEST(QuerySqlText, ConditionsJoinTheTopLevelWhere)
         EXPECT_EQ(sqltext::addCondition(QLatin1String(c.sql), QStringLiteral("x = 1")), QLatin1String(c.result)) << c.sql;
 }
 
+TEST(QuerySqlText, CountsDropOnlyATrailingOrder)
+{
+    const struct
+    {
+        const char *sql;
+        const char *result;
+    } cases[] = {
+        {"select * from master order by Surname, Forenames", "select * from master"},
+        {"select * from master where a = 'order by' ORDER BY 1 desc", "select * from master where a = 'order by'"},
+        {"select * from T where k in (select k from U order by k)", "select * from T where k in (select k from U order by k)"},
+        {"select * from T order by a limit 10", "select * from T order by a limit 10"},
+        {"select * from T order by a rows 1 to 5", "select * from T order by a rows 1 to 5"},
+        {"select * from T order by a offset 5 rows fetch next 3 rows only", "select * from T order by a offset 5 rows fetch next 3 rows only"},
+        {"select * from T", "select * from T"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sqltext::withoutTrailingOrderBy(QLatin1String(c.sql)), QLatin1String(c.result)) << c.sql;
+}
+
 TEST(QuerySqlText, FieldValuesConvertAsTheEngineDid)
 {
     const struct

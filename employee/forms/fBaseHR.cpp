@@ -53,6 +53,7 @@
 #include "forms/zqSetStatesUi.h"
 
 #include <QApplication>
+#include <QRadioButton>
 #include <utility>
 #include <QEvent>
 #include <QFrame>

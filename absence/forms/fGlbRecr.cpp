@@ -230,7 +230,11 @@ TfrmGlbRecr::TfrmGlbRecr(Query &absence, DataSource *source, const QDate &leaveY
     rbWeekly = widgets::make<QRadioButton>(patternBox, "rbWeekly", QStringLiteral("Weekly"));
     rbMonthly = widgets::make<QRadioButton>(patternBox, "rbMonthly", QStringLiteral("Monthly"));
     rbYearly = widgets::make<QRadioButton>(patternBox, "rbYearly", QStringLiteral("Yearly"));
+    // A group of their own: the box also holds the panels' options, which a click on the
+    // chosen kind would otherwise take for its partners and so leave no kind chosen.
+    auto *kindGroup = new QButtonGroup(this);
     for (QRadioButton *b : {rbDaily, rbWeekly, rbMonthly, rbYearly}) {
+        kindGroup->addButton(b);
         kinds->addWidget(b);
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
             if (on)

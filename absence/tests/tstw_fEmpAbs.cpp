@@ -37,6 +37,7 @@
 #include <QDateEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -506,6 +507,39 @@ TEST_P(EmpAbsTest, RecurBooksEveryOccurrenceThroughTheSaveAfterRefusingBadInput)
     EXPECT_EQ(count(QStringLiteral("tAbsDate")), 3);
     EXPECT_EQ(master("LeaveTaken"), 3);
     EXPECT_FALSE(f.rules().RecurMode);
+}
+
+TEST_P(EmpAbsTest, RecurKeepsItsPatternKindWhenTheChosenKindIsClickedAgain)
+{
+    TfrmEmpAbs &f = open();
+    testsupport::whenModal([&](QWidget *window) {
+        auto *d = qobject_cast<TfrmGlbRecr *>(window);
+        ASSERT_NE(d, nullptr);
+        d->edtDuration->setText(QStringLiteral("1"));
+        d->edtCategory->enterText(QStringLiteral("Holiday"));
+        d->edtCategory->OnExitHandler(d->edtCategory);
+        // Weekly, already chosen, clicked again; then Monthly and back: the kind stays chosen
+        // and the options of the other panels keep theirs.
+        QTest::mouseClick(d->rbWeekly, Qt::LeftButton);
+        EXPECT_TRUE(d->rbWeekly->isChecked());
+        d->rbMonthly->click();
+        d->rbWeekly->click();
+        d->rbWeekly->click();
+        EXPECT_TRUE(d->rbWeekly->isChecked());
+        EXPECT_TRUE(d->rbDEvery->isChecked());
+        EXPECT_TRUE(d->rbMDay->isChecked());
+        EXPECT_TRUE(d->rbYEvery->isChecked());
+        EXPECT_EQ(d->pattern().kind, RecurrenceKind::Weekly);
+        d->dtpStart->setDate(day(0));
+        d->cboWDay->setCurrentIndex(3);
+        d->speOccurrences->setValue(3);
+        d->cmdOK->click();
+    });
+    f.cmdGlbCalc->click();
+    const ResultSet rows = emp().select(QStringLiteral("select StartDate from Absence order by StartDate"));
+    ASSERT_EQ(rows.rows.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rows.rows[i].value(0).toDateTime().date(), day(2 + 7 * i)); // Wednesdays
 }
 
 TEST_P(EmpAbsTest, RecurCancelledWritesNothing)

@@ -28,6 +28,15 @@
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fEmpDts.h"
+#include "forms/fEmpEdu.h"
+#include "forms/fGlobUp.h"
+#include "forms/fActRem.h"
+#include "forms/fCmpASch.h"
+#include "forms/fSchMan.h"
+#include "forms/fAddAllowance.h"
+#include "forms/fHolEntry.h"
+#include "forms/fNewAbsDay.h"
+#include "forms/fRecalc.h"
 #include "forms/fEmpPay.h"
 #include "forms/fGlbRecr.h"
 #include "forms/fGlobPay.h"
@@ -35,6 +44,7 @@
 #include "forms/fMainForm.h"
 #include "forms/fSelDup.h"
 #include "forms/fUpdating.h"
+#include "uAbsRun.h"
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uMainCommands.h"
@@ -42,6 +52,7 @@
 #include "uProgramComponents.h"
 #include "uServerSite.h"
 #include "uSettings.h"
+#include "uShared.h"
 #include "uStartup.h"
 
 #include <QAction>
@@ -57,6 +68,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
+#include <QDateTimeEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -299,6 +315,12 @@ double master(const char *column, const QString &staff)
     return emp().scalar(QStringLiteral("select %1 from Master where StaffNo = :s").arg(QLatin1String(column)), {{QStringLiteral("s"), staff}}).toDouble();
 }
 
+QDate birthday(const char *staffNo)
+{
+    const QDate today = QDate::currentDate();
+    return QLatin1String(staffNo) == QLatin1String("E1") ? today.addYears(-30) : today.addDays(3).addYears(-40);
+}
+
 // Ten employees: nine typed, the tenth a copy of the ninth. All joined before the leave year,
 // so each has the scheme's whole 20 days.
 void tenEmployees(TfrmMainForm &form)
@@ -333,6 +355,9 @@ void tenEmployees(TfrmMainForm &form)
         field("Surname").setAsString(surnames[i]);
         field("Forenames").setAsString(QStringLiteral("Pat"));
         field("DateofJoin").setAsDateTime(day(2020, 1, 6));
+        // Birthdays for the reminders: E1 is 30 today, E2 40 in three days.
+        if (i < 2)
+            field("DOB").setAsDateTime(QDateTime(birthday(i == 0 ? "E1" : "E2"), QTime(0, 0)));
         f->cmdSave->click();
         ASSERT_NE(list.state(), dsInsert);
     }
@@ -373,6 +398,50 @@ void choose(QComboBox *box, const QString &text)
 void current(const char *staffNo)
 {
     ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
+}
+
+// The education page of two employees: one establishment each, saved, then read back on the
+// page opened again.
+void recordPages(TfrmMainForm &form)
+{
+    const struct
+    {
+        const char *staffNo, *type, *name;
+        QDate from, to;
+    } schools[] = {{"E1", "University", "Trinity College", QDate(1998, 9, 1), QDate(2002, 6, 30)},
+                   {"E2", "College", "Cork Institute", QDate(2005, 9, 1), QDate(2008, 6, 30)}};
+    for (const auto &s : schools) {
+        SCOPED_TRACE(s.staffNo);
+        current(s.staffNo);
+        form.RunScreenCommand(570, nullptr, -1, QString(), true);
+        auto *f = openedChild<TfrmEmpEdu>(form);
+        ASSERT_NE(f, nullptr) << "Employee Education Details";
+        f->cmdAdd->click();
+        ASSERT_EQ(dmEmpDts->qryEmpEdu.state(), dsInsert);
+        f->edtType->enterText(QLatin1String(s.type));
+        f->edtName->enterText(QLatin1String(s.name));
+        f->dtpFrom->enterDate(s.from);
+        f->dtpTo->enterDate(s.to);
+        f->cmdSave->click();
+        EXPECT_EQ(dmEmpDts->qryEmpEdu.state(), dsBrowse);
+        f->parentWidget()->close();
+    }
+    for (const auto &s : schools) {
+        SCOPED_TRACE(s.staffNo);
+        current(s.staffNo);
+        form.RunScreenCommand(570, nullptr, -1, QString(), true);
+        auto *f = openedChild<TfrmEmpEdu>(form);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->edtName->text(), QLatin1String(s.name));
+        EXPECT_EQ(f->edtType->text(), QLatin1String(s.type));
+        const ResultSet rows = emp().select(QStringLiteral("select AName, DFrom, DTo from edestab where StaffNo = :s"), {{QStringLiteral("s"), QLatin1String(s.staffNo)}});
+        ASSERT_EQ(rows.rows.size(), 1);
+        EXPECT_EQ(rows.rows[0].value(0).toString(), QLatin1String(s.name));
+        EXPECT_EQ(rows.rows[0].value(1).toDateTime().date(), s.from);
+        EXPECT_EQ(rows.rows[0].value(2).toDateTime().date(), s.to);
+        f->parentWidget()->close();
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
 }
 
 // Every employee gets a salary of 26,000 from 2024 through a global new pay record, then a
@@ -517,6 +586,310 @@ void recurringAbsence(TfrmMainForm &form)
     f->parentWidget()->close();
 }
 
+// The planner's cell of an employee and day: the key of the absence booked there.
+int plannedKey(TfrmHolEntry &planner, const char *staffNo, const QDate &date)
+{
+    const int row = planner.model->rowOf(QLatin1String(staffNo));
+    EXPECT_GE(row, 0) << staffNo;
+    const int column = int(planner.model->start().daysTo(date));
+    return planner.model->data(planner.model->index(row, column), THolEntryModel::KeyRole).toInt();
+}
+int absenceKey(const char *staffNo, const QDate &start)
+{
+    return emp().scalar(QStringLiteral("select IKey from Absence where StaffNo = :s and StartDate = :d"),
+                        {{QStringLiteral("s"), QLatin1String(staffNo)}, {QStringLiteral("d"), QDateTime(start, QTime(0, 0))}}).toInt();
+}
+
+// The holiday planner over March to July 2025 shows the absences booked so far on their days;
+// a Holiday dropped on E4's Monday 7 July opens the absence detail entry, which books it to
+// Tuesday 8 July: 2 days, 220.00, 18 left, and the planner paints both days.
+void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    current("E1");
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *planner = qobject_cast<TfrmHolEntry *>(w);
+        ASSERT_NE(planner, nullptr) << w->objectName().toStdString();
+        shown = true;
+        planner->dtpStart->setDate(QDate(LeaveYear, 3, 1));
+        planner->dtpEnd->setDate(QDate(LeaveYear, 7, 31));
+        planner->cmdViewClick();
+        ASSERT_EQ(planner->model->employeeCount(), 10);
+        const int e1 = absenceKey("E1", QDate(LeaveYear, 3, 17));
+        ASSERT_NE(e1, 0);
+        for (int d = 17; d <= 21; ++d)
+            EXPECT_EQ(plannedKey(*planner, "E1", QDate(LeaveYear, 3, d)), e1) << d;
+        EXPECT_EQ(plannedKey(*planner, "E1", QDate(LeaveYear, 3, 14)), 0);
+        EXPECT_EQ(plannedKey(*planner, "E1", QDate(LeaveYear, 3, 24)), 0);
+        const int e2 = absenceKey("E2", QDate(LeaveYear, 6, 2));
+        for (int d = 2; d <= 4; ++d)
+            EXPECT_EQ(plannedKey(*planner, "E2", QDate(LeaveYear, 6, d)), e2) << d;
+        for (int d : {2, 9, 16})
+            EXPECT_NE(plannedKey(*planner, "E3", QDate(LeaveYear, 4, d)), 0) << d;
+        EXPECT_EQ(plannedKey(*planner, "E3", QDate(LeaveYear, 4, 3)), 0);
+
+        bool entered = false;
+        testsupport::whenModal([&](QWidget *window) {
+            auto *entry = qobject_cast<TfrmNewAbsDay *>(window);
+            ASSERT_NE(entry, nullptr) << window->objectName().toStdString();
+            entered = true;
+            EXPECT_EQ(entry->cboCategory->currentText(), QStringLiteral("Holiday"));
+            EXPECT_EQ(entry->dtpStart->date(), QDate(LeaveYear, 7, 7));
+            entry->dtpEnd->setDate(QDate(LeaveYear, 7, 8));
+            entry->dtpEndExit();
+            EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 2.0);
+            entry->cmdOk->click();
+            if (entry->isVisible()) {
+                ADD_FAILURE() << "the detail entry did not save";
+                entry->cmdCancel->click();
+            }
+        });
+        const int row = planner->model->rowOf(QStringLiteral("E4"));
+        planner->DropCategory(planner->model->index(row, int(planner->model->start().daysTo(QDate(LeaveYear, 7, 7)))), QStringLiteral("Holiday"));
+        EXPECT_TRUE(entered);
+        const int e4 = absenceKey("E4", QDate(LeaveYear, 7, 7));
+        ASSERT_NE(e4, 0);
+        EXPECT_EQ(plannedKey(*planner, "E4", QDate(LeaveYear, 7, 7)), e4);
+        EXPECT_EQ(plannedKey(*planner, "E4", QDate(LeaveYear, 7, 8)), e4);
+        EXPECT_EQ(plannedKey(*planner, "E4", QDate(LeaveYear, 7, 9)), 0);
+        planner->cmdExit->click();
+    });
+    form.mnuNewAbsencesClick();
+    EXPECT_TRUE(shown);
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E4'")).toDouble(), 2.0);
+    EXPECT_NEAR(emp().scalar(QStringLiteral("select NCost from Absence where StaffNo = 'E4'")).toDouble(), 220.0, 0.005);
+    EXPECT_EQ(dayRows("E4"), (QStringList{QStringLiteral("07/07=1"), QStringLiteral("08/07=1")}));
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E4")), 2.0);
+    EXPECT_DOUBLE_EQ(master("LeaveRemaining", QStringLiteral("E4")), 18.0);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    (void)dialogs;
+}
+
+// A global insert from E5's absence screen: Holiday on Friday 1 August 2025 for every
+// employee, one day and 110.00 each; every balance goes down by one.
+void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    QHash<QString, double> remaining;
+    for (const QVariantList &r : emp().select(QStringLiteral("select StaffNo, LeaveRemaining from Master")).rows)
+        remaining.insert(r.value(0).toString(), r.value(1).toDouble());
+    current("E5");
+    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    auto *f = openedChild<TfrmEmpAbs>(form);
+    ASSERT_NE(f, nullptr);
+    testsupport::whenModal([](QWidget *w) {
+        auto *choice = qobject_cast<TfrmGlobUp *>(w);
+        ASSERT_NE(choice, nullptr) << w->metaObject()->className();
+        choice->rdoAll->click();
+        choice->cmdok->click(); // the list of every employee
+        if (choice->isVisible())
+            choice->cmdok->click();
+    });
+    f->cmdGlobalUp->click();
+    dialogs.clear();
+    ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    f->edtCategory->enterText(QStringLiteral("Holiday"));
+    f->edtCategoryExit();
+    f->dtpStartDate->enterDate(QDate(LeaveYear, 8, 1));
+    f->dtpStartDateExit();
+    f->dtpEndDate->enterDate(QDate(LeaveYear, 8, 1));
+    f->dtpEndDateExit();
+    f->cmdSave->click();
+    EXPECT_TRUE(f->LastSaveDone()) << dialogs.boxes().size();
+    dialogs.clear(); // the insert says how it went
+    const ResultSet rows = emp().select(QStringLiteral("select StaffNo, NDays, NCost from Absence where StartDate = :d order by StaffNo"),
+                                        {{QStringLiteral("d"), day(LeaveYear, 8, 1)}});
+    EXPECT_EQ(rows.rows.size(), 10);
+    for (const QVariantList &r : rows.rows) {
+        SCOPED_TRACE(r.value(0).toString().toStdString());
+        EXPECT_DOUBLE_EQ(r.value(1).toDouble(), 1.0);
+        EXPECT_NEAR(r.value(2).toDouble(), 110.0, 0.005);
+    }
+    for (auto it = remaining.cbegin(); it != remaining.cend(); ++it)
+        EXPECT_DOUBLE_EQ(master("LeaveRemaining", it.key()), it.value() - 1) << it.key().toStdString();
+    // Day rows: E5's through the screen's own save; the copies write none while part days are off.
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tAbsDate where DDate = :d"), {{QStringLiteral("d"), day(LeaveYear, 8, 1)}}).toInt(), 1);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    f->parentWidget()->close();
+}
+
+// Acts on the first modal window of class W, passing over any modal window shown before it.
+template <class W>
+void whenModalIs(std::function<void(W *)> act, int tries = 400)
+{
+    testsupport::whenModal([act, tries](QWidget *w) {
+        if (auto *target = qobject_cast<W *>(w))
+            act(target);
+        else if (tries > 0)
+            QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
+    });
+}
+
+// An absence scheme "Sick Pay" for 2025 counting Sick Leave, 5 days whatever the service; its
+// manager puts E2 in it: E2's 3 days of June are taken, 2 remain.
+void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    // The bookings put their categories on the list of their (blank) absence type, which the
+    // scheme's criteria do not read: the office adds Sick Leave to the category list itself.
+    dialogs.enqueue(DialogService::Yes);
+    ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Sick Leave")));
+    dialogs.clear();
+    form.RunScreenCommand(6510, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmCmpASch>(form);
+    ASSERT_NE(f, nullptr) << "Absence Schemes";
+    Query &q = dmGlobal->qryCmpASch;
+    f->cmdAdd->click();
+    ASSERT_EQ(q.state(), dsInsert);
+    QTest::keyClicks(f->edtSchemeName, QStringLiteral("Sick Pay"));
+    f->rb2->click();
+    q.fieldByName(QStringLiteral("dstart")).setAsDateTime(day(LeaveYear, 1, 1));
+    q.fieldByName(QStringLiteral("dend")).setAsDateTime(day(LeaveYear, 12, 31));
+    const int field = f->cboField->findText(QStringLiteral("ACategory"), Qt::MatchFixedString);
+    ASSERT_GE(field, 0);
+    f->cboCaption->setCurrentIndex(field);
+    f->cboField->setCurrentIndex(field);
+    f->FillCriteriaGrid();
+    bool ticked = false;
+    for (int r = 0; r < f->grdField->rowCount(); ++r) {
+        if (f->grdField->item(r, 0) && f->grdField->item(r, 0)->text() == QStringLiteral("Sick Leave")) {
+            f->grdField->item(r, 1)->setCheckState(Qt::Checked);
+            ticked = true;
+        }
+    }
+    QStringList offered;
+    for (int r = 0; r < f->grdField->rowCount(); ++r)
+        offered << (f->grdField->item(r, 0) ? f->grdField->item(r, 0)->text() : QString());
+    ASSERT_TRUE(ticked) << "Sick Leave among the criteria: " << offered.join(QLatin1Char('|')).toStdString() << " of "
+                        << f->cboField->currentText().toStdString() << " / " << f->cboCaption->currentText().toStdString() << " lookup: "
+                        << [] { QStringList l; for (const QVariantList &r : hr().select(QStringLiteral("select AType, AEntry from LookUp")).rows) l << r.value(0).toString() + QLatin1Char('=') + r.value(1).toString(); return l.join(QLatin1Char('|')).toStdString(); }();
+    f->cmdSave->click();
+    ASSERT_EQ(q.state(), dsBrowse);
+    const int scheme = hr().scalar(QStringLiteral("select ISchemeID from tCmpASch where AScheme = 'Sick Pay'")).toInt();
+    ASSERT_NE(scheme, 0);
+    testsupport::whenModal([](QWidget *w) {
+        auto *d = qobject_cast<TfrmAddAllowance *>(w);
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        d->edtAllow->setText(QStringLiteral("5"));
+        d->edtFrom->setText(QStringLiteral("0"));
+        d->edtTo->setText(QStringLiteral("99"));
+        d->cmdOK->click();
+    });
+    f->cmdAddAllClick();
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select IALLOWANCE from tCmpAAll where ISchemeID = :i"), {{QStringLiteral("i"), scheme}}).toDouble(), 5.0);
+    f->parentWidget()->close();
+
+    bool managed = false;
+    whenModalIs<TfrmSchMan>([&](TfrmSchMan *m) {
+        managed = true;
+        int column = -1, row = -1;
+        for (int c = 0; c < m->grdEmp->columnCount(); ++c)
+            if (m->grdEmp->horizontalHeaderItem(c) && m->grdEmp->horizontalHeaderItem(c)->text() == QStringLiteral("Sick Pay"))
+                column = c;
+        for (int r = 0; r < m->grdEmp->rowCount(); ++r)
+            if (m->grdEmp->item(r, 0) && m->grdEmp->item(r, 0)->text() == QStringLiteral("E2"))
+                row = r;
+        EXPECT_EQ(m->grdEmp->rowCount(), 10);
+        if (column >= 0 && row >= 0) {
+            m->grdEmp->item(row, column)->setCheckState(Qt::Checked);
+            m->cmdSaveChangesClick();
+            m->cboPeriodScheme->setCurrentIndex(m->cboPeriodScheme->findText(QStringLiteral("Sick Pay")));
+            m->ShowPeriodScheme();
+            EXPECT_EQ(m->lblDates->text(), QStringLiteral("This Scheme runs from 01/01/2025 to 31/12/2025"));
+            ASSERT_EQ(m->grdPeriod->rowCount(), 1);
+            EXPECT_EQ(m->grdPeriod->item(0, 0)->text(), QStringLiteral("E2"));
+            EXPECT_EQ(m->grdPeriod->item(0, 7)->text(), QStringLiteral("5.00")); // allowance
+            EXPECT_EQ(m->grdPeriod->item(0, 8)->text(), QStringLiteral("3.00")); // taken
+            EXPECT_EQ(m->grdPeriod->item(0, 9)->text(), QStringLiteral("2.00")); // remaining
+        } else {
+            ADD_FAILURE() << "no Sick Pay column (" << column << ") or no E2 row (" << row << ")";
+        }
+        m->close();
+    });
+    TfrmMainForm::RegisteredCommand(QStringLiteral("mnuEmpAbsSch"))(form);
+    EXPECT_TRUE(managed);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from ABSSCHEMES where StaffNo = 'E2'")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NTaken from ABSSCHEMES where StaffNo = 'E2'")).toDouble(), 3.0);
+}
+
+// The absence reporter's run over this site's database for 2025, sick leave only: E2's three
+// days of June, the only sick leave, make the whole total.
+void absenceReporter(TfrmMainForm &)
+{
+    absrep::RunSelection s;
+    s.options.periodStart = QDate(LeaveYear, 1, 1);
+    s.options.periodEnd = QDate(LeaveYear, 12, 31);
+    s.options.reportOnlyDays = true;
+    s.field1Caption = QStringLiteral("Department");
+    s.field1Column = QStringLiteral("Department");
+    s.databases = {{QStringLiteral("O'Hara Engineering"), ReadCurrentDatabaseLocation(), true}};
+    s.categories = {QStringLiteral("Sick Leave")};
+    ASSERT_TRUE(absrep::CheckRunSelection(s).isEmpty());
+    const absrep::ReportTables t = absrep::RunAbsenceReport(s, absrep::DefaultConnector());
+    // Every employee of the year is listed; E2 alone has sick days.
+    EXPECT_EQ(t.employees.size(), 10);
+    for (const auto &e : t.employees)
+        EXPECT_DOUBLE_EQ(e.total, e.staffNo == QLatin1String("E2") ? 3.0 : 0.0) << e.staffNo.toStdString();
+    EXPECT_DOUBLE_EQ(t.employeeTotal.total, 3.0);
+    ASSERT_EQ(t.absences.size(), 1);
+    EXPECT_EQ(t.absences[0].month, QStringLiteral("Jun"));
+}
+
+// What the recalculation re-derives, as a user would read it: balances, each absence's days
+// and cost, and the day rows.
+QString bookedFigures()
+{
+    QStringList lines;
+    for (const QVariantList &r : emp().select(QStringLiteral("select StaffNo, LeaveAllowance, LeaveTaken, LeaveRemaining from Master order by StaffNo")).rows)
+        lines << QStringLiteral("%1 %2 %3 %4").arg(r.value(0).toString()).arg(r.value(1).toDouble()).arg(r.value(2).toDouble()).arg(r.value(3).toDouble());
+    for (const QVariantList &r : emp().select(QStringLiteral("select StaffNo, StartDate, NDays, NCost from Absence order by StaffNo, StartDate")).rows)
+        lines << QStringLiteral("%1 %2 %3 %4").arg(r.value(0).toString(), r.value(1).toDateTime().date().toString(Qt::ISODate)).arg(r.value(2).toDouble()).arg(r.value(3).toDouble(), 0, 'f', 2);
+    for (const char *staff : {"E1", "E2", "E3"})
+        lines << QLatin1String(staff) + QLatin1Char(' ') + dayRows(staff).join(QLatin1Char(','));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The recalculation wizard from Employee Details, over every employee and the absence section:
+// the figures worked out above stay as they are, and so on a second run.
+void recalculation(TfrmMainForm &form)
+{
+    current("E1");
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *details = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(details, nullptr) << "Employee Details";
+    const QString before = bookedFigures();
+    ASSERT_TRUE(before.contains(QStringLiteral("E1 20 5 15"))) << before.toStdString();
+    // The global insert's copies have no day rows (part days are off); the first run builds
+    // them, here E2's and E3's 1 August. Nothing else changes, and a second run changes nothing.
+    QString expected = before;
+    expected.replace(QStringLiteral("04/06=1\n"), QStringLiteral("04/06=1,01/08=1\n"));
+    expected.replace(QStringLiteral("16/04=1"), QStringLiteral("16/04=1,01/08=1"));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        bool ran = false;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *wizard = qobject_cast<TfrmRecalc *>(w);
+            ASSERT_NE(wizard, nullptr) << w->objectName().toStdString();
+            ran = true;
+            wizard->cmdNext->click(); // who
+            ASSERT_EQ(wizard->page(), TfrmRecalc::pagSelect);
+            EXPECT_TRUE(wizard->rdoAll->isChecked());
+            wizard->cmdNext->click(); // what
+            ASSERT_EQ(wizard->page(), TfrmRecalc::pagOptions);
+            wizard->setSectionChecked(RecalcSection::Absences, true);
+            wizard->cmdNext->click(); // dates: every record
+            ASSERT_EQ(wizard->page(), TfrmRecalc::pagDate);
+            wizard->cmdNext->click();
+            ASSERT_EQ(wizard->page(), TfrmRecalc::pagFinish);
+            EXPECT_TRUE(wizard->Result().failed.isEmpty())
+                << (wizard->Result().failed.isEmpty() ? QString() : wizard->Result().failed.first().second).toStdString();
+            wizard->cmdNext->click();
+        });
+        details->cmdGlobalUpClick();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(bookedFigures(), expected);
+    }
+    details->parentWidget()->close();
+}
+
 // The year end into 2026: the scheme carries nothing over, so every employee starts 2026 with
 // 20 days and nothing taken; the absences of 2025 stay on file.
 void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
@@ -558,7 +931,8 @@ void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 0.0);
         EXPECT_DOUBLE_EQ(row.value(3).toDouble(), 20.0);
     }
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Absence")).toInt(), 5);
+    // 2 on the absence screen, 3 recurring, 1 by the detail entry, 10 by the global insert.
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Absence")).toInt(), 16);
 }
 
 TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
@@ -578,10 +952,16 @@ TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
             {"absence categories", absenceCategories},
             {"holiday scheme", holidayScheme},
             {"ten employees", tenEmployees},
+            {"record pages", recordPages},
             {"pay records", [this](TfrmMainForm &f) { payRecords(f, *dialogs); }},
             {"absence screen", [this](TfrmMainForm &f) { absenceScreen(f, *dialogs); }},
             {"recurring absence", recurringAbsence},
+            {"holiday planner and detail entry", [this](TfrmMainForm &f) { holidayPlanner(f, *dialogs); }},
+            {"global insert", [this](TfrmMainForm &f) { globalInsert(f, *dialogs); }},
+            {"absence scheme", [this](TfrmMainForm &f) { absenceScheme(f, *dialogs); }},
+            {"recalculation", recalculation},
             {"year end", [this](TfrmMainForm &f) { yearEnd(f, *dialogs); }},
+            {"absence reporter", absenceReporter},
         };
         for (const auto &s : steps) {
             SCOPED_TRACE(s.name);

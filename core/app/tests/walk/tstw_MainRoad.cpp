@@ -202,8 +202,9 @@ QAction *menuItem(TfrmMainForm &form, const char *name)
 {
     QAction *item = form.MenuItemByName(QLatin1String(name));
     EXPECT_NE(item, nullptr) << name;
-    if (item)
+    if (item) {
         EXPECT_TRUE(item->isEnabled()) << name;
+    }
     return item;
 }
 

@@ -20,6 +20,7 @@
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include <QLabel>
 #include "forms/fAbsenceSettings.h"
 #include "forms/fCmpHExp.h"
 #include "forms/fCmpHSch.h"

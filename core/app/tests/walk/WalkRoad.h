@@ -1,0 +1,166 @@
+#pragma once
+// The fixture of the walks through the running program: a machine of its own (settings,
+// data, site and program folders), the program's start on a new site of the driver under
+// test, and the helpers every walk uses to find what a menu item opened.
+
+#include "Database.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "forms/fMainForm.h"
+#include "forms/fUpdating.h"
+#include "uProgramComponents.h"
+#include "uServerSite.h"
+#include "uStartup.h"
+#include "Paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace walk {
+
+// A folder on the test server's machine that the server's own user may write.
+inline QString serverFolder()
+{
+    static int n = 0;
+    const QString folder = QDir::tempPath() + QStringLiteral("/kestrum-walk-%1-%2").arg(::getpid()).arg(++n);
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 01777);
+    return folder;
+}
+
+class WalkRoad : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == QLatin1String("firebird") && qEnvironmentVariableIsEmpty("KESTRUM_TEST_FIREBIRD"))
+            GTEST_SKIP();
+        // A machine of its own: settings folder, data folder, site folder and a program folder
+        // holding the two libraries as installed.
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        qputenv("XDG_DATA_HOME", testenv::newDir(QStringLiteral("data")).toUtf8());
+        m_site = testenv::newDir(QStringLiteral("site"));
+        qputenv("KESTRUM_SITE_DIR", m_site.toUtf8());
+        const QString program = testenv::newDir(QStringLiteral("program"));
+        QFile::link(QStringLiteral(KESTRUM_VASSELIN_LIBRARY), program + QStringLiteral("/libVasselin.so"));
+        QFile::link(QStringLiteral(KESTRUM_CRANDOR_LIBRARY), program + QStringLiteral("/libCrandor.so"));
+        paths::setProgramDir(program);
+        paths::setDataDir(testenv::newDir(QStringLiteral("pdata")));
+        dialogs = &ScriptedDialogService::installNew();
+        InstallProgramComponents();
+        if (GetParam() == QLatin1String("firebird")) {
+            ServerSiteOptions options;
+            options.server = ServerLocation::parse(qEnvironmentVariable("KESTRUM_TEST_FIREBIRD") + QLatin1Char(':') + serverFolder());
+            options.siteFolder = m_site;
+            SetUpServerSite(options);
+        }
+    }
+    void TearDown() override
+    {
+        TfrmMainForm::ClearRegistrations();
+        paths::setProgramDir({});
+        paths::setDataDir({});
+    }
+
+    // Runs the program's start; once the main window is up (its start completion done), runs
+    // `walk` in it and then closes the window as a user would.
+    void run(const std::function<void(TfrmMainForm &)> &walk)
+    {
+        QTimer poll;
+        bool walked = false;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (frmUpdating)
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *form = qobject_cast<TfrmMainForm *>(w);
+                if (!form || !form->isVisible())
+                    continue;
+                poll.stop();
+                walked = true;
+                walk(*form);
+                dialogs->clear();
+                form->close();
+                return;
+            }
+        });
+        poll.start();
+        EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+        EXPECT_TRUE(walked);
+    }
+
+    // Runs each named step in order, with no box expected after each; stops at a fatal failure.
+    void runSteps(TfrmMainForm &form, const std::vector<std::pair<const char *, std::function<void(TfrmMainForm &)>>> &steps)
+    {
+        for (const auto &[name, step] : steps) {
+            SCOPED_TRACE(name);
+            step(form);
+            expectNoBox(name);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : dialogs->boxes())
+            texts << box.caption + QStringLiteral(": ") + box.text;
+        return texts;
+    }
+    // No box was shown since the last look.
+    void expectNoBox(const char *step)
+    {
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << step << ": " << boxTexts().join(QLatin1Char('|')).toStdString();
+        dialogs->clear();
+    }
+
+    QString m_site;
+    ScriptedDialogService *dialogs = nullptr;
+};
+
+// The screen a menu item opened: a child window of the main window showing that screen.
+template <class Screen>
+Screen *openedChild(TfrmMainForm &form)
+{
+    QApplication::processEvents();
+    for (QMdiSubWindow *child : form.MDIArea()->subWindowList()) {
+        if (auto *screen = qobject_cast<Screen *>(child->widget()))
+            return screen;
+    }
+    return nullptr;
+}
+
+// A menu item as the user finds it: there, and usable.
+inline QAction *menuItem(TfrmMainForm &form, const char *name)
+{
+    QAction *item = form.MenuItemByName(QLatin1String(name));
+    EXPECT_NE(item, nullptr) << name;
+    if (item) {
+        EXPECT_TRUE(item->isEnabled()) << name;
+    }
+    return item;
+}
+
+// The site's system database and the current employee database.
+inline Database &hr()
+{
+    return *dmGlobal->qryCmpHSch.database();
+}
+inline Database &emp()
+{
+    return *dmEmpCom->dbsEmp;
+}
+
+} // namespace walk

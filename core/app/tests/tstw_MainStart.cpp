@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include "DBNavigator.h"
 #include <gtest/gtest.h>
@@ -613,6 +615,28 @@ TEST_F(MainStart, HomePageItemOpensTheSitesAddressInTheBrowser)
     globalIni().writeString(QStringLiteral("WebLocation"), QStringLiteral("HomePage"), QStringLiteral("https://intranet.example/hr"));
     form->RunMenuItem(item);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.pelmora.com/"), QStringLiteral("https://intranet.example/hr")}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)
+{
+    started();
+    QStringList shown;
+    QTimer cancel;
+    cancel.setInterval(5);
+    QObject::connect(&cancel, &QTimer::timeout, [&shown] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown << dialog->objectName();
+            dialog->reject();
+        }
+    });
+    cancel.start();
+    QAction *item = form->MenuItemByName(QStringLiteral("mnuPrintSetup"));
+    ASSERT_NE(item, nullptr);
+    item->setEnabled(true);
+    form->RunMenuItem(item);
+    cancel.stop();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("PrnSetupDlg")});
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 

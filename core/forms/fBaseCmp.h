@@ -75,8 +75,9 @@ public:
 
     // The control the translation menu was opened on (null before).
     QWidget *TranslationTarget() const { return m_translationTarget; }
-    // Opens the screen-text translation window on a control. Until that window is part of
-    // the program the main window's "not available" box is shown.
+    // Opens the screen-text translation window on a control; installed by the administration
+    // forms at start. Unset (a test that installs none), the main window's "not available"
+    // box is shown.
     static std::function<void(QWidget *target)> OpenTranslationWindow;
 
 protected:

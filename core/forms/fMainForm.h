@@ -31,10 +31,10 @@ struct CustomMenuRow;
 // status bar stbKestrum and the rights component zqSetStates.
 //
 // Menu items, tool buttons and navigation items are found by name and carry their security
-// function number in the property "Tag"; the rights component enables them by it. A command
-// whose screen is not part of the program yet runs ScreenNotAvailable; a screen or command
-// registers itself (RegisterScreen, RegisterCommand) and from then on the same menu item,
-// tool button and navigation item open it.
+// function number in the property "Tag"; the rights component enables them by it. Screens
+// and commands of the other subsystems register themselves at start (RegisterScreen,
+// RegisterCommand) and from then on the same menu item, tool button and navigation item open
+// them; an item with no command of its own runs ScreenNotAvailable.
 class TfrmMainForm : public QMainWindow
 {
     Q_OBJECT

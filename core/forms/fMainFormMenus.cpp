@@ -179,7 +179,7 @@ void TfrmMainForm::RunSiteCustomMenuCommand(QAction *sender)
 void TfrmMainForm::openEmployeeDetailsFor(TNavItemList *list, int index, QAction *menuItem)
 {
     // Employee Details opens first, through the entry's own item, as its own commands do;
-    // until the screen is part of the program there is nothing to open.
+    // without its registration (a test that registers none) there is nothing to open.
     constexpr int employeeDetailsTag = 590;
     if (!RegisteredScreen(employeeDetailsTag).second)
         return;

@@ -40,11 +40,12 @@ class Query;
 // data module) first in DataSets, binds DBNavigator to that query's data source and calls
 // createForm().
 //
-// The services of the screens built later (diary reminders, career-event prompts, global
+// The services that other units provide (diary reminders, career-event prompts, global
 // insert and batch entry, extension hooks, attachments, archive, table rights, user-defined
-// overlay, printing, change-notification e-mails) are the virtual seams below; until they
-// are built they do nothing (or show the main window's "not available" box when a button
-// asks for them).
+// overlay, printing, change-notification e-mails) are the virtual seams and installed hooks
+// below; the program installs the hooks at start. A hook left unset (a test that installs
+// none) does nothing, or shows the main window's "not available" box when a button asks for
+// it.
 class TfrmBaseHR : public TfrmBasePgc
 {
     Q_OBJECT

@@ -1284,7 +1284,7 @@ void TfrmEmpDts::cmdGlobalUpClick()
 }
 
 // ---------------------------------------------------------------------------------------
-// Commands whose screens come later
+// Commands whose screens belong to the absence subsystem (installed at start)
 
 TfrmEmpDts::AbsenceUnitsConverter TfrmEmpDts::ConvertAbsenceUnits;
 std::function<void()> TfrmEmpDts::OpenRecalculation;

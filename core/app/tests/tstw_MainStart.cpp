@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include "DBNavigator.h"
 #include <gtest/gtest.h>
@@ -550,6 +552,92 @@ TEST_F(MainStart, ReportListIsToldWhetherGraphsAreAllowed)
     form->RunToolButton(form->findChild<QToolButton *>(QStringLiteral("tbnRepGph")));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("AppTitle=Kestrum"), QStringLiteral("AllowGraph=false"),
                                   QStringLiteral("UserCode=tester"), QStringLiteral("wpShowReportList()")}));
+}
+
+TEST_F(MainStart, OutsideMenuItemsHandTheirWorkToTheirComponents)
+{
+    started();
+    TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("E7"); });
+    struct Unregister
+    {
+        ~Unregister() { TfrmMainForm::RegisterCurrentStaffNo({}); }
+    } unregister;
+    const struct
+    {
+        const char *item;
+        const char *progId;
+        QStringList properties;
+        const char *method;
+        QStringList calls;
+    } cases[] = {
+        {"ChangePassword1", "Halvric.PasswordObject", {"IniFile", "Product"}, "LoadChangePassword",
+         {"IniFile=Reraru.Ini", "Product=Kestrum", "LoadChangePassword()"}},
+        {"mnuContactPelmora", "Halvric.ContactUsObject", {"Inifile"}, "LoadContactUsForm", {"Inifile=Reraru.Ini", "LoadContactUsForm()"}},
+        {"mnuOther", "Brolleck.BrolleckObject", {"IniFile", "Product", "MasterTable", "DatabaseType", "RefNumber"}, "ShowTemplateList",
+         {"IniFile=Reraru.Ini", "Product=Kestrum", "MasterTable=master", "DatabaseType=Employee", "RefNumber=StaffNo", "ShowTemplateList(E7)"}},
+        {"NewLetter", "Brolleck.BrolleckObject", {"IniFile", "Product", "MasterTable", "DatabaseType", "RefNumber"}, "CreateNewTemplate",
+         {"IniFile=Reraru.Ini", "Product=Kestrum", "MasterTable=master", "DatabaseType=Employee", "RefNumber=StaffNo", "CreateNewTemplate()"}},
+        {"mnuCreateNewReport", "Tessorin.TRepWizard", {"IniFile", "AppTitle", "DatabaseType"}, "wpShowReportWizard",
+         {"IniFile=Reraru.Ini", "AppTitle=Kestrum", "DatabaseType=Employee", "wpShowReportWizard()"}},
+        {"mnuCreateNewGraph", "Tessorin.GraphWizard", {"IniFile", "AppName"}, "LoadChartWizard",
+         {"IniFile=Reraru.Ini", "AppName=Kestrum", "LoadChartWizard()"}},
+        {"mnuEdtScheme", "Dobrennic.Dobrennic", {"Addemployee"}, "view", {"Addemployee=false", "view()"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        QStringList calls;
+        automation::ScopedFactory component(QLatin1String(c.progId), [&calls, &c] {
+            return std::make_shared<Recorder>(calls, c.properties, QStringList{QLatin1String(c.method)});
+        });
+        QAction *item = form->MenuItemByName(QLatin1String(c.item));
+        ASSERT_NE(item, nullptr);
+        item->setVisible(true); // "Edit Employee Schemes" is hidden until a user's bars show it
+        item->setEnabled(true);
+        dialogs->clear();
+        form->RunMenuItem(item);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_TRUE(dialogs->boxes().isEmpty());
+    }
+}
+
+TEST_F(MainStart, HomePageItemOpensTheSitesAddressInTheBrowser)
+{
+    started();
+    QStringList opened;
+    mainShell().openUrl = [&opened](const QString &url) {
+        opened << url;
+        return false; // the result is not used
+    };
+    QAction *item = form->MenuItemByName(QStringLiteral("W1"));
+    ASSERT_NE(item, nullptr);
+    item->setEnabled(true);
+    form->RunMenuItem(item);
+    globalIni().writeString(QStringLiteral("WebLocation"), QStringLiteral("HomePage"), QStringLiteral("https://intranet.example/hr"));
+    form->RunMenuItem(item);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.pelmora.com/"), QStringLiteral("https://intranet.example/hr")}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)
+{
+    started();
+    QStringList shown;
+    QTimer cancel;
+    cancel.setInterval(5);
+    QObject::connect(&cancel, &QTimer::timeout, [&shown] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown << dialog->objectName();
+            dialog->reject();
+        }
+    });
+    cancel.start();
+    QAction *item = form->MenuItemByName(QStringLiteral("mnuPrintSetup"));
+    ASSERT_NE(item, nullptr);
+    item->setEnabled(true);
+    form->RunMenuItem(item);
+    cancel.stop();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("PrnSetupDlg")});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 TEST_F(MainStart, DiaryIsShownWhenRunningAndStartedOtherwise)

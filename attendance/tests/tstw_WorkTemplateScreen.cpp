@@ -3,6 +3,7 @@
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
 #include "forms/fWizTemp.h"
+#include "forms/fAddAll.h"
 #include "forms/fCodePickers.h"
 #include <QListWidget>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include "uTaCodec.h"
@@ -349,6 +351,45 @@ TEST_P(WorkTemplateScreen, WizardBuildsTheWorkedExample)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1' and LBREAK = 'True'")), 5);
     EXPECT_EQ(count(QStringLiteral("select sum(IHOURS) from TTplWeek where ATEMPLATE = 'Day Week 1'")), 2400);
     EXPECT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Day Week 1")));
+}
+
+TEST_P(WorkTemplateScreen, AddNewAllowanceLinksAnAllowanceTheTemplateHasNotGot)
+{
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Night")));
+    for (const char *row : {"('MEAL', 'Meal')", "('SHIFT', 'Shift')"})
+        hr().execute(QStringLiteral("insert into tcmpSP (ASPCode, ASPDesc) values ") + QLatin1String(row));
+    prod().execute(QStringLiteral("insert into t_tplLnk (ATEMPNAME, ASPCODE) values ('Night', 'SHIFT')"));
+    QStringList offered;
+    const auto answer = [&offered](bool ok) {
+        testsupport::whenModal([&offered, ok](QWidget *w) {
+            auto *dialog = qobject_cast<TfrmAddAll *>(w);
+            ASSERT_NE(dialog, nullptr);
+            offered.clear();
+            for (int i = 0; i < dialog->cboAllowance->count(); ++i)
+                offered << dialog->cboAllowance->itemText(i);
+            if (!ok) {
+                dialog->cmdCancel->click();
+                return;
+            }
+            QTest::keyClicks(dialog->edtOccurances, QStringLiteral("2"));
+            dialog->cmdOK->click();
+        });
+    };
+    const auto links = [this] {
+        return count(QStringLiteral("select count(*) from t_tplLnk where ATEMPNAME = 'Night'"));
+    };
+    // Cancel links nothing; OK links the one allowance offered, the one already linked left out.
+    answer(false);
+    page->cmdAddAllowance->click();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("MEAL -- Meal")});
+    EXPECT_EQ(links(), 1);
+    answer(true);
+    page->cmdAddAllowance->click();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("MEAL -- Meal")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_tplLnk where ATEMPNAME = 'Night' and ASPCODE = 'MEAL'")), 1);
+    EXPECT_EQ(links(), 2);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -4,6 +4,7 @@
 #include "forms/fEmpDay.h"
 #include "forms/fWizTemp.h"
 #include "forms/fAddAll.h"
+#include "forms/fCodeLst.h"
 #include "forms/fCodePickers.h"
 #include <QListWidget>
 #include <QCheckBox>
@@ -351,6 +352,49 @@ TEST_P(WorkTemplateScreen, WizardBuildsTheWorkedExample)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1' and LBREAK = 'True'")), 5);
     EXPECT_EQ(count(QStringLiteral("select sum(IHOURS) from TTplWeek where ATEMPLATE = 'Day Week 1'")), 2400);
     EXPECT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Day Week 1")));
+}
+
+TEST_P(WorkTemplateScreen, WithCostingOnAnEventTakesACostCodePickedFromTheCodeList)
+{
+    ASSERT_NE(page, nullptr);
+    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), QStringLiteral("1"));
+    for (const char *row : {"('100', 'Main Office')", "('200', 'Annex')"})
+        hr().execute(QStringLiteral("insert into tCostCode (ACOSTCODE, ADESC) values ") + QLatin1String(row));
+    dialogs->enqueue(QStringLiteral("Late"));
+    page->cmdAdd->click();
+    ASSERT_EQ(global->qryCmpWork.state(), dsInsert);
+    dialogs->clear();
+    QString picked;
+    testsupport::whenModal([&picked](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        testsupport::whenModal([&picked, day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            ASSERT_FALSE(edit->cboCostCode->isHidden());
+            EXPECT_EQ(edit->cboCostCode->count(), 0);
+            edit->dtpStart->setTime(QTime(8, 0));
+            edit->dtpEnd->setTime(QTime(12, 0));
+            edit->edtEvent->setText(QStringLiteral("Office"));
+            // "Add to List" opens the code list; typing finds the code, OK takes it.
+            testsupport::whenModal([](QWidget *c) {
+                auto *codes = qobject_cast<TfrmCodeLst *>(c);
+                ASSERT_NE(codes, nullptr);
+                QTest::keyClicks(codes->edtSearch, QStringLiteral("20"));
+                codes->OKBtn->click();
+            });
+            edit->btnAddCostCode->click();
+            picked = edit->cboCostCode->currentText();
+            edit->cmdOK->click();
+            QTimer::singleShot(0, day, [day] { day->cmdExit->click(); });
+        });
+        day->cmdAddAtEnd->click();
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(picked, QStringLiteral("200   Annex"));
+    EXPECT_EQ(prod().scalar(QStringLiteral("select ICODE from TTplDay where ADAYTEMPLATE = 'Late'")).toString(), QStringLiteral("200   Annex"));
+    EXPECT_EQ(testsupport::TestSite::reraru().readString(QStringLiteral("DravoltCostCode"), QStringLiteral("200")), QStringLiteral("Annex"));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(WorkTemplateScreen, AddNewAllowanceLinksAnAllowanceTheTemplateHasNotGot)

@@ -3,6 +3,8 @@
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
 #include "forms/fWizTemp.h"
+#include "forms/fAddAll.h"
+#include "forms/fCodeLst.h"
 #include "forms/fCodePickers.h"
 #include <QListWidget>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include "uTaCodec.h"
@@ -349,6 +352,88 @@ TEST_P(WorkTemplateScreen, WizardBuildsTheWorkedExample)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1' and LBREAK = 'True'")), 5);
     EXPECT_EQ(count(QStringLiteral("select sum(IHOURS) from TTplWeek where ATEMPLATE = 'Day Week 1'")), 2400);
     EXPECT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Day Week 1")));
+}
+
+TEST_P(WorkTemplateScreen, WithCostingOnAnEventTakesACostCodePickedFromTheCodeList)
+{
+    ASSERT_NE(page, nullptr);
+    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), QStringLiteral("1"));
+    for (const char *row : {"('100', 'Main Office')", "('200', 'Annex')"})
+        hr().execute(QStringLiteral("insert into tCostCode (ACOSTCODE, ADESC) values ") + QLatin1String(row));
+    dialogs->enqueue(QStringLiteral("Late"));
+    page->cmdAdd->click();
+    ASSERT_EQ(global->qryCmpWork.state(), dsInsert);
+    dialogs->clear();
+    QString picked;
+    testsupport::whenModal([&picked](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        testsupport::whenModal([&picked, day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            ASSERT_FALSE(edit->cboCostCode->isHidden());
+            EXPECT_EQ(edit->cboCostCode->count(), 0);
+            edit->dtpStart->setTime(QTime(8, 0));
+            edit->dtpEnd->setTime(QTime(12, 0));
+            edit->edtEvent->setText(QStringLiteral("Office"));
+            // "Add to List" opens the code list; typing finds the code, OK takes it.
+            testsupport::whenModal([](QWidget *c) {
+                auto *codes = qobject_cast<TfrmCodeLst *>(c);
+                ASSERT_NE(codes, nullptr);
+                QTest::keyClicks(codes->edtSearch, QStringLiteral("20"));
+                codes->OKBtn->click();
+            });
+            edit->btnAddCostCode->click();
+            picked = edit->cboCostCode->currentText();
+            edit->cmdOK->click();
+            QTimer::singleShot(0, day, [day] { day->cmdExit->click(); });
+        });
+        day->cmdAddAtEnd->click();
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(picked, QStringLiteral("200   Annex"));
+    EXPECT_EQ(prod().scalar(QStringLiteral("select ICODE from TTplDay where ADAYTEMPLATE = 'Late'")).toString(), QStringLiteral("200   Annex"));
+    EXPECT_EQ(testsupport::TestSite::reraru().readString(QStringLiteral("DravoltCostCode"), QStringLiteral("200")), QStringLiteral("Annex"));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(WorkTemplateScreen, AddNewAllowanceLinksAnAllowanceTheTemplateHasNotGot)
+{
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Night")));
+    for (const char *row : {"('MEAL', 'Meal')", "('SHIFT', 'Shift')"})
+        hr().execute(QStringLiteral("insert into tcmpSP (ASPCode, ASPDesc) values ") + QLatin1String(row));
+    prod().execute(QStringLiteral("insert into t_tplLnk (ATEMPNAME, ASPCODE) values ('Night', 'SHIFT')"));
+    QStringList offered;
+    const auto answer = [&offered](bool ok) {
+        testsupport::whenModal([&offered, ok](QWidget *w) {
+            auto *dialog = qobject_cast<TfrmAddAll *>(w);
+            ASSERT_NE(dialog, nullptr);
+            offered.clear();
+            for (int i = 0; i < dialog->cboAllowance->count(); ++i)
+                offered << dialog->cboAllowance->itemText(i);
+            if (!ok) {
+                dialog->cmdCancel->click();
+                return;
+            }
+            QTest::keyClicks(dialog->edtOccurances, QStringLiteral("2"));
+            dialog->cmdOK->click();
+        });
+    };
+    const auto links = [this] {
+        return count(QStringLiteral("select count(*) from t_tplLnk where ATEMPNAME = 'Night'"));
+    };
+    // Cancel links nothing; OK links the one allowance offered, the one already linked left out.
+    answer(false);
+    page->cmdAddAllowance->click();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("MEAL -- Meal")});
+    EXPECT_EQ(links(), 1);
+    answer(true);
+    page->cmdAddAllowance->click();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("MEAL -- Meal")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_tplLnk where ATEMPNAME = 'Night' and ASPCODE = 'MEAL'")), 1);
+    EXPECT_EQ(links(), 2);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -8,7 +8,6 @@
 #include "UnityId.h"
 #include "d_EmpDts.h"
 #include "forms/fBaseHR.h"
-#include "forms/fMainForm.h"
 #include "uConnections.h"
 #include "uMainCommands.h"
 #include "uMessages.h"
@@ -70,17 +69,6 @@ void ReturnToTrainingManager(QWidget *page)
         frame->close();
     else
         page->close();
-}
-
-void ShowTrainingNotAvailable(const QString &caption)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *main = qobject_cast<TfrmMainForm *>(w)) {
-            main->ScreenNotAvailable(caption);
-            return;
-        }
-    }
-    dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
 }
 
 QString CurrentEmployeeStaffNo()

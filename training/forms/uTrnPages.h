@@ -15,8 +15,6 @@ void ApplyTrainingTableRights(TfrmBaseHR &page, const QString &table);
 // When the page was opened by the Training Manager: brings every window named "frmTrnMan"
 // (any case) to the front and closes the page.
 void ReturnToTrainingManager(QWidget *page);
-// The main window's box for a command that is not part of the program yet.
-void ShowTrainingNotAvailable(const QString &caption);
 // StaffNo of the employee list's current row; empty without one.
 QString CurrentEmployeeStaffNo();
 // The Completed list: the user's language's "Yes" and "No", nothing chosen.

@@ -154,6 +154,22 @@ QStringList PickListEntries(const QString &typePrefix)
     return entries;
 }
 
+QStringList PickListEntriesOf(const QString &listName)
+{
+    const ResultSet rs = KESTRUM_UNITY_ID::hr().select(QStringLiteral("Select distinct AEntry from Lookup where upper(AType) = upper(:list)"),
+                                                       {{QStringLiteral("list"), listName}});
+    QStringList entries;
+    for (const QVariantList &row : rs.rows)
+        entries << row.value(0).toString();
+    return entries;
+}
+
+QString UntypedCategoryList()
+{
+    // The dependent list's name is the button's name, "_" and the type: here no type.
+    return QStringLiteral("popCategory_");
+}
+
 void AddCriteriaEntries(QList<CriteriaRow> &rows, const QStringList &entries, const QList<CriteriaRow> &stored)
 {
     for (const QString &entry : entries) {
@@ -180,6 +196,9 @@ QList<CriteriaRow> CriteriaRowsFor(const QString &fieldName, const QList<Criteri
     QList<CriteriaRow> rows;
     for (const QString &prefix : std::as_const(prefixes))
         AddCriteriaEntries(rows, PickListEntries(prefix), stored);
+    // Categories booked without an absence type are kept in a list of their own.
+    if (fieldName.compare(QLatin1String("ACategory"), Qt::CaseInsensitive) == 0)
+        AddCriteriaEntries(rows, PickListEntriesOf(UntypedCategoryList()), stored);
     return rows;
 }
 

@@ -54,8 +54,15 @@ struct CriteriaRow
 };
 // The distinct pick-list entries whose list type begins with the prefix (ignoring case).
 QStringList PickListEntries(const QString &typePrefix);
+// The distinct entries of one pick list (its type compared ignoring case).
+QStringList PickListEntriesOf(const QString &listName);
+// The list the absence screen keeps a category in when the category was entered without an
+// absence type (the category list depends on the type, and the type was blank).
+QString UntypedCategoryList();
 // The criteria grid of a field: the pick-list entries of its list types, blanks left out and
 // each value once; a value is selected when the stored rows hold it (ignoring case) allowed.
+// The categories are those of "Absence Category", of the "Absence" type's lists and of the
+// untyped list, so that a category booked without a type can be counted.
 QList<CriteriaRow> CriteriaRowsFor(const QString &fieldName, const QList<CriteriaRow> &stored);
 // The same over given entries (the rule without the database).
 void AddCriteriaEntries(QList<CriteriaRow> &rows, const QStringList &entries, const QList<CriteriaRow> &stored);

@@ -1,5 +1,8 @@
 #include "uRecalc.h"
 
+#include "Aliases.h"
+#include "Automation.h"
+#include "AutomationObject.h"
 #include "Database.h"
 #include "d_EmpDts.h"
 #include "IniFile.h"
@@ -63,6 +66,12 @@ bool sameValue(const QVariant &read, const QVariant &written)
     if (written.metaType().id() == QMetaType::QDate || written.metaType().id() == QMetaType::QDateTime)
         return asDate(read) == asDate(written);
     return read.toString().trimmed() == written.toString().trimmed();
+}
+
+QString errorText(const std::exception &error)
+{
+    const auto *db = dynamic_cast<const DbError *>(&error);
+    return db ? db->message() : QString::fromUtf8(error.what());
 }
 
 struct Filter
@@ -601,8 +610,9 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
                     try {
                         allowance = c.library.allowances->allowance(employee, scheme, c.leaveYearStart, c.leaveYearEnd);
                     } catch (const std::exception &e) {
+                        // The stored allowance stays; the run reports the employee.
                         if (employeeErrors)
-                            *employeeErrors << staffNo + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                            *employeeErrors << RecalcAllowanceFailure(staffNo, allowance, KESTRUM_UNITY_ID::errorText(e));
                     }
                 }
             }
@@ -612,7 +622,7 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
                     service = std::nearbyint(c.library.serviceDays(staffNo));
                 } catch (const std::exception &e) {
                     if (employeeErrors)
-                        *employeeErrors << staffNo + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                        *employeeErrors << staffNo + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(e);
                 }
             }
             const double extraDays = extra.value(staffNo);
@@ -636,6 +646,34 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
     if (c.library.allowances)
         c.library.allowances->close();
     return writeChanges(c, RecalcSection::MasterDetails, QStringLiteral("Master"), {QStringLiteral("StaffNo")}, columns, changes);
+}
+
+QString RecalcAllowanceFailure(const QString &staffNo, double kept, const QString &reason)
+{
+    return QStringLiteral("%1: the leave allowance could not be calculated and stays %2 (%3)").arg(staffNo, QString::number(kept), reason);
+}
+
+RecalcLibraryObjects LibraryRecalcObjects()
+{
+    RecalcLibraryObjects objects;
+    objects.allowances = LibraryAllowances();
+    objects.library.allowances = objects.allowances.get();
+    // Made at the first employee, once the absence object has opened the library's modules.
+    auto service = std::make_shared<AutomationHandle>();
+    objects.library.serviceDays = [service](const QString &staffNo) {
+        if (!*service) {
+            *service = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koService"));
+            (*service)->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+            (*service)->setProperty(QStringLiteral("Database"), aliases::Employee());
+        }
+        (*service)->setProperty(QStringLiteral("StaffNo"), staffNo);
+        bool ok = false;
+        const double days = (*service)->property(QStringLiteral("ServiceDays")).toDouble(&ok);
+        if (!ok)
+            throw std::runtime_error("The calculation library gave no number of service days.");
+        return days;
+    };
+    return objects;
 }
 
 RecalcRunResult RunRecalculation(RecalcContext &c, const QList<RecalcSection> &sections)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Database;
@@ -66,6 +67,19 @@ struct RecalcLibrary
     // The service days of an employee; raises on failure (the value is then kept).
     std::function<double(const QString &staffNo)> serviceDays;
 };
+
+// The calculation library as the master section uses it over a run: the absence object,
+// opened once for the run, and the service object, which has no OpenDatabase or CloseDatabase
+// of its own and is served by the data modules the absence object opened. The library keeps
+// one pair of data modules per process, so a CloseDatabase of the service object would free
+// them under the absence object for every employee after the first.
+struct RecalcLibraryObjects
+{
+    std::unique_ptr<YearEndAllowances> allowances;
+    RecalcLibrary library;
+};
+// Through "Vasselin.koAbsence" and "Vasselin.koService".
+RecalcLibraryObjects LibraryRecalcObjects();
 
 struct RecalcContext
 {
@@ -131,9 +145,12 @@ int RecalcExitInterviews(RecalcContext &context);
 int RecalcTimeSheets(RecalcContext &context);
 // The master: post name, age, pay summary of the latest active pay record, allowance (kept
 // with LManHol on), extra days, leave taken, leave remaining and service days. Errors of
-// single employees (allowance, service days) are added to `employeeErrors` and the
-// employee's other figures are still written.
+// single employees (allowance, service days) are added to `employeeErrors`, the figure that
+// failed keeps its stored value and the employee's other figures are still written.
 int RecalcMasterDetails(RecalcContext &context, QStringList *employeeErrors = nullptr);
+
+// The report line of an employee whose allowance the library could not calculate.
+QString RecalcAllowanceFailure(const QString &staffNo, double kept, const QString &reason);
 
 struct RecalcRunResult
 {

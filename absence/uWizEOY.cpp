@@ -65,34 +65,37 @@ class LibraryYearEndAllowances : public YearEndAllowances
 public:
     void open(Database &employeeDb) override
     {
-        // The library finds a database by the settings' "CURRENT<name>DATABASE" section: a
-        // connection of the list without a name of its own is the employee database's.
+        // The library connects to the current employee database's location (the settings'
+        // "CURRENTEmployeeDATABASE" section): the year end makes each database of the list
+        // current while it is rolled. The connection's own name is only passed along.
         m_db = employeeDb.databaseName().isEmpty() ? aliases::Employee() : employeeDb.databaseName();
         m_abs = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koAbsence"));
         m_abs->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
         m_abs->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
-        m_abs->setProperty(QStringLiteral("Database"), m_db);
+        m_abs->setProperty(QStringLiteral("Database"), aliases::Employee());
         m_abs->call(QStringLiteral("OpenDatabase"));
     }
 
     double allowance(const QVariantMap &e, int schemeId, const QDate &start, const QDate &end) override
     {
-        try {
-            const QVariant effective = e.value(QStringLiteral("DSCHEFFDATE"));
-            const QVariant join = e.value(QStringLiteral("DATEOFJOIN"));
-            m_abs->setProperty(QStringLiteral("SchEffDate"), dateOrZero(dateOf(effective).isValid() ? effective : join));
-            m_abs->setProperty(QStringLiteral("JoinDate"), dateOrZero(join));
-            m_abs->setProperty(QStringLiteral("LeaveDate"), dateOrZero(e.value(QStringLiteral("DATEOFLEAVING"))));
-            m_abs->setProperty(QStringLiteral("ContEndDate"), dateOrZero(e.value(QStringLiteral("CONTRACTENDDATE"))));
-            m_abs->call(QStringLiteral("CalcAllowance"),
-                        {e.value(QStringLiteral("STAFFNO")).toString().trimmed(), m_db, schemeId,
-                         e.value(QStringLiteral("AGRADE")).toString(), e.value(QStringLiteral("LEAVECF")).toDouble(),
-                         e.value(QStringLiteral("NWTE")).toDouble(), start, end});
-            return m_abs->property(QStringLiteral("Allowance")).toDouble();
-        } catch (const std::exception &) {
-            // The library's failure for one employee gives that employee no allowance.
-            return 0;
-        }
+        // A failed call reaches the caller, which keeps the employee's stored figure and
+        // reports it: a failure must never read as an allowance of 0.
+        if (!m_abs)
+            throw std::runtime_error("The calculation library is not open");
+        const QVariant effective = e.value(QStringLiteral("DSCHEFFDATE"));
+        const QVariant join = e.value(QStringLiteral("DATEOFJOIN"));
+        m_abs->setProperty(QStringLiteral("SchEffDate"), dateOrZero(dateOf(effective).isValid() ? effective : join));
+        m_abs->setProperty(QStringLiteral("JoinDate"), dateOrZero(join));
+        m_abs->setProperty(QStringLiteral("LeaveDate"), dateOrZero(e.value(QStringLiteral("DATEOFLEAVING"))));
+        m_abs->setProperty(QStringLiteral("ContEndDate"), dateOrZero(e.value(QStringLiteral("CONTRACTENDDATE"))));
+        m_abs->call(QStringLiteral("CalcAllowance"),
+                    {e.value(QStringLiteral("STAFFNO")).toString().trimmed(), m_db, schemeId, e.value(QStringLiteral("AGRADE")).toString(),
+                     e.value(QStringLiteral("LEAVECF")).toDouble(), e.value(QStringLiteral("NWTE")).toDouble(), start, end});
+        bool ok = false;
+        const double allowance = m_abs->property(QStringLiteral("Allowance")).toDouble(&ok);
+        if (!ok)
+            throw std::runtime_error("The calculation library gave no allowance");
+        return allowance;
     }
 
     void close() override
@@ -125,6 +128,48 @@ void ensureTable(Database &db, const QString &alias, const QString &table)
     createMissingTables(db, alias, one);
 }
 
+QString errorText(const std::exception &error)
+{
+    const auto *db = dynamic_cast<const DbError *>(&error);
+    return db ? db->message() : QString::fromUtf8(error.what());
+}
+
+// While one database of the list is rolled it is the current employee database: the
+// calculation library connects to the current database's location. The database current
+// before is current again when the switch goes, also after a failure.
+class CurrentDatabaseSwitch
+{
+public:
+    CurrentDatabaseSwitch()
+        : m_name(GetCurrentDatabaseName())
+        , m_location(GetCurrentDatabaseLocation())
+    {
+    }
+    ~CurrentDatabaseSwitch()
+    {
+        if (!m_switched)
+            return;
+        try {
+            SetCurrentDatabase(m_name, m_location);
+        } catch (const std::exception &) {
+            // A settings file that cannot be written now could not be written before either.
+        }
+    }
+    CurrentDatabaseSwitch(const CurrentDatabaseSwitch &) = delete;
+    CurrentDatabaseSwitch &operator=(const CurrentDatabaseSwitch &) = delete;
+
+    void to(const YearEndDatabase &database)
+    {
+        m_switched = true;
+        SetCurrentDatabase(database.name, database.location);
+    }
+
+private:
+    QString m_name;
+    QString m_location;
+    bool m_switched = false;
+};
+
 QString errorLine(const QString &staffNo, const QString &postName, const QVariant &schemeId)
 {
     return MessageText(260) + QLatin1Char(' ') + staffNo + QStringLiteral(" - ") + postName + QStringLiteral(" -  ") + QLatin1Char(' ')
@@ -132,6 +177,12 @@ QString errorLine(const QString &staffNo, const QString &postName, const QVarian
 }
 
 } } // namespace KESTRUM_UNITY_ID
+
+QString YearEndAllowanceFailure(const QString &staffNo, const QString &postName, double kept, const QString &reason)
+{
+    return QStringLiteral("%1 - %2: the allowance could not be calculated and stays %3 (%4)")
+        .arg(staffNo, postName.trimmed(), QString::number(kept), reason);
+}
 
 QDate ProposedNextYearEnd(const QDate &oldEnd)
 {
@@ -391,7 +442,14 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
                     QVariantMap employee;
                     for (const auto &[name, at] : std::as_const(libraryColumns))
                         employee.insert(name, e.value(at));
-                    allowance = allowances.allowance(employee, found.key(), start, end);
+                    try {
+                        allowance = allowances.allowance(employee, found.key(), start, end);
+                    } catch (const std::exception &error) {
+                        // The employee keeps the allowance on file, and Error.Log says so.
+                        allowance = e.value(allowanceAt).toDouble();
+                        result.errors << YearEndAllowanceFailure(staffNo, e.value(postNameAt).toString(), allowance,
+                                                                 KESTRUM_UNITY_ID::errorText(error));
+                    }
                 }
             }
             const double extraDays = extra.value(KESTRUM_UNITY_ID::key(staffNo));
@@ -446,12 +504,14 @@ QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &datab
     }
     QStringList errors;
     int index = 0;
+    KESTRUM_UNITY_ID::CurrentDatabaseSwitch current;
     for (const YearEndDatabase &database : databases) {
         ++index;
         if (!database.selected)
             continue;
         if (progress.database)
             progress.database(database.name, index, int(databases.size()));
+        current.to(database);
         std::unique_ptr<Database> db = open ? open(database.location) : OpenListedEmployeeDatabase(database.location);
         errors += RollHolidayYear(*db, schemes, run.oldEnd.addDays(1), run.newEnd, log, *allowances).errors;
         if (fault)

@@ -126,7 +126,8 @@ enum class YearEndStep { ParamsMoved, DatabaseRolled, Finished };
 using YearEndFaultHook = std::function<void(YearEndStep step, const QString &database)>;
 
 // The allowance of an employee for the new leave year; the library's object is made once per
-// database. Returns 0 when the library fails for the employee.
+// database. Raises when the library fails for the employee (the caller keeps the stored
+// figure and reports the failure).
 class YearEndAllowances
 {
 public:
@@ -142,12 +143,15 @@ struct YearEndRollResult
 {
     bool alreadyRolled = false; // the database was rolled into this leave year before
     int rolled = 0;
-    QStringList errors;         // the Error.Log lines of employees without a scheme
+    QStringList errors;         // the Error.Log lines: employees without a scheme or whose allowance failed
 };
+// The Error.Log line of an employee whose allowance the library could not calculate: the
+// stored figure is kept.
+QString YearEndAllowanceFailure(const QString &staffNo, const QString &postName, double kept, const QString &reason);
 
 // Rolls every employee of one database into the leave year start..end: LeaveCF := the carry,
-// LeaveAllowance := the library's (kept for a manual allowance on a variable scheme; 0 without
-// a scheme), LeaveTaken := 0, nExtraDays := the extra days dated in the new year,
+// LeaveAllowance := the library's (kept for a manual allowance on a variable scheme, and when
+// the library fails for the employee, with an Error.Log line; 0 without a scheme), LeaveTaken := 0, nExtraDays := the extra days dated in the new year,
 // LeaveRemaining := allowance + carry + extra days. One transaction through the change log,
 // with the record of the roll; a database already rolled into that year is left as it is.
 YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &schemes, const QDate &start, const QDate &end,
@@ -159,7 +163,9 @@ struct YearEndProgress
 };
 
 // The roll of a run: moves Params unless an unfinished run already did (then that run's year is
-// finished), rolls each chosen database not rolled yet, and marks the run finished. A failing
+// finished), rolls each chosen database not rolled yet (each the current employee database
+// while it is rolled, so the library calculates on that database; the one current before is
+// current again afterwards), and marks the run finished. A failing
 // Params move raises and rolls nothing; a failing database raises after the databases before
 // it were rolled (a new run finishes the rest). Returns the Error.Log lines.
 QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &databases, const QDate &newEnd, TLogFile &log,

@@ -11,7 +11,6 @@
 #include "forms/fHelp.h"
 #include "logfile.h"
 #include "uConnections.h"
-#include "uEmpDtsCalc.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uSchWiz.h"
@@ -217,12 +216,11 @@ void TfrmRecalc::process()
     // The group chosen stays the program's current group.
     if (!group.isEmpty())
         CurrentGroup = group;
-    std::unique_ptr<YearEndAllowances> allowances;
+    RecalcLibraryObjects objects;
     RecalcLibrary library = Library;
     if (!LibraryReplaced) {
-        allowances = LibraryAllowances();
-        library.allowances = allowances.get();
-        library.serviceDays = [](const QString &staffNo) { return LibraryServiceDays(staffNo); };
+        objects = LibraryRecalcObjects();
+        library = objects.library;
     }
     m_result = {};
     m_runError.clear();

@@ -200,6 +200,32 @@ TEST_P(AbsSchemes, TickingAddsTheComputedRowUntickingDeletesIt)
     EXPECT_EQ(value(QStringLiteral("select count(*) from absSchemes")).toInt(), 0);
 }
 
+TEST_P(AbsSchemes, ACategoryBookedWithoutATypeIsACriterionAndOtherTypesAreNot)
+{
+    // The lists the category pick list keeps entries in: plain, by type, and without a type.
+    for (const auto &[type, entry] : QList<QPair<QString, QString>>{{QStringLiteral("Absence Category"), QStringLiteral("Sick Leave")},
+                                                                    {QStringLiteral("popCategory_Absence"), QStringLiteral("Flu")},
+                                                                    {UntypedCategoryList(), QStringLiteral("Holiday")},
+                                                                    {UntypedCategoryList(), QStringLiteral("Sick Leave")},
+                                                                    {QStringLiteral("POPCATEGORY_"), QStringLiteral("Jury Service")},
+                                                                    {QStringLiteral("popCategory_Holiday"), QStringLiteral("Annual")},
+                                                                    {QStringLiteral("popCategory_Off-Site Work"), QStringLiteral("Training")}})
+        hr().execute(QStringLiteral("insert into LookUp (AType, AEntry) values (:t, :e)"), {{QStringLiteral("t"), type}, {QStringLiteral("e"), entry}});
+    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAValues"),
+                                     {{QStringLiteral("ISchemeID"), 1}, {QStringLiteral("IKEY"), 7}, {QStringLiteral("Avalue"), QStringLiteral("holiday")},
+                                      {QStringLiteral("aAllow"), QStringLiteral("True")}});
+    QStringList values;
+    for (const CriteriaRow &r : CriteriaRowsFor(QStringLiteral("ACategory"), StoredCriteria(1)))
+        values << r.value + (r.selected ? QStringLiteral("=Y") : QStringLiteral("=N"));
+    // Each value once; the untyped Holiday is offered and keeps its stored tick.
+    values.sort();
+    EXPECT_EQ(values, (QStringList{QStringLiteral("Flu=N"), QStringLiteral("Holiday=Y"), QStringLiteral("Jury Service=N"),
+                                   QStringLiteral("Sick Leave=N")}));
+    // The untyped list is no criterion of the other fields.
+    for (const QString &field : {QStringLiteral("AReason"), QStringLiteral("aabstype")})
+        EXPECT_TRUE(CriteriaRowsFor(field, {}).isEmpty()) << field.toStdString();
+}
+
 TEST_P(AbsSchemes, CriteriaAreListedByBoundPrefixAndWrittenOnlyBySave)
 {
     for (const auto &[type, entry] : QList<QPair<QString, QString>>{{QStringLiteral("Absence Category"), QStringLiteral("Sick")},

@@ -36,19 +36,27 @@ TEST(YearEndFigures, TheCarryIsCappedAndTheProposalExists)
               QStringLiteral("Holidays Allowance for 01/01/2026 until 31/12/2026"));
 }
 
-// Every employee gets 25 days, or 0 for the staff number "FAIL" (the library's failure).
+// Every employee gets 25 days; the library fails for the staff number "FAIL". Notes the
+// current employee database (name|location) each time the library is opened.
 class FixedAllowances : public YearEndAllowances
 {
 public:
-    void open(Database &) override { ++opens; }
+    void open(Database &) override
+    {
+        ++opens;
+        currents << GetCurrentDatabaseName() + QLatin1Char('|') + GetCurrentDatabaseLocation();
+    }
     double allowance(const QVariantMap &e, int, const QDate &start, const QDate &) override
     {
         lastStart = start;
-        return e.value(QStringLiteral("STAFFNO")).toString() == QLatin1String("FAIL") ? 0 : 25;
+        if (e.value(QStringLiteral("STAFFNO")).toString() == QLatin1String("FAIL"))
+            throw std::runtime_error("the library failed");
+        return 25;
     }
     void close() override {}
     int opens = 0;
     QDate lastStart;
+    QStringList currents;
 };
 
 class YearEnd : public absencetest::AbsenceSite
@@ -203,6 +211,28 @@ TEST_P(YearEnd, TheRollCarriesCountsTheNewExtraDaysAndListsMissingSchemes)
     QFile file(YearEndErrorLogName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 0);
+}
+
+TEST_P(YearEnd, EachDatabaseIsRolledAsTheCurrentOneAndAFailedAllowanceIsKept)
+{
+    SetCurrentDatabase(QStringLiteral("Home"), QStringLiteral("home-location"));
+    addEmployee(*second, QStringLiteral("FAIL"), 1,
+                {{QStringLiteral("LeaveAllowance"), 18}, {QStringLiteral("LeaveRemaining"), 3}, {QStringLiteral("PostName"), QStringLiteral("Fitter")}});
+    const QStringList errors = RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), &allowances);
+    // The library worked on each database in turn, and the one current before is current again.
+    EXPECT_EQ(allowances.currents, (QStringList{QStringLiteral("One|1"), QStringLiteral("Two|2")}));
+    EXPECT_EQ(GetCurrentDatabaseName(), QStringLiteral("Home"));
+    EXPECT_EQ(GetCurrentDatabaseLocation(), QStringLiteral("home-location"));
+    // FAIL keeps its 18 and carries its 3: 21 remain; E beside it is rolled as usual.
+    EXPECT_EQ(value(*second, QStringLiteral("FAIL"), QStringLiteral("LeaveAllowance")), 18);
+    EXPECT_EQ(value(*second, QStringLiteral("FAIL"), QStringLiteral("LeaveCF")), 3);
+    EXPECT_EQ(value(*second, QStringLiteral("FAIL"), QStringLiteral("LeaveRemaining")), 21);
+    EXPECT_EQ(value(*second, QStringLiteral("E"), QStringLiteral("LeaveAllowance")), 25);
+    // Error.Log names it beside the employee without a scheme.
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("C - Clerk"))) << errors[0].toStdString();
+    EXPECT_EQ(errors[1], YearEndAllowanceFailure(QStringLiteral("FAIL"), QStringLiteral("Fitter"), 18, QStringLiteral("the library failed")));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("stays 18"))) << errors[1].toStdString();
 }
 
 TEST_P(YearEnd, TheRollLogsEachEmployeeAndAChangeMadeMeanwhileRollsNothingBack)

@@ -8,6 +8,8 @@
 #include "forms/fMainForm.h"
 #include "forms/fRecalc.h"
 #include "forms/uAbsenceWizards.h"
+#include "koObjects.h"
+#include "uHolSettings.h"
 #include "uBulkWrite.h"
 #include "uEmpDtsRules.h"
 #include "uMessages.h"
@@ -24,6 +26,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <cstdio>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -235,6 +238,139 @@ TEST_P(Recalc, TheMasterGetsPayLeaveAndServiceAndKeepsAManualAllowance)
     EXPECT_EQ(masterValue(QStringLiteral("A"), QStringLiteral("NServiceDays")).toDouble(), 100);
     EXPECT_EQ(masterValue(QStringLiteral("A"), QStringLiteral("LeaveTaken")).toDouble(), 2.5);
 }
+
+// A library object that calculates 21 days for everyone but B, for whom the call fails.
+class FailingForB : public AutomationObject
+{
+public:
+    FailingForB()
+    {
+        for (const char *name : {"IniFile", "Product", "Database", "SchEffDate", "JoinDate", "LeaveDate", "ContEndDate"})
+            members().setter(QLatin1String(name), [](const QVariant &) {});
+        members()
+            .method("OpenDatabase", [] {})
+            .method("CloseDatabase", [] {})
+            .method("CalcAllowance", 8,
+                    [this](QVariantList &a) {
+                        if (a[0].toString() == QLatin1String("B"))
+                            throw std::runtime_error("the scheme could not be read");
+                        m_allowance = 21;
+                    })
+            .getter("Allowance", [this] { return m_allowance; });
+    }
+
+private:
+    double m_allowance = 0;
+};
+
+TEST_P(Recalc, AFailedAllowanceKeepsTheStoredFigureAndIsReported)
+{
+    employee().execute(QStringLiteral("UPDATE Master SET LManHol = 'False', LeaveAllowance = 10"));
+    automation::ScopedFactory failing(QStringLiteral("Vasselin.koAbsence"), [] { return std::make_shared<FailingForB>(); });
+    const std::unique_ptr<YearEndAllowances> library = LibraryAllowances();
+    RecalcContext c = context();
+    c.library.allowances = library.get();
+    QStringList errors;
+    RecalcMasterDetails(c, &errors);
+    EXPECT_EQ(masterValue(QStringLiteral("A"), QStringLiteral("LeaveAllowance")).toDouble(), 21);
+    // B keeps its 10 (remaining 10 + 2 carried, nothing taken), and the run names B.
+    EXPECT_EQ(masterValue(QStringLiteral("B"), QStringLiteral("LeaveAllowance")).toDouble(), 10);
+    EXPECT_EQ(masterValue(QStringLiteral("B"), QStringLiteral("LeaveRemaining")).toDouble(), 12);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("B: the leave allowance could not be calculated and stays 10"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("the scheme could not be read"))) << errors[0].toStdString();
+}
+
+// The calculation library itself (its objects made in this process), on the site's databases
+// as the settings files name them.
+class RecalcWithLibrary : public absencetest::AbsenceSite
+{
+protected:
+    void SetUp() override
+    {
+        AbsenceSite::SetUp();
+        StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        dm->qryParams.close();
+        IniFile reraru = testsupport::TestSite::reraru();
+        reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"),
+                           testsupport::TestSite::location(testsupport::TestSite::target(employee())));
+        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), testsupport::TestSite::location(site->globalTarget()));
+        absenceObject = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
+                                                                    [] { return std::make_shared<vasselin::TkoAbsence>(); });
+        serviceObject = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koService"),
+                                                                    [] { return std::make_shared<vasselin::TkoService>(); });
+    }
+
+    void TearDown() override
+    {
+        serviceObject.reset();
+        absenceObject.reset();
+        AbsenceSite::TearDown();
+    }
+
+    std::unique_ptr<automation::ScopedFactory> absenceObject;
+    std::unique_ptr<automation::ScopedFactory> serviceObject;
+};
+
+TEST_P(RecalcWithLibrary, MasterDetailsGivesEveryEmployeeTheLibrarysAllowance)
+{
+    // "Bands": 20 days up to the third year of service, 25 from the fourth. "Grades": the
+    // leave of the pay grade, times the whole-time equivalent.
+    addScheme(1, QStringLiteral("Bands"));
+    addScheme(2, QStringLiteral("Grades"));
+    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'True' WHERE ISchemeId = 2"));
+    for (const auto &[id, allowance, from, to] : {std::tuple{1, 20, 0, 3}, std::tuple{2, 25, 4, 99}})
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHall"),
+                                         {{QStringLiteral("IAllowId"), id}, {QStringLiteral("IKey"), 1}, {QStringLiteral("IAllowance"), allowance},
+                                          {QStringLiteral("IServiceFrom"), from}, {QStringLiteral("IServiceTo"), to}});
+    for (const auto &[grade, leave] : {std::pair{"G1", 30}, std::pair{"G2", 22}})
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("PayScale"), {{QStringLiteral("GRADE"), QLatin1String(grade)}, {QStringLiteral("LEAVE"), leave}});
+    // Worked out by hand for the leave year 2026 (every service year starts on 1 January):
+    // A in its twelfth year gets 25, B in its third 20, C on grade G1 30, D on G2 at half
+    // time 11.
+    const struct
+    {
+        const char *staffNo;
+        int scheme;
+        QDate joined;
+        const char *grade;
+        double wte;
+        double allowance;
+    } employees[] = {{"A", 1, QDate(2015, 1, 1), nullptr, 1, 25},
+                     {"B", 1, QDate(2024, 1, 1), nullptr, 1, 20},
+                     {"C", 2, QDate(2020, 1, 1), "G1", 1, 30},
+                     {"D", 2, QDate(2020, 1, 1), "G2", 0.5, 11}};
+    int key = 0;
+    for (const auto &e : employees) {
+        addEmployee(employee(), QLatin1String(e.staffNo), e.scheme,
+                    {{QStringLiteral("DateOfJoin"), absencetest::at(e.joined.year(), e.joined.month(), e.joined.day())},
+                     {QStringLiteral("NWTE"), e.wte},
+                     {QStringLiteral("LeaveAllowance"), 0}});
+        if (e.grade)
+            testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                             {{QStringLiteral("StaffNo"), QLatin1String(e.staffNo)}, {QStringLiteral("IKey"), ++key},
+                                              {QStringLiteral("FromDate"), absencetest::at(2025, 1, 1)}, {QStringLiteral("AGrade"), QLatin1String(e.grade)},
+                                              {QStringLiteral("LActive"), QStringLiteral("TRUE")}});
+    }
+    RecalcLibraryObjects objects = LibraryRecalcObjects();
+    RecalcContext c{employee(), hr(), log()};
+    c.library = objects.library;
+    c.today = QDate(2026, 6, 1);
+    c.leaveYearStart = QDate(2026, 1, 1);
+    c.leaveYearEnd = QDate(2026, 12, 31);
+    QStringList errors;
+    RecalcMasterDetails(c, &errors);
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(boxTexts(), QStringList());
+    for (const auto &e : employees) {
+        const QString staffNo = QLatin1String(e.staffNo);
+        EXPECT_DOUBLE_EQ(masterValue(staffNo, QStringLiteral("LeaveAllowance")).toDouble(), e.allowance) << e.staffNo;
+        // The service days come from the library too, for every employee.
+        EXPECT_GT(masterValue(staffNo, QStringLiteral("NServiceDays")).toDouble(), 0) << e.staffNo;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RecalcWithLibrary, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 TEST_P(Recalc, ARunKilledBetweenBatchesIsFinishedByRunningItAgain)
 {

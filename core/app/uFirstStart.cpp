@@ -100,6 +100,32 @@ void createDatabases(const SiteFolders &f, const QString &osUser)
 
 } } // namespace KESTRUM_UNITY_ID
 
+QList<LabelRegistration> MasterDateLabels()
+{
+    const char *const fields[][2] = {{"DOB", "Date of Birth"},
+                                     {"DateOfJoin", "Date of Joining"},
+                                     {"DateEndProbation", "End of Probation"},
+                                     {"DateOfRetire", "Retirement Date"},
+                                     {"DatePensionJoin", "Pension Scheme Join"},
+                                     {"DateOfLeaving", "Date of Leaving"},
+                                     {"DIncrementDate", "Increment Date"},
+                                     {"ContractEndDate", "Contract End Date"},
+                                     {"DSchEffDate", "Scheme Effective Date"},
+                                     {"UserDate1", "User Date 1"},
+                                     {"UserDate2", "User Date 2"}};
+    QList<LabelRegistration> labels;
+    int number = 2390000;
+    for (const auto &field : fields)
+        labels.append({number++, 20, QLatin1String(field[1]), QStringLiteral("master"), QLatin1String(field[0]), QStringLiteral("D")});
+    return labels;
+}
+
+void SeedMasterDateLabels(Database &dictionary)
+{
+    for (const LabelRegistration &l : MasterDateLabels())
+        RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
+}
+
 void FillLocalDatabase(Database &local)
 {
     RegisterSiteSchemas();
@@ -120,6 +146,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     // Captions and queryable tables of every column the upgrades register, from the first start on.
     SeedSystemDictionary(dbs.global);
     SeedDataDictionary(dbs.global);
+    SeedMasterDateLabels(dbs.global);
 
     FillLocalDatabase(dbs.local);
     createMissingTables(dbs.employee, aliases::Employee());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "uCreate.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +67,13 @@ struct SiteDatabases
 // seeds, the first employee database in the list (at `employeeLocation`, a folder or a
 // server location) and `osUser` as an administrator. Leaves what is there as it is.
 void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation, const QString &osUser);
+// The dictionary rows of the employee record's own date columns (Master), numbers 2390000 to
+// 2390010, with the captions of the Employee Details screen. A site's dictionary comes with
+// them; without them the screens that offer a date column by its dictionary row (the
+// anniversary reminders, the query tools) would offer only the extra dates the upgrades add.
+QList<LabelRegistration> MasterDateLabels();
+// Registers them in the dictionary, each only when its number is missing. Throws DbError.
+void SeedMasterDateLabels(Database &dictionary);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);
 // `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).

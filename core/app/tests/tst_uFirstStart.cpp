@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "TestEnv.h"
 #include "UnityId.h"
+#include "uAnnRem.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 
@@ -149,6 +150,29 @@ TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
     EXPECT_EQ(list.value(0, QStringLiteral("Location")).toString(), f.employee);
     EXPECT_EQ(list.value(0, QStringLiteral("AllowDelete")).toString(), QStringLiteral("TRUE"));
     EXPECT_EQ(list.value(0, QStringLiteral("Display")).toString(), QStringLiteral("TRUE"));
+}
+
+TEST(FirstStart, TheAnniversaryReminderSetUpOffersTheEmployeesOwnDates)
+{
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    Database global, employee;
+    global.setParams({QStringLiteral("PATH=") + f.global});
+    global.open();
+    employee.setParams({QStringLiteral("PATH=") + f.employee});
+    employee.open();
+    // The "Date Field" list of a reminder definition: readable captions, each naming a date
+    // column that the new employee database's Master has.
+    const QList<QPair<QString, QString>> offered = MasterDateFields(global);
+    for (const auto &[caption, field] : {std::pair{"Date of Birth", "DOB"}, std::pair{"Date of Joining", "DateOfJoin"},
+                                         std::pair{"Date of Leaving", "DateOfLeaving"}, std::pair{"Contract End Date", "ContractEndDate"},
+                                         std::pair{"End of Probation", "DateEndProbation"}, std::pair{"Retirement Date", "DateOfRetire"}})
+        EXPECT_TRUE(offered.contains({QLatin1String(caption), QLatin1String(field)})) << caption;
+    EXPECT_EQ(offered.size(), MasterDateLabels().size() + 9); // and the nine extra dates
+    for (const auto &[caption, field] : offered) {
+        EXPECT_TRUE(employee.fieldExists(QStringLiteral("Master"), field)) << field.toStdString();
+        EXPECT_NE(caption.compare(field, Qt::CaseInsensitive), 0) << field.toStdString();
+    }
 }
 
 TEST(FirstStart, RunningAgainChangesNothing)

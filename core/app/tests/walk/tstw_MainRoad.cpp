@@ -849,8 +849,9 @@ QString bookedFigures()
     return lines.join(QLatin1Char('\n'));
 }
 
-// The recalculation wizard from Employee Details, over every employee and the absence section:
-// the figures worked out above stay as they are, and so on a second run.
+// The recalculation wizard from Employee Details, over every employee, the absence section and
+// the master details: the figures worked out above stay as they are, every employee's allowance
+// is worked out again by the library as 20, and a second run changes nothing.
 void recalculation(TfrmMainForm &form)
 {
     current("E1");
@@ -877,17 +878,24 @@ void recalculation(TfrmMainForm &form)
             wizard->cmdNext->click(); // what
             ASSERT_EQ(wizard->page(), TfrmRecalc::pagOptions);
             wizard->setSectionChecked(RecalcSection::Absences, true);
+            wizard->setSectionChecked(RecalcSection::MasterDetails, true);
             wizard->cmdNext->click(); // dates: every record
             ASSERT_EQ(wizard->page(), TfrmRecalc::pagDate);
             wizard->cmdNext->click();
             ASSERT_EQ(wizard->page(), TfrmRecalc::pagFinish);
             EXPECT_TRUE(wizard->Result().failed.isEmpty())
                 << (wizard->Result().failed.isEmpty() ? QString() : wizard->Result().failed.first().second).toStdString();
+            EXPECT_EQ(wizard->Result().done, (QList<RecalcSection>{RecalcSection::Absences, RecalcSection::MasterDetails}));
+            EXPECT_EQ(wizard->Result().employeeErrors, QStringList()) << wizard->Result().employeeErrors.join(QLatin1Char('\n')).toStdString();
             wizard->cmdNext->click();
         });
         details->cmdGlobalUpClick();
         EXPECT_TRUE(ran);
         EXPECT_EQ(bookedFigures(), expected);
+        const ResultSet allowances = emp().select(QStringLiteral("select StaffNo, LeaveAllowance from Master order by StaffNo"));
+        EXPECT_EQ(allowances.rows.size(), 10);
+        for (const QVariantList &r : allowances.rows)
+            EXPECT_DOUBLE_EQ(r.value(1).toDouble(), 20.0) << r.value(0).toString().toStdString();
     }
     details->parentWidget()->close();
 }

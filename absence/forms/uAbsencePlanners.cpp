@@ -1,6 +1,7 @@
 #include "uAbsencePlanners.h"
 
 #include "DBEdit.h"
+#include "DialogService.h"
 #include "fEmpAbs.h"
 #include "fScheduler.h"
 #include "forms/ExitNotifyDBEdit.h"
@@ -16,12 +17,16 @@
 
 void RegisterAbsencePlanners()
 {
-    // The main window has checked the user's rights on Absence; the planner gets their text
-    // and the employee list returns to its employee afterwards.
+    // The planner gets the user's rights text on Absence and the employee list returns to its
+    // employee afterwards. The menu item runs this command directly, so rights that refuse
+    // data entry are refused here too.
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuNewAbsences"), [](TfrmMainForm &form) {
         QString rights;
-        if (Database *central = SystemDatabase(aliases::CentralGlobal()))
-            ReadTableRights(*central, form.SecurityCode, QStringLiteral("Absence"), rights);
+        if (Database *central = SystemDatabase(aliases::CentralGlobal());
+            central && ReadTableRights(*central, form.SecurityCode, QStringLiteral("Absence"), rights) && TableRightsRefuseEntry(rights)) {
+            dialogs::showMessage(QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+            return;
+        }
         Query *list = dmEmpDts ? &dmEmpDts->qryEmpDts : nullptr;
         const QString current = list && list->active() && !list->isEmpty() ? list->fieldByName(QStringLiteral("StaffNo")).asString()
                                                                           : QString();

@@ -19,6 +19,7 @@
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
 #include "forms/uSharedForms.h"
+#include "forms/zqSetStatesUi.h"
 #include "Field.h"
 #include "Query.h"
 #include "uConnections.h"
@@ -26,6 +27,7 @@
 #include "uSettings.h"
 #include "uShared.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -468,6 +470,55 @@ TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
     EXPECT_EQ(rights, QStringLiteral("Full"));
     EXPECT_EQ(employees, 3);
     EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
+    window.reset();
+    TfrmMainForm::ClearRegistrations();
+}
+
+// The Tools item runs the planner's command itself: rights that bar data entry on Absence
+// are refused there with the box, and any other rights (or none) open the planner.
+TEST_P(HolEntryTest, TheToolsItemRefusesRightsThatBarEntry)
+{
+    site->centralDatabase().execute(
+        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsencePlanners();
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), true); // the site shows the item
+    auto window = std::make_unique<TfrmMainForm>();
+    window->Rights()->LoadStates();
+    SetMainFormState(1);
+    window->SecurityCode = QStringLiteral("CLERK");
+    QAction *item = window->MenuItemByName(QStringLiteral("mnuNewAbsences"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible());
+    ASSERT_TRUE(item->isEnabled());
+    const struct
+    {
+        const char *rights; // nullptr: no row for the table
+        bool opens;
+    } cases[] = {{"Read Only", false}, {"none", false}, {"UPDATE ONLY", false}, {"Full", true}, {nullptr, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rights ? c.rights : "no row");
+        site->centralDatabase().execute(QStringLiteral("delete from tSecTbl"));
+        if (c.rights)
+            testsupport::TestSite::insertRow(site->centralDatabase(), QStringLiteral("tSecTbl"),
+                                             {{QStringLiteral("aUserCode"), QStringLiteral("CLERK")},
+                                              {QStringLiteral("aTable"), QStringLiteral("Absence")},
+                                              {QStringLiteral("aRights"), QLatin1String(c.rights)}});
+        bool opened = false;
+        TfrmHolEntry::RunDialog() = [&opened](QDialog &d) {
+            opened = opened || qobject_cast<TfrmHolEntry *>(&d) != nullptr;
+            return 2;
+        };
+        dialogs->clear();
+        window->RunMenuItem(item);
+        EXPECT_EQ(opened, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
+        } else {
+            ASSERT_EQ(dialogs->boxes().size(), 1);
+            EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+        }
+    }
     window.reset();
     TfrmMainForm::ClearRegistrations();
 }

@@ -6,14 +6,18 @@
 #include "fScheduler.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "Aliases.h"
+#include "Common.h"
 #include "Field.h"
 #include "Query.h"
 #include "d_EmpDts.h"
 #include "fHolEntry.h"
+#include "forms/fGroups.h"
 #include "forms/fMainForm.h"
 #include "uConnections.h"
 #include "uLeave.h"
 #include "uMainCommands.h"
+
+#include <QApplication>
 
 void RegisterAbsencePlanners()
 {
@@ -38,6 +42,21 @@ void RegisterAbsencePlanners()
         if (list && !current.isEmpty() && list->active())
             list->locate(QStringLiteral("StaffNo"), current);
     });
+
+    // The planner's "Filter" is the shared field filter over the program-wide filter variables;
+    // chosen or cancelled, the variables hold the outcome the planner keeps.
+    TfrmHolEntry::FilterDialog() = [](holentry::Settings &settings) {
+        EmployeeFilterField = settings.field;
+        EmployeeFilterValue = settings.value;
+        EmployeeFilterCaption = settings.caption;
+        EmployeeFilterPartial = settings.partial;
+        RunEmployeeFilter(QApplication::activeWindow());
+        settings.field = EmployeeFilterField;
+        settings.value = EmployeeFilterValue;
+        settings.caption = EmployeeFilterCaption;
+        settings.partial = EmployeeFilterPartial;
+        return 1;
+    };
 
     TfrmEmpAbs::ScheduleOpener() = [](TfrmEmpAbs &screen) {
         TfrmScheduler chart;

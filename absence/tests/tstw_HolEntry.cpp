@@ -17,6 +17,7 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
+#include "forms/fGroups.h"
 #include "forms/fMainForm.h"
 #include "forms/uSharedForms.h"
 #include "forms/zqSetStatesUi.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QFile>
 #include <QLabel>
@@ -471,6 +473,55 @@ TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
     EXPECT_EQ(employees, 3);
     EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
     window.reset();
+    TfrmMainForm::ClearRegistrations();
+}
+
+// In the program the planner's "Filter" is the shared field filter: the chosen caption and
+// value narrow the grid and become the program's filter; Cancel drops the filter again.
+TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
+{
+    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("LABEL"),
+                                     {{QStringLiteral("AFIELD"), 9001}, {QStringLiteral("Caption"), QStringLiteral("Division")}, {QStringLiteral("Fieldname"), QStringLiteral("Division")},
+                                      {QStringLiteral("AType"), QStringLiteral("A")}, {QStringLiteral("TableName"), QStringLiteral("Master")}});
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsencePlanners();
+    EmployeeFilterField.clear();
+    EmployeeFilterValue.clear();
+    EmployeeFilterCaption.clear();
+    TfrmHolEntry f;
+    ASSERT_EQ(f.model->employeeCount(), 3);
+    QStringList offered;
+    testsupport::whenModal([&offered](QWidget *w) {
+        auto *filter = qobject_cast<TfrmFilter *>(w);
+        if (!filter) { // another dialog: closed, so that the test fails instead of waiting
+            if (auto *other = qobject_cast<QDialog *>(w))
+                other->reject();
+            return;
+        }
+        filter->cboField->setCurrentIndex(filter->cboField->findText(QStringLiteral("Division")));
+        filter->cboFieldChange();
+        for (int i = 0; i < filter->cboValue->count(); ++i)
+            offered << filter->cboValue->itemText(i);
+        filter->cboValue->setEditText(QStringLiteral("ann"));
+        filter->cmdok->click();
+    });
+    f.cmdFilterClick();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("ANN"), QStringLiteral("ANNE")}));
+    ASSERT_EQ(f.model->employeeCount(), 2);
+    EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Holiday Entry - Filter set to : where Division = \"ANN\""));
+    EXPECT_EQ(EmployeeFilterField, QStringLiteral("Division"));
+    EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("HolEntryFilter"), QStringLiteral("Value")), QStringLiteral("ann"));
+
+    testsupport::whenModal([](QWidget *w) {
+        if (auto *filter = qobject_cast<TfrmFilter *>(w))
+            filter->cmdCancel->click();
+        else if (auto *other = qobject_cast<QDialog *>(w))
+            other->reject();
+    });
+    f.cmdFilterClick();
+    EXPECT_EQ(f.model->employeeCount(), 3);
+    EXPECT_TRUE(EmployeeFilterField.isEmpty());
+    EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("HolEntryFilter"), QStringLiteral("Field")), QString());
     TfrmMainForm::ClearRegistrations();
 }
 

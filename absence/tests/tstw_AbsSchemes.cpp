@@ -9,6 +9,7 @@
 #include "forms/fCmpASch.h"
 #include "forms/fSavHis.h"
 #include "forms/fSchMan.h"
+#include "forms/fabsCalc.h"
 #include "forms/uAbsenceScreens.h"
 
 #include "Common.h"
@@ -286,6 +287,19 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
     ASSERT_EQ(manager.grdRolling->rowCount(), 1); // E1 only was ticked for it
     EXPECT_EQ(manager.lblHistDates->text(), QStringLiteral("This Scheme runs from 16/06/2023 to 15/06/2024"));
     EXPECT_EQ(manager.grdRolling->item(0, 5)->text(), QStringLiteral("10.00"));
+    // "Show Calculation" traces the chosen employee's allowance over the window.
+    manager.grdRolling->setCurrentCell(0, 0);
+    QString traced, tracedEmployee;
+    testsupport::whenModal([&](QWidget *w) {
+        if (auto *d = qobject_cast<TfrmAbsCalc *>(w)) {
+            traced = d->memAbs->toPlainText();
+            tracedEmployee = d->lblEmp->text();
+            d->cmdok->click();
+        }
+    });
+    manager.cmdShowCalc->click();
+    EXPECT_EQ(tracedEmployee, QStringLiteral("E1 - Anne Surname E1"));
+    EXPECT_TRUE(traced.startsWith(QStringLiteral("Absence Scheme:Rolling\nAbsence Scheme ID:2\n"))) << traced.toStdString();
     employee().execute(QStringLiteral("insert into absSchemesH (staffno, ikey, ischemeid, aHistname) values ('X', 1, 9, 'Taken')"));
     testsupport::whenModal([](QWidget *w) {
         auto *d = qobject_cast<TfrmSavHis *>(w);

@@ -17,8 +17,10 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
+#include "forms/fGroups.h"
 #include "forms/fMainForm.h"
 #include "forms/uSharedForms.h"
+#include "forms/zqSetStatesUi.h"
 #include "Field.h"
 #include "Query.h"
 #include "uConnections.h"
@@ -26,9 +28,11 @@
 #include "uSettings.h"
 #include "uShared.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QFile>
 #include <QLabel>
@@ -468,6 +472,104 @@ TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
     EXPECT_EQ(rights, QStringLiteral("Full"));
     EXPECT_EQ(employees, 3);
     EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
+    window.reset();
+    TfrmMainForm::ClearRegistrations();
+}
+
+// In the program the planner's "Filter" is the shared field filter: the chosen caption and
+// value narrow the grid and become the program's filter; Cancel drops the filter again.
+TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
+{
+    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("LABEL"),
+                                     {{QStringLiteral("AFIELD"), 9001}, {QStringLiteral("Caption"), QStringLiteral("Division")}, {QStringLiteral("Fieldname"), QStringLiteral("Division")},
+                                      {QStringLiteral("AType"), QStringLiteral("A")}, {QStringLiteral("TableName"), QStringLiteral("Master")}});
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsencePlanners();
+    EmployeeFilterField.clear();
+    EmployeeFilterValue.clear();
+    EmployeeFilterCaption.clear();
+    TfrmHolEntry f;
+    ASSERT_EQ(f.model->employeeCount(), 3);
+    QStringList offered;
+    testsupport::whenModal([&offered](QWidget *w) {
+        auto *filter = qobject_cast<TfrmFilter *>(w);
+        if (!filter) { // another dialog: closed, so that the test fails instead of waiting
+            if (auto *other = qobject_cast<QDialog *>(w))
+                other->reject();
+            return;
+        }
+        filter->cboField->setCurrentIndex(filter->cboField->findText(QStringLiteral("Division")));
+        filter->cboFieldChange();
+        for (int i = 0; i < filter->cboValue->count(); ++i)
+            offered << filter->cboValue->itemText(i);
+        filter->cboValue->setEditText(QStringLiteral("ann"));
+        filter->cmdok->click();
+    });
+    f.cmdFilterClick();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("ANN"), QStringLiteral("ANNE")}));
+    ASSERT_EQ(f.model->employeeCount(), 2);
+    EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Holiday Entry - Filter set to : where Division = \"ANN\""));
+    EXPECT_EQ(EmployeeFilterField, QStringLiteral("Division"));
+    EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("HolEntryFilter"), QStringLiteral("Value")), QStringLiteral("ann"));
+
+    testsupport::whenModal([](QWidget *w) {
+        if (auto *filter = qobject_cast<TfrmFilter *>(w))
+            filter->cmdCancel->click();
+        else if (auto *other = qobject_cast<QDialog *>(w))
+            other->reject();
+    });
+    f.cmdFilterClick();
+    EXPECT_EQ(f.model->employeeCount(), 3);
+    EXPECT_TRUE(EmployeeFilterField.isEmpty());
+    EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("HolEntryFilter"), QStringLiteral("Field")), QString());
+    TfrmMainForm::ClearRegistrations();
+}
+
+// The Tools item runs the planner's command itself: rights that bar data entry on Absence
+// are refused there with the box, and any other rights (or none) open the planner.
+TEST_P(HolEntryTest, TheToolsItemRefusesRightsThatBarEntry)
+{
+    site->centralDatabase().execute(
+        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsencePlanners();
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), true); // the site shows the item
+    auto window = std::make_unique<TfrmMainForm>();
+    window->Rights()->LoadStates();
+    SetMainFormState(1);
+    window->SecurityCode = QStringLiteral("CLERK");
+    QAction *item = window->MenuItemByName(QStringLiteral("mnuNewAbsences"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible());
+    ASSERT_TRUE(item->isEnabled());
+    const struct
+    {
+        const char *rights; // nullptr: no row for the table
+        bool opens;
+    } cases[] = {{"Read Only", false}, {"none", false}, {"UPDATE ONLY", false}, {"Full", true}, {nullptr, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rights ? c.rights : "no row");
+        site->centralDatabase().execute(QStringLiteral("delete from tSecTbl"));
+        if (c.rights)
+            testsupport::TestSite::insertRow(site->centralDatabase(), QStringLiteral("tSecTbl"),
+                                             {{QStringLiteral("aUserCode"), QStringLiteral("CLERK")},
+                                              {QStringLiteral("aTable"), QStringLiteral("Absence")},
+                                              {QStringLiteral("aRights"), QLatin1String(c.rights)}});
+        bool opened = false;
+        TfrmHolEntry::RunDialog() = [&opened](QDialog &d) {
+            opened = opened || qobject_cast<TfrmHolEntry *>(&d) != nullptr;
+            return 2;
+        };
+        dialogs->clear();
+        window->RunMenuItem(item);
+        EXPECT_EQ(opened, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
+        } else {
+            ASSERT_EQ(dialogs->boxes().size(), 1);
+            EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+        }
+    }
     window.reset();
     TfrmMainForm::ClearRegistrations();
 }

@@ -1476,6 +1476,8 @@ void TfrmMainForm::RunMenuItem(QAction *item)
         return;
     }
     const QString name = item->objectName();
+    if (runGuardedCommand(name, item))
+        return;
     if (const auto command = KESTRUM_UNITY_ID::mainFormCommands().value(name)) {
         command(*this);
         return;

@@ -245,6 +245,9 @@ private:
     void runEditAction(const char *slot);
     // The window's own commands of this file (fMainFormCommands.cpp); false when the name
     // is not one of them or a registered command replaces it.
+    // The commands whose guard (rights, closing other screens) runs before their registered
+    // command, whichever route starts them.
+    bool runGuardedCommand(const QString &name, QAction *menuItem);
     bool runOwnCommand(const QString &name, QAction *menuItem);
     void runDialogCommand(const QString &name, const QString &caption);
     void closeChildrenExcept(const QStringList &names);

@@ -582,7 +582,7 @@ void TfrmMainForm::runDialogCommand(const QString &name, const QString &caption)
         ScreenNotAvailable(caption);
 }
 
-bool TfrmMainForm::runOwnCommand(const QString &name, QAction *menuItem)
+bool TfrmMainForm::runGuardedCommand(const QString &name, QAction *menuItem)
 {
     const QString caption = menuItem ? menuItem->text() : QString();
     // Guarded dialogs: the guard runs before the dialog's registered command.
@@ -606,6 +606,13 @@ bool TfrmMainForm::runOwnCommand(const QString &name, QAction *menuItem)
         mnuNewAbsencesClick();
         return true;
     }
+    return false;
+}
+
+bool TfrmMainForm::runOwnCommand(const QString &name, QAction *menuItem)
+{
+    if (runGuardedCommand(name, menuItem))
+        return true;
     // A registered command replaces the window's own.
     if (RegisteredCommand(name))
         return false;

@@ -690,6 +690,7 @@ TEST_F(MainStart, AdministratorOnlyCommandsRefuseOtherUsers)
 
 TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
 {
+    addEmployee(QStringLiteral("E1")); // the menu item is usable once there are employees
     started();
     form->SecurityCode = QStringLiteral("CLERK");
     int opened = 0;
@@ -705,13 +706,24 @@ TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
         if (c.rights)
             central().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'Absence', :r)"),
                               {{QStringLiteral("r"), QLatin1String(c.rights)}});
-        opened = 0;
-        dialogs->clear();
-        form->mnuNewAbsencesClick();
-        EXPECT_EQ(opened, c.opens ? 1 : 0);
-        EXPECT_EQ(dialogs->boxes().size(), c.opens ? 0 : 1);
-        if (!c.opens) {
-            EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+        // The window's command and the menu item (whose command is registered) check alike.
+        for (bool byMenu : {false, true}) {
+            SCOPED_TRACE(byMenu ? "menu item" : "command");
+            opened = 0;
+            dialogs->clear();
+            if (byMenu) {
+                QAction *item = form->MenuItemByName(QStringLiteral("mnuNewAbsences"));
+                ASSERT_NE(item, nullptr);
+                item->setVisible(true); // as Global.ini's switch for the item shows it
+                form->RunMenuItem(item);
+            }
+            else
+                form->mnuNewAbsencesClick();
+            EXPECT_EQ(opened, c.opens ? 1 : 0);
+            EXPECT_EQ(dialogs->boxes().size(), c.opens ? 0 : 1);
+            if (!c.opens && !dialogs->boxes().isEmpty()) {
+                EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
+            }
         }
     }
 }

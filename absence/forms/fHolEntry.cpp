@@ -41,6 +41,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <algorithm>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -377,6 +378,9 @@ TfrmHolEntry::TfrmHolEntry(QWidget *parent)
     top->addWidget(dtpStart);
     top->addWidget(widgets::label(this, "lblEnd", QStringLiteral("To")));
     top->addWidget(dtpEnd);
+    // The row fits a 1024-pixel screen: each button may narrow to its caption and a margin.
+    for (QPushButton *b : {cmdView, cmdFilter, cmdColours, cmdWeekend, cmdSettings, cmdPrint, cmdPreview, cmdHtml, cmdExit})
+        b->setMinimumWidth(std::min(b->sizeHint().width(), b->fontMetrics().horizontalAdvance(b->text()) + 20));
     for (QPushButton *b : {cmdView, cmdFilter, cmdColours, cmdWeekend, cmdSettings, cmdPrint, cmdPreview, cmdHtml})
         top->addWidget(b);
     top->addStretch(1);

@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "GanttChart.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -99,6 +100,27 @@ TfrmScheduler::TfrmScheduler(QWidget *parent)
 }
 
 TfrmScheduler::~TfrmScheduler() = default;
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The first of the sixteen palette colours (white left out: a white bar would not show)
+// that no bar type of the chart has; the j-th when all are taken.
+QColor unusedPaletteColour(const GanttChart &chart, int j)
+{
+    for (int k = 0; k < 16; ++k) {
+        const QColor colour = scheduler::PaletteColour(k);
+        if (colour == QColor(Qt::white))
+            continue;
+        bool used = false;
+        for (int t = 0; t < chart.barTypeCount() && !used; ++t)
+            used = chart.barType(t).fill == colour;
+        if (!used)
+            return colour;
+    }
+    return scheduler::PaletteColour(j);
+}
+
+} } // namespace KESTRUM_UNITY_ID
 
 QString TfrmScheduler::currentStaffNo() const
 {
@@ -210,7 +232,7 @@ void TfrmScheduler::LoadRows()
 
 void TfrmScheduler::LoadBars(bool allEmployees)
 {
-    const bool noTypes = schHoliday->barTypeCount() == 0;
+    const bool firstLoad = schHoliday->barTypeCount() == 0;
     schHoliday->setRedraw(false);
     schHoliday->clearBars();
     if (!dmEmpCom || !dmEmpCom->dbsEmp) {
@@ -228,8 +250,12 @@ void TfrmScheduler::LoadBars(bool allEmployees)
     for (int j = 0; j < rs.rows.size(); ++j) {
         const QVariantList &r = rs.rows[j];
         const QString cat = r.value(category).toString();
-        if (noTypes && schHoliday->barTypeForKey(cat) < 0)
-            schHoliday->addBarType({cat, cat, scheduler::PaletteColour(j), Qt::black, GanttChart::EditLocked});
+        // Every category has a bar type of its own: one first met on a later load (Group, a
+        // wider category filter) gets the first palette colour that no bar type has yet, so
+        // that it is told apart from the others instead of being drawn as an unnamed bar.
+        if (schHoliday->barTypeForKey(cat) < 0)
+            schHoliday->addBarType({cat, cat, firstLoad ? scheduler::PaletteColour(j) : KESTRUM_UNITY_ID::unusedPaletteColour(*schHoliday, j), Qt::black,
+                                    GanttChart::EditLocked});
         GanttChart::Bar bar;
         bar.row = schHoliday->rowForKey(r.value(staff).toString());
         bar.start = r.value(start).toDateTime().date();

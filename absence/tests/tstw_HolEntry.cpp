@@ -212,6 +212,21 @@ TEST_P(HolEntryTest, TheGridPaintsAbsencesByDate)
     EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Holiday Entry"));
 }
 
+// The planner fits a 1024 by 768 screen: its row of buttons narrows to the captions.
+TEST_P(HolEntryTest, FitsASmallScreen)
+{
+    TfrmHolEntry f;
+    const QSize smallest = f.minimumSizeHint().expandedTo(f.minimumSize());
+    EXPECT_LE(smallest.width(), 1000);
+    EXPECT_LE(smallest.height(), 740);
+    f.show();
+    f.resize(smallest);
+    QApplication::processEvents();
+    // Every button of the row is inside the window.
+    for (QPushButton *b : {f.cmdView, f.cmdHtml, f.cmdExit})
+        EXPECT_LE(b->geometry().right(), f.width()) << b->objectName().toStdString();
+}
+
 // A drop books through the absence dialog and the row is painted again from what is stored,
 // every day of the booking keyed; a drop on the footer does nothing; a double-click edits
 // and a deletion clears the cells.

@@ -186,6 +186,35 @@ TEST_P(SchedulerTest, TheAbsenceScreenOpensTheChartAndGroupShowsEveryone)
     EXPECT_EQ(opened, 1);
 }
 
+// A category that the first load did not meet gets a bar type of its own when "Group" meets
+// it: named, and of a colour no other bar type has; a second Group adds none.
+TEST_P(SchedulerTest, ACategoryFirstMetOnGroupGetsItsOwnBarType)
+{
+    addAbsence(QStringLiteral("E1"), 1, QStringLiteral("Holiday"), QDate(2026, 3, 2), QDate(2026, 3, 4), 3);
+    addAbsence(QStringLiteral("E2"), 2, QStringLiteral("Holiday"), QDate(2026, 4, 1), QDate(2026, 4, 1), 1);
+    addAbsence(QStringLiteral("E2"), 3, QStringLiteral("Sick Leave"), QDate(2026, 6, 1), QDate(2026, 6, 3), 3);
+    TfrmScheduler chart;
+    chart.show();
+    QApplication::processEvents();
+    GanttChart &g = *chart.schHoliday;
+    ASSERT_EQ(g.barTypeCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        chart.actGroupClick();
+        ASSERT_EQ(g.barCount(), 3);
+        ASSERT_EQ(g.barTypeCount(), 2);
+        for (int b = 0; b < g.barCount(); ++b) {
+            const int type = g.bar(b).type;
+            ASSERT_GE(type, 0) << b;
+            EXPECT_EQ(g.barType(type).caption, g.bar(b).key2 == QLatin1String("3") ? QStringLiteral("Sick Leave") : QStringLiteral("Holiday"));
+            EXPECT_EQ(g.barType(type).editMode, GanttChart::EditLocked);
+        }
+        EXPECT_NE(g.barType(0).fill, g.barType(1).fill);
+        EXPECT_NE(g.barType(1).fill, QColor(Qt::white));
+        chart.actGroupClick();
+    }
+}
+
 // A moved bar rewrites its absence without adding a day; its day rows, cost and the
 // employee's balance follow in the same save. Past the leave-year end it is cut (179).
 TEST_P(SchedulerTest, AMovedBarRewritesItsAbsenceAndItsFigures)

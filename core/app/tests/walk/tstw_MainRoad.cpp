@@ -43,8 +43,15 @@
 #include "forms/fGlobPay.h"
 #include "forms/fWizEOY.h"
 #include "forms/fMainForm.h"
+#include "forms/fScheduler.h"
 #include "forms/fSelDup.h"
+#include "forms/fAbsAnl.h"
+#include "forms/fChaGrid.h"
+#include "forms/fRepMain.h"
+#include "GanttChart.h"
+#include "uReporter.h"
 #include "forms/fUpdating.h"
+#include "Aliases.h"
 #include "uAbsRun.h"
 #include "uConnect.h"
 #include "uConnections.h"
@@ -61,8 +68,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QRadioButton>
@@ -209,8 +220,46 @@ QAction *menuItem(TfrmMainForm &form, const char *name)
     return item;
 }
 
+// Pictures of the walk for a person to look at: with KESTRUM_WALK_SHOTS naming a folder and a
+// real display (under Xvfb), each screen the walk opens is grabbed as the display shows it,
+// into <folder>/<width>x<height>-<nn>-<name>.png. Main windows fill the display (no window
+// manager maximises them there); the modal window in front stands in the middle. Off when
+// the variable is not set, as in CI.
+void shot(const char *name)
+{
+    static const QString folder = qEnvironmentVariable("KESTRUM_WALK_SHOTS");
+    if (folder.isEmpty())
+        return;
+    static int count = 0;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible() && w->geometry() != area)
+            w->setGeometry(area);
+    }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        QRect frame = modal->frameGeometry();
+        frame.moveCenter(area.center());
+        modal->move(frame.topLeft().x() < 0 ? 0 : frame.topLeft().x(), frame.topLeft().y() < 0 ? 0 : frame.topLeft().y());
+        modal->raise();
+        modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal)) << name;
+    }
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QDir().mkpath(folder);
+    const QString file = QStringLiteral("%1/%2x%3-%4-%5.png")
+                             .arg(folder)
+                             .arg(area.width())
+                             .arg(area.height())
+                             .arg(++count, 2, 10, QLatin1Char('0'))
+                             .arg(QLatin1String(name));
+    EXPECT_TRUE(screen->grabWindow(0).save(file)) << file.toStdString();
+}
+
 void firstStart(TfrmMainForm &form)
 {
+    shot("first-start");
     // A site without employees opens Employee Details ready for the first one.
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kestrum - [Employee Details]"));
     ASSERT_NE(dmEmpCom, nullptr);
@@ -233,6 +282,7 @@ void companySetUp(TfrmMainForm &form)
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), QStringLiteral("O'Hara Engineering"));
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select HoursPerWeek from CompInfo")).toDouble(), 40.0);
+    shot("company-information");
     f->parentWidget()->close();
 }
 
@@ -243,6 +293,7 @@ void leaveYear(TfrmMainForm &form)
         ASSERT_NE(f, nullptr) << w->objectName().toStdString();
         f->edtstartDate->setDate(QDate(LeaveYear, 1, 1));
         EXPECT_EQ(f->edtEndDate->date(), QDate(LeaveYear, 12, 31));
+        shot("holiday-settings");
         f->cmdOK->click();
     });
     form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));
@@ -263,6 +314,7 @@ void publicHolidays(TfrmMainForm &form)
         f->cmdSave->click();
     }
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHExp")).toInt(), 2);
+    shot("holiday-exceptions");
     f->parentWidget()->close();
 }
 
@@ -282,6 +334,7 @@ void absenceCategories(TfrmMainForm &form)
     add(QStringLiteral("Sick Leave"), false);
     EXPECT_EQ(hr().scalar(QStringLiteral("select upper(LAnnual) from tabsSet where ACategory = 'Holiday'")).toString(), QStringLiteral("TRUE"));
     EXPECT_EQ(hr().scalar(QStringLiteral("select upper(LAnnual) from tabsSet where ACategory = 'Sick Leave'")).toString(), QStringLiteral("FALSE"));
+    shot("absence-settings");
     f->parentWidget()->close();
 }
 
@@ -305,6 +358,7 @@ void holidayScheme(TfrmMainForm &form)
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
     EXPECT_EQ(hr().scalar(QStringLiteral("select ATYPE from tCmpHSch where AScheme = 'Standard'")).toString(), QStringLiteral("Days"));
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select IAllowance from tCmpHall")).toDouble(), 20.0);
+    shot("holiday-schemes");
     f->parentWidget()->close();
 }
 
@@ -346,6 +400,7 @@ void tenEmployees(TfrmMainForm &form)
                     search->cbxSurname->click();
                 search->edtSurname->setText(surnames[i]);
                 search->cmdNext->click();
+                shot("duplicate-search");
                 search->cmdNew->click();
             });
         } else {
@@ -379,6 +434,7 @@ void tenEmployees(TfrmMainForm &form)
     f->cmdSave->click();
     ASSERT_NE(list.state(), dsInsert);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 10);
+    shot("employee-details");
     const int scheme = hr().scalar(QStringLiteral("select ISchemeId from tCmpHSch where AScheme = 'Standard'")).toInt();
     for (const QVariantList &row : emp().select(QStringLiteral("select StaffNo, ISchemeId, LeaveAllowance, LeaveRemaining from Master")).rows) {
         SCOPED_TRACE(row.value(0).toString().toStdString());
@@ -441,6 +497,7 @@ void recordPages(TfrmMainForm &form)
         EXPECT_EQ(rows.rows[0].value(0).toString(), QLatin1String(s.name));
         EXPECT_EQ(rows.rows[0].value(1).toDateTime().date(), s.from);
         EXPECT_EQ(rows.rows[0].value(2).toDateTime().date(), s.to);
+        shot("education");
         f->parentWidget()->close();
     }
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
@@ -466,6 +523,7 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
                     d->edtAmount->setText(amount);
                 d->dtpFromDate->setDate(from);
                 d->edtReason->setText(reason);
+                shot("global-pay");
                 d->btnOK->click();
             });
             qobject_cast<QDialog *>(range)->accept();
@@ -485,6 +543,7 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
     for (const QVariantList &row : emp().select(QStringLiteral("select StaffNo, NPay from Master")).rows)
         EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 28600.0) << row.value(0).toString().toStdString();
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where AReason = 'Review'")).toInt(), 10);
+    shot("pay-details");
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
     dialogs.clear(); // the update says how it went
     f->parentWidget()->close();
@@ -539,6 +598,7 @@ void absenceScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E1'")).toDouble(), 4.0);
     EXPECT_NEAR(emp().scalar(QStringLiteral("select NCost from Absence where StaffNo = 'E1'")).toDouble(), 440.0, 0.005);
     EXPECT_EQ(dayRows("E1"), (QStringList{QStringLiteral("18/03=1"), QStringLiteral("19/03=1"), QStringLiteral("20/03=1"), QStringLiteral("21/03=1")}));
+    shot("holiday-absence");
     f->parentWidget()->close();
 
     current("E2");
@@ -573,6 +633,7 @@ void recurringAbsence(TfrmMainForm &form)
         d->cboWDay->setCurrentIndex(3); // Wednesday
         d->speOccurrences->setValue(3);
         EXPECT_EQ(d->dtpStart->date(), QDate(LeaveYear, 4, 2));
+        shot("recurring-absence");
         d->cmdOK->click();
     });
     f->cmdGlbCalc->click();
@@ -629,6 +690,7 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
         for (int d : {2, 9, 16})
             EXPECT_NE(plannedKey(*planner, "E3", QDate(LeaveYear, 4, d)), 0) << d;
         EXPECT_EQ(plannedKey(*planner, "E3", QDate(LeaveYear, 4, 3)), 0);
+        shot("holiday-planner");
 
         bool entered = false;
         testsupport::whenModal([&](QWidget *window) {
@@ -640,6 +702,7 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
             entry->dtpEnd->setDate(QDate(LeaveYear, 7, 8));
             entry->dtpEndExit();
             EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 2.0);
+            shot("absence-detail-entry");
             entry->cmdOk->click();
             if (entry->isVisible()) {
                 ADD_FAILURE() << "the detail entry did not save";
@@ -682,6 +745,7 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
         auto *choice = qobject_cast<TfrmGlobUp *>(w);
         ASSERT_NE(choice, nullptr) << w->metaObject()->className();
         choice->rdoAll->click();
+        shot("global-update-choice");
         choice->cmdok->click(); // the list of every employee
         if (choice->isVisible())
             choice->cmdok->click();
@@ -711,6 +775,7 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
     // Day rows: E5's through the screen's own save; the copies write none while part days are off.
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tAbsDate where DDate = :d"), {{QStringLiteral("d"), day(LeaveYear, 8, 1)}}).toInt(), 1);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    shot("global-insert");
     f->parentWidget()->close();
 }
 
@@ -765,6 +830,7 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
                         << [] { QStringList l; for (const QVariantList &r : hr().select(QStringLiteral("select AType, AEntry from LookUp")).rows) l << r.value(0).toString() + QLatin1Char('=') + r.value(1).toString(); return l.join(QLatin1Char('|')).toStdString(); }();
     f->cmdSave->click();
     ASSERT_EQ(q.state(), dsBrowse);
+    shot("absence-schemes");
     const int scheme = hr().scalar(QStringLiteral("select ISchemeID from tCmpASch where AScheme = 'Sick Pay'")).toInt();
     ASSERT_NE(scheme, 0);
     testsupport::whenModal([](QWidget *w) {
@@ -773,6 +839,7 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
         d->edtAllow->setText(QStringLiteral("5"));
         d->edtFrom->setText(QStringLiteral("0"));
         d->edtTo->setText(QStringLiteral("99"));
+        shot("scheme-allowance");
         d->cmdOK->click();
     });
     f->cmdAddAllClick();
@@ -801,6 +868,7 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
             EXPECT_EQ(m->grdPeriod->item(0, 7)->text(), QStringLiteral("5.00")); // allowance
             EXPECT_EQ(m->grdPeriod->item(0, 8)->text(), QStringLiteral("3.00")); // taken
             EXPECT_EQ(m->grdPeriod->item(0, 9)->text(), QStringLiteral("2.00")); // remaining
+            shot("absence-scheme-manager");
         } else {
             ADD_FAILURE() << "no Sick Pay column (" << column << ") or no E2 row (" << row << ")";
         }
@@ -833,6 +901,245 @@ void absenceReporter(TfrmMainForm &)
     EXPECT_DOUBLE_EQ(t.employeeTotal.total, 3.0);
     ASSERT_EQ(t.absences.size(), 1);
     EXPECT_EQ(t.absences[0].month, QStringLiteral("Jun"));
+}
+
+// The bars of an employee's row on the absence planner chart as a user reads them: first and
+// last day and the bar type's caption, in date order.
+QStringList chartBars(const GanttChart &chart, const char *staffNo)
+{
+    QList<std::pair<QDate, QString>> bars;
+    for (int i = 0; i < chart.barCount(); ++i) {
+        const GanttChart::Bar &b = chart.bar(i);
+        if (b.row < 0 || chart.row(b.row).key != QLatin1String(staffNo))
+            continue;
+        const QString type = b.type >= 0 ? chart.barType(b.type).caption : QStringLiteral("?");
+        // The chart draws a bar up to the day after its last day.
+        bars.append({b.start, b.start.toString(QStringLiteral("dd/MM")) + QLatin1Char('-')
+                                  + b.end.addDays(-1).toString(QStringLiteral("dd/MM")) + QLatin1Char(' ') + type});
+    }
+    std::sort(bars.begin(), bars.end());
+    QStringList texts;
+    for (const auto &b : bars)
+        texts << b.second;
+    return texts;
+}
+
+// The absence planner chart from E1's Holiday & Absence screen ("Schedule"): over the leave
+// year it shows E1's two absences; "Group" shows every employee's, each bar on the days booked
+// above, one bar type per category.
+void plannerChart(TfrmMainForm &form)
+{
+    current("E1");
+    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    auto *f = openedChild<TfrmEmpAbs>(form);
+    ASSERT_NE(f, nullptr) << "Holiday & Absence";
+    bool shown = false;
+    whenModalIs<TfrmScheduler>([&](TfrmScheduler *chart) {
+        shown = true;
+        // The checks return at the first failure that stops them; the chart closes all the same.
+        const auto checks = [&] {
+        EXPECT_EQ(chart->windowTitle(), QStringLiteral("Scheduler"));
+        // The leave year, the chart's last shown day being the day after it.
+        EXPECT_EQ(chart->dtpStart->date(), QDate(LeaveYear, 1, 1));
+        EXPECT_EQ(chart->dtpEnd->date(), QDate(LeaveYear + 1, 1, 1));
+        GanttChart &g = *chart->schHoliday;
+        EXPECT_EQ(g.firstShown(), QDate(LeaveYear, 1, 1));
+        EXPECT_EQ(g.rowCount(), 10);
+        const int e1 = g.rowForKey(QStringLiteral("E1"));
+        ASSERT_GE(e1, 0);
+        // The row caption is the name as posted: initial and surname.
+        EXPECT_EQ(g.row(e1).caption, QStringLiteral("P Murphy"));
+        const QStringList e1Bars{QStringLiteral("17/03-21/03 Holiday"), QStringLiteral("01/08-01/08 Holiday")};
+        EXPECT_EQ(g.barCount(), 2);
+        EXPECT_EQ(chartBars(g, "E1"), e1Bars);
+        shot("planner-chart-employee");
+
+        chart->actGroup->trigger();
+        EXPECT_EQ(chart->EmployeeMode, 1);
+        // 2 + 2 + 4 + 2 bars for E1 to E4, one (1 August) for each of the six others.
+        EXPECT_EQ(g.barCount(), 16);
+        EXPECT_EQ(chartBars(g, "E1"), e1Bars);
+        EXPECT_EQ(chartBars(g, "E2"), (QStringList{QStringLiteral("02/06-04/06 Sick Leave"), QStringLiteral("01/08-01/08 Holiday")}));
+        EXPECT_EQ(chartBars(g, "E3"), (QStringList{QStringLiteral("02/04-02/04 Holiday"), QStringLiteral("09/04-09/04 Holiday"),
+                                                   QStringLiteral("16/04-16/04 Holiday"), QStringLiteral("01/08-01/08 Holiday")}));
+        EXPECT_EQ(chartBars(g, "E4"), (QStringList{QStringLiteral("07/07-08/07 Holiday"), QStringLiteral("01/08-01/08 Holiday")}));
+        for (const char *staff : {"E5", "E6", "E7", "E8", "E9", "E10"})
+            EXPECT_EQ(chartBars(g, staff), QStringList{QStringLiteral("01/08-01/08 Holiday")}) << staff;
+        // Two categories, two bar types of their own colours.
+        ASSERT_EQ(g.barTypeCount(), 2);
+        EXPECT_NE(g.barType(0).fill, g.barType(1).fill);
+        shot("planner-chart-group");
+        };
+        checks();
+        chart->actClose->trigger();
+    });
+    f->cmdSched->click();
+    EXPECT_TRUE(shown);
+    f->parentWidget()->close();
+}
+
+// Birthday reminders. The office keeps each birthday in Extra Date1 of the employee record (a
+// new site offers only the extra dates to a reminder): E1 is 30 today, E2 40 in three days. A
+// reminder three days ahead lists both as new, each with its note worked out.
+void anniversaryReminders(TfrmMainForm &form)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *details = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(details, nullptr) << "Employee Details";
+    for (const char *staff : {"E1", "E2"}) {
+        SCOPED_TRACE(staff);
+        current(staff);
+        details->cmdEdit->click();
+        ASSERT_EQ(dmEmpDts->qryEmpDts.state(), dsEdit);
+        ASSERT_FALSE(details->dtpExtraDates.isEmpty());
+        details->dtpExtraDates.first()->enterDate(birthday(staff));
+        details->cmdSave->click();
+        ASSERT_EQ(dmEmpDts->qryEmpDts.state(), dsBrowse);
+        EXPECT_EQ(emp().scalar(QStringLiteral("select DEXTRADATE1 from Master where StaffNo = :s"), {{QStringLiteral("s"), QLatin1String(staff)}})
+                      .toDateTime()
+                      .date(),
+                  birthday(staff));
+    }
+    // Employee Details stays open: the reminders list the employees of its list.
+    const QDate today = QDate::currentDate();
+    bool shown = false;
+    whenModalIs<TfrmActRem>([&](TfrmActRem *r) {
+        shown = true;
+        // The checks return at the first failure that stops them; the window closes all the same.
+        const auto checks = [&] {
+        bool added = false;
+        whenModalIs<TfrmAddRem>([&](TfrmAddRem *d) {
+            added = true;
+            d->edtName->setText(QStringLiteral("Birthdays"));
+            const int field = d->cboDateField->findText(QStringLiteral("Extra Date1"));
+            ASSERT_GE(field, 0);
+            d->cboDateField->setCurrentIndex(field);
+            d->cboType->setCurrentIndex(d->cboType->findText(QStringLiteral("Anniversary")));
+            d->spnDays->setValue(3);
+            d->memNotes->setPlainText(QStringLiteral("%EMP% will be %Year% on %Date%"));
+            shot("reminder-setup");
+            d->cmdok->click();
+        });
+        r->btnAdd->click();
+        EXPECT_TRUE(added);
+        ASSERT_EQ(r->grdRem->rowCount(), 1);
+        EXPECT_EQ(r->grdRem->item(0, 0)->text(), QStringLiteral("Birthdays"));
+        r->grdRem->setCurrentCell(0, 0);
+        r->btnCheck->click();
+        EXPECT_EQ(r->grdRem->item(0, 1)->text(), QStringLiteral("2"));
+        // Newest first: E2's fortieth in three days, then E1's thirtieth today.
+        ASSERT_EQ(r->grdDetail->rowCount(), 2);
+        const QDate e2 = AnniversaryInYear(birthday("E2"), today.addDays(3).year());
+        const QString rows[][5] = {{QStringLiteral("E2"), QStringLiteral("Kelly"), e2.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("New"),
+                                    QStringLiteral("Pat Kelly will be 40 on ") + e2.toString(QStringLiteral("dd/MM/yyyy"))},
+                                   {QStringLiteral("E1"), QStringLiteral("Murphy"), today.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("New"),
+                                    QStringLiteral("Pat Murphy will be 30 on ") + today.toString(QStringLiteral("dd/MM/yyyy"))}};
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(r->grdDetail->item(row, 0)->text(), rows[row][0]);
+            EXPECT_EQ(r->grdDetail->item(row, 2)->text(), rows[row][1]);
+            EXPECT_EQ(r->grdDetail->item(row, 3)->text(), rows[row][2]);
+            EXPECT_EQ(r->grdDetail->item(row, 4)->text(), rows[row][3]);
+            EXPECT_EQ(r->grdDetail->item(row, 5)->text(), rows[row][4]);
+        }
+        shot("anniversary-reminders");
+        // A second check on the same day adds nothing.
+        r->btnCheck->click();
+        EXPECT_EQ(r->grdDetail->rowCount(), 2);
+        };
+        checks();
+        r->btnExit->click();
+    });
+    form.RunMenuItem(menuItem(form, "AnniversaryReminders1"));
+    EXPECT_TRUE(shown);
+    details->parentWidget()->close();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from AnnRem")).toInt(), 2);
+}
+
+// Ticks the rows of the reporter's selection dialog whose text is in `ticked` (every row when
+// empty) and answers OK.
+void tickInReporter(QWidget *w, const QStringList &ticked)
+{
+    auto *d = qobject_cast<TfrmChaGrid *>(w);
+    ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+    const QList<absrep::TickItem> items = d->items();
+    for (int r = 0; r < items.size(); ++r)
+        d->setTicked(r, ticked.isEmpty() || ticked.contains(items[r].text));
+    d->accept();
+}
+
+// The absence reporter's own window over this site: the site's database, only Sick Leave, the
+// year 2025. E2's three days of June are the only sick leave: 3 days in June, 3 in all.
+void reporterWindow(TfrmMainForm &)
+{
+    absrep::ReadReporterSettings(absrep::Globals());
+    TfrmMain reporter;
+    reporter.show();
+    QApplication::processEvents();
+    ASSERT_NE(reporter.frmAbsAnl, nullptr);
+    TfrmAbsAnl &w = *reporter.frmAbsAnl;
+    ASSERT_EQ(w.databases.size(), 1);
+    testsupport::whenModal([](QWidget *d) { tickInReporter(d, {}); });
+    w.cmdDatabases->click();
+    testsupport::whenModal([](QWidget *d) { tickInReporter(d, {QStringLiteral("Sick Leave")}); });
+    w.cmdAbsTypes->click();
+    QStringList ticked;
+    for (const absrep::TickItem &c : w.categories)
+        if (c.ticked)
+            ticked << c.text;
+    EXPECT_EQ(ticked, QStringList{QStringLiteral("Sick Leave")});
+    w.dtpStart->setDate(QDate(LeaveYear, 1, 1));
+    w.dtpEnd->setDate(QDate(LeaveYear, 12, 31));
+    // The report field: the first the site offers (a new site's dictionary names only the
+    // extra lines of the employee record yet).
+    ASSERT_GT(w.cboField->count(), 0);
+    w.cboField->setCurrentIndex(0);
+    // The site books absences in days: Adjust Settings, where "Report to Show Only Days" is
+    // ticked, and OK, which the run then follows (until then it reads the amounts as hours).
+    bool adjusted = false;
+    testsupport::whenModal([&](QWidget *d) {
+        adjusted = true;
+        auto *onlyDays = d->findChild<QCheckBox *>(QStringLiteral("cbxOnlyAsDays"));
+        EXPECT_NE(onlyDays, nullptr);
+        if (onlyDays) {
+            EXPECT_TRUE(onlyDays->isChecked());
+        }
+        shot("reporter-adjust-settings");
+        qobject_cast<QDialog *>(d)->accept();
+    });
+    w.cmdSettings->click();
+    EXPECT_TRUE(adjusted);
+    EXPECT_TRUE(absrep::Globals().reportOnlyDays);
+    shot("reporter-settings");
+    w.cmdRun->click();
+
+    // The absences: E2's one, as booked.
+    ASSERT_EQ(w.grdAbsReport->rowCount(), 1);
+    const auto cell = [](QTableWidget *grid, int row, const QString &header) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == header)
+                return grid->item(row, c) ? grid->item(row, c)->text() : QString();
+        ADD_FAILURE() << "no column " << header.toStdString();
+        return QString();
+    };
+    EXPECT_EQ(cell(w.grdAbsReport, 0, QStringLiteral("Emp No")), QStringLiteral("E2"));
+    EXPECT_EQ(cell(w.grdAbsReport, 0, QStringLiteral("Start Date")), QStringLiteral("02/06/2025"));
+    EXPECT_EQ(cell(w.grdAbsReport, 0, QStringLiteral("End Date")), QStringLiteral("04/06/2025"));
+    EXPECT_DOUBLE_EQ(cell(w.grdAbsReport, 0, QStringLiteral("Days")).toDouble(), 3.0);
+    EXPECT_EQ(cell(w.grdAbsReport, 0, QStringLiteral("Category")), QStringLiteral("Sick Leave"));
+    // The employees: ten and the total row; E2 alone has days, all in June.
+    ASSERT_EQ(w.grdEmp->rowCount(), 11);
+    for (int r = 0; r < 10; ++r) {
+        const QString staff = cell(w.grdEmp, r, QStringLiteral("Emp No"));
+        SCOPED_TRACE(staff.toStdString());
+        const double days = staff == QLatin1String("E2") ? 3.0 : 0.0;
+        EXPECT_DOUBLE_EQ(cell(w.grdEmp, r, QStringLiteral("Jun")).toDouble(), days);
+        EXPECT_DOUBLE_EQ(cell(w.grdEmp, r, QStringLiteral("Total Sick Days Taken to Date")).toDouble(), days);
+    }
+    EXPECT_DOUBLE_EQ(cell(w.grdEmp, 10, QStringLiteral("Total Sick Days Taken to Date")).toDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(cell(w.grdEmp, 10, QStringLiteral("Jun")).toDouble(), 3.0);
+    shot("reporter-analysis");
+    reporter.close();
 }
 
 // What the recalculation re-derives, as a user would read it: balances, each absence's days
@@ -911,13 +1218,16 @@ void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
         wizard->cmdNext->click(); // verify
         ASSERT_EQ(wizard->page(), TfrmWizEOY::pgVerify);
         ASSERT_TRUE(wizard->cmdNext->isEnabled());
+        shot("year-end-verify");
         wizard->cmdNext->click(); // review
         EXPECT_EQ(wizard->edtNextYearEnd->date(), QDate(LeaveYear + 1, 12, 31));
+        shot("year-end-review");
         wizard->cmdNext->click(); // roll
         EXPECT_EQ(wizard->page(), TfrmWizEOY::pgProcess);
         while (wizard->page() != TfrmWizEOY::pgFinish && wizard->cmdNext->isEnabled())
             wizard->cmdNext->click();
         EXPECT_EQ(wizard->page(), TfrmWizEOY::pgFinish) << dialogs.boxes().size() << " " << (dialogs.boxes().isEmpty() ? std::string() : dialogs.boxes().last().text.toStdString());
+        shot("year-end-finish");
         wizard->cmdNext->click();
     };
     bool ran = false;
@@ -969,9 +1279,12 @@ TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
             {"holiday planner and detail entry", [this](TfrmMainForm &f) { holidayPlanner(f, *dialogs); }},
             {"global insert", [this](TfrmMainForm &f) { globalInsert(f, *dialogs); }},
             {"absence scheme", [this](TfrmMainForm &f) { absenceScheme(f, *dialogs); }},
+            {"absence planner chart", plannerChart},
             {"recalculation", recalculation},
             {"year end", [this](TfrmMainForm &f) { yearEnd(f, *dialogs); }},
+            {"anniversary reminders", anniversaryReminders},
             {"absence reporter", absenceReporter},
+            {"absence reporter window", reporterWindow},
         };
         for (const auto &s : steps) {
             SCOPED_TRACE(s.name);

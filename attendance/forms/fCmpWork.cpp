@@ -5,6 +5,7 @@
 #include "fWizTemp.h"
 #include "fCodePickers.h"
 #include "forms/fAbsDialogs.h"
+#include "forms/fAddAll.h"
 
 #include "DBEdit.h"
 #include "DataSource.h"
@@ -56,14 +57,6 @@ TLogFile &changeLog()
 void say(const QString &text)
 {
     dialogs::showInformation(text);
-}
-
-// The box of a command whose window is not part of the program yet.
-void notAvailable(const QString &caption)
-{
-    DialogService::instance().messageBox(dialogs::productCaption(),
-                                         QStringLiteral("\"%1\" is not available in this version of Kestrum.").arg(caption),
-                                         DialogService::Information, DialogService::Ok);
 }
 
 // Reopens the template list and moves to the name.
@@ -354,7 +347,12 @@ void TfrmCmpWork::cmdWizardClick()
 
 void TfrmCmpWork::cmdAddAllowanceClick()
 {
-    KESTRUM_UNITY_ID::notAvailable(QStringLiteral("Add New Allowance"));
+    const QString templ = currentName();
+    if (templ.isEmpty())
+        return;
+    // The payment dialog offers the company allowances the template has not got yet and
+    // links the chosen one through the change log.
+    AddNewAllowance(templ, this);
 }
 
 void TfrmCmpWork::cmdDayClick(const QString &day)

@@ -3,6 +3,7 @@
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
 #include "forms/fWizTemp.h"
+#include "forms/fAddAll.h"
 #include "forms/fCodePickers.h"
 #include <QListWidget>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include "uTaCodec.h"
@@ -349,6 +351,48 @@ TEST_P(WorkTemplateScreen, WizardBuildsTheWorkedExample)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1' and LBREAK = 'True'")), 5);
     EXPECT_EQ(count(QStringLiteral("select sum(IHOURS) from TTplWeek where ATEMPLATE = 'Day Week 1'")), 2400);
     EXPECT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Day Week 1")));
+}
+
+TEST_P(WorkTemplateScreen, AddNewAllowanceLinksTheChosenCompanyAllowance)
+{
+    ASSERT_NE(page, nullptr);
+    for (const auto &[code, description] : {std::pair{"DRV", "Driver"}, std::pair{"MEAL", "Meal"}})
+        hr().execute(QStringLiteral("insert into tcmpSP (ASPCode, ASPDesc, NRate) values (:c, :d, 5)"),
+                     {{QStringLiteral("c"), QString::fromLatin1(code)}, {QStringLiteral("d"), QString::fromLatin1(description)}});
+    ASSERT_TRUE(global->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), QStringLiteral("Night")));
+    ASSERT_TRUE(page->cmdAddAllowance->isEnabled());
+    // Every code is offered, the first chosen; the user takes the second.
+    QStringList offered;
+    const auto answer = [&offered](bool ok) {
+        testsupport::whenModal([&offered, ok](QWidget *w) {
+            auto *dialog = qobject_cast<TfrmAddAll *>(w);
+            ASSERT_NE(dialog, nullptr);
+            offered.clear();
+            for (int i = 0; i < dialog->cboAllowance->count(); ++i)
+                offered << dialog->cboAllowance->itemText(i);
+            EXPECT_EQ(dialog->cboAllowance->currentIndex(), 0);
+            if (!ok) {
+                dialog->cmdCancel->click();
+                return;
+            }
+            dialog->cboAllowance->setCurrentIndex(offered.size() - 1);
+            QTest::keyClicks(dialog->edtOccurances, QStringLiteral("2"));
+            dialog->cmdOK->click();
+            EXPECT_FALSE(dialog->isVisible());
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    };
+    answer(true);
+    page->cmdAddAllowance->click();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("DRV -- Driver"), QStringLiteral("MEAL -- Meal")}));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_tplLnk where ATEMPNAME = 'Night' and ASPCODE = 'MEAL'")), 1);
+    // Next time only the code not yet linked is offered; Cancel links nothing.
+    answer(false);
+    page->cmdAddAllowance->click();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("DRV -- Driver")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_tplLnk")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -2,13 +2,16 @@
 #include "forms/AdminScreens.h"
 #include "forms/fAutoUp.h"
 #include "forms/fCompare.h"
+#include "forms/fEdtPref.h"
 #include "forms/fHRAdv.h"
 #include "forms/fLatePoints.h"
 #include "forms/fLnkTbl.h"
 #include "forms/fLogIn.h"
 #include "forms/fPoints.h"
 #include "forms/fPostName.h"
+#include "forms/fPreferences.h"
 #include "forms/fStartUpOptions.h"
+#include "forms/fSystemNumbers.h"
 #include "forms/fTurnover.h"
 #include "forms/fUsrStat.h"
 #include "forms/fWizInc.h"
@@ -17,6 +20,7 @@
 #include "Automation.h"
 #include "AutomationObject.h"
 #include "Database.h"
+#include "DBEdit.h"
 #include "DbTestEnv.h"
 #include "ExcelApplication.h"
 #include "IniFile.h"
@@ -666,6 +670,36 @@ TEST_P(AdminWindows, AFailedCopyToTheSharedFolderIsReportedAndTheRunGoesOn)
     w.cmdUpdateClick();
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("No New Updates Found"));
+}
+
+TEST_P(AdminWindows, PreferenceWindowsOpenFromTheMenuAndKeepWhatOkStores)
+{
+    // User Preferences: this workstation's switch in Reraru.Ini.
+    whenShown<TfrmEdtPref>([](TfrmEdtPref &w) {
+        w.chkTrainingOverdue->setChecked(true);
+        w.cmdOKClick();
+    });
+    run("Preferences1");
+    EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("General"), QStringLiteral("ShowOverdueTraining")),
+              QStringLiteral("1"));
+    // System Preferences: the site's switches in Global.ini.
+    whenShown<TfrmPreferences>([](TfrmPreferences &w) {
+        w.edtPrefix->setText(QStringLiteral("EMP"));
+        w.cmdOKClick();
+    });
+    run("SystemPreferences1");
+    EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("StaffNo"), QStringLiteral("Prefix")),
+              QStringLiteral("EMP"));
+    // System Numbers: the typed number, after Yes to message 211.
+    dialogs->enqueue(DialogService::Yes);
+    whenShown<TfrmSystemNumbers>([](TfrmSystemNumbers &w) {
+        w.edtStaffSysNumber->setText(QStringLiteral("1500"));
+        w.cmdOKClick();
+    });
+    run("SystemNumbers1");
+    EXPECT_EQ(setup().scalar(QStringLiteral("select StaffNo from SYSNO")).toInt(), 1500);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, MessageText(211));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AdminWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -13,6 +13,7 @@
 #include "uChildApi.h"
 #include "uConnections.h"
 #include "uLeave.h"
+#include "Paths.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "zqSetStatesUi.h"
@@ -1049,7 +1050,7 @@ void TfrmMainForm::FormShow()
                 display->setText(QStringLiteral("Display Reports..."));
         }
         // 16: the absence reporter beside the program.
-        if (!QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("absences")))) {
+        if (!QFileInfo::exists(QDir(paths::programDir()).filePath(QStringLiteral("absences")))) {
             if (QAction *absrep = MenuItemByName(QStringLiteral("mnuAbsrep")))
                 absrep->setVisible(false);
         }

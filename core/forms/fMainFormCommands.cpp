@@ -463,7 +463,7 @@ void TfrmMainForm::tbnDiaryClick()
 
 void TfrmMainForm::mnuAbsrepClick()
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("absences"));
+    const QString path = QDir(paths::programDir()).filePath(QStringLiteral("absences"));
     if (!QFileInfo::exists(path))
         return;
     mainShell().startProgram(path, {});

@@ -665,6 +665,32 @@ TEST_F(MainStart, DiaryIsShownWhenRunningAndStartedOtherwise)
     EXPECT_EQ(dialogs->boxes().first().text, ProgramStartFailureText(2, started.last()));
 }
 
+TEST_F(MainStart, AbsenceReporterStartsTheProgramBesideKestrum)
+{
+    const QString program = testenv::newDir(QStringLiteral("program"));
+    testenv::writeFile(program + QStringLiteral("/absences"), QByteArray());
+    paths::setProgramDir(program);
+    struct ProgramDirBack
+    {
+        ~ProgramDirBack() { paths::setProgramDir({}); }
+    } programDirBack;
+    started();
+    dialogs->clear();
+    QStringList calls;
+    mainShell().startProgram = [&calls](const QString &path, const QStringList &arguments) {
+        calls << path + QLatin1Char('|') + arguments.join(QLatin1Char(' '));
+        return 42;
+    };
+    QAction *item = form->MenuItemByName(QStringLiteral("mnuAbsrep"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    item->setEnabled(true);
+    form->RunMenuItem(item);
+    // The program beside Kestrum, without arguments; nothing is shown.
+    EXPECT_EQ(calls, QStringList{QDir(program).filePath(QStringLiteral("absences")) + QLatin1Char('|')});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
 TEST_F(MainStart, ClosingAsksAndNoKeepsTheDatabaseOpen)
 {
     started();

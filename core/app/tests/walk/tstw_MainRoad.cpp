@@ -2,6 +2,7 @@
 // as the program runs it, the main window with every screen the program registers, and the
 // figures a user would check at each step, worked out by hand below.
 #include "UnityId.h"
+#include "WalkRoad.h"
 
 #include "Common.h"
 #include "Database.h"
@@ -100,125 +101,19 @@ QDateTime day(int y, int m, int d)
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 
-// A folder on the test server's machine that the server's own user may write.
-QString serverFolder()
+
+using namespace walk;
+
+class MainRoad : public WalkRoad
 {
-    static int n = 0;
-    const QString folder = QDir::tempPath() + QStringLiteral("/kestrum-walk-%1-%2").arg(::getpid()).arg(++n);
-    QDir().mkpath(folder);
-    ::chmod(QFile::encodeName(folder).constData(), 01777);
-    return folder;
-}
-
-class MainRoad : public ::testing::TestWithParam<QString>
-{
-protected:
-    void SetUp() override
-    {
-        // A machine of its own: settings folder, data folder, site folder and a program folder
-        // holding the two libraries as installed.
-        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
-        qputenv("XDG_DATA_HOME", testenv::newDir(QStringLiteral("data")).toUtf8());
-        m_site = testenv::newDir(QStringLiteral("site"));
-        qputenv("KESTRUM_SITE_DIR", m_site.toUtf8());
-        const QString program = testenv::newDir(QStringLiteral("program"));
-        QFile::link(QStringLiteral(KESTRUM_VASSELIN_LIBRARY), program + QStringLiteral("/libVasselin.so"));
-        QFile::link(QStringLiteral(KESTRUM_CRANDOR_LIBRARY), program + QStringLiteral("/libCrandor.so"));
-        paths::setProgramDir(program);
-        paths::setDataDir(testenv::newDir(QStringLiteral("pdata")));
-        dialogs = &ScriptedDialogService::installNew();
-        InstallProgramComponents();
-        if (GetParam() == QLatin1String("firebird")) {
-            ServerSiteOptions options;
-            options.server = ServerLocation::parse(qEnvironmentVariable("KESTRUM_TEST_FIREBIRD") + QLatin1Char(':') + serverFolder());
-            options.siteFolder = m_site;
-            SetUpServerSite(options);
-        }
-    }
-    void TearDown() override
-    {
-        TfrmMainForm::ClearRegistrations();
-        paths::setProgramDir({});
-        paths::setDataDir({});
-    }
-
-    // Runs the program's start; once the main window is up (its start completion done), runs
-    // `walk` in it and then closes the window as a user would.
-    void run(const std::function<void(TfrmMainForm &)> &walk)
-    {
-        QTimer poll;
-        bool walked = false;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (frmUpdating)
-                return;
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *form = qobject_cast<TfrmMainForm *>(w);
-                if (!form || !form->isVisible())
-                    continue;
-                poll.stop();
-                walked = true;
-                walk(*form);
-                dialogs->clear();
-                form->close();
-                return;
-            }
-        });
-        poll.start();
-        EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
-        EXPECT_TRUE(walked);
-    }
-
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const auto &box : dialogs->boxes())
-            texts << box.caption + QStringLiteral(": ") + box.text;
-        return texts;
-    }
-    // No box was shown since the last look.
-    void expectNoBox(const char *step)
-    {
-        EXPECT_TRUE(dialogs->boxes().isEmpty()) << step << ": " << boxTexts().join(QLatin1Char('|')).toStdString();
-        dialogs->clear();
-    }
-
-    QString m_site;
-    ScriptedDialogService *dialogs = nullptr;
 };
 
-// The screen a menu item opened: the active child window of the main window.
-template <class Screen>
-Screen *openedChild(TfrmMainForm &form)
-{
-    QApplication::processEvents();
-    for (QMdiSubWindow *child : form.MDIArea()->subWindowList()) {
-        if (auto *screen = qobject_cast<Screen *>(child->widget()))
-            return screen;
-    }
-    return nullptr;
-}
-
-Database &hr()
-{
-    return *dmGlobal->qryCmpHSch.database();
-}
 
 // --- The walk -------------------------------------------------------------------------------
 
 // The leave year the office sets up: the calendar year 2025, ended, so that its year end runs.
 constexpr int LeaveYear = 2025;
 
-// A menu item as the user finds it: there, and usable.
-QAction *menuItem(TfrmMainForm &form, const char *name)
-{
-    QAction *item = form.MenuItemByName(QLatin1String(name));
-    EXPECT_NE(item, nullptr) << name;
-    if (item) {
-        EXPECT_TRUE(item->isEnabled()) << name;
-    }
-    return item;
-}
 
 // Pictures of the walk for a person to look at: with KESTRUM_WALK_SHOTS naming a folder and a
 // real display (under Xvfb), each screen the walk opens is grabbed as the display shows it,
@@ -362,10 +257,6 @@ void holidayScheme(TfrmMainForm &form)
     f->parentWidget()->close();
 }
 
-Database &emp()
-{
-    return *dmEmpCom->dbsEmp;
-}
 double master(const char *column, const QString &staff)
 {
     return emp().scalar(QStringLiteral("select %1 from Master where StaffNo = :s").arg(QLatin1String(column)), {{QStringLiteral("s"), staff}}).toDouble();
@@ -1257,8 +1148,6 @@ void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
 
 TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
 {
-    if (GetParam() == QLatin1String("firebird") && qEnvironmentVariableIsEmpty("KESTRUM_TEST_FIREBIRD"))
-        GTEST_SKIP();
     run([this](TfrmMainForm &form) {
         const struct
         {

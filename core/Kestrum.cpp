@@ -2,6 +2,8 @@
 //
 //   Kestrum                        starts the program (a new machine gets a site first)
 //   Kestrum -Embedding             automation start: no splash, main window hidden
+//   Kestrum --check-start          the whole start (a new machine gets a site), then the end
+//                                  once the main window has completed it (exit code 0)
 //   Kestrum --set-password <user>  an administrator sets a user's log-in password (read twice)
 //   Kestrum --setup-server-site <host>:<folder> [--site <shared folder>]
 //   Kestrum --join-server-site <shared folder>

@@ -290,9 +290,15 @@ QStringList RegisterProgramLibraries()
     }
     QStringList registered;
     for (const QString &library : {QStringLiteral("libVasselin.so"), QStringLiteral("libCrandor.so")}) {
-        const QString path = paths::join(paths::programDir(), library);
+        // Beside the program in a build, in the installed library folder once installed.
+        QString path;
+        for (const QString &folder : paths::programLibraryDirs()) {
+            path = paths::join(folder, library);
+            if (QFileInfo::exists(path))
+                break;
+        }
         const QString canonical = QFileInfo(path).canonicalFilePath();
-        // Missing beside the program, or already registered from here: nothing to load.
+        // Missing, or already registered from there: nothing to load.
         if (canonical.isEmpty() || named.contains(canonical))
             continue;
         try {

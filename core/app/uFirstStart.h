@@ -79,9 +79,10 @@ void FillLocalDatabase(Database &local);
 // `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).
 void AddAdministrator(Database &central, const QString &osUser);
 
-// Enters the program's own server libraries lying beside the executable (libVasselin.so,
-// libCrandor.so) in automation.ini (made when missing) when it names none of them from
-// there: never registered on this machine, or the program has moved. A library already
+// Enters the program's own server libraries (libVasselin.so, libCrandor.so), lying beside
+// the executable or in the installed library folder (paths::programLibraryDirs), in
+// automation.ini (made when missing) when it names none of them from there: never
+// registered on this machine, or the program has moved. A library already
 // named from its place is not loaded, so the check costs one read of automation.ini and
 // runs at every start. A library that cannot be registered is left out with a warning.
 // Answers the paths it registered. Throws IniFileError when automation.ini cannot be made.

@@ -170,6 +170,11 @@ bool IsEmbeddingArgument(const QStringList &arguments)
     return arguments.size() > 1 && arguments.at(1) == QLatin1String("-Embedding");
 }
 
+bool IsCheckStartArgument(const QStringList &arguments)
+{
+    return arguments.size() > 1 && arguments.at(1) == QLatin1String("--check-start");
+}
+
 StartupOutcome DecideOutcome(bool embedded, bool loggedIn, const std::function<bool()> &versionGate)
 {
     if (!loggedIn)
@@ -423,6 +428,10 @@ int run(const QStringList &arguments)
     case StartupOutcome::HiddenMainWindow: {
         QPointer<QMainWindow> window = CreateMainWindow();
         QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
+        // A check of the start ends the loop once the start is complete; the window then goes
+        // without its close question.
+        if (auto *main = qobject_cast<TfrmMainForm *>(window.data()); main && IsCheckStartArgument(arguments))
+            QObject::connect(main, &TfrmMainForm::startCompletion, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         if (outcome == StartupOutcome::MainWindow)
             window->show();
         else

@@ -35,6 +35,11 @@ struct ExitReleases
 // case-sensitive): the automation start.
 bool IsEmbeddingArgument(const QStringList &arguments);
 
+// Whether the first argument after the program's name is "--check-start": the start runs as
+// usual (a new machine gets its site) and the program ends as soon as the main window has
+// completed it, with the start's exit code. It checks an installation without a user.
+bool IsCheckStartArgument(const QStringList &arguments);
+
 // The outcome for the kind of start and the log-in; the version gate is asked only after a
 // successful log-in.
 StartupOutcome DecideOutcome(bool embedded, bool loggedIn, const std::function<bool()> &versionGate);

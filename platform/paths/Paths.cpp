@@ -87,6 +87,16 @@ void setProgramDir(const QString &folder)
     KESTRUM_UNITY_ID::programDirOverride() = folder.isEmpty() ? QString() : KESTRUM_UNITY_ID::withoutTrailingSeparators(normalise(folder));
 }
 
+QStringList programLibraryDirs()
+{
+#ifdef KESTRUM_LIBRARY_DIR_FROM_PROGRAM
+    const QString installed = QDir::cleanPath(join(programDir(), QStringLiteral(KESTRUM_LIBRARY_DIR_FROM_PROGRAM)));
+#else
+    const QString installed = QDir::cleanPath(join(programDir(), QStringLiteral("../lib/kestrum")));
+#endif
+    return {programDir(), installed};
+}
+
 QString dataDir()
 {
     QString dir = KESTRUM_UNITY_ID::dataDirOverride();

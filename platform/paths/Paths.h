@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Folders and file names of the Linux platform in place of the Windows ones.
 namespace paths {
@@ -15,6 +16,12 @@ QString programDir();
 // Puts another folder in place of the executable's (tests, and hosts that load our
 // libraries from elsewhere); an empty value restores the executable's folder.
 void setProgramDir(const QString &folder);
+
+// The folders that may hold the program's own libraries (libVasselin.so, libCrandor.so), in
+// the order they are looked in: the program folder (a build tree), then the installed
+// library folder, found from the program folder by the relative path the build was
+// configured with (<prefix>/bin -> <prefix>/lib/kestrum).
+QStringList programLibraryDirs();
 
 // The machine's data folder, where what the programs write "beside the program" goes (an
 // installed program folder is read-only): $XDG_DATA_HOME/kestrum, else

@@ -238,20 +238,32 @@ TEST(FirstStart, RegistersTheProgramsLibrariesWhenMissingOrMoved)
 {
     const QString library = QStringLiteral(KESTRUM_VASSELIN_LIBRARY);
     ASSERT_TRUE(QFileInfo::exists(library));
-    struct Step { QString what; QString folder; bool registers; };
+    struct Step { QString what; QString program; QString libraries; bool registers; };
     const QString first = testenv::newDir(QStringLiteral("program"));
     const QString moved = testenv::newDir(QStringLiteral("moved"));
-    for (const QString &folder : {first, moved})
+    // An installed program: the library in the installed library folder, not beside it.
+    const QString installed = testenv::newDir(QStringLiteral("prefix")) + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    paths::setProgramDir(installed);
+    const QStringList folders = paths::programLibraryDirs();
+    ASSERT_EQ(folders.size(), 2);
+    ASSERT_EQ(folders.first(), installed);
+    const QString installedLibraries = folders.last();
+    ASSERT_NE(installedLibraries, installed);
+    ASSERT_TRUE(QDir().mkpath(installedLibraries));
+    for (const QString &folder : {first, moved, installedLibraries})
         ASSERT_TRUE(QFile::copy(library, paths::join(folder, QStringLiteral("libVasselin.so"))));
     const QList<Step> steps = {
-        {QStringLiteral("a site that never had the library"), first, true},
-        {QStringLiteral("the next start"), first, false},
-        {QStringLiteral("the program moved"), moved, true},
-        {QStringLiteral("the start after the move"), moved, false},
+        {QStringLiteral("a site that never had the library"), first, first, true},
+        {QStringLiteral("the next start"), first, first, false},
+        {QStringLiteral("the program moved"), moved, moved, true},
+        {QStringLiteral("the start after the move"), moved, moved, false},
+        {QStringLiteral("the program installed"), installed, installedLibraries, true},
+        {QStringLiteral("the start after the installation"), installed, installedLibraries, false},
     };
     for (const Step &s : steps) {
-        paths::setProgramDir(s.folder);
-        const QString expected = paths::join(s.folder, QStringLiteral("libVasselin.so"));
+        paths::setProgramDir(s.program);
+        const QString expected = paths::join(s.libraries, QStringLiteral("libVasselin.so"));
         EXPECT_EQ(RegisterProgramLibraries(), s.registers ? QStringList{expected} : QStringList{}) << s.what.toStdString();
         for (const QString &progId : {QStringLiteral("Vasselin.koAbsence"), QStringLiteral("Vasselin.koService")})
             EXPECT_EQ(QFileInfo(automation::registeredLibrary(progId)).canonicalFilePath(),

@@ -115,6 +115,20 @@ TEST(Startup, OnlyTheExactFirstArgumentSelectsTheAutomationStart)
         EXPECT_EQ(IsEmbeddingArgument(c.arguments), c.embedded) << c.arguments.join(QLatin1Char(' ')).toStdString();
 }
 
+TEST(Startup, OnlyTheExactFirstArgumentSelectsTheCheckOfTheStart)
+{
+    struct Case { QStringList arguments; bool check; };
+    const QList<Case> cases = {
+        {{QStringLiteral("Kestrum"), QStringLiteral("--check-start")}, true},
+        {{QStringLiteral("Kestrum"), QStringLiteral("--Check-Start")}, false},
+        {{QStringLiteral("Kestrum"), QStringLiteral("-Embedding"), QStringLiteral("--check-start")}, false},
+        {{QStringLiteral("Kestrum")}, false},
+        {{}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsCheckStartArgument(c.arguments), c.check) << c.arguments.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(Startup, LanguageCodeIsTheSettingInUpperCase)
 {
     struct Case { QString value; bool present; QString code; };

@@ -3,9 +3,64 @@
 #include "UnityId.h"
 
 #include <QColor>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// An image of a list that is made when it is first drawn or measured: a list of a hidden
+// group never draws its items, and a start that made every image would wait for all of them.
+class LazyListIcon : public QIconEngine
+{
+public:
+    LazyListIcon(const TImageList *list, int index)
+        : m_list(const_cast<TImageList *>(list))
+        , m_index(index)
+    {
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        made().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return made().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return made().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return made().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return made().availableSizes(mode, state); }
+    bool isNull() override { return made().isNull(); }
+    QString key() const override { return QStringLiteral("TImageList"); }
+    QIconEngine *clone() const override { return new LazyListIcon(*this); }
+
+private:
+    const QIcon &made()
+    {
+        if (!m_made) {
+            m_made = true;
+            const QPixmap image = m_list ? m_list->image(m_index) : QPixmap();
+            if (!image.isNull())
+                m_icon = QIcon(image);
+        }
+        return m_icon;
+    }
+
+    QPointer<TImageList> m_list;
+    int m_index;
+    bool m_made = false;
+    QIcon m_icon;
+};
+
+} } // namespace KESTRUM_UNITY_ID
 
 TImageList::TImageList(const QString &name, QSize size, QObject *parent)
     : QObject(parent)
@@ -60,6 +115,8 @@ QPixmap TImageList::image(int index) const
 
 QIcon TImageList::icon(int index) const
 {
+    if (m_sources.contains(index))
+        return QIcon(new KESTRUM_UNITY_ID::LazyListIcon(this, index));
     const QPixmap pixmap = image(index);
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }

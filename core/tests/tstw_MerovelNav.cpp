@@ -121,4 +121,32 @@ TEST(NavImages, ImageListsGrowToTheIndexesTheyAreGiven)
     EXPECT_EQ(tools.Count(), 501);
 }
 
+// An icon of an image that is made at its first use makes the image only when it is drawn or
+// measured, once, and shows what an icon of the made image shows.
+TEST(NavImages, AnIconMakesItsImageWhenFirstUsed)
+{
+    TImageList list(QStringLiteral("LargeImageList"), QSize(32, 32));
+    int made = 0;
+    list.setSource(0, [&made] {
+        ++made;
+        QPixmap red(64, 64);
+        red.fill(Qt::red);
+        return red;
+    });
+    list.setSource(1, [] { return QPixmap(); });
+    const QIcon icon = list.icon(0);
+    const QIcon copy = icon; // a list item keeps a copy
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(copy.actualSize(QSize(64, 64)), QSize(32, 32));
+    const QImage shown = icon.pixmap(QSize(32, 32)).toImage();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(shown.size(), QSize(32, 32));
+    EXPECT_EQ(QColor(shown.pixel(16, 16)), QColor(Qt::red));
+    EXPECT_FALSE(list.icon(0).isNull());
+    EXPECT_EQ(made, 1);
+    // An image that comes out empty gives an empty icon, as a missing image does.
+    EXPECT_TRUE(list.icon(1).isNull());
+    EXPECT_TRUE(list.icon(7).isNull());
+}
+
 } } // namespace KESTRUM_UNITY_ID

@@ -758,6 +758,15 @@ void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
     }
     QList<Field *> dataFields;
     QSet<QString> used;
+    // The pool's data fields by upper-case name, the first of a name winning: a wide table
+    // would otherwise compare every column with every field.
+    QHash<QString, Field *> pooled;
+    pooled.reserve(qsizetype(d->pool.size()));
+    for (const auto &p : d->pool) {
+        const QString upper = p->m_name.toUpper();
+        if (!p->m_calculated && !pooled.contains(upper))
+            pooled.insert(upper, p.get());
+    }
     for (int i = 0; i < names.size(); ++i) {
         // A second column of the same name (a join) is called NAME_1, NAME_2, ...
         QString name = names.at(i);
@@ -765,13 +774,7 @@ void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
             name = names.at(i) + QLatin1Char('_') + QString::number(k);
         const QString upper = name.toUpper();
         used.insert(upper);
-        Field *field = nullptr;
-        for (const auto &p : d->pool) {
-            if (!p->m_calculated && p->m_name.toUpper() == upper) {
-                field = p.get();
-                break;
-            }
-        }
+        Field *field = pooled.value(upper);
         const columncatalog::ColumnInfo &info = d->layoutInfos.at(i);
         if (!field) {
             d->pool.push_back(std::unique_ptr<Field>(new Field(this, name, info.type, false)));

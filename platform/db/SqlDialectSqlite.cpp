@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <sqlite3.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -48,8 +49,70 @@ QString SqliteDialect::limitRows(const QString &select, int rows) const
     return select.trimmed() + QStringLiteral(" LIMIT ") + QString::number(rows);
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+// One statement's rows through the C interface; false when the statement fails.
+bool eachRow(sqlite3 *handle, const char *sql, const std::function<void(sqlite3_stmt *)> &row)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        row(statement);
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
+    return text ? QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2) : QString();
+}
+} } // namespace KESTRUM_UNITY_ID
+
+SqliteDialect::Catalogue *SqliteDialect::currentCatalogue(QSqlDatabase &db) const
+{
+    sqlite3 *handle = nullptr;
+    try {
+        handle = KESTRUM_UNITY_ID::sqliteHandle(db);
+    } catch (const DbError &) {
+        return nullptr;
+    }
+    // The schema version changes with every change of the file's schema, by any connection;
+    // reading it costs next to nothing.
+    int version = -1;
+    if (!KESTRUM_UNITY_ID::eachRow(handle, "PRAGMA schema_version", [&](sqlite3_stmt *s) { version = sqlite3_column_int(s, 0); })
+        || version < 0)
+        return nullptr;
+    if (m_catalogue.valid && m_catalogue.handle == handle && m_catalogue.schemaVersion == version)
+        return &m_catalogue;
+    Catalogue read;
+    read.handle = handle;
+    read.schemaVersion = version;
+    const bool namesRead = KESTRUM_UNITY_ID::eachRow(
+        handle, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view', 'index')", [&](sqlite3_stmt *s) {
+            const QString name = KESTRUM_UNITY_ID::columnText(s, 1).toUpper();
+            if (qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "index") == 0)
+                read.indexes.insert(name);
+            else
+                read.tables.insert(name);
+        });
+    if (!namesRead)
+        return nullptr;
+    read.valid = true;
+    m_catalogue = std::move(read);
+    return &m_catalogue;
+}
+
 bool SqliteDialect::tableExists(QSqlDatabase &db, const QString &table) const
 {
+    {
+        QMutexLocker lock(&m_catalogueLock);
+        if (const Catalogue *catalogue = currentCatalogue(db))
+            return catalogue->tables.contains(table.trimmed().toUpper());
+    }
     return single(db,
                   QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') "
                                  "AND upper(name) = ?"),
@@ -60,6 +123,11 @@ bool SqliteDialect::tableExists(QSqlDatabase &db, const QString &table) const
 
 bool SqliteDialect::indexExists(QSqlDatabase &db, const QString &index) const
 {
+    {
+        QMutexLocker lock(&m_catalogueLock);
+        if (const Catalogue *catalogue = currentCatalogue(db))
+            return catalogue->indexes.contains(index.trimmed().toUpper());
+    }
     return single(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND upper(name) = ?"),
                   {index.trimmed().toUpper()})
                .toInt()
@@ -68,7 +136,17 @@ bool SqliteDialect::indexExists(QSqlDatabase &db, const QString &index) const
 
 QStringList SqliteDialect::columnNames(QSqlDatabase &db, const QString &table) const
 {
-    return column(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table.trimmed()});
+    const QString name = table.trimmed();
+    QMutexLocker lock(&m_catalogueLock);
+    Catalogue *catalogue = currentCatalogue(db);
+    // Not a table of the file (a temporary table, or none): the database says which.
+    if (!catalogue || !catalogue->tables.contains(name.toUpper()))
+        return column(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {name});
+    auto known = catalogue->columns.find(name.toUpper());
+    if (known == catalogue->columns.end())
+        known = catalogue->columns.insert(name.toUpper(),
+                                          column(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {name}));
+    return *known;
 }
 
 QStringList SqliteDialect::tableNames(QSqlDatabase &db) const
@@ -84,6 +162,11 @@ QString SqliteDialect::widenColumnSql(const QString &, const QString &, const QS
 
 void SqliteDialect::configureConnection(QSqlDatabase &db) const
 {
+    {
+        // A connection opened again may be on another file: what was known of the last goes.
+        QMutexLocker lock(&m_catalogueLock);
+        m_catalogue = Catalogue();
+    }
     sqlite3 *handle = KESTRUM_UNITY_ID::sqliteHandle(db);
     // String literals in double quotes would be accepted silently and then fail on Firebird.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

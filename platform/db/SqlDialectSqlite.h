@@ -2,6 +2,10 @@
 
 #include "SqlDialect.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
 // SQLite: one file per database folder, WAL, write transactions begun IMMEDIATE,
 // double-quoted string literals switched off so that SQL written here also runs on Firebird.
 class SqliteDialect : public SqlDialect
@@ -25,4 +29,24 @@ public:
     QVariant toDriver(const QVariant &value) const override;
     bool isLockConflict(const QSqlError &error) const override;
     bool isFileError(const QSqlError &error) const override;
+
+private:
+    // The names of the tables, views and indexes of the connection's file, read in one
+    // statement, and the columns of each table asked about, kept while the file's schema
+    // version stays the same: the upgrade checks of a start ask about hundreds of columns of
+    // a few dozen tables, each of which would otherwise cost a catalogue statement.
+    struct Catalogue
+    {
+        bool valid = false;
+        const void *handle = nullptr; // the connection it was read on
+        int schemaVersion = 0;
+        QSet<QString> tables;                // tables and views, upper-case names
+        QSet<QString> indexes;               // upper-case names
+        QHash<QString, QStringList> columns; // by upper-case table name, as far as asked
+    };
+    // The catalogue as it stands now, or null when it cannot be read (the callers then ask
+    // the database directly). Called holding m_catalogueLock.
+    Catalogue *currentCatalogue(QSqlDatabase &db) const;
+    mutable QMutex m_catalogueLock;
+    mutable Catalogue m_catalogue;
 };

@@ -233,6 +233,58 @@ TEST_P(DatabaseTest, CatalogueTests)
     EXPECT_TRUE(db->columnNames(QStringLiteral("Nothing")).isEmpty());
 }
 
+// The catalogue answers of a connection follow schema changes made through another
+// connection to the same database, whatever the connection asked before.
+TEST_P(DatabaseTest, CatalogueFollowsChangesMadeByAnotherConnection)
+{
+    auto other = dbtest::connect(target);
+    const QString people = QStringLiteral("People");
+    EXPECT_FALSE(db->fieldExists(people, QStringLiteral("AGrade")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Grades")));
+    EXPECT_FALSE(db->indexExists(QStringLiteral("idx_people_grade")));
+    const int columns = db->columnNames(people).size();
+
+    EXPECT_TRUE(other->addField(people, QStringLiteral("AGrade"), QStringLiteral("Varchar(10)")));
+    other->execute(QStringLiteral("CREATE TABLE Grades (AGrade VARCHAR(10))"));
+    other->execute(QStringLiteral("CREATE INDEX idx_people_grade ON People (AGrade)"));
+    EXPECT_TRUE(db->fieldExists(people, QStringLiteral("agrade")));
+    EXPECT_EQ(db->columnNames(people).size(), columns + 1);
+    EXPECT_TRUE(db->tableExists(QStringLiteral("GRADES")));
+    EXPECT_TRUE(db->fieldExists(QStringLiteral("Grades"), QStringLiteral("AGrade")));
+    EXPECT_TRUE(db->indexExists(QStringLiteral("IDX_PEOPLE_GRADE")));
+
+    other->execute(QStringLiteral("DROP INDEX idx_people_grade"));
+    other->execute(QStringLiteral("DROP TABLE Grades"));
+    EXPECT_FALSE(db->indexExists(QStringLiteral("idx_people_grade")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Grades")));
+    EXPECT_FALSE(db->fieldExists(QStringLiteral("Grades"), QStringLiteral("AGrade")));
+}
+
+// A connection opened again on another file forgets what it knew of the first, even when
+// both files have made the same number of schema changes.
+TEST(StandardDatabase, CatalogueOfAReopenedConnectionIsTheNewFiles)
+{
+    const QString first = testenv::newDir(QStringLiteral("catalogue-a"));
+    const QString second = testenv::newDir(QStringLiteral("catalogue-b"));
+    for (const auto &[folder, column] : {std::pair{first, QStringLiteral("AFirst")}, std::pair{second, QStringLiteral("ASecond")}}) {
+        Database::createStandardDatabase(folder);
+        Database maker;
+        maker.setDriverName(QStringLiteral("STANDARD"));
+        maker.setParams({QStringLiteral("PATH=") + folder});
+        maker.execute(QStringLiteral("CREATE TABLE T (%1 INTEGER)").arg(column));
+    }
+    Database db;
+    db.setDriverName(QStringLiteral("STANDARD"));
+    db.setParams({QStringLiteral("PATH=") + first});
+    EXPECT_TRUE(db.fieldExists(QStringLiteral("T"), QStringLiteral("AFirst")));
+    db.close();
+    db.setParams({QStringLiteral("PATH=") + second});
+    db.open();
+    EXPECT_FALSE(db.fieldExists(QStringLiteral("T"), QStringLiteral("AFirst")));
+    EXPECT_TRUE(db.fieldExists(QStringLiteral("T"), QStringLiteral("ASecond")));
+    EXPECT_EQ(db.columnNames(QStringLiteral("T")), QStringList{QStringLiteral("ASecond")});
+}
+
 TEST_P(DatabaseTest, AddFieldAndWidenColumn)
 {
     EXPECT_TRUE(db->addField(QStringLiteral("People"), QStringLiteral("aPeriod"), QStringLiteral("Varchar(5)")));

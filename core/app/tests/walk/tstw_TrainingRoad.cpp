@@ -30,6 +30,7 @@
 #include "DBComboBox.h"
 #include <QCheckBox>
 #include "uShared.h"
+#include "uMessages.h"
 #include "forms/fTrnMan.h"
 #include "forms/fCmpHSch.h"
 #include "DBCheckBox.h"
@@ -124,7 +125,7 @@ void jobTitles(TfrmMainForm &)
 
 // "Safety": Ladders (due 30 days after planning, 150.00, 2 days long, a year's expiry) and Ropes
 // (due in 60 days, 40.00, 1 day, no expiry), required of riggers.
-void course(TfrmMainForm &form)
+void course(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     form.RunMenuItem(menuItem(form, "TrainingCourses1"));
     auto *f = openedChild<TfrmCmpTCrs>(form);
@@ -153,6 +154,11 @@ void course(TfrmMainForm &form)
         f->cmdAddSubject->click();
         EXPECT_TRUE(shown) << s.subject;
     }
+    // Where the subject box loses its focus (a real display), the new subject is offered for
+    // the Subject list; the scripted answer is the default.
+    for (const auto &box : dialogs.boxes())
+        EXPECT_EQ(box.text, MessageText(658));
+    dialogs.clear();
     testsupport::whenModal([](QWidget *w) {
         auto *d = qobject_cast<TfrmCmpTJobAll *>(w);
         shot(w, "TfrmCmpTJobAll");
@@ -568,7 +574,8 @@ void jobEvaluation(TfrmMainForm &form)
     f->parentWidget()->close();
 }
 
-// T1's Hay/Performance page: an evaluation as Rigger, which brings Works, 300, A and G3.
+// T1's Hay/Performance page: an evaluation as Rigger, which brings Works, 300, A and G3; then
+// its ratings on the Hay Evaluation page.
 void employeeEvaluation(TfrmMainForm &form)
 {
     current("T1");
@@ -597,6 +604,15 @@ void employeeEvaluation(TfrmMainForm &form)
     ASSERT_NE(e, nullptr) << "Hay Evaluation";
     shot(&form, "hay-evaluation");
     EXPECT_EQ(e->dtpFrom->date(), QDate(2025, 1, 1));
+    // Its ratings: Total Results Rating 5, Potential "High".
+    e->cmdEdit->click();
+    ASSERT_EQ(q.state(), dsEdit);
+    e->Ratings.first()->enterText(QStringLiteral("5"));
+    e->Ratings.last()->enterText(QStringLiteral("High"));
+    e->cmdSave->click();
+    EXPECT_EQ(q.state(), dsBrowse);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aRating from HayEval where StaffNo = 'T1'")).toString(), QStringLiteral("5"));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aPotential from HayEval where StaffNo = 'T1'")).toString(), QStringLiteral("High"));
     e->parentWidget()->close();
 }
 
@@ -647,7 +663,8 @@ void jobEvaluationReport(TfrmMainForm &form)
 }
 
 // The evaluation workbook of 2025 from T1's Hay Evaluation page, read back cell by cell: from
-// B3 the staff number, surname, role, point and category of each evaluation of the period.
+// B3 the staff number, surname, role, point, category, rating and potential of each
+// evaluation of the period.
 // The site's workbook template and its column and position settings are files the
 // administrator puts in the global folder (no screen writes them): seeded here.
 void evaluationWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs)
@@ -657,9 +674,12 @@ void evaluationWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs)
     loc.writeString(QStringLiteral("eval"), QStringLiteral("Col"), QStringLiteral("B"));
     loc.writeString(QStringLiteral("eval"), QStringLiteral("Row"), QStringLiteral("3"));
     WriteCsvFile(global + QStringLiteral("GrdSet.csv"),
-                 {{QStringLiteral("StaffNo"), QStringLiteral("Surname"), QStringLiteral("aHayRole"), QStringLiteral("bHayPoint"), QStringLiteral("aHayCat")},
-                  {QStringLiteral("MASTER"), QStringLiteral("MASTER"), QStringLiteral("IMPORT"), QStringLiteral("IMPORT"), QStringLiteral("IMPORT")},
-                  {QStringLiteral("Staff No"), QStringLiteral("Surname"), QStringLiteral("Role"), QStringLiteral("Points"), QStringLiteral("Category")}});
+                 {{QStringLiteral("StaffNo"), QStringLiteral("Surname"), QStringLiteral("aHayRole"), QStringLiteral("bHayPoint"), QStringLiteral("aHayCat"),
+                   QStringLiteral("aRating"), QStringLiteral("aPotential")},
+                  {QStringLiteral("MASTER"), QStringLiteral("MASTER"), QStringLiteral("IMPORT"), QStringLiteral("IMPORT"), QStringLiteral("IMPORT"),
+                   QStringLiteral("IMPORT"), QStringLiteral("IMPORT")},
+                  {QStringLiteral("Staff No"), QStringLiteral("Surname"), QStringLiteral("Role"), QStringLiteral("Points"), QStringLiteral("Category"),
+                   QStringLiteral("Rating"), QStringLiteral("Potential")}});
     WriteCsvFile(global + QStringLiteral("HayTrans.csv"), {{QStringLiteral("Excellent"), QStringLiteral("5")}});
     {
         office::WorkbookData book;
@@ -709,7 +729,8 @@ void evaluationWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs)
         return c ? c->value.toString() : QString();
     };
     EXPECT_EQ(text(1, 1), QStringLiteral("Hay evaluations"));
-    const QStringList row{QStringLiteral("T1"), QStringLiteral("Murphy"), QStringLiteral("Rigger"), QStringLiteral("300"), QStringLiteral("A1")};
+    const QStringList row{QStringLiteral("T1"), QStringLiteral("Murphy"), QStringLiteral("Rigger"), QStringLiteral("300"), QStringLiteral("A1"),
+                          QStringLiteral("5"), QStringLiteral("High")};
     for (int c = 0; c < row.size(); ++c)
         EXPECT_EQ(text(3, 2 + c), row.at(c)) << "column " << 2 + c;
     EXPECT_EQ(text(4, 2), QString()); // T2 and T3 have no evaluation
@@ -725,7 +746,7 @@ TEST_P(TrainingRoad, ATrainingOfficeOnANewSite)
     run([this](TfrmMainForm &form) {
         std::vector<std::pair<const char *, std::function<void(TfrmMainForm &)>>> steps{
                            {"job titles", [this](TfrmMainForm &f) { dialogs->enqueue(DialogService::Yes); dialogs->enqueue(DialogService::Yes); jobTitles(f); dialogs->clear(); }},
-                           {"course", course},
+                           {"course", [this](TfrmMainForm &f) { course(f, *dialogs); }},
                            {"holiday scheme", holidayScheme},
                            {"employees", employees},
                            {"system preferences", preferences},

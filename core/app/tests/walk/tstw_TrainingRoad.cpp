@@ -32,6 +32,8 @@
 #include "uShared.h"
 #include "uMessages.h"
 #include "forms/fTrnMan.h"
+#include "forms/fCmpInf.h"
+#include <QLineEdit>
 #include "forms/fCmpHSch.h"
 #include "DBCheckBox.h"
 #include <QTest>
@@ -113,6 +115,20 @@ void shot(QWidget *w, const char *name)
     }
     QApplication::processEvents();
     w->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// The company's name, which heads the job evaluation report.
+void company(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
+    auto *f = openedChild<TfrmCmpInf>(form);
+    ASSERT_NE(f, nullptr) << "Company Information";
+    f->cmdEdit->click();
+    f->edtName->selectAll();
+    QTest::keyClicks(f->edtName, QStringLiteral("O'Hara Engineering"));
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), QStringLiteral("O'Hara Engineering"));
+    f->parentWidget()->close();
 }
 
 // The two job titles of the office's list, added as the list's own entry adds them.
@@ -633,7 +649,8 @@ void categoryPushed(TfrmMainForm &form)
     f->parentWidget()->close();
 }
 
-// The job evaluations' Print: the grid print dialog's report lists the title and Rigger.
+// The job evaluations' Print: the grid print dialog's report under the company's name lists
+// the division Works and the job Rigger, 300, A1.
 void jobEvaluationReport(TfrmMainForm &form)
 {
     form.RunScreenCommand(8101, nullptr, -1, QString(), true);
@@ -655,6 +672,7 @@ void jobEvaluationReport(TfrmMainForm &form)
     });
     f->cmdPrint->click();
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(cells.contains(QStringLiteral("O'Hara Engineering- Relativity Grid"))) << cells.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(cells.contains(QStringLiteral("Job Evaluations"))) << cells.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(cells.contains(QStringLiteral("Rigger"))) << cells.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(cells.contains(QStringLiteral("Works"))) << cells.join(QLatin1Char('|')).toStdString();
@@ -745,6 +763,7 @@ TEST_P(TrainingRoad, ATrainingOfficeOnANewSite)
 {
     run([this](TfrmMainForm &form) {
         std::vector<std::pair<const char *, std::function<void(TfrmMainForm &)>>> steps{
+                           {"company", company},
                            {"job titles", [this](TfrmMainForm &f) { dialogs->enqueue(DialogService::Yes); dialogs->enqueue(DialogService::Yes); jobTitles(f); dialogs->clear(); }},
                            {"course", [this](TfrmMainForm &f) { course(f, *dialogs); }},
                            {"holiday scheme", holidayScheme},

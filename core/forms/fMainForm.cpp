@@ -336,6 +336,9 @@ const QHash<QString, int> &stateCodes()
         {QStringLiteral("mnuHolSet"), withoutEmployees},
         {QStringLiteral("LeaveAllowances1"), withoutEmployees},
         {QStringLiteral("mnuAbsSch"), withoutEmployees},
+        // The training courses and the job titles that require them come before the first
+        // employee, whose job title then offers them.
+        {QStringLiteral("TrainingCourses1"), withoutEmployees},
         {QStringLiteral("Preferences1"), withoutDatabase},
         {QStringLiteral("SystemNumbers1"), withoutDatabase},
         {QStringLiteral("SystemPreferences1"), withoutDatabase},

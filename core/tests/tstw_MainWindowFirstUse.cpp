@@ -100,6 +100,8 @@ TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
         {"LeaveAllowances1", true, false, false},
         {"mnuAbsSch", true, false, false},
         {"ApplyHolidaySchemes1", false, false, false},
+        {"TrainingCourses1", true, false, false}, // the courses before the employees they are offered to
+        {"mnuTrainingOverdue", false, false, false},
         {"Preferences1", true, true, false},
         {"SystemNumbers1", true, true, false},
         {"SystemPreferences1", true, true, false},

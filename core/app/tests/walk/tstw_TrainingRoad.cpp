@@ -1,0 +1,791 @@
+// The training office walked through the running program on a new site: a course set up on its
+// screen, employees whose job title asks for it, their training plans, completions one and
+// several at a time, and overdue training rescheduled; the figures a user would check at each
+// step, worked out by hand below.
+#include "UnityId.h"
+
+#include "WalkRoad.h"
+
+#include "DbTestEnv.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "forms/ExitNotifyDBEdit.h"
+#include "forms/fCmpTCrs.h"
+#include "forms/fCmpTJob.h"
+#include "forms/fCmpTSub.h"
+#include "forms/fEmpDts.h"
+#include "forms/fEmpTCom.h"
+#include "forms/fEmpTCrs.h"
+#include "forms/fEmpTJob.h"
+#include "forms/fEmpTOv.h"
+#include "forms/fEmpTPl.h"
+#include "forms/fEmpTrnMulti.h"
+#include "forms/fEmpPay.h"
+#include "forms/fPreferences.h"
+#include "uSettings.h"
+#include "DBComboBox.h"
+#include <QCheckBox>
+#include "uShared.h"
+#include "uMessages.h"
+#include "forms/fTrnMan.h"
+#include "forms/fCmpInf.h"
+#include <QLineEdit>
+#include "forms/fCmpHSch.h"
+#include "DBCheckBox.h"
+#include <QTest>
+#include "forms/fCmpHay.h"
+#include "forms/fCmpJobEval.h"
+#include "forms/fEmpHEval.h"
+#include "forms/fEmpHPref.h"
+#include "forms/fPrint.h"
+#include "d_EmpTrk.h"
+#include "forms/fHEDown.h"
+#include "uHayFiles.h"
+#include "ExcelApplication.h"
+#include "Workbook.h"
+#include "IniFile.h"
+#include "TestEnv.h"
+#include "forms/fSchTrn.h"
+#include "GanttChart.h"
+#include <QAction>
+#include <QDialog>
+#include <QTableWidget>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using walk::emp;
+using walk::hr;
+using walk::menuItem;
+using walk::openedChild;
+
+QDateTime day(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+void pick(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+}
+
+// The employee the employee screens show.
+void current(const char *staffNo)
+{
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
+}
+
+// The plan rows of an employee as "subject due-date", in subject order.
+QStringList planOf(const char *staffNo)
+{
+    QStringList rows;
+    for (const QVariantList &r : emp().select(QStringLiteral("select ASubject, DCompleteBy from TEmpTpl where StaffNo = :s order by ASubject"),
+                                              {{QStringLiteral("s"), QLatin1String(staffNo)}})
+                                     .rows)
+        rows << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toDateTime().date().toString(Qt::ISODate);
+    return rows;
+}
+
+const QDate today = QDate::currentDate();
+
+// With KESTRUM_WALK_SHOTS set to a folder, each screen the walk opens is saved there as a PNG
+// (the main window at 1024x768, dialogs at their own size): off by default.
+void shot(QWidget *w, const char *name)
+{
+    const QByteArray folder = qgetenv("KESTRUM_WALK_SHOTS");
+    if (folder.isEmpty() || !w)
+        return;
+    if (qobject_cast<TfrmMainForm *>(w)) {
+        w->showNormal();
+        w->resize(1024, 768);
+    }
+    QApplication::processEvents();
+    w->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// The company's name, which heads the job evaluation report.
+void company(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
+    auto *f = openedChild<TfrmCmpInf>(form);
+    ASSERT_NE(f, nullptr) << "Company Information";
+    f->cmdEdit->click();
+    f->edtName->selectAll();
+    QTest::keyClicks(f->edtName, QStringLiteral("O'Hara Engineering"));
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), QStringLiteral("O'Hara Engineering"));
+    f->parentWidget()->close();
+}
+
+// The two job titles of the office's list, added as the list's own entry adds them.
+void jobTitles(TfrmMainForm &)
+{
+    for (const char *title : {"Rigger", "Welder"})
+        ASSERT_TRUE(AddLookupEntry(QStringLiteral("JobTitle"), QLatin1String(title))) << title;
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from LookUp where AType = 'JobTitle'")).toInt(), 2);
+}
+
+// "Safety": Ladders (due 30 days after planning, 150.00, 2 days long, a year's expiry) and Ropes
+// (due in 60 days, 40.00, 1 day, no expiry), required of riggers.
+void course(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    form.RunMenuItem(menuItem(form, "TrainingCourses1"));
+    auto *f = openedChild<TfrmCmpTCrs>(form);
+    ASSERT_NE(f, nullptr) << "Training Courses";
+    shot(&form, "course");
+    f->cmdAdd->click();
+    f->edtCourse->enterText(QStringLiteral("Safety"));
+    const struct
+    {
+        const char *subject, *completion, *cost, *expiry, *duration;
+    } subjects[] = {{"Ladders", "30", "150", "365", "2"}, {"Ropes", "60", "40", "0", "1"}};
+    for (const auto &s : subjects) {
+        bool shown = false;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *d = qobject_cast<TfrmCmpTSub *>(w);
+        shot(w, "TfrmCmpTSub");
+            ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+            shown = true;
+            d->edtSubject->enterText(QLatin1String(s.subject));
+            d->edtCompletion->enterText(QLatin1String(s.completion));
+            d->edtCost->enterText(QLatin1String(s.cost));
+            d->edtExpiry->enterText(QLatin1String(s.expiry));
+            d->edtDuration->enterText(QLatin1String(s.duration));
+            d->cmdok->click();
+        });
+        f->cmdAddSubject->click();
+        EXPECT_TRUE(shown) << s.subject;
+    }
+    // Where the subject box loses its focus (a real display), the new subject is offered for
+    // the Subject list; the scripted answer is the default.
+    for (const auto &box : dialogs.boxes())
+        EXPECT_EQ(box.text, MessageText(658));
+    dialogs.clear();
+    testsupport::whenModal([](QWidget *w) {
+        auto *d = qobject_cast<TfrmCmpTJobAll *>(w);
+        shot(w, "TfrmCmpTJobAll");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        ASSERT_EQ(d->lstJobs->count(), 2);
+        EXPECT_EQ(d->lstJobs->item(0)->text(), QStringLiteral("Rigger"));
+        d->lstJobs->item(0)->setSelected(true);
+        d->cmdok->click();
+    });
+    f->cmdAddJob->click();
+    f->cmdSave->click();
+    const ResultSet rows = hr().select(QStringLiteral("select s.ASubject, s.ICompletionPeriod, s.BCost, s.IExpiryPeriod from tCmpTSub s "
+                                                      "join tCmpTCrs c on c.ICourseID = s.ICourseID where c.ACourse = 'Safety' order by s.ASubject"));
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.rows[0].value(1).toInt(), 30);
+    EXPECT_DOUBLE_EQ(rows.rows[0].value(2).toDouble(), 150.0);
+    EXPECT_EQ(rows.rows[0].value(3).toInt(), 365);
+    EXPECT_EQ(rows.rows[1].value(0).toString(), QStringLiteral("Ropes"));
+    EXPECT_DOUBLE_EQ(rows.rows[1].value(2).toDouble(), 40.0);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select AJobTitle from tCmpTJob")).toString(), QStringLiteral("Rigger"));
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    f->parentWidget()->close();
+}
+
+// A holiday scheme for the employees to join: "Standard", the default, 20 days a year.
+void holidayScheme(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    auto *f = openedChild<TfrmCmpHSch>(form);
+    ASSERT_NE(f, nullptr) << "Holiday Schemes";
+    f->cmdAdd->click();
+    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
+    if (!f->chkDefault->isChecked())
+        f->chkDefault->click();
+    Query &bands = dmGlobal->qryCmpHall;
+    bands.append();
+    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
+    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
+    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
+    f->cmdBandPost->click();
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
+    f->parentWidget()->close();
+}
+
+// Three employees on Employee Details: T1 and T2 riggers, T3 a welder. Saving a rigger offers
+// the course's subjects, both ticked; OK plans them due 30 and 60 days from today.
+void employees(TfrmMainForm &form)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(f, nullptr) << "Employee Details";
+    shot(&form, "employee-details");
+    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    Query &list = dmEmpDts->qryEmpDts;
+    const struct
+    {
+        const char *staffNo, *surname, *job;
+    } people[] = {{"T1", "Murphy", "Rigger"}, {"T2", "Kelly", "Rigger"}, {"T3", "Walsh", "Welder"}};
+    for (const auto &p : people) {
+        SCOPED_TRACE(p.staffNo);
+        bool offered = false;
+        if (QLatin1String(p.job) == QLatin1String("Rigger")) {
+            testsupport::whenModal([&](QWidget *w) {
+                auto *d = qobject_cast<TfrmEmpTJob *>(w);
+        shot(w, "TfrmEmpTJob");
+                ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+                offered = true;
+                EXPECT_EQ(d->lstTraining->topLevelItemCount() > 0, true);
+                d->cmdOK->click();
+            });
+        }
+        f->cmdAdd->click();
+        ASSERT_EQ(list.state(), dsInsert);
+        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QLatin1String(p.staffNo));
+        list.fieldByName(QStringLiteral("Surname")).setAsString(QLatin1String(p.surname));
+        list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Pat"));
+        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(day(QDate(2020, 1, 6)));
+        list.fieldByName(QStringLiteral("JobTitle")).setAsString(QLatin1String(p.job));
+        f->cmdSave->click();
+        ASSERT_NE(list.state(), dsInsert);
+        EXPECT_EQ(offered, QLatin1String(p.job) == QLatin1String("Rigger"));
+    }
+    const QStringList due{QStringLiteral("Ladders ") + today.addDays(30).toString(Qt::ISODate),
+                          QStringLiteral("Ropes ") + today.addDays(60).toString(Qt::ISODate)};
+    EXPECT_EQ(planOf("T1"), due);
+    EXPECT_EQ(planOf("T2"), due);
+    EXPECT_EQ(planOf("T3"), QStringList());
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select BCost from TEmpTpl where StaffNo = 'T1' and ASubject = 'Ladders'")).toDouble(), 150.0);
+    // Employee Details stays open: the employee screens follow its list.
+}
+
+// System Preferences: training completions work out their payroll cost.
+void preferences(TfrmMainForm &form)
+{
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<TfrmPreferences *>(w);
+        shot(w, "TfrmPreferences");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        shown = true;
+        if (!d->chkCalcTrnCost->isChecked())
+            d->chkCalcTrnCost->click();
+        d->cmdOK->click();
+    });
+    form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(GetCalcTrainingCost());
+}
+
+// T1 and T2 are paid a salary of 26,000 a year from their start: 100.00 a day (26,000 / 260).
+void pay(TfrmMainForm &form)
+{
+    for (const char *staffNo : {"T1", "T2"}) {
+        SCOPED_TRACE(staffNo);
+        current(staffNo);
+        form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+        auto *f = openedChild<TfrmEmpPay>(form);
+        ASSERT_NE(f, nullptr) << "Pay Details";
+    shot(&form, "pay");
+        Query &q = dmEmpHst->qryEmpPay;
+        f->cmdAdd->click();
+        ASSERT_EQ(q.state(), dsInsert);
+        f->dtpFromDate->enterDate(QDate(2020, 1, 6));
+        pick(f->cboPayBasis, QStringLiteral("Salary"));
+        pick(f->cboPayPeriod, QStringLiteral("Monthly"));
+        q.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+        f->cmdSave->click();
+        EXPECT_EQ(q.state(), dsBrowse);
+        f->parentWidget()->close();
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where NPay = 26000")).toInt(), 2);
+}
+
+// T3's plan page: the course planned through "Courses" for T3 alone from seventy days ago, so
+// each subject is due its completion period later: Ladders forty days ago, Ropes ten days ago;
+// scheduled twelve days ago.
+void planPage(TfrmMainForm &form)
+{
+    current("T3");
+    form.RunMenuItem(menuItem(form, "mnuTrainingPlanner"));
+    auto *f = openedChild<TfrmEmpTPl>(form);
+    ASSERT_NE(f, nullptr) << "Training Planner";
+    shot(&form, "training-planner");
+    EXPECT_EQ(dmEmpHst->qryEmpTpl.recordCount(), 0);
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<TfrmEmpTCrs *>(w);
+        shot(w, "TfrmEmpTCrs");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        shown = true;
+        pick(d->cboCourse, QStringLiteral("Safety"));
+        EXPECT_EQ(d->lstSubjects->count(), 2);
+        d->rbCurrent->setChecked(true);
+        d->dtpCompleteBy->setValue(today.addDays(-70));
+        d->dtpScheduled->setValue(today.addDays(-12));
+        d->cmdok->click();
+    });
+    f->cmdCourses->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(planOf("T3"), (QStringList{QStringLiteral("Ladders ") + today.addDays(-40).toString(Qt::ISODate),
+                                         QStringLiteral("Ropes ") + today.addDays(-10).toString(Qt::ISODate)}));
+    EXPECT_EQ(dmEmpHst->qryEmpTpl.recordCount(), 2);
+
+    // The planner chart of T3: a bar a subject from the scheduled day for its duration,
+    // Ladders 2 days and Ropes 1.
+    const auto saved = TfrmSchTrn::RunDialog();
+    bool charted = false;
+    TfrmSchTrn::RunDialog() = [&](QDialog &dialog) {
+        auto *chart = qobject_cast<TfrmSchTrn *>(&dialog);
+        if (!chart)
+            return 0;
+        charted = true;
+        chart->show();
+        QApplication::processEvents();
+        shot(chart, "TfrmSchTrn");
+        GanttChart *g = chart->schTraining;
+        QStringList bars;
+        for (int i = 0; i < g->barCount(); ++i)
+            bars << QStringLiteral("%1 %2 %3").arg(g->bar(i).caption, g->bar(i).start.toString(Qt::ISODate), g->bar(i).end.toString(Qt::ISODate));
+        bars.sort();
+        EXPECT_EQ(bars, (QStringList{QStringLiteral("Ladders %1 %2").arg(today.addDays(-12).toString(Qt::ISODate), today.addDays(-10).toString(Qt::ISODate)),
+                                     QStringLiteral("Ropes %1 %2").arg(today.addDays(-12).toString(Qt::ISODate), today.addDays(-11).toString(Qt::ISODate))}));
+        chart->tbnClose->trigger();
+        return chart->result();
+    };
+    f->cmdSched->click();
+    TfrmSchTrn::RunDialog() = saved;
+    EXPECT_TRUE(charted);
+    f->parentWidget()->close();
+}
+
+// T1 completes Ladders twenty days ago with 25.00 of extra cost: a history row of cost 150.00
+// and 25.00 added, a payroll cost of 2 days at 26,000 / 260 = 100.00 a day = 200.00, expiring
+// 365 days after the course; Ropes stays planned.
+void completeOne(TfrmMainForm &form)
+{
+    current("T1");
+    form.RunMenuItem(menuItem(form, "mnuTrainingPlanner"));
+    auto *f = openedChild<TfrmEmpTPl>(form);
+    ASSERT_NE(f, nullptr) << "Training Planner";
+    shot(&form, "training-planner");
+    ASSERT_TRUE(dmEmpHst->qryEmpTpl.locate(QStringLiteral("ASubject"), QStringLiteral("Ladders")));
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<TfrmEmpTCom *>(w);
+        shot(w, "TfrmEmpTCom");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        shown = true;
+        d->dtpDate->setValue(today.addDays(-20));
+        d->cboCompleted->setCurrentIndex(0);
+        d->edtAddCost->setText(QStringLiteral("25"));
+        d->cmdok->click();
+    });
+    f->cmdComplete->click();
+    EXPECT_TRUE(shown);
+    const ResultSet h = emp().select(QStringLiteral("select ASubject, DDate, ExpiryDate, NCost, Completed, NAddCost, NCalcCost from Training where StaffNo = 'T1'"));
+    ASSERT_EQ(h.rows.size(), 1);
+    EXPECT_EQ(h.rows[0].value(0).toString(), QStringLiteral("Ladders"));
+    EXPECT_EQ(h.rows[0].value(1).toDateTime().date(), today.addDays(-20));
+    EXPECT_EQ(h.rows[0].value(2).toDateTime().date(), today.addDays(-20 + 365));
+    EXPECT_DOUBLE_EQ(h.rows[0].value(3).toDouble(), 150.0);
+    EXPECT_EQ(h.rows[0].value(4).toString(), QStringLiteral("Yes"));
+    EXPECT_DOUBLE_EQ(h.rows[0].value(5).toDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(h.rows[0].value(6).toDouble(), 200.0);
+    EXPECT_EQ(planOf("T1"), QStringList{QStringLiteral("Ropes ") + today.addDays(60).toString(Qt::ISODate)});
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    f->parentWidget()->close();
+}
+
+// T2 and T3 complete Ladders together five days ago (Ropes unticked): two history rows of
+// 150.00 expiring 365 days later; T2's payroll cost 2 days at 100.00 = 200.00, T3 without pay
+// none; T1's row shows Ladders as not planned.
+void completeSeveral(TfrmMainForm &form)
+{
+    current("T2");
+    form.RunMenuItem(menuItem(form, "mnuTrainingPlanner"));
+    auto *f = openedChild<TfrmEmpTPl>(form);
+    ASSERT_NE(f, nullptr) << "Training Planner";
+    shot(&form, "training-planner");
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<TfrmEmpTrnMulti *>(w);
+        shot(w, "TfrmEmpTrnMulti");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        shown = true;
+        pick(d->cboCourse, QStringLiteral("Safety"));
+        ASSERT_EQ(d->Model->rowCount(), 3);
+        pick(d->cboSubject, QStringLiteral("Ropes"));
+        d->cmdDeselect->click();
+        d->dtpDate->setValue(today.addDays(-5));
+        d->cboCompleted->setCurrentIndex(0);
+        d->cmdok->click();
+    });
+    f->cmdCompAll->click();
+    EXPECT_TRUE(shown);
+    const ResultSet h = emp().select(
+        QStringLiteral("select StaffNo, DDate, ExpiryDate, NCost, NCalcCost from Training where ASubject = 'Ladders' and StaffNo <> 'T1' order by StaffNo"));
+    ASSERT_EQ(h.rows.size(), 2);
+    for (const QVariantList &r : h.rows) {
+        SCOPED_TRACE(r.value(0).toString().toStdString());
+        EXPECT_EQ(r.value(1).toDateTime().date(), today.addDays(-5));
+        EXPECT_EQ(r.value(2).toDateTime().date(), today.addDays(-5 + 365));
+        EXPECT_DOUBLE_EQ(r.value(3).toDouble(), 150.0);
+        EXPECT_DOUBLE_EQ(r.value(4).toDouble(), r.value(0).toString() == QLatin1String("T2") ? 200.0 : 0.0);
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TEmpTpl where ASubject = 'Ropes'")).toInt(), 3);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TEmpTpl")).toInt(), 3);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    f->parentWidget()->close();
+}
+
+TfrmTrnMan *shownManager()
+{
+    QApplication::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmTrnMan") && w->isVisible())
+            return qobject_cast<TfrmTrnMan *>(w);
+    return nullptr;
+}
+
+// The Training Manager: the riggers T1 and T2 each have Ladders done (green) and Ropes planned
+// (cyan), half of the course; T3's job asks for nothing. Complete on T2's Ropes cell, today:
+// 40.00 and a payroll cost of 1 day at 100.00; T2 is then at 100 %.
+void trainingManager(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "MnuTrainMan"));
+    TfrmTrnMan *man = shownManager();
+    ASSERT_NE(man, nullptr) << "Training Manager";
+    shot(man, "training-manager");
+    QTableWidget *g = man->grdSubjects;
+    ASSERT_EQ(g->rowCount(), 2);
+    ASSERT_GE(g->columnCount(), 8);
+    EXPECT_EQ(g->item(0, 6)->text(), QStringLiteral("Ladders"));
+    EXPECT_EQ(g->item(0, 7)->text(), QStringLiteral("Ropes"));
+    int t2 = -1;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(g->item(r, 5)->text(), QStringLiteral("50"));
+        EXPECT_EQ(man->model.rows.at(r).cells.at(0).status, TrnStatus::Complete);
+        EXPECT_EQ(man->model.rows.at(r).cells.at(1).status, TrnStatus::Planned);
+        if (g->item(r, 0)->text() == QLatin1String("T2"))
+            t2 = r;
+    }
+    ASSERT_GE(t2, 0);
+    g->setCurrentCell(t2, 7);
+    ASSERT_TRUE(man->cmdComplete->isVisible());
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<TfrmEmpTCom *>(w);
+        shot(w, "TfrmEmpTCom");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        shown = true;
+        d->dtpDate->setValue(today);
+        d->cboCompleted->setCurrentIndex(0);
+        d->cmdok->click();
+    });
+    man->cmdComplete->click();
+    EXPECT_TRUE(shown);
+    const ResultSet h = emp().select(QStringLiteral("select NCost, NCalcCost, ExpiryDate from Training where StaffNo = 'T2' and ASubject = 'Ropes'"));
+    ASSERT_EQ(h.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(h.rows[0].value(0).toDouble(), 40.0);
+    EXPECT_DOUBLE_EQ(h.rows[0].value(1).toDouble(), 100.0);
+    EXPECT_TRUE(h.rows[0].value(2).isNull());
+    EXPECT_EQ(man->model.rows.at(t2).cells.at(1).status, TrnStatus::Complete);
+    EXPECT_EQ(g->item(t2, 5)->text(), QStringLiteral("100"));
+    EXPECT_EQ(planOf("T2"), QStringList());
+    man->cmdExit->click();
+}
+
+// Training Overdue lists T3's Ropes alone (due ten days ago); moved to next week it leaves.
+void overdue(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuTrainingOverdue"));
+    auto *f = openedChild<TfrmEmpTOv>(form);
+    ASSERT_NE(f, nullptr) << "Training Overdue";
+    shot(&form, "overdue");
+    Query &rows = dmEmpHst->qryEmpTOv;
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("STAFFNO")).asString(), QStringLiteral("T3"));
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("ASUBJECT")).asString(), QStringLiteral("Ropes"));
+    testsupport::whenModal([](QWidget *w) {
+        auto *d = qobject_cast<TfrmEmpTRes *>(w);
+        shot(w, "TfrmEmpTRes");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        d->dtpCompleteBy->enterDate(today.addDays(7));
+        d->cmdok->click();
+    });
+    f->cmdReschedule->click();
+    EXPECT_EQ(rows.recordCount(), 0);
+    EXPECT_EQ(planOf("T3"), QStringList{QStringLiteral("Ropes ") + today.addDays(7).toString(Qt::ISODate)});
+    f->parentWidget()->close();
+}
+
+// --- Job evaluation -------------------------------------------------------------------------
+
+// Two Hay points on "Hay Points & Categories": 300 (category A, grade G3, band 250-350,
+// income 30,000-40,000) and 100 (B, G1, band 50-150, income 20,000-30,000).
+// The Hay screens are switched on by the site's global settings file alone (no screen sets
+// it), and their menu items show from the next start: the walk opens them by their commands.
+void hayPoints(TfrmMainForm &form)
+{
+    form.RunScreenCommand(8100, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmCmpHay>(form);
+    ASSERT_NE(f, nullptr) << "Hay Points";
+    shot(&form, "hay-points");
+    const struct
+    {
+        const char *point, *category, *grade, *bandMin, *bandMax, *incomeMin, *incomeMax;
+    } points[] = {{"300", "A", "G3", "250", "350", "30000", "40000"}, {"100", "B", "G1", "50", "150", "20000", "30000"}};
+    for (const auto &p : points) {
+        SCOPED_TRACE(p.point);
+        f->cmdAdd->click();
+        f->edtPoint->enterText(QLatin1String(p.point));
+        f->edtCategory->enterText(QLatin1String(p.category));
+        f->edtGrade->enterText(QLatin1String(p.grade));
+        f->edtBandMin->enterText(QLatin1String(p.bandMin));
+        f->edtBandMax->enterText(QLatin1String(p.bandMax));
+        f->edtIncomeMin->enterText(QLatin1String(p.incomeMin));
+        f->edtIncomeMax->enterText(QLatin1String(p.incomeMax));
+        f->cmdSave->click();
+        EXPECT_EQ(dmGlobal->qryCmpHay.state(), dsBrowse);
+    }
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from haypoint")).toInt(), 2);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select aHayGrade from haypoint where bHayPoint = 300")).toString(), QStringLiteral("G3"));
+    f->parentWidget()->close();
+}
+
+// The job "Rigger" of the Works division scored 300: category A, grade G3 and the point's
+// band and income range come with the score.
+void jobEvaluation(TfrmMainForm &form)
+{
+    form.RunScreenCommand(8101, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmCmpJobEval>(form);
+    ASSERT_NE(f, nullptr) << "Hay Job Evaluation";
+    shot(&form, "job-evaluation");
+    f->cmdAdd->click();
+    f->edtRole->enterText(QStringLiteral("Rigger"));
+    f->edtDivision->enterText(QStringLiteral("Works"));
+    f->cboPoint->setFocus();
+    f->cboPoint->setEditText(QStringLiteral("300"));
+    EXPECT_EQ(f->edtCategory->text(), QStringLiteral("A"));
+    EXPECT_EQ(f->edtGrade->text(), QStringLiteral("G3"));
+    f->cmdSave->click();
+    const ResultSet r = hr().select(QStringLiteral("select aHayCat, aHayGrade, bHayMin, bHayMax, bIncomeMin, bIncomeMax from hayJobEval where aHayRole = 'Rigger'"));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0].value(0).toString(), QStringLiteral("A"));
+    EXPECT_EQ(r.rows[0].value(1).toString(), QStringLiteral("G3"));
+    EXPECT_DOUBLE_EQ(r.rows[0].value(2).toDouble(), 250.0);
+    EXPECT_DOUBLE_EQ(r.rows[0].value(3).toDouble(), 350.0);
+    EXPECT_DOUBLE_EQ(r.rows[0].value(4).toDouble(), 30000.0);
+    EXPECT_DOUBLE_EQ(r.rows[0].value(5).toDouble(), 40000.0);
+    f->parentWidget()->close();
+}
+
+// T1's Hay/Performance page: an evaluation as Rigger, which brings Works, 300, A and G3; then
+// its ratings on the Hay Evaluation page.
+void employeeEvaluation(TfrmMainForm &form)
+{
+    current("T1");
+    form.RunScreenCommand(8103, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmEmpHPref>(form);
+    ASSERT_NE(f, nullptr) << "Hay/Performance";
+    shot(&form, "hay-performance");
+    Query &q = dmEmpTrk->qryEmpHEval;
+    f->cmdAdd->click();
+    ASSERT_EQ(q.state(), dsInsert);
+    pick(f->cboRole, QStringLiteral("Rigger"));
+    f->dtpFrom->enterDate(QDate(2025, 1, 1));
+    f->dtpTo->enterDate(QDate(2025, 12, 31));
+    f->cmdSave->click();
+    EXPECT_EQ(q.state(), dsBrowse);
+    const ResultSet r = emp().select(QStringLiteral("select aHayRole, aHayDivision, bHayPoint, aHayCat, aHayGrade from HayEval where StaffNo = 'T1'"));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0].value(1).toString(), QStringLiteral("Works"));
+    EXPECT_DOUBLE_EQ(r.rows[0].value(2).toDouble(), 300.0);
+    EXPECT_EQ(r.rows[0].value(3).toString(), QStringLiteral("A"));
+    EXPECT_EQ(r.rows[0].value(4).toString(), QStringLiteral("G3"));
+    f->parentWidget()->close();
+    // The Hay Evaluation page shows the same evaluation.
+    form.RunScreenCommand(8102, nullptr, -1, QString(), true);
+    auto *e = openedChild<TfrmEmpHEval>(form);
+    ASSERT_NE(e, nullptr) << "Hay Evaluation";
+    shot(&form, "hay-evaluation");
+    EXPECT_EQ(e->dtpFrom->date(), QDate(2025, 1, 1));
+    // Its ratings: Total Results Rating 5, Potential "High".
+    e->cmdEdit->click();
+    ASSERT_EQ(q.state(), dsEdit);
+    e->Ratings.first()->enterText(QStringLiteral("5"));
+    e->Ratings.last()->enterText(QStringLiteral("High"));
+    e->cmdSave->click();
+    EXPECT_EQ(q.state(), dsBrowse);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aRating from HayEval where StaffNo = 'T1'")).toString(), QStringLiteral("5"));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aPotential from HayEval where StaffNo = 'T1'")).toString(), QStringLiteral("High"));
+    e->parentWidget()->close();
+}
+
+// Point 300's category becomes "A1": the job evaluation and T1's evaluation in the employee
+// database follow.
+void categoryPushed(TfrmMainForm &form)
+{
+    form.RunScreenCommand(8100, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmCmpHay>(form);
+    ASSERT_NE(f, nullptr) << "Hay Points";
+    shot(&form, "hay-points");
+    ASSERT_TRUE(dmGlobal->qryCmpHay.locate(QStringLiteral("BHAYPOINT"), 300.0));
+    f->cmdEdit->click();
+    f->edtCategory->enterText(QStringLiteral("A1"));
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select aHayCat from hayJobEval where aHayRole = 'Rigger'")).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select aHayCat from HayEval where StaffNo = 'T1'")).toString(), QStringLiteral("A1"));
+    f->parentWidget()->close();
+}
+
+// The job evaluations' Print: the grid print dialog's report under the company's name lists
+// the division Works and the job Rigger, 300, A1.
+void jobEvaluationReport(TfrmMainForm &form)
+{
+    form.RunScreenCommand(8101, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmCmpJobEval>(form);
+    ASSERT_NE(f, nullptr) << "Hay Job Evaluation";
+    shot(&form, "job-evaluation");
+    QStringList cells;
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<TfrmPrint *>(w);
+        shot(w, "TfrmPrint");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        shown = true;
+        for (int r = 0; r < d->GrdRep->rowCount(); ++r)
+            for (int c = 0; c < d->GrdRep->columnCount(); ++c)
+                if (d->GrdRep->item(r, c))
+                    cells << d->GrdRep->item(r, c)->text();
+        d->cmdExit->click();
+    });
+    f->cmdPrint->click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(cells.contains(QStringLiteral("O'Hara Engineering- Relativity Grid"))) << cells.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("Job Evaluations"))) << cells.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("Rigger"))) << cells.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("Works"))) << cells.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("A1"))) << cells.join(QLatin1Char('|')).toStdString();
+    f->parentWidget()->close();
+}
+
+// The evaluation workbook of 2025 from T1's Hay Evaluation page, read back cell by cell: from
+// B3 the staff number, surname, role, point, category, rating and potential of each
+// evaluation of the period.
+// The site's workbook template and its column and position settings are files the
+// administrator puts in the global folder (no screen writes them): seeded here.
+void evaluationWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    const QString global = GetGlobalSystemDirectory();
+    IniFile loc(global + QStringLiteral("HayLoc.ini"));
+    loc.writeString(QStringLiteral("eval"), QStringLiteral("Col"), QStringLiteral("B"));
+    loc.writeString(QStringLiteral("eval"), QStringLiteral("Row"), QStringLiteral("3"));
+    WriteCsvFile(global + QStringLiteral("GrdSet.csv"),
+                 {{QStringLiteral("StaffNo"), QStringLiteral("Surname"), QStringLiteral("aHayRole"), QStringLiteral("bHayPoint"), QStringLiteral("aHayCat"),
+                   QStringLiteral("aRating"), QStringLiteral("aPotential")},
+                  {QStringLiteral("MASTER"), QStringLiteral("MASTER"), QStringLiteral("IMPORT"), QStringLiteral("IMPORT"), QStringLiteral("IMPORT"),
+                   QStringLiteral("IMPORT"), QStringLiteral("IMPORT")},
+                  {QStringLiteral("Staff No"), QStringLiteral("Surname"), QStringLiteral("Role"), QStringLiteral("Points"), QStringLiteral("Category"),
+                   QStringLiteral("Rating"), QStringLiteral("Potential")}});
+    WriteCsvFile(global + QStringLiteral("HayTrans.csv"), {{QStringLiteral("Excellent"), QStringLiteral("5")}});
+    {
+        office::WorkbookData book;
+        office::Sheet sheet;
+        sheet.name = QStringLiteral("Evaluations");
+        sheet.at(1, 1).value = QStringLiteral("Hay evaluations");
+        book.sheets << sheet;
+        office::writeWorkbook(book, global + QStringLiteral("HayempEval.xls"));
+    }
+    QStringList opened;
+    office::SetDocumentOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    current("T1");
+    form.RunScreenCommand(8102, nullptr, -1, QString(), true);
+    auto *page = openedChild<TfrmEmpHEval>(form);
+    ASSERT_NE(page, nullptr) << "Hay Evaluation";
+    shot(&form, "hay-evaluation-page");
+    const QString out = testenv::newDir(QStringLiteral("hayout")) + QStringLiteral("/evaluations.xls");
+    dialogs.enqueue(out);
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<TfrmHEDown *>(w);
+        shot(w, "TfrmHEDown");
+        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+        shown = true;
+        EXPECT_EQ(d->cboStart->currentText(), QStringLiteral("01/01/2025"));
+        EXPECT_EQ(d->cboEnd->currentText(), QStringLiteral("31/12/2025"));
+        d->chkTranslate->setChecked(false);
+        d->rbNo->setChecked(true);
+        d->cmdOK->click();
+    });
+    page->cmdDownload->click();
+    office::SetDocumentOpener({});
+    // The only box: the file the workbook is saved as, chosen above.
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().caption, QStringLiteral("Hay Evaluation Download"));
+    dialogs.clear();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(opened, QStringList{out});
+    const office::WorkbookData written = office::readWorkbook(out);
+    ASSERT_FALSE(written.sheets.isEmpty());
+    const office::Sheet &sheet = written.sheets.at(written.activeSheet);
+    const auto text = [&sheet](int row, int column) {
+        const office::Cell *c = sheet.find(row, column);
+        return c ? c->value.toString() : QString();
+    };
+    EXPECT_EQ(text(1, 1), QStringLiteral("Hay evaluations"));
+    const QStringList row{QStringLiteral("T1"), QStringLiteral("Murphy"), QStringLiteral("Rigger"), QStringLiteral("300"), QStringLiteral("A1"),
+                          QStringLiteral("5"), QStringLiteral("High")};
+    for (int c = 0; c < row.size(); ++c)
+        EXPECT_EQ(text(3, 2 + c), row.at(c)) << "column " << 2 + c;
+    EXPECT_EQ(text(4, 2), QString()); // T2 and T3 have no evaluation
+    page->parentWidget()->close();
+}
+
+class TrainingRoad : public walk::WalkRoad
+{
+};
+
+TEST_P(TrainingRoad, ATrainingOfficeOnANewSite)
+{
+    run([this](TfrmMainForm &form) {
+        std::vector<std::pair<const char *, std::function<void(TfrmMainForm &)>>> steps{
+                           {"company", company},
+                           {"job titles", [this](TfrmMainForm &f) { dialogs->enqueue(DialogService::Yes); dialogs->enqueue(DialogService::Yes); jobTitles(f); dialogs->clear(); }},
+                           {"course", [this](TfrmMainForm &f) { course(f, *dialogs); }},
+                           {"holiday scheme", holidayScheme},
+                           {"employees", employees},
+                           {"system preferences", preferences},
+                           {"pay", pay},
+                           {"plan page", planPage},
+                           {"complete one", completeOne},
+                           {"complete several", completeSeveral},
+                           {"training manager", trainingManager},
+                           {"overdue", overdue},
+                           {"hay points", hayPoints},
+                           {"job evaluation", jobEvaluation},
+                           {"employee evaluation", employeeEvaluation},
+                           {"category pushed", categoryPushed},
+                           {"job evaluation report", jobEvaluationReport},
+                           {"evaluation workbook", [this](TfrmMainForm &f) { evaluationWorkbook(f, *dialogs); }},
+                       };
+        runSteps(form, steps);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TrainingRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -24,7 +24,9 @@
 #include "forms/fEmpDts.h"
 #include "forms/fSelDup.h"
 #include "forms/fWizTemp.h"
+#include "uPayExport.h"
 #include "uSettings.h"
+#include "uShared.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -75,6 +77,23 @@ int prodCount(const QString &sql)
 
 class TimeRoad : public walk::WalkRoad
 {
+protected:
+    void SetUp() override
+    {
+        WalkRoad::SetUp();
+        // The files the program writes on the system drive (the export, the pay sheet).
+        qputenv("KESTRUM_SYSTEM_DRIVE", testenv::newDir(QStringLiteral("drive")).toUtf8());
+        SetShellOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetShellOpener({});
+        WalkRoad::TearDown();
+    }
+    QStringList opened;
 };
 
 // --- The walk -------------------------------------------------------------------------------
@@ -109,7 +128,8 @@ void companyAndEmployees(TfrmMainForm &form)
     scheme->cmdSave->click();
     scheme->parentWidget()->close();
 
-    // Two employees of the Sales department, typed on Employee Details.
+    // Two employees of the Sales department, typed on Employee Details; the payroll reads
+    // four-digit staff numbers and known-as names of four letters.
     form.RunScreenCommand(590, nullptr, -1, QString(), true);
     auto *f = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(f, nullptr) << "Employee Details";
@@ -119,7 +139,8 @@ void companyAndEmployees(TfrmMainForm &form)
     const struct
     {
         const char *staffNo, *surname;
-    } people[] = {{"E1", "Murphy"}, {"E2", "O'Brien"}};
+        const char *knownAs;
+    } people[] = {{"1001", "Murphy", "PatM"}, {"1002", "O'Brien", "PatO"}};
     for (const auto &p : people) {
         SCOPED_TRACE(p.staffNo);
         f->cmdAdd->click();
@@ -127,6 +148,7 @@ void companyAndEmployees(TfrmMainForm &form)
         field("StaffNo").setAsString(QLatin1String(p.staffNo));
         field("Surname").setAsString(QLatin1String(p.surname));
         field("Forenames").setAsString(QStringLiteral("Pat"));
+        field("KnownAs").setAsString(QLatin1String(p.knownAs));
         field("Department").setAsString(QStringLiteral("Sales"));
         field("JobTitle").setAsString(QStringLiteral("Fitter"));
         field("DateofJoin").setAsDateTime(at(QDate(2020, 1, 6)));
@@ -134,6 +156,87 @@ void companyAndEmployees(TfrmMainForm &form)
         ASSERT_NE(list.state(), dsInsert);
     }
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master where Department = 'Sales'")).toInt(), 2);
+}
+
+// The time-and-attendance items of the Company bar, hidden on a new site.
+const QStringList TimeItems{QStringLiteral("Work Templates"), QStringLiteral("Employee Week"), QStringLiteral("Pay Codes"),
+                            QStringLiteral("Cost Codes"), QStringLiteral("Cost Centres"), QStringLiteral("Payroll Export")};
+
+// The user shows the time-and-attendance items on the Company bar through the bar manager;
+// after the restart the bar (and the Company menu) offers them.
+void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    bool edited = false;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !TfrmMainForm::IsToolbarManagerWindow(w) || edited)
+                continue;
+            edited = true;
+            auto *bars = w->findChild<QListWidget *>(QStringLiteral("lstToolBars"));
+            auto *buttons = w->findChild<QTreeWidget *>(QStringLiteral("lstComponents"));
+            auto *visible = w->findChild<QPushButton *>(QStringLiteral("btnVisible"));
+            auto *close = w->findChild<QPushButton *>(QStringLiteral("btnClose"));
+            if (!bars || !buttons || !visible || !close) {
+                ADD_FAILURE() << "the manager's controls";
+                return;
+            }
+            const QList<QListWidgetItem *> company = bars->findItems(QStringLiteral("Company"), Qt::MatchExactly);
+            if (company.size() == 1)
+                bars->setCurrentItem(company.first());
+            shot(w, "toolbar-management");
+            for (const QString &text : TimeItems) {
+                const QList<QTreeWidgetItem *> item = buttons->findItems(text, Qt::MatchExactly, 0);
+                if (item.size() != 1) {
+                    ADD_FAILURE() << text.toStdString() << " in the manager's list of the Company bar";
+                    continue;
+                }
+                EXPECT_EQ(item.first()->checkState(0), Qt::Unchecked) << text.toStdString();
+                buttons->setCurrentItem(item.first());
+                item.first()->setSelected(true);
+                visible->click();
+                EXPECT_EQ(item.first()->checkState(0), Qt::Checked) << text.toStdString();
+            }
+            close->click();
+        }
+    });
+    user.start();
+    form.RunMenuItem(menuItem(form, "mnuToolBarManagement"));
+    user.stop();
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Please restart for changes to take effect."));
+    dialogs.clear();
+    // The restart builds the bars again from the user's rows.
+    form.BuildNavigationBars();
+}
+
+// Runs an item of the Company bar as a click does.
+void barItem(TfrmMainForm &form, const QString &text)
+{
+    TNavItemList *list = form.NavigationBar()->groupList(form.NavigationBar()->groupOfList(QStringLiteral("olbbtnlstCompany")));
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->navigationItemCount(); ++i) {
+        if (list->navigationItemText(i) == text) {
+            list->clickItem(i);
+            QApplication::processEvents();
+            return;
+        }
+    }
+    FAIL() << text.toStdString() << " is not on the Company bar";
+}
+
+void workTemplatePage(TfrmMainForm &form)
+{
+    barItem(form, QStringLiteral("Work Templates"));
+    auto *page = openedChild<TfrmCmpWork>(form);
+    QStringList open;
+    for (QMdiSubWindow *child : form.MDIArea()->subWindowList())
+        open << child->widget()->objectName() + QLatin1Char(' ') + QLatin1String(child->widget()->metaObject()->className());
+    ASSERT_NE(page, nullptr) << "Work Template: " << open.join(QLatin1Char(',')).toStdString();
+    shot(page->parentWidget(), "work-template");
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Work Template"));
 }
 
 // Adds a record on a code screen, typing its code in "Choose Paycode" as the screen asks.
@@ -153,7 +256,7 @@ void addCode(TfrmBaseCompany *page, const QString &code)
 // Sales cost centre, each typed on its screen.
 void payAndCostCodes(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuPayCode"));
+    barItem(form, QStringLiteral("Pay Codes"));
     auto *pay = openedChild<TfrmPayCodes>(form);
     ASSERT_NE(pay, nullptr) << "Pay Codes";
     shot(pay->parentWidget(), "pay-codes");
@@ -173,7 +276,7 @@ void payAndCostCodes(TfrmMainForm &form)
     EXPECT_EQ(hr().scalar(QStringLiteral("select APAYCODE from tpaycode where upper(LDEFAULT) = 'TRUE'")).toString(), QStringLiteral("BAS"));
     pay->parentWidget()->close();
 
-    form.RunMenuItem(menuItem(form, "mnuCostCodes"));
+    barItem(form, QStringLiteral("Cost Codes"));
     auto *costs = openedChild<TfrmCostCode>(form);
     ASSERT_NE(costs, nullptr) << "Cost Code";
     shot(costs->parentWidget(), "cost-codes");
@@ -182,7 +285,7 @@ void payAndCostCodes(TfrmMainForm &form)
     costs->cmdSave->click();
     costs->parentWidget()->close();
 
-    form.RunMenuItem(menuItem(form, "mnuAreaCode"));
+    barItem(form, QStringLiteral("Cost Centres"));
     auto *areas = openedChild<TfrmAreaCodes>(form);
     ASSERT_NE(areas, nullptr) << "Cost Centres";
     shot(areas->parentWidget(), "cost-centres");
@@ -195,64 +298,11 @@ void payAndCostCodes(TfrmMainForm &form)
     EXPECT_EQ(hr().scalar(QStringLiteral("select ADESC from tArea where IAREA = 3")).toString(), QStringLiteral("Sales"));
 }
 
-// "Work Templates" of the Company group is hidden on a new site: the user shows it through the
-// bar manager, and after the restart the bar offers it.
-void workTemplatesOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    bool edited = false;
-    QTimer user;
-    user.setInterval(10);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || !TfrmMainForm::IsToolbarManagerWindow(w) || edited)
-                continue;
-            edited = true;
-            shot(w, "toolbar-management");
-            auto *bars = w->findChild<QListWidget *>(QStringLiteral("lstToolBars"));
-            auto *buttons = w->findChild<QTreeWidget *>(QStringLiteral("lstComponents"));
-            auto *visible = w->findChild<QPushButton *>(QStringLiteral("btnVisible"));
-            auto *close = w->findChild<QPushButton *>(QStringLiteral("btnClose"));
-            ASSERT_TRUE(bars && buttons && visible && close);
-            const QList<QListWidgetItem *> company = bars->findItems(QStringLiteral("Company"), Qt::MatchExactly);
-            ASSERT_EQ(company.size(), 1);
-            bars->setCurrentItem(company.first());
-            const QList<QTreeWidgetItem *> item = buttons->findItems(QStringLiteral("Work Templates"), Qt::MatchExactly, 0);
-            ASSERT_EQ(item.size(), 1);
-            EXPECT_EQ(item.first()->checkState(0), Qt::Unchecked);
-            buttons->setCurrentItem(item.first());
-            item.first()->setSelected(true);
-            visible->click();
-            EXPECT_EQ(item.first()->checkState(0), Qt::Checked);
-            close->click();
-        }
-    });
-    user.start();
-    form.RunMenuItem(menuItem(form, "mnuToolBarManagement"));
-    user.stop();
-    ASSERT_TRUE(edited);
-    ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Please restart for changes to take effect."));
-    dialogs.clear();
-    // The restart builds the bars again from the user's rows.
-    form.BuildNavigationBars();
-    TNavItemList *list = form.NavigationBar()->groupList(form.NavigationBar()->groupOfList(QStringLiteral("olbbtnlstCompany")));
-    ASSERT_NE(list, nullptr);
-    int index = -1;
-    for (int i = 0; i < list->navigationItemCount(); ++i)
-        if (list->navigationItemText(i) == QLatin1String("Work Templates"))
-            index = i;
-    ASSERT_GE(index, 0) << "Work Templates on the Company bar";
-    list->clickItem(index);
-    auto *page = openedChild<TfrmCmpWork>(form);
-    ASSERT_NE(page, nullptr) << "Work Template";
-    shot(page->parentWidget(), "work-template");
-    EXPECT_EQ(page->windowTitle(), QStringLiteral("Work Template"));
-}
-
 // The template wizard from the Work Template page: "Day", one week starting Monday, 09:00 for
 // 8 hours with a lunch of an hour, Monday to Friday, and the wizard's break rule.
 void templateWizard(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
+    workTemplatePage(form);
     auto *page = openedChild<TfrmCmpWork>(form);
     ASSERT_NE(page, nullptr);
     bool finished = false;
@@ -305,7 +355,7 @@ void templateWizard(TfrmMainForm &form, ScriptedDialogService &dialogs)
 // seven day rows and 5 x 480 planned minutes each.
 void assignTemplates(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    for (const char *staffNo : {"E1", "E2"}) {
+    for (const char *staffNo : {"1001", "1002"}) {
         SCOPED_TRACE(staffNo);
         current(staffNo);
         dialogs.enqueue(DialogService::Yes); // overwrite the current week
@@ -390,7 +440,7 @@ void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking> &clock
         });
         dates->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "MnuEmpWeek"));
+    barItem(form, QStringLiteral("Employee Week"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(opened) << day.toString(Qt::ISODate).toStdString();
 }
@@ -423,31 +473,70 @@ QStringList weekFigures(const char *staffNo)
     return rows;
 }
 
-// E1's week: the template's day is 09:00 to 17:30 with half an hour's lunch, 480 paid minutes
+// 1001's week: the template's day is 09:00 to 17:30 with half an hour's lunch, 480 paid minutes
 // of basic time. Monday two hours more after 17:30: 600 paid, 480 basic, 120 in band 1.
 // Tuesday three hours more: 660 paid, 480 basic, 120 in band 1 (two hours), 60 in band 2.
 // Wednesday to Friday as planned. The week: 600 + 660 + 3 x 480 = 2700 paid, 2400 basic,
 // 240 in band 1, 60 in band 2.
 void clockedWeek(TfrmMainForm &form)
 {
-    current("E1");
+    current("1001");
     QString monday;
     clockDay(form, WeekStart, {{QTime(17, 30), QTime(19, 30), "Overtime"}}, &monday);
     EXPECT_EQ(monday, QStringLiteral("10H 30M |10H ")); // 10.5 hours clocked, 10 paid
     clockDay(form, WeekStart.addDays(1), {{QTime(17, 30), QTime(20, 30), "Overtime"}});
-    EXPECT_EQ(weekFigures("E1"), (QStringList{QStringLiteral("Mon 600 480 0 120 0"), QStringLiteral("Tue 660 480 0 120 60"),
+    EXPECT_EQ(weekFigures("1001"), (QStringList{QStringLiteral("Mon 600 480 0 120 0"), QStringLiteral("Tue 660 480 0 120 60"),
                                               QStringLiteral("Wed 480 480 0 0 0"), QStringLiteral("Thu 480 480 0 0 0"),
                                               QStringLiteral("Fri 480 480 0 0 0"), QStringLiteral("Sat 0 0 0 0 0"),
                                               QStringLiteral("Sun 0 0 0 0 0"), QStringLiteral("Week 2700 2400 0 240 60")}));
     // The events are coded into pay-code bands: the planned day's 510 minutes (the unpaid half
     // hour of lunch among them) basic, the three hours after 17:30 as 120 OT1 and 60 OT2.
-    const ResultSet tuesday = emp().select(QStringLiteral("select APayCode, sum(IEventMins) from TempHrs where StaffNo = 'E1' and DEvent = :d "
+    const ResultSet tuesday = emp().select(QStringLiteral("select APayCode, sum(IEventMins) from TempHrs where StaffNo = '1001' and DEvent = :d "
                                                           "group by APayCode order by APayCode"),
                                            {{QStringLiteral("d"), at(WeekStart.addDays(1))}});
     QStringList bands;
     for (const QVariantList &r : tuesday.rows)
         bands << r.value(0).toString() + QLatin1Char('=') + QString::number(r.value(1).toInt());
     EXPECT_EQ(bands, (QStringList{QStringLiteral("BAS=510"), QStringLiteral("OT1=120"), QStringLiteral("OT2=60")}));
+}
+
+// The payroll export of the Sales area's week, from the Company bar: read back byte by byte
+// against the file built here by hand. Week 48, cost centre 03, the week ending 07/12/25.
+void payrollExport(TfrmMainForm &form)
+{
+    QFile::remove(attendance::ExportFileName());
+    barItem(form, QStringLiteral("Payroll Export"));
+    QFile file(attendance::ExportFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << attendance::ExportFileName().toStdString();
+    const QByteArray written = file.readAll();
+    // Hours are whole hours and a quarter-hour code (0: none); days a whole and a quarter code.
+    const QByteArray header = "02" "071225" "48" "03"
+                              "00800"   // basic: 2400 + 2400 minutes, 80 hours
+                              "00040"   // band 1: 240 minutes
+                              "00010"   // band 2 and morning: 60 minutes
+                              "     "
+                              "0000" "0000" // holiday and sick days
+                              "000000"      // sick pay deducted
+                              "000000" "000000" "0000000" // taxable, non-taxable and special payments
+                              "000";        // advance weeks
+    const QByteArray murphy = "14" "48" "03" "1001" "PatM"
+                              "100" "110" "080" "080" "080" "000" // Mon 10 h, Tue 11 h, Wed-Fri 8 h, Sat+Sun none
+                              "0400" "040" "010"                  // basic 40 h, band 1 4 h, band 2 1 h
+                              "00" "00" "00000"                   // holiday, sick, sick pay
+                              "00000" "00000"                     // payments
+                              // Paid hours by cost centre and cost code: the 5 hours clocked
+                              // without a cost centre, then the planned 40 of cost centre 03.
+                              " 0   0  050" "03   0  400" "000000  000"
+                              "0";                                // advance weeks
+    const QByteArray obrien = "14" "48" "03" "1002" "PatO"
+                              "080" "080" "080" "080" "080" "000"
+                              "0400" "000" "000"
+                              "00" "00" "00000"
+                              "00000" "00000"
+                              "03   0  400" "000000  000" "000000  000"
+                              "0";
+    const QByteArray expected = header + "\r\n" + murphy + "\r\n" + obrien + "\r\n";
+    EXPECT_EQ(written, expected) << "\n" << written.toStdString();
 }
 
 TEST_P(TimeRoad, AWeekOfTimeAndAttendanceOnANewSite)
@@ -466,13 +555,19 @@ TEST_P(TimeRoad, AWeekOfTimeAndAttendanceOnANewSite)
         dmGlobal->dbsGlobalProd.execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, LOVERRIDE, BOT1HOURS, BOT2HOURS, "
                                                        "APAYOT1, APAYOT2, APAYOT3, APAYPREOT) values ('Day Hours', 'TRUE', 'FALSE', "
                                                        "'TRUE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+        // The week's sign-off and number, and the double week, come from the supervisor and
+        // administrator screens, which are not part of the program: written as they would.
+        IniFile(GlobalIniFileName()).writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), true);
+        IniFile(GlobalIniFileName()).writeInteger(QStringLiteral("Dravolt"), GetCurrentDatabaseName() + QStringLiteral("CurrentWeekNo"), 48);
+        IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("01/01/2024"));
         runSteps(form, {
                            {"company and employees", companyAndEmployees},
+                           {"items on the bar", [this](TfrmMainForm &f) { itemsOnTheBar(f, *dialogs); }},
                            {"pay and cost codes", payAndCostCodes},
-                           {"work templates on the bar", [this](TfrmMainForm &f) { workTemplatesOnTheBar(f, *dialogs); }},
                            {"template wizard", [this](TfrmMainForm &f) { templateWizard(f, *dialogs); }},
                            {"assign templates", [this](TfrmMainForm &f) { assignTemplates(f, *dialogs); }},
                            {"clocked week", clockedWeek},
+                           {"payroll export", payrollExport},
                        });
     });
 }

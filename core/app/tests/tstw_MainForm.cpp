@@ -335,6 +335,26 @@ TEST_F(MainForm, TimeAndAttendanceCommandsReachTheUserThroughTheBar)
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
 }
 
+// "Work Templates" runs the week templates' screen under a Tag of its own that no menu item
+// carries: the first show's catalogue check gives it a rights row, so that a user who shows it
+// on the bar can use it.
+TEST_F(MainForm, ABarItemWithoutAMenuItemGetsARightsRowAndIsUsable)
+{
+    shown();
+    EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from TSecFns where IID = 379")).toInt(), 1);
+    EXPECT_EQ(central().scalar(QStringLiteral("select ADESC from TSecFns where IID = 379")).toString(), QStringLiteral("Work Templates"));
+    globalProd().execute(QStringLiteral("update TButtons set LVisible = 'TRUE' where AUser = 'TESTER' and ITag = 379"));
+    form->BuildNavigationBars();
+    form->Rights()->LoadStates();
+    ASSERT_TRUE(SetMainFormState(1));
+    TNavItemList *company = nav()->groupList(4);
+    int image = -1;
+    for (int i = 0; i < company->navigationItemCount(); ++i)
+        if (company->navigationItemTag(i) == 379)
+            image = company->navigationItemImageIndex(i);
+    EXPECT_EQ(image, 112) << "usable, not greyed";
+}
+
 TEST_F(MainForm, ScreensNotYetInTheProgramSaySo)
 {
     shown();

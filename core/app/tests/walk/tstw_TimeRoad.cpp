@@ -32,6 +32,7 @@
 #include <QDateEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -539,6 +540,26 @@ void payrollExport(TfrmMainForm &form)
     EXPECT_EQ(written, expected) << "\n" << written.toStdString();
 }
 
+// "Print Pay Sheets" (from its menu item: it has no bar item of its own, its Tag being shared
+// with "Lates and Absences"): the page is written and opened; 1001's row reads the week's
+// paid hours by day (Monday 10, Tuesday 11, Wednesday to Friday 8, the weekend none), 40
+// basic hours, 4 at time and a half and 1 at double time.
+void paySheet(TfrmMainForm &form, const QStringList &opened)
+{
+    form.RunMenuItem(menuItem(form, "mnuPaySheets"));
+    EXPECT_EQ(opened, QStringList{attendance::PaySheetFileName()});
+    QFile file(attendance::PaySheetFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QRegularExpression(QStringLiteral("\\r?\\n")));
+    const int at = int(lines.indexOf(QStringLiteral("<TD width=32><FONT size=1>PatM</FONT></TD>")));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at + 1, 9),
+              (QStringList{QStringLiteral("<TD width=18>10</TD>"), QStringLiteral("<TD width=18>11</TD>"), QStringLiteral("<TD width=18>8</TD>"),
+                           QStringLiteral("<TD width=18>8</TD>"), QStringLiteral("<TD width=18>8</TD>"), QStringLiteral("<TD width=18>0</TD>"),
+                           QStringLiteral("<TD width=48><FONT size=1></FONT>40</TD>"), QStringLiteral("<TD width=60>4</TD>"),
+                           QStringLiteral("<TD width=60>1</TD>")}));
+}
+
 TEST_P(TimeRoad, AWeekOfTimeAndAttendanceOnANewSite)
 {
     run([this](TfrmMainForm &form) {
@@ -568,6 +589,7 @@ TEST_P(TimeRoad, AWeekOfTimeAndAttendanceOnANewSite)
                            {"assign templates", [this](TfrmMainForm &f) { assignTemplates(f, *dialogs); }},
                            {"clocked week", clockedWeek},
                            {"payroll export", payrollExport},
+                           {"pay sheet", [this](TfrmMainForm &f) { paySheet(f, opened); }},
                        });
     });
 }

@@ -8,6 +8,7 @@
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
+#include "DbTestEnv.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
 #include "Query.h"
@@ -37,6 +38,13 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
+#include <QLabel>
+#include <QSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 
 namespace { namespace KESTRUM_UNITY_ID {

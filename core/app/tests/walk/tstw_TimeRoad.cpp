@@ -278,8 +278,9 @@ void payAndCostCodes(TfrmMainForm &form)
         addCode(pay, QLatin1String(c.code));
         ASSERT_EQ(dmGlobal->qryPayCode.state(), dsInsert) << c.code;
         ASSERT_TRUE(pay->edtDescription->enterText(QLatin1String(c.description)));
-        if (c.isDefault)
+        if (c.isDefault) {
             ASSERT_TRUE(pay->chkDefault->enterChecked(true));
+        }
         pay->cmdSave->click();
     }
     EXPECT_EQ(hr().scalar(QStringLiteral("select APAYCODE from tpaycode where upper(LDEFAULT) = 'TRUE'")).toString(), QStringLiteral("BAS"));

@@ -78,6 +78,12 @@ const QList<NavDesignItem> &NavigationDesignItems()
     {5, QStringLiteral("Cmp. Allowances"), 1100, 108, true},
     {5, QStringLiteral("Cmp. Expenses"), 1110, 110, true},
     {5, QStringLiteral("Work Templates"), 379, 112, false},
+    // The time-and-attendance commands, hidden until a user shows them on a bar.
+    {5, QStringLiteral("Employee Week"), 7000, 112, false},
+    {5, QStringLiteral("Pay Codes"), 7045, 112, false},
+    {5, QStringLiteral("Cost Codes"), 7046, 112, false},
+    {5, QStringLiteral("Cost Centres"), 7047, 112, false},
+    {5, QStringLiteral("Payroll Export"), 7050, 112, false},
     };
     return items;
 }

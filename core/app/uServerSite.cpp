@@ -222,6 +222,9 @@ void writeMachineSettings(const ServerFolders &f, const SiteDescription &site, c
     }
 
     IniFile zelquor(QStringLiteral("Zelquor.INI"));
+    // The bar manager library connects the central database from this file: it must name the
+    // server's driver too, not fall back to an embedded database that is not there.
+    zelquor.writeString(QStringLiteral("Database"), QStringLiteral("Type"), driverType());
     zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.central);
     zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), site.central);
     zelquor.writeString(QStringLiteral("PROGRAM"), QStringLiteral("PATH"), paths::withTrailingSeparator(paths::programDir()));

@@ -358,8 +358,8 @@ void collectMenuTags(const QList<SecurityMenuItem> &items, QSet<int> &tags)
     }
 }
 
-// What the catalogue rebuild walks: the main menu, then the navigation group buttons whose Tag
-// no menu item carries (the Company group's), so that they get rows of their own. A group button
+// What the catalogue rebuild walks: the main menu, then the navigation group buttons and items
+// whose Tag no menu item carries (the Company group's), so that they get rows of their own. A group button
 // only opens its list, whose items keep their own rights, so it is usable in every state.
 QList<SecurityMenuItem> securityCatalogue(const QMenuBar *menu)
 {
@@ -371,6 +371,14 @@ QList<SecurityMenuItem> securityCatalogue(const QMenuBar *menu)
             continue;
         tags.insert(group.tag);
         items.append({group.tag, group.caption, true, StateAlways, {}});
+    }
+    // Likewise the navigation items whose Tag no menu item carries ("Work Templates"): without
+    // a row of their own the rights would deny them to every user.
+    for (const NavDesignItem &item : NavigationDesignItems()) {
+        if (item.tag == 0 || tags.contains(item.tag))
+            continue;
+        tags.insert(item.tag);
+        items.append({item.tag, item.text, true, 0, {}});
     }
     return items;
 }
@@ -795,6 +803,16 @@ void TfrmMainForm::createNavigationBar()
         TNavItemList *list = m_nav->groupList(item.barNo - 1);
         const int tag = item.tag;
         list->addNavigationItem(item.text, item.imageIndex, tag, [this, tag](TNavItemList *owner, int index) {
+            // A menu command without a screen of its own (the payroll export, the employee
+            // week) runs as its menu item does.
+            if (!KESTRUM_UNITY_ID::mainFormScreens().contains(tag)) {
+                for (QAction *action : findChildren<QAction *>()) {
+                    if (action->property("Tag").toInt() == tag && KESTRUM_UNITY_ID::mainFormCommands().contains(action->objectName())) {
+                        RunMenuItem(action);
+                        return;
+                    }
+                }
+            }
             RunScreenCommand(tag, owner, index, owner ? owner->navigationItemText(index) : QString());
         });
     }

@@ -235,6 +235,10 @@ TEST(ServerSite, IsSetUpOnceJoinedByASecondMachineAndSharedByTwoUsers)
     EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("INTRBASE"));
     EXPECT_EQ(GetGlobalSystemFile(), server.location().database(QStringLiteral("global")));
     EXPECT_EQ(ReadCurrentDatabaseLocation(), server.location().database(QStringLiteral("default")));
+    // The bar manager library reads the central database's driver and location from Zelquor.INI.
+    EXPECT_EQ(IniFile(QStringLiteral("Zelquor.INI")).readString(QStringLiteral("Database"), QStringLiteral("Type")), QStringLiteral("INTRBASE"));
+    EXPECT_EQ(IniFile(QStringLiteral("Zelquor.INI")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile")),
+              server.location().database(QStringLiteral("central")));
     const QByteArray reraruBefore = testenv::readFile(paths::join(paths::windowsDir(), QStringLiteral("Reraru.Ini")));
     {
         Database global, prod, central;

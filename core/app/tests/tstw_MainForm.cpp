@@ -301,6 +301,60 @@ TEST_F(MainForm, UsersRowsDecideGroupsItemsAndMenus)
     EXPECT_TRUE(form->MDIArea()->subWindowList().isEmpty());
 }
 
+// The time-and-attendance commands lie hidden on the Company bar of a new site; a user who
+// shows them gets them on the bar and in the Company menu, each running its command or screen.
+TEST_F(MainForm, TimeAndAttendanceCommandsReachTheUserThroughTheBar)
+{
+    QStringList ran;
+    TfrmMainForm::RegisterCommand(QStringLiteral("MnuEmpWeek"), [&ran](TfrmMainForm &) { ran << QStringLiteral("week"); });
+    TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), [&ran](TfrmMainForm &) { ran << QStringLiteral("export"); });
+    TfrmMainForm::RegisterScreen(7045, QStringLiteral("frmPayCodes"), [] {
+        auto *screen = new QWidget;
+        screen->setObjectName(QStringLiteral("frmPayCodes"));
+        return screen;
+    }, TfrmMainForm::ScreenKind::Company);
+    shown();
+    const QStringList hidden{QStringLiteral("Employee Week"), QStringLiteral("Pay Codes"), QStringLiteral("Cost Codes"),
+                             QStringLiteral("Cost Centres"), QStringLiteral("Payroll Export")};
+    for (const QString &text : hidden)
+        EXPECT_FALSE(texts(4).contains(text)) << text.toStdString();
+    globalProd().execute(QStringLiteral("update TButtons set LVisible = 'TRUE' where AUser = 'TESTER' and ITag in (7000, 7045, 7050)"));
+    form->BuildNavigationBars();
+    SetMainFormState(1);
+    const QStringList company = texts(4);
+    EXPECT_EQ(company.mid(company.size() - 3),
+              (QStringList{QStringLiteral("Employee Week"), QStringLiteral("Pay Codes"), QStringLiteral("Payroll Export")}));
+    EXPECT_EQ(menuOf(QStringLiteral("cmdExport"))->objectName(), QStringLiteral("mnuCompany"));
+    EXPECT_TRUE(item(QStringLiteral("cmdExport"))->isVisible());
+    EXPECT_EQ(menuOf(QStringLiteral("mnuCostCodes"))->objectName(), QStringLiteral("mnusubComp")) << "still hidden";
+    for (int i = company.size() - 3; i < company.size(); ++i)
+        nav()->groupList(4)->clickItem(i);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("week"), QStringLiteral("export")}));
+    ASSERT_EQ(form->MDIArea()->subWindowList().size(), 1);
+    EXPECT_EQ(form->MDIArea()->subWindowList().first()->widget()->objectName(), QStringLiteral("frmPayCodes"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+}
+
+// "Work Templates" runs the week templates' screen under a Tag of its own that no menu item
+// carries: the first show's catalogue check gives it a rights row, so that a user who shows it
+// on the bar can use it.
+TEST_F(MainForm, ABarItemWithoutAMenuItemGetsARightsRowAndIsUsable)
+{
+    shown();
+    EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from TSecFns where IID = 379")).toInt(), 1);
+    EXPECT_EQ(central().scalar(QStringLiteral("select ADESC from TSecFns where IID = 379")).toString(), QStringLiteral("Work Templates"));
+    globalProd().execute(QStringLiteral("update TButtons set LVisible = 'TRUE' where AUser = 'TESTER' and ITag = 379"));
+    form->BuildNavigationBars();
+    form->Rights()->LoadStates();
+    ASSERT_TRUE(SetMainFormState(1));
+    TNavItemList *company = nav()->groupList(4);
+    int image = -1;
+    for (int i = 0; i < company->navigationItemCount(); ++i)
+        if (company->navigationItemTag(i) == 379)
+            image = company->navigationItemImageIndex(i);
+    EXPECT_EQ(image, 112) << "usable, not greyed";
+}
+
 TEST_F(MainForm, ScreensNotYetInTheProgramSaySo)
 {
     shown();

@@ -1,0 +1,608 @@
+// A week of time and attendance on a new site, walked through the running program: the codes
+// and the work template the office sets up, the employees given the template, a week clocked
+// and recalculated day by day, and the figures a user would check, worked out by hand below.
+#include "UnityId.h"
+
+#include "WalkRoad.h"
+
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "d_EmpDts.h"
+#include "forms/MerovelNav.h"
+#include "forms/fAbsDialogs.h"
+#include "forms/fCmpHSch.h"
+#include "forms/fCmpInf.h"
+#include "forms/fCmpWork.h"
+#include "forms/fCodePickers.h"
+#include "forms/fCodes.h"
+#include "forms/fEdtPerson.h"
+#include "forms/fEmpDay.h"
+#include "forms/fEmpDts.h"
+#include "forms/fSelDup.h"
+#include "forms/fWizTemp.h"
+#include "uPayExport.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QLabel>
+#include <QSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using walk::emp;
+using walk::hr;
+using walk::menuItem;
+using walk::openedChild;
+
+// The week the office works through: Monday 1 December 2025 to Sunday 7 December.
+const QDate WeekStart(2025, 12, 1);
+
+QDateTime at(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+// With KESTRUM_WALK_SHOTS naming a folder, each screen the walk opens is saved there as a
+// picture at the size a 1024x768 desktop gives it (off by default).
+void shot(QWidget *screen, const char *name)
+{
+    const QString folder = qEnvironmentVariable("KESTRUM_WALK_SHOTS");
+    if (folder.isEmpty() || !screen)
+        return;
+    QApplication::processEvents();
+    screen->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// The employee the employee screens show.
+void current(const char *staffNo)
+{
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
+}
+
+int prodCount(const QString &sql)
+{
+    return dmGlobal->dbsGlobalProd.scalar(sql).toInt();
+}
+
+class TimeRoad : public walk::WalkRoad
+{
+protected:
+    void SetUp() override
+    {
+        WalkRoad::SetUp();
+        // The files the program writes on the system drive (the export, the pay sheet).
+        qputenv("KESTRUM_SYSTEM_DRIVE", testenv::newDir(QStringLiteral("drive")).toUtf8());
+        SetShellOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetShellOpener({});
+        WalkRoad::TearDown();
+    }
+    QStringList opened;
+};
+
+// --- The walk -------------------------------------------------------------------------------
+
+void companyAndEmployees(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
+    auto *info = openedChild<TfrmCmpInf>(form);
+    ASSERT_NE(info, nullptr);
+    info->cmdEdit->click();
+    info->edtName->selectAll();
+    QTest::keyClicks(info->edtName, QStringLiteral("O'Hara Engineering"));
+    info->edtHours->selectAll();
+    QTest::keyClicks(info->edtHours, QStringLiteral("40"));
+    info->cmdSave->click();
+    info->parentWidget()->close();
+
+    // Every employee needs a holiday scheme: "Standard", the default, 20 days a year.
+    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    auto *scheme = openedChild<TfrmCmpHSch>(form);
+    ASSERT_NE(scheme, nullptr);
+    scheme->cmdAdd->click();
+    QTest::keyClicks(scheme->edtScheme, QStringLiteral("Standard"));
+    if (!scheme->chkDefault->isChecked())
+        scheme->chkDefault->click();
+    Query &bands = dmGlobal->qryCmpHall;
+    bands.append();
+    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
+    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
+    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
+    scheme->cmdBandPost->click();
+    scheme->cmdSave->click();
+    scheme->parentWidget()->close();
+
+    // Two employees of the Sales department, typed on Employee Details; the payroll reads
+    // four-digit staff numbers and known-as names of four letters.
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(f, nullptr) << "Employee Details";
+    Query &list = dmEmpDts->qryEmpDts;
+    const auto field = [&list](const char *name) -> Field & { return list.fieldByName(QLatin1String(name)); };
+    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    const struct
+    {
+        const char *staffNo, *surname;
+        const char *knownAs;
+    } people[] = {{"1001", "Murphy", "PatM"}, {"1002", "O'Brien", "PatO"}};
+    for (const auto &p : people) {
+        SCOPED_TRACE(p.staffNo);
+        f->cmdAdd->click();
+        ASSERT_EQ(list.state(), dsInsert);
+        field("StaffNo").setAsString(QLatin1String(p.staffNo));
+        field("Surname").setAsString(QLatin1String(p.surname));
+        field("Forenames").setAsString(QStringLiteral("Pat"));
+        field("KnownAs").setAsString(QLatin1String(p.knownAs));
+        field("Department").setAsString(QStringLiteral("Sales"));
+        field("JobTitle").setAsString(QStringLiteral("Fitter"));
+        field("DateofJoin").setAsDateTime(at(QDate(2020, 1, 6)));
+        f->cmdSave->click();
+        ASSERT_NE(list.state(), dsInsert);
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master where Department = 'Sales'")).toInt(), 2);
+}
+
+// The time-and-attendance items of the Company bar, hidden on a new site.
+const QStringList TimeItems{QStringLiteral("Work Templates"), QStringLiteral("Employee Week"), QStringLiteral("Pay Codes"),
+                            QStringLiteral("Cost Codes"), QStringLiteral("Cost Centres"), QStringLiteral("Payroll Export")};
+
+// The user shows the time-and-attendance items on the Company bar through the bar manager;
+// after the restart the bar (and the Company menu) offers them.
+void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    bool edited = false;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !TfrmMainForm::IsToolbarManagerWindow(w) || edited)
+                continue;
+            edited = true;
+            auto *bars = w->findChild<QListWidget *>(QStringLiteral("lstToolBars"));
+            auto *buttons = w->findChild<QTreeWidget *>(QStringLiteral("lstComponents"));
+            auto *visible = w->findChild<QPushButton *>(QStringLiteral("btnVisible"));
+            auto *close = w->findChild<QPushButton *>(QStringLiteral("btnClose"));
+            if (!bars || !buttons || !visible || !close) {
+                ADD_FAILURE() << "the manager's controls";
+                return;
+            }
+            const QList<QListWidgetItem *> company = bars->findItems(QStringLiteral("Company"), Qt::MatchExactly);
+            if (company.size() == 1)
+                bars->setCurrentItem(company.first());
+            shot(w, "toolbar-management");
+            for (const QString &text : TimeItems) {
+                const QList<QTreeWidgetItem *> item = buttons->findItems(text, Qt::MatchExactly, 0);
+                if (item.size() != 1) {
+                    ADD_FAILURE() << text.toStdString() << " in the manager's list of the Company bar";
+                    continue;
+                }
+                EXPECT_EQ(item.first()->checkState(0), Qt::Unchecked) << text.toStdString();
+                buttons->setCurrentItem(item.first());
+                item.first()->setSelected(true);
+                visible->click();
+                EXPECT_EQ(item.first()->checkState(0), Qt::Checked) << text.toStdString();
+            }
+            close->click();
+        }
+    });
+    user.start();
+    form.RunMenuItem(menuItem(form, "mnuToolBarManagement"));
+    user.stop();
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Please restart for changes to take effect."));
+    dialogs.clear();
+    // The restart builds the bars again from the user's rows.
+    form.BuildNavigationBars();
+}
+
+// Runs an item of the Company bar as a click does.
+void barItem(TfrmMainForm &form, const QString &text)
+{
+    TNavItemList *list = form.NavigationBar()->groupList(form.NavigationBar()->groupOfList(QStringLiteral("olbbtnlstCompany")));
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->navigationItemCount(); ++i) {
+        if (list->navigationItemText(i) == text) {
+            list->clickItem(i);
+            QApplication::processEvents();
+            return;
+        }
+    }
+    FAIL() << text.toStdString() << " is not on the Company bar";
+}
+
+void workTemplatePage(TfrmMainForm &form)
+{
+    barItem(form, QStringLiteral("Work Templates"));
+    auto *page = openedChild<TfrmCmpWork>(form);
+    QStringList open;
+    for (QMdiSubWindow *child : form.MDIArea()->subWindowList())
+        open << child->widget()->objectName() + QLatin1Char(' ') + QLatin1String(child->widget()->metaObject()->className());
+    ASSERT_NE(page, nullptr) << "Work Template: " << open.join(QLatin1Char(',')).toStdString();
+    shot(page->parentWidget(), "work-template");
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Work Template"));
+}
+
+// Adds a record on a code screen, typing its code in "Choose Paycode" as the screen asks.
+void addCode(TfrmBaseCompany *page, const QString &code)
+{
+    testsupport::whenModal([code](QWidget *w) {
+        auto *name = qobject_cast<TfrmName *>(w);
+        ASSERT_NE(name, nullptr) << w->metaObject()->className();
+        shot(name, "choose-code");
+        QTest::keyClicks(name->Edit1, code);
+        name->cmdOK->click();
+    });
+    page->cmdAdd->click();
+}
+
+// The pay codes (basic, the default; overtime at time and a half), one cost code and the
+// Sales cost centre, each typed on its screen.
+void payAndCostCodes(TfrmMainForm &form)
+{
+    barItem(form, QStringLiteral("Pay Codes"));
+    auto *pay = openedChild<TfrmPayCodes>(form);
+    ASSERT_NE(pay, nullptr) << "Pay Codes";
+    shot(pay->parentWidget(), "pay-codes");
+    const struct
+    {
+        const char *code, *description;
+        bool isDefault;
+    } codes[] = {{"BAS", "Fitter", true}, {"OT1", "Time and a half", false}};
+    for (const auto &c : codes) {
+        addCode(pay, QLatin1String(c.code));
+        ASSERT_EQ(dmGlobal->qryPayCode.state(), dsInsert) << c.code;
+        ASSERT_TRUE(pay->edtDescription->enterText(QLatin1String(c.description)));
+        if (c.isDefault) {
+            ASSERT_TRUE(pay->chkDefault->enterChecked(true));
+        }
+        pay->cmdSave->click();
+    }
+    EXPECT_EQ(hr().scalar(QStringLiteral("select APAYCODE from tpaycode where upper(LDEFAULT) = 'TRUE'")).toString(), QStringLiteral("BAS"));
+    pay->parentWidget()->close();
+
+    barItem(form, QStringLiteral("Cost Codes"));
+    auto *costs = openedChild<TfrmCostCode>(form);
+    ASSERT_NE(costs, nullptr) << "Cost Code";
+    shot(costs->parentWidget(), "cost-codes");
+    addCode(costs, QStringLiteral("C1"));
+    ASSERT_TRUE(costs->edtDescription->enterText(QStringLiteral("Workshop")));
+    costs->cmdSave->click();
+    costs->parentWidget()->close();
+
+    barItem(form, QStringLiteral("Cost Centres"));
+    auto *areas = openedChild<TfrmAreaCodes>(form);
+    ASSERT_NE(areas, nullptr) << "Cost Centres";
+    shot(areas->parentWidget(), "cost-centres");
+    addCode(areas, QStringLiteral("3"));
+    ASSERT_TRUE(areas->edtDescription->enterText(QStringLiteral("Sales")));
+    areas->cmdSave->click();
+    areas->parentWidget()->close();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tpaycode")).toInt(), 2);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select ADESC from tCostCode where ACOSTCODE = 'C1'")).toString(), QStringLiteral("Workshop"));
+    EXPECT_EQ(hr().scalar(QStringLiteral("select ADESC from tArea where IAREA = 3")).toString(), QStringLiteral("Sales"));
+}
+
+// The template wizard from the Work Template page: "Day", one week starting Monday, 09:00 for
+// 8 hours with a lunch of an hour, Monday to Friday, and the wizard's break rule.
+void templateWizard(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    workTemplatePage(form);
+    auto *page = openedChild<TfrmCmpWork>(form);
+    ASSERT_NE(page, nullptr);
+    bool finished = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *wizard = qobject_cast<TfrmWizTemp *>(w);
+        ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
+        shot(wizard, "template-wizard-start");
+        wizard->edtName->setText(QStringLiteral("Day"));
+        wizard->dtpStart->setDate(WeekStart);
+        wizard->cmdNext->click();
+        ASSERT_EQ(wizard->grdHours->rowCount(), 7);
+        shot(wizard, "template-wizard-hours");
+        wizard->cmdNext->click();
+        ASSERT_GE(wizard->grdBreaks->rowCount(), 1);
+        shot(wizard, "template-wizard-breaks");
+        wizard->cmdNext->click();
+        finished = true;
+    });
+    page->cmdWizard->click();
+    ASSERT_TRUE(finished);
+    ASSERT_FALSE(dialogs.boxes().isEmpty());
+    EXPECT_EQ(dialogs.boxes().last().text, QStringLiteral("Cycle Template Day has now been Created"));
+    dialogs.clear();
+    const QString name = QStringLiteral("Day Week 1");
+    // Five working days of 8 hours.
+    EXPECT_EQ(prodCount(QStringLiteral("select sum(IHOURS) from TTplWeek where ATEMPLATE = 'Day Week 1'")), 5 * 480);
+    EXPECT_EQ(prodCount(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1' and LBREAK = 'True'")), 5);
+    EXPECT_TRUE(dmGlobal->qryCmpWork.locate(QStringLiteral("ATEMPLATE"), name));
+    page->RefreshWeek();
+    EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total Work Time : 40:00"));
+    // The week's own one-week cycle, which the employees' settings name, from 1 December.
+    dialogs.enqueue(DialogService::Yes);
+    bool dated = false;
+    testsupport::whenModal([&dated](QWidget *w) {
+        auto *dates = qobject_cast<TfrmSelectdates *>(w);
+        ASSERT_NE(dates, nullptr) << w->metaObject()->className();
+        dated = true;
+        dates->dtpStartdate->setDate(WeekStart);
+        dates->cmdOK->click();
+    });
+    page->cmdCrtCycle->click();
+    EXPECT_TRUE(dated);
+    ASSERT_FALSE(dialogs.boxes().isEmpty());
+    EXPECT_EQ(dialogs.boxes().last().text, QStringLiteral("Cycle Template Day Week 1 has now been Created"));
+    dialogs.clear();
+    page->parentWidget()->close();
+}
+
+// Both employees get the cycle "Day Week 1" on "Assign Employee Templates", overwriting the current week:
+// seven day rows and 5 x 480 planned minutes each.
+void assignTemplates(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    for (const char *staffNo : {"1001", "1002"}) {
+        SCOPED_TRACE(staffNo);
+        current(staffNo);
+        dialogs.enqueue(DialogService::Yes); // overwrite the current week
+        testsupport::whenModal([](QWidget *w) {
+            auto *d = qobject_cast<TfrmEdtPerson *>(w);
+            ASSERT_NE(d, nullptr) << w->metaObject()->className();
+            shot(d, "employee-templates");
+            // The week's own cycle: the settings' template is the week the week is built from.
+            const int at = d->cboTemplate->findText(QStringLiteral("Day Week 1"));
+            if (at < 0) {
+                ADD_FAILURE() << "no cycle Day Week 1";
+                d->reject();
+                return;
+            }
+            d->cboTemplate->setCurrentIndex(at);
+            emit d->cboTemplate->activated(at);
+            d->cmdOK->click();
+        });
+        form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(dialogs.boxes().size(), 2) << dialogs.boxes().value(0).text.toStdString();
+        EXPECT_EQ(dialogs.boxes().last().text,
+                  QStringLiteral("The current Template has now been overwritten - Please review the Time record for this Employee"));
+        dialogs.clear();
+        const QVariantMap s{{QStringLiteral("s"), QLatin1String(staffNo)}};
+        EXPECT_EQ(emp().scalar(QStringLiteral("select ATemplate from tweektpl where StaffNo = :s"), s).toString(), QStringLiteral("Day Week 1"));
+        EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from ttplWeek where StaffNo = :s"), s).toInt(), 7);
+        EXPECT_EQ(emp().scalar(QStringLiteral("select NWeekHours from tempWork where StaffNo = :s"), s).toInt(), 5 * 480);
+    }
+}
+
+// Acts on the first modal window of class W, passing over any modal window shown before it.
+template <class W>
+void whenModalIs(std::function<void(W *)> act, int tries = 400)
+{
+    testsupport::whenModal([act, tries](QWidget *w) {
+        if (auto *target = qobject_cast<W *>(w))
+            act(target);
+        else if (tries > 0)
+            QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
+    });
+}
+
+// One clocked event as the user adds it on Day Details.
+struct Clocking
+{
+    QTime start, end;
+    const char *event;
+    int breakMinutes = 0; // a break carved out of its end
+};
+
+// "Employee Week" for a day of the current employee: Day Details opens on the day's planned
+// events; each clocking is added with "Add Event", and the day is recalculated after each.
+void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking> &clockings, QString *totals = nullptr)
+{
+    bool opened = false;
+    whenModalIs<TfrmSelectdates>([&](TfrmSelectdates *dates) {
+        shot(dates, "choose-day");
+        dates->dtpStartdate->setDate(day);
+        whenModalIs<TfrmEmpDay>([&](TfrmEmpDay *details) {
+            opened = true;
+            shot(details, "day-details");
+            for (const Clocking &c : clockings) {
+                whenModalIs<TfrmEdtDay>([c](TfrmEdtDay *edit) {
+                    shot(edit, "edit-day");
+                    edit->dtpStart->setTime(c.start);
+                    edit->dtpEnd->setTime(c.end);
+                    edit->edtEvent->setText(QLatin1String(c.event));
+                    if (c.breakMinutes > 0) {
+                        EXPECT_FALSE(edit->chkBreakIncluded->isHidden());
+                        edit->chkBreakIncluded->setChecked(true);
+                        edit->cboBreakAt->setCurrentIndex(1);
+                        edit->spnBreak->setValue(c.breakMinutes);
+                    }
+                    edit->cmdOK->click();
+                });
+                details->cmdAddAtEnd->click();
+            }
+            if (totals)
+                *totals = details->lblTotal->text() + QLatin1Char('|') + details->lblPaid->text();
+            details->cmdExit->click();
+        });
+        dates->cmdOK->click();
+    });
+    barItem(form, QStringLiteral("Employee Week"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(opened) << day.toString(Qt::ISODate).toStdString();
+}
+
+// The day rows of an employee's week as a user reads them: day, paid, basic, morning, OT1, OT2.
+QStringList weekFigures(const char *staffNo)
+{
+    QStringList rows;
+    for (const QVariantList &r : emp().select(QStringLiteral("select DDayOfWeek, IActualHours, IHours, NMorningOT, NOT1, NOT2 from ttplWeek "
+                                                             "where StaffNo = :s order by DDayOfWeek"),
+                                              {{QStringLiteral("s"), QLatin1String(staffNo)}})
+                                      .rows)
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(r.value(0).toDateTime().date().toString(QStringLiteral("ddd")))
+                    .arg(r.value(1).toInt())
+                    .arg(r.value(2).toDouble())
+                    .arg(r.value(3).toDouble())
+                    .arg(r.value(4).toDouble())
+                    .arg(r.value(5).toDouble());
+    for (const QVariantList &r : emp().select(QStringLiteral("select IActualHours, NWeekHours, NMorningOT, NOT1, NOT2 from tempWork "
+                                                             "where StaffNo = :s"),
+                                              {{QStringLiteral("s"), QLatin1String(staffNo)}})
+                                      .rows)
+        rows << QStringLiteral("Week %1 %2 %3 %4 %5")
+                    .arg(r.value(0).toInt())
+                    .arg(r.value(1).toDouble())
+                    .arg(r.value(2).toDouble())
+                    .arg(r.value(3).toDouble())
+                    .arg(r.value(4).toDouble());
+    return rows;
+}
+
+// 1001's week: the template's day is 09:00 to 17:30 with half an hour's lunch, 480 paid minutes
+// of basic time. Monday two hours more after 17:30: 600 paid, 480 basic, 120 in band 1.
+// Tuesday three hours more: 660 paid, 480 basic, 120 in band 1 (two hours), 60 in band 2.
+// Wednesday to Friday as planned. The week: 600 + 660 + 3 x 480 = 2700 paid, 2400 basic,
+// 240 in band 1, 60 in band 2.
+void clockedWeek(TfrmMainForm &form)
+{
+    current("1001");
+    QString monday;
+    clockDay(form, WeekStart, {{QTime(17, 30), QTime(19, 30), "Overtime"}}, &monday);
+    EXPECT_EQ(monday, QStringLiteral("10H 30M |10H ")); // 10.5 hours clocked, 10 paid
+    clockDay(form, WeekStart.addDays(1), {{QTime(17, 30), QTime(20, 30), "Overtime"}});
+    EXPECT_EQ(weekFigures("1001"), (QStringList{QStringLiteral("Mon 600 480 0 120 0"), QStringLiteral("Tue 660 480 0 120 60"),
+                                              QStringLiteral("Wed 480 480 0 0 0"), QStringLiteral("Thu 480 480 0 0 0"),
+                                              QStringLiteral("Fri 480 480 0 0 0"), QStringLiteral("Sat 0 0 0 0 0"),
+                                              QStringLiteral("Sun 0 0 0 0 0"), QStringLiteral("Week 2700 2400 0 240 60")}));
+    // The events are coded into pay-code bands: the planned day's 510 minutes (the unpaid half
+    // hour of lunch among them) basic, the three hours after 17:30 as 120 OT1 and 60 OT2.
+    const ResultSet tuesday = emp().select(QStringLiteral("select APayCode, sum(IEventMins) from TempHrs where StaffNo = '1001' and DEvent = :d "
+                                                          "group by APayCode order by APayCode"),
+                                           {{QStringLiteral("d"), at(WeekStart.addDays(1))}});
+    QStringList bands;
+    for (const QVariantList &r : tuesday.rows)
+        bands << r.value(0).toString() + QLatin1Char('=') + QString::number(r.value(1).toInt());
+    EXPECT_EQ(bands, (QStringList{QStringLiteral("BAS=510"), QStringLiteral("OT1=120"), QStringLiteral("OT2=60")}));
+}
+
+// The payroll export of the Sales area's week, from the Company bar: read back byte by byte
+// against the file built here by hand. Week 48, cost centre 03, the week ending 07/12/25.
+void payrollExport(TfrmMainForm &form)
+{
+    QFile::remove(attendance::ExportFileName());
+    barItem(form, QStringLiteral("Payroll Export"));
+    QFile file(attendance::ExportFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << attendance::ExportFileName().toStdString();
+    const QByteArray written = file.readAll();
+    // Hours are whole hours and a quarter-hour code (0: none); days a whole and a quarter code.
+    const QByteArray header = "02" "071225" "48" "03"
+                              "00800"   // basic: 2400 + 2400 minutes, 80 hours
+                              "00040"   // band 1: 240 minutes
+                              "00010"   // band 2 and morning: 60 minutes
+                              "     "
+                              "0000" "0000" // holiday and sick days
+                              "000000"      // sick pay deducted
+                              "000000" "000000" "0000000" // taxable, non-taxable and special payments
+                              "000";        // advance weeks
+    const QByteArray murphy = "14" "48" "03" "1001" "PatM"
+                              "100" "110" "080" "080" "080" "000" // Mon 10 h, Tue 11 h, Wed-Fri 8 h, Sat+Sun none
+                              "0400" "040" "010"                  // basic 40 h, band 1 4 h, band 2 1 h
+                              "00" "00" "00000"                   // holiday, sick, sick pay
+                              "00000" "00000"                     // payments
+                              // Paid hours by cost centre and cost code: the 5 hours clocked
+                              // without a cost centre, then the planned 40 of cost centre 03.
+                              " 0   0  050" "03   0  400" "000000  000"
+                              "0";                                // advance weeks
+    const QByteArray obrien = "14" "48" "03" "1002" "PatO"
+                              "080" "080" "080" "080" "080" "000"
+                              "0400" "000" "000"
+                              "00" "00" "00000"
+                              "00000" "00000"
+                              "03   0  400" "000000  000" "000000  000"
+                              "0";
+    const QByteArray expected = header + "\r\n" + murphy + "\r\n" + obrien + "\r\n";
+    EXPECT_EQ(written, expected) << "\n" << written.toStdString();
+}
+
+// "Print Pay Sheets" (from its menu item: it has no bar item of its own, its Tag being shared
+// with "Lates and Absences"): the page is written and opened; 1001's row reads the week's
+// paid hours by day (Monday 10, Tuesday 11, Wednesday to Friday 8, the weekend none), 40
+// basic hours, 4 at time and a half and 1 at double time.
+void paySheet(TfrmMainForm &form, const QStringList &opened)
+{
+    form.RunMenuItem(menuItem(form, "mnuPaySheets"));
+    EXPECT_EQ(opened, QStringList{attendance::PaySheetFileName()});
+    QFile file(attendance::PaySheetFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QRegularExpression(QStringLiteral("\\r?\\n")));
+    const int at = int(lines.indexOf(QStringLiteral("<TD width=32><FONT size=1>PatM</FONT></TD>")));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at + 1, 9),
+              (QStringList{QStringLiteral("<TD width=18>10</TD>"), QStringLiteral("<TD width=18>11</TD>"), QStringLiteral("<TD width=18>8</TD>"),
+                           QStringLiteral("<TD width=18>8</TD>"), QStringLiteral("<TD width=18>8</TD>"), QStringLiteral("<TD width=18>0</TD>"),
+                           QStringLiteral("<TD width=48><FONT size=1></FONT>40</TD>"), QStringLiteral("<TD width=60>4</TD>"),
+                           QStringLiteral("<TD width=60>1</TD>")}));
+}
+
+TEST_P(TimeRoad, AWeekOfTimeAndAttendanceOnANewSite)
+{
+    run([this](TfrmMainForm &form) {
+        // The current area and its week: set on the administrator screen, which is not part of
+        // the program, so written into the settings as that screen would.
+        SetCurrentArea(QStringLiteral("Sales"));
+        IniFile(GlobalIniFileName()).writeString(QStringLiteral("DravoltCurrentWeek"), QStringLiteral("Sales"),
+                                                 WeekStart.toString(QStringLiteral("dd/MM/yyyy")));
+        IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("Current"),
+                                                 WeekStart.toString(QStringLiteral("dd/MM/yyyy")));
+        // The overtime scheme the employees' settings name by default: the "&Overtime" item has
+        // no screen, so its row is written as that screen would. By the day; two hours in band
+        // 1 (OT1), up to four in band 2 (OT2).
+        dmGlobal->dbsGlobalProd.execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, LOVERRIDE, BOT1HOURS, BOT2HOURS, "
+                                                       "APAYOT1, APAYOT2, APAYOT3, APAYPREOT) values ('Day Hours', 'TRUE', 'FALSE', "
+                                                       "'TRUE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+        // The week's sign-off and number, and the double week, come from the supervisor and
+        // administrator screens, which are not part of the program: written as they would.
+        IniFile(GlobalIniFileName()).writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), true);
+        IniFile(GlobalIniFileName()).writeInteger(QStringLiteral("Dravolt"), GetCurrentDatabaseName() + QStringLiteral("CurrentWeekNo"), 48);
+        IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("01/01/2024"));
+        runSteps(form, {
+                           {"company and employees", companyAndEmployees},
+                           {"items on the bar", [this](TfrmMainForm &f) { itemsOnTheBar(f, *dialogs); }},
+                           {"pay and cost codes", payAndCostCodes},
+                           {"template wizard", [this](TfrmMainForm &f) { templateWizard(f, *dialogs); }},
+                           {"assign templates", [this](TfrmMainForm &f) { assignTemplates(f, *dialogs); }},
+                           {"clocked week", clockedWeek},
+                           {"payroll export", payrollExport},
+                           {"pay sheet", [this](TfrmMainForm &f) { paySheet(f, opened); }},
+                       });
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TimeRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -508,6 +508,8 @@ void turnover(TfrmMainForm &form, const QString &pdf)
     form.RunMenuItem(menuItem(form, "mnuTurnover"));
     EXPECT_TRUE(ran);
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+    if (!qEnvironmentVariableIsEmpty("KESTRUM_WALK_SHOTS"))
+        QFile::copy(pdf, qEnvironmentVariable("KESTRUM_WALK_SHOTS") + QStringLiteral("/turnover.pdf"));
 }
 
 class OfficeRoad : public walk::WalkRoad

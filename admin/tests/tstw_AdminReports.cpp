@@ -695,3 +695,22 @@ TEST_P(AdminWindows, AFailedCopyToTheSharedFolderIsReportedAndTheRunGoesOn)
 INSTANTIATE_TEST_SUITE_P(Drivers, AdminWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// A second start in the same process clears the main window's registrations and makes them
+// again: the administration commands come back with them.
+TEST(AdminRegistrations, ComeBackAfterTheRegistrationsAreCleared)
+{
+    TfrmMainForm::ClearRegistrations();
+    RegisterAdminScreens();
+    EXPECT_TRUE(TfrmMainForm::RegisteredCommand(QStringLiteral("SystemNumbers1")));
+    TfrmMainForm::ClearRegistrations();
+    EXPECT_FALSE(TfrmMainForm::RegisteredCommand(QStringLiteral("SystemNumbers1")));
+    RegisterAdminScreens();
+    for (const char *name : {"SystemNumbers1", "Preferences1", "SystemPreferences1", "mnuUSR", "mnuTurnover", "mnuHRAdivsors"})
+        EXPECT_TRUE(TfrmMainForm::RegisteredCommand(QLatin1String(name))) << name;
+    TfrmMainForm::ClearRegistrations();
+}
+
+} } // namespace KESTRUM_UNITY_ID

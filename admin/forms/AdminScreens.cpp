@@ -42,10 +42,10 @@
 
 void RegisterAdminScreens()
 {
-    static bool registered = false;
-    if (registered)
+    // Once per set of registrations: the main window's registrations may be cleared and made
+    // again (a new start in the same process), and these must come back with them.
+    if (TfrmMainForm::RegisteredCommand(QStringLiteral("Preferences1")))
         return;
-    registered = true;
     TfrmMainForm::RegisterCommand(QStringLiteral("Preferences1"), [](TfrmMainForm &form) {
         bool changed = false;
         int result = 0;

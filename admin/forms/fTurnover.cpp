@@ -194,11 +194,12 @@ void TfrmTurnOver::cmdRunClick()
     const QList<turnover::ReportRow> rows = turnover::RunReport(employee(), start, end, cboStep->currentIndex() == 1, field, values, classes);
     for (const turnover::ReportRow &r : rows)
         AppendGridRow(grdTurnover, r.cells);
+    // The whole period's row is bold: bolded before the columns are sized, so it is not cut.
+    if (grdTurnover->rowCount() > 0)
+        SetRowBold(grdTurnover, grdTurnover->rowCount() - 1, 6);
     grdTurnover->resizeColumnsToContents();
     if (!values.isEmpty())
         grdTurnover->setColumnWidth(6, qMax(150, grdTurnover->columnWidth(6)));
-    if (grdTurnover->rowCount() > 0)
-        SetRowBold(grdTurnover, grdTurnover->rowCount() - 1, 6);
     pgcTurnover->setCurrentWidget(tbsTurnover);
     grdEmp->setRowCount(0);
     for (const QStringList &leaver : turnover::ListLeavers(employee(), start, end, classes, turnover::ReasonField()))

@@ -333,6 +333,30 @@ TEST_P(AdminWindows, TurnoverGroupedByAFieldWithClassesPrintsAndExports)
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
 }
 
+TEST_P(AdminWindows, TurnoverColumnsHoldTheBoldTotalRow)
+{
+    addEmployee(QStringLiteral("A1"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}});
+    whenShown<TfrmTurnOver>([](TfrmTurnOver &w) {
+        w.dtpStart->setDate(QDate(2025, 10, 1));
+        w.dtpEnd->setDate(QDate(2025, 12, 31));
+        w.cmdRun->click();
+        const int last = w.grdTurnover->rowCount() - 1;
+        ASSERT_EQ(last, 3);
+        QList<int> widths;
+        for (int c = 0; c < 6; ++c) {
+            const QTableWidgetItem *item = w.grdTurnover->item(last, c);
+            ASSERT_TRUE(item && item->font().bold()) << c;
+            widths << w.grdTurnover->columnWidth(c);
+        }
+        // Sized to the contents as shown: sizing again changes nothing.
+        w.grdTurnover->resizeColumnsToContents();
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(w.grdTurnover->columnWidth(c), widths.at(c)) << c;
+        w.cmdExit2->click();
+    });
+    run("mnuTurnover");
+}
+
 TEST_P(AdminWindows, IncrementsOverARange)
 {
     testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),
@@ -703,5 +727,24 @@ TEST_P(AdminWindows, PreferenceWindowsOpenFromTheMenuAndKeepWhatOkStores)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AdminWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// A second start in the same process clears the main window's registrations and makes them
+// again: the administration commands come back with them.
+TEST(AdminRegistrations, ComeBackAfterTheRegistrationsAreCleared)
+{
+    TfrmMainForm::ClearRegistrations();
+    RegisterAdminScreens();
+    EXPECT_TRUE(TfrmMainForm::RegisteredCommand(QStringLiteral("SystemNumbers1")));
+    TfrmMainForm::ClearRegistrations();
+    EXPECT_FALSE(TfrmMainForm::RegisteredCommand(QStringLiteral("SystemNumbers1")));
+    RegisterAdminScreens();
+    for (const char *name : {"SystemNumbers1", "Preferences1", "SystemPreferences1", "mnuUSR", "mnuTurnover", "mnuHRAdivsors"})
+        EXPECT_TRUE(TfrmMainForm::RegisteredCommand(QLatin1String(name))) << name;
+    TfrmMainForm::ClearRegistrations();
+}
 
 } } // namespace KESTRUM_UNITY_ID

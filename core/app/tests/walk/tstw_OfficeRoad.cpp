@@ -1,0 +1,539 @@
+// An HR office's pay set-up, its statistics return, its administration and its workforce
+// reports, walked through the running program on a new site, with the figures a user would
+// check worked out by hand below.
+#include "UnityId.h"
+#include "WalkRoad.h"
+
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "ExcelApplication.h"
+#include "SqlDialect.h"
+#include "TestEnv.h"
+#include "Workbook.h"
+#include "forms/fCSO.h"
+#include "forms/fCmpHSch.h"
+#include "DBCheckBox.h"
+#include "forms/fCmpCar.h"
+#include "forms/fCmpInf.h"
+#include "forms/fCmpPPD.h"
+#include "forms/fCmpScl.h"
+#include "forms/fEmpDts.h"
+#include "forms/fEmpPay.h"
+#include "forms/fGlobPay.h"
+#include "forms/fScaleWizard.h"
+#include "forms/fTurnover.h"
+#include "forms/fEdtPref.h"
+#include "forms/fHRAdv.h"
+#include "forms/fPreferences.h"
+#include "forms/fSystemNumbers.h"
+#include "forms/fUsrStat.h"
+#include "forms/uGridPrint.h"
+#include "uSettings.h"
+#include "uShared.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using walk::emp;
+using walk::hr;
+using walk::menuItem;
+using walk::openedChild;
+
+
+void shot(QWidget *w, const char *name);
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+}
+
+// Acts on the first modal window of class W, passing over any other shown before it.
+template <class W>
+void whenModalIs(std::function<void(W *)> act, int tries = 400)
+{
+    testsupport::whenModal([act, tries](QWidget *w) {
+        if (auto *target = qobject_cast<W *>(w))
+            act(target);
+        else if (tries > 0)
+            QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
+    });
+}
+
+void companySetUp(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
+    auto *f = openedChild<TfrmCmpInf>(form);
+    ASSERT_NE(f, nullptr);
+    f->cmdEdit->click();
+    f->edtName->selectAll();
+    QTest::keyClicks(f->edtName, QStringLiteral("Byrne & Daly Ltd"));
+    f->edtHours->selectAll();
+    QTest::keyClicks(f->edtHours, QStringLiteral("40"));
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), QStringLiteral("Byrne & Daly Ltd"));
+    f->parentWidget()->close();
+}
+
+// A holiday scheme, which every new employee needs: "Standard", 20 days whatever the service.
+void holidayScheme(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    auto *f = openedChild<TfrmCmpHSch>(form);
+    ASSERT_NE(f, nullptr);
+    f->cmdAdd->click();
+    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
+    if (!f->chkDefault->isChecked())
+        f->chkDefault->click();
+    Query &bands = dmGlobal->qryCmpHall;
+    bands.append();
+    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
+    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
+    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
+    f->cmdBandPost->click();
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
+    f->parentWidget()->close();
+}
+
+// The office's staff: three from the start, a fourth hired during the last quarter of 2025.
+struct Person
+{
+    const char *staffNo, *surname, *jobTitle, *contract;
+    QDate joined;
+};
+const Person staff[] = {{"E1", "Nolan", "Manager", "FT", QDate(2020, 1, 6)},
+                        {"E2", "Quinn", "Clerk", "FT", QDate(2020, 1, 6)},
+                        {"E3", "O'Neill", "Clerk", "PT", QDate(2020, 1, 6)},
+                        {"E4", "Walsh", "Clerk", "PT", QDate(2025, 11, 3)}};
+
+void addEmployee(TfrmEmpDts &f, const Person &p)
+{
+    SCOPED_TRACE(p.staffNo);
+    Query &list = dmEmpDts->qryEmpDts;
+    f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    f.cmdAdd->click();
+    ASSERT_EQ(list.state(), dsInsert);
+    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QLatin1String(p.staffNo));
+    list.fieldByName(QStringLiteral("Surname")).setAsString(QLatin1String(p.surname));
+    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Pat"));
+    list.fieldByName(QStringLiteral("JobTitle")).setAsString(QLatin1String(p.jobTitle));
+    list.fieldByName(QStringLiteral("FPTime")).setAsString(QLatin1String(p.contract));
+    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(p.joined, QTime(0, 0)));
+    f.cmdSave->click();
+    ASSERT_NE(list.state(), dsInsert);
+}
+
+// Three employees typed on Employee Details.
+void threeEmployees(TfrmMainForm &form)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(f, nullptr) << "Employee Details";
+    for (const Person &p : staff) {
+        if (p.joined.year() > 2020)
+            continue; // joins later in the walk
+        addEmployee(*f, p);
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 3);
+    f->parentWidget()->close();
+}
+
+// Grade G1 with two points, 20,000 and 21,000, raised 5 % by the wizard: 21,000 and 22,050.
+void payScales(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuCompanyScales"));
+    auto *f = openedChild<TfrmCmpScl>(form);
+    ASSERT_NE(f, nullptr) << "Pay Scales";
+    f->cmdAdd->click();
+    ASSERT_EQ(dmGlobal->qryPayScales.state(), dsInsert);
+    dmGlobal->qryPayScales.fieldByName(QStringLiteral("grade")).setAsString(QStringLiteral("G1"));
+    f->grdPoints->item(0, 1)->setText(QStringLiteral("20000"));
+    f->grdPoints->item(1, 1)->setText(QStringLiteral("21000"));
+    f->cmdSave->click();
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 20000);
+    bool raised = false;
+    whenModalIs<TfrmScaleWizard>([&](TfrmScaleWizard *w) {
+        raised = true;
+        w->edtPercent->setText(QStringLiteral("5"));
+        w->btnOK->click();
+    });
+    f->btnWizard->click();
+    EXPECT_TRUE(raised);
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 21000);
+    EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point2 from PayScale where Grade = 'G1'")).toDouble(), 22050);
+    EXPECT_EQ(f->grdPoints->item(0, 1)->text(), QStringLiteral("21000.00"));
+    shot(f, "pay-scales");
+    f->parentWidget()->close();
+}
+
+// Weekly pay periods: 53 this year instead of 52.
+void payPeriods(TfrmMainForm &form)
+{
+    bool shown = false;
+    whenModalIs<TfrmCmpPPD>([&](TfrmCmpPPD *d) {
+        shown = true;
+        shot(d, "pay-periods");
+        ASSERT_EQ(d->Boxes.size(), 5);
+        EXPECT_EQ(d->Boxes.at(0)->currentText(), QStringLiteral("52"));
+        d->Boxes.at(0)->setCurrentIndex(d->Boxes.at(0)->findText(QStringLiteral("53")));
+        d->cmdOK->click();
+    });
+    form.RunMenuItem(menuItem(form, "mnuCompanyPayPeriods"));
+    EXPECT_TRUE(shown);
+    const IniFile ini(GetGlobalSystemDirectory() + QStringLiteral("PAYPER.INI"));
+    EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Weekly")), QStringLiteral("53"));
+    EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Monthly")), QStringLiteral("12"));
+}
+
+// Every employee a monthly salary of 26,000 from 2024, then 10 % from 2025: 28,600 a year,
+// 2,383.33 a month, and 13.49 an hour at 40 hours a week over the 53 weeks the pay periods now
+// give the year (28,600 / 2,120).
+void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    auto *f = openedChild<TfrmEmpPay>(form);
+    ASSERT_NE(f, nullptr) << "Pay Details";
+    Query &pay = dmEmpHst->qryEmpPay;
+    const auto global = [&](const QString &kind, const QString &amount, const QDate &from, const QString &reason) {
+        dialogs.enqueue(DialogService::Yes); // every employee of the list
+        testsupport::whenModal([&](QWidget *range) {
+            testsupport::whenModal([&](QWidget *w) {
+                auto *d = qobject_cast<TfrmGlobPay *>(w);
+                ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+                choose(d->cboType, kind);
+                if (!amount.isEmpty())
+                    d->edtAmount->setText(amount);
+                d->dtpFromDate->setDate(from);
+                d->edtReason->setText(reason);
+                d->btnOK->click();
+            });
+            qobject_cast<QDialog *>(range)->accept();
+        });
+        f->cmdGlobalUp->click();
+    };
+    global(QStringLiteral("New Pay Record"), QString(), QDate(2024, 1, 1), QStringLiteral("Starting pay"));
+    ASSERT_EQ(pay.state(), dsInsert);
+    choose(f->cboPayBasis, QStringLiteral("Salary"));
+    choose(f->cboPayPeriod, QStringLiteral("Monthly"));
+    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+    f->cmdSave->click();
+    EXPECT_EQ(pay.state(), dsBrowse);
+    dialogs.clear();
+    global(QStringLiteral("% Increase of Pay with Rounding"), QStringLiteral("10"), QDate(2025, 1, 1), QStringLiteral("Review"));
+    dialogs.clear(); // the update says how it went
+    const ResultSet rows = emp().select(QStringLiteral("select StaffNo, NPay, MonthlyPay, HourlyRate, PayBasis, PayPeriod from PayHist "
+                                                       "where AReason = 'Review' order by StaffNo"));
+    ASSERT_EQ(rows.rows.size(), 3);
+    for (const QVariantList &r : rows.rows) {
+        SCOPED_TRACE(r.value(0).toString().toStdString());
+        EXPECT_DOUBLE_EQ(r.value(1).toDouble(), 28600.0);
+        EXPECT_NEAR(r.value(2).toDouble(), 2383.33, 0.005);
+        EXPECT_NEAR(r.value(3).toDouble(), 13.49, 0.005);
+        EXPECT_EQ(r.value(4).toString(), QStringLiteral("Salary"));
+        EXPECT_EQ(r.value(5).toString(), QStringLiteral("Monthly"));
+    }
+    for (const QVariantList &row : emp().select(QStringLiteral("select StaffNo, NPay from Master")).rows)
+        EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 28600.0) << row.value(0).toString().toStdString();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    shot(f, "pay-details");
+    f->parentWidget()->close();
+}
+
+// A company car, 05-D-1 a Ford, 12,000 km contracted.
+void companyCars(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuCompanyCars"));
+    auto *f = openedChild<TfrmCmpCar>(form);
+    ASSERT_NE(f, nullptr) << "Company Cars";
+    f->cmdAdd->click();
+    QTest::keyClicks(f->edtReg, QStringLiteral("05-D-1"));
+    QTest::keyClicks(f->edtMake, QStringLiteral("Ford"));
+    QTest::keyClicks(f->edtContracted, QStringLiteral("12000"));
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select AMake from CompCar where AReg = '05-D-1'")).toString(), QStringLiteral("Ford"));
+    shot(f, "company-cars");
+    f->parentWidget()->close();
+}
+
+// The payroll product's payslip tables, which the site does not declare and no screen of this
+// program fills: created and seeded by SQL. Payroll "M", tax year 2025, periods 10 to 12
+// (October to December); every payslip 1 BASIC line.
+void seedPayroll()
+{
+    Database &db = emp();
+    const SqlDialect &d = db.dialect();
+    const QString a = d.columnType(QStringLiteral("A"), 20), n = d.columnType(QStringLiteral("N")), i = d.columnType(QStringLiteral("I"));
+    db.execute(QStringLiteral("CREATE TABLE TEMPPDTSH (StaffNo %1, APayroll %1, ITaxYear %2, IPeriod %2, NGrsPay %3)").arg(a, i, n));
+    db.execute(QStringLiteral("CREATE TABLE TEMPPELMH (StaffNo %1, APayroll %1, ITaxYear %2, IPeriod %2, APayElement %1, "
+                              "NTotal %3, NUnits %3, NERPRSIPORT %3)").arg(a, i, n));
+    db.execute(QStringLiteral("CREATE TABLE TEMPDEDH (StaffNo %1, APayroll %1, ITaxYear %2, IPeriod %2, NPENERPORT %3)").arg(a, i, n));
+    const struct
+    {
+        const char *staffNo;
+        int from;
+        double basic;
+    } slips[] = {{"E1", 10, 2383.33}, {"E2", 10, 2383.33}, {"E3", 10, 1000}, {"E4", 11, 1000}};
+    for (const auto &s : slips) {
+        for (int p = s.from; p <= 12; ++p) {
+            const QVariantMap v{{QStringLiteral("s"), QLatin1String(s.staffNo)}, {QStringLiteral("i"), p}, {QStringLiteral("g"), s.basic}};
+            db.execute(QStringLiteral("INSERT INTO TEMPPDTSH (StaffNo, APayroll, ITaxYear, IPeriod, NGrsPay) VALUES (:s, 'M', 2025, :i, :g)"), v);
+            db.execute(QStringLiteral("INSERT INTO TEMPPELMH (StaffNo, APayroll, ITaxYear, IPeriod, APayElement, NTotal, NUnits, NERPRSIPORT) "
+                                      "VALUES (:s, 'M', 2025, :i, 'BASIC', :g, 0, 0)"), v);
+        }
+    }
+}
+
+QString cell(QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid ? grid->item(row, column) : nullptr;
+    return item ? item->text() : QString();
+}
+void setSetting(QTableWidget *grid, const QString &value, const QString &setting)
+{
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (cell(grid, r, 0) == value) {
+            grid->item(r, 1)->setText(setting);
+            return;
+        }
+    }
+    ADD_FAILURE() << value.toStdString() << " not on " << grid->objectName().toStdString();
+}
+
+// The return for October to December 2025. E4 joins on 3 November through Employee Details.
+// By hand: full-time, Nolan (managers) and Quinn (clerical) there all quarter: 1 and 1 at the
+// start, at the end and throughout, none hired; part-time clerical: O'Neill at the start, O'Neill
+// and Walsh at the end, Walsh hired, O'Neill throughout. Regular wages: managers 3 x 2,383.33 =
+// 7,149.99, full-time clerical 7,149.99, part-time clerical 3 x 1,000 + 2 x 1,000 = 5,000.00.
+void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *details = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(details, nullptr);
+    addEmployee(*details, staff[3]);
+    details->parentWidget()->close();
+    seedPayroll();
+    // The form the statistics office sends, as shipped beside the program's data: four sheets.
+    {
+        office::WorkbookData data;
+        for (const char *name : {"PAGE1", "Part1,2", "Part 3 to 5", "Part 6 to 9"}) {
+            office::Sheet sheet;
+            sheet.name = QString::fromLatin1(name);
+            sheet.at(1, 1).value = QStringLiteral("form");
+            data.sheets.append(sheet);
+        }
+        office::writeWorkbook(data, GetGlobalSystemDirectory() + QStringLiteral("cso.xls"));
+    }
+    const QString out = testenv::newDir(QStringLiteral("csoout")) + QStringLiteral("/return.xlsx");
+    QStringList opened;
+    office::SetDocumentOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    bool ran = false;
+    whenModalIs<TfrmCSO>([&](TfrmCSO *screen) {
+        ran = true;
+        dialogs.clear();
+        screen->dtpStart->setDate(QDate(2025, 10, 1));
+        screen->dtpEnd->setDate(QDate(2025, 12, 31));
+        screen->cbTaxYear->setEditText(QStringLiteral("2025"));
+        setSetting(screen->grdJobtitle, QStringLiteral("Manager"), QStringLiteral("Type 1"));
+        setSetting(screen->grdJobtitle, QStringLiteral("Clerk"), QStringLiteral("Type 2"));
+        setSetting(screen->grdContractType, QStringLiteral("FT"), QStringLiteral("Full-Time"));
+        setSetting(screen->grdContractType, QStringLiteral("PT"), QStringLiteral("Part-Time"));
+        setSetting(screen->grdPay, QStringLiteral("BASIC"), QStringLiteral("Regular Wages & Salaries"));
+        ASSERT_EQ(screen->grdPayroll->rowCount(), 1);
+        screen->grdPayroll->item(0, 1)->setText(QStringLiteral("10"));
+        screen->grdPayroll->item(0, 2)->setText(QStringLiteral("12"));
+        screen->grdPayroll->item(0, 3)->setText(QStringLiteral("Y"));
+        screen->xpButton1->click();
+        EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
+        QTableWidget *full = screen->ResultGrids.value(QStringLiteral("grdFullTime"));
+        QTableWidget *part = screen->ResultGrids.value(QStringLiteral("grdPartTime"));
+        for (int row = 2; row <= 5; ++row) {
+            EXPECT_EQ(cell(full, row, 1), row == 4 ? QStringLiteral("0") : QStringLiteral("1")) << row;
+            EXPECT_EQ(cell(full, row, 2), row == 4 ? QStringLiteral("0") : QStringLiteral("1")) << row;
+        }
+        EXPECT_EQ(cell(part, 1, 2), QStringLiteral("1"));
+        EXPECT_EQ(cell(part, 2, 2), QStringLiteral("2"));
+        EXPECT_EQ(cell(part, 3, 2), QStringLiteral("1"));
+        EXPECT_EQ(cell(part, 4, 2), QStringLiteral("1"));
+        EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdFullWages")), 2, 1), QStringLiteral("7149.99"));
+        EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdPartWages")), 1, 2), QStringLiteral("5000.00"));
+        for (int page = 0; page < screen->pgcMain->count(); ++page) {
+            screen->pgcMain->setCurrentIndex(page);
+            shot(screen, QStringLiteral("cso-%1").arg(page).toLatin1().constData());
+        }
+        EXPECT_EQ(screen->edtQuarter->text(), QStringLiteral("4"));
+        EXPECT_EQ(screen->edtName->text(), QStringLiteral("Byrne & Daly Ltd"));
+        dialogs.enqueue(out);
+        screen->cmdFile->click();
+        dialogs.clear(); // the file chosen
+        screen->cmdExcel->click();
+        screen->xpButton2->click();
+    });
+    form.RunMenuItem(menuItem(form, "mnuCSO"));
+    office::SetDocumentOpener(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(opened, QStringList{out});
+    // The workbook read back cell by cell.
+    const office::WorkbookData back = office::readWorkbook(out);
+    ASSERT_EQ(back.sheets.size(), 4);
+    const auto at = [&](int sheet, int row, int column) {
+        const office::Cell *c = back.sheets.at(sheet).find(row, column);
+        return c ? c->value : QVariant();
+    };
+    EXPECT_EQ(at(0, 7, 10).toString(), QStringLiteral("4"));
+    EXPECT_EQ(at(0, 14, 6).toString(), QStringLiteral("Byrne & Daly Ltd"));
+    const struct
+    {
+        int row, column;
+        double value;
+    } figures[] = {{9, 7, 1},  {9, 10, 1},  {11, 7, 1},  {11, 10, 1},  {13, 7, 0},  {13, 10, 0},  {20, 10, 1},
+                   {22, 10, 2}, {24, 10, 1}, {56, 7, 7149.99}, {56, 10, 7149.99}, {63, 10, 5000}, {63, 7, 0}};
+    for (const auto &f : figures)
+        EXPECT_DOUBLE_EQ(at(1, f.row, f.column).toDouble(), f.value) << "Part1,2 row " << f.row << " column " << f.column;
+}
+
+QStringList gridRows(QTableWidget *grid);
+
+// With KESTRUM_WALK_SHOTS naming a folder, each screen the walk opens is saved there as a PNG,
+// to be looked at for clipped controls and raw captions.
+void shot(QWidget *w, const char *name)
+{
+    const QString folder = qEnvironmentVariable("KESTRUM_WALK_SHOTS");
+    if (folder.isEmpty() || !w)
+        return;
+    // A screen inside the main window is seen in the whole window at 1024x768.
+    if (auto *main = qobject_cast<TfrmMainForm *>(w->window())) {
+        main->resize(1024, 768);
+        w = main;
+    }
+    QApplication::processEvents();
+    w->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// Opens a modal window through its menu item, acts in it and checks it came.
+template <class W>
+void throughMenu(TfrmMainForm &form, const char *item, std::function<void(W *)> act)
+{
+    bool shown = false;
+    whenModalIs<W>([&](W *w) {
+        shown = true;
+        shot(w, item);
+        act(w);
+    });
+    form.RunMenuItem(menuItem(form, item));
+    EXPECT_TRUE(shown) << item;
+}
+
+// System numbers, user status, log-in rights, HR advisors and both preference windows.
+void administration(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    throughMenu<TfrmSystemNumbers>(form, "SystemNumbers1", [](TfrmSystemNumbers *d) {
+        d->edtStaffSysNumber->setText(QStringLiteral("100"));
+        d->cmdOK->click();
+    });
+    EXPECT_EQ(hr().scalar(QStringLiteral("select StaffNo from SysNo")).toString().trimmed(), QStringLiteral("100"));
+    // The one user of a new site, signed in.
+    throughMenu<TfrmUsrStat>(form, "mnuUSR", [&](TfrmUsrStat *w) {
+        ASSERT_EQ(w->grdUsers->rowCount(), 1);
+        EXPECT_EQ(cell(w->grdUsers, 0, 4), QStringLiteral("Yes"));
+        w->cmdClose->click();
+    });
+    throughMenu<TfrmHRAdv>(form, "mnuHRAdivsors", [](TfrmHRAdv *w) { w->cmdCancel->click(); });
+    throughMenu<TfrmEdtPref>(form, "Preferences1", [](TfrmEdtPref *w) { w->cmdCancel->click(); });
+    throughMenu<TfrmPreferences>(form, "SystemPreferences1", [](TfrmPreferences *w) { w->cmdCancel->click(); });
+    dialogs.clear();
+}
+
+QStringList gridRows(QTableWidget *grid)
+{
+    QStringList rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << cell(grid, r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The turnover and headcount of October to December 2025, month by month, printed. By hand:
+// 3 on the staff on 1 October and 1 November, Walsh starting in November, 4 on 1 December,
+// nobody leaving: 0 % turnover each month and over the quarter.
+void turnover(TfrmMainForm &form, const QString &pdf)
+{
+    bool ran = false;
+    whenModalIs<TfrmTurnOver>([&](TfrmTurnOver *w) {
+        ran = true;
+        w->dtpStart->setDate(QDate(2025, 10, 1));
+        w->dtpEnd->setDate(QDate(2025, 12, 31));
+        w->cboStep->setCurrentIndex(w->cboStep->findText(QStringLiteral("Monthly")));
+        w->cmdRun->click();
+        shot(w, "turnover");
+        QStringList headers;
+        for (int c = 0; c < w->grdTurnover->columnCount(); ++c)
+            headers << (w->grdTurnover->horizontalHeaderItem(c) ? w->grdTurnover->horizontalHeaderItem(c)->text() : QString());
+        EXPECT_EQ(headers.join(QLatin1Char('|')), QStringLiteral("Start Date|End Date|Total Staff|Leavers|Starters|Turnover|"));
+        EXPECT_EQ(gridRows(w->grdTurnover), (QStringList{QStringLiteral("01/10/2025|31/10/2025|3|0|0|0%|"),
+                                                         QStringLiteral("01/11/2025|30/11/2025|3|0|1|0%|"),
+                                                         QStringLiteral("01/12/2025|31/12/2025|4|0|0|0%|"),
+                                                         QStringLiteral("01/10/2025|31/12/2025|3|0|1|0%|")}));
+        SetGridPrintFile(pdf);
+        w->cmdPrint->click();
+        SetGridPrintFile(QString());
+        w->cmdExit2->click();
+    });
+    form.RunMenuItem(menuItem(form, "mnuTurnover"));
+    EXPECT_TRUE(ran);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    if (!qEnvironmentVariableIsEmpty("KESTRUM_WALK_SHOTS"))
+        QFile::copy(pdf, qEnvironmentVariable("KESTRUM_WALK_SHOTS") + QStringLiteral("/turnover.pdf"));
+}
+
+class OfficeRoad : public walk::WalkRoad
+{
+};
+
+TEST_P(OfficeRoad, PaySetUpStatisticsAdministrationAndReports)
+{
+    run([this](TfrmMainForm &form) {
+        runSteps(form, {
+                           {"company set-up", companySetUp},
+                           {"holiday scheme", holidayScheme},
+                           {"three employees", threeEmployees},
+                           {"pay scales", payScales},
+                           {"pay periods", payPeriods},
+                           {"pay records", [this](TfrmMainForm &f) { payRecords(f, *dialogs); }},
+                           {"company cars", companyCars},
+                           {"statistics return", [this](TfrmMainForm &f) { statisticsReturn(f, *dialogs); }},
+                           {"administration", [this](TfrmMainForm &f) { administration(f, *dialogs); }},
+                           {"turnover", [](TfrmMainForm &f) { turnover(f, testenv::newDir(QStringLiteral("print")) + QStringLiteral("/turnover.pdf")); }},
+                       });
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, OfficeRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

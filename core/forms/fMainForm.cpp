@@ -1334,8 +1334,9 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
     const KESTRUM_UNITY_ID::Screen screen = registered ? *found : KESTRUM_UNITY_ID::Screen{QString(), {}, DefaultScreenKind(tag)};
     const ScreenKind kind = screen.kind;
     const bool menuOnly = kind == ScreenKind::MenuOnly || kind == ScreenKind::MenuOnlyNoLockCheck;
-    // A denied item (greyed image) does nothing; menu-only screens run without that test.
-    if (!menuOnly && list && NavigationItemDenied(list->navigationItemImageIndex(index)))
+    // A denied item (greyed image) does nothing; menu-only screens run without that test, and
+    // so does a menu item, whose own state already carries the rights.
+    if (!menuOnly && !fromMenu && list && NavigationItemDenied(list->navigationItemImageIndex(index)))
         return;
     // The year-end guard works before its wizard is part of the program.
     if (!registered && kind != ScreenKind::YearEnd) {

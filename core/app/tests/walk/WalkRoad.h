@@ -3,11 +3,15 @@
 // data, site and program folders), the program's start on a new site of the driver under
 // test, and the helpers every walk uses to find what a menu item opened.
 
+#include "DBCheckBox.h"
+#include "DBEdit.h"
 #include "Database.h"
+#include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
+#include "forms/fCmpHSch.h"
 #include "forms/fMainForm.h"
 #include "forms/fUpdating.h"
 #include "uProgramComponents.h"
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -161,6 +166,31 @@ inline Database &hr()
 inline Database &emp()
 {
     return *dmEmpCom->dbsEmp;
+}
+
+// The holiday scheme every new employee needs, added on Holiday Schemes as a user would:
+// "Standard", the default, one band of 20 days a year whatever the service. Returns the screen,
+// still open, for the caller's own checks (nullptr when it did not open).
+inline TfrmCmpHSch *addStandardHolidayScheme(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    auto *f = openedChild<TfrmCmpHSch>(form);
+    EXPECT_NE(f, nullptr) << "Holiday Schemes";
+    if (!f)
+        return nullptr;
+    f->cmdAdd->click();
+    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
+    if (!f->chkDefault->isChecked())
+        f->chkDefault->click();
+    Query &bands = dmGlobal->qryCmpHall;
+    bands.append();
+    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
+    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
+    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
+    f->cmdBandPost->click();
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
+    return f;
 }
 
 } // namespace walk

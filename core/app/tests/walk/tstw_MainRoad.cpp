@@ -235,22 +235,8 @@ void absenceCategories(TfrmMainForm &form)
 
 void holidayScheme(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
-    auto *f = openedChild<TfrmCmpHSch>(form);
+    auto *f = addStandardHolidayScheme(form);
     ASSERT_NE(f, nullptr);
-    f->cmdAdd->click();
-    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
-    if (!f->chkDefault->isChecked())
-        f->chkDefault->click();
-    // One band: 20 days a year whatever the service.
-    Query &bands = dmGlobal->qryCmpHall;
-    bands.append();
-    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
-    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
-    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
-    f->cmdBandPost->click();
-    f->cmdSave->click();
-    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
     EXPECT_EQ(hr().scalar(QStringLiteral("select ATYPE from tCmpHSch where AScheme = 'Standard'")).toString(), QStringLiteral("Days"));
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select IAllowance from tCmpHall")).toDouble(), 20.0);
     shot("holiday-schemes");

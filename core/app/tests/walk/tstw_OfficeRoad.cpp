@@ -96,22 +96,8 @@ void companySetUp(TfrmMainForm &form)
 // A holiday scheme, which every new employee needs: "Standard", 20 days whatever the service.
 void holidayScheme(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
-    auto *f = openedChild<TfrmCmpHSch>(form);
-    ASSERT_NE(f, nullptr);
-    f->cmdAdd->click();
-    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
-    if (!f->chkDefault->isChecked())
-        f->chkDefault->click();
-    Query &bands = dmGlobal->qryCmpHall;
-    bands.append();
-    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
-    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
-    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
-    f->cmdBandPost->click();
-    f->cmdSave->click();
-    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
-    f->parentWidget()->close();
+    if (auto *f = walk::addStandardHolidayScheme(form))
+        f->parentWidget()->close();
 }
 
 // The office's staff: three from the start, a fourth hired during the last quarter of 2025.

@@ -121,20 +121,8 @@ void companyAndEmployees(TfrmMainForm &form)
     info->parentWidget()->close();
 
     // Every employee needs a holiday scheme: "Standard", the default, 20 days a year.
-    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
-    auto *scheme = openedChild<TfrmCmpHSch>(form);
+    auto *scheme = walk::addStandardHolidayScheme(form);
     ASSERT_NE(scheme, nullptr);
-    scheme->cmdAdd->click();
-    QTest::keyClicks(scheme->edtScheme, QStringLiteral("Standard"));
-    if (!scheme->chkDefault->isChecked())
-        scheme->chkDefault->click();
-    Query &bands = dmGlobal->qryCmpHall;
-    bands.append();
-    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
-    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
-    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
-    scheme->cmdBandPost->click();
-    scheme->cmdSave->click();
     scheme->parentWidget()->close();
 
     // Two employees of the Sales department, typed on Employee Details; the payroll reads

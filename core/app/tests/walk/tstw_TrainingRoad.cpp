@@ -202,22 +202,8 @@ void course(TfrmMainForm &form, ScriptedDialogService &dialogs)
 // A holiday scheme for the employees to join: "Standard", the default, 20 days a year.
 void holidayScheme(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
-    auto *f = openedChild<TfrmCmpHSch>(form);
-    ASSERT_NE(f, nullptr) << "Holiday Schemes";
-    f->cmdAdd->click();
-    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
-    if (!f->chkDefault->isChecked())
-        f->chkDefault->click();
-    Query &bands = dmGlobal->qryCmpHall;
-    bands.append();
-    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
-    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
-    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
-    f->cmdBandPost->click();
-    f->cmdSave->click();
-    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
-    f->parentWidget()->close();
+    if (auto *f = walk::addStandardHolidayScheme(form))
+        f->parentWidget()->close();
 }
 
 // Three employees on Employee Details: T1 and T2 riggers, T3 a welder. Saving a rigger offers

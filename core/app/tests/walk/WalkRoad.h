@@ -25,7 +25,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>

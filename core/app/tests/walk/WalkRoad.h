@@ -12,6 +12,7 @@
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "forms/fCmpHSch.h"
+#include "forms/fCmpInf.h"
 #include "forms/fMainForm.h"
 #include "forms/fUpdating.h"
 #include "uProgramComponents.h"
@@ -168,6 +169,25 @@ inline Database &hr()
 inline Database &emp()
 {
     return *dmEmpCom->dbsEmp;
+}
+
+// Company Information as the office fills it in: the name and 40 hours a week, saved. Returns
+// the screen, still open, for the caller's own checks (nullptr when it did not open).
+inline TfrmCmpInf *setUpCompany(TfrmMainForm &form, const QString &name)
+{
+    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
+    auto *f = openedChild<TfrmCmpInf>(form);
+    EXPECT_NE(f, nullptr) << "Company Information";
+    if (!f)
+        return nullptr;
+    f->cmdEdit->click();
+    f->edtName->selectAll();
+    QTest::keyClicks(f->edtName, name);
+    f->edtHours->selectAll();
+    QTest::keyClicks(f->edtHours, QStringLiteral("40"));
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), name);
+    return f;
 }
 
 // The holiday scheme every new employee needs, added on Holiday Schemes as a user would:

@@ -166,16 +166,8 @@ void firstStart(TfrmMainForm &form)
 
 void companySetUp(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
-    auto *f = openedChild<TfrmCmpInf>(form);
+    auto *f = setUpCompany(form, QStringLiteral("O'Hara Engineering"));
     ASSERT_NE(f, nullptr);
-    f->cmdEdit->click();
-    f->edtName->selectAll();
-    QTest::keyClicks(f->edtName, QStringLiteral("O'Hara Engineering"));
-    f->edtHours->selectAll();
-    QTest::keyClicks(f->edtHours, QStringLiteral("40"));
-    f->cmdSave->click();
-    EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), QStringLiteral("O'Hara Engineering"));
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select HoursPerWeek from CompInfo")).toDouble(), 40.0);
     shot("company-information");
     f->parentWidget()->close();

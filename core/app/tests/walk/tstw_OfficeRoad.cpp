@@ -80,17 +80,8 @@ void whenModalIs(std::function<void(W *)> act, int tries = 400)
 
 void companySetUp(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
-    auto *f = openedChild<TfrmCmpInf>(form);
-    ASSERT_NE(f, nullptr);
-    f->cmdEdit->click();
-    f->edtName->selectAll();
-    QTest::keyClicks(f->edtName, QStringLiteral("Byrne & Daly Ltd"));
-    f->edtHours->selectAll();
-    QTest::keyClicks(f->edtHours, QStringLiteral("40"));
-    f->cmdSave->click();
-    EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), QStringLiteral("Byrne & Daly Ltd"));
-    f->parentWidget()->close();
+    if (auto *f = walk::setUpCompany(form, QStringLiteral("Byrne & Daly Ltd")))
+        f->parentWidget()->close();
 }
 
 // A holiday scheme, which every new employee needs: "Standard", 20 days whatever the service.

@@ -109,15 +109,8 @@ protected:
 
 void companyAndEmployees(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
-    auto *info = openedChild<TfrmCmpInf>(form);
+    auto *info = walk::setUpCompany(form, QStringLiteral("O'Hara Engineering"));
     ASSERT_NE(info, nullptr);
-    info->cmdEdit->click();
-    info->edtName->selectAll();
-    QTest::keyClicks(info->edtName, QStringLiteral("O'Hara Engineering"));
-    info->edtHours->selectAll();
-    QTest::keyClicks(info->edtHours, QStringLiteral("40"));
-    info->cmdSave->click();
     info->parentWidget()->close();
 
     // Every employee needs a holiday scheme: "Standard", the default, 20 days a year.

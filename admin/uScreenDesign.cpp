@@ -162,4 +162,21 @@ void StoreControl(Database &db, const QString &screen, const QString &object, co
     transaction.commit();
 }
 
+QString ViewPropertiesSql()
+{
+    return QStringLiteral("select AOBJECTNAME, APROPERTY, APROPVALUE, AOBJECTTYPE, NPROPINDEX, ASCREEN from tdvprop where ascreen = :tsScreen "
+                          "order by aObjectName");
+}
+
+QString ViewControlsSql()
+{
+    return QStringLiteral("select AOBJECTNAME, NLEFT, NTOP, IORDER, APARENT, AOBJECTTYPE, ASCREEN from tdvcomp where upper(ascreen) = upper(:tsScreen) "
+                          "order by IOrder, aObjectName");
+}
+
+QString ViewScreensSql()
+{
+    return QStringLiteral("select ASCREENCAPTION, ATABLENAME, AORDERBY from tdvscrn order by aScreenCaption");
+}
+
 } // namespace screendesign

@@ -58,4 +58,10 @@ void StoreProperty(Database &db, const QString &screen, const QString &object, c
 // Stores a placed control with the next creation order of the whole table. Raises DbError.
 void StoreControl(Database &db, const QString &screen, const QString &object, const QString &kindText, int left, int top);
 
+// The statements of the development view's three lists: a screen's property settings and its
+// controls (parameter tsScreen), and every user-defined screen.
+QString ViewPropertiesSql();
+QString ViewControlsSql();
+QString ViewScreensSql();
+
 } // namespace screendesign

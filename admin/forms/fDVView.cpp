@@ -2,6 +2,7 @@
 #include "fDVView.h"
 
 #include "uReportGrid.h"
+#include "uScreenDesign.h"
 
 #include "Aliases.h"
 #include "DBGrid.h"
@@ -64,20 +65,18 @@ TfrmDVView::TfrmDVView(const QString &screenKey, const QString &caption, QWidget
     BorderIcons = 0;
     resize(760, 480);
     qryProps = KESTRUM_UNITY_ID::viewQuery(
-        QStringLiteral("select AOBJECTNAME, APROPERTY, APROPVALUE, AOBJECTTYPE, NPROPINDEX, ASCREEN from tdvprop where ascreen = :tsScreen "
-                       "order by aObjectName"),
+        screendesign::ViewPropertiesSql(),
         QStringLiteral("tdvprop"),
         {QStringLiteral("ASCREEN"), QStringLiteral("AOBJECTNAME"), QStringLiteral("APROPERTY"), QStringLiteral("AOBJECTTYPE"), QStringLiteral("NPROPINDEX"),
          QStringLiteral("APROPVALUE")},
         {{"AOBJECTNAME", "OBJECTNAME"}, {"APROPERTY", "PROPERTY"}, {"APROPVALUE", "VALUE"}, {"AOBJECTTYPE", "OBJECTTYPE"}, {"NPROPINDEX", "PROPINDEX"},
          {"ASCREEN", "SCREEN"}});
     qryComps = KESTRUM_UNITY_ID::viewQuery(
-        QStringLiteral("select AOBJECTNAME, NLEFT, NTOP, IORDER, APARENT, AOBJECTTYPE, ASCREEN from tdvcomp where upper(ascreen) = upper(:tsScreen) "
-                       "order by IOrder, aObjectName"),
+        screendesign::ViewControlsSql(),
         QStringLiteral("tdvcomp"), {QStringLiteral("ASCREEN"), QStringLiteral("AOBJECTNAME"), QStringLiteral("AOBJECTTYPE")},
         {{"AOBJECTNAME", "OBJECTNAME"}, {"NLEFT", "LEFT"}, {"NTOP", "TOP"}, {"IORDER", "ORDER"}, {"APARENT", "PARENT"}, {"AOBJECTTYPE", "OBJECTTYPE"},
          {"ASCREEN", "SCREEN"}});
-    qryScreens = KESTRUM_UNITY_ID::viewQuery(QStringLiteral("select ASCREENCAPTION, ATABLENAME, AORDERBY from tdvscrn order by aScreenCaption"),
+    qryScreens = KESTRUM_UNITY_ID::viewQuery(screendesign::ViewScreensSql(),
                                              QStringLiteral("tdvscrn"), {QStringLiteral("ASCREENCAPTION"), QStringLiteral("ATABLENAME")},
                                              {{"ASCREENCAPTION", "SCREEN CAPTION"}, {"ATABLENAME", "TABLE NAME"}, {"AORDERBY", "ORDER BY"}});
     m_propSource = new DataSource(qryProps.get(), this);

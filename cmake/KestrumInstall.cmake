@@ -6,7 +6,7 @@
 #                             also the project's shared libraries the programs link
 #   share/applications/       kestrum.desktop, kestrum-absences.desktop (Exec names the installed
 #                             program, under the prefix the installation is given)
-#   share/icons/hicolor/scalable/apps/   their icons
+#   share/icons/hicolor/scalable/apps/   their icons (and 128x128/apps, the same as PNG)
 # The programs read nothing from their own folder (message texts and schemas are compiled in) and
 # write what belongs "beside the program" in the user's data folder, so the installed folders
 # may be read-only.
@@ -15,6 +15,13 @@ include(GNUInstallDirs)
 
 set(KESTRUM_INSTALL_COMPONENT kestrum)
 set(KESTRUM_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/kestrum)
+
+# kestrum_program_icon(TARGET NAME): compiles dist/icons/NAME.png into the program as
+# ":/icons/NAME.png", the icon its windows show (PNG, so no image plug-in beyond Qt's own is needed).
+function(kestrum_program_icon target name)
+  qt_add_resources(${target} "${name}_icon" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}/dist
+                   FILES ${PROJECT_SOURCE_DIR}/dist/icons/${name}.png)
+endfunction()
 
 # kestrum_install(): the install rules; called once every target exists.
 function(kestrum_install)
@@ -70,4 +77,6 @@ set(KESTRUM_DESKTOP_DATADIR \"${CMAKE_INSTALL_DATADIR}\")" ${component})
   install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/KestrumDesktopEntries.cmake ${component})
   install(FILES ${PROJECT_SOURCE_DIR}/dist/icons/kestrum.svg ${PROJECT_SOURCE_DIR}/dist/icons/kestrum-absences.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps ${component})
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/icons/kestrum.png ${PROJECT_SOURCE_DIR}/dist/icons/kestrum-absences.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps ${component})
 endfunction()

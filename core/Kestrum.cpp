@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
@@ -88,6 +89,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
+    // The icon of every window, and the desktop entry the desktop matches the windows to.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
     DialogService::install(std::make_unique<QtDialogService>());
     InstallProgramComponents();
     return RunStartup(QCoreApplication::arguments());

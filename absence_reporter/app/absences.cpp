@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("absences"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0.6"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum-absences.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrum-absences"));
     DialogService::install(std::make_unique<QtDialogService>());
     RegisterOutsideComponents();
 

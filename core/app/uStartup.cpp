@@ -431,7 +431,15 @@ int run(const QStringList &arguments)
         // A check of the start ends the loop once the start is complete; the window then goes
         // without its close question.
         if (auto *main = qobject_cast<TfrmMainForm *>(window.data()); main && IsCheckStartArgument(arguments))
-            QObject::connect(main, &TfrmMainForm::startCompletion, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QObject::connect(main, &TfrmMainForm::startCompletion, qApp, [main] {
+                // The program's icon is compiled in: a window without it means a broken build.
+                if (main->windowIcon().isNull()) {
+                    qCritical("The main window has no icon");
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                QCoreApplication::exit(0);
+            }, Qt::QueuedConnection);
         if (outcome == StartupOutcome::MainWindow)
             window->show();
         else

@@ -1,9 +1,13 @@
 #include "Popuplist.h"
 
 #include "DBDataLink.h"
+#include "Aliases.h"
 #include "Database.h"
+#include "Field.h"
 #include "List.h"
+#include "Query.h"
 #include "Superlab.h"
+#include "uBaseCmp.h"
 #include "uConnections.h"
 
 #include <QFont>
@@ -74,4 +78,20 @@ void TKOPopUpList::Execute()
     }
     if (OnClick)
         OnClick(this);
+}
+
+QString DependentPickListTable(QWidget *screen, const QString &buttonName, const Query *data, const QString &fallback)
+{
+    Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());
+    QString master;
+    if (!DependentPickListMaster(vezoza, screen->windowTitle(), buttonName, master))
+        return fallback;
+    for (TKOPopUpList *button : screen->findChildren<TKOPopUpList *>()) {
+        if (button->objectName() != master)
+            continue;
+        const QString fieldName = DictionaryFieldName(vezoza, LabelFieldKey(button->FieldNo));
+        const Field *field = data && data->active() && !fieldName.isEmpty() ? data->findField(fieldName) : nullptr;
+        return buttonName + QLatin1Char('_') + (field ? field->asString() : QString());
+    }
+    return QString();
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+class Query;
 class TfrmGenList;
 
 // The small "..." button beside an edit that opens the pick list of its field (table LookUp,
@@ -42,3 +43,9 @@ protected:
 private:
     int m_fieldSize = 0;
 };
+
+// The pick list a dependent pick-list button of `screen` opens: "<button>_<value>", the value
+// being the master button's field in `data` (empty when `data` is closed or lacks the field);
+// `fallback` when the button depends on none; empty when its master button is not on the
+// screen. Throws DbError.
+QString DependentPickListTable(QWidget *screen, const QString &buttonName, const Query *data, const QString &fallback);

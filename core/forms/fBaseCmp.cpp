@@ -458,20 +458,7 @@ void TfrmBaseCompany::RestorePickListType(TKOPopUpList *button)
 
 QString TfrmBaseCompany::DependentPickListType(const QString &buttonName)
 {
-    Database &db = RequireSystemDatabase(aliases::VezozaVU());
-    QString master;
-    if (!DependentPickListMaster(db, windowTitle(), buttonName, master))
-        return SavedPickListType;
-    for (TKOPopUpList *button : findChildren<TKOPopUpList *>()) {
-        if (button->objectName() != master)
-            continue;
-        const QString fieldName = DictionaryFieldName(db, LabelFieldKey(button->FieldNo));
-        const Query *q = NavigatorDataSet();
-        const Field *field = q && !fieldName.isEmpty() ? q->findField(fieldName) : nullptr;
-        return buttonName + QLatin1Char('_') + (field ? field->asString() : QString());
-    }
-    // The master button is not on this screen.
-    return QString();
+    return DependentPickListTable(this, buttonName, NavigatorDataSet(), SavedPickListType);
 }
 
 void TfrmBaseCompany::WidenDropDown(QComboBox *combo)

@@ -1476,19 +1476,7 @@ void TfrmBaseHR::PickListRestoreTable(TKOPopUpList *button)
 
 QString TfrmBaseHR::DependentPickListTable(const QString &buttonName)
 {
-    Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());
-    QString master;
-    if (!DependentPickListMaster(vezoza, windowTitle(), buttonName, master))
-        return SavedPickListTable;
-    for (TKOPopUpList *button : findChildren<TKOPopUpList *>()) {
-        if (button->objectName() != master)
-            continue;
-        const QString fieldName = DictionaryFieldName(vezoza, LabelFieldKey(button->FieldNo));
-        const Query *main = MainDataSet();
-        const Field *field = main && main->active() && !fieldName.isEmpty() ? main->findField(fieldName) : nullptr;
-        return DependentListName(buttonName, field ? field->asString() : QString());
-    }
-    return QString(); // the master button is not on this screen
+    return ::DependentPickListTable(this, buttonName, MainDataSet(), SavedPickListTable);
 }
 
 void TfrmBaseHR::WidenComboDropDown(QComboBox *combo)

@@ -207,6 +207,16 @@ void TemplateCalendar::CycleWeekTemplate(const QString &cycleName, int cycleDays
         templ = cycleName;
 }
 
+QString TemplateCalendar::WeekTemplateOfSetting(const QString &name, const QDate &date)
+{
+    const Cycle *cycle = cycleNamed(name);
+    if (!cycle)
+        return name;
+    QString templ;
+    CycleWeekTemplate(cycle->name, cycle->days, templ, date, cycle->start);
+    return templ;
+}
+
 void TemplateCalendar::WeekTemplateFor(const QString &staffNo, const QDate &date, QString &templ)
 {
     if (KESTRUM_UNITY_ID::covered(m_dayRowSpans.value(staffNo), date)) {

@@ -62,6 +62,10 @@ public:
     // else the cycle's name itself.
     void CycleWeekTemplate(const QString &cycleName, int cycleDays, QString &templ, const QDate &date,
                            const QDate &cycleStart);
+    // The week template that a settings template (tweektpl.ATEMPLATE) names for the week of
+    // the date: a cycle's name (any case) gives the cycle's week in force (CycleWeekTemplate);
+    // any other name is a week template itself.
+    QString WeekTemplateOfSetting(const QString &name, const QDate &date);
     // ATEMPLATE of the employee's day row of the date; empty when there is none.
     void WeekTemplateFor(const QString &staffNo, const QDate &date, QString &templ);
     // "hh:nn" start and end of the template's day: "00:00" on a company holiday, empty when

@@ -11,6 +11,7 @@
 #include "uConnections.h"
 #include "uSettings.h"
 #include "uSysNo.h"
+#include "uTemplates.h"
 #include "uTimeSheets.h"
 
 #include <memory>
@@ -97,10 +98,15 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
             break;
         }
     }
+    // The settings name a cycle: the template wizard names its cycle apart from its weeks
+    // ("Day" of "Day Week 1", "Day Week 2"), so the week is the cycle's week in force on the
+    // week date. A name of no cycle is the week template itself (a cycle that the work
+    // template page made is named after its one week, and gives that week).
+    const QString templ = TemplateCalendar(TemplateDatabases{&employee, &hr, &prod}).WeekTemplateOfSetting(week.templ, w);
     const ResultSet work = prod.select(QStringLiteral("select * from TTplWork where upper(ATemplate) = upper(:t)"),
-                                       {{QStringLiteral("t"), week.templ}});
+                                       {{QStringLiteral("t"), templ}});
     const ResultSet weekRows = prod.select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"),
-                                           {{QStringLiteral("t"), week.templ}});
+                                           {{QStringLiteral("t"), templ}});
 
     const QVariantMap span{{QStringLiteral("s"), staff}, {QStringLiteral("w"), midnight(w)}, {QStringLiteral("w1"), midnight(w.addDays(1))}};
     auto workRows = cachedRows(employee, log, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
@@ -119,7 +125,7 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     Query &total = *workRows;
     total.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
     total.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
-    total.fieldByName(QStringLiteral("ATemplate")).setAsString(week.templ);
+    total.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
     total.fieldByName(QStringLiteral("DDate")).setValue(midnight(w));
     total.fieldByName(QStringLiteral("NSP1")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP1")));
     total.fieldByName(QStringLiteral("NSP2")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP2")));
@@ -142,7 +148,7 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
         day.append();
         day.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
         day.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
-        day.fieldByName(QStringLiteral("ATemplate")).setAsString(week.templ);
+        day.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
         day.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
         day.fieldByName(QStringLiteral("DDayOfWeek")).setValue(midnight(d));
         day.fieldByName(QStringLiteral("ADayOfWeek")).setAsString(n);
@@ -161,13 +167,13 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
 
         const ResultSet planned = prod.select(
             QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
-            {{QStringLiteral("t"), week.templ}, {QStringLiteral("d"), n}});
+            {{QStringLiteral("t"), templ}, {QStringLiteral("d"), n}});
         for (int r = 0; r < planned.rows.size(); ++r) {
             Query &e = *events;
             e.append();
             e.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
             e.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
-            e.fieldByName(QStringLiteral("ADayTemplate")).setAsString(week.templ);
+            e.fieldByName(QStringLiteral("ADayTemplate")).setAsString(templ);
             e.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
             e.fieldByName(QStringLiteral("DEvent")).setValue(midnight(d));
             e.fieldByName(QStringLiteral("ADayOfWeek")).setAsString(n);

@@ -14,7 +14,7 @@ namespace attendance {
 struct WeekRebuild
 {
     QString staffNo;
-    QString templ;         // the work template chosen
+    QString templ;         // the template chosen: a cycle's name, or a week template's
     QDate weekDate;        // the week's first day
     bool copyAllowances = false; // the settings' "Get Allowance from Last Week"
 };

@@ -156,6 +156,9 @@ void TfrmEmpDay::build()
     lstDay->setHeaderLabels({QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("Length"), QStringLiteral("IKey"),
                              QStringLiteral("Paid Event"), QStringLiteral("Break")});
     lstDay->setColumnHidden(3, true);
+    // Every column shares the width; the last section's own stretch on top of that made the
+    // header a few pixels wider than the list, with a needless horizontal scroll bar.
+    lstDay->header()->setStretchLastSection(false);
     lstDay->header()->setSectionResizeMode(QHeaderView::Stretch);
     left->addWidget(lstDay, 1);
     auto *totals = new QFormLayout;

@@ -4,7 +4,9 @@
 #include "AttendanceSite.h"
 #include "IniFile.h"
 #include "logfile.h"
+#include "uTemplateWizard.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -62,12 +64,67 @@ TEST_P(WeekRebuildTest, TwiceGivesOneWeekAndOneCopyOfTheAllowances)
 
 TEST_P(WeekRebuildTest, ADayUnderAnotherTemplateGivesNoHours)
 {
-    rebuild(QStringLiteral("Night Cycle")); // a cycle name: no week rows of that template
+    rebuild(QStringLiteral("No Such Template")); // neither a cycle nor a week template: no week rows
     const ResultSet days = employeeDb().select(QStringLiteral("select AStart, AEnd, IHours from ttplWeek where StaffNo = 'W001'"));
     ASSERT_EQ(days.rows.size(), 7);
     for (int r = 0; r < 7; ++r) {
         EXPECT_EQ(days.value(r, QStringLiteral("AStart")).toString(), QStringLiteral("00:00"));
         EXPECT_EQ(days.value(r, QStringLiteral("IHours")).toInt(), 0);
+    }
+}
+
+// The template wizard names its cycle apart from its weeks: cycle "Day" of "Day Week 1" and
+// "Day Week 2", from Monday 30 November. Given the cycle, the week is built from the cycle's
+// week in force; the cycles and plain templates of existing sites give what they gave.
+TEST_P(WeekRebuildTest, ACycleNameGivesTheCyclesWeekOfTheWeekDate)
+{
+    WizardAnswers a;
+    a.name = QStringLiteral("Day");
+    a.weeks = 2;
+    a.startDate = cycleStart;
+    QList<WizardDayRow> rows = BuildWizardDays(a);
+    ASSERT_EQ(rows.size(), 14);
+    // Week 2 has its Friday off.
+    WizardDayRow &friday = rows[7 + 4];
+    ASSERT_EQ(friday.day, QStringLiteral("Friday"));
+    friday.start = friday.end = friday.breakStart[1] = friday.breakEnd[1] = QStringLiteral("00:00");
+    const QList<WizardBreak> breaks = BuildWizardBreaks(rows, true);
+    QTemporaryDir dir;
+    ASSERT_EQ(WriteWizard(prod(), *common->zqLogFile, a, BuildWizardStaging(a, rows, breaks), breaks, false,
+                          dir.filePath(QStringLiteral("Abreak.ini"))),
+              QStringLiteral("Day"));
+
+    const struct
+    {
+        const char *setting;
+        QDate week;
+        const char *template_;
+        int minutes, events; // the week's planned minutes and events
+    } cases[] = {
+        {"Day", cycleStart, "Day Week 1", 5 * 480, 5 * 3},          // the wizard's cycle, week 1: work, lunch, work a day
+        {"day", monday, "Day Week 2", 4 * 480, 4 * 3},              // week 2 (any case)
+        {"Day Cycle", monday, "37.5 hour week", 5 * 480, 2},        // an existing site's cycle of one week
+        {"Two Week", monday, "Night", 5 * 480, 0},                  // an existing two-week cycle, week 2
+        {"37.5 hour week", monday, "37.5 hour week", 5 * 480, 2},   // a plain week template, no cycle
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), QLatin1String(c.setting), c.week, false});
+        const QVariantMap week{{QStringLiteral("w"), QDateTime(c.week, QTime(0, 0))}};
+        EXPECT_EQ(employeeDb().scalar(QStringLiteral("select NWeekHours from tempWork where StaffNo = 'W001' and DDate = :w"), week).toInt(),
+                  c.minutes);
+        EXPECT_EQ(employeeDb().scalar(QStringLiteral("select sum(IHours) from ttplWeek where StaffNo = 'W001' and DWeekDate = :w"), week).toInt(),
+                  c.minutes);
+        EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from ttplWeek where StaffNo = 'W001' and DWeekDate = :w "
+                                                     "and ATemplate = :t"),
+                                      {{QStringLiteral("w"), QDateTime(c.week, QTime(0, 0))}, {QStringLiteral("t"), QLatin1String(c.template_)}})
+                      .toInt(),
+                  7);
+        EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where StaffNo = 'W001' and DWeekDate = :w "
+                                                     "and ADayTemplate = :t"),
+                                      {{QStringLiteral("w"), QDateTime(c.week, QTime(0, 0))}, {QStringLiteral("t"), QLatin1String(c.template_)}})
+                      .toInt(),
+                  c.events);
     }
 }
 

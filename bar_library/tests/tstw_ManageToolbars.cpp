@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -178,22 +179,31 @@ TEST_F(ManageToolbars, TheRegisteredLibraryEditsTheCurrentUsersBars)
     const QString library = QFileInfo(QStringLiteral(KESTRUM_CRANDOR_LIBRARY)).canonicalFilePath();
     automation::registerServer(library);
     writeLogo();
-    // The user closes the editor once it is there.
+    // The user moves to the second bar (which saves the first bar's buttons) and closes the
+    // editor once it is there; twice in one run, so the library is loaded a second time
+    // after its objects were released.
     QTimer closer;
     closer.setInterval(20);
     QObject::connect(&closer, &QTimer::timeout, [] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && TfrmMainForm::IsToolbarManagerWindow(w)) {
+                if (auto *bars = w->findChild<QListWidget *>(QStringLiteral("lstToolBars")); bars && bars->count() > 1)
+                    bars->setCurrentRow(1);
                 if (auto *close = w->findChild<QPushButton *>(QStringLiteral("btnClose")))
                     close->click();
             }
         }
     });
-    closer.start();
-    form->mnuToolBarManagementClick();
-    closer.stop();
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("Please restart for changes to take effect.")});
-    EXPECT_EQ(barTables().bars(QStringLiteral("TESTER")), barTables().bars(QStringLiteral("DEFAUL")));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        dialogs->clear();
+        closer.start();
+        form->mnuToolBarManagementClick();
+        closer.stop();
+        automation::freeUnusedLibraries();
+        EXPECT_EQ(texts(), QStringList{QStringLiteral("Please restart for changes to take effect.")});
+        EXPECT_EQ(barTables().bars(QStringLiteral("TESTER")), barTables().bars(QStringLiteral("DEFAUL")));
+    }
     automation::freeUnusedLibraries();
     automation::unregisterServer(library);
 }

@@ -69,6 +69,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -740,8 +741,13 @@ void TfrmEmpDts::FormCreate()
             w->show();
     }
     // 7
+    // The list belongs to the data module, which outlives the screen: a screen deleted without
+    // being closed leaves a handler that does nothing.
     if (dmEmpDts)
-        list().afterScroll = [this](Query &) { RefreshEmployeeView(); };
+        list().afterScroll = [screen = QPointer<TfrmEmpDts>(this)](Query &) {
+            if (screen)
+                screen->RefreshEmployeeView();
+        };
     if (dmGlobal)
         LookupDataSets = {&dmGlobal->qryCmpHSch, &dmGlobal->qryLUScheme};
     // 8

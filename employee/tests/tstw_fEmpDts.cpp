@@ -304,6 +304,18 @@ TEST_P(EmpDtsScreenTest, TheTelephoneBoxWalksTheSevenColumns)
     list().cancel();
 }
 
+TEST_P(EmpDtsScreenTest, AScreenDeletedWithoutClosingLeavesTheListSafeToMove)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}});
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E2")}});
+    open();
+    delete form.data();
+    // The data module outlives the screen; moving through its list must not reach the screen.
+    list().first();
+    list().next();
+    EXPECT_EQ(staffNo(), QStringLiteral("E2"));
+}
+
 TEST_P(EmpDtsScreenTest, SettingsShapeTheScreen)
 {
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}});

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 // The window class the main window waits for.
@@ -204,6 +205,10 @@ TEST_F(ManageToolbars, TheRegisteredLibraryEditsTheCurrentUsersBars)
         EXPECT_EQ(texts(), QStringList{QStringLiteral("Please restart for changes to take effect.")});
         EXPECT_EQ(barTables().bars(QStringLiteral("TESTER")), barTables().bars(QStringLiteral("DEFAUL")));
     }
+    // The program goes on using types the library's screen used first (a list's check state).
+    QTreeWidgetItem item;
+    item.setCheckState(0, Qt::Checked);
+    EXPECT_EQ(item.checkState(0), Qt::Checked);
     automation::freeUnusedLibraries();
     automation::unregisterServer(library);
 }

@@ -893,27 +893,11 @@ void TfrmMainForm::FormCreate()
             const IniFile global = KESTRUM_UNITY_ID::globalIni();
             if (global.readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false) && dmGlobal)
                 BuildCustomMenus(dmGlobal->tblMenu.database(), true, CustomMenuItems); // navigation items at the first show
-            const bool hay = global.readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
-            MenuItemByName(QStringLiteral("mnuChanges"))->setVisible(global.readBool(QStringLiteral("Changes"), QStringLiteral("On"), false));
-            MenuItemByName(QStringLiteral("mnuHayPoints"))->setVisible(hay);
             MenuItemByName(QStringLiteral("mnuNewAbsences"))
                 ->setVisible(global.readBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), false));
             if (global.readBool(QStringLiteral("Headcount"), QStringLiteral("On"), false))
                 MenuItemByName(QStringLiteral("mnuTurnover"))->setText(QStringLiteral("Headcount Report"));
-            if (hay && dmGlobal) {
-                const QList<QPair<int, QString>> hayFunctions = {
-                    {8100, QStringLiteral("Hay Points")},
-                    {8101, QStringLiteral("Hay Job Evaluation")},
-                    {8102, QStringLiteral("Hay Evaluation")},
-                    {8103, QStringLiteral("Hay Performance")},
-                };
-                for (const auto &[id, text] : hayFunctions) {
-                    dmGlobal->AddButtonForAllUsers(true, id, 9, 1, text);
-                    dmGlobal->AddSecurityFunction(QStringLiteral("KESTRUM"), text, text, QString::number(id));
-                }
-            }
-            for (const char *name : {"mnuHayJobEval", "MnuHEval", "mnuHayPref"})
-                MenuItemByName(QLatin1String(name))->setVisible(hay);
+            ApplySiteSwitches();
             if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;
@@ -948,6 +932,37 @@ void TfrmMainForm::FormCreate()
         ApplyWindowResolution();
     } catch (const std::exception &e) {
         dialogs::showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMainForm::ApplySiteSwitches()
+{
+    const IniFile global = KESTRUM_UNITY_ID::globalIni();
+    const bool hay = global.readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
+    MenuItemByName(QStringLiteral("mnuChanges"))->setVisible(global.readBool(QStringLiteral("Changes"), QStringLiteral("On"), false));
+    MenuItemByName(QStringLiteral("mnuHayPoints"))->setVisible(hay);
+    if (hay && dmGlobal) {
+        const QList<QPair<int, QString>> hayFunctions = {
+            {8100, QStringLiteral("Hay Points")},
+            {8101, QStringLiteral("Hay Job Evaluation")},
+            {8102, QStringLiteral("Hay Evaluation")},
+            {8103, QStringLiteral("Hay Performance")},
+        };
+        for (const auto &[id, text] : hayFunctions) {
+            dmGlobal->AddButtonForAllUsers(true, id, 9, 1, text);
+            dmGlobal->AddSecurityFunction(QStringLiteral("KESTRUM"), text, text, QString::number(id));
+        }
+    }
+    for (const char *name : {"mnuHayJobEval", "MnuHEval", "mnuHayPref"})
+        MenuItemByName(QLatin1String(name))->setVisible(hay);
+}
+
+void TfrmMainForm::AfterSystemPreferences()
+{
+    ApplySiteSwitches();
+    if (SystemDatabase(aliases::CentralGlobal())) {
+        m_zqSetStates->LoadStates();
+        m_zqSetStates->ApplyStates();
     }
 }
 

@@ -342,6 +342,8 @@ const QHash<QString, int> &stateCodes()
         {QStringLiteral("Preferences1"), withoutDatabase},
         {QStringLiteral("SystemNumbers1"), withoutDatabase},
         {QStringLiteral("SystemPreferences1"), withoutDatabase},
+        // The users' status comes before any employee: an administrator of a new site sees it.
+        {QStringLiteral("mnuUSR"), withoutDatabase},
         {QStringLiteral("ProductHelp1"), StateAlways},
         {QStringLiteral("mnuHRAdivsors"), withoutDatabase},
         {QStringLiteral("mnuContactPelmora"), withoutDatabase},
@@ -867,9 +869,10 @@ QAction *TfrmMainForm::MenuItemByName(const QString &name) const
 void TfrmMainForm::FormCreate()
 {
     try {
-        // 1: administrator items.
+        // 1: administrator items. "Logged In/Out Users" too: hidden by design, and a hidden
+        // menu item cannot be chosen, so an administrator could otherwise never reach it.
         const bool administrator = IsAdministrator();
-        for (const char *name : {"mnuLink", "mnuUSR"}) {
+        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin"}) {
             if (QAction *item = MenuItemByName(QLatin1String(name)))
                 item->setVisible(administrator);
         }

@@ -431,6 +431,28 @@ TEST_F(MainForm, SettingsShapeTheFirstShow)
     EXPECT_EQ(dialogs->boxes().size(), 0);
 }
 
+// The administrators' items are there, usable before the first employee, for an administrator
+// only: "Logged In/Out Users" among them, which the design hides.
+TEST_F(MainForm, AnAdministratorReachesTheAdministratorsItems)
+{
+    for (const bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        central().execute(QStringLiteral("delete from USERS"));
+        central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LALLOWLOGIN) "
+                                         "values ('Kestrum', 'tester', :admin, 'TRUE')"),
+                          {{QStringLiteral("admin"), administrator ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
+        shown();
+        // A new site: the employee database holds nobody yet.
+        form->Rights()->LoadStates();
+        ASSERT_TRUE(SetMainFormState(StateEmptyDatabase));
+        for (const char *name : {"mnuLogin", "mnuLink", "mnuUSR"}) {
+            EXPECT_EQ(item(QLatin1String(name))->isVisible(), administrator) << name;
+            EXPECT_EQ(item(QLatin1String(name))->isEnabled(), administrator) << name;
+        }
+        form.reset();
+    }
+}
+
 TEST_F(MainForm, SortDefaultsToTheEmployeeNumber)
 {
     shown();

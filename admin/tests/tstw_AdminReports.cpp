@@ -438,7 +438,7 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
                                       {QStringLiteral("NPoints"), 1.0}, {QStringLiteral("DExpiry"), QDateTime(today.addDays(5), QTime(0, 0))}});
     whenShown<TfrmLatePoints>([this](TfrmLatePoints &w) {
         EXPECT_EQ(w.grdSummany->horizontalHeaderItem(3)->text(), QStringLiteral("Section"));
-        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), QStringLiteral("Field2"));
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), QStringLiteral("Department")); // no caption: its name
         w.cmdRun->click();
         ASSERT_EQ(w.grdSummany->rowCount(), 1);
         EXPECT_EQ(GridRowTexts(w.grdSummany, 0), (QStringList{QStringLiteral("E1"), QStringLiteral("FE1"), QStringLiteral("SE1"), QStringLiteral("North"),

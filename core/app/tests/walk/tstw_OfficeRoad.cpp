@@ -17,6 +17,8 @@
 #include "TestEnv.h"
 #include "Workbook.h"
 #include "forms/fCSO.h"
+#include "forms/fEmpLat.h"
+#include "forms/fLatePoints.h"
 #include "forms/fLogIn.h"
 #include "dialogs/HalvricLogin.h"
 #include "Halvric.h"
@@ -62,6 +64,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 
@@ -412,6 +416,7 @@ void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
 }
 
 QStringList gridRows(QTableWidget *grid);
+QString pdfText(const QString &pdf, const char *name);
 
 // With KESTRUM_WALK_SHOTS naming a folder, each screen the walk opens is saved there as a PNG,
 // to be looked at for clipped controls and raw captions.
@@ -504,9 +509,13 @@ void turnover(TfrmMainForm &form, const QString &pdf)
     });
     form.RunMenuItem(menuItem(form, "mnuTurnover"));
     EXPECT_TRUE(ran);
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
-    if (!qEnvironmentVariableIsEmpty("KESTRUM_WALK_SHOTS"))
-        QFile::copy(pdf, qEnvironmentVariable("KESTRUM_WALK_SHOTS") + QStringLiteral("/turnover.pdf"));
+    ASSERT_GT(QFileInfo(pdf).size(), 0);
+    // The printed report, read back: the same figures as the screen.
+    const QString text = pdfText(pdf, "turnover-pdf");
+    if (!text.isNull())
+        EXPECT_EQ(text, QStringLiteral("Turnover Report Start Date End Date Total Staff Leavers Starters Turnover "
+                                       "01/10/2025 31/10/2025 3 0 0 0% 01/11/2025 30/11/2025 3 0 1 0% "
+                                       "01/12/2025 31/12/2025 4 0 0 0% 01/10/2025 31/12/2025 3 0 1 0%"));
 }
 
 
@@ -719,6 +728,69 @@ void allowancesAndExpenses(TfrmMainForm &form)
 }
 
 
+// The text of a printed PDF, read back with pdftotext (poppler-utils) when the machine has it;
+// a null string when it has not. With KESTRUM_WALK_SHOTS set, its first page is also saved there
+// as a PNG (pdftoppm) to be looked at.
+QString pdfText(const QString &pdf, const char *name)
+{
+    const QString shots = qEnvironmentVariable("KESTRUM_WALK_SHOTS");
+    const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!shots.isEmpty() && !toPng.isEmpty())
+        QProcess::execute(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"), pdf,
+                                  shots + QLatin1Char('/') + QLatin1String(name)});
+    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (toText.isEmpty())
+        return {};
+    QProcess reader;
+    reader.start(toText, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    reader.waitForFinished();
+    // Compatibility form: the PDF's ligatures ("ff") read as their letters.
+    return QString::fromUtf8(reader.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+}
+
+// O'Neill (E3) 20 minutes late on 10/11/2025, 3 points entered by hand, expiring 10/05/2026.
+// The lateness points report on 01/12/2025: O'Neill, 1 lateness, 3 points; printed.
+void latenessPoints(TfrmMainForm &form, const QString &pdf)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E3")));
+    form.RunMenuItem(menuItem(form, "mnuLateness"));
+    auto *late = openedChild<TfrmEmpLat>(form);
+    ASSERT_NE(late, nullptr) << "Lateness";
+    late->cmdAdd->click();
+    if (!late->DBCheckBox1->isChecked())
+        late->DBCheckBox1->click(); // a manual entry: the points as typed
+    EXPECT_TRUE(late->dtpDateofLateness->enterDate(QDate(2025, 11, 10)));
+    EXPECT_TRUE(late->txtMinutes->enterText(QStringLiteral("20")));
+    EXPECT_TRUE(late->edtPoints->enterText(QStringLiteral("3")));
+    EXPECT_TRUE(late->dtpDateofExpiry->enterDate(QDate(2026, 5, 10)));
+    EXPECT_TRUE(late->edtReason->enterText(QStringLiteral("Traffic")));
+    late->cmdSave->click();
+    shot(late, "lateness");
+    late->parentWidget()->close();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tEmpLat where StaffNo = 'E3'")).toInt(), 1);
+    bool ran = false;
+    whenModalIs<TfrmLatePoints>([&](TfrmLatePoints *w) {
+        ran = true;
+        w->dtpLate->setDate(QDate(2025, 12, 1));
+        w->cmdRun->click();
+        shot(w, "lateness-points");
+        ASSERT_EQ(w->grdSummany->rowCount(), 1);
+        EXPECT_EQ(gridRows(w->grdSummany).first(), QStringLiteral("E3|Pat|O'Neill|||1|3"));
+        SetGridPrintFile(pdf);
+        w->cmdPrint->click();
+        SetGridPrintFile(QString());
+        w->cmdExit->click();
+    });
+    form.RunMenuItem(menuItem(form, "MnuLatePoints"));
+    EXPECT_TRUE(ran);
+    ASSERT_GT(QFileInfo(pdf).size(), 0);
+    const QString text = pdfText(pdf, "lateness-points-pdf");
+    if (!text.isNull())
+        EXPECT_EQ(text, QStringLiteral("Lateness Points Report Emp. Num Forename Surname Division Department Instances Total Points "
+                                       "E3 Pat O'Neill 1 3"));
+}
+
 // Log-in rights. A second user, Ann Byrne (ANN, not an administrator): the maker's user
 // maintenance lies outside the program, so the walk writes the row it would. The passwords are
 // set as the administrator sets them ("Kestrum --set-password <user>"). File, Logged In/Out
@@ -798,6 +870,7 @@ TEST_P(OfficeRoad, PaySetUpStatisticsAdministrationAndReports)
                            {"increment manager", [this](TfrmMainForm &f) { incrementManager(f, *dialogs); }},
                            {"changes report", changesReport},
                            {"allowances and expenses", allowancesAndExpenses},
+                           {"lateness points", [](TfrmMainForm &f) { latenessPoints(f, testenv::newDir(QStringLiteral("print")) + QStringLiteral("/lateness.pdf")); }},
                        });
     });
 }

@@ -243,8 +243,9 @@ TEST_P(AdminWindows, SystemPreferencesSwitchTheChangesReportAndJobEvaluation)
         for (const char *name : items) {
             QAction *item = form->MenuItemByName(QLatin1String(name));
             EXPECT_EQ(item->isVisible(), on) << name;
-            if (on)
+            if (on) {
                 EXPECT_TRUE(item->isEnabled()) << name;
+            }
         }
     }
     EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from TSecFns where IID between 8100 and 8103")).toInt(), 4);

@@ -512,10 +512,11 @@ void turnover(TfrmMainForm &form, const QString &pdf)
     ASSERT_GT(QFileInfo(pdf).size(), 0);
     // The printed report, read back: the same figures as the screen.
     const QString text = pdfText(pdf, "turnover-pdf");
-    if (!text.isNull())
+    if (!text.isNull()) {
         EXPECT_EQ(text, QStringLiteral("Turnover Report Start Date End Date Total Staff Leavers Starters Turnover "
                                        "01/10/2025 31/10/2025 3 0 0 0% 01/11/2025 30/11/2025 3 0 1 0% "
                                        "01/12/2025 31/12/2025 4 0 0 0% 01/10/2025 31/12/2025 3 0 1 0%"));
+    }
 }
 
 
@@ -786,9 +787,10 @@ void latenessPoints(TfrmMainForm &form, const QString &pdf)
     EXPECT_TRUE(ran);
     ASSERT_GT(QFileInfo(pdf).size(), 0);
     const QString text = pdfText(pdf, "lateness-points-pdf");
-    if (!text.isNull())
+    if (!text.isNull()) {
         EXPECT_EQ(text, QStringLiteral("Lateness Points Report Emp. Num Forename Surname Division Department Instances Total Points "
                                        "E3 Pat O'Neill 1 3"));
+    }
 }
 
 // Log-in rights. A second user, Ann Byrne (ANN, not an administrator): the maker's user

@@ -611,6 +611,10 @@ void AddRetaggedAttendanceCommands(Database &prod, Database &central)
                     {7021, "Supervisor Sheet", "Supervisor Sheet", 0},
                     {7022, "Clock Access", "Clock Access", 0},
                     {7034, "Print Pay Sheets", "Pay Sheets", 7033}};
+    // An old layout without the rights or bar tables gets its rows when the tables come.
+    if (!prod.tableExists(QStringLiteral("TButtons")) || !central.tableExists(QStringLiteral("TSecFns"))
+        || !central.tableExists(QStringLiteral("tSecAcc")))
+        return;
     const QVariantMap product{{QStringLiteral("sys"), QStringLiteral("Kestrum")}};
     const bool catalogued = central.scalar(QStringLiteral("SELECT count(*) FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys)"), product)
                                 .toInt() > 0;

@@ -73,6 +73,8 @@ SystemPreferences LoadSystemPreferences(const QStringList &diaryUsers)
     p.allowHol = global.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("allowHol"), true);
     p.archiveEmp = global.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("ArchiveEmp"), false);
     p.overlap = global.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("Overlap"), false);
+    p.changesReport = global.readBool(QStringLiteral("Changes"), QStringLiteral("On"), false);
+    p.jobEvaluation = global.readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
     p.outlook2007 = global.readBool(QStringLiteral("outlook"), QStringLiteral("2007"), false);
     p.serviceDateField = global.readString(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("ServiceDateField"));
     p.serviceDaysCurrent = global.readBool(KESTRUM_UNITY_ID::kGeneral, QStringLiteral("ServiceDaysCurrent"), false);
@@ -88,6 +90,8 @@ void SaveSystemPreferences(const SystemPreferences &p)
     global.writeBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("ArchiveEmp"), p.archiveEmp);
     global.writeBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("allowHol"), p.allowHol);
     global.writeBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("Overlap"), p.overlap);
+    global.writeBool(QStringLiteral("Changes"), QStringLiteral("On"), p.changesReport);
+    global.writeBool(QStringLiteral("Hay"), QStringLiteral("On"), p.jobEvaluation);
     global.writeBool(QStringLiteral("outlook"), QStringLiteral("2007"), p.outlook2007);
     global.writeBool(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("GenerateStaffNo"), p.generateStaffNo);
     global.writeInteger(KESTRUM_UNITY_ID::kStaffNo, QStringLiteral("StaffNoPadding"), p.staffNoPadding);

@@ -34,6 +34,8 @@ struct SystemPreferences
     bool allowHol = true;
     bool archiveEmp = false;
     bool overlap = false;
+    bool changesReport = false; // Global.ini [Changes] On: the changes report on the menu
+    bool jobEvaluation = false; // Global.ini [Hay] On: the job-evaluation screens on the menus
     // Diary
     int reminderType = 0; // 0 the product's own diary, 1 Outlook
     QMap<QString, QString> userEmails; // user code -> address

@@ -84,6 +84,10 @@ const QList<NavDesignItem> &NavigationDesignItems()
     {5, QStringLiteral("Cost Codes"), 7046, 112, false},
     {5, QStringLiteral("Cost Centres"), 7047, 112, false},
     {5, QStringLiteral("Payroll Export"), 7050, 112, false},
+    {5, QStringLiteral("Employee Templates"), 7001, 112, false},
+    {5, QStringLiteral("Supervisor Sheet"), 7021, 112, false},
+    {5, QStringLiteral("Clock Access"), 7022, 112, false},
+    {5, QStringLiteral("Pay Sheets"), 7034, 112, false},
     };
     return items;
 }

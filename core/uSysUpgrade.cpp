@@ -599,6 +599,69 @@ void SeedAttendanceFunctions(Database &central)
     }
 }
 
+void AddRetaggedAttendanceCommands(Database &prod, Database &central)
+{
+    static const struct
+    {
+        int tag;
+        const char *description; // the menu caption as the rights catalogue keeps it
+        const char *button;      // the bar button's text
+        int formerTag;           // the Tag the command shared before; 0 when it had none
+    } commands[] = {{7001, "Assign Employee Templates", "Employee Templates", 0},
+                    {7021, "Supervisor Sheet", "Supervisor Sheet", 0},
+                    {7022, "Clock Access", "Clock Access", 0},
+                    {7034, "Print Pay Sheets", "Pay Sheets", 7033}};
+    // An old layout without the rights or bar tables gets its rows when the tables come.
+    if (!prod.tableExists(QStringLiteral("TButtons")) || !central.tableExists(QStringLiteral("TSecFns"))
+        || !central.tableExists(QStringLiteral("tSecAcc")))
+        return;
+    const QVariantMap product{{QStringLiteral("sys"), QStringLiteral("Kestrum")}};
+    const bool catalogued = central.scalar(QStringLiteral("SELECT count(*) FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys)"), product)
+                                .toInt() > 0;
+    const QStringList users = [&prod] {
+        QStringList list;
+        for (const QVariantList &row : prod.select(QStringLiteral("select distinct AUser from TButtons")).rows)
+            list << row.value(0).toString();
+        return list;
+    }();
+    for (const auto &c : commands) {
+        QVariantMap id = product;
+        id.insert(QStringLiteral("id"), c.tag);
+        if (catalogued
+            && central.scalar(QStringLiteral("SELECT count(*) FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys) AND IID = :id"), id).toInt()
+                   == 0) {
+            central.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
+                                           "VALUES (:sys, 'Dravolt', :descr, :id, 1, 'TRUE')"),
+                            {{QStringLiteral("sys"), QStringLiteral("Kestrum")},
+                             {QStringLiteral("descr"), QString::fromLatin1(c.description)},
+                             {QStringLiteral("id"), c.tag}});
+            if (c.formerTag != 0) {
+                const ResultSet denied = central.select(QStringLiteral("SELECT CUserCode FROM tSecAcc WHERE IID = :former"),
+                                                        {{QStringLiteral("former"), c.formerTag}});
+                for (const QVariantList &row : denied.rows)
+                    KESTRUM_UNITY_ID::guarded(central, QStringLiteral("INSERT INTO tSecAcc (CUserCode, IID) VALUES (:code, :id)"),
+                                              {{QStringLiteral("code"), row.value(0)}, {QStringLiteral("id"), c.tag}});
+            }
+        }
+        for (const QString &user : users) {
+            const QVariantMap key{{QStringLiteral("user"), user}, {QStringLiteral("tag"), c.tag}};
+            if (prod.scalar(QStringLiteral("select count(*) from TButtons where AUser = :user and ITag = :tag"), key).toInt() > 0)
+                continue;
+            const int position =
+                prod.scalar(QStringLiteral("select max(IPosition) from TButtons where AUser = :user and IBarNo = 5"), key).toInt() + 1;
+            KESTRUM_UNITY_ID::guarded(prod,
+                                      QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, "
+                                                     "IOriginalPosition, IOriginalImage, IOriginalBar, LVisible) "
+                                                     "values (:user, 5, :text, :position, 112, :tag, :original, 112, 5, 'FALSE')"),
+                                      {{QStringLiteral("user"), user},
+                                       {QStringLiteral("text"), QString::fromLatin1(c.button)},
+                                       {QStringLiteral("position"), position},
+                                       {QStringLiteral("original"), position},
+                                       {QStringLiteral("tag"), c.tag}});
+        }
+    }
+}
+
 void AddPaidBreakColumn(Database &prod)
 {
     prod.addField(QStringLiteral("TEmpClkIns"), QStringLiteral("APaidBreak"), QStringLiteral("Varchar(30)"));
@@ -640,6 +703,7 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
         KESTRUM_UNITY_ID::holidaySchemeColumns(hr);
         KESTRUM_UNITY_ID::readerSideColumns(prod);
         ConvertPayCodeTable(hr);
+        AddRetaggedAttendanceCommands(prod, central);
     } catch (const DbError &e) {
         dialogs::showError(e.message());
         return false;

@@ -30,6 +30,14 @@ inline constexpr int ProgramVersionNumber = 8506;
 // of the global data module, before RunSystemSchemaUpgrade.
 void SeedAttendanceFunctions(Database &central);
 
+// The time-and-attendance commands that have Tags of their own so that a bar can carry them:
+// "Assign Employee Templates" 7001, "Supervisor Sheet" 7021 and "Clock Access" 7022 had no
+// Tag, "Print Pay Sheets" 7034 shared 7033 with "Lates and Absences". A site set up before
+// gets what a new site seeds: a rights row for each (when the site's catalogue is built;
+// the security codes that denied 7033 deny 7034 too, as before) and, for every user who has
+// bar buttons, a hidden button on the Company bar. Rows already there are left as they are.
+void AddRetaggedAttendanceCommands(Database &prod, Database &central);
+
 // Adds TEmpClkIns.APaidBreak varchar(30) on Global-Prod; guarded, no catalogue test.
 void AddPaidBreakColumn(Database &prod);
 

@@ -61,13 +61,17 @@ void RegisterAdminScreens()
         if (dmGlobal)
             ShowSystemNumbers(dmGlobal->tblSysNo);
     });
-    TfrmMainForm::RegisterCommand(QStringLiteral("SystemPreferences1"), [](TfrmMainForm &) {
+    TfrmMainForm::RegisterCommand(QStringLiteral("SystemPreferences1"), [](TfrmMainForm &form) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        int result = TfrmPreferences::mrNone;
         {
             TfrmPreferences dialog;
             QApplication::restoreOverrideCursor();
-            dialog.showModal();
+            result = dialog.showModal();
         }
+        // The menu items of the site switches follow the saved values at once.
+        if (result == TfrmPreferences::mrOk)
+            form.AfterSystemPreferences();
     });
 
     // Report and administration windows: each created, shown modally and freed here. A

@@ -96,7 +96,11 @@ void TfrmLatePoints::FormCreate()
     dtpLate->setDate(QDate::currentDate());
     m_fields = latepoints::ReportFields();
     for (int i = 0; i < 2; ++i) {
-        const QString caption = FieldCaption(m_fields.at(i), QStringLiteral("master"));
+        // A field the dictionary has no caption for is headed by its own name rather than by
+        // the design's placeholder ("Field1").
+        QString caption = FieldCaption(m_fields.at(i), QStringLiteral("master"));
+        if (caption.isEmpty())
+            caption = m_fields.at(i).trimmed();
         if (!caption.isEmpty())
             grdSummany->setHorizontalHeaderItem(3 + i, new QTableWidgetItem(caption));
     }

@@ -83,9 +83,11 @@ TfrmPreferences::TfrmPreferences(QWidget *parent)
         cbxHol = widgets::checkBox(tbsOther, "cbxHol", QStringLiteral("View only on Holiday/absence screen"));
         cbxArchive = widgets::checkBox(tbsOther, "cbxArchive", QStringLiteral("Archive ex-employees on startup"));
         cbxOverlap = widgets::checkBox(tbsOther, "cbxOverlap", QStringLiteral("Prevent overlapping Absences"));
+        chkChanges = widgets::checkBox(tbsOther, "chkChanges", QStringLiteral("Enable the Changes Report"));
+        chkHay = widgets::checkBox(tbsOther, "chkHay", QStringLiteral("Enable Hay Job Evaluation"));
         for (QCheckBox *box : {chkUsePayGrades, chkCheckMask, chkAutoAddJobTitles, chkPartDayOn, chkCheckFrmPopups,
                                chkCalcTrnCost, cbxLocation, cbxIgnorePPSCheck, chkPayHistWorkHours, cbxHol,
-                               cbxArchive, cbxOverlap})
+                               cbxArchive, cbxOverlap, chkChanges, chkHay})
             l->addWidget(box);
         l->addStretch();
     }
@@ -277,6 +279,8 @@ void TfrmPreferences::LoadPreferences()
     cbxHol->setChecked(p.allowHol);
     cbxArchive->setChecked(p.archiveEmp);
     cbxOverlap->setChecked(p.overlap);
+    chkChanges->setChecked(p.changesReport);
+    chkHay->setChecked(p.jobEvaluation);
     cbx2007->setChecked(p.outlook2007);
     chkServDysCurrent->setChecked(p.serviceDaysCurrent);
     cboDateFields->clear();
@@ -330,6 +334,8 @@ void TfrmPreferences::SavePreferences()
     p.archiveEmp = cbxArchive->isChecked();
     p.allowHol = cbxHol->isChecked();
     p.overlap = cbxOverlap->isChecked();
+    p.changesReport = chkChanges->isChecked();
+    p.jobEvaluation = chkHay->isChecked();
     p.outlook2007 = cbx2007->isChecked();
     p.generateStaffNo = chkAppSys->isChecked();
     p.staffNoPadding = trkAppPad->value();

@@ -38,7 +38,7 @@ public:
     QSpinBox *spScale;
     // Other
     QCheckBox *chkUsePayGrades, *chkCheckMask, *chkAutoAddJobTitles, *chkPartDayOn, *chkCheckFrmPopups, *chkCalcTrnCost,
-        *cbxLocation, *cbxIgnorePPSCheck, *chkPayHistWorkHours, *cbxHol, *cbxArchive, *cbxOverlap;
+        *cbxLocation, *cbxIgnorePPSCheck, *chkPayHistWorkHours, *cbxHol, *cbxArchive, *cbxOverlap, *chkChanges, *chkHay;
     // Diary
     QRadioButton *rbxDiaryOwn, *rbxDiaryOutlook;
     QLabel *lblEmails, *lblEmailHint;

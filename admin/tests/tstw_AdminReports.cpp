@@ -218,6 +218,40 @@ protected:
     QStringList opened;
 };
 
+// System Preferences turns the changes report and job evaluation on and off: Global.ini
+// [Changes] On and [Hay] On, and the main window's items follow at once, usable.
+TEST_P(AdminWindows, SystemPreferencesSwitchTheChangesReportAndJobEvaluation)
+{
+    const char *const items[] = {"mnuChanges", "mnuHayPoints", "mnuHayJobEval", "MnuHEval", "mnuHayPref"};
+    for (const char *name : items)
+        EXPECT_FALSE(form->MenuItemByName(QLatin1String(name))->isVisible()) << name;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        bool shown = false;
+        whenShown<TfrmPreferences>([on, &shown](TfrmPreferences &w) {
+            shown = true;
+            EXPECT_EQ(w.chkChanges->isChecked(), !on);
+            EXPECT_EQ(w.chkHay->isChecked(), !on);
+            w.chkChanges->setChecked(on);
+            w.chkHay->setChecked(on);
+            w.cmdOK->click();
+        });
+        run("SystemPreferences1");
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(globalIni().readBool(QStringLiteral("Changes"), QStringLiteral("On"), !on), on);
+        EXPECT_EQ(globalIni().readBool(QStringLiteral("Hay"), QStringLiteral("On"), !on), on);
+        for (const char *name : items) {
+            QAction *item = form->MenuItemByName(QLatin1String(name));
+            EXPECT_EQ(item->isVisible(), on) << name;
+            if (on) {
+                EXPECT_TRUE(item->isEnabled()) << name;
+            }
+        }
+    }
+    EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from TSecFns where IID between 8100 and 8103")).toInt(), 4);
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+}
+
 TEST_P(AdminWindows, ThreeChangesRunsFromTheMenu)
 {
     addEmployee(QStringLiteral("E1"), {{QStringLiteral("NPay"), 100.0}, {QStringLiteral("JobTitle"), QStringLiteral("Clerk")}});
@@ -405,7 +439,7 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
                                       {QStringLiteral("NPoints"), 1.0}, {QStringLiteral("DExpiry"), QDateTime(today.addDays(5), QTime(0, 0))}});
     whenShown<TfrmLatePoints>([this](TfrmLatePoints &w) {
         EXPECT_EQ(w.grdSummany->horizontalHeaderItem(3)->text(), QStringLiteral("Section"));
-        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), QStringLiteral("Field2"));
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), QStringLiteral("Department")); // no caption: its name
         w.cmdRun->click();
         ASSERT_EQ(w.grdSummany->rowCount(), 1);
         EXPECT_EQ(GridRowTexts(w.grdSummany, 0), (QStringList{QStringLiteral("E1"), QStringLiteral("FE1"), QStringLiteral("SE1"), QStringLiteral("North"),

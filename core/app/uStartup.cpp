@@ -264,8 +264,38 @@ bool InteractiveLogIn()
     }
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+// The user this run marked logged in after an automatic log-in; empty otherwise.
+QString &automaticLogInUser()
+{
+    static QString user;
+    return user;
+}
+} } // namespace KESTRUM_UNITY_ID
+
+void MarkAutomaticLogIn(bool loggedIn)
+{
+    QString &marked = KESTRUM_UNITY_ID::automaticLogInUser();
+    const QString user = loggedIn ? AutoLoginUser : marked;
+    if (user.isEmpty() || (!loggedIn && marked.isEmpty()))
+        return;
+    try {
+        if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
+            central->execute(QStringLiteral("update USERS set LLOGGEDIN = :state where upper(ASystem) = upper(:product) "
+                                            "and upper(cUserCode) = upper(:user)"),
+                             {{QStringLiteral("state"), loggedIn ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
+                              {QStringLiteral("product"), KESTRUM_UNITY_ID::startupProduct()},
+                              {QStringLiteral("user"), user}});
+        }
+        marked = loggedIn ? user : QString();
+    } catch (const DbError &) {
+        // The status is for the user status report only: the log-in stands without it.
+    }
+}
+
 void ReleaseLogIn()
 {
+    MarkAutomaticLogIn(false);
     {
         KESTRUM_UNITY_ID::BusyCursor busy;
         try {
@@ -376,16 +406,20 @@ int run(const QStringList &arguments)
     frmUpdating->showMessage(message(883));
 
     // 13: the log-in.
+    bool automatic = false;
     LoggedIn = LogInUser(
         GetAutoLoginOn(), GetWindowsUserName(),
-        [](const QString &user) {
+        [&automatic](const QString &user) {
             try {
-                return dmGlobal->IsProductUser(user);
+                automatic = dmGlobal->IsProductUser(user);
             } catch (const DbError &) {
-                return false; // no automatic log-in without the user table: the dialog decides
+                automatic = false; // no automatic log-in without the user table: the dialog decides
             }
+            return automatic;
         },
         InteractiveLogIn);
+    if (automatic)
+        MarkAutomaticLogIn(true);
 
     // 14-15: the remaining data modules, whether or not the log-in succeeded.
     QCoreApplication::setApplicationName(startupProduct());

@@ -64,6 +64,11 @@ bool GetAutoLoginOn();
 bool LogInUser(bool autoLoginOn, const QString &windowsUser, const std::function<bool(const QString &)> &isProductUser,
                const std::function<bool()> &interactiveLogIn);
 
+// The user of an automatic log-in is shown logged in (USERS.LLOGGEDIN) while the program runs,
+// as the log-in component does for its own sessions: marked in once the start accepts the
+// user, out again when the log-in is released. Does nothing without an automatic log-in.
+void MarkAutomaticLogIn(bool loggedIn);
+
 // The log-in through the component "Halvric.lOGINObject": true when its SessionId is not 0,
 // which is then kept in CurrentLogin. A failure of the component shows message 749 with the
 // error and answers false.

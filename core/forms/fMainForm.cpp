@@ -283,18 +283,18 @@ const QList<MenuDef> &menuDefs()
     {"mnuHelp", QStringLiteral("W1"), QStringLiteral("&Visit Pelmora's Home Page"), 2003, false, QStringLiteral(""), false},
     {"mnuHelp", QStringLiteral("mnuAutoUpdate"), QStringLiteral("Check for Updates"), 0, false, QStringLiteral(""), false},
     {nullptr, QStringLiteral("mnuDravolt"), QStringLiteral("&Dravolt"), 70100, true, QStringLiteral(""), true},
-    {"mnuDravolt", QStringLiteral("mnuEmpTemp"), QStringLiteral("&Assign Employee Templates"), 0, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuEmpTemp"), QStringLiteral("&Assign Employee Templates"), 7001, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("MnuEmpWeek"), QStringLiteral("&Employee Week"), 7000, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnuDefWeek"), QStringLiteral("&Create Default Week"), 7010, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnuSignOff"), QStringLiteral("&Supervisor Approval"), 7020, false, QStringLiteral(""), false},
-    {"mnuDravolt", QStringLiteral("mnuSupSheet"), QStringLiteral("S&upervisor Sheet"), 0, false, QStringLiteral(""), false},
-    {"mnuDravolt", QStringLiteral("mnuClockAccess"), QStringLiteral("C&lock Access..."), 0, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuSupSheet"), QStringLiteral("S&upervisor Sheet"), 7021, false, QStringLiteral(""), false},
+    {"mnuDravolt", QStringLiteral("mnuClockAccess"), QStringLiteral("C&lock Access..."), 7022, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnuAdmin"), QStringLiteral("&Trevask Administrator Screen"), 0, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnuSubrept"), QStringLiteral("Reports"), 7030, false, QStringLiteral(""), true},
     {"mnuSubrept", QStringLiteral("mnuAreaD"), QStringLiteral("&Area Progress Screen"), 7031, false, QStringLiteral(""), false},
     {"mnuSubrept", QStringLiteral("mnuEmpSta"), QStringLiteral("Employee Status &Report"), 7032, false, QStringLiteral(""), false},
     {"mnuSubrept", QStringLiteral("mnulateAbs"), QStringLiteral("Lates and Absences"), 7033, false, QStringLiteral(""), false},
-    {"mnuSubrept", QStringLiteral("mnuPaySheets"), QStringLiteral("Print Pay Sheets"), 7033, false, QStringLiteral(""), false},
+    {"mnuSubrept", QStringLiteral("mnuPaySheets"), QStringLiteral("Print Pay Sheets"), 7034, false, QStringLiteral(""), false},
     {"mnuDravolt", QStringLiteral("mnusubComp"), QStringLiteral("Templates"), 7040, false, QStringLiteral(""), true},
     {"mnusubComp", QStringLiteral("mnuAddeng"), QStringLiteral("&Add/Edit Supervisor"), 7041, false, QStringLiteral(""), false},
     {"mnusubComp", QStringLiteral("cmdCycleTemp"), QStringLiteral("&Cycle Templates"), 7042, false, QStringLiteral(""), false},
@@ -342,6 +342,8 @@ const QHash<QString, int> &stateCodes()
         {QStringLiteral("Preferences1"), withoutDatabase},
         {QStringLiteral("SystemNumbers1"), withoutDatabase},
         {QStringLiteral("SystemPreferences1"), withoutDatabase},
+        // The users' status comes before any employee: an administrator of a new site sees it.
+        {QStringLiteral("mnuUSR"), withoutDatabase},
         {QStringLiteral("ProductHelp1"), StateAlways},
         {QStringLiteral("mnuHRAdivsors"), withoutDatabase},
         {QStringLiteral("mnuContactPelmora"), withoutDatabase},
@@ -867,9 +869,10 @@ QAction *TfrmMainForm::MenuItemByName(const QString &name) const
 void TfrmMainForm::FormCreate()
 {
     try {
-        // 1: administrator items.
+        // 1: administrator items. "Logged In/Out Users" too: hidden by design, and a hidden
+        // menu item cannot be chosen, so an administrator could otherwise never reach it.
         const bool administrator = IsAdministrator();
-        for (const char *name : {"mnuLink", "mnuUSR"}) {
+        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin"}) {
             if (QAction *item = MenuItemByName(QLatin1String(name)))
                 item->setVisible(administrator);
         }
@@ -893,27 +896,11 @@ void TfrmMainForm::FormCreate()
             const IniFile global = KESTRUM_UNITY_ID::globalIni();
             if (global.readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false) && dmGlobal)
                 BuildCustomMenus(dmGlobal->tblMenu.database(), true, CustomMenuItems); // navigation items at the first show
-            const bool hay = global.readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
-            MenuItemByName(QStringLiteral("mnuChanges"))->setVisible(global.readBool(QStringLiteral("Changes"), QStringLiteral("On"), false));
-            MenuItemByName(QStringLiteral("mnuHayPoints"))->setVisible(hay);
             MenuItemByName(QStringLiteral("mnuNewAbsences"))
                 ->setVisible(global.readBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), false));
             if (global.readBool(QStringLiteral("Headcount"), QStringLiteral("On"), false))
                 MenuItemByName(QStringLiteral("mnuTurnover"))->setText(QStringLiteral("Headcount Report"));
-            if (hay && dmGlobal) {
-                const QList<QPair<int, QString>> hayFunctions = {
-                    {8100, QStringLiteral("Hay Points")},
-                    {8101, QStringLiteral("Hay Job Evaluation")},
-                    {8102, QStringLiteral("Hay Evaluation")},
-                    {8103, QStringLiteral("Hay Performance")},
-                };
-                for (const auto &[id, text] : hayFunctions) {
-                    dmGlobal->AddButtonForAllUsers(true, id, 9, 1, text);
-                    dmGlobal->AddSecurityFunction(QStringLiteral("KESTRUM"), text, text, QString::number(id));
-                }
-            }
-            for (const char *name : {"mnuHayJobEval", "MnuHEval", "mnuHayPref"})
-                MenuItemByName(QLatin1String(name))->setVisible(hay);
+            ApplySiteSwitches();
             if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;
@@ -948,6 +935,37 @@ void TfrmMainForm::FormCreate()
         ApplyWindowResolution();
     } catch (const std::exception &e) {
         dialogs::showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMainForm::ApplySiteSwitches()
+{
+    const IniFile global = KESTRUM_UNITY_ID::globalIni();
+    const bool hay = global.readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
+    MenuItemByName(QStringLiteral("mnuChanges"))->setVisible(global.readBool(QStringLiteral("Changes"), QStringLiteral("On"), false));
+    MenuItemByName(QStringLiteral("mnuHayPoints"))->setVisible(hay);
+    if (hay && dmGlobal) {
+        const QList<QPair<int, QString>> hayFunctions = {
+            {8100, QStringLiteral("Hay Points")},
+            {8101, QStringLiteral("Hay Job Evaluation")},
+            {8102, QStringLiteral("Hay Evaluation")},
+            {8103, QStringLiteral("Hay Performance")},
+        };
+        for (const auto &[id, text] : hayFunctions) {
+            dmGlobal->AddButtonForAllUsers(true, id, 9, 1, text);
+            dmGlobal->AddSecurityFunction(QStringLiteral("KESTRUM"), text, text, QString::number(id));
+        }
+    }
+    for (const char *name : {"mnuHayJobEval", "MnuHEval", "mnuHayPref"})
+        MenuItemByName(QLatin1String(name))->setVisible(hay);
+}
+
+void TfrmMainForm::AfterSystemPreferences()
+{
+    ApplySiteSwitches();
+    if (SystemDatabase(aliases::CentralGlobal())) {
+        m_zqSetStates->LoadStates();
+        m_zqSetStates->ApplyStates();
     }
 }
 

@@ -154,6 +154,12 @@ public:
     void MnuTrainManClick();
     // What User Preferences does after its dialog returned OK.
     void AfterUserPreferences(bool resolutionChanged);
+    // The site switches of Global.ini that show menu items: [Changes] On the changes report,
+    // [Hay] On the job-evaluation items (with their bar buttons and rights rows). Read at the
+    // window's creation, and again after System Preferences saved them, when the user's rights
+    // are read afresh so that the items shown are usable at once.
+    void ApplySiteSwitches();
+    void AfterSystemPreferences();
     // Asks whether to close; true allows it.
     bool FormCloseQuery();
     void FormClose();

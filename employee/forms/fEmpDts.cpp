@@ -221,7 +221,13 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
     createForm();
 }
 
-TfrmEmpDts::~TfrmEmpDts() = default;
+TfrmEmpDts::~TfrmEmpDts()
+{
+    // A screen freed without being closed (with the main window) leaves the employee list
+    // without its hook: the list outlives it.
+    if (dmEmpDts)
+        list().afterScroll = nullptr;
+}
 
 Query &TfrmEmpDts::list() const
 {

@@ -391,6 +391,46 @@ TEST_P(SysUpgradeTest, AttendanceFunctionsAreSeededOnce)
     EXPECT_EQ(count(*central, QStringLiteral("SELECT count(*) FROM TSecFns WHERE ISTATECODE = 1 AND upper(LUSERMOD) = 'TRUE'")), 12);
 }
 
+// A site set up before the time-and-attendance commands had Tags of their own: the rights
+// catalogue gets their rows (the codes that denied "Print Pay Sheets" through 7033 still deny
+// it), each user with buttons a hidden one on the Company bar; a second run adds nothing.
+TEST_P(SysUpgradeTest, RetaggedAttendanceCommandsReachASiteSetUpBefore)
+{
+    connectSystemDatabases(false);
+    createMissingTables(*prod, QStringLiteral("Global-Prod"));
+    createMissingTables(*central, QStringLiteral("CentralGlobal"));
+    prod->execute(QStringLiteral("delete from TButtons"));
+    central->execute(QStringLiteral("delete from TSecFns"));
+    central->execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
+                                     "VALUES ('Kestrum', 'Dravolt', 'Lates and Absences', 7033, 1, 'TRUE')"));
+    central->execute(QStringLiteral("INSERT INTO tSecAcc (CUserCode, IID) VALUES ('CLERKS', 7033)"));
+    prod->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, LVisible) "
+                                  "values ('ANN', 5, 'Cars', 3, 84, 320, 'TRUE')"));
+
+    AddRetaggedAttendanceCommands(*prod, *central);
+    AddRetaggedAttendanceCommands(*prod, *central);
+
+    const ResultSet functions = central->select(QStringLiteral("SELECT IID, ADESC FROM TSecFns WHERE IID <> 7033 ORDER BY IID"));
+    QStringList rows;
+    for (const QVariantList &row : functions.rows)
+        rows << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("7001 Assign Employee Templates"), QStringLiteral("7021 Supervisor Sheet"),
+                                 QStringLiteral("7022 Clock Access"), QStringLiteral("7034 Print Pay Sheets")}));
+    EXPECT_EQ(count(*central, QStringLiteral("SELECT count(*) FROM tSecAcc WHERE CUserCode = 'CLERKS' AND IID = 7034")), 1);
+    const ResultSet buttons = prod->select(QStringLiteral("select AText, IPosition, ITag, LVisible from TButtons where AUser = 'ANN' "
+                                                          "and ITag <> 320 order by IPosition"));
+    QStringList bar;
+    for (const QVariantList &row : buttons.rows)
+        bar << QStringList{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3).toString()}.join(QLatin1Char('|'));
+    EXPECT_EQ(bar, (QStringList{QStringLiteral("Employee Templates|4|7001|FALSE"), QStringLiteral("Supervisor Sheet|5|7021|FALSE"),
+                                QStringLiteral("Clock Access|6|7022|FALSE"), QStringLiteral("Pay Sheets|7|7034|FALSE")}));
+
+    // A site whose catalogue the main window has not built yet gets its rows from that build.
+    central->execute(QStringLiteral("delete from TSecFns"));
+    AddRetaggedAttendanceCommands(*prod, *central);
+    EXPECT_EQ(count(*central, QStringLiteral("SELECT count(*) FROM TSecFns")), 0);
+}
+
 // A new site's tables already have every column the upgrade steps add, so the steps register
 // nothing there: the first start seeds the dictionary with the rows of every step's list.
 TEST(NewSiteDictionary, HoldsEveryRowThatTheUpgradeStepsRegister)

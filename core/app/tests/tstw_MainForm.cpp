@@ -338,6 +338,50 @@ TEST_F(MainForm, TimeAndAttendanceCommandsReachTheUserThroughTheBar)
 // "Work Templates" runs the week templates' screen under a Tag of its own that no menu item
 // carries: the first show's catalogue check gives it a rights row, so that a user who shows it
 // on the bar can use it.
+// The commands that had no Tag ("Assign Employee Templates", "Supervisor Sheet", "Clock
+// Access") or shared one ("Print Pay Sheets" with "Lates and Absences") have Tags of their own,
+// rows in the rights catalogue and hidden buttons on a new site's Company bar: shown there,
+// each runs its own command.
+TEST_F(MainForm, EveryTimeAndAttendanceCommandCanGoOnABar)
+{
+    const struct
+    {
+        const char *item;
+        int tag;
+        const char *button;
+    } commands[] = {{"mnuEmpTemp", 7001, "Employee Templates"},
+                    {"mnuSupSheet", 7021, "Supervisor Sheet"},
+                    {"mnuClockAccess", 7022, "Clock Access"},
+                    {"mnuPaySheets", 7034, "Pay Sheets"}};
+    QStringList ran, expected, buttons;
+    for (const auto &c : commands) {
+        const QString name = QLatin1String(c.item);
+        TfrmMainForm::RegisterCommand(name, [&ran, name](TfrmMainForm &) { ran << name; });
+        expected << name;
+        buttons << QLatin1String(c.button);
+    }
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnulateAbs"), [&ran](TfrmMainForm &) { ran << QStringLiteral("mnulateAbs"); });
+    shown();
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(ControlTag(item(QLatin1String(c.item))), c.tag);
+        EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from TSecFns where IID = :id"), {{QStringLiteral("id"), c.tag}}).toInt(), 1);
+        EXPECT_FALSE(texts(4).contains(QLatin1String(c.button))) << "hidden until shown";
+    }
+    EXPECT_EQ(ControlTag(item(QStringLiteral("mnulateAbs"))), 7033);
+    globalProd().execute(QStringLiteral("update TButtons set LVisible = 'TRUE' where AUser = 'TESTER' and ITag in (7001, 7021, 7022, 7034)"));
+    form->BuildNavigationBars();
+    form->Rights()->LoadStates();
+    ASSERT_TRUE(SetMainFormState(1));
+    const QStringList company = texts(4);
+    ASSERT_GE(company.size(), 4);
+    EXPECT_EQ(company.mid(company.size() - 4), buttons);
+    for (int i = int(company.size()) - 4; i < company.size(); ++i)
+        nav()->groupList(4)->clickItem(i);
+    EXPECT_EQ(ran, expected);
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+}
+
 TEST_F(MainForm, ABarItemWithoutAMenuItemGetsARightsRowAndIsUsable)
 {
     shown();
@@ -429,6 +473,28 @@ TEST_F(MainForm, SettingsShapeTheFirstShow)
     EXPECT_FALSE(item(QStringLiteral("mnuPostname"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("mnuLateSet"))->isVisible());
     EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+// The administrators' items are there, usable before the first employee, for an administrator
+// only: "Logged In/Out Users" among them, which the design hides.
+TEST_F(MainForm, AnAdministratorReachesTheAdministratorsItems)
+{
+    for (const bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        central().execute(QStringLiteral("delete from USERS"));
+        central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LALLOWLOGIN) "
+                                         "values ('Kestrum', 'tester', :admin, 'TRUE')"),
+                          {{QStringLiteral("admin"), administrator ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
+        shown();
+        // A new site: the employee database holds nobody yet.
+        form->Rights()->LoadStates();
+        ASSERT_TRUE(SetMainFormState(StateEmptyDatabase));
+        for (const char *name : {"mnuLogin", "mnuLink", "mnuUSR"}) {
+            EXPECT_EQ(item(QLatin1String(name))->isVisible(), administrator) << name;
+            EXPECT_EQ(item(QLatin1String(name))->isEnabled(), administrator) << name;
+        }
+        form.reset();
+    }
 }
 
 TEST_F(MainForm, SortDefaultsToTheEmployeeNumber)

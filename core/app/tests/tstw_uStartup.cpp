@@ -1,3 +1,4 @@
+#include "Aliases.h"
 #include "Automation.h"
 #include "Common.h"
 #include "Database.h"
@@ -160,6 +161,43 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
     // Nothing is written into the program folder, which is read-only once installed.
     EXPECT_TRUE(QDir(paths::programDir()).isEmpty());
     EXPECT_TRUE(QFileInfo(paths::besideProgram(QStringLiteral("main"))).isDir());
+}
+
+// The user the automatic log-in accepted is "IN" on the user status report while the program
+// runs, and "OUT" once it has ended.
+TEST_F(StartupRun, AutomaticLogInShowsTheUserLoggedInWhileTheProgramRuns)
+{
+    const auto status = [] {
+        Database *central = SystemDatabase(aliases::CentralGlobal());
+        return central ? central->scalar(QStringLiteral("select LLOGGEDIN from USERS where upper(cUserCode) = upper(:u)"),
+                                         {{QStringLiteral("u"), GetWindowsUserName()}})
+                             .toString()
+                       : QStringLiteral("no database");
+    };
+    QString whileRunning;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmMainForm") || frmUpdating || !w->isVisible())
+                continue;
+            poll.stop();
+            whileRunning = status();
+            w->close();
+            return;
+        }
+    });
+    poll.start();
+    EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+    EXPECT_EQ(CurrentLogin, 0);
+    EXPECT_EQ(whileRunning, QStringLiteral("TRUE"));
+    Database central;
+    central.setDatabaseName(QStringLiteral("CentralGlobal"));
+    central.open();
+    EXPECT_EQ(central.scalar(QStringLiteral("select LLOGGEDIN from USERS where upper(cUserCode) = upper(:u)"),
+                             {{QStringLiteral("u"), GetWindowsUserName()}})
+                  .toString(),
+              QStringLiteral("FALSE"));
 }
 
 TEST_F(StartupRun, AutomationStartShowsNoSplashAndKeepsTheMainWindowHidden)

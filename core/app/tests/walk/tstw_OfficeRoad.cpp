@@ -17,6 +17,24 @@
 #include "TestEnv.h"
 #include "Workbook.h"
 #include "forms/fCSO.h"
+#include "forms/fEmpLat.h"
+#include "forms/fLatePoints.h"
+#include "forms/fLogIn.h"
+#include "dialogs/HalvricLogin.h"
+#include "Halvric.h"
+#include "Aliases.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSetPassword.h"
+#include "uStartup.h"
+#include "uFirstStart.h"
+#include "forms/fCmpAllow.h"
+#include "forms/fCmpExp.h"
+#include "forms/fCompare.h"
+#include "forms/fEmpAll.h"
+#include "forms/fEmpExp.h"
+#include "forms/fWizInc.h"
+#include "DBDateEdit.h"
 #include "forms/fCmpHSch.h"
 #include "DBCheckBox.h"
 #include "forms/fCmpCar.h"
@@ -46,6 +64,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
 #include <QTest>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -134,7 +155,8 @@ void threeEmployees(TfrmMainForm &form)
     f->parentWidget()->close();
 }
 
-// Grade G1 with two points, 20,000 and 21,000, raised 5 % by the wizard: 21,000 and 22,050.
+// Grade G1 with two points, 20,000 and 21,000, raised 5 % by the wizard: 21,000 and 22,050;
+// an employee stays a year (12 months) at point 1.
 void payScales(TfrmMainForm &form)
 {
     form.RunMenuItem(menuItem(form, "mnuCompanyScales"));
@@ -145,6 +167,7 @@ void payScales(TfrmMainForm &form)
     dmGlobal->qryPayScales.fieldByName(QStringLiteral("grade")).setAsString(QStringLiteral("G1"));
     f->grdPoints->item(0, 1)->setText(QStringLiteral("20000"));
     f->grdPoints->item(1, 1)->setText(QStringLiteral("21000"));
+    f->grdPoints->item(0, 2)->setText(QStringLiteral("12")); // a year at point 1 before the next increment
     f->cmdSave->click();
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 20000);
     bool raised = false;
@@ -393,6 +416,7 @@ void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
 }
 
 QStringList gridRows(QTableWidget *grid);
+QString pdfText(const QString &pdf, const char *name);
 
 // With KESTRUM_WALK_SHOTS naming a folder, each screen the walk opens is saved there as a PNG,
 // to be looked at for clipped controls and raw captions.
@@ -435,6 +459,7 @@ void administration(TfrmMainForm &form, ScriptedDialogService &dialogs)
     // The one user of a new site, signed in.
     throughMenu<TfrmUsrStat>(form, "mnuUSR", [&](TfrmUsrStat *w) {
         ASSERT_EQ(w->grdUsers->rowCount(), 1);
+        EXPECT_EQ(cell(w->grdUsers, 0, 3), QStringLiteral("IN")); // the user signed in now
         EXPECT_EQ(cell(w->grdUsers, 0, 4), QStringLiteral("Yes"));
         w->cmdClose->click();
     });
@@ -484,9 +509,343 @@ void turnover(TfrmMainForm &form, const QString &pdf)
     });
     form.RunMenuItem(menuItem(form, "mnuTurnover"));
     EXPECT_TRUE(ran);
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
-    if (!qEnvironmentVariableIsEmpty("KESTRUM_WALK_SHOTS"))
-        QFile::copy(pdf, qEnvironmentVariable("KESTRUM_WALK_SHOTS") + QStringLiteral("/turnover.pdf"));
+    ASSERT_GT(QFileInfo(pdf).size(), 0);
+    // The printed report, read back: the same figures as the screen.
+    const QString text = pdfText(pdf, "turnover-pdf");
+    if (!text.isNull()) {
+        EXPECT_EQ(text, QStringLiteral("Turnover Report Start Date End Date Total Staff Leavers Starters Turnover "
+                                       "01/10/2025 31/10/2025 3 0 0 0% 01/11/2025 30/11/2025 3 0 1 0% "
+                                       "01/12/2025 31/12/2025 4 0 0 0% 01/10/2025 31/12/2025 3 0 1 0%"));
+    }
+}
+
+
+// System Preferences, Other: pay grades, the changes report and job evaluation switched on; the
+// menu items they show are there at once, usable, without a restart.
+void siteSwitches(TfrmMainForm &form)
+{
+    for (const char *name : {"mnuChanges", "mnuHayPoints", "mnuHayJobEval"})
+        EXPECT_FALSE(form.MenuItemByName(QLatin1String(name))->isVisible()) << name;
+    throughMenu<TfrmPreferences>(form, "SystemPreferences1", [](TfrmPreferences *w) {
+        w->pgcPreferences->setCurrentWidget(w->tbsOther);
+        shot(w, "preferences-other");
+        for (QCheckBox *box : {w->chkUsePayGrades, w->chkChanges, w->chkHay}) {
+            EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+            box->click();
+        }
+        w->cmdOK->click();
+    });
+    for (const char *name : {"mnuChanges", "mnuHayPoints", "mnuHayJobEval", "MnuHEval", "mnuHayPref"})
+        EXPECT_TRUE(menuItem(form, name)->isVisible()) << name;
+}
+
+// The changes report's first run keeps a picture of the staff as they are: all four new.
+void changesBaseline(TfrmMainForm &form)
+{
+    throughMenu<TfrmCompare>(form, "mnuChanges", [](TfrmCompare *w) {
+        w->cmdRun->click();
+        QStringList fresh;
+        for (int r = 0; r < w->grdChanges->rowCount(); ++r) {
+            if (cell(w->grdChanges, r, 6) == QLatin1String("New Employee"))
+                fresh << cell(w->grdChanges, r, 0);
+        }
+        // In surname order: Nolan, O'Neill, Quinn, Walsh.
+        EXPECT_EQ(fresh, (QStringList{QStringLiteral("E1"), QStringLiteral("E3"), QStringLiteral("E2"), QStringLiteral("E4")}));
+        w->close();
+    });
+}
+
+// Quinn (E2) goes onto grade G1 at point 1 from 01/01/2026, which the pay scale prices at
+// 21,000.00, with the next increment due on 01/06/2026.
+void gradeAndIncrementDate(TfrmMainForm &form)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *details = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
+    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    auto *f = openedChild<TfrmEmpPay>(form);
+    ASSERT_NE(f, nullptr) << "Pay Details";
+    ASSERT_TRUE(f->cboGrade->isVisible());
+    f->cmdAdd->click();
+    Query &pay = dmEmpHst->qryEmpPay;
+    ASSERT_EQ(pay.state(), dsInsert);
+    ASSERT_TRUE(f->dtpFromDate->enterDate(QDate(2026, 1, 1)));
+    choose(f->cboGrade, QStringLiteral("G1"));
+    choose(f->cboPoint, QStringLiteral("Point 1"));
+    EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("NPay")).asFloat(), 21000);
+    pay.fieldByName(QStringLiteral("AReason")).setAsString(QStringLiteral("Onto the scale"));
+    f->cmdSave->click();
+    ASSERT_EQ(pay.state(), dsBrowse);
+    shot(f, "pay-details-grade");
+    f->parentWidget()->close();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select AGrade from Master where StaffNo = 'E2'")).toString(), QStringLiteral("G1"));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select PointOnScale from Master where StaffNo = 'E2'")).toString(), QStringLiteral("Point 1"));
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NPay from Master where StaffNo = 'E2'")).toDouble(), 21000);
+
+    details = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(details, nullptr);
+    details->cmdEdit->click();
+    ASSERT_TRUE(details->dtpIncrementDate->enterDate(QDate(2026, 6, 1)));
+    details->cmdSave->click();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select DIncrementDate from Master where StaffNo = 'E2'")).toDate(), QDate(2026, 6, 1));
+    details->parentWidget()->close();
+}
+
+// The increments due in 2026: Quinn, point 1 to point 2, due 01/06/2026, the next a year on.
+// By hand: the new pay record at point 2 is 22,050.00 (the scale after the 5 % rise), monthly
+// 1,837.50 (22,050 / 12), hourly 10.40 (22,050 / (53 x 40)); the increment has come, so the
+// employee's current pay is 22,050.00 at "Point 2", next increment 01/06/2027.
+void incrementManager(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    bool ran = false;
+    whenModalIs<TfrmWizInc>([&](TfrmWizInc *w) {
+        ran = true;
+        shot(w, "increment-manager");
+        w->dtpFrom->setDate(QDate(2026, 1, 1));
+        w->dtpTo->setDate(QDate(2026, 12, 31));
+        w->cmdStart->click();
+        shot(w, "increment-manager-due");
+        ASSERT_EQ(w->grdEmp->rowCount(), 1);
+        QStringList row;
+        for (int c = 0; c < 8; ++c)
+            row << cell(w->grdEmp, 0, c);
+        EXPECT_EQ(row.join(QLatin1Char('|')), QStringLiteral("E2|Pat|Quinn|G1|1|2|01/06/2026|01/06/2027"));
+        w->cmdProceed->click();
+    });
+    form.RunMenuItem(menuItem(form, "MnuInc1"));
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Updated Pay Records"));
+    dialogs.clear();
+    const ResultSet rows = emp().select(QStringLiteral("select APoint, NPay, MonthlyPay, HourlyRate, FromDate from PayHist "
+                                                       "where StaffNo = 'E2' and AReason = 'Automatic Inc. Update'"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows[0].value(0).toString(), QStringLiteral("Point 2"));
+    EXPECT_DOUBLE_EQ(rows.rows[0].value(1).toDouble(), 22050);
+    EXPECT_NEAR(rows.rows[0].value(2).toDouble(), 1837.50, 0.005);
+    EXPECT_NEAR(rows.rows[0].value(3).toDouble(), 10.40, 0.005);
+    EXPECT_EQ(rows.rows[0].value(4).toDate(), QDate(2026, 6, 1));
+    const ResultSet master = emp().select(QStringLiteral("select NPay, PointOnScale, DIncrementDate from Master where StaffNo = 'E2'"));
+    ASSERT_EQ(master.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(master.rows[0].value(0).toDouble(), 22050);
+    EXPECT_EQ(master.rows[0].value(1).toString(), QStringLiteral("Point 2"));
+    EXPECT_EQ(master.rows[0].value(2).toDate(), QDate(2027, 6, 1));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}
+
+// The changes since the first run: Quinn's pay, nobody else's.
+void changesReport(TfrmMainForm &form)
+{
+    throughMenu<TfrmCompare>(form, "mnuChanges", [](TfrmCompare *w) {
+        w->cmdRun->click();
+        shot(w, "changes-report");
+        QStringList changed;
+        for (int r = 0; r < w->grdChanges->rowCount(); ++r)
+            changed << QStringList{cell(w->grdChanges, r, 0), cell(w->grdChanges, r, 3), cell(w->grdChanges, r, 4),
+                                   cell(w->grdChanges, r, 5), cell(w->grdChanges, r, 6)}.join(QLatin1Char('|'));
+        // The report keeps the pay, not the grade, point or increment date: 28,600 before (the
+        // review of 2025), 22,050 now.
+        EXPECT_EQ(changed, QStringList{QStringLiteral("E2|Pay|28600|22050|Field Updated")});
+        w->close();
+    });
+}
+
+// Company allowances and expenses, then one of each for Nolan (E1). By hand: a meal allowance
+// of 4.50 a week, 4 occurrences, makes 18.00; 120 miles claimed at 0.45 cost 54.00.
+void allowancesAndExpenses(TfrmMainForm &form)
+{
+    const auto leave = [](QWidget *edit) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    };
+    form.RunMenuItem(menuItem(form, "mnuCmpAll"));
+    if (auto *f = openedChild<TfrmCmpAllow>(form)) {
+        f->cmdAdd->click();
+        EXPECT_TRUE(f->edtCode->enterText(QStringLiteral("MEAL")));
+        EXPECT_TRUE(f->edtDescription->enterText(QStringLiteral("Meal allowance")));
+        EXPECT_TRUE(f->edtRate->enterText(QStringLiteral("4.50")));
+        choose(f->cboFrequency, QStringLiteral("Weekly"));
+        f->cmdSave->click();
+        shot(f, "company-allowances");
+        f->parentWidget()->close();
+    } else {
+        ADD_FAILURE() << "Company Allowances";
+    }
+    form.RunMenuItem(menuItem(form, "mnuCmpExp"));
+    if (auto *f = openedChild<TfrmCmpExp>(form)) {
+        f->cmdAdd->click();
+        EXPECT_TRUE(f->edtCode->enterText(QStringLiteral("MIL")));
+        EXPECT_TRUE(f->edtDescription->enterText(QStringLiteral("Mileage")));
+        EXPECT_TRUE(f->edtRate->enterText(QStringLiteral("0.45")));
+        f->cmdSave->click();
+        shot(f, "company-expenses");
+        f->parentWidget()->close();
+    } else {
+        ADD_FAILURE() << "Company Expenses";
+    }
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tcmpSP")).toInt(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tcmpExp")).toInt(), 1);
+
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+    form.RunMenuItem(menuItem(form, "mnuEmpAll"));
+    auto *all = openedChild<TfrmEmpAll>(form);
+    ASSERT_NE(all, nullptr) << "Allowances";
+    all->cmdAdd->click();
+    choose(all->cboDescription, QStringLiteral("Meal allowance"));
+    EXPECT_EQ(all->edtCode->text(), QStringLiteral("MEAL"));
+    EXPECT_TRUE(all->dtpStart->enterDate(QDate(2026, 1, 5)));
+    EXPECT_TRUE(all->edtOccurance->enterText(QStringLiteral("4")));
+    leave(all->edtOccurance);
+    all->cmdSave->click();
+    shot(all, "employee-allowances");
+    all->parentWidget()->close();
+    const ResultSet grants = emp().select(QStringLiteral("select StaffNo, ASPCode, NRate, NOccurance, NAmount from tempSP"));
+    ASSERT_EQ(grants.rows.size(), 1);
+    EXPECT_EQ(grants.rows[0].value(0).toString(), QStringLiteral("E1"));
+    EXPECT_EQ(grants.rows[0].value(1).toString(), QStringLiteral("MEAL"));
+    EXPECT_DOUBLE_EQ(grants.rows[0].value(2).toDouble(), 4.5);
+    EXPECT_DOUBLE_EQ(grants.rows[0].value(4).toDouble(), 18);
+
+    form.RunMenuItem(menuItem(form, "mnuEmpExpenses"));
+    auto *exp = openedChild<TfrmEmpExp>(form);
+    ASSERT_NE(exp, nullptr) << "Expenses";
+    exp->cmdAdd->click();
+    choose(exp->cboDescription, QStringLiteral("Mileage"));
+    EXPECT_EQ(exp->edtCode->text(), QStringLiteral("MIL"));
+    EXPECT_TRUE(exp->edtAmount->enterText(QStringLiteral("120")));
+    leave(exp->edtAmount);
+    exp->cmdSave->click();
+    shot(exp, "employee-expenses");
+    exp->parentWidget()->close();
+    const ResultSet claims = emp().select(QStringLiteral("select StaffNo, ASPCode, NRate, NAmount, NTotalCost from tempExp"));
+    ASSERT_EQ(claims.rows.size(), 1);
+    EXPECT_EQ(claims.rows[0].value(0).toString(), QStringLiteral("E1"));
+    EXPECT_DOUBLE_EQ(claims.rows[0].value(2).toDouble(), 0.45);
+    EXPECT_DOUBLE_EQ(claims.rows[0].value(4).toDouble(), 54);
+    if (auto *details = openedChild<TfrmEmpDts>(form))
+        details->parentWidget()->close();
+}
+
+
+// The text of a printed PDF, read back with pdftotext (poppler-utils) when the machine has it;
+// a null string when it has not. With KESTRUM_WALK_SHOTS set, its first page is also saved there
+// as a PNG (pdftoppm) to be looked at.
+QString pdfText(const QString &pdf, const char *name)
+{
+    const QString shots = qEnvironmentVariable("KESTRUM_WALK_SHOTS");
+    const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!shots.isEmpty() && !toPng.isEmpty())
+        QProcess::execute(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"), pdf,
+                                  shots + QLatin1Char('/') + QLatin1String(name)});
+    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (toText.isEmpty())
+        return {};
+    QProcess reader;
+    reader.start(toText, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    reader.waitForFinished();
+    // Compatibility form: the PDF's ligatures ("ff") read as their letters.
+    return QString::fromUtf8(reader.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+}
+
+// O'Neill (E3) 20 minutes late on 10/11/2025, 3 points entered by hand, expiring 10/05/2026.
+// The lateness points report on 01/12/2025: O'Neill, 1 lateness, 3 points; printed.
+void latenessPoints(TfrmMainForm &form, const QString &pdf)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E3")));
+    form.RunMenuItem(menuItem(form, "mnuLateness"));
+    auto *late = openedChild<TfrmEmpLat>(form);
+    ASSERT_NE(late, nullptr) << "Lateness";
+    late->cmdAdd->click();
+    if (!late->DBCheckBox1->isChecked())
+        late->DBCheckBox1->click(); // a manual entry: the points as typed
+    EXPECT_TRUE(late->dtpDateofLateness->enterDate(QDate(2025, 11, 10)));
+    EXPECT_TRUE(late->txtMinutes->enterText(QStringLiteral("20")));
+    EXPECT_TRUE(late->edtPoints->enterText(QStringLiteral("3")));
+    EXPECT_TRUE(late->dtpDateofExpiry->enterDate(QDate(2026, 5, 10)));
+    EXPECT_TRUE(late->edtReason->enterText(QStringLiteral("Traffic")));
+    late->cmdSave->click();
+    shot(late, "lateness");
+    late->parentWidget()->close();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tEmpLat where StaffNo = 'E3'")).toInt(), 1);
+    bool ran = false;
+    whenModalIs<TfrmLatePoints>([&](TfrmLatePoints *w) {
+        ran = true;
+        w->dtpLate->setDate(QDate(2025, 12, 1));
+        w->cmdRun->click();
+        shot(w, "lateness-points");
+        ASSERT_EQ(w->grdSummany->rowCount(), 1);
+        EXPECT_EQ(gridRows(w->grdSummany).first(), QStringLiteral("E3|Pat|O'Neill|||1|3"));
+        SetGridPrintFile(pdf);
+        w->cmdPrint->click();
+        SetGridPrintFile(QString());
+        w->cmdExit->click();
+    });
+    form.RunMenuItem(menuItem(form, "MnuLatePoints"));
+    EXPECT_TRUE(ran);
+    ASSERT_GT(QFileInfo(pdf).size(), 0);
+    const QString text = pdfText(pdf, "lateness-points-pdf");
+    if (!text.isNull()) {
+        EXPECT_EQ(text, QStringLiteral("Lateness Points Report Emp. Num Forename Surname Division Department Instances Total Points "
+                                       "E3 Pat O'Neill 1 3"));
+    }
+}
+
+// Log-in rights. A second user, Ann Byrne (ANN, not an administrator): the maker's user
+// maintenance lies outside the program, so the walk writes the row it would. The passwords are
+// set as the administrator sets them ("Kestrum --set-password <user>"). File, Logged In/Out
+// Users: Ann's "Allowed" unticked, Update.
+const QString kPassword = QStringLiteral("Walk-2026-pass");
+
+Database &central()
+{
+    return RequireSystemDatabase(aliases::CentralGlobal());
+}
+
+void secondUser(TfrmMainForm &form)
+{
+    central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, CFIRSTNAME, CSURNAME, lAdministrator, LLOGGEDIN, "
+                                     "LALLOWLOGIN, ASECURITYCODE) values ('Kestrum', 'ANN', 'Ann', 'Byrne', 'FALSE', 'FALSE', 'TRUE', 'CLERKS')"));
+    for (const QString &user : {GetWindowsUserName(), QStringLiteral("ANN")}) {
+        QStringList said;
+        const SetPasswordConsole console{[](const QString &) { return kPassword; }, [&said](const QString &line) { said << line; }};
+        EXPECT_EQ(RunSetPassword({QStringLiteral("Kestrum"), QStringLiteral("--set-password"), user}, GetWindowsUserName(), console), 0)
+            << said.join(QLatin1Char(' ')).toStdString();
+    }
+    throughMenu<TfrmLogIn>(form, "mnuLogin", [](TfrmLogIn *w) {
+        ASSERT_EQ(w->grdUsers->rowCount(), 2);
+        int ann = -1;
+        for (int r = 0; r < w->grdUsers->rowCount(); ++r) {
+            if (cell(w->grdUsers, r, 0) == QLatin1String("ANN"))
+                ann = r;
+        }
+        ASSERT_GE(ann, 0);
+        EXPECT_EQ(w->grdUsers->item(ann, 4)->checkState(), Qt::Checked);
+        w->grdUsers->item(ann, 4)->setCheckState(Qt::Unchecked);
+        w->cmdUpdate->click();
+        w->cmdExit->click();
+    });
+    EXPECT_EQ(central().scalar(QStringLiteral("select LALLOWLOGIN from USERS where cUserCode = 'ANN'")).toString(), QStringLiteral("False"));
+}
+
+// Answers the log-in dialog with each user in turn, as it shows again after a refusal.
+void signInAs(QStringList users)
+{
+    testsupport::whenModal([users](QWidget *w) {
+        auto *dialog = qobject_cast<halvric::LoginDialog *>(w);
+        ASSERT_NE(dialog, nullptr) << w->objectName().toStdString();
+        if (users.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->edtUserCode->setText(users.first());
+        dialog->edtPassword->setText(kPassword);
+        if (users.size() > 1)
+            signInAs(users.mid(1));
+        dialog->accept();
+    });
 }
 
 class OfficeRoad : public walk::WalkRoad
@@ -507,7 +866,54 @@ TEST_P(OfficeRoad, PaySetUpStatisticsAdministrationAndReports)
                            {"statistics return", [this](TfrmMainForm &f) { statisticsReturn(f, *dialogs); }},
                            {"administration", [this](TfrmMainForm &f) { administration(f, *dialogs); }},
                            {"turnover", [](TfrmMainForm &f) { turnover(f, testenv::newDir(QStringLiteral("print")) + QStringLiteral("/turnover.pdf")); }},
+                           {"site switches", siteSwitches},
+                           {"changes baseline", changesBaseline},
+                           {"grade and increment date", gradeAndIncrementDate},
+                           {"increment manager", [this](TfrmMainForm &f) { incrementManager(f, *dialogs); }},
+                           {"changes report", changesReport},
+                           {"allowances and expenses", allowancesAndExpenses},
+                           {"lateness points", [](TfrmMainForm &f) { latenessPoints(f, testenv::newDir(QStringLiteral("print")) + QStringLiteral("/lateness.pdf")); }},
                        });
+    });
+}
+
+// A second user refused and then allowed to sign in, through the administrators' windows.
+TEST_P(OfficeRoad, LogInRightsOfASecondUser)
+{
+    run([this](TfrmMainForm &form) { runSteps(form, {{"second user", secondUser}}); });
+    if (HasFatalFailure())
+        return;
+    // Signing in with the log-in dialog from now on (the site's automatic log-in switched off).
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("Autologin"), QStringLiteral("On"), false);
+    dialogs->clear(); // the question closing the window asked
+    const halvric::ScopedLoginTiming noWaits({[] { return std::chrono::milliseconds(0); }, [](std::chrono::milliseconds) {}});
+    // Ann is refused; the administrator signs in and allows her again on the User Status Report.
+    signInAs({QStringLiteral("ANN"), GetWindowsUserName()});
+    run([this](TfrmMainForm &form) {
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("User ANN is not allowed to log in."));
+        dialogs->clear();
+        throughMenu<TfrmUsrStat>(form, "mnuUSR", [](TfrmUsrStat *w) {
+            ASSERT_EQ(w->grdUsers->rowCount(), 2);
+            EXPECT_EQ(gridRows(w->grdUsers).first().section(QLatin1Char('|'), 0, 4), QStringLiteral("ANN|Ann|Byrne|OUT|No"));
+            EXPECT_EQ(w->grdUsers->item(0, 5)->checkState(), Qt::Unchecked);
+            w->grdUsers->item(0, 5)->setCheckState(Qt::Checked);
+            w->cmdClose->click();
+        });
+        expectNoBox("allowed again");
+    });
+    dialogs->clear(); // the question closing the window asked
+    // Ann signs in: she is logged in, and the administrators' "Logged In/Out Users" is not on
+    // her menu.
+    signInAs({QStringLiteral("ANN")});
+    run([this](TfrmMainForm &form) {
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(CurrentUserName(), QStringLiteral("ANN"));
+        EXPECT_EQ(central().scalar(QStringLiteral("select LLOGGEDIN from USERS where cUserCode = 'ANN'")).toString().toUpper(),
+                  QStringLiteral("TRUE"));
+        EXPECT_FALSE(form.MenuItemByName(QStringLiteral("mnuLogin"))->isVisible());
+        EXPECT_FALSE(form.MenuItemByName(QStringLiteral("mnuLogin"))->isEnabled());
+        dialogs->clear();
     });
 }
 

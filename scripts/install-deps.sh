@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core xvfb xauth
 )
 if [ "${1:-}" = "--test" ]; then
-  PACKAGES+=(python3-aiosmtpd python3-pyftpdlib xlsx2csv openssl)
+  PACKAGES+=(python3-aiosmtpd python3-pyftpdlib xlsx2csv openssl poppler-utils)
 fi
 
 missing=()

@@ -221,13 +221,7 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
     createForm();
 }
 
-TfrmEmpDts::~TfrmEmpDts()
-{
-    // A screen freed without being closed (with the main window) leaves the employee list
-    // without its hook: the list outlives it.
-    if (dmEmpDts)
-        list().afterScroll = nullptr;
-}
+TfrmEmpDts::~TfrmEmpDts() = default;
 
 Query &TfrmEmpDts::list() const
 {

@@ -1,5 +1,30 @@
 # Build helpers: one library per folder, cheap test executables, and the layer check.
 
+# kestrum_wrap_moc(OUT TARGET HEADERS...)
+# qt_wrap_cpp(OUT HEADERS... TARGET TARGET) less the compiler's own include folders
+# (/usr/include, which a found system library such as SQLite names): moc follows every include
+# it can find, and reading the system headers took a third of its time for the same output.
+function(kestrum_wrap_moc out target)
+  set(incs "$<FILTER:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>,EXCLUDE,^/usr(/local)?/include(/[^/]+-linux-gnu)?/?$>")
+  set(defs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>>")
+  set(mocs)
+  foreach(header ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${header})
+    string(REPLACE ".." "__" rel ${rel})
+    get_filename_component(dir ${CMAKE_CURRENT_BINARY_DIR}/${rel} DIRECTORY)
+    get_filename_component(name ${header} NAME_WE)
+    set(moc ${dir}/moc_${name}.cpp)
+    file(GENERATE OUTPUT ${moc}_parameters
+         CONTENT "$<$<BOOL:${defs}>:-D$<JOIN:${defs},\n-D>\n>$<$<BOOL:${incs}>:-I$<JOIN:${incs},\n-I>\n>-o\n${moc}\n${header}\n")
+    add_custom_command(OUTPUT ${moc} COMMAND Qt6::moc @${moc}_parameters DEPENDS ${header}
+                       WORKING_DIRECTORY ${dir} VERBATIM)
+    set_source_files_properties(${header} PROPERTIES SKIP_AUTOMOC ON)
+    set_source_files_properties(${moc} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+    list(APPEND mocs ${moc})
+  endforeach()
+  set(${out} ${mocs} PARENT_SCOPE)
+endfunction()
+
 # kestrum_automoc(TARGET FILES...)
 # Runs moc only where it is needed. Headers that declare Q_OBJECT (or Q_GADGET) are run
 # through moc at configure-time-known paths and their moc sources join the target's own, so
@@ -24,7 +49,7 @@ function(kestrum_automoc target)
   endforeach()
   list(REMOVE_DUPLICATES headers)
   if(headers)
-    qt_wrap_cpp(mocs ${headers} TARGET ${target})
+    kestrum_wrap_moc(mocs ${target} ${headers})
     target_sources(${target} PRIVATE ${mocs})
     # The moc sources are counted in the batch size, so the batches stay as many as before.
     list(LENGTH mocs n)
@@ -231,9 +256,9 @@ function(kestrum_test_folder prefix)
 endfunction()
 
 # Test-only compile settings shared by every test target (and the precompiled header's own
-# target, whose flags must match): -O1 -g1, and unity batches of 8 test files.
+# target, whose flags must match): -Og -g1, and unity batches of 8 test files.
 function(kestrum_test_flags target)
-  target_compile_options(${target} PRIVATE -O1 -g1)
+  target_compile_options(${target} PRIVATE -Og -g1)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${KESTRUM_UNITY} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 

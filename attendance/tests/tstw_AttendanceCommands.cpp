@@ -282,6 +282,7 @@ TEST_P(AttendanceCommands, ExportWritesTheSignedOffAreaAndSaysWhenItIsNot)
 {
     IniFile global(GlobalIniFileName());
     SetCurrentArea(QStringLiteral("Sales"));
+    QFile::remove(attendance::ExportFileName()); // the system drive is the process's, shared by both drivers' runs
     global.writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("30/11/2026"));
     global.writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
     employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, Department) values ('0001', 'ANN', 'Sales')"));

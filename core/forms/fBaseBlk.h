@@ -57,6 +57,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Help for this form (F1 and the Help commands); the base asks the application's help
@@ -66,6 +67,7 @@ protected:
 private:
     bool m_created = false;
     bool m_centred = false;
+    bool m_shown = false; // FormShow has run for the showing the form is in
     int m_modalResult = 0;
     QEventLoop *m_modalLoop = nullptr;
 };

@@ -9,7 +9,9 @@ class QEventLoop;
 // on the screen) with the form life cycle of the original class library:
 //  - FormCreate runs once, when the most derived constructor calls createForm() (or at the
 //    first show when it did not), so that it sees the descendant's components and datasets;
-//  - FormShow runs at every show; FormCloseQuery may refuse a close; FormClose runs on close.
+//  - FormShow runs at every showing of the form (not when only the MDI frame around it hides
+//    and shows it again, as a frame does while it maximises); FormCloseQuery may refuse a
+//    close; FormClose runs on close.
 // Handlers may throw: the form shows the error (AbortError passes silently).
 //
 // Component Tags are the property "Tag" of widgets and actions (Tag(), SetTag()).

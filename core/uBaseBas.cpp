@@ -98,8 +98,10 @@ QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows
     QList<DictionaryField> fields;
     bool ownColumn = false;
     if (rows.kind() == DictionaryRows::Kind::DataSet) {
-        QString sql = QStringLiteral("SELECT %1 FROM TABLES a, LABEL b WHERE upper(a.TABLENAME) = upper(b.TABLENAME) "
-                                     "AND upper(a.DATASET) = :dataset");
+        // The data set's tables are found first, then their labels in one pass over LABEL
+        // (a join on the upper-cased names compared every label with every table).
+        QString sql = QStringLiteral("SELECT %1 FROM LABEL b WHERE upper(b.TABLENAME) IN "
+                                     "(SELECT upper(a.TABLENAME) FROM TABLES a WHERE upper(a.DATASET) = :dataset)");
         if (!rows.condition().isEmpty())
             sql += QStringLiteral(" AND ") + rows.condition();
         sql += QStringLiteral(" ORDER BY b.AFIELD");

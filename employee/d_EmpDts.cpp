@@ -103,8 +103,9 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     // The employee list and master record.
     define(qryEmpDts, "qryEmpDts", emp, QStringLiteral("select * from master"));
     writeColumns(qryEmpDts, QStringLiteral("master"), {QStringLiteral("STAFFNO")}, MasterUpdateColumns());
-    // A site's whole workforce: the first screenful comes at once, the rest as it is reached.
-    qryEmpDts.setPacketRecords(200);
+    // A site's whole workforce: the first screenful comes at once (a list at 1024x768 shows
+    // fewer than 50 rows; the details screen shows one), the rest as it is reached.
+    qryEmpDts.setPacketRecords(50);
     define(qryEmpDtsA, "qryEmpDtsA", emp, QStringLiteral("select * from masterA where StaffNo = :EmpNo"));
     writeColumns(qryEmpDtsA, QStringLiteral("masterA"), {QStringLiteral("StaffNo")}, MasterAUpdateColumns());
     define(qryEmpLst, "qryEmpLst", emp, QStringLiteral("SELECT staffno, forenames, surname FROM Master"));

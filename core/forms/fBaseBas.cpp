@@ -92,6 +92,31 @@ QObject *find(const QObject *form, const QString &name)
     return nullptr;
 }
 
+// The form's components by name, ignoring case, for many look-ups in one pass over the
+// form; a name held by several components finds the first, as find() does.
+class ComponentIndex
+{
+public:
+    explicit ComponentIndex(const QObject *form)
+    {
+        const QList<QObject *> all = form->findChildren<QObject *>();
+        m_byName.reserve(all.size());
+        for (QObject *o : all) {
+            const QString name = o->objectName();
+            if (name.isEmpty())
+                continue;
+            const QString key = name.toCaseFolded();
+            if (!m_byName.contains(key))
+                m_byName.insert(key, o);
+        }
+    }
+
+    QObject *find(const QString &name) const { return name.isEmpty() ? nullptr : m_byName.value(name.toCaseFolded()); }
+
+private:
+    QHash<QString, QObject *> m_byName;
+};
+
 QString baseBasicText(const QObject *edit)
 {
     if (const auto *line = qobject_cast<const QLineEdit *>(edit))
@@ -516,17 +541,18 @@ void TfrmBaseBasic::PrepareFormControls()
             registered << PickButton{button->objectName(), button->FieldNo, button->Table};
         RegisterPickButtons(RequireSystemDatabase(aliases::VezozaVU()), windowTitle(), objectName(), registered);
     }
+    const KESTRUM_UNITY_ID::ComponentIndex components(this);
     for (TKOPopUpList *button : buttons) {
         button->IniFile = QStringLiteral("Reraru.Ini");
         button->PreventChange = PickListsLocked;
-        if (KESTRUM_UNITY_ID::find(this, QStringLiteral("edt") + KESTRUM_UNITY_ID::suffix(button->objectName())))
+        if (components.find(QStringLiteral("edt") + KESTRUM_UNITY_ID::suffix(button->objectName())))
             button->OnClick = [this](TKOPopUpList *sender) { CopyPickedValue(sender); };
     }
     for (TExitNotifyDBEdit *edit : findChildren<TExitNotifyDBEdit *>()) {
         const QString name = edit->objectName();
         if (!name.startsWith(QLatin1String("edt"), Qt::CaseInsensitive))
             continue;
-        if (!qobject_cast<TKOPopUpList *>(KESTRUM_UNITY_ID::find(this, QStringLiteral("pop") + KESTRUM_UNITY_ID::suffix(name))))
+        if (!qobject_cast<TKOPopUpList *>(components.find(QStringLiteral("pop") + KESTRUM_UNITY_ID::suffix(name))))
             continue;
         if (PickListsLocked)
             edit->OnExitHandler = [this](QObject *sender) { RequirePickListEntry(sender); };

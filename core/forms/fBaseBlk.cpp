@@ -126,7 +126,21 @@ void TfrmBaseBlank::showEvent(QShowEvent *event)
             move(frame.topLeft());
         }
     }
+    // An MDI frame hides and shows its screen again while it maximises: the screen has not
+    // left the user's view, so it is not shown anew (and does not lay out and read twice).
+    if (m_shown)
+        return;
+    m_shown = true;
     runCommand([this] { FormShow(); });
+}
+
+void TfrmBaseBlank::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Hidden itself (closed, hidden, minimised): its next showing is a new one. Hidden only
+    // with the frame around it, it stays shown as far as the form is concerned.
+    if (isHidden() || isWindow() || event->spontaneous())
+        m_shown = false;
 }
 
 void TfrmBaseBlank::closeEvent(QCloseEvent *event)

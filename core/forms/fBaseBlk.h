@@ -9,7 +9,9 @@ class QEventLoop;
 // on the screen) with the form life cycle of the original class library:
 //  - FormCreate runs once, when the most derived constructor calls createForm() (or at the
 //    first show when it did not), so that it sees the descendant's components and datasets;
-//  - FormShow runs at every show; FormCloseQuery may refuse a close; FormClose runs on close.
+//  - FormShow runs at every showing of the form (not when only the MDI frame around it hides
+//    and shows it again, as a frame does while it maximises); FormCloseQuery may refuse a
+//    close; FormClose runs on close.
 // Handlers may throw: the form shows the error (AbortError passes silently).
 //
 // Component Tags are the property "Tag" of widgets and actions (Tag(), SetTag()).
@@ -57,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Help for this form (F1 and the Help commands); the base asks the application's help
@@ -66,6 +69,7 @@ protected:
 private:
     bool m_created = false;
     bool m_centred = false;
+    bool m_shown = false; // FormShow has run for the showing the form is in
     int m_modalResult = 0;
     QEventLoop *m_modalLoop = nullptr;
 };

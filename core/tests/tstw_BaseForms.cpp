@@ -34,6 +34,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQueryModel>
@@ -596,6 +598,42 @@ INSTANTIATE_TEST_SUITE_P(Drivers, BaseFormsTest, ::testing::ValuesIn(dbtest::kin
 
 // Opening a screen over 100,000 rows shows its first page without the grid reading every
 // row; measured against a bare table view over Qt's lazy SQL model of the same query.
+// A screen that counts its show steps.
+class TfrmShowCount : public TfrmBaseBlank
+{
+public:
+    void FormShow() override { ++shows; }
+    int shows = 0;
+};
+
+// A frame that maximises hides and shows its screen again: the screen's show steps (its
+// captions, counts and layout) run once. A screen hidden itself, or a form of its own that
+// is closed and shown again, runs them again.
+TEST(BaseFormShow, RunsOncePerShowingAndNotWhenOnlyTheFrameHidesIt)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto *screen = new TfrmShowCount;
+    QMdiSubWindow *frame = area.addSubWindow(screen);
+    frame->showMaximized();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->shows, 1);
+    frame->showNormal();
+    frame->showMaximized();
+    EXPECT_EQ(screen->shows, 1);
+    screen->hide();
+    screen->show();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->shows, 2);
+
+    TfrmShowCount own;
+    own.show();
+    own.close();
+    own.show();
+    EXPECT_EQ(own.shows, 2);
+}
+
 TEST(BaseFormsPerformance, FirstPageOfAHundredThousandRows)
 {
     class CountingDelegate : public QStyledItemDelegate

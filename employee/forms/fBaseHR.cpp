@@ -163,7 +163,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(4, 2, 4, 2);
     Image1 = widgets::label(header, "Image1", {});
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(24, 24));
+    Image1->setPixmap(widgets::standardIcon(this, QStyle::SP_FileDialogInfoView).pixmap(24, 24));
     Label2 = widgets::label(header, "Label2", QStringLiteral("Employee"));
     QFont big = Label2->font();
     big.setBold(true);
@@ -177,7 +177,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     sbnPostName = Tagged(widgets::flatButton(header, "sbnPostName", QStringLiteral("...")), 51);
     sbnPostName->setToolTip(QStringLiteral("Employee List"));
     sbnQuickFind = Tagged(widgets::flatButton(header, "sbnQuickFind", QStringLiteral("Find")), 51);
-    sbnQuickFind->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    sbnQuickFind->setIcon(widgets::standardIcon(this, QStyle::SP_FileDialogContentsView));
     navEmpDetails = new ::DBNavigator(header);
     navEmpDetails->setObjectName(QStringLiteral("navEmpDetails"));
     SetTag(navEmpDetails, 51);

@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,11 +16,12 @@
 
 namespace widgets {
 
-QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which)
+namespace {
+
+// The style's icons that have been loaded, by style: a style that goes takes its icons with it.
+QIcon loadedStyleIcon(QStyle *style, QStyle::StandardPixmap which)
 {
-    // By style: a style that goes takes its icons with it.
     static QHash<const QStyle *, QHash<int, QIcon>> loaded;
-    QStyle *style = widget->style();
     auto styleIcons = loaded.find(style);
     if (styleIcons == loaded.end()) {
         styleIcons = loaded.insert(style, {});
@@ -25,8 +29,59 @@ QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which)
     }
     auto icon = styleIcons->find(which);
     if (icon == styleIcons->end())
-        icon = styleIcons->insert(which, style->standardIcon(which, nullptr, widget));
+        icon = styleIcons->insert(which, style->standardIcon(which));
     return *icon;
+}
+
+// A style's standard icon that reads its image files when it is first drawn or measured, so
+// that the icons of buttons that are never shown (hidden commands, pages not opened) cost
+// nothing. Until then it counts as a present icon, as every standard icon of the styles is.
+class StyleIconEngine : public QIconEngine
+{
+public:
+    StyleIconEngine(QStyle *style, QStyle::StandardPixmap which)
+        : m_style(style)
+        , m_which(which)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return icon().pixmap(size, mode, state); }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return icon().actualSize(size, mode, state); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return icon().availableSizes(mode, state); }
+    QIconEngine *clone() const override { return new StyleIconEngine(*this); }
+    QString key() const override { return QStringLiteral("StyleIconEngine"); }
+    bool isNull() override { return m_loaded && m_icon.isNull(); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!m_loaded) {
+            m_loaded = true;
+            if (m_style)
+                m_icon = loadedStyleIcon(m_style, m_which);
+        }
+        return m_icon;
+    }
+
+    QPointer<QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    bool m_loaded = false;
+    QIcon m_icon;
+};
+
+} // namespace
+
+QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which)
+{
+    return QIcon(new StyleIconEngine(widget->style(), which));
 }
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption)

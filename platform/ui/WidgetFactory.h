@@ -43,8 +43,9 @@ W *make(QWidget *parent, const char *name, Args &&...args)
     return named(new W(std::forward<Args>(args)..., parent), name);
 }
 
-// The style's standard icon, loaded once per style and shared: loading one reads and decodes
-// its image files, which a form with several button bars would otherwise do for every bar.
+// The style's standard icon, loaded once per style and shared, and only when it is first
+// drawn: loading one reads and decodes its image files, which a form with several button bars
+// would otherwise do for every bar, and for buttons that are never shown.
 QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which);
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption);

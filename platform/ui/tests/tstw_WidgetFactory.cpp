@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QImage>
+#include <QPixmap>
+#include <QStyle>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +77,23 @@ TEST(WidgetFactory, EachWidgetGetsItsNameCaptionAndState)
     EXPECT_FALSE(plain->isChecked());
     // Without a name the widget keeps none.
     EXPECT_TRUE(widgets::make<QLabel>(&dialog, nullptr)->objectName().isEmpty());
+}
+
+// A standard icon is read when drawn: it is present before, and draws as the style's own.
+TEST(WidgetFactory, StandardIconsDrawAsTheStylesOwn)
+{
+    QDialog dialog;
+    for (const QStyle::StandardPixmap which : {QStyle::SP_DialogSaveButton, QStyle::SP_TrashIcon, QStyle::SP_ArrowForward}) {
+        const QIcon icon = widgets::standardIcon(&dialog, which);
+        EXPECT_FALSE(icon.isNull()) << which;
+        const QIcon own = dialog.style()->standardIcon(which);
+        for (const int size : {16, 24, 32}) {
+            const QImage drawn = icon.pixmap(size, size).toImage();
+            EXPECT_FALSE(drawn.isNull()) << which << " " << size;
+            EXPECT_EQ(drawn, own.pixmap(size, size).toImage()) << which << " " << size;
+        }
+        EXPECT_EQ(icon.availableSizes(), own.availableSizes()) << which;
+    }
 }
 
 TEST(WidgetFactory, CommandButtonsLeaveEnterToTheDefaultButton)

@@ -57,10 +57,7 @@ void ReadReporterSettings(ReporterGlobals &g)
     g.reportOnlyDays = ini.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("OnlyAsDays"), false);
     g.hoursFieldName = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("HoursField"), QStringLiteral("NABSHOURS"));
     g.categoryLookupSql = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("LookupSQL"));
-    // On, as the analysis window's "Show only used absence types" shows it, until a run stores
-    // the box: a new site's category pick list is empty (bookings fill the lists of their
-    // absence types), and with the option off the reporter would offer no category to run.
-    g.usedAbsTypesOnly = ini.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("UsedAbsTypes"), true);
+    g.usedAbsTypesOnly = ini.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("UsedAbsTypes"), false);
 }
 
 QString EffectiveHrSettingsFile(const QString &hrSettingsFile)

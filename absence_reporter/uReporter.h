@@ -15,7 +15,7 @@ struct ReporterGlobals
 {
     QString hrSettingsFile = QStringLiteral("person.ini"); // [settings] inifile
     bool reportOnlyDays = false;                           // [Settings] OnlyAsDays
-    bool usedAbsTypesOnly = true;                          // [Settings] UsedAbsTypes
+    bool usedAbsTypesOnly = false;                         // [Settings] UsedAbsTypes
     QString hoursFieldName = QStringLiteral("NABSHOURS");  // [settings] HoursField
     QString categoryLookupSql;                             // [Settings] LookupSQL
     QString ebiFieldCaption = QStringLiteral("Department"); // Larvesh.ini [EBISettings] AnlField

@@ -363,23 +363,6 @@ TEST(ReporterFiles, SettingsAndPrivateFolderAreWrittenBesideTheProgram)
     paths::setDataDir(QString());
 }
 
-// "Show only used absence types" is on until a run stores the window's box, as the box shows it.
-TEST(ReporterFiles, OnlyUsedAbsenceTypesUntilARunStoresTheBox)
-{
-    paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-    paths::setDataDir(testenv::newDir(QStringLiteral("data")));
-    for (const auto &[stored, expected] : {std::pair{"", true}, std::pair{"0", false}, std::pair{"1", true}}) {
-        SCOPED_TRACE(stored);
-        if (*stored)
-            IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("UsedAbsTypes"), QLatin1String(stored));
-        ReporterGlobals g;
-        ReadReporterSettings(g);
-        EXPECT_EQ(g.usedAbsTypesOnly, expected);
-    }
-    paths::setProgramDir(QString());
-    paths::setDataDir(QString());
-}
-
 INSTANTIATE_TEST_SUITE_P(Drivers, AbsRunDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

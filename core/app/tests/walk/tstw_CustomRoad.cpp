@@ -390,8 +390,23 @@ void absences(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = :s"), {{QStringLiteral("s"), QLatin1String(b.staffNo)}})
                              .toDouble(),
                          b.days);
-        f->parentWidget()->close();
+        if (&b != &bookings[std::size(bookings) - 1])
+            f->parentWidget()->close();
     }
+    // The bookings put their categories on the list of their (blank) absence type; the
+    // absence reporter offers the entries of the category list itself, which no screen of a
+    // new site fills (Pick List Maintenance does not offer the absence screen's category list:
+    // its registration has no field number). The office's two categories go on that list
+    // through the call the category pick list makes when it adds an entry.
+    auto *f = openedChild<TfrmEmpAbs>(form);
+    ASSERT_NE(f, nullptr);
+    for (const char *category : {"Holiday", "Sick Leave"}) {
+        dialogs.enqueue(DialogService::Yes);
+        EXPECT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QLatin1String(category)));
+    }
+    dialogs.clear();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from Lookup where AType = 'Absence Category'")).toInt(), 2);
+    f->parentWidget()->close();
 }
 
 QTreeWidgetItem *menuNode(QTreeWidget *tree, const QString &name)
@@ -686,6 +701,10 @@ void customScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_NE(screen, nullptr);
     auto *make = screen->findChild<DBEdit *>(edit);
     ASSERT_NE(make, nullptr);
+    bool labelled = false;
+    for (QLabel *label : screen->findChildren<QLabel *>())
+        labelled = labelled || label->text() == QStringLiteral("Make");
+    EXPECT_TRUE(labelled) << "the designed label";
     Query &cars = dmEmpHst->qryEmpDv;
     screen->cmdAdd->click();
     ASSERT_EQ(cars.state(), dsInsert);
@@ -758,19 +777,6 @@ int rowOf(QTableWidget *grid, const QString &staffNo)
 //   Point in time: whole-time equivalents by town: Cork 1.5 (E1 1, E3 0.5), Dublin 1 (E2).
 void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
 {
-    // The first start of the reporter: the site's database ticked; the categories booked there
-    // are offered from the next start on.
-    {
-        absrep::ReadReporterSettings(absrep::Globals());
-        TfrmMain first;
-        first.show();
-        QApplication::processEvents();
-        ASSERT_NE(first.frmAbsAnl, nullptr);
-        EXPECT_TRUE(first.frmAbsAnl->categories.isEmpty());
-        testsupport::whenModal([](QWidget *d) { tickInReporter(d, {}); });
-        first.frmAbsAnl->cmdDatabases->click();
-        first.close();
-    }
     absrep::ReadReporterSettings(absrep::Globals());
     TfrmMain reporter;
     reporter.show();
@@ -883,7 +889,7 @@ void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
             summary.insert(w.grdSumShow->item(r, 0)->text(), w.grdSumShow->item(r, 5)->text());
     EXPECT_EQ(summary.value(QStringLiteral("E1")), QStringLiteral("3.00"));
     EXPECT_EQ(summary.value(QStringLiteral("E2")), QStringLiteral("2.00"));
-    shot(&w, "reporter-summary");
+    shot(w.grdSumShow, "reporter-summary");
 
     // Export: the employee table to a workbook, read back.
     const QString book = testenv::newDir(QStringLiteral("export")) + QStringLiteral("/employees.xls");

@@ -76,8 +76,9 @@ TfrmEmpDv::TfrmEmpDv(const userscreen::ScreenRow &screen, std::unique_ptr<Update
 
 TfrmEmpDv::~TfrmEmpDv()
 {
-    // The query outlives the screen; its statements go with the screen.
-    if (dmEmpHst)
+    // The query outlives the screen; its statements go with the screen, unless a screen opened
+    // since (the one that replaced this one before it was freed) has put its own in place.
+    if (dmEmpHst && dmEmpHst->qryEmpDv.updateObject() == updEmpDv.get())
         dmEmpHst->qryEmpDv.setUpdateObject(nullptr);
 }
 

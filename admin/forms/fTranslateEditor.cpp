@@ -200,8 +200,9 @@ void TfrmTranslate::load()
         else
             m_labels = translateedit::LabelRows(KESTRUM_UNITY_ID::labelDatabase(), m_code, blank);
     } else if (caption && !caption->FieldNo.isEmpty()) {
+        // The whole number: the extra lines of the employee record have seven-digit numbers.
         bool ok = false;
-        const int field = caption->FieldNo.toShort(&ok);
+        const int field = caption->FieldNo.toInt(&ok);
         m_mode = Mode::Label;
         if (ok)
             m_labels = translateedit::LabelRows(KESTRUM_UNITY_ID::labelDatabase(), m_code, {field});

@@ -475,6 +475,34 @@ TEST_P(CustomiseWindows, TranslateTheBlankLabelsOfAnEmployeeScreen)
     delete TfrmTranslate::Current();
 }
 
+TEST_P(CustomiseWindows, TranslateAFieldLabelWhateverTheSizeOfItsNumber)
+{
+    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLang"), QStringLiteral("GA"));
+    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLangDescription"), QStringLiteral("Irish"));
+    // A small number and the seven-digit one of an extra line of the employee record.
+    for (const auto &[field, caption, irish] : {std::tuple{921, "Surname", "Sloinne"}, std::tuple{2310000, "Extra Info1", "Baile"}}) {
+        SCOPED_TRACE(field);
+        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
+                                         {{QStringLiteral("AFIELD"), field}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)}});
+        QWidget screen;
+        screen.setObjectName(QStringLiteral("frmEmpX"));
+        QLabel *label = NewFieldCaption(&screen, "lbl", QString::fromLatin1(caption), QString::number(field));
+        ASSERT_NE(label, nullptr);
+        TfrmBaseHR::OpenTranslationWindow(label, false);
+        QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->mode(), TfrmTranslate::Mode::Label);
+        ASSERT_EQ(editor->RecordCount(), 1);
+        EXPECT_EQ(editor->edtEnglish->text(), QString::fromLatin1(caption));
+        editor->edtTranslation->setText(QString::fromLatin1(irish));
+        editor->cmdExit->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(editor.isNull());
+        EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = :f"), {{QStringLiteral("f"), field}}).toString(),
+                  QString::fromLatin1(irish));
+    }
+}
+
 class MenuWizardWindows : public CustomiseWindows
 {
 protected:

@@ -108,6 +108,28 @@ TEST_P(UserScreens, DefinedScreenBuildsItsControlsAndAddsSavesAndDeletesRows)
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TstNotes where ANote = 'First'")).toInt(), 0);
 }
 
+TEST_P(UserScreens, AScreenOpenedAgainBeforeTheOldOneIsFreedStillSaves)
+{
+    comp("Notes", "edtNote", "TDbEdit", 10, 10, 1);
+    prop("edtNote", "TDbEdit", 3, "ANote");
+    // Closed and opened again: the closed screen is freed after the new one is made.
+    QPointer<TfrmEmpDv> old = TfrmEmpDv::Create(QStringLiteral("Notes"));
+    ASSERT_NE(old, nullptr);
+    screen = TfrmEmpDv::Create(QStringLiteral("Notes"));
+    ASSERT_NE(screen, nullptr);
+    delete old.data();
+    screen->show();
+    Query &query = dmHst->qryEmpDv;
+    ASSERT_NE(query.updateObject(), nullptr);
+    screen->cmdAdd->click();
+    ASSERT_EQ(query.state(), dsInsert);
+    screen->findChild<DBEdit *>(QStringLiteral("edtNote"))->enterText(QStringLiteral("Again"));
+    screen->cmdSave->click();
+    EXPECT_EQ(query.state(), dsBrowse);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TstNotes where ANote = 'Again'")).toInt(), 1);
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+}
+
 TEST_P(UserScreens, ABadScreenRowShowsTheErrorAndOpensNothing)
 {
     for (const auto &[caption, table, order] : {std::tuple{"Missing", "NoSuchTable", ""}, std::tuple{"Injected", "TstNotes", "DDate; delete from Master"},

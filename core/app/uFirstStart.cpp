@@ -126,6 +126,14 @@ void SeedMasterDateLabels(Database &dictionary)
         RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
 }
 
+void SeedMasterTableRow(Database &dictionary)
+{
+    if (dictionary.scalar(QStringLiteral("SELECT count(*) FROM TABLES WHERE upper(TABLENAME) = 'MASTER'")).toInt() > 0)
+        return;
+    dictionary.execute(QStringLiteral("INSERT INTO TABLES (ATYPE, TABLENAME, TABLEDISPLAYNAME, ALLOWQUERY, DATASET) "
+                                      "VALUES ('Employee', 'master', 'Employee Details', 'True', 'qryEmpDts')"));
+}
+
 void FillLocalDatabase(Database &local)
 {
     RegisterSiteSchemas();
@@ -147,6 +155,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     SeedSystemDictionary(dbs.global);
     SeedDataDictionary(dbs.global);
     SeedMasterDateLabels(dbs.global);
+    SeedMasterTableRow(dbs.global);
 
     FillLocalDatabase(dbs.local);
     createMissingTables(dbs.employee, aliases::Employee());

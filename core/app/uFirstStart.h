@@ -74,6 +74,11 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
 QList<LabelRegistration> MasterDateLabels();
 // Registers them in the dictionary, each only when its number is missing. Throws DbError.
 void SeedMasterDateLabels(Database &dictionary);
+// Registers the employee record's table (master, shown by Employee Details through dataset
+// qryEmpDts) in the dictionary's TABLES, unless a row names it. Without it Mandatory Fields
+// offers none of the record's fields and Employee Details finds none of its mandatory fields.
+// Throws DbError.
+void SeedMasterTableRow(Database &dictionary);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);
 // `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).

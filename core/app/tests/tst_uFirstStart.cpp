@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 #include "UnityId.h"
 #include "uAnnRem.h"
+#include "uBaseBas.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 
@@ -173,6 +174,28 @@ TEST(FirstStart, TheAnniversaryReminderSetUpOffersTheEmployeesOwnDates)
         EXPECT_TRUE(employee.fieldExists(QStringLiteral("Master"), field)) << field.toStdString();
         EXPECT_NE(caption.compare(field, Qt::CaseInsensitive), 0) << field.toStdString();
     }
+}
+
+TEST(FirstStart, TheEmployeeRecordsMandatoryFieldsAreFoundThroughItsScreensDataset)
+{
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    Database global;
+    global.setParams({QStringLiteral("PATH=") + f.global});
+    global.open();
+    // The record's table is listed once, under its screen's dataset, in any case.
+    EXPECT_EQ(global.scalar(QStringLiteral("select count(*) from TABLES where upper(TABLENAME) = 'MASTER'")).toInt(), 1);
+    EXPECT_EQ(global.scalar(QStringLiteral("select TABLEDISPLAYNAME from TABLES where upper(DATASET) = 'QRYEMPDTS'")).toString(),
+              QStringLiteral("Employee Details"));
+    SeedMasterTableRow(global);
+    EXPECT_EQ(global.scalar(QStringLiteral("select count(*) from TABLES where upper(TABLENAME) = 'MASTER'")).toInt(), 1);
+    // A field of the record marked mandatory is one that Employee Details checks.
+    EXPECT_TRUE(DictionaryCaptions(global, DictionaryRows::mandatoryOf(QStringLiteral("qryEmpDts")), QStringLiteral("EN")).isEmpty());
+    global.execute(QStringLiteral("update LABEL set LMANDATORY = 'True' where AFIELD = 2310001"));
+    const QList<DictionaryField> mandatory =
+        DictionaryCaptions(global, DictionaryRows::mandatoryOf(QStringLiteral("qryEmpDts")), QStringLiteral("EN"));
+    ASSERT_EQ(mandatory.size(), 1);
+    EXPECT_EQ(mandatory[0].fieldName.toUpper(), QStringLiteral("AEXTRALINE2"));
 }
 
 TEST(FirstStart, RunningAgainChangesNothing)

@@ -116,6 +116,9 @@ void TfrmBaseBlank::keyPressEvent(QKeyEvent *event)
 void TfrmBaseBlank::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
     if (!m_created)
         createForm();
     if (isWindow() && !m_centred) {
@@ -127,6 +130,18 @@ void TfrmBaseBlank::showEvent(QShowEvent *event)
         }
     }
     runCommand([this] { FormShow(); });
+}
+
+void TfrmBaseBlank::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Only the form itself hidden turns it visible anew later: not its window or frame hidden
+    // around it (isHidden() is false then), nor an MDI frame folding it away when minimised.
+    if (event->spontaneous() || !isHidden())
+        return;
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && (frame->isMinimized() || frame->isShaded()))
+        return;
+    m_shown = false;
 }
 
 void TfrmBaseBlank::closeEvent(QCloseEvent *event)

@@ -152,32 +152,23 @@ QList<LabelRegistration> MasterTextLabels()
                   {235, "Ethnic", "Ethnic Origin"},
                   {240, "MaritalStatus", "Marital Status"},
                   {250, "DrivingLicence", "Driving Licence"}};
+    RegisterSiteSchemas();
+    const TableDef *master = Schema::instance().find(aliases::Employee(), QStringLiteral("Master"));
     QList<LabelRegistration> labels;
-    for (const auto &f : fields)
-        labels.append({f.number, 0, QLatin1String(f.caption), QStringLiteral("master"), QLatin1String(f.field), QStringLiteral("A")});
+    for (const auto &f : fields) {
+        int width = 0;
+        for (const ColumnDef &c : master ? master->columns : QList<ColumnDef>())
+            if (c.name.compare(QLatin1String(f.field), Qt::CaseInsensitive) == 0)
+                width = c.width;
+        labels.append({f.number, width, QLatin1String(f.caption), QStringLiteral("master"), QLatin1String(f.field), QStringLiteral("A")});
+    }
     return labels;
 }
 
-QList<LabelRegistration> AbsenceTextLabels()
+void SeedMasterTextLabels(Database &dictionary)
 {
-    // The numbers the absence scheme criteria name; their captions as the absence screen shows them.
-    return {{307, 0, QStringLiteral("Category"), QStringLiteral("absence"), QStringLiteral("ACategory"), QStringLiteral("A")},
-            {308, 0, QStringLiteral("Reason"), QStringLiteral("absence"), QStringLiteral("AReason"), QStringLiteral("A")}};
-}
-
-void SeedTextLabels(Database &dictionary)
-{
-    RegisterSiteSchemas();
-    for (const LabelRegistration &l : MasterTextLabels() + AbsenceTextLabels()) {
-        // The width of the column as the employee database declares it.
-        int width = 0;
-        if (const TableDef *table = Schema::instance().find(aliases::Employee(), l.tableName)) {
-            for (const ColumnDef &c : table->columns)
-                if (c.name.compare(l.fieldName, Qt::CaseInsensitive) == 0)
-                    width = c.width;
-        }
-        RegisterLabel(dictionary, l.fieldNo, width, l.caption, l.tableName, l.fieldName, l.aType);
-    }
+    for (const LabelRegistration &l : MasterTextLabels())
+        RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
 }
 
 void FillLocalDatabase(Database &local)
@@ -201,7 +192,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     SeedSystemDictionary(dbs.global);
     SeedDataDictionary(dbs.global);
     SeedMasterDateLabels(dbs.global);
-    SeedTextLabels(dbs.global);
+    SeedMasterTextLabels(dbs.global);
 
     FillLocalDatabase(dbs.local);
     createMissingTables(dbs.employee, aliases::Employee());

@@ -79,12 +79,8 @@ void SeedMasterDateLabels(Database &dictionary);
 // that offer a text column by its dictionary row (the absence reporter's report fields, the
 // field filters) offer them on a new site as on an established one.
 QList<LabelRegistration> MasterTextLabels();
-// The dictionary rows of the absence record's category (307) and reason (308), which the
-// absence scheme criteria and the absence screens show by caption.
-QList<LabelRegistration> AbsenceTextLabels();
-// Registers both lists in the dictionary with the widths the employee database declares,
-// each only when its number is missing. Throws DbError.
-void SeedTextLabels(Database &dictionary);
+// Registers them in the dictionary, each only when its number is missing. Throws DbError.
+void SeedMasterTextLabels(Database &dictionary);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);
 // `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).

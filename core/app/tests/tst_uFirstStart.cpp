@@ -197,17 +197,8 @@ TEST(FirstStart, TheReportFieldsOfferTheEmployeesOwnTextFields)
     for (const LabelRegistration &l : MasterTextLabels()) {
         EXPECT_EQ(offered.value(l.caption), l.fieldName) << l.caption.toStdString(); // none lost to a number in use
         EXPECT_TRUE(employee.fieldExists(QStringLiteral("Master"), l.fieldName)) << l.fieldName.toStdString();
+        EXPECT_GT(l.fieldSize, 0) << l.fieldName.toStdString();
     }
-    // The absence scheme criteria name the absence's category and reason by their numbers.
-    for (const auto &[number, caption, field] : {std::tuple{307, "Category", "ACategory"}, std::tuple{308, "Reason", "AReason"}}) {
-        const ResultSet row = global.select(QStringLiteral("SELECT Caption, FieldName, TableName FROM Label WHERE AFIELD = :f"), {{QStringLiteral("f"), number}});
-        ASSERT_EQ(row.rows.size(), 1) << number;
-        EXPECT_EQ(row.rows[0].value(0).toString(), QLatin1String(caption));
-        EXPECT_EQ(row.rows[0].value(1).toString().trimmed(), QLatin1String(field));
-        EXPECT_TRUE(employee.fieldExists(row.rows[0].value(2).toString(), field)) << field;
-    }
-    // Each with the width of its column.
-    EXPECT_EQ(global.scalar(QStringLiteral("SELECT IFIELDSIZE FROM Label WHERE AFIELD = 100")).toInt(), 100);
 }
 
 TEST(FirstStart, RunningAgainChangesNothing)

@@ -77,13 +77,19 @@ bool CorrectPeriod(QDate &start, QDate &end)
 
 QStringList AbsenceCategories(Database &vezoza)
 {
+    // The pick list and the categories set up on the absence default settings, each once
+    // (without regard to case), in name order.
     QStringList categories;
-    const ResultSet rows = vezoza.select(QStringLiteral("select AEntry from Lookup where upper(AType) = :t order by AEntry"),
-                                         {{QStringLiteral("t"), QStringLiteral("ABSENCE CATEGORY")}});
-    for (const QVariantList &r : rows.rows) {
-        if (!r.value(0).toString().trimmed().isEmpty())
-            categories << r.value(0).toString();
-    }
+    const auto add = [&](const ResultSet &rows) {
+        for (const QVariantList &r : rows.rows) {
+            const QString category = r.value(0).toString().trimmed();
+            if (!category.isEmpty() && !categories.contains(category, Qt::CaseInsensitive))
+                categories << category;
+        }
+    };
+    add(vezoza.select(QStringLiteral("select AEntry from Lookup where upper(AType) = :t"), {{QStringLiteral("t"), QStringLiteral("ABSENCE CATEGORY")}}));
+    add(vezoza.select(QStringLiteral("select ACategory from tabsSet")));
+    categories.sort(Qt::CaseInsensitive);
     return categories;
 }
 

@@ -48,7 +48,8 @@ struct MonthHeading
 };
 QList<MonthHeading> MonthHeadings(const QDate &start, const QDate &end);
 
-// The absence categories of the pick list (Lookup "ABSENCE CATEGORY"), blank entries left out.
+// The site's absence categories: those of the pick list (Lookup "ABSENCE CATEGORY") and those
+// set up on the absence default settings (tabsSet), each once, in name order, blanks left out.
 QStringList AbsenceCategories(Database &vezoza);
 
 struct Statement

@@ -5,6 +5,7 @@
 #include "Query.h"
 #include "UnityId.h"
 #include "logfile.h"
+#include "uEmpLst.h"
 #include "uSettings.h"
 #include "uSysNo.h"
 
@@ -190,6 +191,15 @@ int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &def
     if (created > 0)
         log.ApplyAndLog(employee, {&rows});
     return created;
+}
+
+QSet<QString> StaffVisibleToUser(Database &employee)
+{
+    const SqlStatement statement = ApplyEmployeeFilter(QStringLiteral("select StaffNo from Master"));
+    QSet<QString> staff;
+    for (const QVariantList &row : employee.select(statement.sql, statement.params).rows)
+        staff.insert(row.value(0).toString().trimmed());
+    return staff;
 }
 
 QMap<int, int> CountNewReminders(Database &employee, const QSet<QString> &visible)

@@ -57,6 +57,10 @@ QList<AnnDefinition> ReadAnnDefinitions(Database &vezoza);
 // skipped; employees with an empty date are skipped. Returns the number of rows created.
 int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &definitions, const QDate &from,
                              const QDate &to, TLogFile &log);
+// The staff numbers of every employee the current user may see: the employee list's own
+// filter (the chosen group, the user's view restriction and hidden employees) over the whole
+// of Master, read in full whether or not an employee screen has the list open.
+QSet<QString> StaffVisibleToUser(Database &employee);
 // Reminders with status "New" per definition key, counting only the employees in `visible`.
 QMap<int, int> CountNewReminders(Database &employee, const QSet<QString> &visible);
 

@@ -47,7 +47,7 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmWizEOY"));
     setWindowTitle(QStringLiteral("Holiday End of Year"));
-    resize(760, 540);
+    resize(980, 560); // the review lists every column whole on a 1024x768 screen
     auto *outer = new QVBoxLayout(this);
     pages = widgets::make<QStackedWidget>(this, "pages");
     outer->addWidget(pages, 1);

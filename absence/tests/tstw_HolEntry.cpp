@@ -212,6 +212,24 @@ TEST_P(HolEntryTest, TheGridPaintsAbsencesByDate)
     EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Holiday Entry"));
 }
 
+// The categories to drag are the site's own: those set up on the absence default settings as
+// well as those of the pick list, each once whatever its case, then the blank category.
+TEST_P(HolEntryTest, TheCategoriesAreThoseTheSiteSetUp)
+{
+    Database &hr = gbl->dbsGlobalHR;
+    for (const char *c : {"Sick Leave", "holiday", "Maternity"})
+        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"), {{QStringLiteral("ACategory"), QLatin1String(c)}});
+    TfrmHolEntry f;
+    QStringList offered;
+    for (int r = 0; r < f.grdCategory->rowCount(); ++r)
+        offered << f.grdCategory->item(r, 0)->text();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Holiday"), QStringLiteral("Maternity"), QStringLiteral("Sick"), QStringLiteral("Sick Leave"),
+                                    QString()}));
+    // A new site has no pick list yet: the settings alone fill the list.
+    hr.execute(QStringLiteral("delete from LookUp"));
+    EXPECT_EQ(holentry::AbsenceCategories(hr), (QStringList{QStringLiteral("holiday"), QStringLiteral("Maternity"), QStringLiteral("Sick Leave")}));
+}
+
 // The planner fits a 1024 by 768 screen: its row of buttons narrows to the captions.
 TEST_P(HolEntryTest, FitsASmallScreen)
 {

@@ -90,6 +90,13 @@ TEST_P(WizEOY, ANewUserRunsTheWholeYearEnd)
     EXPECT_EQ(form.edtNextYearEnd->date(), QDate(2026, 12, 31));
     ASSERT_EQ(form.grdPeriod->rowCount(), 3);
     EXPECT_EQ(form.grdPeriod->item(0, 11)->text(), QStringLiteral("5"));
+    // Every column of the review reads whole at the wizard's opening size, within 1024x768.
+    EXPECT_LE(form.width(), 1024);
+    QApplication::processEvents();
+    int used = 0;
+    for (int c = 0; c < form.grdPeriod->columnCount(); ++c)
+        used += form.grdPeriod->columnWidth(c);
+    EXPECT_LE(used, form.grdPeriod->viewport()->width());
     const QString workbook = QDir(globalFolder()).filePath(QStringLiteral("review.xlsx"));
     form.ExportReview(workbook);
     EXPECT_EQ(office::readWorkbook(workbook).sheets.value(0).cells.value({2, 1}).value.toString(), QStringLiteral("A"));

@@ -134,6 +134,51 @@ void SeedMasterTableRow(Database &dictionary)
                                       "VALUES ('Employee', 'master', 'Employee Details', 'True', 'qryEmpDts')"));
 }
 
+QList<LabelRegistration> MasterTextLabels()
+{
+    // The numbers and captions the Employee Details screen gives these fields.
+    const struct
+    {
+        int number;
+        const char *field, *caption;
+    } fields[] = {{4, "ATitle", "Title"},
+                  {14, "User1", "User 1"},
+                  {15, "User2", "User 2"},
+                  {16, "User3", "User 3"},
+                  {17, "User4", "User 4"},
+                  {70, "AStatus", "Status"},
+                  {90, "Division", "Division"},
+                  {100, "Department", "Department"},
+                  {110, "JobTitle", "Job Title"},
+                  {120, "ALocation", "Location"},
+                  {121, "FPTime", "Full \\ Part Time"},
+                  {122, "ContractType", "Contract Type"},
+                  {124, "NoticePeriod", "Notice Period"},
+                  {220, "CostCode", "Cost Code"},
+                  {223, "ContributionLetter", "Contribution Letter"},
+                  {225, "Payroll", "Payroll"},
+                  {235, "Ethnic", "Ethnic Origin"},
+                  {240, "MaritalStatus", "Marital Status"},
+                  {250, "DrivingLicence", "Driving Licence"}};
+    RegisterSiteSchemas();
+    const TableDef *master = Schema::instance().find(aliases::Employee(), QStringLiteral("Master"));
+    QList<LabelRegistration> labels;
+    for (const auto &f : fields) {
+        int width = 0;
+        for (const ColumnDef &c : master ? master->columns : QList<ColumnDef>())
+            if (c.name.compare(QLatin1String(f.field), Qt::CaseInsensitive) == 0)
+                width = c.width;
+        labels.append({f.number, width, QLatin1String(f.caption), QStringLiteral("master"), QLatin1String(f.field), QStringLiteral("A")});
+    }
+    return labels;
+}
+
+void SeedMasterTextLabels(Database &dictionary)
+{
+    for (const LabelRegistration &l : MasterTextLabels())
+        RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
+}
+
 void FillLocalDatabase(Database &local)
 {
     RegisterSiteSchemas();
@@ -156,6 +201,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     SeedDataDictionary(dbs.global);
     SeedMasterDateLabels(dbs.global);
     SeedMasterTableRow(dbs.global);
+    SeedMasterTextLabels(dbs.global);
 
     FillLocalDatabase(dbs.local);
     createMissingTables(dbs.employee, aliases::Employee());

@@ -79,6 +79,13 @@ void SeedMasterDateLabels(Database &dictionary);
 // offers none of the record's fields and Employee Details finds none of its mandatory fields.
 // Throws DbError.
 void SeedMasterTableRow(Database &dictionary);
+// The dictionary rows of the employee record's own text columns (Master) with the numbers
+// and captions of the Employee Details screen (Title 4, Department 100, ...). The screens
+// that offer a text column by its dictionary row (the absence reporter's report fields, the
+// field filters) offer them on a new site as on an established one.
+QList<LabelRegistration> MasterTextLabels();
+// Registers them in the dictionary, each only when its number is missing. Throws DbError.
+void SeedMasterTextLabels(Database &dictionary);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);
 // `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).

@@ -116,6 +116,9 @@ void TfrmBaseBlank::keyPressEvent(QKeyEvent *event)
 void TfrmBaseBlank::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
     if (!m_created)
         createForm();
     if (isWindow() && !m_centred) {
@@ -126,21 +129,19 @@ void TfrmBaseBlank::showEvent(QShowEvent *event)
             move(frame.topLeft());
         }
     }
-    // An MDI frame hides and shows its screen again while it maximises: the screen has not
-    // left the user's view, so it is not shown anew (and does not lay out and read twice).
-    if (m_shown)
-        return;
-    m_shown = true;
     runCommand([this] { FormShow(); });
 }
 
 void TfrmBaseBlank::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    // Hidden itself (closed, hidden, minimised): its next showing is a new one. Hidden only
-    // with the frame around it, it stays shown as far as the form is concerned.
-    if (isHidden() || isWindow() || event->spontaneous())
-        m_shown = false;
+    // Only the form itself hidden turns it visible anew later: not its window or frame hidden
+    // around it (isHidden() is false then), nor an MDI frame folding it away when minimised.
+    if (event->spontaneous() || !isHidden())
+        return;
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && (frame->isMinimized() || frame->isShaded()))
+        return;
+    m_shown = false;
 }
 
 void TfrmBaseBlank::closeEvent(QCloseEvent *event)

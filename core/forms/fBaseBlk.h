@@ -9,9 +9,12 @@ class QEventLoop;
 // on the screen) with the form life cycle of the original class library:
 //  - FormCreate runs once, when the most derived constructor calls createForm() (or at the
 //    first show when it did not), so that it sees the descendant's components and datasets;
-//  - FormShow runs at every showing of the form (not when only the MDI frame around it hides
-//    and shows it again, as a frame does while it maximises); FormCloseQuery may refuse a
-//    close; FormClose runs on close.
+//  - FormShow runs whenever the form itself turns visible, as OnShow did: at its first show
+//    and at each show after the form itself was hidden or closed. The window system showing
+//    it again (a window restored from minimised, or mapped late), its window or MDI frame
+//    hidden and shown around it, and an MDI frame folding it away while minimised are no new
+//    show, so that a screen in the middle of an edit keeps its state;
+//  - FormCloseQuery may refuse a close; FormClose runs on close.
 // Handlers may throw: the form shows the error (AbortError passes silently).
 //
 // Component Tags are the property "Tag" of widgets and actions (Tag(), SetTag()).
@@ -69,7 +72,7 @@ protected:
 private:
     bool m_created = false;
     bool m_centred = false;
-    bool m_shown = false; // FormShow has run for the showing the form is in
+    bool m_shown = false; // FormShow ran since the form itself last turned visible
     int m_modalResult = 0;
     QEventLoop *m_modalLoop = nullptr;
 };

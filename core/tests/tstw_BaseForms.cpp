@@ -29,6 +29,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <functional>
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -432,6 +435,62 @@ TEST_P(BaseFormsTest, CloseAsksToSaveAPendingEdit)
     ASSERT_EQ(dialogs->boxes().size(), 2);
     EXPECT_EQ(dialogs->boxes().last().icon, DialogService::Critical);
     EXPECT_FALSE(f.cmdSave->isHidden());
+}
+
+// The window system showing a screen again (minimised and restored, or its window mapped
+// late under a real display) does not open it again: an edit under way stays and saves.
+TEST_P(BaseFormsTest, AScreenShownAgainByTheWindowSystemKeepsItsEdit)
+{
+    TfrmStaffTest &f = open();
+    f.cmdEditClick();
+    ASSERT_TRUE(f.cmdSave->isEnabled());
+    f.showMinimized();
+    f.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.cmdSave->isEnabled());
+    EXPECT_FALSE(f.edtName->isReadOnly());
+    EXPECT_TRUE(f.edtName->enterText(QStringLiteral("Restored")));
+    f.cmdSaveClick();
+    EXPECT_EQ(stored(1, QStringLiteral("SNAME")), QStringLiteral("Restored"));
+}
+
+// In the main window's MDI area the same holds for what the area and the frame do around a
+// screen: its frame minimised and restored, maximised and back, the whole area hidden and
+// shown. A screen the program hides and shows again shows anew.
+TEST_P(BaseFormsTest, AScreenShownAgainWithItsFrameKeepsItsEdit)
+{
+    form = std::make_unique<TfrmStaffTest>(*db, QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"), QString());
+    TfrmStaffTest &f = *form;
+    QMdiArea area;
+    QMdiSubWindow *frame = area.addSubWindow(&f);
+    area.show();
+    frame->show();
+    QApplication::processEvents();
+    f.cmdEditClick();
+    ASSERT_TRUE(f.cmdSave->isEnabled());
+    const std::pair<const char *, std::function<void()>> moves[] = {
+        {"minimised and restored", [&] { frame->showMinimized(); frame->showNormal(); }},
+        {"maximised and back", [&] { frame->showMaximized(); frame->showNormal(); }},
+        {"area hidden and shown", [&] { area.hide(); area.show(); }},
+        {"frame hidden and shown", [&] { frame->hide(); frame->show(); }},
+    };
+    for (const auto &[name, move] : moves) {
+        SCOPED_TRACE(name);
+        move();
+        QApplication::processEvents();
+        EXPECT_TRUE(f.cmdSave->isEnabled());
+        EXPECT_FALSE(f.edtName->isReadOnly());
+    }
+    EXPECT_TRUE(f.edtName->enterText(QStringLiteral("Framed")));
+    f.cmdSaveClick();
+    EXPECT_EQ(stored(1, QStringLiteral("SNAME")), QStringLiteral("Framed"));
+    // Hidden by the program and shown again: the screen shows anew (its edit buttons as browsing).
+    f.cmdEditClick();
+    f.hide();
+    f.show();
+    EXPECT_FALSE(f.cmdSave->isEnabled());
+    f.cmdCancelClick();
+    frame->setWidget(nullptr);
 }
 
 TEST_P(BaseFormsTest, ADatasetThatCannotOpenLeavesOnlyHelpAndExit)

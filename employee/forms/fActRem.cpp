@@ -7,7 +7,6 @@
 #include "UnityId.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
-#include "d_EmpDts.h"
 #include "Common.h"
 #include "forms/fMainForm.h"
 #include "forms/fPrint.h"
@@ -53,7 +52,15 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->verticalHeader()->hide();
         grid->setColumnHidden(grid->columnCount() - 1, true);
+        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
+    // Every column is as wide as its contents; the name and the notes take the rest of the
+    // width, and notes longer than that wrap, so that the screen reads whole at its opening
+    // size as well as maximised.
+    grdRem->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grdDetail->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    grdDetail->setWordWrap(true);
+    grdDetail->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     btnCheck = widgets::pushButton(this, "btnCheck", QStringLiteral("Check Reminders"));
     btnAdd = widgets::pushButton(this, "btnAdd", QStringLiteral("Add"));
     btnEdit = widgets::pushButton(this, "btnEdit", QStringLiteral("Edit"));
@@ -79,6 +86,7 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grids);
     layout->addLayout(buttons);
+    resize(960, 540); // within a 1024x768 screen
 
     // One row per definition in name order, "0" new.
     const QList<AnnDefinition> definitions = ReadAnnDefinitions(m_vezoza);
@@ -375,16 +383,11 @@ int TfrmActRem::SelectedDefinition() const
     return grdRem->item(row, 2)->text().toInt();
 }
 
-QSet<QString> CurrentEmployeeListStaff()
+QSet<QString> StaffVisibleToCurrentUser()
 {
-    QSet<QString> staff;
-    if (!dmEmpDts || !dmEmpDts->qryEmpDts.active())
-        return staff;
-    Query &list = dmEmpDts->qryEmpDts;
-    const int column = list.fieldByName(QStringLiteral("StaffNo")).index();
-    for (int row = 0; row < list.recordCount(); ++row)
-        staff.insert(list.valueAt(row, column).toString().trimmed());
-    return staff;
+    if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->dbsEmp->connected())
+        return {};
+    return StaffVisibleToUser(*dmEmpCom->dbsEmp);
 }
 
 void RegisterAnniversaryReminders()
@@ -401,7 +404,7 @@ void RegisterAnniversaryReminders()
         try {
             count = RunAnniversaryStartCheck(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()),
                                              *dmEmpCom->zqLogFile, ReadCurrentDatabaseLocation(), CurrentUser,
-                                             CurrentEmployeeListStaff, QDate::currentDate());
+                                             StaffVisibleToCurrentUser, QDate::currentDate());
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;
@@ -414,7 +417,7 @@ void RegisterAnniversaryReminders()
         if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
             return;
         TfrmActRem form(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()), *dmEmpCom->zqLogFile,
-                        CurrentEmployeeListStaff());
+                        StaffVisibleToCurrentUser());
         form.showModal();
     });
 }

@@ -22,7 +22,7 @@ class TfrmActRem : public TfrmBaseBlank
 {
     Q_OBJECT
 public:
-    // `visible`: the staff numbers of the current employee list (reminders of other
+    // `visible`: the staff numbers of the employees the user may see (reminders of other
     // employees are neither counted nor listed).
     TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, const QSet<QString> &visible,
                QWidget *parent = nullptr);
@@ -112,8 +112,9 @@ public:
     QPlainTextEdit *memDetails;
 };
 
-// The staff numbers of the main employee list (dmEmpDts->qryEmpDts); empty when it is closed.
-QSet<QString> CurrentEmployeeListStaff();
+// The staff numbers of every employee the current user may see in the current employee
+// database (StaffVisibleToUser), whether or not an employee screen has the list open.
+QSet<QString> StaffVisibleToCurrentUser();
 
 // Registers the main window's "CheckAnniversaryReminders" hook and its "Anniversary
 // Reminders" menu command.

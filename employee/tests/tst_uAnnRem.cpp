@@ -6,6 +6,7 @@
 #include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
+#include "uEmpLst.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -89,6 +90,12 @@ TEST(ReminderStatusChoices, SortedWithTheExtraTexts)
 class AnnRemScan : public annremtest::AnnRemSiteTest
 {
 protected:
+    testsupport::SiteOptions siteOptions() const override
+    {
+        testsupport::SiteOptions options = AnnRemSiteTest::siteOptions();
+        options.registered[QStringLiteral("CentralGlobal")] << QStringLiteral("USERS");
+        return options;
+    }
     // "staffno iannkey dd/mm/yyyy status" per reminder row, ordered.
     QStringList reminders()
     {
@@ -173,6 +180,45 @@ TEST_P(AnnRemScan, StartCheckScansTheMissedDaysOncePerDay)
                                        d(2026, 5, 21)),
               2);
     EXPECT_EQ(reminders().size(), 2);
+}
+
+// The reminders cover every employee the user may see, however many: the employee filter over
+// the whole of Master (not the rows an open list has read so far, one packet of 200), without
+// the employees the filter leaves out.
+TEST_P(AnnRemScan, TheVisibleStaffAreEveryEmployeeTheEmployeeFilterLetsThrough)
+{
+    {
+        TransactionGuard guard(employee());
+        for (int n = 5; n <= 250; ++n)
+            employee().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, DOB) values (:s, 'Pat', 'Quinn', :d)"),
+                               {{QStringLiteral("s"), QStringLiteral("E%1").arg(n)}, {QStringLiteral("d"), QDate(1980, 5, 14)}});
+        guard.commit();
+    }
+    addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, {});
+    ScanAnniversaryReminders(employee(), ReadAnnDefinitions(vezoza()), d(2026, 5, 14), d(2026, 5, 14), *common->zqLogFile);
+    // E1 and the 246 added share the birthday.
+    const QSet<QString> everybody = StaffVisibleToUser(employee());
+    EXPECT_EQ(everybody.size(), 250);
+    EXPECT_EQ(CountNewReminders(employee(), everybody).value(1), 247);
+    EXPECT_EQ(ReadReminderDetails(employee(), 1, everybody).size(), 247);
+
+    // The employee filter of the list for the user's security code (here one that hides E1
+    // and E7 from CLERK) decides who is seen.
+    testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
+                                     {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("jsmith")},
+                                      {QStringLiteral("aSecurityCode"), QStringLiteral("CLERK")}});
+    SetEmployeeFilterBuilder([](const QString &sql, const QString &code) {
+        if (code != QLatin1String("CLERK"))
+            return SqlStatement{sql, {}};
+        return SqlStatement{sql + QStringLiteral(" where StaffNo not in (:a, :b)"),
+                            {{QStringLiteral("a"), QStringLiteral("E1")}, {QStringLiteral("b"), QStringLiteral("E7")}}};
+    });
+    const QSet<QString> seen = StaffVisibleToUser(employee());
+    SetEmployeeFilterBuilder({});
+    EXPECT_EQ(seen.size(), 248);
+    EXPECT_FALSE(seen.contains(QStringLiteral("E1")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("E250")));
+    EXPECT_EQ(CountNewReminders(employee(), seen).value(1), 245);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AnnRemScan, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

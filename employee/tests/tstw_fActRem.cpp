@@ -25,6 +25,8 @@
 #include "ScriptedDialogService.h"
 #include "Database.h"
 #include <QSet>
+#include <QApplication>
+#include <QHeaderView>
 #include <QTableWidget>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -235,6 +237,41 @@ TEST_P(ActRemForm, TheListedRemindersGoToAWorkbookAndTheChoicesAreKept)
     EXPECT_TRUE(text.contains(QStringLiteral("Emp. Num,Forenames,Surname,Date,Status,Details"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Cy Cole is 41"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("ikey"))) << text.toStdString(); // the hidden key column
+}
+
+// Every column of both lists reads whole, the notes included, at the screen's opening size and
+// on a 1024x768 screen, without maximising the window.
+TEST_P(ActRemForm, EveryColumnReadsWholeAtItsOpeningSizeAndAt1024x768)
+{
+    const QDate today = QDate::currentDate();
+    employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
+    addDefinition(QStringLiteral("Birthdays of the office"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0,
+                  QStringLiteral("%EMP% will be %Year% on %Date%"));
+    ScanAnniversaryReminders(employee(), ReadAnnDefinitions(vezoza()), today, today, *common->zqLogFile);
+    TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
+    const QSize opening = form.size();
+    EXPECT_LE(opening.width(), 1024);
+    EXPECT_LE(opening.height(), 700);
+    form.show();
+    ASSERT_EQ(form.grdDetail->rowCount(), 1);
+    for (const QSize &size : {opening, QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        form.showNormal();
+        form.resize(size);
+        QApplication::processEvents();
+        for (QTableWidget *grid : {form.grdRem, form.grdDetail}) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            int used = 0;
+            for (int c = 0; c < grid->columnCount() - 1; ++c) {
+                SCOPED_TRACE(grid->horizontalHeaderItem(c)->text().toStdString());
+                EXPECT_GE(grid->columnWidth(c), static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c));
+                EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c));
+                used += grid->columnWidth(c);
+            }
+            EXPECT_LE(used, grid->viewport()->width()); // no column past the right edge
+        }
+    }
+    form.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ActRemForm, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

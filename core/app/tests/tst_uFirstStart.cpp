@@ -198,6 +198,32 @@ TEST(FirstStart, TheEmployeeRecordsMandatoryFieldsAreFoundThroughItsScreensDatas
     EXPECT_EQ(mandatory[0].fieldName.toUpper(), QStringLiteral("AEXTRALINE2"));
 }
 
+TEST(FirstStart, TheReportFieldsOfferTheEmployeesOwnTextFields)
+{
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    Database global, employee;
+    global.setParams({QStringLiteral("PATH=") + f.global});
+    global.open();
+    employee.setParams({QStringLiteral("PATH=") + f.employee});
+    employee.open();
+    // The text fields of Master as the absence reporter reads them: caption and column.
+    QMap<QString, QString> offered;
+    for (const QVariantList &row : global.select(QStringLiteral("SELECT Caption, FieldName FROM Label WHERE upper(TableName) = 'MASTER' "
+                                                                 "AND upper(AType) = 'A' ORDER BY AFIELD"))
+                                       .rows)
+        offered.insert(row.value(0).toString(), row.value(1).toString().trimmed());
+    for (const auto &[caption, field] : {std::pair{"Department", "Department"}, std::pair{"Division", "Division"},
+                                         std::pair{"Job Title", "JobTitle"}, std::pair{"Location", "ALocation"},
+                                         std::pair{"Status", "AStatus"}, std::pair{"Cost Code", "CostCode"}})
+        EXPECT_EQ(offered.value(QLatin1String(caption)), QLatin1String(field)) << caption;
+    for (const LabelRegistration &l : MasterTextLabels()) {
+        EXPECT_EQ(offered.value(l.caption), l.fieldName) << l.caption.toStdString(); // none lost to a number in use
+        EXPECT_TRUE(employee.fieldExists(QStringLiteral("Master"), l.fieldName)) << l.fieldName.toStdString();
+        EXPECT_GT(l.fieldSize, 0) << l.fieldName.toStdString();
+    }
+}
+
 TEST(FirstStart, RunningAgainChangesNothing)
 {
     ASSERT_TRUE(EnsureSite());

@@ -559,6 +559,11 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
         for (int d : {2, 9, 16})
             EXPECT_NE(plannedKey(*planner, "E3", QDate(LeaveYear, 4, d)), 0) << d;
         EXPECT_EQ(plannedKey(*planner, "E3", QDate(LeaveYear, 4, 3)), 0);
+        // The categories to drag: the two set up on Absence Default Settings, then the blank one.
+        QStringList categories;
+        for (int r = 0; r < planner->grdCategory->rowCount(); ++r)
+            categories << (planner->grdCategory->item(r, 0) ? planner->grdCategory->item(r, 0)->text() : QStringLiteral("?"));
+        EXPECT_EQ(categories, (QStringList{QStringLiteral("Holiday"), QStringLiteral("Sick Leave"), QString()}));
         shot("holiday-planner");
 
         bool entered = false;
@@ -869,7 +874,9 @@ void anniversaryReminders(TfrmMainForm &form)
                       .date(),
                   birthday(staff));
     }
-    // Employee Details stays open: the reminders list the employees of its list.
+    // The reminders cover every employee the user may see, with or without an employee
+    // screen open: Employee Details closes first.
+    details->parentWidget()->close();
     const QDate today = QDate::currentDate();
     bool shown = false;
     whenModalIs<TfrmActRem>([&](TfrmActRem *r) {
@@ -911,6 +918,9 @@ void anniversaryReminders(TfrmMainForm &form)
             EXPECT_EQ(r->grdDetail->item(row, 4)->text(), rows[row][3]);
             EXPECT_EQ(r->grdDetail->item(row, 5)->text(), rows[row][4]);
         }
+        // Every column reads whole, the notes included, as the window opens.
+        for (int c = 0; c < 6; ++c)
+            EXPECT_GE(r->grdDetail->columnWidth(c), static_cast<QAbstractItemView *>(r->grdDetail)->sizeHintForColumn(c)) << r->grdDetail->horizontalHeaderItem(c)->text().toStdString();
         shot("anniversary-reminders");
         // A second check on the same day adds nothing.
         r->btnCheck->click();
@@ -921,7 +931,6 @@ void anniversaryReminders(TfrmMainForm &form)
     });
     form.RunMenuItem(menuItem(form, "AnniversaryReminders1"));
     EXPECT_TRUE(shown);
-    details->parentWidget()->close();
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from AnnRem")).toInt(), 2);
 }
 
@@ -959,10 +968,11 @@ void reporterWindow(TfrmMainForm &)
     EXPECT_EQ(ticked, QStringList{QStringLiteral("Sick Leave")});
     w.dtpStart->setDate(QDate(LeaveYear, 1, 1));
     w.dtpEnd->setDate(QDate(LeaveYear, 12, 31));
-    // The report field: the first the site offers (a new site's dictionary names only the
-    // extra lines of the employee record yet).
-    ASSERT_GT(w.cboField->count(), 0);
-    w.cboField->setCurrentIndex(0);
+    // The report field: Department, the reporter's own choice, offered on a new site as on an
+    // established one, with the record's other text fields.
+    EXPECT_EQ(w.cboField->currentText(), QStringLiteral("Department"));
+    for (const char *caption : {"Division", "Job Title", "Location", "Status"})
+        EXPECT_GE(w.cboField->findText(QLatin1String(caption)), 0) << caption;
     // The site books absences in days: Adjust Settings, where "Report to Show Only Days" is
     // ticked, and OK, which the run then follows (until then it reads the amounts as hours).
     bool adjusted = false;

@@ -134,48 +134,66 @@ void SeedMasterTableRow(Database &dictionary)
                                       "VALUES ('Employee', 'master', 'Employee Details', 'True', 'qryEmpDts')"));
 }
 
-QList<LabelRegistration> MasterTextLabels()
+namespace { namespace KESTRUM_UNITY_ID {
+
+struct TextField
 {
-    // The numbers and captions the Employee Details screen gives these fields.
-    const struct
-    {
-        int number;
-        const char *field, *caption;
-    } fields[] = {{4, "ATitle", "Title"},
-                  {14, "User1", "User 1"},
-                  {15, "User2", "User 2"},
-                  {16, "User3", "User 3"},
-                  {17, "User4", "User 4"},
-                  {70, "AStatus", "Status"},
-                  {90, "Division", "Division"},
-                  {100, "Department", "Department"},
-                  {110, "JobTitle", "Job Title"},
-                  {120, "ALocation", "Location"},
-                  {121, "FPTime", "Full \\ Part Time"},
-                  {122, "ContractType", "Contract Type"},
-                  {124, "NoticePeriod", "Notice Period"},
-                  {220, "CostCode", "Cost Code"},
-                  {223, "ContributionLetter", "Contribution Letter"},
-                  {225, "Payroll", "Payroll"},
-                  {235, "Ethnic", "Ethnic Origin"},
-                  {240, "MaritalStatus", "Marital Status"},
-                  {250, "DrivingLicence", "Driving Licence"}};
+    int number;
+    const char *field, *caption;
+};
+
+// Text columns of an employee database table as dictionary rows, their widths from the schema.
+QList<LabelRegistration> textLabelsOf(const char *table, std::initializer_list<TextField> fields)
+{
     RegisterSiteSchemas();
-    const TableDef *master = Schema::instance().find(aliases::Employee(), QStringLiteral("Master"));
+    const TableDef *def = Schema::instance().find(aliases::Employee(), QLatin1String(table));
     QList<LabelRegistration> labels;
-    for (const auto &f : fields) {
+    for (const TextField &f : fields) {
         int width = 0;
-        for (const ColumnDef &c : master ? master->columns : QList<ColumnDef>())
+        for (const ColumnDef &c : def ? def->columns : QList<ColumnDef>())
             if (c.name.compare(QLatin1String(f.field), Qt::CaseInsensitive) == 0)
                 width = c.width;
-        labels.append({f.number, width, QLatin1String(f.caption), QStringLiteral("master"), QLatin1String(f.field), QStringLiteral("A")});
+        labels.append({f.number, width, QLatin1String(f.caption), QString::fromLatin1(table).toLower(), QLatin1String(f.field), QStringLiteral("A")});
     }
     return labels;
 }
 
+} } // namespace KESTRUM_UNITY_ID
+
+QList<LabelRegistration> MasterTextLabels()
+{
+    // The numbers and captions the Employee Details screen gives these fields.
+    return KESTRUM_UNITY_ID::textLabelsOf("Master", {{4, "ATitle", "Title"},
+                                                     {14, "User1", "User 1"},
+                                                     {15, "User2", "User 2"},
+                                                     {16, "User3", "User 3"},
+                                                     {17, "User4", "User 4"},
+                                                     {70, "AStatus", "Status"},
+                                                     {90, "Division", "Division"},
+                                                     {100, "Department", "Department"},
+                                                     {110, "JobTitle", "Job Title"},
+                                                     {120, "ALocation", "Location"},
+                                                     {121, "FPTime", "Full \\ Part Time"},
+                                                     {122, "ContractType", "Contract Type"},
+                                                     {124, "NoticePeriod", "Notice Period"},
+                                                     {220, "CostCode", "Cost Code"},
+                                                     {223, "ContributionLetter", "Contribution Letter"},
+                                                     {225, "Payroll", "Payroll"},
+                                                     {235, "Ethnic", "Ethnic Origin"},
+                                                     {240, "MaritalStatus", "Marital Status"},
+                                                     {250, "DrivingLicence", "Driving Licence"}});
+}
+
+QList<LabelRegistration> AbsenceTextLabels()
+{
+    // As an established site has them: the absence type's upgrade calls the category "Type"
+    // (the type itself, 321, is shown as "Category").
+    return KESTRUM_UNITY_ID::textLabelsOf("Absence", {{307, "ACategory", "Type"}, {308, "AReason", "Reason"}});
+}
+
 void SeedMasterTextLabels(Database &dictionary)
 {
-    for (const LabelRegistration &l : MasterTextLabels())
+    for (const LabelRegistration &l : MasterTextLabels() + AbsenceTextLabels())
         RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
 }
 

@@ -84,7 +84,10 @@ void SeedMasterTableRow(Database &dictionary);
 // that offer a text column by its dictionary row (the absence reporter's report fields, the
 // field filters) offer them on a new site as on an established one.
 QList<LabelRegistration> MasterTextLabels();
-// Registers them in the dictionary, each only when its number is missing. Throws DbError.
+// The dictionary rows of the absence record's category and reason (307, 308), which the absence
+// schemes offer as fields to count by.
+QList<LabelRegistration> AbsenceTextLabels();
+// Registers both lists in the dictionary, each row only when its number is missing. Throws DbError.
 void SeedMasterTextLabels(Database &dictionary);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);

@@ -50,7 +50,7 @@ TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     dtpFromDate = new QDateEdit(QDate::currentDate(), this);
     dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
     dtpFromDate->setCalendarPopup(true);
-    dtpFromDate->setDisplayFormat(QStringLiteral("d/M/yyyy"));
+    dtpFromDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpFromDate->setMinimumDate(kNoDate);
     dtpFromDate->setSpecialValueText(QStringLiteral(" "));
     grid->addWidget(lblDate, 2, 0);

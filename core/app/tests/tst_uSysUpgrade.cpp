@@ -448,7 +448,7 @@ TEST(NewSiteDictionary, HoldsEveryRowThatTheUpgradeStepsRegister)
     for (const SystemUpgradeLabel &l : SystemUpgradeLabels())
         expected << l.row;
     expected << EmployeeUpgradeLabels();
-    expected << MasterDateLabels() << MasterTextLabels(); // and the employee record's own dates and text fields, which the first start adds
+    expected << MasterDateLabels() << MasterTextLabels() << AbsenceTextLabels(); // and the rows the first start adds
     ASSERT_GT(expected.size(), 300);
     QSet<int> numbers;
     for (const LabelRegistration &l : std::as_const(expected)) {

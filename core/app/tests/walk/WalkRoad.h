@@ -6,10 +6,12 @@
 #include "DBCheckBox.h"
 #include "DBEdit.h"
 #include "Database.h"
+#include "ModalWindows.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "d_EmpCom.h"
+#include "d_EmpDts.h"
 #include "d_GblHR.h"
 #include "forms/fCmpHSch.h"
 #include "forms/fCmpInf.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -159,6 +162,50 @@ inline QAction *menuItem(TfrmMainForm &form, const char *name)
         EXPECT_TRUE(item->isEnabled()) << name;
     }
     return item;
+}
+
+// Picks an entry of a combo box as the user does: the box's own activation follows.
+inline void choose(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+}
+
+// The employee the employee screens show.
+inline void current(const char *staffNo)
+{
+    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
+}
+
+// Acts on the first modal window of class W, passing over any other shown before it.
+template <class W>
+void whenModalIs(std::function<void(W *)> act, int tries = 400)
+{
+    testsupport::whenModal([act, tries](QWidget *w) {
+        if (auto *target = qobject_cast<W *>(w))
+            act(target);
+        else if (tries > 0)
+            QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
+    });
+}
+
+// With KESTRUM_WALK_SHOTS naming a folder, saves `w` there as <prefix><name>.png, to be looked
+// at for clipped controls and raw captions; a screen inside the main window is seen in the
+// whole window at 1024x768.
+inline void shot(QWidget *w, const char *name, const char *prefix = "")
+{
+    const QString folder = qEnvironmentVariable("KESTRUM_WALK_SHOTS");
+    if (folder.isEmpty() || !w)
+        return;
+    if (auto *main = qobject_cast<TfrmMainForm *>(w->window())) {
+        main->showNormal();
+        main->resize(1024, 768);
+        w = main;
+    }
+    QApplication::processEvents();
+    w->grab().save(folder + QLatin1Char('/') + QLatin1String(prefix) + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 // The site's system database and the current employee database.

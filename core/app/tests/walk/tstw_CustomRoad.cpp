@@ -66,6 +66,14 @@ using walk::emp;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
+using walk::choose;
+using walk::current;
+using walk::whenModalIs;
+// The shots of this walk are named custom-<screen>.
+void shot(QWidget *w, const char *name)
+{
+    walk::shot(w, name, "custom-");
+}
 
 // The leave year of the bookings.
 constexpr int Year = 2025;
@@ -73,47 +81,6 @@ constexpr int Year = 2025;
 QDateTime day(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
-}
-
-// With KESTRUM_WALK_SHOTS naming a folder, each screen the walk opens is saved there as a PNG,
-// to be looked at for clipped controls and raw captions.
-void shot(QWidget *w, const char *name)
-{
-    const QString folder = qEnvironmentVariable("KESTRUM_WALK_SHOTS");
-    if (folder.isEmpty() || !w)
-        return;
-    if (auto *main = qobject_cast<TfrmMainForm *>(w->window())) {
-        main->resize(1024, 768);
-        w = main;
-    }
-    QApplication::processEvents();
-    w->grab().save(folder + QStringLiteral("/custom-") + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-// Acts on the first modal window of class W, passing over any other shown before it.
-template <class W>
-void whenModalIs(std::function<void(W *)> act, int tries = 400)
-{
-    testsupport::whenModal([act, tries](QWidget *w) {
-        if (auto *target = qobject_cast<W *>(w))
-            act(target);
-        else if (tries > 0)
-            QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
-    });
-}
-
-void choose(QComboBox *box, const QString &text)
-{
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
-}
-
-// The employee the employee screens show.
-void current(const char *staffNo)
-{
-    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
 }
 
 // --- First start: set-up, bookings and customisation --------------------------------------
@@ -160,6 +127,10 @@ void pickListRegistration(TfrmMainForm &form)
     });
     form.RunMenuItem(menuItem(form, "SystemPreferences1"));
     EXPECT_TRUE(shown);
+    // A screen registers its lists when it is opened: Employee Details, open since the start,
+    // is closed and opened again by the next step.
+    if (auto *open = openedChild<TfrmEmpDts>(form))
+        open->parentWidget()->close();
 }
 
 struct Person
@@ -242,6 +213,8 @@ void pickList(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_NE(details, nullptr) << "Employee Details";
     // Opening Employee Details registered its pick lists.
     EXPECT_GT(hr().scalar(QStringLiteral("select count(*) from TCmpPick")).toInt(), 0);
+    // The office works on Employee Details: its window is the active one.
+    form.MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(details->parentWidget()));
     bool shown = false;
     whenModalIs<TfrmPickList>([&](TfrmPickList *w) {
         shown = true;

@@ -313,20 +313,6 @@ void tenEmployees(TfrmMainForm &form)
     }
 }
 
-void choose(QComboBox *box, const QString &text)
-{
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
-}
-
-// The employee the employee screens show.
-void current(const char *staffNo)
-{
-    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
-}
-
 // The education page of two employees: one establishment each, saved, then read back on the
 // page opened again.
 void recordPages(TfrmMainForm &form)
@@ -653,18 +639,6 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->parentWidget()->close();
 }
 
-// Acts on the first modal window of class W, passing over any modal window shown before it.
-template <class W>
-void whenModalIs(std::function<void(W *)> act, int tries = 400)
-{
-    testsupport::whenModal([act, tries](QWidget *w) {
-        if (auto *target = qobject_cast<W *>(w))
-            act(target);
-        else if (tries > 0)
-            QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
-    });
-}
-
 // An absence scheme "Sick Pay" for 2025 counting Sick Leave, 5 days whatever the service; its
 // manager puts E2 in it: E2's 3 days of June are taken, 2 remain.
 void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
@@ -686,6 +660,8 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
     q.fieldByName(QStringLiteral("dend")).setAsDateTime(day(LeaveYear, 12, 31));
     const int field = f->cboField->findText(QStringLiteral("ACategory"), Qt::MatchFixedString);
     ASSERT_GE(field, 0);
+    // The category is offered by its caption, as on an established site.
+    EXPECT_EQ(f->cboCaption->itemText(field), QStringLiteral("Type"));
     f->cboCaption->setCurrentIndex(field);
     f->cboField->setCurrentIndex(field);
     f->FillCriteriaGrid();

@@ -75,29 +75,11 @@ using walk::emp;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
+using walk::choose;
+using walk::whenModalIs;
+using walk::shot;
 
 
-void shot(QWidget *w, const char *name);
-
-void choose(QComboBox *box, const QString &text)
-{
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
-}
-
-// Acts on the first modal window of class W, passing over any other shown before it.
-template <class W>
-void whenModalIs(std::function<void(W *)> act, int tries = 400)
-{
-    testsupport::whenModal([act, tries](QWidget *w) {
-        if (auto *target = qobject_cast<W *>(w))
-            act(target);
-        else if (tries > 0)
-            QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
-    });
-}
 
 void companySetUp(TfrmMainForm &form)
 {
@@ -417,22 +399,6 @@ void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
 
 QStringList gridRows(QTableWidget *grid);
 QString pdfText(const QString &pdf, const char *name);
-
-// With KESTRUM_WALK_SHOTS naming a folder, each screen the walk opens is saved there as a PNG,
-// to be looked at for clipped controls and raw captions.
-void shot(QWidget *w, const char *name)
-{
-    const QString folder = qEnvironmentVariable("KESTRUM_WALK_SHOTS");
-    if (folder.isEmpty() || !w)
-        return;
-    // A screen inside the main window is seen in the whole window at 1024x768.
-    if (auto *main = qobject_cast<TfrmMainForm *>(w->window())) {
-        main->resize(1024, 768);
-        w = main;
-    }
-    QApplication::processEvents();
-    w->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 // Opens a modal window through its menu item, acts in it and checks it came.
 template <class W>

@@ -60,6 +60,8 @@ using walk::emp;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
+using walk::current;
+using walk::whenModalIs;
 
 // The week the office works through: Monday 1 December 2025 to Sunday 7 December.
 const QDate WeekStart(2025, 12, 1);
@@ -78,12 +80,6 @@ void shot(QWidget *screen, const char *name)
         return;
     QApplication::processEvents();
     screen->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-// The employee the employee screens show.
-void current(const char *staffNo)
-{
-    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
 }
 
 int prodCount(const QString &sql)
@@ -392,18 +388,6 @@ void assignTemplates(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_EQ(emp().scalar(QStringLiteral("select NWeekHours from tempWork where StaffNo = :s"), s).toInt(), 5 * 480);
         EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TempHrs where StaffNo = :s and ADayTemplate = 'Day Week 1'"), s).toInt(), 5 * 3);
     }
-}
-
-// Acts on the first modal window of class W, passing over any modal window shown before it.
-template <class W>
-void whenModalIs(std::function<void(W *)> act, int tries = 400)
-{
-    testsupport::whenModal([act, tries](QWidget *w) {
-        if (auto *target = qobject_cast<W *>(w))
-            act(target);
-        else if (tries > 0)
-            QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
-    });
 }
 
 // One clocked event as the user adds it on Day Details.

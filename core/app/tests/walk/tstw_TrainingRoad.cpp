@@ -69,6 +69,8 @@ using walk::emp;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
+using walk::current;
+using walk::shot;
 
 QDateTime day(const QDate &d)
 {
@@ -83,12 +85,6 @@ void pick(QComboBox *box, const QString &text)
     emit box->activated(at);
 }
 
-// The employee the employee screens show.
-void current(const char *staffNo)
-{
-    ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QLatin1String(staffNo))) << staffNo;
-}
-
 // The plan rows of an employee as "subject due-date", in subject order.
 QStringList planOf(const char *staffNo)
 {
@@ -101,21 +97,6 @@ QStringList planOf(const char *staffNo)
 }
 
 const QDate today = QDate::currentDate();
-
-// With KESTRUM_WALK_SHOTS set to a folder, each screen the walk opens is saved there as a PNG
-// (the main window at 1024x768, dialogs at their own size): off by default.
-void shot(QWidget *w, const char *name)
-{
-    const QByteArray folder = qgetenv("KESTRUM_WALK_SHOTS");
-    if (folder.isEmpty() || !w)
-        return;
-    if (qobject_cast<TfrmMainForm *>(w)) {
-        w->showNormal();
-        w->resize(1024, 768);
-    }
-    QApplication::processEvents();
-    w->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 // The company's name, which heads the job evaluation report.
 void company(TfrmMainForm &form)

@@ -4,6 +4,7 @@
 // test, and the helpers every walk uses to find what a menu item opened.
 
 #include "DBCheckBox.h"
+#include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "Database.h"
 #include "ModalWindows.h"
@@ -13,8 +14,10 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
+#include "forms/ExitNotifyDBEdit.h"
 #include "forms/fCmpHSch.h"
 #include "forms/fCmpInf.h"
+#include "forms/fEmpAbs.h"
 #include "forms/fMainForm.h"
 #include "forms/fUpdating.h"
 #include "uProgramComponents.h"
@@ -162,6 +165,20 @@ inline QAction *menuItem(TfrmMainForm &form, const char *name)
         EXPECT_TRUE(item->isEnabled()) << name;
     }
     return item;
+}
+
+// Adds an absence on the Holiday & Absence screen as a user types it.
+inline void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end)
+{
+    f.cmdAdd->click();
+    f.edtCategory->enterText(category);
+    f.edtCategoryExit();
+    f.dtpStartDate->enterDate(start);
+    f.dtpStartDateExit();
+    f.dtpEndDate->enterDate(end);
+    f.dtpEndDateExit();
+    f.cmdSave->click();
+    EXPECT_TRUE(f.LastSaveDone());
 }
 
 // Picks an entry of a combo box as the user does: the box's own activation follows.

@@ -66,6 +66,7 @@ using walk::emp;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
+using walk::addAbsence;
 using walk::choose;
 using walk::current;
 using walk::whenModalIs;
@@ -322,20 +323,6 @@ void mandatoryFields(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->cmdSave->click();
     EXPECT_EQ(list.state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select AExtraLine2 from Master where StaffNo = 'E4'")).toString(), QStringLiteral("Night shift"));
-}
-
-// Adds an absence on the Holiday & Absence screen as a user types it.
-void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end)
-{
-    f.cmdAdd->click();
-    f.edtCategory->enterText(category);
-    f.edtCategoryExit();
-    f.dtpStartDate->enterDate(start);
-    f.dtpStartDateExit();
-    f.dtpEndDate->enterDate(end);
-    f.dtpEndDateExit();
-    f.cmdSave->click();
-    EXPECT_TRUE(f.LastSaveDone());
 }
 
 // The absences the reporter reads: E1 sick Monday 2 to Wednesday 4 June 2025 (3 days), E2

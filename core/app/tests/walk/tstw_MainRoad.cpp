@@ -411,20 +411,6 @@ void expectAddToListQuestion(ScriptedDialogService &dialogs)
     dialogs.clear();
 }
 
-// Adds an absence on the Holiday & Absence screen as a user types it.
-void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end)
-{
-    f.cmdAdd->click();
-    f.edtCategory->enterText(category);
-    f.edtCategoryExit();
-    f.dtpStartDate->enterDate(start);
-    f.dtpStartDateExit();
-    f.dtpEndDate->enterDate(end);
-    f.dtpEndDateExit();
-    f.cmdSave->click();
-    EXPECT_TRUE(f.LastSaveDone());
-}
-
 QStringList dayRows(const char *staffNo)
 {
     QStringList rows;

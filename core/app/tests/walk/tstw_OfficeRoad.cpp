@@ -79,8 +79,6 @@ using walk::choose;
 using walk::whenModalIs;
 using walk::shot;
 
-
-
 void companySetUp(TfrmMainForm &form)
 {
     if (auto *f = walk::setUpCompany(form, QStringLiteral("Byrne & Daly Ltd")))

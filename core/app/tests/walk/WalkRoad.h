@@ -18,6 +18,8 @@
 #include "forms/fCmpHSch.h"
 #include "forms/fCmpInf.h"
 #include "forms/fEmpAbs.h"
+#include "forms/fEmpPay.h"
+#include "forms/fGlobPay.h"
 #include "forms/fMainForm.h"
 #include "forms/fUpdating.h"
 #include "uProgramComponents.h"
@@ -28,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -206,6 +209,30 @@ void whenModalIs(std::function<void(W *)> act, int tries = 400)
         else if (tries > 0)
             QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
     });
+}
+
+// A global update from Pay Details over every employee of the list, the dialog filled as the
+// user fills it (an empty amount is left blank); `filled` sees the dialog before OK.
+inline void globalPayUpdate(TfrmEmpPay &f, ScriptedDialogService &dialogs, const QString &kind, const QString &amount,
+                            const QDate &from, const QString &reason, const std::function<void(QWidget *)> &filled = {})
+{
+    dialogs.enqueue(DialogService::Yes); // every employee of the list
+    testsupport::whenModal([&](QWidget *range) {
+        testsupport::whenModal([&](QWidget *w) {
+            auto *d = qobject_cast<TfrmGlobPay *>(w);
+            ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+            choose(d->cboType, kind);
+            if (!amount.isEmpty())
+                d->edtAmount->setText(amount);
+            d->dtpFromDate->setDate(from);
+            d->edtReason->setText(reason);
+            if (filled)
+                filled(d);
+            d->btnOK->click();
+        });
+        qobject_cast<QDialog *>(range)->accept();
+    });
+    f.cmdGlobalUp->click();
 }
 
 // With KESTRUM_WALK_SHOTS naming a folder, saves `w` there as <prefix><name>.png, to be looked

@@ -176,19 +176,7 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
     auto *f = openedChild<TfrmEmpPay>(form);
     ASSERT_NE(f, nullptr) << "Pay Details";
     Query &pay = dmEmpHst->qryEmpPay;
-    dialogs.enqueue(DialogService::Yes); // every employee of the list
-    testsupport::whenModal([&](QWidget *range) {
-        testsupport::whenModal([&](QWidget *w) {
-            auto *d = qobject_cast<TfrmGlobPay *>(w);
-            ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-            choose(d->cboType, QStringLiteral("New Pay Record"));
-            d->dtpFromDate->setDate(QDate(2024, 1, 1));
-            d->edtReason->setText(QStringLiteral("Starting pay"));
-            d->btnOK->click();
-        });
-        qobject_cast<QDialog *>(range)->accept();
-    });
-    f->cmdGlobalUp->click();
+    walk::globalPayUpdate(*f, dialogs, QStringLiteral("New Pay Record"), QString(), QDate(2024, 1, 1), QStringLiteral("Starting pay"));
     ASSERT_EQ(pay.state(), dsInsert);
     choose(f->cboPayBasis, QStringLiteral("Salary"));
     choose(f->cboPayPeriod, QStringLiteral("Monthly"));

@@ -368,22 +368,7 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_NE(f, nullptr) << "Pay Details";
     Query &pay = dmEmpHst->qryEmpPay;
     const auto global = [&](const QString &kind, const QString &amount, const QDate &from, const QString &reason) {
-        dialogs.enqueue(DialogService::Yes); // every employee of the list
-        testsupport::whenModal([&](QWidget *range) {
-            testsupport::whenModal([&](QWidget *w) {
-                auto *d = qobject_cast<TfrmGlobPay *>(w);
-                ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-                choose(d->cboType, kind);
-                if (!amount.isEmpty())
-                    d->edtAmount->setText(amount);
-                d->dtpFromDate->setDate(from);
-                d->edtReason->setText(reason);
-                shot("global-pay");
-                d->btnOK->click();
-            });
-            qobject_cast<QDialog *>(range)->accept();
-        });
-        f->cmdGlobalUp->click();
+        walk::globalPayUpdate(*f, dialogs, kind, amount, from, reason, [](QWidget *) { shot("global-pay"); });
     };
     global(QStringLiteral("New Pay Record"), QString(), QDate(2024, 1, 1), QStringLiteral("Starting pay"));
     ASSERT_EQ(pay.state(), dsInsert);

@@ -500,8 +500,8 @@ void overdue(TfrmMainForm &form)
 
 // Two Hay points on "Hay Points & Categories": 300 (category A, grade G3, band 250-350,
 // income 30,000-40,000) and 100 (B, G1, band 50-150, income 20,000-30,000).
-// The Hay screens are switched on by the site's global settings file alone (no screen sets
-// it), and their menu items show from the next start: the walk opens them by their commands.
+// The walk opens the Hay screens by their commands, whether or not System Preferences has
+// switched their menu items on.
 void hayPoints(TfrmMainForm &form)
 {
     form.RunScreenCommand(8100, nullptr, -1, QString(), true);

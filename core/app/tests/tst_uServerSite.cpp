@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "Query.h"
 #include "Schema.h"
+#include "ServerFolder.h"
 #include "TestEnv.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
@@ -43,35 +44,10 @@ void becomeMachine(const QString &name)
     qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
 }
 
-// A folder on the test server's machine that the server (its own user) may write, and the
-// databases made there, dropped at the end.
-class ServerFolder
+// The shared test folder, named as the site set-up takes a server.
+struct ServerFolder : testsupport::ServerFolder
 {
-public:
-    ServerFolder()
-    {
-        static int n = 0;
-        m_folder = QDir::tempPath() + QStringLiteral("/kestrum-serversite-%1-%2").arg(::getpid()).arg(++n);
-        QDir().mkpath(m_folder);
-        ::chmod(QFile::encodeName(m_folder).constData(), 01777);
-    }
-    ~ServerFolder()
-    {
-        for (const QString &file : QDir(m_folder).entryList({QStringLiteral("*.fdb")}, QDir::Files)) {
-            try {
-                Database::dropFirebirdDatabase(host() + QLatin1Char(':') + m_folder + QLatin1Char('/') + file,
-                                               QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword));
-            } catch (const DbError &) {
-                // Still attached by a connection of the test: removed with the folder.
-            }
-        }
-        QDir(m_folder).removeRecursively();
-    }
-    static QString host() { return qEnvironmentVariable("KESTRUM_TEST_FIREBIRD"); }
-    ServerLocation location() const { return ServerLocation::parse(host() + QLatin1Char(':') + m_folder); }
-
-private:
-    QString m_folder;
+    ServerLocation location() const { return ServerLocation::parse(testsupport::ServerFolder::location()); }
 };
 
 #define REQUIRE_SERVER()                                                                   \

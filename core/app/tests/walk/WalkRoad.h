@@ -10,6 +10,7 @@
 #include "ModalWindows.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "ServerFolder.h"
 #include "TestEnv.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -46,16 +47,6 @@
 
 namespace walk {
 
-// A folder on the test server's machine that the server's own user may write.
-inline QString serverFolder()
-{
-    static int n = 0;
-    const QString folder = QDir::tempPath() + QStringLiteral("/kestrum-walk-%1-%2").arg(::getpid()).arg(++n);
-    QDir().mkpath(folder);
-    ::chmod(QFile::encodeName(folder).constData(), 01777);
-    return folder;
-}
-
 class WalkRoad : public ::testing::TestWithParam<QString>
 {
 protected:
@@ -78,7 +69,8 @@ protected:
         InstallProgramComponents();
         if (GetParam() == QLatin1String("firebird")) {
             ServerSiteOptions options;
-            options.server = ServerLocation::parse(qEnvironmentVariable("KESTRUM_TEST_FIREBIRD") + QLatin1Char(':') + serverFolder());
+            m_server = std::make_unique<testsupport::ServerFolder>(QStringLiteral("walk"));
+            options.server = ServerLocation::parse(m_server->location());
             options.siteFolder = m_site;
             SetUpServerSite(options);
         }
@@ -88,6 +80,7 @@ protected:
         TfrmMainForm::ClearRegistrations();
         paths::setProgramDir({});
         paths::setDataDir({});
+        m_server.reset();
     }
 
     // Runs the program's start; once the main window is up (its start completion done), runs
@@ -144,6 +137,7 @@ protected:
     }
 
     QString m_site;
+    std::unique_ptr<testsupport::ServerFolder> m_server;
     ScriptedDialogService *dialogs = nullptr;
 };
 

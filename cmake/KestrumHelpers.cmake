@@ -186,15 +186,30 @@ function(kestrum_static_libs out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# kestrum_test(NAME SOURCES ... LIBS ... [WIDGETS])
-# One test executable per unit or screen; every GoogleTest case becomes a CTest test so that
+# kestrum_test_layer_wanted(LAYER OUT): whether this build builds and runs the tests of a
+# layer: those of KESTRUM_TEST_LAYERS (every layer when empty) less KESTRUM_SKIP_TEST_LAYERS.
+# scripts/build.sh builds the platform and core tests in a tree of their own, with those
+# libraries under the sanitizers, and every other test in build/ without them.
+function(kestrum_test_layer_wanted layer out)
+  set(wanted ON)
+  if(KESTRUM_TEST_LAYERS AND NOT layer IN_LIST KESTRUM_TEST_LAYERS)
+    set(wanted OFF)
+  endif()
+  if(layer IN_LIST KESTRUM_SKIP_TEST_LAYERS)
+    set(wanted OFF)
+  endif()
+  set(${out} ${wanted} PARENT_SCOPE)
+endfunction()
+
+# kestrum_test(NAME SOURCES ... LIBS ... [WIDGETS] [COST_PER_CASE n])
+# A test executable; each GoogleTest suite becomes a CTest test (kestrum_test_suites), so that
 # `ctest -j` spreads them over the cores. Tests compile at a low optimisation level with the
 # shared precompiled header of kestrum_testpch, and run moc only when they declare Q_OBJECT.
 function(kestrum_test name)
   if(NOT KESTRUM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WIDGETS" "COST_PER_CASE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   kestrum_test_target(${name} ${A_SOURCES})
   if(A_WIDGETS)
@@ -205,8 +220,15 @@ function(kestrum_test name)
   # The project headers of the precompiled header (platform_dbtest, the dialogs and settings).
   target_link_libraries(${name} PRIVATE ${A_LIBS} platform_dbtest platform_dialogs GTest::gtest GTest::gmock)
   # Each test carries the layer of its folder as a label (platform, core, app or the
-  # subsystem's folder), so that a run can take one layer (ctest -L).
+  # subsystem's folder), so that a run can take one layer (ctest -L). A layer that this build
+  # does not test keeps its test targets (others refer to them) out of the build and of ctest.
   kestrum_layer(layer)
+  kestrum_test_layer_wanted(${layer} wanted)
+  if(NOT wanted)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
+  add_dependencies(kestrum_tests ${name})
   # Under the sanitizers the platform and core tests also look for leaks (the other tests
   # leave what the libraries they link keep to the end). The system libraries' own leaks are
   # suppressed in the test main.
@@ -218,19 +240,51 @@ function(kestrum_test name)
       set(environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0")
     endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 LABELS ${layer} ${environment})
+  set(cost 1)
+  if(A_COST_PER_CASE)
+    set(cost ${A_COST_PER_CASE})
+  endif()
+  kestrum_test_suites(${name} ${layer} ${cost} ${environment})
+endfunction()
+
+# kestrum_test_suites(TARGET LABEL COST_PER_CASE [ENVIRONMENT value])
+# One CTest test per GoogleTest suite of the executable, found when ctest starts (after each
+# build of it): the test runs the suite's cases one after another, each in a process forked
+# from the loaded program (testsupport/CaseRunner.h), so each case starts as fresh as when
+# run alone while the program is loaded once per suite. A case may take 300 s. The cost
+# (cases times COST_PER_CASE) lets ctest start the long suites first on a new build.
+function(kestrum_test_suites name label cost)
+  cmake_parse_arguments(A "" "ENVIRONMENT" "" ${ARGN})
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(tests_file ${base}_suites.cmake)
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
+    "  if(NOT EXISTS \"${tests_file}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include(\"${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake\")\n"
+    "    kestrum_write_suite_tests(EXE \"$<TARGET_FILE:${name}>\" TARGET ${name}\n"
+    "      FILE \"${tests_file}\" DIR \"${CMAKE_CURRENT_BINARY_DIR}\" TIMEOUT 300 COST ${cost}\n"
+    "      LABELS ${label} ENVIRONMENT \"${A_ENVIRONMENT}\")\n"
+    "  endif()\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 
-# kestrum_test_folder(PREFIX [DIR dir] [LIBS ...] [WIDGET_LIBS ...] [WIDGET_TESTS tst_x ...])
+# kestrum_test_folder(PREFIX [DIR dir] [LIBS ...] [WIDGET_LIBS ...] [WIDGET_TESTS tst_x ...]
+#                    [COST_PER_CASE n])
 # The tests of one folder in two executables: PREFIX_tests (tst_*.cpp, a QCoreApplication) and
 # PREFIX_wtests (tstw_*.cpp and the WIDGET_TESTS, a QApplication). Their sources are compiled
 # in unity batches, so a folder's tests parse the common headers a few times instead of once
 # a file; every GoogleTest case is still its own CTest test. The executables' names are put in
 # PREFIX_TESTS and PREFIX_WTESTS (empty when the folder has no such tests) for extra settings.
 function(kestrum_test_folder prefix)
-  cmake_parse_arguments(A "" "DIR" "LIBS;WIDGET_LIBS;WIDGET_TESTS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;COST_PER_CASE" "LIBS;WIDGET_LIBS;WIDGET_TESTS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -246,11 +300,12 @@ function(kestrum_test_folder prefix)
     list(APPEND widgets ${A_DIR}/${t}.cpp)
   endforeach()
   if(plain)
-    kestrum_test(${prefix}_tests SOURCES ${plain} LIBS ${A_LIBS})
+    kestrum_test(${prefix}_tests SOURCES ${plain} LIBS ${A_LIBS} COST_PER_CASE ${A_COST_PER_CASE})
     set(${prefix}_TESTS ${prefix}_tests PARENT_SCOPE)
   endif()
   if(widgets)
-    kestrum_test(${prefix}_wtests WIDGETS SOURCES ${widgets} LIBS ${A_LIBS} ${A_WIDGET_LIBS})
+    kestrum_test(${prefix}_wtests WIDGETS SOURCES ${widgets} LIBS ${A_LIBS} ${A_WIDGET_LIBS}
+                 COST_PER_CASE ${A_COST_PER_CASE})
     set(${prefix}_WTESTS ${prefix}_wtests PARENT_SCOPE)
   endif()
 endfunction()

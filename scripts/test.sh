@@ -26,5 +26,7 @@ if [ "${KESTRUM_NO_FIREBIRD:-}" != "1" ]; then
 fi
 
 jobs=$(nproc)
+# The platform and core tests under the sanitizers, then every other test.
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600)
 cd build
 ctest --output-on-failure -j "$jobs" --timeout 600

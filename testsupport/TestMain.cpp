@@ -1,3 +1,4 @@
+#include "CaseRunner.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,14 @@ int main(int argc, char **argv)
     // Test discovery runs without the test's environment: choose the headless platform here.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    testenv::prepare();
-    TestApp app(argc, argv);
+    const bool eachForked = caserunner::takeOption(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const auto run = [&argc, argv] {
+        testenv::prepare();
+        TestApp app(argc, argv);
+        return RUN_ALL_TESTS();
+    };
+    if (eachForked && !GTEST_FLAG_GET(list_tests))
+        return caserunner::runEach(caserunner::selectedCases(), run, 300);
+    return run();
 }

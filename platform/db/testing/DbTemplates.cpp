@@ -162,7 +162,10 @@ QString runFolder(const QString &kind, const QString &base)
         return *known;
 
     const QString prefix = QStringLiteral("kestrum-%1-templates-%2-").arg(kind).arg(::getuid());
-    const pid_t parent = ::getppid();
+    // The run is the process that started this one, or the one a case runner names.
+    bool named = false;
+    const pid_t runPid = static_cast<pid_t>(qEnvironmentVariableIntValue("KESTRUM_TEST_RUN_PID", &named));
+    const pid_t parent = named && runPid > 0 ? runPid : ::getppid();
     const QString folder = QDir(base).filePath(prefix + QStringLiteral("%1-%2").arg(parent).arg(KESTRUM_UNITY_ID::startTicks(parent)));
     QDir().mkpath(base);
     FileLock lock(QDir(base).filePath(prefix + QStringLiteral("lock")), true);

@@ -8,10 +8,11 @@ class Schema;
 
 // Template databases for the test fixtures of DbTestEnv: a database holding a given set of
 // declared tables is built once per test run, in a folder of the run, and every test that
-// asks for the same tables gets a copy of it. Tests run one process each (ctest runs every
-// case on its own), so the templates are shared between the processes of a run: the run is
-// the parent process (ctest, or the shell that starts a test by hand), and its folder is
-// removed by a later process once the run has ended.
+// asks for the same tables gets a copy of it. Tests run one process each, so the templates
+// are shared between the processes of a run: the run is the parent process (ctest, or the
+// shell that starts a test by hand; for a case forked by the case runner, the process named
+// by $KESTRUM_TEST_RUN_PID), and its folder is removed by a later process once the run has
+// ended.
 namespace dbtest::templates {
 
 // False when $KESTRUM_TEST_DB_TEMPLATES is "0": every database is then built from scratch.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs test cases one process each without loading the test program again for every case:
+// the program is loaded once, and each selected case runs in a child forked from it before
+// anything else (application object, test folders, databases) is made. A case therefore
+// starts from the same state as when the program runs it alone.
+namespace caserunner {
+
+// The option that asks for it ("--each-case-forked"), removed from the arguments when given.
+bool takeOption(int &argc, char **argv);
+
+// Whether the name (Suite.Case) is chosen by a GoogleTest filter: patterns separated by ':',
+// with '*' and '?', and after a '-' the patterns that leave a name out.
+bool filterMatches(const std::string &filter, const std::string &name);
+
+// The cases that GoogleTest's own flags select (filter, disabled cases), in the order they
+// are declared. Call after testing::InitGoogleTest.
+std::vector<std::string> selectedCases();
+
+// Runs each case in a child of its own, one after another: the child sets GoogleTest's
+// filter to the case and calls runCase, whose result is its exit status. A child that runs
+// longer than timeoutSeconds is killed. Prints a line for each case and a summary; returns
+// 0 when every case passed, 1 otherwise.
+int runEach(const std::vector<std::string> &cases, const std::function<int()> &runCase, int timeoutSeconds);
+
+} // namespace caserunner

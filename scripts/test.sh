@@ -26,7 +26,9 @@ if [ "${KESTRUM_NO_FIREBIRD:-}" != "1" ]; then
 fi
 
 jobs=$(nproc)
-# The platform and core tests under the sanitizers, then every other test.
-(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600)
-cd build
-ctest --output-on-failure -j "$jobs" --timeout 600
+# The platform and core tests under the sanitizers, then every other test; both run whatever
+# the first gives.
+status=0
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+exit $status

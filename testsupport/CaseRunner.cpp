@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +112,94 @@ std::vector<std::string> selectedCases()
     return cases;
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+struct Outcome
+{
+    int status = 0;            // as waitpid gives it
+    bool casePassed = false;   // the case itself passed (whatever happened at exit after)
+    bool checkerFailed = false; // the leak checker broke down at exit
+    long long ms = 0;
+};
+
+// The marker the leak checker prints when it breaks down itself (its tracer crashed), which
+// says nothing about the case.
+constexpr std::string_view CheckerFailure = "LeakSanitizer has encountered a fatal error";
+
+// Runs one case in a child. Its error output passes through this process, which watches for
+// the leak checker's breakdown; the child reports its case's result before it exits.
+Outcome runChild(const std::string &name, const std::function<int()> &runCase, int timeoutSeconds, pid_t runner)
+{
+    using Clock = std::chrono::steady_clock;
+    Outcome outcome;
+    int errors[2];
+    int result[2];
+    if (pipe2(errors, O_CLOEXEC) != 0 || pipe2(result, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        outcome.status = 1 << 8;
+        return outcome;
+    }
+    // Nothing buffered may be written twice, by the child and again by this process.
+    std::fflush(nullptr);
+    std::cout.flush();
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        outcome.status = 1 << 8;
+        return outcome;
+    }
+    if (child == 0) {
+        // A child outlives neither this process nor its time.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != runner)
+            _exit(1);
+        dup2(errors[1], STDERR_FILENO);
+        close(errors[0]);
+        close(errors[1]);
+        close(result[0]);
+        alarm(static_cast<unsigned>(timeoutSeconds));
+        GTEST_FLAG_SET(filter, name);
+        GTEST_FLAG_SET(brief, true);
+        const int rc = runCase();
+        const char passed = rc == 0 ? 1 : 0;
+        (void)!write(result[1], &passed, 1);
+        std::exit(rc);
+    }
+    close(errors[1]);
+    close(result[1]);
+    std::string tail;
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = read(errors[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        (void)!write(STDERR_FILENO, buffer, static_cast<size_t>(n));
+        tail.append(buffer, static_cast<size_t>(n));
+        if (tail.find(CheckerFailure) != std::string::npos)
+            outcome.checkerFailed = true;
+        if (tail.size() > CheckerFailure.size())
+            tail.erase(0, tail.size() - CheckerFailure.size());
+    }
+    close(errors[0]);
+    while (waitpid(child, &outcome.status, 0) < 0) {
+        if (errno != EINTR) {
+            std::perror("waitpid");
+            outcome.status = 1 << 8;
+            break;
+        }
+    }
+    char passed = 0;
+    outcome.casePassed = read(result[0], &passed, 1) == 1 && passed == 1;
+    close(result[0]);
+    outcome.ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return outcome;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 int runEach(const std::vector<std::string> &cases, const std::function<int()> &runCase, int timeoutSeconds)
 {
     using Clock = std::chrono::steady_clock;
@@ -122,39 +212,20 @@ int runEach(const std::vector<std::string> &cases, const std::function<int()> &r
     const auto start = Clock::now();
     for (const std::string &name : cases) {
         std::printf("[ RUN      ] %s\n", name.c_str());
-        // Nothing buffered may be written twice, by the child and again by this process.
-        std::fflush(nullptr);
-        std::cout.flush();
-        const auto caseStart = Clock::now();
-        const pid_t child = fork();
-        if (child < 0) {
-            std::perror("fork");
-            return 1;
+        KESTRUM_UNITY_ID::Outcome outcome = KESTRUM_UNITY_ID::runChild(name, runCase, timeoutSeconds, runner);
+        const auto ok = [](const KESTRUM_UNITY_ID::Outcome &o) { return WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0; };
+        if (!ok(outcome) && outcome.casePassed && outcome.checkerFailed) {
+            // The case passed and the leak checker broke down at its exit: once more.
+            std::printf("[  AGAIN   ] %s (the leak checker broke down after the case passed)\n", name.c_str());
+            outcome = KESTRUM_UNITY_ID::runChild(name, runCase, timeoutSeconds, runner);
         }
-        if (child == 0) {
-            // A child outlives neither this process nor its time.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != runner)
-                _exit(1);
-            alarm(static_cast<unsigned>(timeoutSeconds));
-            GTEST_FLAG_SET(filter, name);
-            GTEST_FLAG_SET(brief, true);
-            std::exit(runCase());
-        }
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0) {
-            if (errno != EINTR) {
-                std::perror("waitpid");
-                return 1;
-            }
-        }
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - caseStart).count();
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            std::printf("[       OK ] %s (%lld ms)\n", name.c_str(), static_cast<long long>(ms));
+        if (ok(outcome)) {
+            std::printf("[       OK ] %s (%lld ms)\n", name.c_str(), outcome.ms);
         } else {
-            const bool timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-            const std::string reason = timedOut ? "more than " + std::to_string(timeoutSeconds) + " s" : KESTRUM_UNITY_ID::describe(status);
-            std::printf("[  FAILED  ] %s (%lld ms, %s)\n", name.c_str(), static_cast<long long>(ms), reason.c_str());
+            const bool timedOut = WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == SIGALRM;
+            const std::string reason = timedOut ? "more than " + std::to_string(timeoutSeconds) + " s"
+                                                : KESTRUM_UNITY_ID::describe(outcome.status);
+            std::printf("[  FAILED  ] %s (%lld ms, %s)\n", name.c_str(), outcome.ms, reason.c_str());
             failed.push_back(name);
         }
     }

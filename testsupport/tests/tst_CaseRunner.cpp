@@ -1,8 +1,12 @@
 #include "CaseRunner.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -42,7 +46,8 @@ TEST(CaseRunner, TheSelectionIsTheFiltersCasesWithoutDisabledOnes)
     GTEST_FLAG_SET(filter, kept);
     EXPECT_EQ(chosen, (std::vector<std::string>{"CaseRunner.FiltersChooseCasesAsGoogleTestDoes",
                                                 "CaseRunner.TheSelectionIsTheFiltersCasesWithoutDisabledOnes",
-                                                "CaseRunner.EachCaseRunsInAChildAndEveryFailureCounts"}));
+                                                "CaseRunner.EachCaseRunsInAChildAndEveryFailureCounts",
+                                                "CaseRunner.OnlyALeakCheckerBreakdownAfterAPassedCaseRunsItAgain"}));
 }
 
 TEST(CaseRunner, EachCaseRunsInAChildAndEveryFailureCounts)
@@ -71,6 +76,48 @@ TEST(CaseRunner, EachCaseRunsInAChildAndEveryFailureCounts)
     EXPECT_EQ(caserunner::runEach({"A.RunsOutOfTime"}, check, 60), 1);
     EXPECT_EQ(caserunner::runEach({}, check, 60), 0);
     GTEST_FLAG_SET(filter, kept);
+}
+
+namespace {
+QString g_flag;
+
+// What the leak checker does when it breaks down at a child's exit.
+void breakDown()
+{
+    std::fputs("==1==LeakSanitizer has encountered a fatal error.\n", stderr);
+    std::fflush(stderr);
+    _exit(1);
+}
+} // namespace
+
+TEST(CaseRunner, OnlyALeakCheckerBreakdownAfterAPassedCaseRunsItAgain)
+{
+    // Outside this process's test folder, which a child that exits normally removes as its own.
+    g_flag = QDir::tempPath() + QStringLiteral("/kestrum-caserunner-%1").arg(getpid());
+    QFile::remove(g_flag);
+    const auto breaksDownOnce = [] {
+        if (!QFile::exists(g_flag)) {
+            QFile(g_flag).open(QIODevice::WriteOnly);
+            std::atexit(breakDown);
+        }
+        return 0;
+    };
+    EXPECT_EQ(caserunner::runEach({"A.Passes"}, breaksDownOnce, 60), 0);
+    EXPECT_TRUE(QFile::exists(g_flag));
+
+    const auto alwaysBreaksDown = [] {
+        std::atexit(breakDown);
+        return 0;
+    };
+    EXPECT_EQ(caserunner::runEach({"A.Passes"}, alwaysBreaksDown, 60), 1);
+
+    // A case that failed is not run again, whatever the checker said.
+    const auto failsWithTheMarker = [] {
+        std::fputs("LeakSanitizer has encountered a fatal error\n", stderr);
+        return 1;
+    };
+    EXPECT_EQ(caserunner::runEach({"A.Fails"}, failsWithTheMarker, 60), 1);
+    QFile::remove(g_flag);
 }
 
 TEST(CaseRunner, DISABLED_IsLeftOutUnlessAsked)

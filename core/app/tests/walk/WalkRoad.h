@@ -16,6 +16,8 @@
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
 #include "forms/ExitNotifyDBEdit.h"
+#include "forms/fAbsAnl.h"
+#include "forms/fChaGrid.h"
 #include "forms/fCmpHSch.h"
 #include "forms/fCmpInf.h"
 #include "forms/fEmpAbs.h"
@@ -46,6 +48,27 @@
 #include <unistd.h>
 
 namespace walk {
+
+// Ticks the rows of the absence reporter's selection dialog whose text is in `ticked` (every
+// row when empty) and answers OK.
+inline void tickInReporter(QWidget *w, const QStringList &ticked)
+{
+    auto *d = qobject_cast<TfrmChaGrid *>(w);
+    ASSERT_NE(d, nullptr) << w->objectName().toStdString();
+    const QList<absrep::TickItem> items = d->items();
+    for (int r = 0; r < items.size(); ++r)
+        d->setTicked(r, ticked.isEmpty() || ticked.contains(items[r].text));
+    d->accept();
+}
+
+// Chooses every database and, of the absence types, Sick Leave alone on the reporter's page.
+inline void chooseEveryDatabaseAndSickLeave(TfrmAbsAnl &w)
+{
+    testsupport::whenModal([](QWidget *d) { tickInReporter(d, {}); });
+    w.cmdDatabases->click();
+    testsupport::whenModal([](QWidget *d) { tickInReporter(d, {QStringLiteral("Sick Leave")}); });
+    w.cmdAbsTypes->click();
+}
 
 class WalkRoad : public ::testing::TestWithParam<QString>
 {

@@ -687,18 +687,6 @@ std::function<void(TfrmMainForm &)> guarded(std::function<void(TfrmMainForm &)> 
     };
 }
 
-// Ticks the rows of the reporter's selection dialog whose text is in `ticked` (every row when
-// empty) and answers OK.
-void tickInReporter(QWidget *w, const QStringList &ticked)
-{
-    auto *d = qobject_cast<TfrmChaGrid *>(w);
-    ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-    const QList<absrep::TickItem> items = d->items();
-    for (int r = 0; r < items.size(); ++r)
-        d->setTicked(r, ticked.isEmpty() || ticked.contains(items[r].text));
-    d->accept();
-}
-
 QString cell(QTableWidget *grid, int row, const QString &header)
 {
     for (int c = 0; c < grid->columnCount(); ++c)
@@ -732,10 +720,7 @@ void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
     ASSERT_NE(reporter.frmAbsAnl, nullptr);
     TfrmAbsAnl &w = *reporter.frmAbsAnl;
     ASSERT_EQ(w.databases.size(), 1);
-    testsupport::whenModal([](QWidget *d) { tickInReporter(d, {}); });
-    w.cmdDatabases->click();
-    testsupport::whenModal([](QWidget *d) { tickInReporter(d, {QStringLiteral("Sick Leave")}); });
-    w.cmdAbsTypes->click();
+    walk::chooseEveryDatabaseAndSickLeave(w);
     w.dtpStart->setDate(QDate(Year, 1, 1));
     w.dtpEnd->setDate(QDate(Year, 12, 31));
     const QString town = extraLine1Caption();

@@ -881,18 +881,6 @@ void anniversaryReminders(TfrmMainForm &form)
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from AnnRem")).toInt(), 2);
 }
 
-// Ticks the rows of the reporter's selection dialog whose text is in `ticked` (every row when
-// empty) and answers OK.
-void tickInReporter(QWidget *w, const QStringList &ticked)
-{
-    auto *d = qobject_cast<TfrmChaGrid *>(w);
-    ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-    const QList<absrep::TickItem> items = d->items();
-    for (int r = 0; r < items.size(); ++r)
-        d->setTicked(r, ticked.isEmpty() || ticked.contains(items[r].text));
-    d->accept();
-}
-
 // The absence reporter's own window over this site: the site's database, only Sick Leave, the
 // year 2025. E2's three days of June are the only sick leave: 3 days in June, 3 in all.
 void reporterWindow(TfrmMainForm &)
@@ -904,10 +892,7 @@ void reporterWindow(TfrmMainForm &)
     ASSERT_NE(reporter.frmAbsAnl, nullptr);
     TfrmAbsAnl &w = *reporter.frmAbsAnl;
     ASSERT_EQ(w.databases.size(), 1);
-    testsupport::whenModal([](QWidget *d) { tickInReporter(d, {}); });
-    w.cmdDatabases->click();
-    testsupport::whenModal([](QWidget *d) { tickInReporter(d, {QStringLiteral("Sick Leave")}); });
-    w.cmdAbsTypes->click();
+    chooseEveryDatabaseAndSickLeave(w);
     QStringList ticked;
     for (const absrep::TickItem &c : w.categories)
         if (c.ticked)

@@ -12,7 +12,8 @@ using TestApp = QCoreApplication;
 #endif
 
 // Leaks that the leak checker of a sanitizer build reports inside system libraries (font,
-// desktop-bus and database-client caches kept for the life of the process), not in the
+// desktop-bus and database-client caches kept for the life of the process, and Qt's image
+// format plugins, whose blocks it cannot trace once a plugin is unloaded at exit), not in the
 // project's code.
 extern "C" const char *__lsan_default_suppressions()
 {
@@ -20,7 +21,8 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libdbus-1.so\n"
            "leak:libglib-2.0.so\n"
            "leak:libfbclient.so\n"
-           "leak:libtommath.so\n";
+           "leak:libtommath.so\n"
+           "leak:/qt6/plugins/imageformats/\n";
 }
 
 int main(int argc, char **argv)

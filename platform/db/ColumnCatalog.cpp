@@ -1,6 +1,7 @@
 #include "ColumnCatalog.h"
 
 #include "Database.h"
+#include "SqlDialectFirebird.h"
 #include "UnityId.h"
 
 #include <QRegularExpression>
@@ -12,13 +13,14 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-QSqlQuery catalogueQuery(Database &db, const QString &sql, const QString &table)
+QSqlQuery catalogueQuery(Database &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db.connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw db.errorFrom(q.lastError());
-    q.addBindValue(table);
+    for (const QVariant &value : values)
+        q.addBindValue(value);
     if (!q.exec())
         throw db.errorFrom(q.lastError());
     return q;
@@ -181,7 +183,7 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
     const QString kind = db.kind();
     if (kind == QLatin1String("sqlite")) {
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"),
-                                     table.trimmed());
+                                     {table.trimmed()});
         while (q.next())
             result.append(fromDeclaration(q.value(0).toString(), q.value(1).toString()));
     } else if (kind == QLatin1String("firebird")) {
@@ -190,8 +192,10 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
             QStringLiteral("SELECT TRIM(a.RDB$FIELD_NAME), b.RDB$FIELD_TYPE, b.RDB$FIELD_SUB_TYPE, "
                            "b.RDB$FIELD_SCALE, b.RDB$CHARACTER_LENGTH "
                            "FROM RDB$RELATION_FIELDS a JOIN RDB$FIELDS b ON b.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE "
-                           "WHERE UPPER(TRIM(a.RDB$RELATION_NAME)) = ? ORDER BY a.RDB$FIELD_POSITION"),
-            table.trimmed().toUpper());
+                           "WHERE ")
+                + FirebirdDialect::catalogueNameIs(QStringLiteral("a.RDB$RELATION_NAME"), QStringLiteral("RELATION"))
+                + QStringLiteral(" ORDER BY a.RDB$FIELD_POSITION"),
+            FirebirdDialect::catalogueNameValues(table));
         while (q.next())
             result.append(KESTRUM_UNITY_ID::catalogueFirebirdColumn(q.value(0).toString().trimmed(), q.value(1).toInt(),
                                                   q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()));
@@ -209,7 +213,7 @@ QStringList primaryKey(Database &db, const QString &table)
     const QString kind = db.kind();
     if (kind == QLatin1String("sqlite")) {
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
-            db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), table.trimmed());
+            db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), {table.trimmed()});
         while (q.next())
             result.append(q.value(0).toString());
     } else if (kind == QLatin1String("firebird")) {
@@ -217,9 +221,10 @@ QStringList primaryKey(Database &db, const QString &table)
             db,
             QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
                            "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                           "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND UPPER(TRIM(c.RDB$RELATION_NAME)) = ? "
-                           "ORDER BY s.RDB$FIELD_POSITION"),
-            table.trimmed().toUpper());
+                           "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND ")
+                + FirebirdDialect::catalogueNameIs(QStringLiteral("c.RDB$RELATION_NAME"), QStringLiteral("RELATION"))
+                + QStringLiteral(" ORDER BY s.RDB$FIELD_POSITION"),
+            FirebirdDialect::catalogueNameValues(table));
         while (q.next())
             result.append(q.value(0).toString().trimmed());
     } else {

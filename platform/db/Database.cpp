@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ColumnCatalog.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "SqlDialect.h"
@@ -813,6 +814,9 @@ bool Database::addField(const QString &table, const QString &field, const QStrin
 {
     try {
         open();
+        // Asked first: a statement that fails costs a server a transaction and its undoing.
+        if (fieldExists(table, field))
+            return false;
         execute(d->dialect->addFieldSql(table, field, type));
         return true;
     } catch (const DbError &) {
@@ -824,8 +828,21 @@ void Database::widenColumn(const QString &table, const QString &column, const QS
 {
     open();
     const QString sql = d->dialect->widenColumnSql(table, column, type);
-    if (!sql.isEmpty())
-        execute(sql);
+    if (sql.isEmpty())
+        return;
+    // A text column already as wide stays as it is: each alteration makes a new format of the
+    // table, of which a server keeps only a limited number, and the upgrade widens at every start.
+    const columncatalog::ColumnInfo wanted = columncatalog::fromDeclaration(column, type);
+    if (wanted.type == ftString && wanted.size > 0) {
+        for (const columncatalog::ColumnInfo &present : columncatalog::columns(*this, table)) {
+            if (present.name.compare(column.trimmed(), Qt::CaseInsensitive) != 0)
+                continue;
+            if (present.type == ftString && present.size >= wanted.size)
+                return;
+            break;
+        }
+    }
+    execute(sql);
 }
 
 qint64 Database::incrementCounter(const QString &table, const QString &column, int lockWaitMs, qint64 step)

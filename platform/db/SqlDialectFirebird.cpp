@@ -136,12 +136,28 @@ QString FirebirdDialect::limitRows(const QString &select, int rows) const
     return select.left(m.capturedEnd()) + QStringLiteral("FIRST %1 ").arg(rows) + select.mid(m.capturedEnd());
 }
 
+QString FirebirdDialect::catalogueNameIs(const QString &column, const QString &kind)
+{
+    const QString table = kind == QLatin1String("INDEX") ? QStringLiteral("RDB$INDICES") : QStringLiteral("RDB$RELATIONS");
+    const QString name = QStringLiteral("RDB$%1_NAME").arg(kind);
+    // COALESCE evaluates its arguments in turn, so the scan runs only when both look-ups miss.
+    return QStringLiteral("%1 = COALESCE((SELECT %3 FROM %2 WHERE %3 = ?), (SELECT %3 FROM %2 WHERE %3 = ?), "
+                          "(SELECT FIRST 1 %3 FROM %2 WHERE UPPER(TRIM(%3)) = ?))")
+        .arg(column, table, name);
+}
+
+QVariantList FirebirdDialect::catalogueNameValues(const QString &name)
+{
+    const QString given = name.trimmed();
+    return {given, given.toUpper(), given.toUpper()};
+}
+
 bool FirebirdDialect::tableExists(QSqlDatabase &db, const QString &table) const
 {
     return single(db,
-                  QStringLiteral("SELECT count(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                 "WHERE UPPER(TRIM(RDB$RELATION_NAME)) = ?"),
-                  {table.trimmed().toUpper()})
+                  QStringLiteral("SELECT count(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE ")
+                      + catalogueNameIs(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("RELATION")),
+                  catalogueNameValues(table))
                .toInt()
         > 0;
 }
@@ -149,18 +165,21 @@ bool FirebirdDialect::tableExists(QSqlDatabase &db, const QString &table) const
 bool FirebirdDialect::indexExists(QSqlDatabase &db, const QString &index) const
 {
     return single(db,
-                  QStringLiteral("SELECT count(RDB$INDEX_NAME) FROM RDB$INDICES WHERE UPPER(TRIM(RDB$INDEX_NAME)) = ?"),
-                  {index.trimmed().toUpper()})
+                  QStringLiteral("SELECT count(RDB$INDEX_NAME) FROM RDB$INDICES WHERE ")
+                      + catalogueNameIs(QStringLiteral("RDB$INDEX_NAME"), QStringLiteral("INDEX")),
+                  catalogueNameValues(index))
                .toInt()
         > 0;
 }
 
 bool FirebirdDialect::fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const
 {
+    // The table's own few columns are compared without regard to case.
     return single(db,
-                  QStringLiteral("SELECT count(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                 "WHERE UPPER(TRIM(RDB$RELATION_NAME)) = ? AND UPPER(TRIM(RDB$FIELD_NAME)) = ?"),
-                  {table.trimmed().toUpper(), field.trimmed().toUpper()})
+                  QStringLiteral("SELECT count(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE ")
+                      + catalogueNameIs(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("RELATION"))
+                      + QStringLiteral(" AND UPPER(TRIM(RDB$FIELD_NAME)) = ?"),
+                  catalogueNameValues(table) << field.trimmed().toUpper())
                .toInt()
         > 0;
 }
@@ -168,9 +187,10 @@ bool FirebirdDialect::fieldExists(QSqlDatabase &db, const QString &table, const 
 QStringList FirebirdDialect::columnNames(QSqlDatabase &db, const QString &table) const
 {
     return column(db,
-                  QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                 "WHERE UPPER(TRIM(RDB$RELATION_NAME)) = ? ORDER BY RDB$FIELD_POSITION"),
-                  {table.trimmed().toUpper()});
+                  QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE ")
+                      + catalogueNameIs(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("RELATION"))
+                      + QStringLiteral(" ORDER BY RDB$FIELD_POSITION"),
+                  catalogueNameValues(table));
 }
 
 QStringList FirebirdDialect::tableNames(QSqlDatabase &db) const
@@ -185,9 +205,9 @@ QStringList FirebirdDialect::textBlobColumns(QSqlDatabase &db, const QString &ta
     return column(db,
                   QStringLiteral("SELECT UPPER(TRIM(a.RDB$FIELD_NAME)) FROM RDB$RELATION_FIELDS a "
                                  "JOIN RDB$FIELDS b ON b.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE "
-                                 "WHERE UPPER(TRIM(a.RDB$RELATION_NAME)) = ? AND b.RDB$FIELD_TYPE = 261 "
-                                 "AND b.RDB$FIELD_SUB_TYPE = 1"),
-                  {table.trimmed().toUpper()});
+                                 "WHERE b.RDB$FIELD_TYPE = 261 AND b.RDB$FIELD_SUB_TYPE = 1 AND ")
+                      + catalogueNameIs(QStringLiteral("a.RDB$RELATION_NAME"), QStringLiteral("RELATION")),
+                  catalogueNameValues(table));
 }
 
 QString FirebirdDialect::widenColumnSql(const QString &table, const QString &column, const QString &type) const

@@ -29,6 +29,14 @@ public:
     // Text blob columns of a table (upper-case names), read from the catalogue.
     QStringList textBlobColumns(QSqlDatabase &db, const QString &table) const;
 
+    // A catalogue condition "<column> = <the stored name>" for a table or index name as the
+    // system gives it: the name as given, else in upper case (as Firebird keeps an unquoted
+    // name), both found through the catalogue's index; only when neither is there, a stored
+    // name that differs in case alone (read by a scan). kind is "RELATION" or "INDEX"; the
+    // condition takes the three values of catalogueNameValues.
+    static QString catalogueNameIs(const QString &column, const QString &kind);
+    static QVariantList catalogueNameValues(const QString &name);
+
     // Client library calls (throw DbError).
     static void createDatabase(const QString &location, const QString &user, const QString &password);
     static void dropDatabase(const QString &location, const QString &user, const QString &password);

@@ -231,6 +231,19 @@ TEST_P(DatabaseTest, CatalogueTests)
     EXPECT_EQ(upper, (QStringList{QStringLiteral("STAFFNO"), QStringLiteral("ANAME"), QStringLiteral("DDOB"),
                                   QStringLiteral("NPAY"), QStringLiteral("MNOTES"), QStringLiteral("IKEY")}));
     EXPECT_TRUE(db->columnNames(QStringLiteral("Nothing")).isEmpty());
+
+    // A table another program made under a quoted name of mixed case is found by the name as
+    // the catalogue spells it and by the same letters in any case.
+    db->execute(QStringLiteral("CREATE TABLE \"Zz Odd\" (\"StaffNo\" VARCHAR(20), Other INTEGER)"));
+    db->execute(QStringLiteral("CREATE INDEX \"Zz Idx\" ON \"Zz Odd\" (Other)"));
+    for (const QString &name : {QStringLiteral("Zz Odd"), QStringLiteral("ZZ ODD"), QStringLiteral("zz odd")}) {
+        EXPECT_TRUE(db->tableExists(name)) << name.toStdString();
+        EXPECT_TRUE(db->fieldExists(name, QStringLiteral("staffno"))) << name.toStdString();
+        EXPECT_EQ(db->columnNames(name).size(), 2) << name.toStdString();
+    }
+    EXPECT_TRUE(db->indexExists(QStringLiteral("Zz Idx")));
+    EXPECT_TRUE(db->indexExists(QStringLiteral("zz idx")));
+    EXPECT_FALSE(db->indexExists(QStringLiteral("Zz")));
 }
 
 // The catalogue answers of a connection follow schema changes made through another
@@ -296,6 +309,23 @@ TEST_P(DatabaseTest, AddFieldAndWidenColumn)
     const QString longText(40, QLatin1Char('w'));
     db->execute(QStringLiteral("INSERT INTO People (StaffNo, aPeriod) VALUES ('1', :p)"), {{QStringLiteral("p"), longText}});
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT aPeriod FROM People")).toString(), longText);
+
+    // Asked again, or for less, the column stays as it is: on a server every alteration is a
+    // new format of the table, of which it keeps a limited number.
+    const auto format = [this] {
+        return GetParam() == QLatin1String("firebird")
+                   ? db->scalar(QStringLiteral("SELECT RDB$FORMAT FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PEOPLE'")).toInt()
+                   : 0;
+    };
+    const int widened = format();
+    db->widenColumn(QStringLiteral("People"), QStringLiteral("aPeriod"), QStringLiteral("VarChar(50)"));
+    db->widenColumn(QStringLiteral("People"), QStringLiteral("APERIOD"), QStringLiteral("varchar(20)"));
+    EXPECT_EQ(format(), widened);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT aPeriod FROM People")).toString(), longText);
+    if (GetParam() == QLatin1String("firebird")) { // SQLite keeps no widths: nothing to alter
+        EXPECT_THROW(db->widenColumn(QStringLiteral("People"), QStringLiteral("NoSuchColumn"), QStringLiteral("varchar(20)")),
+                     DbError);
+    }
 }
 
 TEST_P(DatabaseTest, LimitRows)

@@ -138,10 +138,8 @@ void WriteDefaultAdjPaySettings(IniFile &adjPay)
                                                {QStringLiteral("Shift"), hourlyLike(QStringLiteral("HourlyRate"))},
                                                {QStringLiteral("Daily"), daily}};
     for (const auto &[section, keys] : sections) {
-        if (adjPay.sectionExists(section))
-            continue;
-        for (const auto &[key, value] : keys)
-            adjPay.writeString(section, key, value);
+        if (!adjPay.sectionExists(section))
+            adjPay.writeStrings(section, keys);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -573,43 +574,64 @@ QTime IniFile::readTime(const QString &section, const QString &key, const QTime 
     return time.isValid() ? time : def;
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Replaces the key's first entry in the section (keeping its spelling), else adds the key
+// after the section's last entry, else adds the section at the end.
+void setIniEntry(Document &doc, const QString &sectionName, const QString &keyName, const QString &text)
+{
+    const int header = doc.findSection(sectionName);
+    if (header < 0) {
+        if (!doc.lines.isEmpty() && doc.lines.last().kind != Line::Blank)
+            doc.lines.append(classifyIniLine(QString()));
+        doc.lines.append(classifyIniLine(QLatin1Char('[') + sectionName + QLatin1Char(']')));
+        doc.lines.append(classifyIniLine(keyName + QLatin1Char('=') + text));
+        return;
+    }
+    const int k = doc.findKey(header, keyName);
+    if (k >= 0) {
+        // The key keeps the spelling it has in the file.
+        doc.lines[k] = classifyIniLine(doc.lines.at(k).name + QLatin1Char('=') + text);
+        return;
+    }
+    // A new key goes after the section's last entry (or its header), before the blank
+    // lines and comments that lead to the next section.
+    int insertAt = header + 1;
+    const int end = doc.blockEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        if (doc.lines.at(i).kind == Line::Entry || doc.lines.at(i).kind == Line::Other)
+            insertAt = i + 1;
+    }
+    doc.lines.insert(insertAt, classifyIniLine(keyName + QLatin1Char('=') + text));
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &values)
+{
     const QString sectionName = KESTRUM_UNITY_ID::singleLine(section).trimmed();
-    const QString keyName = KESTRUM_UNITY_ID::singleLine(key).trimmed();
-    const QString text = KESTRUM_UNITY_ID::singleLine(value);
-    // A key that already holds the value is left alone: no lock file, no rewrite, no sync to
+    QList<QPair<QString, QString>> entries;
+    for (const auto &[key, value] : values)
+        entries.append({KESTRUM_UNITY_ID::singleLine(key).trimmed(), KESTRUM_UNITY_ID::singleLine(value)});
+    // Keys that already hold their values are left alone: no lock file, no rewrite, no sync to
     // disk (the start writes several settings that rarely change).
     if (QFileInfo::exists(fileName())) {
         const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
-        const KESTRUM_UNITY_ID::Line *line = doc->entry(sectionName, keyName);
-        if (line && line->value == text)
+        const bool unchanged = std::all_of(entries.cbegin(), entries.cend(), [&](const QPair<QString, QString> &e) {
+            const KESTRUM_UNITY_ID::Line *line = doc->entry(sectionName, e.first);
+            return line && line->value == e.second;
+        });
+        if (unchanged)
             return;
     }
     KESTRUM_UNITY_ID::rewriteIniFile(m_path, [&](KESTRUM_UNITY_ID::Document &doc) {
-        const int header = doc.findSection(sectionName);
-        if (header < 0) {
-            if (!doc.lines.isEmpty() && doc.lines.last().kind != KESTRUM_UNITY_ID::Line::Blank)
-                doc.lines.append(KESTRUM_UNITY_ID::classifyIniLine(QString()));
-            doc.lines.append(KESTRUM_UNITY_ID::classifyIniLine(QLatin1Char('[') + sectionName + QLatin1Char(']')));
-            doc.lines.append(KESTRUM_UNITY_ID::classifyIniLine(keyName + QLatin1Char('=') + text));
-            return;
-        }
-        const int k = doc.findKey(header, keyName);
-        if (k >= 0) {
-            // The key keeps the spelling it has in the file.
-            doc.lines[k] = KESTRUM_UNITY_ID::classifyIniLine(doc.lines.at(k).name + QLatin1Char('=') + text);
-            return;
-        }
-        // A new key goes after the section's last entry (or its header), before the blank
-        // lines and comments that lead to the next section.
-        int insertAt = header + 1;
-        const int end = doc.blockEnd(header);
-        for (int i = header + 1; i < end; ++i) {
-            if (doc.lines.at(i).kind == KESTRUM_UNITY_ID::Line::Entry || doc.lines.at(i).kind == KESTRUM_UNITY_ID::Line::Other)
-                insertAt = i + 1;
-        }
-        doc.lines.insert(insertAt, KESTRUM_UNITY_ID::classifyIniLine(keyName + QLatin1Char('=') + text));
+        for (const auto &[key, text] : entries)
+            KESTRUM_UNITY_ID::setIniEntry(doc, sectionName, key, text);
     });
 }
 

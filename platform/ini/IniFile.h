@@ -79,6 +79,9 @@ public:
     void writeDate(const QString &section, const QString &key, const QDate &value);
     void writeDateTime(const QString &section, const QString &key, const QDateTime &value);
     void writeTime(const QString &section, const QString &key, const QTime &value);
+    // Several keys of a section written as writeString writes each, in one rewrite of the file
+    // (one lock, one sync to disk); nothing is written when every key already holds its value.
+    void writeStrings(const QString &section, const QList<QPair<QString, QString>> &values);
 
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;

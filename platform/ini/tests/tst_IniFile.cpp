@@ -222,6 +222,36 @@ TEST(IniFile, RewriteKeepsOtherLinesAndReplacesTheFile)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Keep.INI")});
 }
 
+TEST(IniFile, SeveralKeysOfASectionAreWrittenInOneRewrite)
+{
+    const QString dir = testenv::newDir();
+    const QString path = dir + QStringLiteral("/s.ini");
+    testenv::writeFile(path, "[Pay]\nA=1\n\n[Other]\nX=9\n");
+    IniFile ini(path);
+    const auto inode = [&path] {
+        struct stat now{};
+        return ::stat(QFile::encodeName(path).constData(), &now) == 0 ? now.st_ino : ino_t(0);
+    };
+    // Held open so that the file system cannot hand the old inode to the rewrite.
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const ino_t before = inode();
+    ini.writeStrings(QStringLiteral("pay"), {{QStringLiteral("a"), QStringLiteral("2")},
+                                             {QStringLiteral("B"), QStringLiteral("two\nlines")},
+                                             {QStringLiteral("C"), QStringLiteral("3")}});
+    ini.writeStrings(QStringLiteral("New"), {{QStringLiteral("K"), QStringLiteral("v")}});
+    EXPECT_EQ(testenv::readFile(path), QByteArray("[Pay]\nA=2\nB=two lines\nC=3\n\n[Other]\nX=9\n\n[New]\nK=v\n"));
+    EXPECT_NE(inode(), before);
+
+    // Values the file already holds: no rewrite, and no lock file left behind.
+    QFile rewritten(path);
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    const ino_t written = inode();
+    ini.writeStrings(QStringLiteral("PAY"), {{QStringLiteral("C"), QStringLiteral("3")}, {QStringLiteral("a"), QStringLiteral("2")}});
+    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.ini")});
+}
+
 TEST(IniFile, EraseSectionRemovesEveryBlock)
 {
     const QString path = testenv::newDir() + QStringLiteral("/e.ini");

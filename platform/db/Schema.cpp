@@ -85,11 +85,27 @@ QVariant kestrumSeedValue(const ColumnDef &column, const QString &text)
     return text;
 }
 
+// The words of a line: its runs of characters other than blanks.
+QStringList schemaWords(QStringView line)
+{
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        const bool blank = i == line.size() || line.at(i).isSpace();
+        if (blank && start >= 0) {
+            words.append(line.mid(start, i - start).toString());
+            start = -1;
+        } else if (!blank && start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 void Schema::parse(const QString &text, const QString &origin)
 {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
     const QStringList lines = text.split(QLatin1Char('\n'));
     TableDef current;
     bool inTable = false;
@@ -109,7 +125,7 @@ void Schema::parse(const QString &text, const QString &origin)
         line = line.trimmed();
         if (line.isEmpty())
             continue;
-        QStringList tokens = line.split(spaces, Qt::SkipEmptyParts);
+        QStringList tokens = KESTRUM_UNITY_ID::schemaWords(line);
         const QString keyword = tokens.first().toLower();
         if (keyword == QLatin1String("seed") && line.contains(QLatin1Char('"'))) {
             // A seed value with blanks is written column="value with blanks".

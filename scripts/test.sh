@@ -25,7 +25,9 @@ if [ "${KESTRUM_NO_FIREBIRD:-}" != "1" ]; then
   fi
 fi
 
-jobs=$(nproc)
+# One job more than the cores: a database test spends part of its time waiting for the Firebird
+# server or for the disk (on 2 cores, every test of build/: 440 s with 2 jobs, 394 s with 3).
+jobs=$(($(nproc) + 1))
 # The platform and core tests under the sanitizers, then every other test; both run whatever
 # the first gives.
 status=0

@@ -295,14 +295,17 @@ TEST_P(AdminWindows, ThreeChangesRunsFromTheMenu)
     });
     EXPECT_EQ(testenv::readFile(out + QStringLiteral("payroll2.txt")), QByteArray("296E1\tJOBDELE\r\n296E1\tPAY120\r\n"));
 
-    // 3: compared with the first run chosen from the list: the same two changes.
+    // 3: compared with a run chosen from the list. Runs of one minute share an entry, which
+    // names the latest of them, and a new minute's entry comes last: the list's last entry is
+    // the third run, whatever minutes the runs fell in, and nothing has changed since.
     runOnce([](TfrmCompare &) {});
     EXPECT_TRUE(QFile::exists(globalFolder() + QStringLiteral("Changes/2.csv")));
     whenShown<TfrmCompare>([](TfrmCompare &w) {
-        EXPECT_GE(w.cboList->count(), 1);
+        ASSERT_GE(w.cboList->count(), 1);
         w.rbSelected->setChecked(true);
+        w.cboList->setCurrentIndex(w.cboList->count() - 1);
         w.cmdRun->click();
-        EXPECT_EQ(w.grdChanges->rowCount(), 0); // the runs of this minute share one entry: the latest
+        EXPECT_EQ(w.grdChanges->rowCount(), 0);
         w.close();
     });
     run("mnuChanges");

@@ -134,8 +134,15 @@ Outcome runChild(const std::string &name, const std::function<int()> &runCase, i
     Outcome outcome;
     int errors[2];
     int result[2];
-    if (pipe2(errors, O_CLOEXEC) != 0 || pipe2(result, O_CLOEXEC) != 0) {
+    if (pipe2(errors, O_CLOEXEC) != 0) {
         std::perror("pipe");
+        outcome.status = 1 << 8;
+        return outcome;
+    }
+    if (pipe2(result, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        close(errors[0]);
+        close(errors[1]);
         outcome.status = 1 << 8;
         return outcome;
     }
@@ -146,6 +153,8 @@ Outcome runChild(const std::string &name, const std::function<int()> &runCase, i
     const pid_t child = fork();
     if (child < 0) {
         std::perror("fork");
+        for (const int fd : {errors[0], errors[1], result[0], result[1]})
+            close(fd);
         outcome.status = 1 << 8;
         return outcome;
     }

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -65,6 +66,43 @@ std::string describe(int status)
 }
 
 } } // namespace KESTRUM_UNITY_ID
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+std::vector<std::function<void()>> &sharedStartSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+bool addSharedStart(std::function<void()> step)
+{
+    KESTRUM_UNITY_ID::sharedStartSteps().push_back(std::move(step));
+    return true;
+}
+
+void runSharedStart()
+{
+    for (const std::function<void()> &step : KESTRUM_UNITY_ID::sharedStartSteps())
+        step();
+}
+
+bool singleThreaded()
+{
+    // Each thread of the process is a folder of /proc/self/task.
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    int threads = 0;
+    while (const dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++threads;
+    }
+    closedir(tasks);
+    return threads == 1;
+}
 
 bool takeOption(int &argc, char **argv)
 {

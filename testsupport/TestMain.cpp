@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #ifdef KESTRUM_TEST_WIDGETS
 #include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 using TestApp = QApplication;
 #else
 #include <QCoreApplication>
@@ -37,7 +41,29 @@ int main(int argc, char **argv)
         TestApp app(argc, argv);
         return RUN_ALL_TESTS();
     };
-    if (eachForked && !GTEST_FLAG_GET(list_tests))
-        return caserunner::runEach(caserunner::selectedCases(), run, 300);
-    return run();
+    if (!eachForked || GTEST_FLAG_GET(list_tests))
+        return run();
+
+    // The application object, and what every case would make again (the fonts and style of a
+    // widget test, the registries of caserunner::addSharedStart), are made once here; each
+    // child inherits them as they are and deletes its copy of the application at its end.
+    auto *app = new TestApp(argc, argv);
+#ifdef KESTRUM_TEST_WIDGETS
+    (void)QFontMetrics(QApplication::font()).height();
+    (void)QApplication::style();
+#endif
+    caserunner::runSharedStart();
+    if (!caserunner::singleThreaded()) {
+        std::fprintf(stderr, "The test program's start left a thread running; a case forked from it would lack it.\n");
+        return 1;
+    }
+    const auto runCase = [app] {
+        testenv::prepare();
+        const int rc = RUN_ALL_TESTS();
+        delete app;
+        return rc;
+    };
+    const int rc = caserunner::runEach(caserunner::selectedCases(), runCase, 300);
+    delete app;
+    return rc;
 }

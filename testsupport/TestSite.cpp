@@ -1,5 +1,6 @@
 #include "TestSite.h"
 
+#include "CaseRunner.h"
 #include "CoreSchema.h"
 #include "Database.h"
 #include "Schema.h"
@@ -21,6 +22,52 @@ QString newFolder(const QString &hint)
     return QDir(testenv::newDir(hint)).absolutePath() + QLatin1Char('/');
 }
 
+// The two registries a site registers (the core's tables, or every subsystem's), read from the
+// program's resources once by the case runner before it forks the cases, so that each case's
+// site takes a copy instead of reading them again. Not under the leak checker: it scans the
+// whole heap at the end of every case, which the registries would enlarge for each case
+// whether it makes a site or not.
+struct RegisteredSchemas
+{
+    Schema core;
+    Schema every;
+    bool ready = false;
+};
+
+RegisteredSchemas &registeredSchemas()
+{
+    static RegisteredSchemas schemas;
+    return schemas;
+}
+
+#ifndef KESTRUM_TEST_LEAK_CHECK
+[[maybe_unused]] const bool g_schemasShared = caserunner::addSharedStart([] {
+    Schema &schema = Schema::instance();
+    const Schema kept = schema;
+    schema.clear();
+    registerCoreSchema();
+    registeredSchemas().core = schema;
+    RegisterSiteSchemas();
+    registeredSchemas().every = schema;
+    schema = kept;
+    registeredSchemas().ready = true;
+});
+#endif
+
+void registerSchemas(SiteOptions::Schemas which)
+{
+    Schema &schema = Schema::instance();
+    const RegisteredSchemas &shared = registeredSchemas();
+    if (shared.ready && schema.databases().isEmpty()) {
+        schema = which == SiteOptions::Schemas::Every ? shared.every : shared.core;
+        return;
+    }
+    if (which == SiteOptions::Schemas::Every)
+        RegisterSiteSchemas();
+    else
+        registerCoreSchema();
+}
+
 // The tables listed of those declared for an alias; an unknown table raises DbError.
 Schema tableSubset(const QString &alias, const QStringList &tables)
 {
@@ -40,10 +87,7 @@ TestSite::TestSite(const QString &kind, const SiteOptions &options)
     : m_kind(kind)
     , m_options(options)
 {
-    if (m_options.schemas == SiteOptions::Schemas::Every)
-        RegisterSiteSchemas();
-    else
-        registerCoreSchema();
+    KESTRUM_UNITY_ID::registerSchemas(m_options.schemas);
     m_windowsFolder = KESTRUM_UNITY_ID::newFolder(QStringLiteral("win"));
     qputenv("KESTRUM_WINDOWS_DIR", m_windowsFolder.toUtf8());
     m_globalFolder = KESTRUM_UNITY_ID::newFolder(QStringLiteral("global"));

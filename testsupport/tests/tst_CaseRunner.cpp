@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 TEST(CaseRunner, FiltersChooseCasesAsGoogleTestDoes)
@@ -47,7 +49,9 @@ TEST(CaseRunner, TheSelectionIsTheFiltersCasesWithoutDisabledOnes)
     EXPECT_EQ(chosen, (std::vector<std::string>{"CaseRunner.FiltersChooseCasesAsGoogleTestDoes",
                                                 "CaseRunner.TheSelectionIsTheFiltersCasesWithoutDisabledOnes",
                                                 "CaseRunner.EachCaseRunsInAChildAndEveryFailureCounts",
-                                                "CaseRunner.OnlyALeakCheckerBreakdownAfterAPassedCaseRunsItAgain"}));
+                                                "CaseRunner.OnlyALeakCheckerBreakdownAfterAPassedCaseRunsItAgain",
+                                                "CaseRunner.TheSharedStartIsMadeOnceAndEveryChildInheritsIt",
+                                                "CaseRunner.ThreadsAreCounted"}));
 }
 
 TEST(CaseRunner, EachCaseRunsInAChildAndEveryFailureCounts)
@@ -118,6 +122,28 @@ TEST(CaseRunner, OnlyALeakCheckerBreakdownAfterAPassedCaseRunsItAgain)
     };
     EXPECT_EQ(caserunner::runEach({"A.Fails"}, failsWithTheMarker, 60), 1);
     QFile::remove(g_flag);
+}
+
+TEST(CaseRunner, TheSharedStartIsMadeOnceAndEveryChildInheritsIt)
+{
+    static int runs = 0;
+    caserunner::addSharedStart([] { ++runs; });
+    caserunner::runSharedStart();
+    ASSERT_EQ(runs, 1);
+    // Each child sees the start made, and what a child changes stays in that child.
+    const auto seesOneStart = [] { return runs++ == 1 ? 0 : 1; };
+    EXPECT_EQ(caserunner::runEach({"A.First", "A.Second"}, seesOneStart, 60), 0);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(CaseRunner, ThreadsAreCounted)
+{
+    EXPECT_TRUE(caserunner::singleThreaded());
+    std::promise<void> release;
+    std::thread waiting([done = release.get_future()] { done.wait(); });
+    EXPECT_FALSE(caserunner::singleThreaded());
+    release.set_value();
+    waiting.join();
 }
 
 TEST(CaseRunner, DISABLED_IsLeftOutUnlessAsked)

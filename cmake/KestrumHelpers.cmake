@@ -1,11 +1,14 @@
 # Build helpers: one library per folder, cheap test executables, and the layer check.
 
 # kestrum_wrap_moc(OUT TARGET HEADERS...)
-# qt_wrap_cpp(OUT HEADERS... TARGET TARGET) less the compiler's own include folders
-# (/usr/include, which a found system library such as SQLite names): moc follows every include
-# it can find, and reading the system headers took a third of its time for the same output.
+# qt_wrap_cpp(OUT HEADERS... TARGET TARGET) given only the project's include folders: moc
+# follows every include it can find, and reading Qt's and the system's headers took nine
+# tenths of its time (44 s of 48 s for the 215 headers) for the same output. moc knows Qt's
+# macros itself; what it may miss is a type's header to include for the meta-type data,
+# which the header under moc includes already (the generated source includes it first). The
+# project's headers are still read, for their own macros.
 function(kestrum_wrap_moc out target)
-  set(incs "$<FILTER:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>,EXCLUDE,^/usr(/local)?/include(/[^/]+-linux-gnu)?/?$>")
+  set(incs "$<FILTER:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>,EXCLUDE,^/usr/>")
   set(defs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>>")
   set(mocs)
   foreach(header ${ARGN})

@@ -29,6 +29,12 @@ namespace { namespace KESTRUM_UNITY_ID {
 // How long a copy waits for the server to let go of a template it has just built.
 constexpr int kCloseWaitMs = 30000;
 
+// The page cache the server gives a test database when it opens it (2 MB), kept in the
+// database's header and so in every copy. A server's default (2,048 pages, 16 MB) is made
+// and cleared at each opening, and a test opens a new copy for nearly every connection it
+// makes: that took a third of the server's time, for databases of a few hundred pages.
+constexpr int kTestPageBuffers = 256;
+
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -372,6 +378,7 @@ void createFirebirdDatabase(const QString &location, const QString &user, const 
     KESTRUM_UNITY_ID::appendText(dpb, char(isc_dpb_set_db_charset), "UTF8");
     KESTRUM_UNITY_ID::appendNumber(dpb, char(isc_dpb_sql_dialect), SQL_DIALECT_V6);
     KESTRUM_UNITY_ID::appendNumber(dpb, char(isc_dpb_force_write), 0);
+    KESTRUM_UNITY_ID::appendNumber(dpb, char(isc_dpb_set_page_buffers), KESTRUM_UNITY_ID::kTestPageBuffers);
     const QByteArray path = location.toUtf8();
     ISC_STATUS status[20];
     isc_db_handle db = 0;

@@ -314,10 +314,13 @@ function(kestrum_test_folder prefix)
 endfunction()
 
 # Test-only compile settings shared by every test target (and the precompiled header's own
-# target, whose flags must match): -Og -g1, and unity batches of 8 test files.
+# target, whose flags must match): -Og -g1, and unity batches of 32 test files, so that a
+# folder's tests are one or two sources: each batch instantiates the same templates (the test
+# framework's, the containers', the fixtures') again, and batches of 8 took a fifth more time
+# in all (392 s of compiling against 317 s for the tests of build/).
 function(kestrum_test_flags target)
   target_compile_options(${target} PRIVATE -Og -g1)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KESTRUM_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KESTRUM_UNITY} UNITY_BUILD_BATCH_SIZE 32)
 endfunction()
 
 function(kestrum_test_target target)

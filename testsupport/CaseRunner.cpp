@@ -65,10 +65,6 @@ std::string describe(int status)
     return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-} } // namespace KESTRUM_UNITY_ID
-
-namespace { namespace KESTRUM_UNITY_ID {
-
 std::vector<std::function<void()>> &sharedStartSteps()
 {
     static std::vector<std::function<void()>> steps;

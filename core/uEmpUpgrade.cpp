@@ -893,10 +893,8 @@ void empUpgRegister(Database &dictionary, const Step &step)
         run([&] { insertPlainLabel(dictionary, l); });
 }
 
-// The catalogue of one database as one run of the upgrade sees it: each table's columns are
-// read once and kept up to date with what the run itself creates and adds, so that the
-// hundreds of tests cost one catalogue query per table. A failed change forgets the table,
-// which is then read again (another machine may have changed it at the same moment).
+// One database of a run of the upgrade. The run holds a catalogue scope on each, so that
+// its hundreds of tests are answered from one reading of a server's catalogue.
 class Catalogue
 {
 public:
@@ -906,47 +904,13 @@ public:
     }
     Database &db() { return m_db; }
 
-    bool tableExists(const QString &table)
-    {
-        if (const auto it = m_columns.constFind(key(table)); it != m_columns.constEnd())
-            return !it->isEmpty();
-        return TableExists(m_db, table);
-    }
-    bool fieldExists(const QString &table, const QString &field)
-    {
-        return columns(table).contains(key(field));
-    }
-    bool addField(const QString &table, const QString &field, const QString &type)
-    {
-        const bool added = AddField(m_db, table, field, type);
-        if (added && m_columns.contains(key(table)))
-            m_columns[key(table)].insert(key(field));
-        else
-            m_columns.remove(key(table));
-        return added;
-    }
-    void createTable(const QString &table, const QList<ColumnDef> &columns)
-    {
-        m_columns.remove(key(table));
-        CreateTableWithColumns(m_db, table, columns);
-    }
+    bool tableExists(const QString &table) { return TableExists(m_db, table); }
+    bool fieldExists(const QString &table, const QString &field) { return FieldExists(m_db, table, field); }
+    bool addField(const QString &table, const QString &field, const QString &type) { return AddField(m_db, table, field, type); }
+    void createTable(const QString &table, const QList<ColumnDef> &columns) { CreateTableWithColumns(m_db, table, columns); }
 
 private:
-    static QString key(const QString &name) { return name.trimmed().toUpper(); }
-    const QSet<QString> &columns(const QString &table)
-    {
-        auto it = m_columns.find(key(table));
-        if (it == m_columns.end()) {
-            QSet<QString> names;
-            for (const QString &c : m_db.columnNames(table))
-                names.insert(key(c));
-            it = m_columns.insert(key(table), names);
-        }
-        return *it;
-    }
-
     Database &m_db;
-    QHash<QString, QSet<QString>> m_columns; // upper-case table -> upper-case columns (empty: no table)
 };
 
 // The databases one run works on.
@@ -1108,6 +1072,12 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary)
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database *globalProd)
 {
     KESTRUM_UNITY_ID::Databases dbs(employee, &dictionary, globalProd);
+    // Every step tests the catalogue first; each test would be a round trip to a server.
+    Database::CatalogueScope employeeScope(employee);
+    Database::CatalogueScope dictionaryScope(dictionary);
+    std::optional<Database::CatalogueScope> globalProdScope;
+    if (globalProd)
+        globalProdScope.emplace(*globalProd);
     // The additions of steps 4 and 5 run at every opening and may fail when the column is
     // there; testing first has the same result and spares the failing statements.
     auto addWhenMissing = [](KESTRUM_UNITY_ID::Catalogue &catalogue, const QString &table, const QString &field, const QString &type) {

@@ -684,6 +684,10 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
         hr.open();
         prod.open();
         central.open();
+        // Hundreds of table and column checks follow, each a round trip to a server.
+        Database::CatalogueScope hrCatalogue(hr);
+        Database::CatalogueScope prodCatalogue(prod);
+        Database::CatalogueScope centralCatalogue(central);
         AddPaidBreakColumn(prod);
         KESTRUM_UNITY_ID::guardedWiden(prod, QStringLiteral("tables"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));
         KESTRUM_UNITY_ID::guardedWiden(prod, QStringLiteral("label"), QStringLiteral("tablename"), QStringLiteral("VarChar(50)"));

@@ -187,6 +187,11 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
         while (q.next())
             result.append(fromDeclaration(q.value(0).toString(), q.value(1).toString()));
     } else if (kind == QLatin1String("firebird")) {
+        if (const SqlDialect::CatalogueSnapshot *catalogue = db.scopedCatalogue()) {
+            for (const SqlDialect::CatalogueSnapshot::Column &c : catalogue->tables.value(table.trimmed().toUpper()))
+                result.append(KESTRUM_UNITY_ID::catalogueFirebirdColumn(c.name, c.type, c.subType, c.scale, c.length));
+            return result;
+        }
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
             db,
             QStringLiteral("SELECT TRIM(a.RDB$FIELD_NAME), b.RDB$FIELD_TYPE, b.RDB$FIELD_SUB_TYPE, "

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -21,7 +22,9 @@
 #include <QUuid>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,6 +113,23 @@ bool isTimestampDeclType(const QString &declared)
         || t == QLatin1String("TIME");
 }
 
+// Schema changes made through the connections of this program, counted by database
+// location: a catalogue read before a change is read again (Database::CatalogueScope).
+QMutex generationLock;
+QHash<QString, quint64> generations;
+
+quint64 schemaGeneration(const QString &location)
+{
+    QMutexLocker lock(&generationLock);
+    return generations.value(location);
+}
+
+void schemaChanged(const QString &location)
+{
+    QMutexLocker lock(&generationLock);
+    ++generations[location];
+}
+
 QDateTime parseStoredDateTime(const QString &text)
 {
     QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -150,10 +170,56 @@ struct Database::Private
     QHash<QString, QSet<QString>> textBlobColumns; // Firebird, upper-case names
     QHash<QString, QSet<QString>> timestampColumns; // SQLite, upper-case names
 
+    // The whole catalogue while a CatalogueScope is open, read when first asked.
+    int catalogueScopes = 0;
+    std::optional<SqlDialect::CatalogueSnapshot> catalogue;
+    quint64 catalogueGeneration = 0; // the location's schema generation it was read at
+    bool catalogueUnreadable = false; // the driver reads its catalogue table by table
+    bool ddlInTransaction = false;    // the open transaction changed the schema
+
     void clearCaches()
     {
         textBlobColumns.clear();
         timestampColumns.clear();
+        catalogue.reset();
+        catalogueUnreadable = false;
+    }
+
+    // A schema change of this connection: every connection of the program to the same
+    // database reads its catalogue again, now and, for a change inside a transaction, once
+    // the transaction has ended (before, other connections do not see it).
+    void schemaChanged()
+    {
+        clearCaches();
+        KESTRUM_UNITY_ID::schemaChanged(location);
+        if (inTransaction)
+            ddlInTransaction = true;
+    }
+
+    void transactionEnded()
+    {
+        if (ddlInTransaction) {
+            ddlInTransaction = false;
+            schemaChanged();
+        }
+    }
+
+    const SqlDialect::CatalogueSnapshot *scopedCatalogue()
+    {
+        if (catalogueScopes == 0 || catalogueUnreadable)
+            return nullptr;
+        const quint64 generation = KESTRUM_UNITY_ID::schemaGeneration(location);
+        if (catalogue && catalogueGeneration == generation)
+            return &*catalogue;
+        SqlDialect::CatalogueSnapshot read;
+        if (!dialect->readCatalogue(db, read)) {
+            catalogueUnreadable = true;
+            catalogue.reset();
+            return nullptr;
+        }
+        catalogue = std::move(read);
+        catalogueGeneration = generation;
+        return &*catalogue;
     }
 
     QString qtDriver() const
@@ -350,6 +416,7 @@ void Database::close()
         }
     }
     d->inTransaction = false;
+    d->transactionEnded();
     if (d->db.isValid() && d->db.isOpen())
         d->db.close();
 }
@@ -391,9 +458,11 @@ void Database::commit()
             // The commit's error is the one to report.
         }
         d->inTransaction = false;
+        d->transactionEnded();
         throw;
     }
     d->inTransaction = false;
+    d->transactionEnded();
 }
 
 void Database::rollback()
@@ -401,9 +470,11 @@ void Database::rollback()
     d->rollbackOnly = false;
     if (!d->inTransaction || !connected()) {
         d->inTransaction = false;
+        d->transactionEnded();
         return;
     }
     d->inTransaction = false;
+    d->transactionEnded();
     d->dialect->rollbackTransaction(d->db);
 }
 
@@ -570,6 +641,7 @@ void Database::prepareQuery(QSqlQuery &query)
 QStringList Database::prepare(QSqlQuery &query, const QString &sql)
 {
     const ParsedSql parsed = parseParameters(sql);
+    d->dialect->beforePrepare(d->db, parsed.sql);
     if (!query.prepare(parsed.sql))
         throw errorFrom(query.lastError());
     return parsed.names;
@@ -606,7 +678,7 @@ int Database::execute(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q = exec(sql, params);
     if (KESTRUM_UNITY_ID::isDdl(sql)) {
-        d->clearCaches();
+        d->schemaChanged();
         return 0;
     }
     return q.numRowsAffected();
@@ -705,7 +777,7 @@ private:
 ResultSet Database::fetchAll(QSqlQuery &query)
 {
     ResultSet result;
-    result.record = query.record();
+    result.record = d->dialect->resultRecord(d->db, query);
     KESTRUM_UNITY_ID::KestrumValueReader reader(*this, &query, result.record, d->textBlobColumns);
     const int n = result.record.count();
     while (query.next()) {
@@ -734,7 +806,7 @@ ResultSet Database::select(const QString &sql, const QVariantMap &params)
 QVariant Database::scalar(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q = exec(sql, params);
-    QSqlRecord record = q.record();
+    QSqlRecord record = d->dialect->resultRecord(d->db, q);
     KESTRUM_UNITY_ID::KestrumValueReader reader(*this, &q, record, d->textBlobColumns);
     if (!q.next()) {
         if (q.lastError().isValid())
@@ -780,21 +852,50 @@ QVariant Database::fromDriver(const QSqlField &field, const QVariant &value)
     return value;
 }
 
+Database::CatalogueScope::CatalogueScope(Database &db)
+    : m_db(db)
+{
+    ++m_db.d->catalogueScopes;
+}
+
+Database::CatalogueScope::~CatalogueScope()
+{
+    if (--m_db.d->catalogueScopes == 0)
+        m_db.d->catalogue.reset();
+}
+
+const SqlDialect::CatalogueSnapshot *Database::scopedCatalogue()
+{
+    open();
+    return d->scopedCatalogue();
+}
+
 bool Database::tableExists(const QString &table)
 {
     open();
+    if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue())
+        return catalogue->tables.contains(table.trimmed().toUpper());
     return d->dialect->tableExists(d->db, table);
 }
 
 bool Database::indexExists(const QString &index)
 {
     open();
+    if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue())
+        return catalogue->indexes.contains(index.trimmed().toUpper());
     return d->dialect->indexExists(d->db, index);
 }
 
 bool Database::fieldExists(const QString &table, const QString &field)
 {
     open();
+    if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue()) {
+        const QString name = field.trimmed();
+        const QList<SqlDialect::CatalogueSnapshot::Column> columns = catalogue->tables.value(table.trimmed().toUpper());
+        return std::any_of(columns.begin(), columns.end(), [&name](const SqlDialect::CatalogueSnapshot::Column &c) {
+            return c.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    }
     return d->dialect->fieldExists(d->db, table, field);
 }
 
@@ -807,6 +908,12 @@ QStringList Database::tableNames()
 QStringList Database::columnNames(const QString &table)
 {
     open();
+    if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue()) {
+        QStringList names;
+        for (const SqlDialect::CatalogueSnapshot::Column &c : catalogue->tables.value(table.trimmed().toUpper()))
+            names << c.name;
+        return names;
+    }
     return d->dialect->columnNames(d->db, table);
 }
 

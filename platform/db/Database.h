@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlDialect.h"
+
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -12,7 +14,6 @@
 #include <stdexcept>
 
 class QSqlError;
-class SqlDialect;
 
 // A database or file error, carrying the driver's or system's text.
 class DbError : public std::runtime_error
@@ -131,6 +132,29 @@ public:
     QVariant fromDriver(const QSqlField &field, const QVariant &value);
 
     // --- Catalogue and schema --------------------------------------------------------
+    // Names are compared trimmed and without regard to case.
+    //
+    // While a CatalogueScope is open on a connection, its four questions below are answered
+    // from one reading of the whole catalogue, where the driver can read it in one statement
+    // (a server, which would otherwise answer each question with a round trip). A schema
+    // change made through any connection of this program to the same database makes the
+    // next question read it again; a change made meanwhile by another program is seen once
+    // the scope has ended. Meant for a short run of questions, such as a schema upgrade's
+    // hundreds of column checks.
+    class CatalogueScope
+    {
+    public:
+        explicit CatalogueScope(Database &db);
+        ~CatalogueScope();
+        CatalogueScope(const CatalogueScope &) = delete;
+        CatalogueScope &operator=(const CatalogueScope &) = delete;
+
+    private:
+        Database &m_db;
+    };
+    // The catalogue as the open scope read it; null outside a scope or where the driver
+    // reads its catalogue table by table.
+    const SqlDialect::CatalogueSnapshot *scopedCatalogue();
     bool tableExists(const QString &table);
     bool indexExists(const QString &index);
     bool fieldExists(const QString &table, const QString &field);

@@ -509,6 +509,7 @@ void Query::openCursor()
     q->setForwardOnly(true);
     // Money columns keep their decimals on Firebird only as text.
     q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    source.dialect().beforePrepare(source.connection(), parsed.sql);
     if (!q->prepare(parsed.sql))
         throw queryError(source, *q);
     KESTRUM_UNITY_ID::bind(*q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
@@ -517,7 +518,7 @@ void Query::openCursor()
     if (!q->isSelect())
         throw DbError(prefix() + QStringLiteral("The statement returns no rows"));
     d->clearRows();
-    setupFields(q->record(), text);
+    setupFields(source.dialect().resultRecord(source.connection(), *q), text);
     if (!reader) {
         readRows(*q);
         q->finish();

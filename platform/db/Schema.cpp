@@ -314,6 +314,7 @@ QStringList createMissingTables(Database &db, const QString &databaseAlias, cons
     if (db.inTransaction())
         throw DbError(QStringLiteral("Tables cannot be created inside a transaction"));
     db.open();
+    Database::CatalogueScope catalogue(db);
     const QList<TableDef> declared = schema.tables(databaseAlias);
     QList<const TableDef *> missing;
     for (const TableDef &table : declared) {

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstring>
 
 SqlDialect::SqlDialect(Kind kind, TypeNames types, QString concat, QString length, IdentifierQuotes quotes)
@@ -213,6 +214,11 @@ DbError SqlDialect::errorFrom(const QSqlError &error) const
 void SqlDialect::raise(const QSqlError &error) const
 {
     throw errorFrom(error);
+}
+
+QSqlRecord SqlDialect::resultRecord(QSqlDatabase &, const QSqlQuery &query) const
+{
+    return query.record();
 }
 
 QSqlQuery SqlDialect::executed(QSqlDatabase &db, const QString &sql, const QVariantList &values) const

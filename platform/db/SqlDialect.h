@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QSql>
 #include <QString>
 #include <QStringList>
@@ -10,6 +13,7 @@ class DbError;
 class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
+class QSqlRecord;
 
 // What differs between the database drivers: as data where it can be (type names,
 // operators), as a small virtual function where it cannot (catalogue, transactions,
@@ -84,6 +88,25 @@ public:
     virtual QStringList columnNames(QSqlDatabase &db, const QString &table) const = 0;
     // The user tables of the database (no views, no system tables), as the catalogue spells them.
     virtual QStringList tableNames(QSqlDatabase &db) const = 0;
+    // The whole catalogue in one reading: every table and view (system ones too) with its
+    // columns in their order, and every index. False where the driver reads it table by table
+    // anyway (SQLite keeps its own copy; see Database::CatalogueScope).
+    struct CatalogueSnapshot
+    {
+        struct Column
+        {
+            QString name; // as the catalogue spells it
+            // The driver's own type codes (Firebird's RDB$FIELDS type, subtype, scale and
+            // characters).
+            int type = 0;
+            int subType = 0;
+            int scale = 0;
+            int length = 0;
+        };
+        QHash<QString, QList<Column>> tables; // by upper-case trimmed table name
+        QSet<QString> indexes;                // upper-case trimmed names
+    };
+    virtual bool readCatalogue(QSqlDatabase &, CatalogueSnapshot &) const { return false; }
     // "alter table T add C type".
     QString addFieldSql(const QString &table, const QString &field, const QString &type) const;
     // Statement that widens a text column; empty when the driver needs none (SQLite does not
@@ -91,6 +114,8 @@ public:
     virtual QString widenColumnSql(const QString &table, const QString &column, const QString &type) const = 0;
 
     // --- Connections and transactions (throw DbError) -----------------------------------
+    // Called before a statement is prepared on the connection.
+    virtual void beforePrepare(QSqlDatabase &, const QString &) const {}
     // Called right after the connection opened.
     virtual void configureConnection(QSqlDatabase &db) const;
     // Starts a write transaction (SQLite: BEGIN IMMEDIATE).
@@ -110,6 +135,8 @@ public:
                                     int lockWaitMs, bool inTransaction, qint64 step = 1) const;
 
     // --- Values ---------------------------------------------------------------------------
+    // The fields of an executed query's result (QSqlQuery::record()).
+    virtual QSqlRecord resultRecord(QSqlDatabase &db, const QSqlQuery &query) const;
     virtual QSql::NumericalPrecisionPolicy precisionPolicy() const { return QSql::LowPrecisionDouble; }
     // A bound value as the driver should receive it.
     virtual QVariant toDriver(const QVariant &value) const;

@@ -3,10 +3,15 @@
 #include "Database.h"
 #include "UnityId.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <ibase.h>
 #include <memory>
 
@@ -104,6 +109,53 @@ private:
     isc_tr_handle m_handle = 0;
 };
 
+// The shape of an executed statement's result, from the descriptors the client library
+// keeps since the statement was prepared (no round trip): for each column its name, alias,
+// relation, type, subtype, scale, length and nullability. Empty when it cannot be read.
+QByteArray resultShape(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    const QVariant h = result ? result->handle() : QVariant();
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(isc_stmt_handle)))
+        return {};
+    isc_stmt_handle statement = *static_cast<const isc_stmt_handle *>(h.constData());
+    if (!statement)
+        return {};
+    short columns = 1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<void, void (*)(void *)> memory(::operator new(XSQLDA_LENGTH(columns)),
+                                                       [](void *p) { ::operator delete(p); });
+        auto *descriptors = static_cast<XSQLDA *>(memory.get());
+        descriptors->version = SQLDA_VERSION1;
+        descriptors->sqln = columns;
+        ISC_STATUS status[kStatusSize];
+        if (isc_dsql_describe(status, &statement, SQL_DIALECT_V6, descriptors) != 0 || failed(status))
+            return {};
+        if (descriptors->sqld > descriptors->sqln) {
+            columns = descriptors->sqld;
+            continue;
+        }
+        QByteArray shape;
+        for (int i = 0; i < descriptors->sqld; ++i) {
+            const XSQLVAR &v = descriptors->sqlvar[i];
+            shape += QByteArray::number(v.sqltype) + ',' + QByteArray::number(v.sqlsubtype) + ','
+                + QByteArray::number(v.sqlscale) + ',' + QByteArray::number(v.sqllen) + ','
+                + QByteArray(v.relname, v.relname_length) + '.' + QByteArray(v.sqlname, v.sqlname_length) + ' '
+                + QByteArray(v.aliasname, v.aliasname_length) + ';';
+        }
+        return shape;
+    }
+    return {};
+}
+
+// The fields of results by database and shape. Qt's driver reads the catalogue once for each
+// scaled numeric column of every result it describes (a round trip each: a table with a dozen
+// money columns costs a dozen statements at each opening); the fields of a shape seen before
+// are the same.
+QMutex recordLock;
+QHash<QByteArray, QSqlRecord> records;
+constexpr int kMaxRecords = 512;
+
 } } // namespace KESTRUM_UNITY_ID
 
 FirebirdDialect::FirebirdDialect()
@@ -200,6 +252,33 @@ QStringList FirebirdDialect::tableNames(QSqlDatabase &db) const
                                      "ORDER BY RDB$RELATION_NAME"));
 }
 
+bool FirebirdDialect::readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) const
+{
+    // Relations with their fields and types, then the indexes, in one statement: a server
+    // answers it with a few fetches instead of a round trip for each question of an upgrade.
+    QSqlQuery q = executed(db,
+                           QStringLiteral("SELECT 0, TRIM(r.RDB$RELATION_NAME), TRIM(f.RDB$FIELD_NAME), f.RDB$FIELD_POSITION, "
+                                          "b.RDB$FIELD_TYPE, b.RDB$FIELD_SUB_TYPE, b.RDB$FIELD_SCALE, b.RDB$CHARACTER_LENGTH "
+                                          "FROM RDB$RELATIONS r "
+                                          "LEFT JOIN RDB$RELATION_FIELDS f ON f.RDB$RELATION_NAME = r.RDB$RELATION_NAME "
+                                          "LEFT JOIN RDB$FIELDS b ON b.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE "
+                                          "UNION ALL SELECT 1, TRIM(RDB$INDEX_NAME), NULL, NULL, NULL, NULL, NULL, NULL "
+                                          "FROM RDB$INDICES ORDER BY 1, 2, 4"),
+                           {});
+    while (q.next()) {
+        const QString name = q.value(1).toString().toUpper();
+        if (q.value(0).toInt() == 1) {
+            into.indexes.insert(name);
+            continue;
+        }
+        QList<CatalogueSnapshot::Column> &columns = into.tables[name];
+        if (!q.value(2).isNull())
+            columns.append({q.value(2).toString(), q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(),
+                            q.value(7).toInt()});
+    }
+    return true;
+}
+
 QStringList FirebirdDialect::textBlobColumns(QSqlDatabase &db, const QString &table) const
 {
     return column(db,
@@ -288,6 +367,27 @@ qint64 FirebirdDialect::incrementCounter(QSqlDatabase &db, const QString &table,
         throw DbError(QStringLiteral("Table %1 holds no row").arg(table));
     tr.commit();
     return value;
+}
+
+QSqlRecord FirebirdDialect::resultRecord(QSqlDatabase &db, const QSqlQuery &query) const
+{
+    const QByteArray shape = KESTRUM_UNITY_ID::resultShape(query);
+    if (shape.isEmpty())
+        return query.record();
+    const QByteArray key = db.hostName().toUtf8() + ':' + db.databaseName().toUtf8() + '|' + shape;
+    {
+        QMutexLocker lock(&KESTRUM_UNITY_ID::recordLock);
+        const auto known = KESTRUM_UNITY_ID::records.constFind(key);
+        if (known != KESTRUM_UNITY_ID::records.constEnd())
+            return *known;
+    }
+    QSqlRecord record = query.record();
+    record.clearValues();
+    QMutexLocker lock(&KESTRUM_UNITY_ID::recordLock);
+    if (KESTRUM_UNITY_ID::records.size() >= KESTRUM_UNITY_ID::kMaxRecords)
+        KESTRUM_UNITY_ID::records.clear();
+    KESTRUM_UNITY_ID::records.insert(key, record);
+    return record;
 }
 
 bool FirebirdDialect::isLockConflict(const QSqlError &error) const

@@ -17,6 +17,7 @@ public:
     bool fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const override;
     QStringList columnNames(QSqlDatabase &db, const QString &table) const override;
     QStringList tableNames(QSqlDatabase &db) const override;
+    bool readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) const override;
     QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
     void beginTransaction(QSqlDatabase &db) const override;
     void commitTransaction(QSqlDatabase &db) const override;
@@ -25,6 +26,7 @@ public:
                             bool inTransaction, qint64 step = 1) const override;
     QSql::NumericalPrecisionPolicy precisionPolicy() const override { return QSql::HighPrecision; }
     bool isLockConflict(const QSqlError &error) const override;
+    QSqlRecord resultRecord(QSqlDatabase &db, const QSqlQuery &query) const override;
 
     // Text blob columns of a table (upper-case names), read from the catalogue.
     QStringList textBlobColumns(QSqlDatabase &db, const QString &table) const;

@@ -183,6 +183,23 @@ void SqliteDialect::configureConnection(QSqlDatabase &db) const
     run(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
+void SqliteDialect::beforePrepare(QSqlDatabase &db, const QString &sql) const
+{
+    // A statement prepared on a schema that another connection has changed since this one last
+    // read it is prepared again by its first step, and Qt's driver then reads the columns of
+    // the new version into room made for the old: a "*" that now stands for more columns
+    // corrupts memory. A statement on a table first makes the connection notice the change.
+    if (!sql.contains(QLatin1Char('*')))
+        return;
+    sqlite3 *handle = nullptr;
+    try {
+        handle = KESTRUM_UNITY_ID::sqliteHandle(db);
+    } catch (const DbError &) {
+        return; // not open: the prepare reports it
+    }
+    sqlite3_exec(handle, "SELECT 1 FROM sqlite_master WHERE 0", nullptr, nullptr, nullptr);
+}
+
 void SqliteDialect::beginTransaction(QSqlDatabase &db) const
 {
     run(db, QStringLiteral("BEGIN IMMEDIATE"));

@@ -22,6 +22,7 @@ public:
     QStringList tableNames(QSqlDatabase &db) const override;
     QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
     void configureConnection(QSqlDatabase &db) const override;
+    void beforePrepare(QSqlDatabase &db, const QString &sql) const override;
     void beginTransaction(QSqlDatabase &db) const override;
     void commitTransaction(QSqlDatabase &db) const override;
     void rollbackTransaction(QSqlDatabase &db) const override;

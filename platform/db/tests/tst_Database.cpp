@@ -1,3 +1,4 @@
+#include "ColumnCatalog.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "SqlDialect.h"
@@ -271,6 +272,106 @@ TEST_P(DatabaseTest, CatalogueFollowsChangesMadeByAnotherConnection)
     EXPECT_FALSE(db->indexExists(QStringLiteral("idx_people_grade")));
     EXPECT_FALSE(db->tableExists(QStringLiteral("Grades")));
     EXPECT_FALSE(db->fieldExists(QStringLiteral("Grades"), QStringLiteral("AGrade")));
+}
+
+// Within a catalogue scope (one reading of the catalogue on a server) the answers are the
+// catalogue's: names in any case, schema changes made through this or another connection of
+// the program, and a change seen by the others only once its transaction has ended.
+TEST_P(DatabaseTest, CatalogueScopeAnswersAsTheCatalogueDoes)
+{
+    auto other = dbtest::connect(target);
+    const QString people = QStringLiteral("People");
+    const QList<columncatalog::ColumnInfo> typesOutside = columncatalog::columns(*db, people);
+    Database::CatalogueScope scope(*db);
+    const QList<columncatalog::ColumnInfo> typesInside = columncatalog::columns(*db, people);
+    ASSERT_EQ(typesInside.size(), typesOutside.size());
+    for (qsizetype i = 0; i < typesInside.size(); ++i) {
+        EXPECT_EQ(typesInside[i].name.toUpper(), typesOutside[i].name.toUpper());
+        EXPECT_EQ(typesInside[i].type, typesOutside[i].type) << typesInside[i].name.toStdString();
+        EXPECT_EQ(typesInside[i].size, typesOutside[i].size) << typesInside[i].name.toStdString();
+        EXPECT_EQ(typesInside[i].scale, typesOutside[i].scale) << typesInside[i].name.toStdString();
+    }
+    EXPECT_TRUE(db->tableExists(QStringLiteral(" people")));
+    EXPECT_TRUE(db->fieldExists(people, QStringLiteral("aname ")));
+    EXPECT_FALSE(db->fieldExists(people, QStringLiteral("ANames")));
+    EXPECT_FALSE(db->fieldExists(QStringLiteral("Nothing"), QStringLiteral("AName")));
+    EXPECT_TRUE(db->columnNames(QStringLiteral("Nothing")).isEmpty());
+    QStringList upper;
+    for (const QString &c : db->columnNames(QStringLiteral("PEOPLE")))
+        upper << c.toUpper();
+    EXPECT_EQ(upper, (QStringList{QStringLiteral("STAFFNO"), QStringLiteral("ANAME"), QStringLiteral("DDOB"),
+                                  QStringLiteral("NPAY"), QStringLiteral("MNOTES"), QStringLiteral("IKEY")}));
+
+    // Changes through this connection.
+    EXPECT_TRUE(db->addField(people, QStringLiteral("AGrade"), QStringLiteral("Varchar(10)")));
+    EXPECT_TRUE(db->fieldExists(people, QStringLiteral("agrade")));
+    EXPECT_FALSE(db->addField(people, QStringLiteral("AGrade"), QStringLiteral("Varchar(10)")));
+    db->execute(QStringLiteral("CREATE TABLE \"Zz Odd\" (\"StaffNo\" VARCHAR(20), Other INTEGER)"));
+    db->execute(QStringLiteral("CREATE INDEX \"Zz Idx\" ON \"Zz Odd\" (Other)"));
+    EXPECT_TRUE(db->fieldExists(QStringLiteral("zz odd"), QStringLiteral("STAFFNO")));
+    EXPECT_TRUE(db->indexExists(QStringLiteral("ZZ IDX")));
+    EXPECT_FALSE(db->indexExists(QStringLiteral("Zz")));
+
+    // Changes through another connection of the program.
+    other->execute(QStringLiteral("CREATE TABLE Grades (AGrade VARCHAR(10))"));
+    other->execute(QStringLiteral("CREATE INDEX idx_people_grade ON People (AGrade)"));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("grades")));
+    EXPECT_TRUE(db->indexExists(QStringLiteral("IDX_PEOPLE_GRADE")));
+    other->execute(QStringLiteral("DROP TABLE Grades"));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Grades")));
+
+    // A table made in another connection's transaction: not there while the transaction is
+    // open, gone after its rollback, there after its commit.
+    other->startTransaction();
+    other->execute(QStringLiteral("CREATE TABLE Pending (AKey VARCHAR(10))"));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Pending")));
+    other->rollback();
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Pending")));
+    other->startTransaction();
+    other->execute(QStringLiteral("CREATE TABLE Pending (AKey VARCHAR(10))"));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Pending")));
+    other->commit();
+    EXPECT_TRUE(db->tableExists(QStringLiteral("Pending")));
+    EXPECT_TRUE(db->fieldExists(QStringLiteral("Pending"), QStringLiteral("akey")));
+}
+
+// The fields of a result are the driver's description of it, kept for a result of the same
+// shape: a column added by this or another connection shows in the next result that has it.
+TEST_P(DatabaseTest, ResultFieldsFollowTheShapeOfEachResult)
+{
+    const auto upperNames = [](const QSqlRecord &record) {
+        QStringList names;
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i).toUpper();
+        return names;
+    };
+    const QString all = QStringLiteral("SELECT * FROM People");
+    QSqlQuery raw = db->exec(all);
+    const QSqlRecord described = raw.record();
+    raw.finish();
+    const QSqlRecord first = db->select(all).record;
+    ASSERT_EQ(upperNames(first), upperNames(described));
+    const QSqlRecord again = db->select(all).record;
+    ASSERT_EQ(upperNames(again), upperNames(described));
+    for (int i = 0; i < again.count(); ++i) {
+        EXPECT_EQ(again.field(i).metaType(), first.field(i).metaType()) << again.fieldName(i).toStdString();
+        EXPECT_EQ(again.field(i).precision(), described.field(i).precision()) << again.fieldName(i).toStdString();
+        EXPECT_EQ(again.field(i).tableName().toUpper(), described.field(i).tableName().toUpper());
+    }
+    insert(*db, QStringLiteral("1"), QStringLiteral("Ann"));
+    db->execute(QStringLiteral("UPDATE People SET NPay = 1234.56"));
+    EXPECT_DOUBLE_EQ(db->scalar(QStringLiteral("SELECT NPay FROM People")).toDouble(), 1234.56);
+
+    EXPECT_TRUE(db->addField(QStringLiteral("People"), QStringLiteral("AGrade"), QStringLiteral("Varchar(10)")));
+    EXPECT_EQ(upperNames(db->select(all).record).size(), described.count() + 1);
+    auto other = dbtest::connect(target);
+    EXPECT_TRUE(other->addField(QStringLiteral("People"), QStringLiteral("NBonus"), QStringLiteral("Numeric(15,2)")));
+    const QSqlRecord widened = db->select(all).record;
+    EXPECT_EQ(upperNames(widened).mid(described.count()), (QStringList{QStringLiteral("AGRADE"), QStringLiteral("NBONUS")}));
+    db->execute(QStringLiteral("UPDATE People SET NBonus = 10.25"));
+    const ResultSet money = db->select(QStringLiteral("SELECT NBonus, NPay FROM People"));
+    EXPECT_DOUBLE_EQ(money.value(0, QStringLiteral("NBonus")).toDouble(), 10.25);
+    EXPECT_DOUBLE_EQ(money.value(0, QStringLiteral("NPay")).toDouble(), 1234.56);
 }
 
 // A connection opened again on another file forgets what it knew of the first, even when

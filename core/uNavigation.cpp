@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "UnityId.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariantMap>
 
 const QList<NavFixedGroup> &NavigationFixedGroups()
@@ -145,17 +147,26 @@ int seedTable(Database &db, const QString &table, const QString &user)
     }
     const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
                                .arg(table, names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
-    int copied = 0;
+    if (rows.rows.isEmpty())
+        return 0;
+    // The user's copy is made whole or not at all (a part would stand for the whole at the
+    // next start), with one statement prepared once.
+    TransactionGuard guard(db, TransactionGuard::JoinOpen);
+    QSqlQuery query = db.newQuery();
+    const QStringList order = db.prepare(query, insert);
     for (const QVariantList &row : rows.rows) {
         QVariantMap values;
         for (int c = 0; c < columns; ++c) {
             const bool isUser = names.at(c).compare(QLatin1String("AUser"), Qt::CaseInsensitive) == 0;
             values.insert(QStringLiteral("p%1").arg(c), isUser ? QVariant(user.toUpper()) : row.value(c));
         }
-        db.execute(insert, values);
-        ++copied;
+        db.bindValues(query, order, values);
+        if (!query.exec())
+            throw db.errorFrom(query.lastError());
     }
-    return copied;
+    query.finish();
+    guard.commit();
+    return int(rows.rows.size());
 }
 
 bool isTrue(const QVariant &value)

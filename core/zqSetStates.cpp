@@ -46,9 +46,40 @@ RightsCatalogueRow findRightsRow(Database &central, int id)
     return row;
 }
 
-void insertGeneralFunction(Database &central, int id, const QString &description, const QString &userModified)
+// The product's rows of the catalogue as a rebuild finds them, read in one statement and
+// kept up to date with the rebuild's own inserts: a menu of a hundred items would otherwise
+// ask for each item's row and for the general functions after each item.
+class RightsRows
 {
-    if (findRightsRow(central, id).found)
+public:
+    explicit RightsRows(Database &central)
+    {
+        const ResultSet rs = central.select(QStringLiteral("SELECT ASYSTEM, IID FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys)"),
+                                            rightsParams({{"sys", kRightsProduct}}));
+        for (const QVariantList &row : rs.rows) {
+            const QString system = row.at(0).toString();
+            const int id = row.at(1).toInt();
+            // The product's own spelling is preferred, as findRightsRow does.
+            if (!m_systems.contains(id) || system == kRightsProduct)
+                m_systems.insert(id, system);
+        }
+    }
+    RightsCatalogueRow find(int id) const
+    {
+        const auto it = m_systems.constFind(id);
+        return it == m_systems.constEnd() ? RightsCatalogueRow{} : RightsCatalogueRow{true, *it};
+    }
+    void inserted(int id) { m_systems.insert(id, kRightsProduct); }
+
+private:
+    QHash<int, QString> m_systems;
+};
+
+// known: the rebuild's rows, or null to ask the database.
+void insertGeneralFunction(Database &central, int id, const QString &description, const QString &userModified,
+                           RightsRows *known = nullptr)
+{
+    if (known ? known->find(id).found : findRightsRow(central, id).found)
         return;
     central.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
                                    "VALUES (:sys, :section, :descr, :id, NULL, :usermod)"),
@@ -57,13 +88,20 @@ void insertGeneralFunction(Database &central, int id, const QString &description
                                   {"descr", description},
                                   {"id", id},
                                   {"usermod", userModified}}));
+    if (known)
+        known->inserted(id);
 }
 
-void addGeneralFunctions(Database &central, const QString &userModified)
+void addGeneralFunctions(Database &central, const QString &userModified, RightsRows &known)
 {
-    insertGeneralFunction(central, ChangeLabelCaptionsFunction, QStringLiteral("Change Label Captions"), userModified);
-    insertGeneralFunction(central, ChangePickListsFunction, QStringLiteral("Change Pick Lists"), userModified);
+    insertGeneralFunction(central, ChangeLabelCaptionsFunction, QStringLiteral("Change Label Captions"), userModified, &known);
+    insertGeneralFunction(central, ChangePickListsFunction, QStringLiteral("Change Pick Lists"), userModified, &known);
 }
+
+// Catalogues one item and, first, its children. parentSection is the section its parent
+// hands down (empty for a top-level item); keptCodes the codes read before the rebuild.
+void catalogueMenuItem(Database &central, const SecurityMenuItem &item, const QString &parentSection,
+                       const QHash<int, int> &keptCodes, RightsRows &known);
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -176,14 +214,14 @@ QHash<int, int> CatalogueStateCodes(Database &central)
     return codes;
 }
 
-void CatalogueMenuItem(Database &central, const SecurityMenuItem &item, const QString &parentSection,
-                       const QHash<int, int> &keptCodes)
+void KESTRUM_UNITY_ID::catalogueMenuItem(Database &central, const SecurityMenuItem &item, const QString &parentSection,
+                                         const QHash<int, int> &keptCodes, RightsRows &known)
 {
     // A parent with an empty caption is the root: the walk up stops there.
     const QString ownSection = parentSection.isEmpty() ? item.caption : parentSection;
     const QString sectionForChildren = item.caption.isEmpty() ? QString() : ownSection;
     for (const SecurityMenuItem &child : item.children)
-        CatalogueMenuItem(central, child, sectionForChildren, keptCodes);
+        catalogueMenuItem(central, child, sectionForChildren, keptCodes, known);
 
     if (item.tag == 0 || !item.visible)
         return;
@@ -194,15 +232,16 @@ void CatalogueMenuItem(Database &central, const SecurityMenuItem &item, const QS
                                                          {"LUSERMOD", QStringLiteral("TRUE")},
                                                          {"ISTATECODE", stateCode}});
     // The product's row as found (its own spelling preferred) takes the values.
-    const KESTRUM_UNITY_ID::RightsCatalogueRow existing = KESTRUM_UNITY_ID::findRightsRow(central, item.tag);
+    const KESTRUM_UNITY_ID::RightsCatalogueRow existing = known.find(item.tag);
     if (existing.found) {
         rows::updateRow(central, QStringLiteral("TSecFns"),
-                        KESTRUM_UNITY_ID::rightsParams({{"ASYSTEM", existing.system}, {"IID", item.tag}}), values);
+                          KESTRUM_UNITY_ID::rightsParams({{"ASYSTEM", existing.system}, {"IID", item.tag}}), values);
     } else {
         values.insert(QStringLiteral("IID"), item.tag);
         rows::insertRow(central, QStringLiteral("TSecFns"), values);
+        known.inserted(item.tag);
     }
-    KESTRUM_UNITY_ID::addGeneralFunctions(central, QStringLiteral("TRUE"));
+    KESTRUM_UNITY_ID::addGeneralFunctions(central, QStringLiteral("TRUE"), known);
 }
 
 void AddGeneralSecurityFunctions(Database &central)
@@ -231,10 +270,11 @@ void RebuildSecurityFunctions(Database &central, const QList<SecurityMenuItem> &
             // The delete only tidies; the rows are written again below in any case.
         }
     }
+    KESTRUM_UNITY_ID::RightsRows known(central);
     for (int i = 0; i < mainMenu.size(); ++i) {
         if (progress)
             progress(i, int(mainMenu.size()), mainMenu.at(i).caption);
-        CatalogueMenuItem(central, mainMenu.at(i), QString(), keptCodes);
+        KESTRUM_UNITY_ID::catalogueMenuItem(central, mainMenu.at(i), QString(), keptCodes, known);
     }
     AddGeneralSecurityFunctions(central);
     transaction.commit();

@@ -108,10 +108,6 @@ QHash<int, int> CatalogueStateCodes(Database &central);
 // no row (their visible children do). Ends with AddGeneralSecurityFunctions.
 void RebuildSecurityFunctions(Database &central, const QList<SecurityMenuItem> &mainMenu, bool deleteFirst,
                               const SecurityRebuildProgress &progress = {});
-// Catalogues one item and, first, its children. parentSection is the section its parent
-// hands down (empty for a top-level item); keptCodes the codes read before the rebuild.
-void CatalogueMenuItem(Database &central, const SecurityMenuItem &item, const QString &parentSection,
-                       const QHash<int, int> &keptCodes);
 // Adds the rows 50000 "Change Label Captions" and 50010 "Change Pick Lists" (section
 // "General", no state code) when missing; errors are ignored.
 void AddGeneralSecurityFunctions(Database &central);

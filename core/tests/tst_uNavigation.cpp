@@ -76,6 +76,22 @@ TEST_P(uNavigationDb, AUserIsSeededOnceInUpperCase)
               int(NavigationDesignItems().size()));
 }
 
+// A user's copy of the template items is made whole or not at all: a part would stand for
+// the whole at every later start.
+TEST_P(uNavigationDb, ACopyThatFailsLeavesNoPartOfIt)
+{
+    db->execute(QStringLiteral("CREATE UNIQUE INDEX idx_test_buttons ON TButtons (AUser, IBarNo, IPosition)"));
+    // A row of the user's that the copy's last row collides with.
+    const ResultSet templ = db->select(QStringLiteral("select * from TButtons where upper(AUser) = 'DEFAUL'"));
+    ASSERT_GT(templ.rows.size(), 2);
+    const int last = int(templ.rows.size()) - 1;
+    addButton(QStringLiteral("ANN"), templ.value(last, QStringLiteral("IBarNo")).toInt(), QStringLiteral("Mine"),
+              templ.value(last, QStringLiteral("IPosition")).toInt(), 1);
+    EXPECT_THROW(SeedUserButtons(*db, QStringLiteral("ann")), DbError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TButtons where AUser = 'ANN'")), 1);
+    EXPECT_FALSE(db->inTransaction());
+}
+
 TEST_P(uNavigationDb, ItemTextsFollowTheLanguageColumnWhenItExists)
 {
     addButton(QStringLiteral("ANN"), 1, QStringLiteral("Bank Details"), 0, 560, true, QStringLiteral("Sonraí Bainc"));

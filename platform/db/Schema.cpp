@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 Schema &Schema::instance()
 {
@@ -297,12 +299,18 @@ bool seedTable(Database &db, const TableDef &table)
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table.name, names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
     TransactionGuard guard(db);
+    // One statement prepared once for every row: the messages alone are hundreds.
+    QSqlQuery query = db.newQuery();
+    const QStringList order = db.prepare(query, insert);
     for (const QVariantList &row : std::as_const(rows)) {
         QVariantMap values;
         for (int i = 0; i < table.columns.size(); ++i)
             values.insert(QStringLiteral("p%1").arg(i), row.value(i));
-        db.execute(insert, values);
+        db.bindValues(query, order, values);
+        if (!query.exec())
+            throw db.errorFrom(query.lastError());
     }
+    query.finish();
     guard.commit();
     return true;
 }

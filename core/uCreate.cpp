@@ -6,6 +6,11 @@
 #include "SqlDialect.h"
 #include "UnityId.h"
 
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kMemoType = QStringLiteral("BLOB SUB_TYPE TEXT SEGMENT SIZE 80");
@@ -111,6 +116,17 @@ void CreateTableWithColumns(Database &db, const QString &tableName, const QList<
         db.execute(sql);
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+const char kLabelInsert[] = "INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, IFIELDSIZE, ALLOWQUERY, "
+                            "LMANDATORY) VALUES (:f, :c, :t, :n, :a, :s, 'True', 'False')";
+
+QVariantMap labelValues(const LabelRegistration &l)
+{
+    return {{QStringLiteral("f"), l.fieldNo},   {QStringLiteral("c"), l.caption}, {QStringLiteral("t"), l.tableName},
+            {QStringLiteral("n"), l.fieldName}, {QStringLiteral("a"), l.aType},   {QStringLiteral("s"), l.fieldSize}};
+}
+} } // namespace KESTRUM_UNITY_ID
+
 bool RegisterLabel(Database &dictionary, int fieldNo, int fieldSize, const QString &caption,
                    const QString &tableName, const QString &fieldName, const QString &aType)
 {
@@ -118,15 +134,39 @@ bool RegisterLabel(Database &dictionary, int fieldNo, int fieldSize, const QStri
         dictionary.scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE AFIELD = :f"), {{QStringLiteral("f"), fieldNo}});
     if (present.toInt() > 0)
         return false;
-    dictionary.execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, IFIELDSIZE, "
-                                      "ALLOWQUERY, LMANDATORY) VALUES (:f, :c, :t, :n, :a, :s, 'True', 'False')"),
-                       {{QStringLiteral("f"), fieldNo},
-                        {QStringLiteral("c"), caption},
-                        {QStringLiteral("t"), tableName},
-                        {QStringLiteral("n"), fieldName},
-                        {QStringLiteral("a"), aType},
-                        {QStringLiteral("s"), fieldSize}});
+    dictionary.execute(QLatin1String(KESTRUM_UNITY_ID::kLabelInsert),
+                       KESTRUM_UNITY_ID::labelValues({fieldNo, fieldSize, caption, tableName, fieldName, aType}));
     return true;
+}
+
+int RegisterLabels(Database &dictionary, const QList<LabelRegistration> &labels)
+{
+    if (labels.isEmpty())
+        return 0;
+    const auto [lowest, highest] = std::minmax_element(labels.begin(), labels.end(), [](const LabelRegistration &a, const LabelRegistration &b) {
+        return a.fieldNo < b.fieldNo;
+    });
+    QSet<int> present;
+    const ResultSet rows = dictionary.select(QStringLiteral("SELECT AFIELD FROM LABEL WHERE AFIELD >= :lo AND AFIELD <= :hi"),
+                                             {{QStringLiteral("lo"), lowest->fieldNo}, {QStringLiteral("hi"), highest->fieldNo}});
+    for (const QVariantList &row : rows.rows)
+        present.insert(row.value(0).toInt());
+    TransactionGuard guard(dictionary, TransactionGuard::JoinOpen);
+    QSqlQuery insert = dictionary.newQuery();
+    const QStringList order = dictionary.prepare(insert, QLatin1String(KESTRUM_UNITY_ID::kLabelInsert));
+    int written = 0;
+    for (const LabelRegistration &l : labels) {
+        if (present.contains(l.fieldNo))
+            continue;
+        dictionary.bindValues(insert, order, KESTRUM_UNITY_ID::labelValues(l));
+        if (!insert.exec())
+            throw dictionary.errorFrom(insert.lastError());
+        present.insert(l.fieldNo);
+        ++written;
+    }
+    insert.finish();
+    guard.commit();
+    return written;
 }
 
 bool RegisterTable(Database &dictionary, const QString &tableName, const QString &displayName)
@@ -177,8 +217,7 @@ QList<LabelRegistration> VisitorsLabels()
 void RegisterVisitorsTable(Database &dictionary)
 {
     RegisterTable(dictionary, QStringLiteral("Visitors"), QStringLiteral("Visitor information"));
-    for (const LabelRegistration &l : VisitorsLabels())
-        RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
+    RegisterLabels(dictionary, VisitorsLabels());
 }
 
 void RunClockTableUpgrade(Database &employee, Database &dictionary)

@@ -47,6 +47,11 @@ struct LabelRegistration
 // given, ALLOWQUERY "True", LMANDATORY "False". True when a row was inserted. Throws DbError.
 bool RegisterLabel(Database &dictionary, int fieldNo, int fieldSize, const QString &caption,
                    const QString &tableName, const QString &fieldName, const QString &aType);
+// RegisterLabel for each label, reading the numbers present in one statement and writing the
+// missing rows with one prepared statement in one transaction (joining an open one): all of
+// them or, on an error, none.
+// Returns how many rows were inserted. Throws DbError.
+int RegisterLabels(Database &dictionary, const QList<LabelRegistration> &labels);
 // Inserts the TABLES row of a table when no row has exactly that TABLENAME (case counts):
 // ATYPE "Employee", TABLEDISPLAYNAME, ALLOWQUERY "True". True when a row was inserted.
 // Throws DbError.

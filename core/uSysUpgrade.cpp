@@ -729,12 +729,16 @@ QList<SystemUpgradeLabel> SystemUpgradeLabels()
 
 void SeedSystemDictionary(Database &dictionary)
 {
+    QList<LabelRegistration> registered;
+    for (const SystemUpgradeLabel &label : SystemUpgradeLabels()) {
+        if (label.registered)
+            registered << label.row;
+    }
+    RegisterLabels(dictionary, registered);
     for (const SystemUpgradeLabel &label : SystemUpgradeLabels()) {
         const LabelRegistration &l = label.row;
-        if (label.registered) {
-            RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
+        if (label.registered)
             continue;
-        }
         if (dictionary.scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE AFIELD = :f"), {{QStringLiteral("f"), l.fieldNo}})
                 .toInt()
             == 0)

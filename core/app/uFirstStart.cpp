@@ -122,8 +122,7 @@ QList<LabelRegistration> MasterDateLabels()
 
 void SeedMasterDateLabels(Database &dictionary)
 {
-    for (const LabelRegistration &l : MasterDateLabels())
-        RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
+    RegisterLabels(dictionary, MasterDateLabels());
 }
 
 void SeedMasterTableRow(Database &dictionary)
@@ -193,8 +192,7 @@ QList<LabelRegistration> AbsenceTextLabels()
 
 void SeedMasterTextLabels(Database &dictionary)
 {
-    for (const LabelRegistration &l : MasterTextLabels() + AbsenceTextLabels())
-        RegisterLabel(dictionary, l.fieldNo, l.fieldSize, l.caption, l.tableName, l.fieldName, l.aType);
+    RegisterLabels(dictionary, MasterTextLabels() + AbsenceTextLabels());
 }
 
 void FillLocalDatabase(Database &local)

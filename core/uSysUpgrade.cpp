@@ -588,7 +588,19 @@ void SeedAttendanceFunctions(Database &central)
         {70155, "Power System"},        {70165, "Turnover Report"}, {70170, "CSO Report"},
         {70175, "Weekly Average Report"}, {70180, "Company Schemes"},
     };
+    // The rows present are read once: at every start all of them are there, and an insert
+    // refused by the key costs a server a failed statement each.
+    QSet<int> present;
+    try {
+        const ResultSet rows = central.select(QStringLiteral("SELECT IID FROM TSECFNS WHERE ASYSTEM = 'Dravolt'"));
+        for (const QVariantList &row : rows.rows)
+            present.insert(row.value(0).toInt());
+    } catch (const DbError &) {
+        // Unreadable: every insert is tried, and refused where the row is there.
+    }
     for (const auto &f : functions) {
+        if (present.contains(f.first))
+            continue;
         KESTRUM_UNITY_ID::guarded(central,
                                   QStringLiteral("INSERT INTO TSECFNS (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
                                                  "VALUES (:sys, :sect, :descr, :id, 1, 'True')"),

@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSet>
 #include <QUuid>
 
@@ -267,16 +265,13 @@ void journalInsert(Database &db, const QString &batch, const QString &fileName, 
 {
     const QVariant last = db.scalar(QStringLiteral("SELECT MAX(ILine) FROM AuditPending"));
     const int first = last.isNull() ? 0 : last.toInt() + 1;
+    QList<QVariantMap> valueSets;
+    valueSets.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        valueSets.append({{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + i}, {QStringLiteral("f"), fileName},
+                          {QStringLiteral("l"), lines.at(i)}});
     // One statement prepared once for every line: a bulk save journals thousands.
-    QSqlQuery insert = db.newQuery();
-    const QStringList names = db.prepare(insert, QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine) VALUES (:b, :i, :f, :l)"));
-    for (int i = 0; i < lines.size(); ++i) {
-        db.bindValues(insert, names,
-                      {{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + i}, {QStringLiteral("f"), fileName},
-                       {QStringLiteral("l"), lines.at(i)}});
-        if (!insert.exec())
-            throw db.errorFrom(insert.lastError());
-    }
+    db.executeEach(QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine) VALUES (:b, :i, :f, :l)"), valueSets);
 }
 
 // Writes the lines of a committed batch that is still in the journal.

@@ -7,8 +7,6 @@
 #include "UnityId.h"
 
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -60,6 +58,15 @@ const QList<ClockColumnSpec> &clockColumns()
         {QStringLiteral("ANVIZUNITS"), QStringLiteral("iY"), QStringLiteral("integer")},
     };
     return columns;
+}
+
+const char kLabelInsert[] = "INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, IFIELDSIZE, ALLOWQUERY, "
+                            "LMANDATORY) VALUES (:f, :c, :t, :n, :a, :s, 'True', 'False')";
+
+QVariantMap labelValues(const LabelRegistration &l)
+{
+    return {{QStringLiteral("f"), l.fieldNo},   {QStringLiteral("c"), l.caption}, {QStringLiteral("t"), l.tableName},
+            {QStringLiteral("n"), l.fieldName}, {QStringLiteral("a"), l.aType},   {QStringLiteral("s"), l.fieldSize}};
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -116,17 +123,6 @@ void CreateTableWithColumns(Database &db, const QString &tableName, const QList<
         db.execute(sql);
 }
 
-namespace { namespace KESTRUM_UNITY_ID {
-const char kLabelInsert[] = "INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE, IFIELDSIZE, ALLOWQUERY, "
-                            "LMANDATORY) VALUES (:f, :c, :t, :n, :a, :s, 'True', 'False')";
-
-QVariantMap labelValues(const LabelRegistration &l)
-{
-    return {{QStringLiteral("f"), l.fieldNo},   {QStringLiteral("c"), l.caption}, {QStringLiteral("t"), l.tableName},
-            {QStringLiteral("n"), l.fieldName}, {QStringLiteral("a"), l.aType},   {QStringLiteral("s"), l.fieldSize}};
-}
-} } // namespace KESTRUM_UNITY_ID
-
 bool RegisterLabel(Database &dictionary, int fieldNo, int fieldSize, const QString &caption,
                    const QString &tableName, const QString &fieldName, const QString &aType)
 {
@@ -151,22 +147,17 @@ int RegisterLabels(Database &dictionary, const QList<LabelRegistration> &labels)
                                              {{QStringLiteral("lo"), lowest->fieldNo}, {QStringLiteral("hi"), highest->fieldNo}});
     for (const QVariantList &row : rows.rows)
         present.insert(row.value(0).toInt());
-    TransactionGuard guard(dictionary, TransactionGuard::JoinOpen);
-    QSqlQuery insert = dictionary.newQuery();
-    const QStringList order = dictionary.prepare(insert, QLatin1String(KESTRUM_UNITY_ID::kLabelInsert));
-    int written = 0;
+    QList<QVariantMap> missing;
     for (const LabelRegistration &l : labels) {
         if (present.contains(l.fieldNo))
             continue;
-        dictionary.bindValues(insert, order, KESTRUM_UNITY_ID::labelValues(l));
-        if (!insert.exec())
-            throw dictionary.errorFrom(insert.lastError());
         present.insert(l.fieldNo);
-        ++written;
+        missing << KESTRUM_UNITY_ID::labelValues(l);
     }
-    insert.finish();
+    TransactionGuard guard(dictionary, TransactionGuard::JoinOpen);
+    dictionary.executeEach(QLatin1String(KESTRUM_UNITY_ID::kLabelInsert), missing);
     guard.commit();
-    return written;
+    return int(missing.size());
 }
 
 bool RegisterTable(Database &dictionary, const QString &tableName, const QString &displayName)

@@ -893,53 +893,38 @@ void empUpgRegister(Database &dictionary, const Step &step)
         run([&] { insertPlainLabel(dictionary, l); });
 }
 
-// One database of a run of the upgrade. The run holds a catalogue scope on each, so that
-// its hundreds of tests are answered from one reading of a server's catalogue.
-class Catalogue
-{
-public:
-    explicit Catalogue(Database &db)
-        : m_db(db)
-    {
-    }
-    Database &db() { return m_db; }
-
-    bool tableExists(const QString &table) { return TableExists(m_db, table); }
-    bool fieldExists(const QString &table, const QString &field) { return FieldExists(m_db, table, field); }
-    bool addField(const QString &table, const QString &field, const QString &type) { return AddField(m_db, table, field, type); }
-    void createTable(const QString &table, const QList<ColumnDef> &columns) { CreateTableWithColumns(m_db, table, columns); }
-
-private:
-    Database &m_db;
-};
-
-// The databases one run works on.
+// The databases one run works on, each with a catalogue scope for the run: every step tests
+// the catalogue first, and each test would otherwise be a round trip to a server.
 struct Databases
 {
-    Catalogue employee;
+    Database &employee;
     Database *dictionary;
-    std::optional<Catalogue> dictionaryCatalogue;
-    std::optional<Catalogue> globalProdCatalogue;
+    Database *globalProd;
+    Database::CatalogueScope employeeScope;
+    std::optional<Database::CatalogueScope> dictionaryScope;
+    std::optional<Database::CatalogueScope> globalProdScope;
 
     Databases(Database &employeeDb, Database *dictionaryDb, Database *globalProdDb)
         : employee(employeeDb)
         , dictionary(dictionaryDb)
+        , globalProd(globalProdDb)
+        , employeeScope(employeeDb)
     {
         if (dictionaryDb)
-            dictionaryCatalogue.emplace(*dictionaryDb);
+            dictionaryScope.emplace(*dictionaryDb);
         if (globalProdDb)
-            globalProdCatalogue.emplace(*globalProdDb);
+            globalProdScope.emplace(*globalProdDb);
     }
 
-    Catalogue *of(Target target)
+    Database *of(Target target)
     {
         switch (target) {
         case Target::Employee:
             return &employee;
         case Target::Dictionary:
-            return dictionaryCatalogue ? &*dictionaryCatalogue : nullptr;
+            return dictionary;
         case Target::GlobalProd:
-            return globalProdCatalogue ? &*globalProdCatalogue : nullptr;
+            return globalProd;
         }
         return nullptr;
     }
@@ -947,22 +932,22 @@ struct Databases
 
 void runStep(Databases &dbs, const Step &step)
 {
-    Catalogue *target = dbs.of(step.target);
+    Database *target = dbs.of(step.target);
     if (!target)
         return; // the database the step works on is not connected in this program
     if (step.kind == Step::Kind::CreateTable) {
-        if (target->tableExists(step.table))
+        if (TableExists(*target, step.table))
             return;
         if (step.ignoreCreateFailure)
-            ignoring([&] { target->createTable(step.table, step.columns); });
+            ignoring([&] { CreateTableWithColumns(*target, step.table, step.columns); });
         else
-            target->createTable(step.table, step.columns);
+            CreateTableWithColumns(*target, step.table, step.columns);
     } else {
-        if (target->fieldExists(step.table, step.column))
+        if (FieldExists(*target, step.table, step.column))
             return;
-        const bool added = target->addField(step.table, step.column, step.type);
+        const bool added = AddField(*target, step.table, step.column, step.type);
         if (added && step.copyClockFlag)
-            ignoring([&] { target->db().execute(QStringLiteral("Update TWeekTpl Set LToPayroll = LClock")); });
+            ignoring([&] { target->execute(QStringLiteral("Update TWeekTpl Set LToPayroll = LClock")); });
     }
     if (dbs.dictionary)
         empUpgRegister(*dbs.dictionary, step);
@@ -1072,18 +1057,12 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary)
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database *globalProd)
 {
     KESTRUM_UNITY_ID::Databases dbs(employee, &dictionary, globalProd);
-    // Every step tests the catalogue first; each test would be a round trip to a server.
-    Database::CatalogueScope employeeScope(employee);
-    Database::CatalogueScope dictionaryScope(dictionary);
-    std::optional<Database::CatalogueScope> globalProdScope;
-    if (globalProd)
-        globalProdScope.emplace(*globalProd);
     // The additions of steps 4 and 5 run at every opening and may fail when the column is
     // there; testing first has the same result and spares the failing statements.
-    auto addWhenMissing = [](KESTRUM_UNITY_ID::Catalogue &catalogue, const QString &table, const QString &field, const QString &type) {
+    auto addWhenMissing = [](Database &db, const QString &table, const QString &field, const QString &type) {
         KESTRUM_UNITY_ID::ignoring([&] {
-            if (!catalogue.fieldExists(table, field))
-                catalogue.addField(table, field, type);
+            if (!db.fieldExists(table, field))
+                db.addField(table, field, type);
         });
     };
 
@@ -1116,14 +1095,14 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
 
     // Step 5: job codes.
     KESTRUM_UNITY_ID::ignoring([&] {
-        if (!dbs.dictionaryCatalogue->tableExists(QStringLiteral("TJobCode")))
-            dbs.dictionaryCatalogue->createTable(
-                QStringLiteral("TJobCode"),
+        if (!dictionary.tableExists(QStringLiteral("TJobCode")))
+            CreateTableWithColumns(
+                dictionary, QStringLiteral("TJobCode"),
                 ParseColumnList(QStringLiteral("AJobCode VarChar(20), ADesc VarChar(50), LActive VarChar(5)")));
     });
     addWhenMissing(dbs.employee, QStringLiteral("temphrs"), QStringLiteral("IJobCode"), QStringLiteral("Varchar(55)"));
-    if (dbs.globalProdCatalogue)
-        addWhenMissing(*dbs.globalProdCatalogue, QStringLiteral("TTplDay"), QStringLiteral("IJobCode"),
+    if (globalProd)
+        addWhenMissing(*globalProd, QStringLiteral("TTplDay"), QStringLiteral("IJobCode"),
                        QStringLiteral("Varchar(55)"));
 
     // Step 6: a master row without a staff number cannot be reached by any screen. The rows are

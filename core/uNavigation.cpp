@@ -3,8 +3,6 @@
 #include "Database.h"
 #include "UnityId.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariantMap>
 
 const QList<NavFixedGroup> &NavigationFixedGroups()
@@ -149,22 +147,19 @@ int seedTable(Database &db, const QString &table, const QString &user)
                                .arg(table, names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
     if (rows.rows.isEmpty())
         return 0;
-    // The user's copy is made whole or not at all (a part would stand for the whole at the
-    // next start), with one statement prepared once.
-    TransactionGuard guard(db, TransactionGuard::JoinOpen);
-    QSqlQuery query = db.newQuery();
-    const QStringList order = db.prepare(query, insert);
+    QList<QVariantMap> valueSets;
     for (const QVariantList &row : rows.rows) {
         QVariantMap values;
         for (int c = 0; c < columns; ++c) {
             const bool isUser = names.at(c).compare(QLatin1String("AUser"), Qt::CaseInsensitive) == 0;
             values.insert(QStringLiteral("p%1").arg(c), isUser ? QVariant(user.toUpper()) : row.value(c));
         }
-        db.bindValues(query, order, values);
-        if (!query.exec())
-            throw db.errorFrom(query.lastError());
+        valueSets << values;
     }
-    query.finish();
+    // The user's copy is made whole or not at all: a part would stand for the whole at the
+    // next start.
+    TransactionGuard guard(db, TransactionGuard::JoinOpen);
+    db.executeEach(insert, valueSets);
     guard.commit();
     return int(rows.rows.size());
 }

@@ -12,6 +12,7 @@
 #include "uSettings.h"
 
 #include <QSet>
+#include <optional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -32,23 +33,9 @@ struct RightsCatalogueRow
     QString system;
 };
 
-RightsCatalogueRow findRightsRow(Database &central, int id)
-{
-    const ResultSet rs = central.select(QStringLiteral("SELECT ASYSTEM FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys) AND IID = :id"),
-                                        rightsParams({{"sys", kRightsProduct}, {"id", id}}));
-    RightsCatalogueRow row;
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const QString system = rs.value(i, QStringLiteral("ASYSTEM")).toString();
-        if (!row.found || system == kRightsProduct)
-            row.system = system;
-        row.found = true;
-    }
-    return row;
-}
-
-// The product's rows of the catalogue as a rebuild finds them, read in one statement and
-// kept up to date with the rebuild's own inserts: a menu of a hundred items would otherwise
-// ask for each item's row and for the general functions after each item.
+// The product's rows of the catalogue, read in one statement and kept up to date with the
+// inserts made through it: a rebuild of a menu of a hundred items would otherwise ask for
+// each item's row and for the general functions after each item.
 class RightsRows
 {
 public:
@@ -59,7 +46,7 @@ public:
         for (const QVariantList &row : rs.rows) {
             const QString system = row.at(0).toString();
             const int id = row.at(1).toInt();
-            // The product's own spelling is preferred, as findRightsRow does.
+            // The row spelt as the product is preferred.
             if (!m_systems.contains(id) || system == kRightsProduct)
                 m_systems.insert(id, system);
         }
@@ -75,11 +62,10 @@ private:
     QHash<int, QString> m_systems;
 };
 
-// known: the rebuild's rows, or null to ask the database.
 void insertGeneralFunction(Database &central, int id, const QString &description, const QString &userModified,
-                           RightsRows *known = nullptr)
+                           RightsRows &known)
 {
-    if (known ? known->find(id).found : findRightsRow(central, id).found)
+    if (known.find(id).found)
         return;
     central.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
                                    "VALUES (:sys, :section, :descr, :id, NULL, :usermod)"),
@@ -88,14 +74,13 @@ void insertGeneralFunction(Database &central, int id, const QString &description
                                   {"descr", description},
                                   {"id", id},
                                   {"usermod", userModified}}));
-    if (known)
-        known->inserted(id);
+    known.inserted(id);
 }
 
 void addGeneralFunctions(Database &central, const QString &userModified, RightsRows &known)
 {
-    insertGeneralFunction(central, ChangeLabelCaptionsFunction, QStringLiteral("Change Label Captions"), userModified, &known);
-    insertGeneralFunction(central, ChangePickListsFunction, QStringLiteral("Change Pick Lists"), userModified, &known);
+    insertGeneralFunction(central, ChangeLabelCaptionsFunction, QStringLiteral("Change Label Captions"), userModified, known);
+    insertGeneralFunction(central, ChangePickListsFunction, QStringLiteral("Change Pick Lists"), userModified, known);
 }
 
 // Catalogues one item and, first, its children. parentSection is the section its parent
@@ -235,7 +220,7 @@ void KESTRUM_UNITY_ID::catalogueMenuItem(Database &central, const SecurityMenuIt
     const KESTRUM_UNITY_ID::RightsCatalogueRow existing = known.find(item.tag);
     if (existing.found) {
         rows::updateRow(central, QStringLiteral("TSecFns"),
-                          KESTRUM_UNITY_ID::rightsParams({{"ASYSTEM", existing.system}, {"IID", item.tag}}), values);
+                        KESTRUM_UNITY_ID::rightsParams({{"ASYSTEM", existing.system}, {"IID", item.tag}}), values);
     } else {
         values.insert(QStringLiteral("IID"), item.tag);
         rows::insertRow(central, QStringLiteral("TSecFns"), values);
@@ -246,10 +231,16 @@ void KESTRUM_UNITY_ID::catalogueMenuItem(Database &central, const SecurityMenuIt
 
 void AddGeneralSecurityFunctions(Database &central)
 {
+    std::optional<KESTRUM_UNITY_ID::RightsRows> known;
+    try {
+        known.emplace(central);
+    } catch (const DbError &) {
+        return; // an unreadable catalogue gets nothing; the next rebuild tries again
+    }
     for (const auto &[id, description] : {std::pair{ChangeLabelCaptionsFunction, "Change Label Captions"},
                                           std::pair{ChangePickListsFunction, "Change Pick Lists"}}) {
         try {
-            KESTRUM_UNITY_ID::insertGeneralFunction(central, id, QLatin1String(description), QStringLiteral("True"));
+            KESTRUM_UNITY_ID::insertGeneralFunction(central, id, QLatin1String(description), QStringLiteral("True"), *known);
         } catch (const DbError &) {
             // A failed insert of a general function is ignored; the next rebuild tries again.
         }

@@ -684,6 +684,20 @@ int Database::execute(const QString &sql, const QVariantMap &params)
     return q.numRowsAffected();
 }
 
+void Database::executeEach(const QString &sql, const QList<QVariantMap> &valueSets)
+{
+    if (valueSets.isEmpty())
+        return;
+    QSqlQuery query = newQuery();
+    const QStringList names = prepare(query, sql);
+    for (const QVariantMap &values : valueSets) {
+        bindValues(query, names, values);
+        if (!query.exec())
+            throw errorFrom(query.lastError());
+    }
+    query.finish();
+}
+
 namespace { namespace KESTRUM_UNITY_ID {
 // Turns the raw values of one result into plain values; the column facts are read once.
 class KestrumValueReader

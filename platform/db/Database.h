@@ -106,6 +106,10 @@ public:
     // Runs one statement with ":name" parameters bound by name (case-insensitive); throws DbError.
     // Returns the number of rows affected.
     int execute(const QString &sql, const QVariantMap &params = {});
+    // Runs one statement, prepared once, for each set of values in turn; throws DbError at
+    // the first that fails. For rows written in bulk: preparing the statement again for each
+    // would cost a server a round trip each.
+    void executeEach(const QString &sql, const QList<QVariantMap> &valueSets);
     // Runs a query and returns the first column of the first row (invalid when no row).
     QVariant scalar(const QString &sql, const QVariantMap &params = {});
     // Runs a query and reads all its rows.

@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 Schema &Schema::instance()
 {
@@ -298,19 +296,15 @@ bool seedTable(Database &db, const TableDef &table)
     }
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table.name, names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
-    TransactionGuard guard(db);
-    // One statement prepared once for every row: the messages alone are hundreds.
-    QSqlQuery query = db.newQuery();
-    const QStringList order = db.prepare(query, insert);
+    QList<QVariantMap> valueSets;
     for (const QVariantList &row : std::as_const(rows)) {
         QVariantMap values;
         for (int i = 0; i < table.columns.size(); ++i)
             values.insert(QStringLiteral("p%1").arg(i), row.value(i));
-        db.bindValues(query, order, values);
-        if (!query.exec())
-            throw db.errorFrom(query.lastError());
+        valueSets << values;
     }
-    query.finish();
+    TransactionGuard guard(db);
+    db.executeEach(insert, valueSets); // the messages alone are hundreds
     guard.commit();
     return true;
 }

@@ -1,0 +1,210 @@
+#include "uRecordSession.h"
+
+#include "DataSetTypes.h"
+#include "Database.h"
+#include "Query.h"
+#include "logfile.h"
+#include "uBaseBas.h"
+#include "uLocks.h"
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    return QString::fromUtf8(error.what());
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+RecordSession::RecordSession(LockTable table)
+    : m_table(table)
+{
+}
+
+RecordSession::~RecordSession()
+{
+    releaseLock();
+}
+
+// ---------------------------------------------------------------------------------------
+// Lock
+
+RecordSession::LockOutcome RecordSession::lock(const QString &record, const QString &testId, const QString &lockId,
+                                               const QString &user, QString &holder)
+{
+    releaseLock();
+    holder.clear();
+    const bool employee = m_table == LockTable::Employee;
+    if (employee ? IsEmployeeRecordLocked(record, testId, holder) : IsGlobalRecordLocked(record, testId, holder))
+        return LockOutcome::Held;
+    // Taking the row tests again in the same step: another user may have taken it since.
+    holder.clear();
+    if (!(employee ? LockEmployeeRecord(record, lockId, user, &holder) : LockGlobalRecord(record, lockId, user, &holder)))
+        return holder.isEmpty() ? LockOutcome::Failed : LockOutcome::Held;
+    m_holdsLock = true;
+    m_lockedRecord = record;
+    m_lockedId = lockId;
+    return LockOutcome::Taken;
+}
+
+void RecordSession::releaseLock()
+{
+    if (!m_holdsLock)
+        return;
+    m_holdsLock = false;
+    const QString record = std::exchange(m_lockedRecord, QString());
+    const QString id = std::exchange(m_lockedId, QString());
+    if (m_table == LockTable::Employee)
+        UnlockEmployeeRecord(record, id);
+    else
+        UnlockGlobalRecord(record, id);
+}
+
+// ---------------------------------------------------------------------------------------
+// Planning
+
+void RecordSession::begin(Operation operation)
+{
+    clearPlan();
+    m_operation = operation;
+    m_state = State::Idle;
+    m_lastError.clear();
+    m_laterFailures.clear();
+}
+
+void RecordSession::addStep(Step step)
+{
+    m_after.append(std::move(step));
+}
+
+void RecordSession::addStepBeforeRows(Step step)
+{
+    m_before.append(std::move(step));
+}
+
+void RecordSession::discardOnFailure(Query *dataSet)
+{
+    if (dataSet && !m_discard.contains(dataSet))
+        m_discard.append(dataSet);
+}
+
+void RecordSession::afterCommit(Database &database, std::function<void(Database &)> write)
+{
+    m_elsewhere.append({database.databaseName(), &database, std::move(write), {}});
+}
+
+void RecordSession::afterCommit(const QString &databaseName, Step write)
+{
+    m_elsewhere.append({databaseName, nullptr, {}, std::move(write)});
+}
+
+void RecordSession::onCommitted(Step action)
+{
+    m_committed.append(std::move(action));
+}
+
+QObject *RecordSession::stepOwner()
+{
+    if (!m_owner)
+        m_owner = std::make_unique<QObject>();
+    return m_owner.get();
+}
+
+bool RecordSession::hasPlan() const
+{
+    return !m_before.isEmpty() || !m_after.isEmpty() || !m_elsewhere.isEmpty() || !m_committed.isEmpty();
+}
+
+void RecordSession::clearPlan()
+{
+    m_before.clear();
+    m_after.clear();
+    m_discard.clear();
+    m_elsewhere.clear();
+    m_committed.clear();
+    m_owner.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Running
+
+void RecordSession::save(TLogFile *changeLog, Database *database, const QList<Query *> &dataSets)
+{
+    // The plan and what its steps made are dropped when the save ends, whatever happens.
+    struct PlanEnd
+    {
+        RecordSession &session;
+        ~PlanEnd() { session.clearPlan(); }
+    } planEnd{*this};
+    m_lastError.clear();
+    m_laterFailures.clear();
+    const QList<Query *> pending = PendingDataSets(dataSets);
+    const bool steps = !m_before.isEmpty() || !m_after.isEmpty();
+    try {
+        if (pending.isEmpty() && !steps) {
+            m_state = State::Committed;
+            runAfterCommit();
+            return;
+        }
+        if (!changeLog)
+            throw DbError(QStringLiteral("The changes cannot be saved: the change log is not open, so the save could "
+                                         "not be audited. Nothing was written."));
+        for (const Query *q : pending) {
+            if (!q->onUpdateRecord)
+                throw DbError(QStringLiteral("The changes of %1 cannot be saved: they are not written through the change "
+                                             "log. Nothing was written.")
+                                  .arg(q->objectName()));
+        }
+        Database *target = database ? database : (pending.isEmpty() ? nullptr : pending.first()->database());
+        if (!target)
+            throw DbError(QStringLiteral("The changes cannot be saved: no database is open for them. Nothing was written."));
+        ChangeLogUnit unit(*changeLog, *target);
+        for (const Step &step : std::as_const(m_before))
+            step();
+        if (!pending.isEmpty())
+            changeLog->ApplyAndLog(*target, pending, TLogFile::KeepFailedChanges);
+        for (const Step &step : std::as_const(m_after))
+            step();
+        unit.commit();
+    } catch (const std::exception &error) {
+        // Rolled back (the unit ended without its commit): the screen's own rows keep their
+        // cached changes for the next save; the rows the steps made are made again then.
+        m_state = State::Failed;
+        if (!dynamic_cast<const AbortError *>(&error))
+            m_lastError = KESTRUM_UNITY_ID::errorText(error);
+        for (Query *q : std::as_const(m_discard)) {
+            if (!q->active())
+                continue;
+            if (q->state() == dsEdit || q->state() == dsInsert)
+                q->cancel();
+            if (q->cachedUpdates() && q->updatesPending())
+                q->cancelUpdates();
+        }
+        throw;
+    }
+    m_state = State::Committed;
+    runAfterCommit();
+}
+
+void RecordSession::runAfterCommit()
+{
+    for (const Elsewhere &write : std::as_const(m_elsewhere)) {
+        try {
+            if (write.database) {
+                TransactionGuard guard(*write.database);
+                write.write(*write.database);
+                guard.commit();
+            } else {
+                write.ownWrite();
+            }
+        } catch (const AbortError &) {
+            // Stopped by the user in a box of its own: nothing of it to report.
+        } catch (const std::exception &error) {
+            m_laterFailures << write.name + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(error);
+        }
+    }
+    for (const Step &action : std::as_const(m_committed))
+        action();
+}

@@ -151,15 +151,10 @@ void RecordSession::save(TLogFile *changeLog, Database *database, const QList<Qu
         if (!changeLog)
             throw DbError(QStringLiteral("The changes cannot be saved: the change log is not open, so the save could "
                                          "not be audited. Nothing was written."));
-        for (const Query *q : pending) {
-            if (!q->onUpdateRecord)
-                throw DbError(QStringLiteral("The changes of %1 cannot be saved: they are not written through the change "
-                                             "log. Nothing was written.")
-                                  .arg(q->objectName()));
-        }
         Database *target = database ? database : (pending.isEmpty() ? nullptr : pending.first()->database());
         if (!target)
             throw DbError(QStringLiteral("The changes cannot be saved: no database is open for them. Nothing was written."));
+        // Everything goes through the change log: the rows, and the steps' writes joining it.
         ChangeLogUnit unit(*changeLog, *target);
         for (const Step &step : std::as_const(m_before))
             step();

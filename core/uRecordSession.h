@@ -86,8 +86,8 @@ public:
     // --- Running it --------------------------------------------------------------------------
     // Applies the pending changes of `dataSets` and the planned steps in one transaction of
     // `database` (null: the connection of the first dataset with changes), as described
-    // above. Refused with DbError (nothing written) without a change log, or when a dataset
-    // with changes is not written through it. Nothing pending and no step: nothing happens
+    // above, always through the change log (TLogFile::ApplyAndLog); refused with DbError
+    // (nothing written) without one. Nothing pending and no step: nothing happens
     // (the state becomes Committed). Raises the error of a failed step or apply after the
     // rollback.
     void save(TLogFile *changeLog, Database *database, const QList<Query *> &dataSets);

@@ -231,20 +231,18 @@ TEST_P(RecordSessionTest, AFailedWriteElsewhereAfterTheCommitIsNamedAndLeavesThe
     EXPECT_TRUE(announced);
 }
 
-// Nothing is applied without the change log: no log, or a dataset not written through it.
-TEST_P(RecordSessionTest, ASaveThatCannotBeAuditedIsRefusedAndWritesNothing)
+// Nothing is applied without the change log: the save is refused and the edit waits.
+TEST_P(RecordSessionTest, ASaveWithoutTheChangeLogIsRefusedAndWritesNothing)
 {
     RecordSession session(RecordSession::LockTable::Employee);
     editName(QStringLiteral("Ann Walsh"));
     session.begin(RecordSession::Operation::Save);
+    session.addStep(addHistory(2));
     EXPECT_THROW(session.save(nullptr, emp, {people.get()}), DbError);
     EXPECT_EQ(session.state(), RecordSession::State::Failed);
-
-    people->onUpdateRecord = nullptr;
-    session.begin(RecordSession::Operation::Save);
-    EXPECT_THROW(session.save(&log, emp, {people.get()}), DbError);
-    EXPECT_TRUE(session.lastError().contains(QStringLiteral("qryPeople")));
+    EXPECT_TRUE(session.lastError().contains(QStringLiteral("change log")));
     EXPECT_EQ(storedName(), QStringLiteral("Ann Murphy"));
+    EXPECT_EQ(count(*emp, QStringLiteral("Hist")), 1);
     EXPECT_TRUE(people->updatesPending());
 }
 

@@ -363,16 +363,21 @@ double ExtraDaysInLeaveYear(Database &employeeDb, const QString &staffNo, const 
     return sum.isValid() && !sum.isNull() ? sum.toDouble() : 0.0;
 }
 
-void RecalcLeaveRemaining(Query &master, Database &employeeDb, TLogFile &log)
+void SetLeaveBalance(Query &master, Database &employeeDb)
 {
     const double extra = ExtraDaysInLeaveYear(employeeDb, master.fieldByName(QStringLiteral("StaffNo")).asString(),
                                               LeaveYearStartDate(), LeaveYearEndDate());
-    master.edit();
     master.fieldByName(QStringLiteral("nExtraDays")).setAsFloat(extra);
     master.fieldByName(QStringLiteral("LeaveRemaining"))
         .setAsFloat(LeaveRemainingOf(master.fieldByName(QStringLiteral("LeaveAllowance")).asFloat(), extra,
                                      master.fieldByName(QStringLiteral("LeaveTaken")).asFloat(),
                                      master.fieldByName(QStringLiteral("LeaveCF")).asFloat()));
+}
+
+void RecalcLeaveRemaining(Query &master, Database &employeeDb, TLogFile &log)
+{
+    master.edit();
+    SetLeaveBalance(master, employeeDb);
     master.post();
     log.ApplyAndLog(employeeDb, {&master});
 }

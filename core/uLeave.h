@@ -141,9 +141,11 @@ double LeaveRemainingOf(double allowance, double extraDays, double taken, double
 double ExtraDaysInLeaveYear(Database &employeeDb, const QString &staffNo, const QDate &leaveYearStart,
                             const QDate &leaveYearEnd);
 
-// Recomputes the current row of a master query: nExtraDays from EXTRADAYS of the current
-// leave year, LeaveRemaining from the balance; posts it and applies it through the change
-// log in one transaction of employeeDb.
+// Sets nExtraDays (EXTRADAYS of the current leave year) and LeaveRemaining (the balance) on
+// the master row being added or edited; writes nothing.
+void SetLeaveBalance(Query &master, Database &employeeDb);
+// Recomputes the current row of a master query as SetLeaveBalance does; posts it and applies
+// it through the change log in one transaction of employeeDb.
 void RecalcLeaveRemaining(Query &master, Database &employeeDb, TLogFile &log);
 // The same on the registered master query, the current employee database and the change
 // log of the employee-common data module; DbError when one of them is missing.

@@ -400,6 +400,15 @@ bool confirmIbanBeforeSave(const QString &iban)
 
 int keepOnePayPath(Query &bank, TLogFile &log, Database &employee, int savedKey)
 {
+    const int changed = clearOtherPayPaths(bank, savedKey);
+    if (changed > 0)
+        log.ApplyAndLog(employee, {&bank});
+    bank.locate(QStringLiteral("IKey"), savedKey);
+    return changed;
+}
+
+int clearOtherPayPaths(Query &bank, int savedKey)
+{
     if (!bank.locate(QStringLiteral("IKey"), savedKey)
         || bank.fieldByName(QStringLiteral("LEMTS")).asString().trimmed().toUpper() != QLatin1String("TRUE"))
         return 0;
@@ -415,8 +424,6 @@ int keepOnePayPath(Query &bank, TLogFile &log, Database &employee, int savedKey)
         }
         bank.next();
     }
-    if (changed > 0)
-        log.ApplyAndLog(employee, {&bank});
     bank.locate(QStringLiteral("IKey"), savedKey);
     return changed;
 }

@@ -124,4 +124,7 @@ bool confirmIbanBeforeSave(const QString &iban);
 // LEMTS is true gets "False" and is stored through the change log, and the query returns to
 // the saved row. Answers the rows changed.
 int keepOnePayPath(Query &bank, TLogFile &log, Database &employee, int savedKey);
+// The same without writing: the other rows' flags are cleared in the dataset's cached changes,
+// to be written with the saved row in its transaction; the cursor back on the saved row.
+int clearOtherPayPaths(Query &bank, int savedKey);
 } // namespace sepa

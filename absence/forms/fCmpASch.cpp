@@ -449,16 +449,16 @@ void TfrmCmpASch::applyUpdates()
         return;
     }
     // The scheme row and its criteria values (or, for a deletion, its bands and values) are
-    // written in one transaction: the base's write joins the unit.
-    TLogFile &log = KESTRUM_UNITY_ID::changeLog();
-    QObject written; // the datasets of the unit, kept until it commits
-    ChangeLogUnit unit(log, dmGlobal->dbsGlobalHR);
+    // written in the session's one transaction.
+    TLogFile *log = &KESTRUM_UNITY_ID::changeLog();
+    QObject *written = session().stepOwner(); // the datasets of the steps, kept until the save ends
     if (pending.kind == Pending::Save)
-        SaveSchemeCriteria(log, pending.schemeId, pending.rows, pending.firstKey, &written);
+        session().addStepBeforeRows([log, pending, written] {
+            SaveSchemeCriteria(*log, pending.schemeId, pending.rows, pending.firstKey, written);
+        });
     else
-        DeleteSchemeChildren(log, pending.schemeId, &written);
+        session().addStepBeforeRows([log, pending, written] { DeleteSchemeChildren(*log, pending.schemeId, written); });
     TfrmBaseCompany::applyUpdates();
-    unit.commit();
 }
 
 void TfrmCmpASch::cmdCancelClick()

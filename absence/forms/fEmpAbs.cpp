@@ -680,14 +680,9 @@ void TfrmEmpAbs::cmdSaveClick()
             return; // the row stays in its edit with what was typed
     }
     m_deleting = false;
-    m_holdEmails = true;
-    try {
-        TfrmBaseHR::cmdSaveClick();
-    } catch (...) {
-        releaseEmails();
-        throw;
-    }
-    releaseEmails();
+    m_pendingEmails.clear();
+    // The change e-mails are queued by the session once the save has committed.
+    TfrmBaseHR::cmdSaveClick();
     if (!m_lastSaveDone)
         return;
     cmdSched->setEnabled(true);
@@ -718,16 +713,14 @@ void TfrmEmpAbs::cmdDeleteClick()
     m_deleting = true;
     m_deletedKey = key;
     m_lastSaveDone = false;
-    m_holdEmails = true;
+    m_pendingEmails.clear();
     try {
         TfrmBaseHR::cmdDeleteClick();
     } catch (...) {
         m_deleting = false;
-        releaseEmails();
         throw;
     }
     m_deleting = false;
-    releaseEmails();
     // The balance was written with the delete.
     if (m_lastSaveDone) {
         RunDeleteCareerPrompt();
@@ -738,71 +731,43 @@ void TfrmEmpAbs::cmdDeleteClick()
 
 void TfrmEmpAbs::applyUpdates()
 {
-    Query &abs = dmEmpHst->qryEmpAbs;
-    const QList<Query *> pending = PendingDataSets(DataSets);
-    if (!dmEmpCom || !dmEmpCom->zqLogFile || !dmEmpCom->dbsEmp || pending.isEmpty()) {
-        // Nothing of the absence changed: nothing of its figures either.
+    if (!PendingDataSets(DataSets).isEmpty()) {
+        // What the service object says is read before the transaction opens.
+        m_rules->FetchServiceDays();
+        // The absence's day rows, the scheme totals and the balance go in the absence's
+        // transaction.
+        const bool deleting = m_deleting;
+        const int deletedKey = m_deletedKey;
+        session().addStep([this, deleting, deletedKey] { m_rules->WriteAfterAbsence(deleting, deletedKey); });
+    }
+    session().onCommitted([this, emails = std::exchange(m_pendingEmails, {})] {
+        for (const PendingEmail &email : emails)
+            SendChangeEmail(email.dataSet, email.oldValues, email.key);
+    });
+    try {
+        // A save that fails shows message 793 and leaves the screen in its edit with what was
+        // typed and its lock; a delete that fails shows message 5 and the row comes back.
         TfrmBaseHR::applyUpdates();
-        m_lastSaveDone = true;
+    } catch (...) {
+        m_rules->CancelPrepared(!m_deleting);
+        throw;
+    }
+    if (session().state() == RecordSession::State::Failed) {
+        m_rules->CancelPrepared(!m_deleting);
         return;
     }
-    // What the service object says is read before the transaction opens.
-    m_rules->FetchServiceDays();
-    QString failure;
-    bool aborted = false;
-    {
-        // One transaction: the absence, its day rows, the scheme totals and the balance. It
-        // is rolled back at the end of this block, before any box is shown.
-        std::unique_ptr<ChangeLogUnit> unit;
-        try {
-            unit = std::make_unique<ChangeLogUnit>(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp);
-            dmEmpCom->zqLogFile->ApplyAndLog(*dmEmpCom->dbsEmp, pending, TLogFile::KeepFailedChanges);
-            m_rules->WriteAfterAbsence(m_deleting, m_deletedKey);
-            unit->commit();
-            m_lastSaveDone = true;
-            return;
-        } catch (const AbortError &) {
-            aborted = true;
-        } catch (const std::exception &error) {
-            failure = KESTRUM_UNITY_ID::errorText(error);
-        }
-    }
-    m_rules->CancelPrepared(!m_deleting);
-    if (m_deleting) {
-        // Nothing is deleted: the row comes back.
-        abs.cancelUpdates();
-        if (!aborted)
-            ShowNumberedError(5, failure);
-        return;
-    }
-    // The screen stays in its edit with what was typed, and keeps its lock.
-    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), false);
-    if (!aborted)
-        ShowNumberedError(793, failure);
-    throw AbortError();
+    m_lastSaveDone = true;
 }
 
 // --- Change-notification e-mails ----------------------------------------------------------------------
 
 void TfrmEmpAbs::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
 {
-    if (m_holdEmails)
-        m_pendingEmails.append({dataSet, oldValues, key});
-    else
-        SendChangeEmail(dataSet, oldValues, key);
-}
-
-void TfrmEmpAbs::SendChangeEmail(Query *dataSet, bool oldValues, const QString &key)
-{
     TfrmBaseHR::QueueChangeEmail(dataSet, oldValues, key);
+    m_pendingEmails.append({dataSet, oldValues, key});
 }
 
-void TfrmEmpAbs::releaseEmails()
+void TfrmEmpAbs::SendChangeEmail(Query *, bool, const QString &)
 {
-    m_holdEmails = false;
-    const QList<PendingEmail> pending = std::exchange(m_pendingEmails, {});
-    if (!m_lastSaveDone)
-        return; // nothing was written, so nothing is announced
-    for (const PendingEmail &email : pending)
-        SendChangeEmail(email.dataSet, email.oldValues, email.key);
+    // The base has queued the e-mail itself after the commit.
 }

@@ -119,7 +119,8 @@ public:
     void RecalcLeaveTaken();
     void wpUpdateTotals();
     void SkipFutureAbsences();
-    // Change-notification e-mails of a save or delete wait for its commit.
+    // Remembers each change e-mail of a save or delete (the base composes it now and queues it
+    // once the save has committed), to be told to SendChangeEmail after that commit.
     void QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key) override;
     // Whether the last save ended with everything written.
     bool LastSaveDone() const { return m_lastSaveDone; }
@@ -129,7 +130,8 @@ protected:
     // Save step of a global insert: the absence for the first chosen employee with every step
     // of a save, then the copies for the others.
     void SaveGlobalInsert() override;
-    // Queues one e-mail that a committed save or delete asked for.
+    // Told of each change e-mail of a save or delete once it has committed; nothing is told
+    // of one that was rolled back.
     virtual void SendChangeEmail(Query *dataSet, bool oldValues, const QString &key);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -152,9 +154,7 @@ private:
         bool oldValues;
         QString key;
     };
-    bool m_holdEmails = false;
+    // The change e-mails of the save or delete under way.
     QList<PendingEmail> m_pendingEmails;
-    // Sends the e-mails held for a save or delete that committed, drops those of one that did not.
-    void releaseEmails();
 };
 

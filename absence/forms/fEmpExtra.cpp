@@ -26,17 +26,6 @@
 #include <QLabel>
 #include <memory>
 
-namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
-} } // namespace KESTRUM_UNITY_ID
-
 TfrmEmpExtra::TfrmEmpExtra(QWidget *parent)
     : TfrmBaseHR(parent)
 {
@@ -158,69 +147,25 @@ void TfrmEmpExtra::cmdAddClick()
     edtExtra->setFocus();
 }
 
-void TfrmEmpExtra::cmdDeleteClick()
-{
-    m_deleting = true;
-    try {
-        TfrmBaseHR::cmdDeleteClick();
-    } catch (...) {
-        m_deleting = false;
-        throw;
-    }
-    m_deleting = false;
-}
-
 void TfrmEmpExtra::applyUpdates()
 {
-    const QList<Query *> pending = PendingDataSets(DataSets);
-    if (!dmEmpCom || !dmEmpCom->zqLogFile || !dmEmpCom->dbsEmp || pending.isEmpty()) {
-        TfrmBaseHR::applyUpdates();
-        return;
-    }
     Query &master = dmEmpDts->qryEmpDts;
-    const QString staffNo = master.active() && !master.isEmpty() ? master.fieldByName(QStringLiteral("StaffNo")).asString() : QString();
-    QString failure;
-    bool aborted = false;
-    {
-        // One transaction: the extra-leave rows and the employee's extra days and balance, the
-        // balance read through the saving connection so that it counts this save's rows.
-        std::unique_ptr<ChangeLogUnit> unit;
-        try {
-            unit = std::make_unique<ChangeLogUnit>(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp);
-            dmEmpCom->zqLogFile->ApplyAndLog(*dmEmpCom->dbsEmp, pending, TLogFile::KeepFailedChanges);
-            if (!staffNo.isEmpty()) {
-                // The master row as stored now: another user may have changed it.
-                master.close();
-                master.open();
-                if (master.locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive))
-                    RecalcLeaveRemaining(master, *dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile);
-            }
-            unit->commit();
-            return;
-        } catch (const AbortError &) {
-            aborted = true;
-        } catch (const std::exception &error) {
-            failure = KESTRUM_UNITY_ID::errorText(error);
-        }
+    if (!PendingDataSets(DataSets).isEmpty() && dmEmpCom && dmEmpCom->zqLogFile && dmEmpCom->dbsEmp && master.active()
+        && !master.isEmpty()) {
+        // The employee's extra days and balance go in the transaction of the extra-leave rows,
+        // read through the saving connection so that they count this save's rows.
+        const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString();
+        TLogFile *log = dmEmpCom->zqLogFile;
+        Database *employeeDb = dmEmpCom->dbsEmp;
+        session().addStep([&master, staffNo, log, employeeDb] {
+            // The master row as stored now: another user may have changed it.
+            master.close();
+            master.open();
+            if (master.locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive))
+                RecalcLeaveRemaining(master, *employeeDb, *log);
+        });
+        session().discardOnFailure(&master);
     }
-    if (master.active()) {
-        if (master.state() == dsEdit || master.state() == dsInsert)
-            master.cancel();
-        if (master.updatesPending())
-            master.cancelUpdates();
-    }
-    if (m_deleting) {
-        // Nothing is deleted: the row comes back.
-        for (Query *q : pending) {
-            if (q->active() && q->updatesPending())
-                q->cancelUpdates();
-        }
-        if (!aborted)
-            ShowNumberedError(5, failure);
-        return;
-    }
-    // The screen stays in its edit with what was typed.
-    if (!aborted)
-        ShowNumberedError(793, failure);
-    throw AbortError();
+    // Failures show message 793 (the screen stays in its edit) or 5 (the row comes back).
+    TfrmBaseHR::applyUpdates();
 }

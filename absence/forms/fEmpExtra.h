@@ -32,7 +32,6 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void cmdAddClick() override;
-    void cmdDeleteClick() override;
     void navEmpDetailsClick() override;
     void sbnPostNameClick() override;
     void sbnQuickFindClick() override;
@@ -41,7 +40,4 @@ public:
 
 protected:
     void applyUpdates() override;
-
-private:
-    bool m_deleting = false;
 };

@@ -294,16 +294,19 @@ void TfrmCmpWork::cmdDeleteClick()
 void TfrmCmpWork::applyUpdates()
 {
     // A deleted template's rows are deleted in the save that deletes it.
-    TLogFile &log = KESTRUM_UNITY_ID::changeLog();
-    Database &db = KESTRUM_UNITY_ID::prod();
-    std::unique_ptr<TemplateRowsRemoval> removal; // outlives the unit's commit
-    ChangeLogUnit unit(log, db);
-    TfrmBaseCompany::applyUpdates();
-    if (!m_deletingTemplate.isEmpty() && !WorkTemplateExists(db, m_deletingTemplate)) {
-        removal = std::make_unique<TemplateRowsRemoval>(db, log, m_deletingTemplate);
-        log.ApplyAndLog(db, removal->dataSets());
+    if (!m_deletingTemplate.isEmpty()) {
+        TLogFile *log = &KESTRUM_UNITY_ID::changeLog();
+        Database *db = &KESTRUM_UNITY_ID::prod();
+        // The removal's datasets outlive the commit: the plan holding them ends with the save.
+        auto removal = std::make_shared<std::unique_ptr<TemplateRowsRemoval>>();
+        session().addStep([log, db, removal, name = m_deletingTemplate] {
+            if (WorkTemplateExists(*db, name))
+                return;
+            *removal = std::make_unique<TemplateRowsRemoval>(*db, *log, name);
+            log->ApplyAndLog(*db, (*removal)->dataSets());
+        });
     }
-    unit.commit();
+    TfrmBaseCompany::applyUpdates();
     m_newTemplate.clear();
 }
 

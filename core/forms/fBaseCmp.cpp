@@ -267,7 +267,7 @@ bool TfrmBaseCompany::eventFilter(QObject *watched, QEvent *event)
 void TfrmBaseCompany::FormClose()
 {
     // Closed while an edit still holds its lock: the lock goes with the screen.
-    releaseHeldLock();
+    m_session.releaseLock();
     for (const QMetaObject::Connection &c : std::as_const(m_countConnections))
         disconnect(c);
     m_countConnections.clear();
@@ -352,29 +352,22 @@ void TfrmBaseCompany::cmdEditClick()
 {
     const QString record = RecordLockText();
     QString holder;
-    if (IsRecordLocked(record, LockID, holder)) {
-        showLockedBox(QString(), holder);
-        return;
-    }
-    // The lock is tested again as it is taken: another user may have taken it since.
-    if (!LockRecord(record, LockID, CurrentUserName(), &holder)) {
+    if (m_session.lock(record, LockID, LockID, CurrentUserName(), holder) != RecordSession::LockOutcome::Taken) {
         showLockedBox(QString(), holder);
         return;
     }
     try {
         TfrmBasePgc::cmdEditClick();
     } catch (...) {
-        UnlockRecord(record, LockID);
+        m_session.releaseLock();
         throw;
     }
-    m_holdsLock = true;
-    m_lockedRecord = record;
-    m_lockedId = LockID;
     SetToolbarState(8);
 }
 
 void TfrmBaseCompany::cmdSaveClick()
 {
+    m_session.begin(RecordSession::Operation::Save);
     try {
         TfrmBasePgc::cmdSaveClick();
     } catch (const AbortError &) {
@@ -387,8 +380,24 @@ void TfrmBaseCompany::cmdSaveClick()
         throw AbortError();
     }
     // The lock goes under the text it was taken with, also when the save changed the key.
-    releaseHeldLock();
+    m_session.releaseLock();
     SetToolbarState(MainFormState);
+    reportLaterFailures();
+}
+
+void TfrmBaseCompany::applyUpdates()
+{
+    // The navigator's connection carries the save's transaction.
+    const Query *nav = NavigatorDataSet();
+    m_session.save(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, nav ? nav->database() : nullptr, DataSets);
+}
+
+void TfrmBaseCompany::reportLaterFailures()
+{
+    const QStringList failures = m_session.laterFailures();
+    if (!failures.isEmpty())
+        dialogs::showWarning(QStringLiteral("The record is saved, but these databases could not be written:\n")
+                             + failures.join(QLatin1Char('\n')));
 }
 
 void TfrmBaseCompany::cmdCancelClick()
@@ -396,46 +405,38 @@ void TfrmBaseCompany::cmdCancelClick()
     TfrmBasePgc::cmdCancelClick();
     if (dmEmpCom && dmEmpCom->zqLogFile)
         dmEmpCom->zqLogFile->CancelAndClear(DataSets);
-    releaseHeldLock();
+    m_session.releaseLock();
     SetToolbarState(MainFormState);
-}
-
-void TfrmBaseCompany::releaseHeldLock()
-{
-    if (!m_holdsLock)
-        return;
-    m_holdsLock = false;
-    UnlockRecord(m_lockedRecord, m_lockedId);
-    m_lockedRecord.clear();
-    m_lockedId.clear();
 }
 
 void TfrmBaseCompany::cmdDeleteClick()
 {
     const QString record = RecordLockText();
     QString holder;
-    if (IsRecordLocked(record, LockID, holder)) {
+    switch (m_session.lock(record, LockID, LockID, CurrentUserName(), holder)) {
+    case RecordSession::LockOutcome::Taken:
+        break;
+    case RecordSession::LockOutcome::Held:
         showLockedBox(QStringLiteral(": "), holder);
         return;
-    }
-    if (!LockRecord(record, LockID, CurrentUserName(), &holder)) {
-        if (holder.isEmpty())
-            dialogs::showMessage(MessageHeading(24) + MessageText(24));
-        else
-            showLockedBox(QStringLiteral(": "), holder);
+    case RecordSession::LockOutcome::Failed:
+        dialogs::showMessage(MessageHeading(24) + MessageText(24));
         return;
     }
+    m_session.begin(RecordSession::Operation::Delete);
     try {
-        // The base asks message 659, deletes and writes the deletion through the change log
+        // The base asks message 659, deletes and writes the deletion through the session
         // on the screen's own connection; a deletion that cannot be written is taken back.
         TfrmBaseBasic::cmdDeleteClick();
     } catch (const AbortError &) {
-        UnlockRecord(record, LockID);
+        m_session.releaseLock();
         throw;
     } catch (const std::exception &error) {
         ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
     }
-    UnlockRecord(record, LockID);
+    m_session.releaseLock();
+    if (m_session.committed())
+        reportLaterFailures();
 }
 
 // ---------------------------------------------------------------------------------------

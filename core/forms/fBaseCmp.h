@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fBasePgc.h"
+#include "uRecordSession.h"
 
 #include <QList>
 #include <functional>
@@ -19,8 +20,9 @@ class TKOPopUpList;
 //    it holds;
 //  - the main window's rights state 8 while a record is added or edited, and MainFormState
 //    again afterwards;
-//  - saving through the change log on the screen's own connection, with messages 4 and 5
-//    when the changes or a deletion cannot be written;
+//  - saving through the record session (one transaction of the screen's own connection for
+//    the screen's rows and every follow-on write a descendant hands the session in its
+//    applyUpdates), with messages 4 and 5 when the changes or a deletion cannot be written;
 //  - the record count in the main window's status bar ("pnlSubCount");
 //  - dependent pick lists (TCmpPick rows whose ASLAVE is a button of this screen);
 //  - wider drop-down lists, the translation menu and the help through ShowFormHelp.
@@ -73,6 +75,9 @@ public:
     QString DependentPickListType(const QString &buttonName);
     void WidenDropDown(QComboBox *combo);
 
+    // The edit, lock and save of the current record.
+    RecordSession &session() { return m_session; }
+
     // The control the translation menu was opened on (null before).
     QWidget *TranslationTarget() const { return m_translationTarget; }
     // Opens the screen-text translation window on a control; installed by the administration
@@ -84,6 +89,8 @@ protected:
     // FormHelp: the form's help context and name go to ShowFormHelp.
     void showHelp() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Saves through the session on the navigator's connection.
+    void applyUpdates() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -91,14 +98,10 @@ private:
     void followRecordCount();
     void hookControls();
 
-    // Releases the lock this screen took for the record being edited; nothing when it holds
-    // none (browsing, adding, or an edit that was refused).
-    void releaseHeldLock();
+    // Writes that reached the save's database while a write to another one failed.
+    void reportLaterFailures();
 
-    // The lock the current edit holds: the record text and lock id it was taken under.
-    bool m_holdsLock = false;
-    QString m_lockedRecord;
-    QString m_lockedId;
+    RecordSession m_session{RecordSession::LockTable::Global};
     QWidget *m_translationTarget = nullptr;
     QList<QMetaObject::Connection> m_countConnections;
     bool m_controlsHooked = false;

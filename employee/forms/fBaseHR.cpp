@@ -504,7 +504,7 @@ void TfrmBaseHR::FormClose()
 {
     // A screen that closes while it still holds its lock (closed without Save or Cancel)
     // gives it back.
-    releaseHeldLock();
+    m_session.releaseLock();
     xpWindow1->setEnabled(false);
     if (ArchiveViewOn) {
         // The archive was shown: the live records come back for the next screen.
@@ -602,16 +602,6 @@ QString TfrmBaseHR::RecordLockKey() const
     if (!main || !main->active() || main->fieldCount() == 0)
         return QString();
     return main->field(0).asString();
-}
-
-void TfrmBaseHR::releaseHeldLock()
-{
-    if (!m_holdsLock)
-        return;
-    m_holdsLock = false;
-    UnlockEmployeeRecord(m_lockedKey, m_lockedId);
-    m_lockedKey.clear();
-    m_lockedId.clear();
 }
 
 void TfrmBaseHR::navEmpDetailsClick()
@@ -781,15 +771,10 @@ void TfrmBaseHR::cmdEditClick()
         setEmployeeNavigationEnabled(true);
     };
     QString holder;
-    if (IsEmployeeRecordLocked(key, LockTestId, holder)) {
+    const RecordSession::LockOutcome outcome = m_session.lock(key, LockTestId, LockId, CurrentUserName(), holder);
+    if (outcome != RecordSession::LockOutcome::Taken) {
         stayBrowsing();
-        KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
-        return;
-    }
-    // Taking the lock tests again in the same step: another user may have taken it since.
-    if (!LockEmployeeRecord(key, LockId, CurrentUserName(), &holder)) {
-        stayBrowsing();
-        if (holder.isEmpty())
+        if (outcome == RecordSession::LockOutcome::Failed)
             KESTRUM_UNITY_ID::showNumbered(24);
         else
             KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
@@ -798,13 +783,10 @@ void TfrmBaseHR::cmdEditClick()
     try {
         TfrmBasePgc::cmdEditClick();
     } catch (...) {
-        UnlockEmployeeRecord(key, LockId);
+        m_session.releaseLock();
         stayBrowsing();
         throw;
     }
-    m_holdsLock = true;
-    m_lockedKey = key;
-    m_lockedId = LockId;
     SetMainFormState(EditingRightsState);
     runAfterHook(QStringLiteral("cmdEdit"));
 }
@@ -849,6 +831,7 @@ void TfrmBaseHR::cmdSaveClick()
         }
     }
     pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
+    m_session.begin(RecordSession::Operation::Save);
     m_pendingMails.clear();
     for (Query *q : std::as_const(DataSets))
         QueueDatasetEmail(q);
@@ -861,15 +844,12 @@ void TfrmBaseHR::cmdSaveClick()
             if (main->objectName() != QLatin1String("qryEmpCer"))
                 RunCareerEventPrompts(main);
         }
-        m_applyContext = ApplyContext::Save;
-        m_applyFailed = false;
         try {
-            TfrmBasePgc::cmdSaveClick(); // posts, applies through the change log (applyUpdates)
+            TfrmBasePgc::cmdSaveClick(); // posts, saves through the session (applyUpdates)
         } catch (...) {
             m_pendingMails.clear();
             m_pendingCareerEvents.clear();
-            m_applyContext = ApplyContext::None;
-            if (m_applyFailed) {
+            if (m_session.state() == RecordSession::State::Failed) {
                 // Nothing was written and the error has been shown: the screen stays in its
                 // edit with the user's changes and keeps its lock, so the next Save writes
                 // them under the lock (or Cancel drops them and releases it).
@@ -877,14 +857,8 @@ void TfrmBaseHR::cmdSaveClick()
             }
             throw;
         }
-        m_applyContext = ApplyContext::None;
-        releaseHeldLock();
-        if (Query *saved = MainDataSet(); !saved || !saved->updatesPending())
-            queuePendingMails();
-        // The career events the save raised go in once the record is written.
-        const QList<CareerEvent> events = std::exchange(m_pendingCareerEvents, {});
-        if (!m_applyFailed && main && main->state() != dsInsert && main->state() != dsEdit)
-            storeCareerEvents(events);
+        m_session.releaseLock();
+        reportLaterFailures();
     }
     m_pendingMails.clear();
     setEmployeeNavigationEnabled(true);
@@ -899,31 +873,52 @@ void TfrmBaseHR::cmdSaveClick()
 
 void TfrmBaseHR::applyUpdates()
 {
-    m_applyRan = true;
-    m_applyFailed = false;
+    TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    Database *employeeDb = dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
+    const bool saving = m_session.operation() == RecordSession::Operation::Save;
+    // The career events the save raised go in with the record, in its transaction.
+    if (const QList<CareerEvent> events = std::exchange(m_pendingCareerEvents, {}); saving && !events.isEmpty() && dmEmpTrk) {
+        Query *career = &dmEmpTrk->qryEmpCer;
+        m_session.addStep([career, events, log, employeeDb] { StoreCareerEvents(*career, events, log, employeeDb); });
+        m_session.discardOnFailure(career);
+    }
+    // The e-mails announce the change only once it is stored.
+    if (const QList<ChangeEmail> mails = std::exchange(m_pendingMails, {}); !mails.isEmpty()) {
+        if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
+            m_session.afterCommit(*central, [mails](Database &db) {
+                for (const ChangeEmail &mail : mails)
+                    QueueComposedEmail(db, mail);
+            });
+        }
+    }
     const QList<Query *> pending = PendingDataSets(DataSets);
-    if (pending.isEmpty())
-        return;
     try {
         // The employee database carries the save's transaction.
-        SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr, pending);
+        m_session.save(log, employeeDb, DataSets);
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        m_applyFailed = true;
-        if (m_applyContext == ApplyContext::Delete) {
+        if (!saving) {
             // Nothing is deleted: the row comes back.
             for (Query *q : std::as_const(pending)) {
                 if (q->active() && q->updatesPending())
                     q->cancelUpdates();
             }
             ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
-        } else {
-            ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
-            // The save stops here, silently: the base leaves the screen in its edit.
-            throw AbortError();
+            return;
         }
+        ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
+        // The save stops here, silently: the base leaves the screen in its edit.
+        throw AbortError();
     }
+}
+
+void TfrmBaseHR::reportLaterFailures()
+{
+    const QStringList failures = m_session.laterFailures();
+    if (!failures.isEmpty())
+        dialogs::showWarning(QStringLiteral("The record is saved, but these databases could not be written:\n")
+                             + failures.join(QLatin1Char('\n')));
 }
 
 void TfrmBaseHR::cmdDeleteClick()
@@ -933,37 +928,40 @@ void TfrmBaseHR::cmdDeleteClick()
     bool done = false;
     const QString key = RecordLockKey();
     QString holder;
-    if (IsEmployeeRecordLocked(key, LockTestId, holder)) {
+    const RecordSession::LockOutcome outcome = m_session.lock(key, LockTestId, LockId, CurrentUserName(), holder);
+    if (outcome == RecordSession::LockOutcome::Held) {
         KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
-    } else if (!LockEmployeeRecord(key, LockId, CurrentUserName(), &holder)) {
-        if (holder.isEmpty())
-            KESTRUM_UNITY_ID::showNumbered(24);
-        else
-            KESTRUM_UNITY_ID::showNumbered(792, QLatin1Char(' ') + holder);
+    } else if (outcome == RecordSession::LockOutcome::Failed) {
+        KESTRUM_UNITY_ID::showNumbered(24);
     } else {
         Query *main = MainDataSet();
+        m_session.begin(RecordSession::Operation::Delete);
         m_pendingMails.clear();
         const int rowsBefore = main && main->active() ? main->recordCount() : 0;
         if (main)
             QueueChangeEmail(main, false, DeleteEmailKey(main->objectName()));
-        m_applyRan = false;
-        m_applyFailed = false;
-        m_applyContext = ApplyContext::Delete;
         try {
-            TfrmBasePgc::cmdDeleteClick(); // asks message 659, deletes, applies (applyUpdates)
+            TfrmBasePgc::cmdDeleteClick(); // asks message 659, deletes, saves through the session (applyUpdates)
         } catch (...) {
-            m_applyContext = ApplyContext::None;
-            UnlockEmployeeRecord(key, LockId);
+            m_pendingMails.clear();
+            m_session.releaseLock();
             throw;
         }
-        m_applyContext = ApplyContext::None;
-        // Answered No: nothing was applied, so nothing was deleted.
-        done = m_applyRan ? !m_applyFailed
-                          : main && main->active() && main->recordCount() < rowsBefore && !main->updatesPending();
-        if (done)
-            queuePendingMails();
+        // Answered No: nothing was saved, so nothing was deleted.
+        switch (m_session.state()) {
+        case RecordSession::State::Committed:
+            done = true;
+            break;
+        case RecordSession::State::Failed:
+            break;
+        case RecordSession::State::Idle:
+            done = main && main->active() && main->recordCount() < rowsBefore && !main->updatesPending();
+            break;
+        }
         m_pendingMails.clear();
-        UnlockEmployeeRecord(key, LockId);
+        m_session.releaseLock();
+        if (done)
+            reportLaterFailures();
     }
     refreshCurrentRow();
     SetMainFormState(BrowseRightsState(employeesListed()));
@@ -994,7 +992,7 @@ void TfrmBaseHR::cmdCancelClick()
     if (dmEmpCom && dmEmpCom->zqLogFile)
         dmEmpCom->zqLogFile->CancelAndClear(DataSets);
     setEmployeeNavigationEnabled(true);
-    releaseHeldLock();
+    m_session.releaseLock();
     SetMainFormState(BrowseRightsState(employeesListed()));
     runAfterHook(QStringLiteral("cmdCancel"));
     LoadFieldCaptions();
@@ -1428,21 +1426,6 @@ void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString 
         if (auto mail = ComposeChangeEmail(key, master && master->active() ? master : nullptr, dataSet, oldValues))
             m_pendingMails.append(*mail);
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
-    }
-}
-
-void TfrmBaseHR::queuePendingMails()
-{
-    const QList<ChangeEmail> mails = std::exchange(m_pendingMails, {});
-    if (mails.isEmpty())
-        return;
-    try {
-        Database &central = RequireSystemDatabase(aliases::CentralGlobal());
-        for (const ChangeEmail &mail : mails)
-            QueueComposedEmail(central, mail);
-    } catch (const std::exception &error) {
-        // The records are saved; only the notification is lost, and the user is told.
         dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
     }
 }

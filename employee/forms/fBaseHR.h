@@ -6,6 +6,7 @@
 #include "uGlobalInsert.h"
 #include "uArchive.h"
 #include "uUserScreen.h"
+#include "uRecordSession.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -32,8 +33,10 @@ class Query;
 // window's status bar, and the main window's rights state is 8 while a record is added or
 // edited. Edit takes a record lock (TLock of the employee database) on the employee and
 // holds it until the edit is saved or cancelled (a save that fails keeps it and stays in
-// edit); Add takes none. The screen releases only the lock it holds. Save and Delete write
-// through the change log in one transaction.
+// edit); Add takes none. The screen releases only the lock it holds. Save and Delete run
+// through the record session: the screen's rows and every follow-on write (career rows, and
+// what a descendant hands the session in its applyUpdates) in one transaction of the
+// employee database; the change e-mails are queued only once that has committed.
 //
 // A descendant, in its constructor: sets its objectName and caption, builds its controls on
 // tbsEdit, puts its main query (cached updates, update object, parameter EmpNo, owned by a
@@ -140,6 +143,8 @@ public:
     virtual void cmdEmailClick();
 
     // --- Operations --------------------------------------------------------------------------
+    // The edit, lock and save of the current record.
+    RecordSession &session() { return m_session; }
     // Re-opens the screen for the current employee of the employee list.
     void ReloadForEmployee();
     // The record count in the main window's status bar.
@@ -250,7 +255,6 @@ protected:
 
 private:
     QPointer<QWidget> m_translationTarget;
-    enum class ApplyContext { None, Save, Delete };
     // Frame of every record handler: IKey and StaffNo of the main row, "Before" hook; false
     // when the button is overridden.
     bool runBeforeHook(const QString &button);
@@ -263,24 +267,17 @@ private:
     bool employeesListed() const;
     void notAvailable(const QString &caption);
 
-    // Releases the lock this screen took for the record being edited; nothing when it holds
-    // none (browsing, adding, or an edit that was refused).
-    void releaseHeldLock();
+    // Writes that reached the employee database while a write to another one failed.
+    void reportLaterFailures();
 
     DataSource *m_dsEmpList = nullptr;
-    ApplyContext m_applyContext = ApplyContext::None;
-    bool m_applyRan = false;
-    bool m_applyFailed = false;
+    RecordSession m_session{RecordSession::LockTable::Employee};
     // Career events accepted during a save, stored once it is written.
     QList<CareerEvent> m_pendingCareerEvents;
     void storeCareerEvents(const QList<CareerEvent> &events);
     int m_hookKey = 0;
-    // The lock taken by Edit and held until the edit ends: record key and lock id.
-    bool m_holdsLock = false;
     bool m_inPickRelease = false;
-    QString m_lockedKey;
-    QString m_lockedId;
-    // The change e-mails composed for the save or delete under way.
+    // The change e-mails composed for the save or delete under way; queued by the session
+    // after its commit.
     QList<ChangeEmail> m_pendingMails;
-    void queuePendingMails();
 };

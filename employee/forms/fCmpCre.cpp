@@ -153,16 +153,16 @@ void TfrmCmpCre::cmdEditClick()
         return;
     const QString key = q.field(0).asString().left(10);
     QString holder;
-    if (IsRecordLocked(key, LockID, holder) || !LockRecord(key, LockID, CurrentUserName(), &holder)) {
+    if (session().lock(key, LockID, LockID, CurrentUserName(), holder) != RecordSession::LockOutcome::Taken) {
         dialogs::showMessage(MessageHeading(503) + MessageText(503) + QLatin1Char(' ') + holder);
         return;
     }
+    // The lock this screen's session took goes on every path, a failed write included.
     struct Unlock
     {
-        TfrmCmpCre *form;
-        QString key;
-        ~Unlock() { form->UnlockRecord(key, form->LockID); }
-    } unlock{this, key};
+        RecordSession &session;
+        ~Unlock() { session.releaseLock(); }
+    } unlock{session()};
     q.edit();
     runWizard(false);
 }

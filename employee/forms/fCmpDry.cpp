@@ -131,17 +131,16 @@ void TfrmCmpDry::cmdEditClick()
         return;
     const QString key = q.field(0).asString().left(10);
     QString holder;
-    if (IsRecordLocked(key, LockID, holder) || !LockRecord(key, LockID, CurrentUserName(), &holder)) {
+    if (session().lock(key, LockID, LockID, CurrentUserName(), holder) != RecordSession::LockOutcome::Taken) {
         dialogs::showMessage(MessageHeading(503) + MessageText(503) + QLatin1Char(' ') + holder);
         return;
     }
-    // The lock goes on every path, a failed write included.
+    // The lock this screen's session took goes on every path, a failed write included.
     struct Unlock
     {
-        TfrmCmpDry *form;
-        QString key;
-        ~Unlock() { form->UnlockRecord(key, form->LockID); }
-    } unlock{this, key};
+        RecordSession &session;
+        ~Unlock() { session.releaseLock(); }
+    } unlock{session()};
     q.edit();
     TfrmDryWiz wizard(q, this);
     const bool finished = wizard.showModal() == 1;

@@ -1751,24 +1751,17 @@ void TfrmEmpDts::cmdSaveClick()
     }
     if (flags.any() || adding)
         SaveLeaveAllowance();
+    // The balance goes in with the row it belongs to (one write of the row).
+    SetLeaveBalance(q, RequireSystemDatabase(aliases::Employee()));
 
     const QString staffNo = KESTRUM_UNITY_ID::textOf(q, "StaffNo");
-    const QString postName = KESTRUM_UNITY_ID::textOf(q, "PostName");
-    const QString forenames = KESTRUM_UNITY_ID::textOf(q, "Forenames");
-    const QString surname = KESTRUM_UNITY_ID::textOf(q, "Surname");
-    const QString gender = KESTRUM_UNITY_ID::textOf(q, "Gender");
-    const QDate dob = KESTRUM_UNITY_ID::dateOf(q, "DOB");
 
+    // The row, its balance, the copied child rows and the career rows are written in one
+    // transaction (applyUpdates); the register and census rows after it has committed.
     TfrmBaseHR::cmdSaveClick();
     if (KESTRUM_UNITY_ID::editing(q))
-        return; // a check of the base stopped it
+        return; // a check of the base stopped it, or the save failed and was rolled back
     m_adding = false;
-
-    // Written only once the row is stored, so a failed save leaves no link row behind.
-    RegisterHrLink(staffNo, postName, forenames, surname, gender, dob);
-    RegisterCensusPost(*this);
-    if (q.active() && !q.isEmpty() && dmEmpCom && dmEmpCom->zqLogFile)
-        RecalcLeaveRemaining(q, RequireSystemDatabase(aliases::Employee()), *dmEmpCom->zqLogFile);
     UpdateServiceDays();
     if (!edtNInumber->text().trimmed().isEmpty() && q.database())
         CheckPpsNumber(*q.database(), staffNo, edtNInumber->text());
@@ -1788,10 +1781,37 @@ void TfrmEmpDts::cmdSaveClick()
         if (!global.isEmpty() && IniFile(global).readBool(QStringLiteral("General"), QStringLiteral("AutoAddJobTitles"), false))
             PromptAddJobTitle(edtJobTitle->text());
     }
-    if (!CopySourceStaffNo.isEmpty())
-        CopyChildRows();
     CopySourceStaffNo.clear();
     edtLeaveAllowance->setStyleSheet(KESTRUM_UNITY_ID::kYellow);
+}
+
+void TfrmEmpDts::applyUpdates()
+{
+    Query &q = list();
+    if (session().operation() == RecordSession::Operation::Save && q.active() && !q.isEmpty()) {
+        if (!CopySourceStaffNo.isEmpty() && dmEmpDts) {
+            session().addStep([this] { CopyChildRows(); });
+            for (Query *copied : {&dmEmpDts->qryEmpBnk, &dmEmpDts->qryEmpEct})
+                session().discardOnFailure(copied);
+            if (dmEmpHst) {
+                session().discardOnFailure(&dmEmpHst->qryEmpTrn);
+                session().discardOnFailure(&dmEmpHst->qryEmpPay);
+            }
+        }
+        // Written only once the row is stored, so a failed save leaves no register row behind.
+        const QString staffNo = KESTRUM_UNITY_ID::textOf(q, "StaffNo");
+        const QString postName = KESTRUM_UNITY_ID::textOf(q, "PostName");
+        const QString forenames = KESTRUM_UNITY_ID::textOf(q, "Forenames");
+        const QString surname = KESTRUM_UNITY_ID::textOf(q, "Surname");
+        const QString gender = KESTRUM_UNITY_ID::textOf(q, "Gender");
+        const QDate dob = KESTRUM_UNITY_ID::dateOf(q, "DOB");
+        if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
+            session().afterCommit(*vezoza, [=](Database &) { RegisterHrLink(staffNo, postName, forenames, surname, gender, dob); });
+        }
+        // The census post commits on its own database in a unit of its own.
+        session().afterCommit(aliases::KCensus(), [this] { RegisterCensusPost(*this); });
+    }
+    TfrmBaseHR::applyUpdates();
 }
 
 void TfrmEmpDts::RestrictNewEmployee()

@@ -202,7 +202,7 @@ public:
     int CountEmployeeRows();
     // Fills the new row from CopySourceStaffNo and asks for its classification.
     void CopyEmployeeFields();
-    // The child rows of a copy, after the new master row is stored.
+    // The child rows of a copy, written in the transaction that stores the new master row.
     void CopyChildRows();
     // A person of another (or this) employee database, found by the duplicate search.
     void TakeOverExistingPerson(const QString &databaseName, const QString &staffNo);
@@ -218,6 +218,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Hands the save's follow-on writes to the session: the copied child rows in the
+    // employee database's transaction; the register row (Vezoza-VU) and the census post
+    // (kcensus) once it has committed.
+    void applyUpdates() override;
 
 private:
     void buildHeader(QWidget *page);

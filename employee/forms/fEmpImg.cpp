@@ -269,11 +269,12 @@ void TfrmEmpImg::applyUpdates()
         TfrmBaseHR::applyUpdates();
         return;
     }
-    ChangeLogUnit unit(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp);
-    ClearOtherDefaultImages(*dmEmpCom->dbsEmp, q.fieldByName(QStringLiteral("StaffNo")).asString(),
-                            q.fieldByName(QStringLiteral("IKey")).asInteger());
+    // The other images stop being the default in the transaction that writes this one.
+    Database *employeeDb = dmEmpCom->dbsEmp;
+    const QString staffNo = q.fieldByName(QStringLiteral("StaffNo")).asString();
+    const int key = q.fieldByName(QStringLiteral("IKey")).asInteger();
+    session().addStepBeforeRows([employeeDb, staffNo, key] { ClearOtherDefaultImages(*employeeDb, staffNo, key); });
     TfrmBaseHR::applyUpdates();
-    unit.commit();
 }
 
 void TfrmEmpImg::navEmpDetailsClick()

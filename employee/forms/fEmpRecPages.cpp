@@ -338,33 +338,41 @@ void TfrmEmpRecPage::cmdSaveClick()
         }
     }
     const bool contact = m_page.formName == QLatin1String("frmEmpEct");
-    QString staffNo;
     int key = 0;
     QVariant priority;
     if (contact && m_query->state() != dsBrowse) {
-        staffNo = m_query->fieldByName(QStringLiteral("StaffNo")).asString();
         key = m_query->fieldByName(QStringLiteral("IKey")).asInteger();
         priority = m_query->fieldByName(QStringLiteral("IPRIORITY")).value();
     }
-    const bool bankSave = bank && m_query->state() != dsBrowse;
-    TfrmBaseHR::cmdSaveClick();
-    // One bank row only is the pay path: a saved pay path clears the others.
-    if (bankSave && m_query->state() == dsBrowse && !m_query->updatesPending() && dmEmpCom && dmEmpCom->dbsEmp
-        && dmEmpCom->zqLogFile) {
-        try {
-            sepa::keepOnePayPath(*m_query, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp,
-                                 m_query->fieldByName(QStringLiteral("IKey")).asInteger());
-        } catch (const std::exception &error) {
-            dialogs::showMessage(QString::fromUtf8(error.what()));
-        }
-    }
-    if (contact && m_query->state() == dsBrowse && !m_query->updatesPending() && !priority.isNull() && dmEmpCom
-        && dmEmpCom->dbsEmp) {
-        ShiftEmergencyPriorities(*dmEmpCom->dbsEmp, staffNo, key, priority.toInt());
+    TfrmBaseHR::cmdSaveClick(); // the follow-on writes are in applyUpdates
+    if (contact && m_query->state() == dsBrowse && !m_query->updatesPending() && !priority.isNull()) {
+        // The other contacts moved down in the save: they are read again.
         ReloadForEmployee();
         m_query->locate(QStringLiteral("IKey"), key);
         showListColumns();
     }
+}
+
+void TfrmEmpRecPage::applyUpdates()
+{
+    const bool saving = session().operation() == RecordSession::Operation::Save;
+    if (saving && m_query->active() && !m_query->isEmpty() && m_query->updatesPending()) {
+        if (m_page.formName == QLatin1String("frmEmpBnk")) {
+            // One bank row only is the pay path: the saved one clears the others in its write.
+            sepa::clearOtherPayPaths(*m_query, m_query->fieldByName(QStringLiteral("IKey")).asInteger());
+        } else if (m_page.formName == QLatin1String("frmEmpEct") && dmEmpCom && dmEmpCom->dbsEmp) {
+            const QVariant priority = m_query->fieldByName(QStringLiteral("IPRIORITY")).value();
+            if (!priority.isNull()) {
+                Database *employeeDb = dmEmpCom->dbsEmp;
+                const QString staffNo = m_query->fieldByName(QStringLiteral("StaffNo")).asString();
+                const int key = m_query->fieldByName(QStringLiteral("IKey")).asInteger();
+                session().addStep([employeeDb, staffNo, key, priority] {
+                    ShiftEmergencyPriorities(*employeeDb, staffNo, key, priority.toInt());
+                });
+            }
+        }
+    }
+    TfrmBaseHR::applyUpdates();
 }
 
 void TfrmEmpRecPage::cmdDeleteClick()

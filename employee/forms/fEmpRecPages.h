@@ -43,6 +43,9 @@ protected:
     // Steps after the page moved to another employee.
     virtual void EmployeeChanged();
     void showListColumns();
+    // The save's follow-on writes go in its transaction: a bank row that is the pay path
+    // clears the others' flag, a contact's priority moves the others down.
+    void applyUpdates() override;
 
 private:
     void buildControls();

@@ -234,21 +234,17 @@ void TfrmCmpTCrs::cmdDeleteClick()
     const QString lockId = objectName();
     QString holder;
     const auto locked = [&holder] { dialogs::showInformation(MessageHeading(503) + MessageText(503) + QLatin1Char(' ') + holder); };
-    if (IsRecordLocked(record, lockId, holder)) {
-        locked();
-        return;
-    }
-    if (!LockRecord(record, lockId, CurrentUserName(), &holder)) {
+    if (session().lock(record, lockId, lockId, CurrentUserName(), holder) != RecordSession::LockOutcome::Taken) {
         locked();
         return;
     }
     try {
         DeleteCourse(courses, dmGlobal->qryCmpTSub, dmGlobal->qryCmpTJob, *dmEmpCom->zqLogFile, dmGlobal->dbsGlobalHR);
     } catch (...) {
-        UnlockRecord(record, lockId);
+        session().releaseLock();
         throw;
     }
-    UnlockRecord(record, lockId);
+    session().releaseLock();
     ShowSubCount();
     UpdateButtonStates();
 }

@@ -501,6 +501,18 @@ void TfrmCmpHSch::cmdDeleteClick()
     }
 }
 
+void TfrmCmpHSch::applyUpdates()
+{
+    Query &q = dmGlobal->qryCmpHSch;
+    if (session().operation() == RecordSession::Operation::Save && q.active() && !q.isEmpty()
+        && KESTRUM_UNITY_ID::isTrue(q, "LDefaultScheme")) {
+        Database *vezoza = &dmGlobal->dbsGlobalHR;
+        const int schemeId = q.fieldByName(QStringLiteral("ISchemeId")).asInteger();
+        session().addStep([vezoza, schemeId] { ClearOtherDefaultSchemes(*vezoza, schemeId); });
+    }
+    TfrmBaseCompany::applyUpdates();
+}
+
 void TfrmCmpHSch::cmdSaveClick()
 {
     TdmGlobal &g = *dmGlobal;
@@ -524,7 +536,6 @@ void TfrmCmpHSch::cmdSaveClick()
     if (g.qryCmpHall.state() == dsEdit || g.qryCmpHall.state() == dsInsert)
         g.qryCmpHall.post();
     const int schemeId = q.fieldByName(QStringLiteral("ISchemeId")).asInteger();
-    const bool isDefault = KESTRUM_UNITY_ID::isTrue(q, "LDefaultScheme");
     TfrmBaseCompany::cmdSaveClick(); // refuses silently (AbortError) after showing why
     setListsEnabled(false);
     for (QPushButton *b : {cmdRuleAdd, cmdRuleEdit, cmdRuleDelete})
@@ -532,8 +543,6 @@ void TfrmCmpHSch::cmdSaveClick()
 
     hookRefresh(false);
     try {
-        if (isDefault)
-            ClearOtherDefaultSchemes(g.dbsGlobalHR, schemeId);
         q.close();
         q.open();
         q.locate(QStringLiteral("ISchemeId"), schemeId);

@@ -96,6 +96,10 @@ public:
     void grdRulesDblClick();
     void UpdateRuleButtons();
 
+protected:
+    // A new default scheme takes the default from the others in the transaction that saves it.
+    void applyUpdates() override;
+
 private:
     bool editing() const;
     void setListsEnabled(bool enabled);

@@ -7,6 +7,8 @@
 #include "uBaseBas.h"
 #include "uLocks.h"
 
+#include <algorithm>
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 QString errorText(const std::exception &error)
@@ -142,6 +144,7 @@ void RecordSession::save(TLogFile *changeLog, Database *database, const QList<Qu
     m_laterFailures.clear();
     const QList<Query *> pending = PendingDataSets(dataSets);
     const bool steps = !m_before.isEmpty() || !m_after.isEmpty();
+    QList<Query *> elsewhere; // rows of another connection: written after the commit
     try {
         if (pending.isEmpty() && !steps) {
             m_state = State::Committed;
@@ -152,14 +155,25 @@ void RecordSession::save(TLogFile *changeLog, Database *database, const QList<Qu
             throw DbError(QStringLiteral("The changes cannot be saved: the change log is not open, so the save could "
                                          "not be audited. Nothing was written."));
         Database *target = database ? database : (pending.isEmpty() ? nullptr : pending.first()->database());
+        const auto onTarget = [&target](const Query *q) { return !q->database() || q->database() == target; };
+        // Only rows of another connection and nothing else to write: their connection carries it.
+        if (!steps && !pending.isEmpty() && std::none_of(pending.cbegin(), pending.cend(), onTarget))
+            target = pending.first()->database();
         if (!target)
             throw DbError(QStringLiteral("The changes cannot be saved: no database is open for them. Nothing was written."));
+        QList<Query *> rows;
+        for (Query *q : pending) {
+            if (onTarget(q))
+                rows << q;
+            else
+                elsewhere << q;
+        }
         // Everything goes through the change log: the rows, and the steps' writes joining it.
         ChangeLogUnit unit(*changeLog, *target);
         for (const Step &step : std::as_const(m_before))
             step();
-        if (!pending.isEmpty())
-            changeLog->ApplyAndLog(*target, pending, TLogFile::KeepFailedChanges);
+        if (!rows.isEmpty())
+            changeLog->ApplyAndLog(*target, rows, TLogFile::KeepFailedChanges);
         for (const Step &step : std::as_const(m_after))
             step();
         unit.commit();
@@ -180,6 +194,15 @@ void RecordSession::save(TLogFile *changeLog, Database *database, const QList<Qu
         throw;
     }
     m_state = State::Committed;
+    for (Query *q : std::as_const(elsewhere)) {
+        try {
+            changeLog->ApplyAndLog(*q->database(), {q}, TLogFile::KeepFailedChanges);
+        } catch (const AbortError &) {
+            // Stopped by the user: the rows stay waiting in the dataset.
+        } catch (const std::exception &error) {
+            m_laterFailures << q->database()->databaseName() + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(error);
+        }
+    }
     runAfterCommit();
 }
 

@@ -86,7 +86,10 @@ public:
     // --- Running it --------------------------------------------------------------------------
     // Applies the pending changes of `dataSets` and the planned steps in one transaction of
     // `database` (null: the connection of the first dataset with changes), as described
-    // above, always through the change log (TLogFile::ApplyAndLog); refused with DbError
+    // above. A dataset of another connection is written after the commit in a transaction of
+    // its own (named in laterFailures when it fails); when only such rows are waiting and no
+    // step is planned, their connection carries the save instead. All of it goes
+    // through the change log (TLogFile::ApplyAndLog); refused with DbError
     // (nothing written) without one. Nothing pending and no step: nothing happens
     // (the state becomes Committed). Raises the error of a failed step or apply after the
     // rollback.

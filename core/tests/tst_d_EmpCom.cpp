@@ -219,7 +219,7 @@ TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
         QString expectedError;
     };
     const QList<Case> cases{
-        {QStringLiteral("component missing"), true, QStringLiteral("Invalid class string")},
+        {QStringLiteral("component missing"), true, QStringLiteral("Company: Invalid class string")},
         {QStringLiteral("no such database"), false, QString()},
         {QStringLiteral("location missing"), false, QString()},
     };
@@ -258,6 +258,24 @@ TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
             EXPECT_EQ(error, c.expectedError);
         }
     }
+}
+
+// A database that opens but is not an employee database (no master table for the upgrade to
+// widen) is reported naming it and left unconnected; the caller goes on.
+TEST_P(EmpComTest, ADatabaseTheUpgradeCannotBringUpToDateIsReportedAndLeftUnconnected)
+{
+    const dbtest::Target target = dbtest::newTarget(GetParam());
+    dbtest::connect(target)->execute(QStringLiteral("create table TLock (ALockID varchar(40), ALockRecord varchar(40), ALockUser varchar(40))"));
+    reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"),
+                         target.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
+    setCurrent(QStringLiteral("Locks Only"), testsupport::TestSite::location(target));
+    bool result = true;
+    EXPECT_NO_THROW(result = module->OpenEmployeeDatabase());
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(module->dbsEmp->connected());
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.startsWith(MessageHeading(644) + MessageText(644) + QStringLiteral("\rLocks Only: ")))
+        << dialogs->boxes().first().text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpComTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -106,15 +106,16 @@ protected:
         m_server.reset();
     }
 
-    // Runs the program's start; once the main window is up (its start completion done), runs
-    // `walk` in it and then closes the window as a user would.
+    // Runs the program's start; once the main window is up (its start completion done, and
+    // any window the completion opened closed again), runs `walk` in it and then closes the
+    // window as a user would.
     void run(const std::function<void(TfrmMainForm &)> &walk)
     {
         QTimer poll;
         bool walked = false;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (frmUpdating)
+            if (frmUpdating || QApplication::activeModalWidget())
                 return;
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *form = qobject_cast<TfrmMainForm *>(w);

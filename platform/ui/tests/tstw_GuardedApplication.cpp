@@ -4,42 +4,44 @@
 #include "ScriptedDialogService.h"
 
 #include <QApplication>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// An error that escapes what the event loop runs is shown with its text, and the loop goes on:
-// the same handler works the next time, and what was queued behind the failing event still runs.
+// An error that escapes what the event loop runs (here a timer's slot and a queued call; the
+// walks through the program click a menu command) is shown with its text, and the loop goes
+// on: the same handler works the next time.
 TEST(GuardedApplication, AnEscapedErrorIsShownAndTheLoopGoesOn)
 {
     ASSERT_NE(dynamic_cast<GuardedApplication *>(QCoreApplication::instance()), nullptr);
     ScriptedDialogService &dialogs = ScriptedDialogService::installNew();
-    QPushButton button(QStringLiteral("Run"));
     int runs = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&runs] {
+    const auto work = [&runs] {
         if (++runs == 1)
             throw std::runtime_error("Table master is missing");
-    });
-    button.show();
+    };
+    QObject receiver;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &receiver, work);
 
     const struct
     {
         const char *way;
         std::function<void()> fire;
     } cases[] = {
-        {"click", [&button] { QTest::mouseClick(&button, Qt::LeftButton); }},
-        {"timer", [&button] {
-             QTimer::singleShot(0, &button, &QPushButton::click);
-             QCoreApplication::processEvents();
+        {"timer", [&timer] {
+             timer.start(0);
+             while (timer.isActive())
+                 QCoreApplication::processEvents();
          }},
-        {"key", [&button] {
-             button.setFocus();
-             QTest::keyClick(&button, Qt::Key_Space);
+        {"queued call", [&receiver, &work] {
+             QMetaObject::invokeMethod(&receiver, work, Qt::QueuedConnection);
+             QCoreApplication::processEvents();
          }},
     };
     for (const auto &c : cases) {

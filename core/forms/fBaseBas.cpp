@@ -554,10 +554,12 @@ void TfrmBaseBasic::PrepareFormControls()
             continue;
         if (!qobject_cast<TKOPopUpList *>(components.find(QStringLiteral("pop") + KESTRUM_UNITY_ID::suffix(name))))
             continue;
+        // Added beside the screen's own exit handler (the category step of the absence
+        // screen, for one), which runs first; a second show replaces only this check.
         if (PickListsLocked)
-            edit->OnExitHandler = [this](QObject *sender) { RequirePickListEntry(sender); };
+            edit->setBaseExitHandler(QStringLiteral("pickList"), [this](QObject *sender) { RequirePickListEntry(sender); });
         else
-            edit->OnExitHandler = [this](QObject *sender) { CheckPickListEntry(sender); };
+            edit->setBaseExitHandler(QStringLiteral("pickList"), [this](QObject *sender) { CheckPickListEntry(sender); });
     }
 }
 

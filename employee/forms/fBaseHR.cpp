@@ -1329,7 +1329,7 @@ void TfrmBaseHR::ApplyUserScreenProperties(const QList<UserScreenProperty> &rows
     target.pages = pgcDetails;
     target.mainSource = DBNavigator->dataSource();
     target.attachFormula = [this](TExitNotifyDBEdit *edit) {
-        edit->OnExitHandler = [this](QObject *sender) { CalculateFormulaFields(sender); };
+        edit->setBaseExitHandler(QStringLiteral("formula"), [this](QObject *sender) { CalculateFormulaFields(sender); });
     };
     ::ApplyUserScreenProperties(target, rows);
 }

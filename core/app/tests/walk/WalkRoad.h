@@ -191,9 +191,14 @@ inline QAction *menuItem(TfrmMainForm &form, const char *name)
 // Adds an absence on the Holiday & Absence screen as a user types it.
 inline void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end)
 {
+    // Keyboard focus moves between the screen's controls only in the active window.
+    QApplication::setActiveWindow(f.window());
     f.cmdAdd->click();
-    f.edtCategory->enterText(category);
-    f.edtCategoryExit();
+    // The new absence starts in the category box; Tab leaves it, which applies the
+    // category's defaults.
+    QTest::keyClicks(f.edtCategory, category);
+    QTest::keyClick(f.edtCategory, Qt::Key_Tab);
+    EXPECT_FALSE(f.edtCategory->hasFocus());
     f.dtpStartDate->enterDate(start);
     f.dtpStartDateExit();
     f.dtpEndDate->enterDate(end);

@@ -23,7 +23,7 @@ bool IsStaffNoFree(const QString &staffNo)
 bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QString *errorText)
 {
     Database &db = RequireSystemDatabase(aliases::Employee());
-    TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    TLogFile *log = ChangeLog();
     // Inside the caller's transaction the renumbering is part of it: the caller commits and
     // flushes the audit line, and a failure here marks its transaction for rollback.
     bool ownTransaction = true;

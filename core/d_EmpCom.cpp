@@ -22,6 +22,20 @@
 
 TdmEmpCom *dmEmpCom = nullptr;
 
+TLogFile *ChangeLog()
+{
+    return dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+}
+
+TLogFile &RequireChangeLog(const QString &what)
+{
+    TLogFile *log = ChangeLog();
+    if (!log)
+        throw DbError(what.isEmpty() ? QStringLiteral("The change log is not available.")
+                                     : what + QStringLiteral(": the change log is not available"));
+    return *log;
+}
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kNoDatabase = QStringLiteral("<<NONE>>");

@@ -64,3 +64,9 @@ private:
 };
 
 extern TdmEmpCom *dmEmpCom;
+
+// The program's change log (dmEmpCom's zqLogFile); nullptr while the module does not exist.
+TLogFile *ChangeLog();
+// The same for a save that must leave its audit lines: raises DbError ("<what>: the change
+// log is not available", or without the prefix when `what` is empty) when there is none.
+TLogFile &RequireChangeLog(const QString &what = {});

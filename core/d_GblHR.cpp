@@ -659,11 +659,18 @@ void TdmGlobal::setupRules()
     // The member set takes its key once the new row is there.
     qryMemset.afterInsert = newKey("iKey");
 
-    // Logged apply: every applied change of these datasets leaves its change-log line.
-    for (Query *q : {&qryCmpCar, &qryEmpPrv, &qryCmpHall, &qryCmpHExp, &qryRollHExp, &qryOverTme, &qryOverExp, &qrylogins,
-                     &qryEmpInf, &qryAnnRem, &qryMemset, &qryCmpHSch, &qryCmpHRes, &qryCmpHRu, &qryPickList, &qryCmpASch,
-                     &qryCmpAAll, &qryCmpAVal})
-        q->onUpdateRecord = &TdmGlobal::LoggedApply;
+    // Logged apply: every applied change of a dataset with cached updates leaves its
+    // change-log line; only the datasets declared unaudited below write without one.
+    for (Query *q : findChildren<Query *>(Qt::FindDirectChildrenOnly)) {
+        if (q->cachedUpdates() && !q->onUpdateRecord)
+            q->onUpdateRecord = &TdmGlobal::LoggedApply;
+    }
+    // The program's advisory messages and the outgoing e-mail queue: the program's own
+    // records of what it did or is to send, no HR data.
+    for (Query *q : {&qryActItem, &QryEmail}) {
+        q->onUpdateRecord = nullptr;
+        q->setUnaudited(QStringLiteral("program's message and e-mail queues"));
+    }
 
     // Failed updates. A company car that cannot be inserted is abandoned without a box; its
     // failed modifications and deletions reach the caller.
@@ -696,11 +703,8 @@ void TdmGlobal::setupRules()
 
 UpdateAction TdmGlobal::LoggedApply(Query &dataSet, UpdateKind kind)
 {
-    if (!dmEmpCom || !dmEmpCom->zqLogFile) {
-        // Without the change log a save would leave no audit line: refuse it.
-        throw DbError(dataSet.objectName() + QStringLiteral(": the change log is not available"));
-    }
-    return LogAndApplyUpdate(*dmEmpCom->zqLogFile, dataSet, kind);
+    // Without the change log a save would leave no audit line: refused.
+    return LogAndApplyUpdate(RequireChangeLog(dataSet.objectName()), dataSet, kind);
 }
 
 void TdmGlobal::qryCmpHallBeforePost(Query &dataSet)

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 
@@ -462,6 +463,10 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, F
         m_unit->apply(dataSets);
         return;
     }
+    // A dataset that would write its rows without their audit lines refuses the whole save
+    // before anything is written.
+    for (const Query *q : dataSets)
+        q->checkAudited();
     struct Done
     {
         Query *dataSet;
@@ -596,6 +601,8 @@ ChangeLogUnit::~ChangeLogUnit()
 void ChangeLogUnit::apply(const QList<Query *> &dataSets)
 {
     try {
+        for (const Query *q : dataSets)
+            q->checkAudited();
         for (Query *q : dataSets) {
             if (q->database() && q->database() != &m_database)
                 throw DbError(QStringLiteral("%1 does not belong to the database of this save").arg(q->objectName()));
@@ -632,6 +639,58 @@ void ChangeLogUnit::commit()
     }
     if (undelivered.batches > 0)
         dialogs::showWarning(AuditJournalWarning(undelivered.error));
+}
+
+void TLogFile::WriteLogged(Database &database, const std::function<void()> &write)
+{
+    if (m_unit && &m_unit->database() == &database) {
+        const qsizetype first = m_lines.size();
+        try {
+            write();
+        } catch (...) {
+            m_lines.remove(first, m_lines.size() - first);
+            if (database.inTransaction())
+                database.setRollbackOnly();
+            throw;
+        }
+        return;
+    }
+    if (database.inTransaction())
+        throw DbError(database.databaseName()
+                      + QStringLiteral(": rows written in an open transaction cannot carry their audit lines"));
+    // Lines buffered before (for a later flush) are not this write's: kept aside meanwhile.
+    const QStringList earlier = m_lines;
+    m_lines.clear();
+    const auto restore = qScopeGuard([&] { m_lines = earlier + m_lines; });
+    ChangeLogUnit unit(*this, database);
+    write();
+    unit.commit();
+}
+
+int TLogFile::LogRowsUpdate(Database &database, const QString &owner, const QString &table, const QStringList &keys,
+                            const QVariantMap &newValues, const QString &where, const QVariantMap &params,
+                            const QString &databaseName)
+{
+    QStringList columns = keys;
+    for (auto it = newValues.cbegin(); it != newValues.cend(); ++it)
+        columns.append(it.key());
+    const ResultSet rows = database.select(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                                               + table + QStringLiteral(" WHERE ") + where
+                                               + (keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "))),
+                                           params);
+    const QString user = CurrentUserName();
+    const QString lineDatabase = databaseName.isEmpty() ? GetCurrentDatabaseName() : databaseName;
+    const QDateTime moment = QDateTime::currentDateTime();
+    for (const QVariantList &row : rows.rows) {
+        QList<LoggedColumn> logged;
+        for (int i = 0; i < keys.size(); ++i)
+            logged.append({keys.at(i), row.value(i), row.value(i)});
+        int i = int(keys.size());
+        for (auto it = newValues.cbegin(); it != newValues.cend(); ++it, ++i)
+            logged.append({it.key(), row.value(i), it.value()});
+        LogRow(ltModified, user, lineDatabase, owner, table, logged, moment);
+    }
+    return int(rows.rows.size());
 }
 
 void TLogFile::CancelAndClear(const QList<Query *> &dataSets)

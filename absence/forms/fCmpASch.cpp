@@ -46,13 +46,6 @@ void info(const QString &text)
     DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
 }
 
-TLogFile &changeLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("The change log is not open."));
-    return *dmEmpCom->zqLogFile;
-}
-
 } } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpASch::TfrmCmpASch(QWidget *parent)
@@ -450,7 +443,7 @@ void TfrmCmpASch::applyUpdates()
     }
     // The scheme row and its criteria values (or, for a deletion, its bands and values) are
     // written in one transaction: the base's write joins the unit.
-    TLogFile &log = KESTRUM_UNITY_ID::changeLog();
+    TLogFile &log = RequireChangeLog();
     QObject written; // the datasets of the unit, kept until it commits
     ChangeLogUnit unit(log, dmGlobal->dbsGlobalHR);
     if (pending.kind == Pending::Save)
@@ -485,7 +478,7 @@ void TfrmCmpASch::cmdAddAllClick()
     TfrmAddAllowance dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    SaveSchemeBand(KESTRUM_UNITY_ID::changeLog(), schemeId,
+    SaveSchemeBand(RequireChangeLog(), schemeId,
                    SchemeBand{0, dialog.edtAllow->text().toDouble(), dialog.edtFrom->text().toDouble(), dialog.edtTo->text().toDouble()});
     FillBandGrid();
 }
@@ -507,7 +500,7 @@ void TfrmCmpASch::cmdEditAllClick()
     dialog.edtTo->setText(QString::number(found->to));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    SaveSchemeBand(KESTRUM_UNITY_ID::changeLog(), schemeId,
+    SaveSchemeBand(RequireChangeLog(), schemeId,
                    SchemeBand{key, dialog.edtAllow->text().toDouble(), dialog.edtFrom->text().toDouble(), dialog.edtTo->text().toDouble()});
     FillBandGrid();
 }
@@ -518,6 +511,6 @@ void TfrmCmpASch::cmdDelAllowClick()
     const int row = grdAllowances->currentRow();
     if (!schemeId || row < 0)
         return;
-    DeleteSchemeBand(KESTRUM_UNITY_ID::changeLog(), schemeId, grdAllowances->item(row, 3)->text().toInt());
+    DeleteSchemeBand(RequireChangeLog(), schemeId, grdAllowances->item(row, 3)->text().toInt());
     FillBandGrid();
 }

@@ -49,13 +49,6 @@ void info(const QString &text)
     DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
 }
 
-TLogFile &changeLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("The change log is not open."));
-    return *dmEmpCom->zqLogFile;
-}
-
 QString number(double v)
 {
     return QString::number(v, 'f', 2);
@@ -397,7 +390,7 @@ void TfrmSchMan::cmdSaveChangesClick()
 {
     const QList<AssignmentChange> changes = PendingChanges();
     KESTRUM_UNITY_ID::Progress progress(QStringLiteral("Updating employees"), int(SchemeColumns.size()) * grdEmp->rowCount());
-    ApplyAssignmentChanges(KESTRUM_UNITY_ID::changeLog(), changes, [&](const AssignmentChange &c) {
+    ApplyAssignmentChanges(RequireChangeLog(), changes, [&](const AssignmentChange &c) {
         const int s = int(SchemeColumns.indexOf(c.schemeId));
         progress.step(QStringLiteral("Updating ") + (s >= 0 ? grdEmp->horizontalHeaderItem(5 + s)->text() : QString()));
     });
@@ -485,7 +478,7 @@ void TfrmSchMan::cmdEditInfoClick()
         return;
     const QString staffNo = KESTRUM_UNITY_ID::cell(grdPeriod, row, 0);
     const int id = PeriodSchemeId();
-    SetExtraAndCarryForward(KESTRUM_UNITY_ID::changeLog(), staffNo, id, dialog.edtExtra->text().toDouble(), dialog.edtCF->text().toDouble());
+    SetExtraAndCarryForward(RequireChangeLog(), staffNo, id, dialog.edtExtra->text().toDouble(), dialog.edtCF->text().toDouble());
     for (const SchemeReportRow &r : SchemeMembers(id, ReportFields))
         if (r.staffNo == staffNo) {
             const double values[] = {r.extra, r.carried, r.allowance, r.taken, r.remaining};
@@ -636,7 +629,7 @@ void TfrmSchMan::cmdSaveHistoricalClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     KESTRUM_UNITY_ID::Progress progress(QStringLiteral("Saving records"), 1);
-    SaveRollingHistory(KESTRUM_UNITY_ID::changeLog(), LastRolling, dialog.edtName->text(), QDate::currentDate());
+    SaveRollingHistory(RequireChangeLog(), LastRolling, dialog.edtName->text(), QDate::currentDate());
     FillRollingHistoryList();
 }
 
@@ -651,7 +644,7 @@ void TfrmSchMan::cmdRemoveClick()
     for (int r = 0; r < grdHistorical->rowCount(); ++r)
         staff << KESTRUM_UNITY_ID::cell(grdHistorical, r, 0);
     KESTRUM_UNITY_ID::Progress progress(QStringLiteral("Deleting records"), 1);
-    RemoveHistoricalPeriod(KESTRUM_UNITY_ID::changeLog(), id, cboHistRolling->currentText(), staff);
+    RemoveHistoricalPeriod(RequireChangeLog(), id, cboHistRolling->currentText(), staff);
     FillRollingHistoryList();
 }
 

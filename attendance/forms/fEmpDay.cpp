@@ -53,13 +53,6 @@ Database &employeeDb()
     return *dmEmpCom->dbsEmp;
 }
 
-TLogFile &changeLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("No employee database is open"));
-    return *dmEmpCom->zqLogFile;
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
@@ -187,7 +180,7 @@ void TfrmEmpDay::build()
     connect(cmdDelEvent, &QPushButton::clicked, this, [this] { KESTRUM_UNITY_ID::guarded([this] { cmdDelEventClick(); }); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(lstDay, &QTreeWidget::itemDoubleClicked, this, [this] { KESTRUM_UNITY_ID::guarded([this] { cmdEdtEventClick(); }); });
-    AttachChangeLog(*m_events, KESTRUM_UNITY_ID::changeLog());
+    AttachChangeLog(*m_events, RequireChangeLog());
 }
 
 void TfrmEmpDay::RefreshDayList()
@@ -237,7 +230,7 @@ bool TfrmEmpDay::locateSelected()
 
 void TfrmEmpDay::save(const QList<Query *> &dataSets)
 {
-    TLogFile &log = KESTRUM_UNITY_ID::changeLog();
+    TLogFile &log = RequireChangeLog();
     try {
         ChangeLogUnit unit(log, database());
         log.ApplyAndLog(database(), dataSets, TLogFile::KeepFailedChanges);

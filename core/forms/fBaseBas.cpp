@@ -745,7 +745,7 @@ void TfrmBaseBasic::applyUpdates()
 {
     // The navigator's connection carries the save's transaction.
     const Query *nav = NavigatorDataSet();
-    SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, nav ? nav->database() : nullptr, DataSets);
+    SavePendingDataSets(ChangeLog(), nav ? nav->database() : nullptr, DataSets);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -308,7 +308,9 @@ TEST_P(uLeaveDb, RecalcLeaveRemainingStoresTheBalance)
     master.open();
     TLogFile log;
     log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/20260101.kol"));
+    AttachChangeLog(master, log); // as the employee data module's master is
     RecalcLeaveRemaining(master, employee(), log);
+    EXPECT_EQ(ReadAuditFile(log.LogFileName()).size(), 1); // the current row's new balance
 
     const ResultSet rows = employee().select(QStringLiteral("SELECT NExtraDays, LeaveRemaining FROM Master ORDER BY StaffNo"));
     ASSERT_EQ(rows.rows.size(), 2);

@@ -109,7 +109,7 @@ void TfrmAttach::cmdSaveClick()
     for (DBEdit *e : {edtFileName, edtFileType, edtDescription})
         if ((q->state() == dsInsert || q->state() == dsEdit) && !e->updateRecord())
             return;
-    const AttachmentSave result = SaveAttachmentRow(*q, cbxCopy->isChecked(), dmEmpCom ? dmEmpCom->zqLogFile : nullptr,
+    const AttachmentSave result = SaveAttachmentRow(*q, cbxCopy->isChecked(), ChangeLog(),
                                                     dmEmpCom ? dmEmpCom->dbsEmp : nullptr);
     if (result == AttachmentSave::NoFileName) {
         dialogs::showMessage(MessageHeading(150) + MessageText(150));

@@ -906,7 +906,7 @@ void TfrmBaseHR::applyUpdates()
         return;
     try {
         // The employee database carries the save's transaction.
-        SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr, pending);
+        SavePendingDataSets(ChangeLog(), dmEmpCom ? dmEmpCom->dbsEmp : nullptr, pending);
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
@@ -1239,7 +1239,7 @@ void TfrmBaseHR::storeCareerEvents(const QList<CareerEvent> &events)
     if (events.isEmpty() || !dmEmpTrk)
         return;
     try {
-        StoreCareerEvents(dmEmpTrk->qryEmpCer, events, dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr);
+        StoreCareerEvents(dmEmpTrk->qryEmpCer, events, ChangeLog(), dmEmpCom ? dmEmpCom->dbsEmp : nullptr);
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
@@ -1698,7 +1698,7 @@ void TfrmBaseHR::cmdDeleteattClick()
                == DialogService::Yes) {
         att->deleteRecord();
         try {
-            SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr, {att});
+            SavePendingDataSets(ChangeLog(), dmEmpCom ? dmEmpCom->dbsEmp : nullptr, {att});
         } catch (...) {
             att->cancelUpdates();
             UpdateAttachmentButtons();
@@ -1780,7 +1780,7 @@ void TfrmBaseHR::SaveGlobalInsert()
         return;
     TfrmProgress progress(this);
     GlobalInsertEnv env;
-    env.log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    env.log = ChangeLog();
     env.employeeDb = dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
     env.lockId = LockId;
     env.lockTestId = LockTestId;

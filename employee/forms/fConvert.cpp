@@ -258,7 +258,7 @@ void TfrmConvert::cmdCommitClick()
     ShowOnlyPage(QStringLiteral("tbsIBAN"));
     const QList<QStringList> result = ResultRows();
     std::unique_ptr<TfrmProgress> progress = newProgress(this, QStringLiteral("Committing"), int(result.size()));
-    sepa::commitRows(employeeDatabase(), result, stepper(*progress));
+    sepa::commitRows(employeeDatabase(), RequireChangeLog(), result, stepper(*progress));
     progress.reset();
     setModalResult(1);
     close();

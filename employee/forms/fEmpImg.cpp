@@ -270,7 +270,7 @@ void TfrmEmpImg::applyUpdates()
         return;
     }
     ChangeLogUnit unit(*dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp);
-    ClearOtherDefaultImages(*dmEmpCom->dbsEmp, q.fieldByName(QStringLiteral("StaffNo")).asString(),
+    ClearOtherDefaultImages(*dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile, q.fieldByName(QStringLiteral("StaffNo")).asString(),
                             q.fieldByName(QStringLiteral("IKey")).asInteger());
     TfrmBaseHR::applyUpdates();
     unit.commit();

@@ -359,8 +359,8 @@ void TfrmEmpRecPage::cmdSaveClick()
         }
     }
     if (contact && m_query->state() == dsBrowse && !m_query->updatesPending() && !priority.isNull() && dmEmpCom
-        && dmEmpCom->dbsEmp) {
-        ShiftEmergencyPriorities(*dmEmpCom->dbsEmp, staffNo, key, priority.toInt());
+        && dmEmpCom->dbsEmp && ChangeLog()) {
+        ShiftEmergencyPriorities(*dmEmpCom->dbsEmp, *ChangeLog(), staffNo, key, priority.toInt());
         ReloadForEmployee();
         m_query->locate(QStringLiteral("IKey"), key);
         showListColumns();

@@ -139,7 +139,7 @@ void renumberEmployee(TfrmMainForm &form)
 
 TransferLog changeLog()
 {
-    TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    TLogFile *log = ChangeLog();
     return {[log](const QString &line) {
                 if (log)
                     log->AddLine(line);

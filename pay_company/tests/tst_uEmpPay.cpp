@@ -186,14 +186,21 @@ TEST_P(PayRulesSite, WizardRaisesPointsOneToTwentyFourOfTheChosenGrades)
     const auto point = [this](const char *g, int n) {
         return setup().scalar(QStringLiteral("select Point%1 from PayScale where Grade = :g").arg(n), {{QStringLiteral("g"), QLatin1String(g)}}).toDouble();
     };
+    TLogFile log;
+    log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/scales.kol"));
     // An empty list raises nothing; an unknown grade is passed over.
-    EXPECT_TRUE(payscale::RaiseScales(setup(), payscale::Scope::Listed, QString(), {}, 2, true).isEmpty());
-    EXPECT_EQ(payscale::RaiseScales(setup(), payscale::Scope::Listed, QString(), {QStringLiteral("b"), QStringLiteral("Z")}, 0.5, true),
+    EXPECT_TRUE(payscale::RaiseScales(setup(), log, payscale::Scope::Listed, QString(), {}, 2, true).isEmpty());
+    EXPECT_EQ(payscale::RaiseScales(setup(), log, payscale::Scope::Listed, QString(), {QStringLiteral("b"), QStringLiteral("Z")}, 0.5, true),
               QStringList{QStringLiteral("B")});
     EXPECT_DOUBLE_EQ(point("B", 3), 302);
+    // The raised grade leaves its audit line: each point with its old and its new amount.
+    const QStringList lines = ReadAuditFile(log.LogFileName());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral(",frmScaleWizard,PayScale,Grade,B,B,"))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral(",Point3,300,302,"))) << lines.first().toStdString();
     EXPECT_DOUBLE_EQ(point("A", 3), 101.25);
     QStringList seen;
-    payscale::RaiseScales(setup(), payscale::Scope::All, QString(), {}, 2, true, [&](const QString &g, int, int) { seen << g; });
+    payscale::RaiseScales(setup(), log, payscale::Scope::All, QString(), {}, 2, true, [&](const QString &g, int, int) { seen << g; });
     EXPECT_EQ(seen.size(), 2);
     EXPECT_DOUBLE_EQ(point("A", 3), 103);
     EXPECT_DOUBLE_EQ(point("A", 25), 500); // points 25-30 are never raised

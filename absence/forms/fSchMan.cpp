@@ -1,5 +1,6 @@
 #include "fSchMan.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -233,7 +234,7 @@ TfrmSchMan::TfrmSchMan(QWidget *parent)
         dtpRolling = widgets::make<QDateEdit>(xpTabSheet2, "dtpRolling");
         dtpRolling->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         dtpRolling->setCalendarPopup(true);
-        dtpRolling->setDate(QDate::currentDate());
+        dtpRolling->setDate(wallclock::today());
         cmdBuildReport = widgets::pushButton(xpTabSheet2, "cmdBuildReport", QStringLiteral("Build Report"));
         cmdBuildMatrix = widgets::pushButton(xpTabSheet2, "cmdBuildMatrix", QStringLiteral("Build Matrix Report"));
         top->addWidget(widgets::label(xpTabSheet2, "lblRolling", QStringLiteral("Scheme")));
@@ -513,7 +514,7 @@ void TfrmSchMan::cmdEndOfPeriodClick()
     if (!requirePeriodScheme())
         return;
     const SchemeDates scheme = ReadSchemeDates(PeriodSchemeId());
-    if (QDateTime::currentDateTime() < scheme.end
+    if (wallclock::now() < scheme.end
         && DialogService::instance().messageBox(
                QStringLiteral("Kestrum"),
                QStringLiteral("Today is before the end of the period for this scheme, are you sure you wish to run the end of Period?"),
@@ -636,7 +637,7 @@ void TfrmSchMan::cmdSaveHistoricalClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     KESTRUM_UNITY_ID::Progress progress(QStringLiteral("Saving records"), 1);
-    SaveRollingHistory(KESTRUM_UNITY_ID::changeLog(), LastRolling, dialog.edtName->text(), QDate::currentDate());
+    SaveRollingHistory(KESTRUM_UNITY_ID::changeLog(), LastRolling, dialog.edtName->text(), wallclock::today());
     FillRollingHistoryList();
 }
 

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace wallclock {
@@ -68,13 +69,36 @@ QDateTime parseMoment(const QString &text)
     return QDateTime(day, time);
 }
 
+} // namespace wallclock
+
+// The clock in force as milliseconds since the epoch; false for the real clock. Exported so
+// that the private copy of this code in a server library asks the program's clock (below).
+extern "C" __attribute__((visibility("default"))) bool kestrum_wallclock_moment(qint64 *msecsSinceEpoch)
+{
+    std::lock_guard lock(wallclock::KESTRUM_UNITY_ID::stateMutex());
+    const wallclock::KESTRUM_UNITY_ID::State &s = wallclock::KESTRUM_UNITY_ID::state();
+    if (!s.anchor.isValid())
+        return false;
+    const QDateTime moment =
+        s.moving ? s.anchor.addMSecs(wallclock::KESTRUM_UNITY_ID::steadyNowMs() - s.steadyMs) : s.anchor;
+    *msecsSinceEpoch = moment.toMSecsSinceEpoch();
+    return true;
+}
+
+namespace wallclock {
+
 QDateTime now()
 {
-    std::lock_guard lock(KESTRUM_UNITY_ID::stateMutex());
-    const KESTRUM_UNITY_ID::State &s = KESTRUM_UNITY_ID::state();
-    if (!s.anchor.isValid())
-        return QDateTime::currentDateTime();
-    return s.moving ? s.anchor.addMSecs(KESTRUM_UNITY_ID::steadyNowMs() - s.steadyMs) : s.anchor;
+    // A server library loaded through automation links its own copy of this code, hidden in
+    // it; it goes by the program's clock when the program exports one (its shared platform
+    // libraries in the test build), else by its own.
+    using Moment = bool (*)(qint64 *);
+    static const Moment moment = [] {
+        const auto found = reinterpret_cast<Moment>(dlsym(RTLD_DEFAULT, "kestrum_wallclock_moment"));
+        return found ? found : &kestrum_wallclock_moment;
+    }();
+    qint64 ms = 0;
+    return moment(&ms) ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime::currentDateTime();
 }
 
 QDate today()

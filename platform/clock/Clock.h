@@ -14,8 +14,9 @@
 // program with a message. Used to run the programs or the test suite on a set date, e.g.
 // KESTRUM_TODAY=2028-02-29 ctest.
 //
-// A server library loaded through automation holds its own copy of this code: it follows
-// KESTRUM_TODAY, but not a clock that a test sets with ScopedClock.
+// A server library loaded through automation holds its own copy of this code; that copy
+// goes by the program's clock where the program exports it (the test build), else by
+// KESTRUM_TODAY on its own.
 namespace wallclock {
 
 // The local date, time of day and both together by the clock in force.

@@ -1,6 +1,7 @@
 // An HR office's first week on a new site, walked through the running program: the start-up
 // as the program runs it, the main window with every screen the program registers, and the
 // figures a user would check at each step, worked out by hand below.
+#include "Clock.h"
 #include "UnityId.h"
 #include "WalkRoad.h"
 
@@ -242,7 +243,7 @@ double master(const char *column, const QString &staff)
 
 QDate birthday(const char *staffNo)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     return QLatin1String(staffNo) == QLatin1String("E1") ? today.addYears(-30) : today.addDays(3).addYears(-40);
 }
 
@@ -824,7 +825,7 @@ void anniversaryReminders(TfrmMainForm &form)
     // The reminders cover every employee the user may see, with or without an employee
     // screen open: Employee Details closes first.
     details->parentWidget()->close();
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     bool shown = false;
     whenModalIs<TfrmActRem>([&](TfrmActRem *r) {
         shown = true;

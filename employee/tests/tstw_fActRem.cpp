@@ -80,6 +80,8 @@ TEST_P(ActRemForm, ListsTheDefinitionsTheirNewCountsAndTheVisibleDetails)
 
 TEST_P(ActRemForm, CheckRemindersScansToday)
 {
+    // A day that is no other employee's birthday or anniversary of joining.
+    const wallclock::ScopedClock clock(QDate(2026, 9, 9));
     const QDate today = wallclock::today();
     employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
     addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, {});
@@ -95,6 +97,8 @@ TEST_P(ActRemForm, CheckRemindersScansToday)
 
 TEST_P(ActRemForm, StatusAndNotesAreChangedAndADefinitionDeletedThroughTheChangeLog)
 {
+    // A day that is no other employee's birthday or anniversary of joining.
+    const wallclock::ScopedClock clock(QDate(2026, 9, 9));
     const QDate today = wallclock::today();
     employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
     addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, QStringLiteral("Cake"));

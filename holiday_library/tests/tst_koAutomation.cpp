@@ -59,6 +59,9 @@ public:
 class KoAutomationTest : public ::testing::TestWithParam<QString>
 {
 protected:
+    // The figures are those of the 2026 leave year (the server library goes by this clock too).
+    const wallclock::ScopedClock clock{QDate(2026, 12, 1)};
+
     void SetUp() override
     {
         RegisterSiteSchemas();

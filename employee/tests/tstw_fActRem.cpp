@@ -35,6 +35,10 @@ namespace { namespace KESTRUM_UNITY_ID {
 class ActRemForm : public annremtest::AnnRemSiteTest
 {
 protected:
+    // A day that is no birthday or anniversary of joining of the site's employees, and not
+    // 29 February (whose anniversaries of other years fall on 28 February).
+    const wallclock::ScopedClock clock{QDate(2026, 9, 9)};
+
     testsupport::SiteOptions siteOptions() const override
     {
         testsupport::SiteOptions options = AnnRemSiteTest::siteOptions();
@@ -80,8 +84,6 @@ TEST_P(ActRemForm, ListsTheDefinitionsTheirNewCountsAndTheVisibleDetails)
 
 TEST_P(ActRemForm, CheckRemindersScansToday)
 {
-    // A day that is no other employee's birthday or anniversary of joining.
-    const wallclock::ScopedClock clock(QDate(2026, 9, 9));
     const QDate today = wallclock::today();
     employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
     addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, {});
@@ -97,8 +99,6 @@ TEST_P(ActRemForm, CheckRemindersScansToday)
 
 TEST_P(ActRemForm, StatusAndNotesAreChangedAndADefinitionDeletedThroughTheChangeLog)
 {
-    // A day that is no other employee's birthday or anniversary of joining.
-    const wallclock::ScopedClock clock(QDate(2026, 9, 9));
     const QDate today = wallclock::today();
     employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
     addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, QStringLiteral("Cake"));

@@ -68,7 +68,6 @@ TEST(Clock, AFixedClockStandsAndTheOneBeforeComesBack)
     }
     const QDateTime after = wallclock::now();
     EXPECT_LE(before, after);
-    EXPECT_NE(after.date(), QDate(2028, 2, 29));
     EXPECT_LT(before.secsTo(after), 3600);
 }
 

@@ -104,6 +104,9 @@ TEST(LeaveRemainingOf, AllowancePlusExtraMinusTakenPlusCarriedForward)
 class uLeaveDb : public testsupport::DriverSiteTest
 {
 protected:
+    // The site's leave year is 2026, that of the figures below.
+    const wallclock::ScopedClock clock{QDate(2026, 12, 1)};
+
     testsupport::SiteOptions siteOptions() const override
     {
         return {.registered = {{QStringLiteral("Vezoza-VU"),

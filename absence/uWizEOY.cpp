@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Automation.h"
+#include "Clock.h"
 #include "Database.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -480,7 +481,7 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
         ++result.rolled;
     }
     BulkWriter(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOYRoll"), {QStringLiteral("LeaveYearEnd")})
-        .insert({QStringLiteral("LeaveYearEnd"), QStringLiteral("RolledOn")}, {yearEnd, QDateTime::currentDateTime()});
+        .insert({QStringLiteral("LeaveYearEnd"), QStringLiteral("RolledOn")}, {yearEnd, wallclock::now()});
     unit.commit();
     return result;
 }

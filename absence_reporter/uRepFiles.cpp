@@ -1,5 +1,6 @@
 #include "uRepFiles.h"
 
+#include "Clock.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "UnityId.h"
@@ -216,7 +217,7 @@ ReportDefinition LoadReportDefinition(const QString &fileName, const ReportDefin
     for (int m = 0; m < 12; ++m)
         d.months[size_t(m)] = ini.readInteger(kSettings, QString::fromLatin1(kMonthKeys[m]), current.months[size_t(m)]);
     d.pit = ini.readBool(kSettings, QStringLiteral("PIT"), false);
-    d.pitDate = ini.readDate(kSettings, QStringLiteral("PITdate"), QDate::currentDate());
+    d.pitDate = ini.readDate(kSettings, QStringLiteral("PITdate"), wallclock::today());
     d.pitField1 = ini.readString(kSettings, QStringLiteral("PITFIELD1"));
     d.pitField2 = ini.readString(kSettings, QStringLiteral("PITFIELD2"));
     d.field1 = ini.readString(kSettings, QStringLiteral("Field1"));

@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Automation.h"
+#include "Clock.h"
 #include "CoreSchema.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -72,7 +73,7 @@ TdmEmpCom::TdmEmpCom(QObject *parent)
     zqLogFile->setObjectName(QStringLiteral("zqLogFile"));
     const QString auditFolder = GetGlobalSystemDirectory() + QStringLiteral("audit/");
     CreateAuditFolder(auditFolder);
-    zqLogFile->setLogFileName(auditFolder + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+    zqLogFile->setLogFileName(auditFolder + wallclock::today().toString(QStringLiteral("yyyyMMdd"))
                               + QStringLiteral(".kol"));
 
     if (!dmEmpCom)

@@ -1,6 +1,7 @@
 #include "d_GblHR.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Common.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -871,7 +872,7 @@ bool TdmGlobal::LogActionItem(const QString &actionRequired, const QString &mess
         qryActItem.fieldByName(QStringLiteral("aProduct")).setAsString(QStringLiteral("Kestrum"));
         qryActItem.fieldByName(QStringLiteral("LACTREQ")).setAsString(actionRequired);
         qryActItem.fieldByName(QStringLiteral("MMESSAGE")).setAsString(message);
-        qryActItem.fieldByName(QStringLiteral("dEvent")).setAsDateTime(QDateTime::currentDateTime());
+        qryActItem.fieldByName(QStringLiteral("dEvent")).setAsDateTime(wallclock::now());
         if (solution > 0)
             qryActItem.fieldByName(QStringLiteral("iSolution")).setAsInteger(solution);
         qryActItem.post();

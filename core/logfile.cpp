@@ -1,5 +1,6 @@
 #include "logfile.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -415,7 +416,7 @@ TLogFile::~TLogFile() = default;
 void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet)
 {
     const QString owner = dataSet.parent() ? dataSet.parent()->objectName() : QString();
-    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + user
+    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet.objectName();
     // Every column has its field object here, so the fields in column order are the map of
     // physical fields; calculated fields (number 0) never enter it.
@@ -707,7 +708,7 @@ void TLogFile::AddLine(const QString &line)
 
 void TLogFile::LogText(const QString &database, const QString &text1, const QString &text2, const QString &user)
 {
-    m_lines.append(QStringLiteral("RT,") + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + user
+    m_lines.append(QStringLiteral("RT,") + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + text1 + QLatin1Char(',') + text2);
 }
 

@@ -1,6 +1,7 @@
 #include "d_EmpHst.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Database.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
@@ -205,7 +206,7 @@ void TdmEmpHst::stampEdit(Query &q)
     if (Field *by = q.findField(QStringLiteral("aEditedby")))
         by->setAsString(CurrentUserName());
     if (Field *on = q.findField(QStringLiteral("dEditedon")))
-        on->setAsDateTime(QDateTime::currentDateTime());
+        on->setAsDateTime(wallclock::now());
 }
 
 QString TdmEmpHst::masterStaffNo() const

@@ -1,6 +1,7 @@
 #include "d_EmpTrk.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "UnityId.h"
 #include "d_EmpDts.h"
 
@@ -157,7 +158,7 @@ void TdmEmpTrk::setupRules()
         if (Field *by = q.findField(QStringLiteral("aEditedby")))
             by->setAsString(CurrentUserName());
         if (Field *on = q.findField(QStringLiteral("dEditedon")))
-            on->setAsDateTime(QDateTime::currentDateTime());
+            on->setAsDateTime(wallclock::now());
     };
     qryEmpRel.beforePost = [](Query &q) {
         q.fieldByName(QStringLiteral("nAmount"))
@@ -229,7 +230,7 @@ void TdmEmpTrk::RecordImportPayChange(Query &importPay, const QString &newStatus
     qryImpCha.fieldByName(QStringLiteral("aNewstatus")).setAsString(newStatus);
     qryImpCha.fieldByName(QStringLiteral("astatus")).setAsString(oldStatus);
     qryImpCha.fieldByName(QStringLiteral("Auser")).setAsString(CurrentUser);
-    qryImpCha.fieldByName(QStringLiteral("don")).setAsDateTime(QDateTime::currentDateTime());
+    qryImpCha.fieldByName(QStringLiteral("don")).setAsDateTime(wallclock::now());
     qryImpCha.post();
     // Saved before the dataset is closed, so that closing cannot drop the change.
     RequireChangeLog(qryImpCha.objectName()).ApplyAndLog(*m_employee, {&qryImpCha});

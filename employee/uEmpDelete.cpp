@@ -1,6 +1,7 @@
 #include "uEmpDelete.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "ColumnCatalog.h"
 #include "Database.h"
 #include "Query.h"
@@ -94,7 +95,7 @@ bool DeleteEmployee(Database &employee, TLogFile &log, const QString &staffNo, Q
         if (!DeleteEmployeeRows(employee, log, staffNo, error, progress))
             return false;
         KESTRUM_UNITY_ID::deleteFrom(employee, log, QStringLiteral("Master"), QStringLiteral("Employee Details"), staffNo);
-        log.AddLine(QStringLiteral("RE,") + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + CurrentUserName()
+        log.AddLine(QStringLiteral("RE,") + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + CurrentUserName()
                     + QLatin1Char(',') + GetCurrentDatabaseName() + QStringLiteral(",Master Record Deleted,") + staffNo);
         unit.commit();
     } catch (const std::exception &e) {

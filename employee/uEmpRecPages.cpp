@@ -1,5 +1,6 @@
 #include "uEmpRecPages.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
@@ -264,7 +265,7 @@ void SetRecordDefaults(const QString &formName, Query &row, const QString &defau
 {
     using KESTRUM_UNITY_ID::setIfPresent;
     const QString page = formName.toLower();
-    const QDateTime today(QDate::currentDate(), QTime());
+    const QDateTime today(wallclock::today(), QTime());
     const QString no = QStringLiteral("False");
     if (page == QLatin1String("frmempbnk"))
         setIfPresent(row, "LEMTS", no);

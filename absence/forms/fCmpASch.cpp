@@ -1,5 +1,6 @@
 #include "fCmpASch.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -379,7 +380,7 @@ void TfrmCmpASch::cmdAddClick()
     if (q.state() != dsInsert)
         return;
     pgcScheme->setCurrentWidget(tbsOptions);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     q.fieldByName(QStringLiteral("dstart")).setAsDateTime(now);
     q.fieldByName(QStringLiteral("dend")).setAsDateTime(now.addDays(365));
     q.fieldByName(QStringLiteral("LINCLUDEEXCEPTIONS")).setAsString(QStringLiteral("True"));

@@ -1,5 +1,6 @@
 #include "fEmpAbs.h"
 
+#include "Clock.h"
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -433,7 +434,7 @@ void TfrmEmpAbs::SkipFutureAbsences()
     Query &abs = dmEmpHst->qryEmpAbs;
     if (!abs.active() || abs.state() != dsBrowse)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     while (!abs.eof() && !abs.fieldByName(QStringLiteral("StartDate")).isNull()
            && abs.fieldByName(QStringLiteral("StartDate")).asDateTime() > now) {
         const int before = abs.recNo();

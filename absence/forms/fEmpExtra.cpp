@@ -1,5 +1,6 @@
 #include "fEmpExtra.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -151,7 +152,7 @@ void TfrmEmpExtra::cmdAddClick()
     Query &extra = dmEmpHst->qryEmpExtra;
     if (extra.state() != dsInsert)
         return; // the add did not start
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     extra.fieldByName(QStringLiteral("DExtra")).setAsDateTime(now);
     extra.fieldByName(QStringLiteral("DOn")).setAsDateTime(now);
     extra.fieldByName(QStringLiteral("ABy")).setAsString(CurrentUser);

@@ -1,5 +1,6 @@
 #include "fGlbRecr.h"
 
+#include "Clock.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
 #include "DataSource.h"
@@ -93,7 +94,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
     auto *edit = widgets::make<QDateEdit>(parent, name);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setDate(QDate::currentDate());
+    edit->setDate(wallclock::today());
     return edit;
 }
 
@@ -385,7 +386,7 @@ TfrmGlbRecr::TfrmGlbRecr(Query &absence, DataSource *source, const QDate &leaveY
     InstallFormHelp(this);
 
     // Weekly on today's weekday.
-    cboWDay->setCurrentIndex(sundayFirst(QDate::currentDate()) - 1);
+    cboWDay->setCurrentIndex(sundayFirst(wallclock::today()) - 1);
     connect(cboWDay, &QComboBox::currentIndexChanged, this, [this] { weekdayChosen(); });
     rbWeekly->setChecked(true);
     kindChanged();
@@ -455,7 +456,7 @@ void TfrmGlbRecr::kindChanged()
 void TfrmGlbRecr::weekdayChosen()
 {
     // The chosen weekday of the start's Sunday-to-Saturday week (today's while not set by hand).
-    const QDate base = m_startChanged ? dtpStart->date() : QDate::currentDate();
+    const QDate base = m_startChanged ? dtpStart->date() : wallclock::today();
     const QDate sunday = base.addDays(-(KESTRUM_UNITY_ID::sundayFirst(base) - 1));
     m_aligning = true;
     dtpStart->setDate(sunday.addDays(cboWDay->currentIndex()));
@@ -483,7 +484,7 @@ void TfrmGlbRecr::alignStart()
     m_aligning = true;
     RecurrencePattern p = pattern();
     if (!m_startChanged && (p.kind == RecurrenceKind::Daily || (p.kind == RecurrenceKind::Monthly && !p.byDay)))
-        p.start = QDate::currentDate();
+        p.start = wallclock::today();
     try {
         p.start = AlignedStart(p);
         dtpStart->setDate(p.start);

@@ -1,5 +1,6 @@
 #include "fSchMan.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -226,7 +227,7 @@ TfrmSchMan::TfrmSchMan(QWidget *parent)
         dtpRolling = widgets::make<QDateEdit>(xpTabSheet2, "dtpRolling");
         dtpRolling->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         dtpRolling->setCalendarPopup(true);
-        dtpRolling->setDate(QDate::currentDate());
+        dtpRolling->setDate(wallclock::today());
         cmdBuildReport = widgets::pushButton(xpTabSheet2, "cmdBuildReport", QStringLiteral("Build Report"));
         cmdBuildMatrix = widgets::pushButton(xpTabSheet2, "cmdBuildMatrix", QStringLiteral("Build Matrix Report"));
         top->addWidget(widgets::label(xpTabSheet2, "lblRolling", QStringLiteral("Scheme")));
@@ -506,7 +507,7 @@ void TfrmSchMan::cmdEndOfPeriodClick()
     if (!requirePeriodScheme())
         return;
     const SchemeDates scheme = ReadSchemeDates(PeriodSchemeId());
-    if (QDateTime::currentDateTime() < scheme.end
+    if (wallclock::now() < scheme.end
         && DialogService::instance().messageBox(
                QStringLiteral("Kestrum"),
                QStringLiteral("Today is before the end of the period for this scheme, are you sure you wish to run the end of Period?"),
@@ -629,7 +630,7 @@ void TfrmSchMan::cmdSaveHistoricalClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     KESTRUM_UNITY_ID::Progress progress(QStringLiteral("Saving records"), 1);
-    SaveRollingHistory(RequireChangeLog(), LastRolling, dialog.edtName->text(), QDate::currentDate());
+    SaveRollingHistory(RequireChangeLog(), LastRolling, dialog.edtName->text(), wallclock::today());
     FillRollingHistoryList();
 }
 

@@ -2,6 +2,7 @@
 // summary engine builds from the named tables of the last run.
 #include "fAbsAnl.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -397,7 +398,7 @@ void TfrmAbsAnl::cmdSumExcelClick()
 
 void TfrmAbsAnl::cmdManagerFilesClick()
 {
-    const QString folder = ExportsFolder(QFileInfo(ReporterSettingsFile()).absolutePath(), QDate::currentDate());
+    const QString folder = ExportsFolder(QFileInfo(ReporterSettingsFile()).absolutePath(), wallclock::today());
     TfrmRepProgress progress(this);
     progress.setWindowTitle(QStringLiteral("Exporting files"));
     progress.lblCaption2->hide();

@@ -1,6 +1,7 @@
 // The reporter's files: report definitions and their folder, the Reports page periods, the
 // tables its grids write, the filter value lists, the additional fields and the cell
 // formats of the grid export.
+#include "Clock.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "TestEnv.h"
@@ -93,7 +94,7 @@ TEST(ReportDefinitions, RoundTripOverTheCurrentState)
     const ReportDefinition bare = LoadReportDefinition(folder + QStringLiteral("/bare.rep"), current);
     EXPECT_EQ(bare.field1, QString());
     EXPECT_FALSE(bare.pit);
-    EXPECT_EQ(bare.pitDate, QDate::currentDate());
+    EXPECT_EQ(bare.pitDate, wallclock::today());
     EXPECT_EQ(bare.work, 100);
     EXPECT_EQ(bare.field2, QStringLiteral("Division"));
 }

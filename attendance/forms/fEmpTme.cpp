@@ -1,6 +1,7 @@
 #include "fEmpTme.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
@@ -403,7 +404,7 @@ void TfrmEmpTme::spnCalcLeaveClick()
     }
     Database &db = *dmEmpCom->dbsEmp;
     const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString();
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     const double worked = attendance::HoursWorkedBetween(db, staffNo, today, start);
     const double minimum = attendance::QualifyingMonthsHours(db, staffNo, settings.hourPerWeek / 3, settings.hourPerMonth, today, start);
     const bool days = SchemeType(schemeId).compare(QLatin1String("DAYS"), Qt::CaseInsensitive) == 0;

@@ -1,6 +1,7 @@
 #include "fBaseBas.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBControl.h"
@@ -406,7 +407,7 @@ void TfrmBaseBasic::FormShow()
     PrepareFormControls();
     UpdateButtonStates();
     // Date pickers offer the years from seventeen years back in their year list.
-    const int firstYear = QDateTime::currentDateTime().addSecs(-qint64(6209.25 * 86400)).date().year();
+    const int firstYear = wallclock::now().addSecs(-qint64(6209.25 * 86400)).date().year();
     for (DBDateEdit *picker : findChildren<DBDateEdit *>())
         picker->setYearPopupStart(firstYear);
 }

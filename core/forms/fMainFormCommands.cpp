@@ -2,6 +2,7 @@
 // to outside components and its remaining commands. The rules live in uMainCommands.
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "UnityId.h"
 #include "fMainForm.h"
 
@@ -184,7 +185,7 @@ void TfrmMainForm::timLoadTimer()
             m_zqSetStates->SetCurrentState(StateEmployeesPresent);
         }
         m_zqSetStates->ApplyStates();
-        if (showOverdue && CountOverdueTraining(*dmEmpCom->dbsEmp, QDate::currentDate()) > 0)
+        if (showOverdue && CountOverdueTraining(*dmEmpCom->dbsEmp, wallclock::today()) > 0)
             RunScreenCommand(322, nullptr, -1, QStringLiteral("Training Overdue"));
         if (const auto check = RegisteredCommand(QStringLiteral("CheckAnniversaryReminders")))
             check(*this);

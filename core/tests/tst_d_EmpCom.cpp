@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "d_EmpCom.h"
 
 #include "Automation.h"
@@ -103,7 +104,7 @@ protected:
     void makeSyncDue(bool runAtStart)
     {
         global().writeBool(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart"), runAtStart);
-        global().writeDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee"), QDate::currentDate().addDays(-1));
+        global().writeDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee"), wallclock::today().addDays(-1));
     }
 
     std::unique_ptr<TdmEmpCom> module;
@@ -117,7 +118,7 @@ TEST_P(EmpComTest, CreationRegistersTheConnectionAndFixesTheAuditFile)
     EXPECT_TRUE(module->dbsEmp->params().isEmpty());
     EXPECT_TRUE(QFileInfo(globalFolder() + QStringLiteral("audit")).isDir());
     EXPECT_EQ(module->zqLogFile->LogFileName(),
-              globalFolder() + QStringLiteral("audit/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+              globalFolder() + QStringLiteral("audit/") + wallclock::today().toString(QStringLiteral("yyyyMMdd"))
                   + QStringLiteral(".kol"));
     module.reset();
     EXPECT_EQ(dmEmpCom, nullptr);
@@ -206,7 +207,7 @@ TEST_P(EmpComTest, StandInRecordsTheRunSoItIsNotDueAgainToday)
     RegisterVontrelStandIn();
     EXPECT_TRUE(module->OpenEmployeeDatabase());
     automation::unregisterFactory(QStringLiteral("Vontrel.Vontrel"));
-    EXPECT_EQ(global().readDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee")), QDate::currentDate());
+    EXPECT_EQ(global().readDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee")), wallclock::today());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "forms/fBaseHR.h"
 #include "Aliases.h"
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fEmpLst.h"
 #include "forms/Progress.h"
@@ -1259,7 +1260,7 @@ void TfrmBaseHR::RunDeleteCareerPrompt()
     if (!trigger)
         return;
     CareerEvent event;
-    if (AskCareerEvent(trigger->description, QDate::currentDate(),
+    if (AskCareerEvent(trigger->description, wallclock::today(),
                        QStringLiteral("The following career event has occurred:\n") + trigger->description
                            + QStringLiteral(".\nPlease select a suitable career event type and date."),
                        event))

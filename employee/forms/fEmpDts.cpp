@@ -1,4 +1,5 @@
 #include "forms/fEmpDts.h"
+#include "Clock.h"
 #include "forms/fEmpRecPages.h"
 
 #include "Aliases.h"
@@ -880,7 +881,7 @@ bool TfrmEmpDts::serviceDaysDaily()
 {
     // Two settings files are read once a day, not on every move through the list; showing
     // or refreshing the screen reads them again.
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     if (m_serviceDaysCheckedOn != today) {
         m_serviceDaysDaily = GetServiceDaysCurrent() || ServiceDaysUpdatedToday();
         m_serviceDaysCheckedOn = today;
@@ -891,7 +892,7 @@ bool TfrmEmpDts::serviceDaysDaily()
 void TfrmEmpDts::ShowDerivedDates()
 {
     const Query &q = list();
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     if (!q.active() || q.isEmpty()) {
         edtAge->clear();
         edtService->clear();
@@ -1360,7 +1361,7 @@ void TfrmEmpDts::FillAllowancesTab()
     employee.contractEndDate = day(QStringLiteral("ContractEndDate"));
     KESTRUM_UNITY_ID::WaitCursor wait;
     fill(grdHist, ReadAllowanceHistory(employee.staffNo));
-    fill(grdAllow, ReadEmployeeSchemes(employee, QDate::currentDate()));
+    fill(grdAllow, ReadEmployeeSchemes(employee, wallclock::today()));
     grdAllow->setColumnHidden(9, true);
 }
 

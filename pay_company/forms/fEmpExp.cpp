@@ -1,5 +1,6 @@
 #include "fEmpExp.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -158,7 +159,7 @@ void TfrmEmpExp::cmdAddClick()
     if (q.state() != dsInsert)
         return; // the add did not start (a site hook stopped it)
     q.fieldByName(QStringLiteral("ACurrency")).setAsString(DefaultCurrency);
-    q.fieldByName(QStringLiteral("dexp")).setAsDate(QDate::currentDate());
+    q.fieldByName(QStringLiteral("dexp")).setAsDate(wallclock::today());
     cboDescription->setCurrentIndex(-1);
     cboDescription->setFocus();
 }

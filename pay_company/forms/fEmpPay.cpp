@@ -1,5 +1,6 @@
 #include "fEmpPay.h"
 
+#include "Clock.h"
 #include "UnityId.h"
 
 #include "Common.h"
@@ -520,7 +521,7 @@ void TfrmEmpPay::ConHoursChange()
     if (!ok)
         return; // a non-numeric entry is checked on save
     try {
-        const auto days = emppay::EarlierWeekdayHours(*dmEmpCom->dbsEmp, text("StaffNo"), hours, QDate::currentDate());
+        const auto days = emppay::EarlierWeekdayHours(*dmEmpCom->dbsEmp, text("StaffNo"), hours, wallclock::today());
         if (!days)
             return;
         for (int i = 0; i < 7; ++i)
@@ -538,7 +539,7 @@ void TfrmEmpPay::cmdAddClick()
     Query &q = KESTRUM_UNITY_ID::pay();
     if (q.state() != dsInsert)
         return;
-    q.fieldByName(QStringLiteral("FromDate")).setAsDateTime(QDateTime::currentDateTime());
+    q.fieldByName(QStringLiteral("FromDate")).setAsDateTime(wallclock::now());
     const double hours = emppay::GradeWeeklyHours(KESTRUM_UNITY_ID::setupDb(), text("AGrade")).value_or(KESTRUM_UNITY_ID::companyHoursPerWeek());
     q.fieldByName(QStringLiteral("ContractualHours")).setAsFloat(hours);
     for (int i = 0; i < 7; ++i)
@@ -661,7 +662,7 @@ void TfrmEmpPay::cmdSaveClick()
     // 6. A record dated in the future becomes current now only when the user says so.
     q.fieldByName(QStringLiteral("LActive")).setAsString(QStringLiteral("True"));
     bool copyNow = false;
-    if (q.fieldByName(QStringLiteral("FromDate")).asDateTime() > QDateTime::currentDateTime()) {
+    if (q.fieldByName(QStringLiteral("FromDate")).asDateTime() > wallclock::now()) {
         copyNow = dialogs::askYesNo(MessageText(706));
         if (!copyNow)
             q.fieldByName(QStringLiteral("LActive")).setAsString(QStringLiteral("False"));

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 
 #include "Database.h"
@@ -54,7 +55,7 @@ TEST(PayRules, InputChecksNameTheirMessages)
     EXPECT_EQ(payscale::CheckPercentage(QStringLiteral("2,x"), p), 577);
     EXPECT_EQ(payscale::CheckPercentage(QStringLiteral("2.5"), p), 0);
     EXPECT_DOUBLE_EQ(p, 2.5);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     EXPECT_EQ(globpay::CheckInput(-1, QStringLiteral("1"), now), 197);
     EXPECT_EQ(globpay::CheckInput(globpay::FixedIncrease, QString(), now), 785);
     EXPECT_EQ(globpay::CheckInput(globpay::PayScales, QString(), now), 0); // no amount box
@@ -155,7 +156,7 @@ TEST_P(PayRulesSite, CopyToMasterTakesTheLatestActiveRecordAndFollowsADelete)
 
 TEST_P(PayRulesSite, EarlierRecordOfTodayWithATimeIsFound)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     pay(QStringLiteral("E1"), 1, 1000, QDateTime(today, QTime(15, 30)), QStringLiteral("True"),
         {{QStringLiteral("NMON"), 8.0}, {QStringLiteral("NFRI"), 7.0}});
     pay(QStringLiteral("E1"), 2, 1000, QDateTime(today.addDays(1), QTime(0, 0)), QStringLiteral("True"), {{QStringLiteral("NMON"), 1.0}});

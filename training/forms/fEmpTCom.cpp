@@ -1,5 +1,6 @@
 #include "fEmpTCom.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DialogService.h"
@@ -67,7 +68,7 @@ TfrmEmpTCom::TfrmEmpTCom(QWidget *parent)
 void TfrmEmpTCom::FormShow()
 {
     TfrmBasDialog::FormShow();
-    dtpDate->setValue(QDate::currentDate());
+    dtpDate->setValue(wallclock::today());
     dtpDate->setFocus();
     popAssessment->PreventChange = PickListsLocked;
     QApplication::restoreOverrideCursor();

@@ -1,4 +1,5 @@
 #include "fEmpTPl.h"
+#include "Clock.h"
 #include "fSchTrn.h"
 
 #include "Common.h"
@@ -284,7 +285,7 @@ void TfrmEmpTPl::SyncPlanRow()
     bool overdue = false;
     if (plan.active() && !plan.isEmpty() && !KESTRUM_UNITY_ID::editing(plan)) {
         const QDate due = plan.fieldByName(QStringLiteral("DCOMPLETEBY")).asDate();
-        overdue = due.isValid() && QDate::currentDate() > due;
+        overdue = due.isValid() && wallclock::today() > due;
     }
     QPalette colours = dtpCompleteBy->palette();
     colours.setColor(QPalette::Base, overdue ? QColor(Qt::red) : palette().color(QPalette::Base));

@@ -1,5 +1,6 @@
 #include "fEmpTrn.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -246,7 +247,7 @@ void TfrmEmpTrn::cmdAddClick()
     Query &history = dmEmpHst->qryEmpTrn;
     if (!KESTRUM_UNITY_ID::editing(history))
         return;
-    history.fieldByName(QStringLiteral("DDATE")).setAsDate(QDate::currentDate());
+    history.fieldByName(QStringLiteral("DDATE")).setAsDate(wallclock::today());
     history.fieldByName(QStringLiteral("ACURRENCY")).setAsString(DefaultCurrency);
     dtpDate->setFocus();
 }

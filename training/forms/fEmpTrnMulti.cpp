@@ -1,5 +1,6 @@
 #include "fEmpTrnMulti.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DialogService.h"
@@ -167,7 +168,7 @@ TfrmEmpTrnMulti::TfrmEmpTrnMulti(QWidget *parent)
 
     auto [info, infoLayout] = widgets::groupBox<QGridLayout>(ClientArea, "grpInfo", QStringLiteral("Additional Information"));
     dtpDate = widgets::make<DBDateEdit>(info, "dtpDate");
-    dtpDate->setValue(QDate::currentDate());
+    dtpDate->setValue(wallclock::today());
     infoLayout->addWidget(NewFieldCaption(info, "lblDate", QStringLiteral("Date"), QStringLiteral("1100")), 0, 0);
     infoLayout->addWidget(dtpDate, 0, 1);
     cboCompleted = widgets::make<QComboBox>(info, "cboCompleted");

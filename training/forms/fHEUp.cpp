@@ -1,5 +1,6 @@
 #include "fHEUp.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -57,7 +58,7 @@ TfrmHEUp::TfrmHEUp(HayVariant variant, QWidget *parent)
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setDate(QDate::currentDate());
+        d->setDate(wallclock::today());
     }
     period->addWidget(widgets::label(this, "lblStart", QStringLiteral("Start Date")));
     period->addWidget(dtpStart);

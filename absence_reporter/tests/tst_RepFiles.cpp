@@ -1,6 +1,7 @@
 // The reporter's files: report definitions and their folder, the Reports page periods, the
 // tables its grids write, the filter value lists, the additional fields and the cell
 // formats of the grid export.
+#include "Csv.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "TestEnv.h"
@@ -128,7 +129,7 @@ TEST(CsvTables, QuoteWhatNeedsItAndReadItBack)
     const QList<QStringList> rows{{QStringLiteral("Field"), QStringLiteral("Fieldname"), QStringLiteral("Filter")},
                                   {QStringLiteral("Department"), QStringLiteral("Department"), QStringLiteral("'A' , 'B' ")},
                                   {QStringLiteral("Say \"hi\""), QString(), QStringLiteral("'O'Brien' ")}};
-    EXPECT_EQ(CsvLine(rows[1]), QStringLiteral("Department,Department,\"'A' , 'B' \""));
+    EXPECT_EQ(csv::line(rows[1]), QStringLiteral("Department,Department,\"'A' , 'B' \""));
     const QString file = testenv::newDir(QStringLiteral("csv")) + QStringLiteral("/t.csv");
     WriteCsvFile(file, rows);
     EXPECT_EQ(ReadCsvFile(file), rows);

@@ -18,6 +18,7 @@
 #include "uBaseBas.h"
 #include "uConnections.h"
 #include "uEmpAbs.h"
+#include "uErrorText.h"
 #include "uHolLibCalls.h"
 #include "uLeave.h"
 #include "uMessages.h"
@@ -128,13 +129,6 @@ bool wholeNumber(const QString &text)
     return ok;
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
 } } // namespace KESTRUM_UNITY_ID
 
 // --- TfrmGlbRecr --------------------------------------------------------------------------------
@@ -162,21 +156,13 @@ TfrmGlbRecr::TfrmGlbRecr(Query &absence, DataSource *source, const QDate &leaveY
         if (Field *f = m_absence.findField(QStringLiteral("DaysLost")); f && !f->isNull())
             edtDuration->setText(QLocale::system().toString(f->asFloat(), 'g', 15));
     };
-    popCategory = widgets::make<TKOPopUpList>(absenceBox, "popCategory");
-    popCategory->Table = QStringLiteral("Absence Category");
-    popCategory->Title = QStringLiteral("Absence Category List");
-    popCategory->FieldNo = QStringLiteral("307");
+    popCategory = NewPickListButton(absenceBox, "popCategory", QStringLiteral("Absence Category"), QStringLiteral("Absence Category List"), QStringLiteral("307"));
     edtReason = widgets::make<DBEdit>(absenceBox, "edtReason");
     edtReason->setDataSource(source);
     edtReason->setDataField(QStringLiteral("AReason"));
-    popReason = widgets::make<TKOPopUpList>(absenceBox, "popReason");
-    popReason->Table = QStringLiteral("Absence Reason");
-    popReason->Title = QStringLiteral("Absence Reason List");
-    popReason->FieldNo = QStringLiteral("308");
+    popReason = NewPickListButton(absenceBox, "popReason", QStringLiteral("Absence Reason"), QStringLiteral("Absence Reason List"), QStringLiteral("308"));
     for (TKOPopUpList *pop : {popCategory, popReason}) {
-        pop->setText(QStringLiteral("..."));
         pop->setMaximumWidth(32);
-        pop->IniFile = QStringLiteral("Reraru.Ini");
         pop->OnClick = [this](TKOPopUpList *sender) {
             if (sender->ValueOut.isEmpty())
                 return;
@@ -730,7 +716,7 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
             ++written;
         }
     } catch (const std::exception &e) {
-        error = errorText(e);
+        error = ErrorText(e);
     }
     QApplication::restoreOverrideCursor();
     progress.hide();

@@ -9,6 +9,7 @@
 #include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
+#include "uBusyScope.h"
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -789,23 +790,7 @@ void TdmGlobal::qryCmpHRuAfterScroll(Query &dataSet)
 void TdmGlobal::qryCmpTCrsAfterScroll(Query &dataSet)
 {
     // The cursor comes back also when a detail fails to open.
-    struct Hourglass
-    {
-        const std::function<void(bool)> &show;
-        explicit Hourglass(const std::function<void(bool)> &s)
-            : show(s)
-        {
-            if (show)
-                show(true);
-        }
-        ~Hourglass()
-        {
-            if (show)
-                show(false);
-        }
-        Hourglass(const Hourglass &) = delete;
-        Hourglass &operator=(const Hourglass &) = delete;
-    } hourglass(busyCursor);
+    BusyScope hourglass(busyCursor);
     const QVariant course = dataSet.fieldByName(QStringLiteral("iCourseID")).value();
     KESTRUM_UNITY_ID::reopenDetail(qryCmpTSub, QStringLiteral("tiCourse"), course);
     KESTRUM_UNITY_ID::reopenDetail(qryCmpTJob, QStringLiteral("tiCourse"), course);

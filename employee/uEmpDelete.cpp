@@ -9,19 +9,13 @@
 #include "UnityId.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uErrorText.h"
 #include "uSettings.h"
 #include "uShared.h"
 
 #include <QDateTime>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 
 bool hasStaffNo(Database &db, const QString &table)
 {
@@ -72,7 +66,7 @@ bool DeleteEmployeeRows(Database &employee, TLogFile &log, const QString &staffN
             KESTRUM_UNITY_ID::deleteFrom(employee, log, table, table, staffNo);
         } catch (const std::exception &e) {
             if (error)
-                *error = table + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(e);
+                *error = table + QStringLiteral(": ") + ErrorText(e);
             return false;
         }
     }
@@ -100,7 +94,7 @@ bool DeleteEmployee(Database &employee, TLogFile &log, const QString &staffNo, Q
         unit.commit();
     } catch (const std::exception &e) {
         if (error)
-            *error = KESTRUM_UNITY_ID::errorText(e);
+            *error = ErrorText(e);
         return false;
     }
     // Only a committed delete loses the employee's restrictions and link.
@@ -108,7 +102,7 @@ bool DeleteEmployee(Database &employee, TLogFile &log, const QString &staffNo, Q
         DeleteEmployeeSecurity(staffNo);
     } catch (const std::exception &e) {
         if (securityError)
-            *securityError = KESTRUM_UNITY_ID::errorText(e);
+            *securityError = ErrorText(e);
     }
     try {
         RemoveHrLink(staffNo);

@@ -9,7 +9,6 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
-#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -18,6 +17,7 @@
 #include "forms/Superlab.h"
 #include "logfile.h"
 #include "uBaseBas.h"
+#include "uErrorText.h"
 #include "uLeave.h"
 #include "uMessages.h"
 
@@ -26,17 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <memory>
-
-namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
-} } // namespace KESTRUM_UNITY_ID
 
 TfrmEmpExtra::TfrmEmpExtra(QWidget *parent)
     : TfrmBaseHR(parent)
@@ -72,13 +61,8 @@ TfrmEmpExtra::TfrmEmpExtra(QWidget *parent)
     widgets::addGridRow(grid, row, NewFieldCaption(tbsEdit, "lblAddedBy", QStringLiteral("Edited By"), QStringLiteral("2324005")),
                         edtAddedBy);
     edtReason = makeDataControl<DBEdit>(tbsEdit, "edtReason", dsEmpExtra, "AReason", 12);
-    popReason = widgets::make<TKOPopUpList>(tbsEdit, "popReason");
-    popReason->setText(QStringLiteral("..."));
+    popReason = NewPickListButton(tbsEdit, "popReason", QStringLiteral("ReasonAdded"), QStringLiteral("Reason Added"), QString(), PickListsLocked);
     popReason->setMaximumWidth(32);
-    popReason->Table = QStringLiteral("ReasonAdded");
-    popReason->Title = QStringLiteral("Reason Added");
-    popReason->IniFile = QStringLiteral("Reraru.Ini");
-    popReason->PreventChange = PickListsLocked;
     SetTag(popReason, 12);
     widgets::addGridRow(grid, row, NewFieldCaption(tbsEdit, "lblReason", QStringLiteral("Reason Added"), QStringLiteral("2324006")),
                         edtReason, popReason);
@@ -201,7 +185,7 @@ void TfrmEmpExtra::applyUpdates()
         } catch (const AbortError &) {
             aborted = true;
         } catch (const std::exception &error) {
-            failure = KESTRUM_UNITY_ID::errorText(error);
+            failure = ErrorText(error);
         }
     }
     if (master.active()) {

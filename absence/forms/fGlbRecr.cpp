@@ -19,6 +19,7 @@
 #include "uBaseBas.h"
 #include "uConnections.h"
 #include "uEmpAbs.h"
+#include "uErrorText.h"
 #include "uHolLibCalls.h"
 #include "uLeave.h"
 #include "uMessages.h"
@@ -129,13 +130,6 @@ bool wholeNumber(const QString &text)
     return ok;
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
 } } // namespace KESTRUM_UNITY_ID
 
 // --- TfrmGlbRecr --------------------------------------------------------------------------------
@@ -163,21 +157,13 @@ TfrmGlbRecr::TfrmGlbRecr(Query &absence, DataSource *source, const QDate &leaveY
         if (Field *f = m_absence.findField(QStringLiteral("DaysLost")); f && !f->isNull())
             edtDuration->setText(QLocale::system().toString(f->asFloat(), 'g', 15));
     };
-    popCategory = widgets::make<TKOPopUpList>(absenceBox, "popCategory");
-    popCategory->Table = QStringLiteral("Absence Category");
-    popCategory->Title = QStringLiteral("Absence Category List");
-    popCategory->FieldNo = QStringLiteral("307");
+    popCategory = NewPickListButton(absenceBox, "popCategory", QStringLiteral("Absence Category"), QStringLiteral("Absence Category List"), QStringLiteral("307"));
     edtReason = widgets::make<DBEdit>(absenceBox, "edtReason");
     edtReason->setDataSource(source);
     edtReason->setDataField(QStringLiteral("AReason"));
-    popReason = widgets::make<TKOPopUpList>(absenceBox, "popReason");
-    popReason->Table = QStringLiteral("Absence Reason");
-    popReason->Title = QStringLiteral("Absence Reason List");
-    popReason->FieldNo = QStringLiteral("308");
+    popReason = NewPickListButton(absenceBox, "popReason", QStringLiteral("Absence Reason"), QStringLiteral("Absence Reason List"), QStringLiteral("308"));
     for (TKOPopUpList *pop : {popCategory, popReason}) {
-        pop->setText(QStringLiteral("..."));
         pop->setMaximumWidth(32);
-        pop->IniFile = QStringLiteral("Reraru.Ini");
         pop->OnClick = [this](TKOPopUpList *sender) {
             if (sender->ValueOut.isEmpty())
                 return;
@@ -731,7 +717,7 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
             ++written;
         }
     } catch (const std::exception &e) {
-        error = errorText(e);
+        error = ErrorText(e);
     }
     QApplication::restoreOverrideCursor();
     progress.hide();

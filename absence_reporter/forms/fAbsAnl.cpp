@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "IniFile.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "fFilterSim.h"
 #include "fRepExcel.h"
@@ -865,11 +866,7 @@ void TfrmAbsAnl::cmdRunClick()
         KESTRUM_UNITY_ID::showBox(refusal);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack
-    {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    WaitCursor wait;
     try {
         saveRunSettings();
     } catch (const std::exception &e) {

@@ -2,6 +2,7 @@
 // tables its grids write, the filter value lists, the additional fields and the cell
 // formats of the grid export.
 #include "Clock.h"
+#include "Csv.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "TestEnv.h"
@@ -129,7 +130,7 @@ TEST(CsvTables, QuoteWhatNeedsItAndReadItBack)
     const QList<QStringList> rows{{QStringLiteral("Field"), QStringLiteral("Fieldname"), QStringLiteral("Filter")},
                                   {QStringLiteral("Department"), QStringLiteral("Department"), QStringLiteral("'A' , 'B' ")},
                                   {QStringLiteral("Say \"hi\""), QString(), QStringLiteral("'O'Brien' ")}};
-    EXPECT_EQ(CsvLine(rows[1]), QStringLiteral("Department,Department,\"'A' , 'B' \""));
+    EXPECT_EQ(csv::line(rows[1]), QStringLiteral("Department,Department,\"'A' , 'B' \""));
     const QString file = testenv::newDir(QStringLiteral("csv")) + QStringLiteral("/t.csv");
     WriteCsvFile(file, rows);
     EXPECT_EQ(ReadCsvFile(file), rows);

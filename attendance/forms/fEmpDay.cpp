@@ -403,13 +403,8 @@ TfrmEdtDay::TfrmEdtDay(Query &events, const QString &caption, bool focusStart, b
         edit = new QLineEdit(m_events.fieldByName(QString::fromLatin1(field)).asString(), this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(40);
-        pop = new TKOPopUpList(this);
-        pop->setObjectName(QString::fromLatin1(popName));
-        pop->setText(QStringLiteral("..."));
+        pop = NewPickListButton(this, popName, list, label);
         pop->setFixedWidth(32);
-        pop->Table = list;
-        pop->IniFile = QStringLiteral("Reraru.Ini");
-        pop->Title = label;
         QLineEdit *target = edit;
         pop->OnClick = [target](TKOPopUpList *sender) {
             if (!sender->ValueOut.isEmpty())

@@ -12,6 +12,7 @@
 #include "Field.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -49,15 +50,6 @@ bool editing(const Query &q)
 {
     return q.state() == dsEdit || q.state() == dsInsert;
 }
-
-class Hourglass
-{
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-};
 
 struct DayColumns
 {
@@ -414,7 +406,7 @@ void TfrmEmpTme::spnCalcLeaveClick()
         return;
     std::unique_ptr<TfrmEdtAll> dialog;
     {
-        Hourglass hourglass;
+        WaitCursor hourglass;
         dialog = std::make_unique<TfrmEdtAll>(this);
         QCoreApplication::processEvents();
         master.edit();
@@ -426,11 +418,11 @@ void TfrmEmpTme::spnCalcLeaveClick()
 
 void TfrmEmpTme::cmdWTAClick()
 {
-    Hourglass hourglass;
+    WaitCursor hourglass;
     TfrmWTA report(this);
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     report.showModal();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    hourglass.set();
 }
 
 // --- The line dialog --------------------------------------------------------------------
@@ -521,7 +513,7 @@ void TfrmEmpTmeSht::ViewBreakdown(int day)
     const DayColumns &c = kDays[day];
     std::unique_ptr<TfrmEmpTmeDay> dialog;
     {
-        Hourglass hourglass;
+        WaitCursor hourglass;
         dialog = std::make_unique<TfrmEmpTmeDay>(m_lines, QLatin1String(c.caption),
                                                  QStringList{QLatin1String(c.start), QLatin1String(c.lunchStart), QLatin1String(c.lunchEnd),
                                                              QLatin1String(c.end)},

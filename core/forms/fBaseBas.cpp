@@ -14,6 +14,7 @@
 #include "DialogService.h"
 #include "ExitNotifyDBEdit.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "d_EmpCom.h"
 #include "Field.h"
 #include "FilterDialog.h"
@@ -23,6 +24,7 @@
 #include "Query.h"
 #include "Superlab.h"
 #include "uConnections.h"
+#include "uErrorText.h"
 #include "uMessages.h"
 #include "uBaseBas.h"
 #include "uSettings.h"
@@ -43,31 +45,6 @@
 #include <QVBoxLayout>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// Restores the normal cursor when a step ends, however it ends.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (m_on) {
-            m_on = false;
-            QApplication::restoreOverrideCursor();
-        }
-    }
-
-private:
-    bool m_on = true;
-};
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 
 bool baseBasicEditing(const Query *q)
 {
@@ -344,7 +321,7 @@ void TfrmBaseBasic::FormCreate()
             q->open();
         } catch (const std::exception &error) {
             dialogs::showMessage(QStringLiteral("A problem has occurred when opening ") + q->objectName()
-                                 + KESTRUM_UNITY_ID::errorText(error));
+                                 + ErrorText(error));
             for (Query *open : std::as_const(DataSets))
                 open->close();
             m_openFailed = true;
@@ -839,7 +816,7 @@ void TfrmBaseBasic::cmdFilterClick()
         return;
     int before = 0;
     {
-        KESTRUM_UNITY_ID::WaitCursor wait;
+        WaitCursor wait;
         dlgFilter->setDataSource(DBNavigator->dataSource());
         dlgFilter->clearFilter();
         q->close();
@@ -944,7 +921,7 @@ void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, co
     if (listName.isEmpty() || value.isEmpty())
         return;
     PickListCheckFailed = false;
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     if (countPickEntry(listName, value) != 0)
         return;
     wait.restore();

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "NavImages.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "fTranslate.h"
@@ -1095,8 +1096,7 @@ void TfrmMainForm::FormShow()
                 absrep->setVisible(false);
         }
         // 17
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        WaitCursor::restoreAll();
     } catch (const std::exception &e) {
         showFormShowStepError(e);
     }
@@ -1446,16 +1446,14 @@ bool TfrmMainForm::IsOwnApplicationLock()
 void TfrmMainForm::olbbtnPersonnelClick()
 {
     if (IsOwnApplicationLock()) {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        WaitCursor::restoreAll();
         return;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     CloseAllChildren();
     m_zqSetStates->SetCurrentState(StateEditing);
     m_zqSetStates->ApplyStates();
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
     DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), MessageHeading(623) + MessageText(623), DialogService::Information,
                                          DialogService::Ok);
 }

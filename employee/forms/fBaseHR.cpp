@@ -28,7 +28,9 @@
 #include "uCareerEvents.h"
 #include <QDateEdit>
 #include "SmtpMail.h"
+#include "WaitCursor.h"
 #include "uAttach.h"
+#include "uErrorText.h"
 #include "WidgetFactory.h"
 #include "Query.h"
 #include "dHelp.h"
@@ -81,14 +83,6 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// Restores the normal cursor when a step ends, however it ends.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QWidget *mainWindow()
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
@@ -113,13 +107,6 @@ void setPanel(const QString &panelName, const QString &text)
     QWidget *bar = main->findChild<QWidget *>(QStringLiteral("stbKestrum"));
     if (QLabel *panel = bar ? bar->findChild<QLabel *>(panelName) : nullptr)
         panel->setText(text);
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
 }
 
 void showNumbered(int number, const QString &suffix = QString())
@@ -573,7 +560,7 @@ void TfrmBaseHR::SetMainFormState(int state)
 
 void TfrmBaseHR::ReloadForEmployee()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     showEmployeeName();
     dlgFilter->clearFilter();
     lblFilter->hide();
@@ -644,7 +631,7 @@ void TfrmBaseHR::sbnPostNameClick()
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
 }
 
@@ -661,7 +648,7 @@ void TfrmBaseHR::sbnQuickFindClick()
 
 void TfrmBaseHR::DBNavigatorRefreshClick()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     Query *main = MainDataSet();
     if (!main)
         return;
@@ -918,9 +905,9 @@ void TfrmBaseHR::applyUpdates()
                 if (q->active() && q->updatesPending())
                     q->cancelUpdates();
             }
-            ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
+            ShowNumberedError(5, ErrorText(error));
         } else {
-            ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
+            ShowNumberedError(793, ErrorText(error));
             // The save stops here, silently: the base leaves the screen in its edit.
             throw AbortError();
         }
@@ -1158,11 +1145,7 @@ void TfrmBaseHR::editAttachment(const QString &caption, bool insert, const QStri
 {
     if (!dmEmpDts)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    WaitCursor wait;
     Query &att = dmEmpDts->qryAtt;
     if (!att.active())
         dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
@@ -1245,7 +1228,7 @@ void TfrmBaseHR::storeCareerEvents(const QList<CareerEvent> &events)
         throw;
     } catch (const std::exception &error) {
         // The record itself is saved; only the career rows are missing.
-        ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
+        ShowNumberedError(793, ErrorText(error));
     }
 }
 
@@ -1306,7 +1289,7 @@ void TfrmBaseHR::ApplyUserScreen()
         // The added controls find their columns in the query rebuilt from the dictionary.
         RestrictQueryToPermittedFields(MainDataSet(), UserScreenTableName());
     } catch (const std::exception &error) {
-        KESTRUM_UNITY_ID::showNumbered(11, KESTRUM_UNITY_ID::errorText(error));
+        KESTRUM_UNITY_ID::showNumbered(11, ErrorText(error));
     }
     // The field rights reach the added and re-bound controls too.
     ApplyFieldRights(MainDataSet(), UserScreenTableName());
@@ -1429,7 +1412,7 @@ void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString 
         if (auto mail = ComposeChangeEmail(key, master && master->active() ? master : nullptr, dataSet, oldValues))
             m_pendingMails.append(*mail);
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
 }
 
@@ -1444,7 +1427,7 @@ void TfrmBaseHR::queuePendingMails()
             QueueComposedEmail(central, mail);
     } catch (const std::exception &error) {
         // The records are saved; only the notification is lost, and the user is told.
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
 }
 
@@ -1582,7 +1565,7 @@ void TfrmBaseHR::spnArchiveClick()
     ArchiveDialogRequest request;
     ArchiveTableInfo info;
     {
-        KESTRUM_UNITY_ID::WaitCursor wait;
+        WaitCursor wait;
         info = ArchiveTableOf(*vezoza, main->objectName());
         if (info.dateField.isEmpty())
             return; // no date field registered: nothing to archive by
@@ -1624,7 +1607,7 @@ void TfrmBaseHR::spnArchiveClick()
         } catch (const AbortError &) {
             throw;
         } catch (const std::exception &error) {
-            dialogs::showMessage(MessageHeading(89) + MessageText(89) + QStringLiteral("\n\r") + KESTRUM_UNITY_ID::errorText(error));
+            dialogs::showMessage(MessageHeading(89) + MessageText(89) + QStringLiteral("\n\r") + ErrorText(error));
         }
     }
     runAfterHook(QStringLiteral("cmdArchive"));

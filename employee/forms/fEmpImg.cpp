@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "forms/fEmpImg.h"
 
 #include "DBCheckBox.h"
@@ -34,12 +35,6 @@ bool imageRowInEdit(const Query &q)
 {
     return q.state() == dsInsert || q.state() == dsEdit;
 }
-
-struct ImageBusyCursor
-{
-    ImageBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~ImageBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -156,7 +151,7 @@ bool TfrmEmpImg::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmEmpImg::ShowImage()
 {
-    ImageBusyCursor busy;
+    WaitCursor busy;
     QImage picture;
     const Query &q = dmEmpDts->qryEmpImg;
     if (q.active() && !q.isEmpty()) {
@@ -178,7 +173,7 @@ void TfrmEmpImg::LoadPicture()
     QString error;
     QImage picture;
     {
-        ImageBusyCursor busy;
+        WaitCursor busy;
         picture = LoadPictureFile(fileName, &error);
     }
     if (picture.isNull()) {
@@ -232,7 +227,7 @@ void TfrmEmpImg::cmdSaveClick()
         TfrmBaseHR::cmdSaveClick();
         return;
     }
-    ImageBusyCursor busy;
+    WaitCursor busy;
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
     if (!m_picture.isNull())
@@ -298,14 +293,14 @@ void TfrmEmpImg::cmdScanClick()
     ScanFileName = NextImageScanFileName(AttachmentFolder());
     QImage page;
     {
-        ImageBusyCursor busy;
+        WaitCursor busy;
         try {
             page = scan::acquirePage();
         } catch (const scan::ScanError &error) {
             page = QImage();
-            QApplication::restoreOverrideCursor();
+            busy.restore();
             dialogs::showMessage(QString::fromStdString(error.what()));
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            busy.set();
         }
     }
     // A cancelled or failed scan writes no file and starts no new row.

@@ -147,13 +147,8 @@ void TfrmEmpRecPage::buildControls()
                 e->setReadOnly(true);
             control = e;
             if (!f.pickList.isEmpty()) {
-                auto *pop = widgets::make<TKOPopUpList>(tbsEdit, KESTRUM_UNITY_ID::controlName("pop", f.field).constData());
-                pop->setText(QStringLiteral("..."));
+                auto *pop = NewPickListButton(tbsEdit, KESTRUM_UNITY_ID::controlName("pop", f.field).constData(), f.pickList, f.pickTitle, QString(), PickListsLocked);
                 pop->setMaximumWidth(32);
-                pop->Table = f.pickList;
-                pop->Title = f.pickTitle;
-                pop->IniFile = QStringLiteral("Reraru.Ini");
-                pop->PreventChange = PickListsLocked;
                 SetTag(pop, tag);
                 button = pop;
             } else if (f.control == C::Employee) {

@@ -85,11 +85,7 @@ TfrmEmpExp::TfrmEmpExp(QWidget *parent)
     cboCurrency->setLookup(&dmGlobal->qryCmpCur, QStringLiteral("ACurrency"), QStringLiteral("ADescription"));
     line(tbsDetails, details, drow, "lblCurrency", QStringLiteral("Currency"), QStringLiteral("540"), cboCurrency);
     edtApprovedBy = makeDataControl<DBEdit>(tbsDetails, "edtApprovedBy", ds, "AApprovedBy", 12);
-    popApprovedBy = widgets::make<TKOPopUpList>(tbsDetails, "popApprovedBy");
-    popApprovedBy->Table = QStringLiteral("ExpApprovedby");
-    popApprovedBy->Title = QStringLiteral("Approved By");
-    popApprovedBy->IniFile = QStringLiteral("Reraru.Ini");
-    popApprovedBy->PreventChange = PickListsLocked;
+    popApprovedBy = NewPickListButton(tbsDetails, "popApprovedBy", QStringLiteral("ExpApprovedby"), QStringLiteral("Approved By"), QString(), PickListsLocked);
     SetTag(popApprovedBy, 12);
     line(tbsDetails, details, drow, "lblApprovedBy", QStringLiteral("Approved By"), QStringLiteral("8870"), edtApprovedBy, popApprovedBy);
     details->setRowStretch(drow, 1);

@@ -250,12 +250,8 @@ TfrmEmpPay::TfrmEmpPay(QWidget *parent)
     grid->addWidget(lblDoubleTime, row, 3);
     grid->addWidget(edtDoubleTime, row++, 4);
     edtReason = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtReason", ds, "AReason", 12);
-    popReason = widgets::make<TKOPopUpList>(tbsEdit, "popReason");
-    popReason->setText(QStringLiteral("..."));
+    popReason = NewPickListButton(tbsEdit, "popReason", QStringLiteral("PayReason"), QStringLiteral("Reason"), QStringLiteral("519"));
     popReason->setFixedWidth(26);
-    popReason->Table = QStringLiteral("PayReason");
-    popReason->Title = QStringLiteral("Reason");
-    popReason->FieldNo = QStringLiteral("519");
     grid->addWidget(caption("lblReason", QStringLiteral("Reason"), QStringLiteral("519")), row, 0);
     grid->addWidget(edtReason, row, 1);
     grid->addWidget(popReason, row++, 2);

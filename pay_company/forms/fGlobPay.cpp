@@ -59,14 +59,8 @@ TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     lblReason = new QLabel(QStringLiteral("Reason"), this);
     edtReason = new QLineEdit(this);
     edtReason->setObjectName(QStringLiteral("edtReason"));
-    popReason = new TKOPopUpList(this);
-    popReason->setObjectName(QStringLiteral("popReason"));
-    popReason->setText(QStringLiteral("..."));
+    popReason = NewPickListButton(this, "popReason", QStringLiteral("PayReason"), QStringLiteral("Reason"), QStringLiteral("519"));
     popReason->setFixedWidth(26);
-    popReason->Table = QStringLiteral("PayReason");
-    popReason->Title = QStringLiteral("Reason");
-    popReason->FieldNo = QStringLiteral("519");
-    popReason->IniFile = QStringLiteral("Reraru.Ini");
     popReason->OnClick = [this](TKOPopUpList *sender) {
         if (!sender->ValueOut.isEmpty())
             edtReason->setText(sender->ValueOut);

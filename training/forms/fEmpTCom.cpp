@@ -26,10 +26,7 @@ TfrmEmpTCom::TfrmEmpTCom(QWidget *parent)
     auto *grid = new QGridLayout(ClientArea);
     int row = 0;
     const auto pick = [this](const char *name, const QString &list, QLineEdit *edit) {
-        auto *button = widgets::make<TKOPopUpList>(ClientArea, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->IniFile = QStringLiteral("Reraru.Ini");
+        auto *button = NewPickListButton(ClientArea, name, list);
         button->OnClick = [edit](TKOPopUpList *sender) {
             if (sender->ValueOut.isEmpty())
                 return;

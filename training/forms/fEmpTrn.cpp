@@ -73,11 +73,7 @@ TfrmEmpTrn::TfrmEmpTrn(QWidget *parent)
     columns->addSpacing(16);
     columns->addLayout(rightGrid, 2);
     const auto pick = [this](const char *name, const QString &list) {
-        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->IniFile = QStringLiteral("Reraru.Ini");
-        button->PreventChange = PickListsLocked;
+        auto *button = NewPickListButton(tbsEdit, name, list, QString(), QString(), PickListsLocked);
         SetTag(button, 12);
         return button;
     };

@@ -176,11 +176,7 @@ TfrmEmpTrnMulti::TfrmEmpTrnMulti(QWidget *parent)
     infoLayout->addWidget(NewFieldCaption(info, "lblCompleted", QStringLiteral("Completed"), QStringLiteral("1104")), 1, 0);
     infoLayout->addWidget(cboCompleted, 1, 1);
     edtAssessment = widgets::lineEdit(info, "edtAssessment");
-    popAssessment = widgets::make<TKOPopUpList>(info, "popAssessment");
-    popAssessment->setText(QStringLiteral("..."));
-    popAssessment->Table = QStringLiteral("Assessment");
-    popAssessment->IniFile = QStringLiteral("Reraru.Ini");
-    popAssessment->PreventChange = PickListsLocked;
+    popAssessment = NewPickListButton(info, "popAssessment", QStringLiteral("Assessment"), QString(), QString(), PickListsLocked);
     popAssessment->OnClick = [this](TKOPopUpList *sender) {
         if (sender->ValueOut.isEmpty())
             return;

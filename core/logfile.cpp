@@ -681,7 +681,7 @@ int TLogFile::LogRowsUpdate(Database &database, const QString &owner, const QStr
                                            params);
     const QString user = CurrentUserName();
     const QString lineDatabase = databaseName.isEmpty() ? GetCurrentDatabaseName() : databaseName;
-    const QDateTime moment = QDateTime::currentDateTime();
+    const QDateTime moment = wallclock::now();
     for (const QVariantList &row : rows.rows) {
         QList<LoggedColumn> logged;
         for (int i = 0; i < keys.size(); ++i)

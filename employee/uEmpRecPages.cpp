@@ -326,7 +326,7 @@ void ShiftEmergencyPriorities(Database &employee, TLogFile &log, const QString &
             employee.execute(QStringLiteral("UPDATE Emergenc SET IPRIORITY = IPRIORITY + 1") + where, params);
             const QString user = CurrentUserName();
             const QString database = GetCurrentDatabaseName();
-            const QDateTime moment = QDateTime::currentDateTime();
+            const QDateTime moment = wallclock::now();
             for (const QVariantList &row : moved.rows)
                 log.LogRow(ltModified, user, database, QStringLiteral("frmEmpEct"), QStringLiteral("Emergenc"),
                            {{QStringLiteral("StaffNo"), row.value(0), row.value(0)},

@@ -1,5 +1,6 @@
 #include "uSepa.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DataSetTypes.h"
 #include "DialogService.h"
@@ -324,7 +325,7 @@ int commitRows(Database &employee, TLogFile &log, const QList<QStringList> &resu
             stored.insert(row.value(0).toString().trimmed() + QLatin1Char('\n') + row.value(1).toString(), row);
         const QString user = CurrentUserName();
         const QString database = GetCurrentDatabaseName();
-        const QDateTime moment = QDateTime::currentDateTime();
+        const QDateTime moment = wallclock::now();
         // One prepared statement for every row.
         QSqlQuery update = employee.newQuery();
         const QStringList names =

@@ -1,6 +1,7 @@
 #include "AbsenceSchema.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Schema.h"
 
 #include <QDateTime>
@@ -15,7 +16,7 @@ void registerAbsenceSchema()
     // The leave year is the one the site is set up in, whenever that is.
     if (TableDef *params = schema.find(aliases::VezozaVU(), QStringLiteral("Params"))) {
         const TableDef declared = *params;
-        params->seedFrom([declared] { return QList<QVariantList>{NewSiteLeaveYear(declared, QDate::currentDate())}; });
+        params->seedFrom([declared] { return QList<QVariantList>{NewSiteLeaveYear(declared, wallclock::today())}; });
     }
 }
 

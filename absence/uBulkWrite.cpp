@@ -1,5 +1,6 @@
 #include "uBulkWrite.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "SqlDialect.h"
 #include "uSettings.h"
@@ -25,7 +26,7 @@ BulkWriter::BulkWriter(Database &db, TLogFile &log, const QString &owner, const 
     , m_keys(keys)
     , m_user(CurrentUserName())
     , m_database(GetCurrentDatabaseName())
-    , m_moment(QDateTime::currentDateTime())
+    , m_moment(wallclock::now())
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Automation.h"
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -197,7 +198,7 @@ void TEmpAbsRules::NewAbsenceDefaults()
     PartDay = false;
     LastCategory.clear();
     m_daysRebuilt = false;
-    const QDateTime today = KESTRUM_UNITY_ID::startOf(QDate::currentDate());
+    const QDateTime today = KESTRUM_UNITY_ID::startOf(wallclock::today());
     m_abs.fieldByName(QStringLiteral("StartDate")).setAsDateTime(today);
     m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(today);
     const Field *scheme = m_master.findField(QStringLiteral("ISchemeID"));
@@ -760,7 +761,7 @@ void TEmpAbsRules::writeLeaveFigures()
         } else {
             const Field &from = m_master.fieldByName(KESTRUM_UNITY_ID::leaveDateField(m_master));
             f->setAsFloat(from.isNull() ? 0.0
-                                        : vasselin::DayNumber(QDateTime::currentDateTime()) - vasselin::DayNumber(from.asDateTime()));
+                                        : vasselin::DayNumber(wallclock::now()) - vasselin::DayNumber(from.asDateTime()));
         }
     }
     m_master.post();
@@ -833,7 +834,7 @@ QStringList TEmpAbsRules::CheckAbsenceSchemeBalances()
         return texts;
     const ResultSet rows = m_employee.select(QStringLiteral("select ISchemeId, NRemaining from ABSSCHEMES where upper(StaffNo) = :staffNo"),
                                              {{QStringLiteral("staffNo"), staffNo.toUpper()}});
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     for (const QVariantList &row : rows.rows) {
         const int schemeId = row.value(0).toInt();
         const ResultSet scheme = RequireSystemDatabase(aliases::VezozaVU())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "uGlobalUp.h"
 
 #include <QDate>
@@ -176,7 +177,7 @@ public:
         QString totalThisYear, perThisYear, totalJoin, perJoin;
     };
     // The totals panel; std::nullopt-like empty texts when they cannot be computed.
-    Totals wpUpdateTotals(bool includeAnnualLeave, const QDate &today = QDate::currentDate());
+    Totals wpUpdateTotals(bool includeAnnualLeave, const QDate &today = wallclock::today());
 
     // "0.00%"-style percentage of days lost over days elapsed; 0.00% for no days elapsed.
     static QString PercentText(double daysLost, double daysElapsed);

@@ -11,6 +11,7 @@
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnect.h"
+#include "uErrorText.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uSqlPass.h"
@@ -23,13 +24,6 @@ namespace { namespace KESTRUM_UNITY_ID {
 bool isTrueText(const QVariant &value)
 {
     return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
 }
 
 QVariant dateOrZero(const Field &field)
@@ -240,7 +234,7 @@ SchemeRecalcSummary RecalculateSchemeMembers(Database &employeeDb, Query &employ
                     log.ApplyAndLog(employeeDb, {&employeeList});
             }
         } catch (const std::exception &error) {
-            summary.error = KESTRUM_UNITY_ID::errorText(error);
+            summary.error = ErrorText(error);
             if (employeeList.state() == dsEdit || employeeList.state() == dsInsert)
                 employeeList.cancel();
         }
@@ -255,7 +249,7 @@ SchemeRecalcSummary RecalculateSchemeMembers(Database &employeeDb, Query &employ
             log.ApplyAndLog(employeeDb, {&employeeList});
         } catch (const std::exception &error) {
             if (summary.error.isEmpty())
-                summary.error = KESTRUM_UNITY_ID::errorText(error);
+                summary.error = ErrorText(error);
         }
     }
     if (progress.end)

@@ -10,6 +10,7 @@
 #include "logfile.h"
 #include "uConnections.h"
 #include "uDateText.h"
+#include "uErrorText.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -30,13 +31,6 @@ bool readNumber(const QString &text, double &value)
     bool ok = false;
     value = text.trimmed().toDouble(&ok);
     return ok;
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
 }
 
 void dropChanges(Query &q)
@@ -302,7 +296,7 @@ bool TNewAbsDay::Save(const AbsenceDayEntry &e)
             rules.WriteAfterAbsence(false, 0);
             unit->commit();
         } catch (const std::exception &error) {
-            failure = KESTRUM_UNITY_ID::errorText(error);
+            failure = ErrorText(error);
             if (failure.isEmpty())
                 failure = QStringLiteral("The absence could not be saved");
         }
@@ -339,7 +333,7 @@ bool TNewAbsDay::Delete()
             rules.WriteAfterAbsence(true, key);
             unit->commit();
         } catch (const std::exception &error) {
-            failure = KESTRUM_UNITY_ID::errorText(error);
+            failure = ErrorText(error);
             if (failure.isEmpty())
                 failure = QStringLiteral("The absence could not be deleted");
         }

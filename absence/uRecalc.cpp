@@ -10,6 +10,7 @@
 #include "logfile.h"
 #include "uBulkWrite.h"
 #include "uEmpDtsRules.h"
+#include "uErrorText.h"
 #include "uHolLibCalls.h"
 #include "uLeave.h"
 #include "uSettings.h"
@@ -66,12 +67,6 @@ bool sameValue(const QVariant &read, const QVariant &written)
     if (written.metaType().id() == QMetaType::QDate || written.metaType().id() == QMetaType::QDateTime)
         return asDate(read) == asDate(written);
     return read.toString().trimmed() == written.toString().trimmed();
-}
-
-QString errorText(const std::exception &error)
-{
-    const auto *db = dynamic_cast<const DbError *>(&error);
-    return db ? db->message() : QString::fromUtf8(error.what());
 }
 
 struct Filter
@@ -612,7 +607,7 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
                     } catch (const std::exception &e) {
                         // The stored allowance stays; the run reports the employee.
                         if (employeeErrors)
-                            *employeeErrors << RecalcAllowanceFailure(staffNo, allowance, KESTRUM_UNITY_ID::errorText(e));
+                            *employeeErrors << RecalcAllowanceFailure(staffNo, allowance, ErrorText(e));
                     }
                 }
             }
@@ -622,7 +617,7 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
                     service = std::nearbyint(c.library.serviceDays(staffNo));
                 } catch (const std::exception &e) {
                     if (employeeErrors)
-                        *employeeErrors << staffNo + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(e);
+                        *employeeErrors << staffNo + QStringLiteral(": ") + ErrorText(e);
                 }
             }
             const double extraDays = extra.value(staffNo);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "uHolCalc.h"
 #include "uLeave.h"
 
@@ -92,7 +93,7 @@ struct RecalcContext
     bool absencePartDay = false;
     // Which company holiday exceptions apply to an employee (the location rule of Global.ini).
     HolidayExceptionRule exceptionRule;
-    QDate today = QDate::currentDate();
+    QDate today = wallclock::today();
     QDate leaveYearStart;
     QDate leaveYearEnd;
     int batchSize = 500;

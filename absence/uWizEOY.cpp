@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Automation.h"
+#include "Clock.h"
 #include "Database.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -10,6 +11,7 @@
 #include "UnityId.h"
 #include "logfile.h"
 #include "uEmpUpgrade.h"
+#include "uErrorText.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uSysNo.h"
@@ -126,12 +128,6 @@ void ensureTable(Database &db, const QString &alias, const QString &table)
     Schema one;
     one.add(*def);
     createMissingTables(db, alias, one);
-}
-
-QString errorText(const std::exception &error)
-{
-    const auto *db = dynamic_cast<const DbError *>(&error);
-    return db ? db->message() : QString::fromUtf8(error.what());
 }
 
 // While one database of the list is rolled it is the current employee database: the
@@ -448,7 +444,7 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
                         // The employee keeps the allowance on file, and Error.Log says so.
                         allowance = e.value(allowanceAt).toDouble();
                         result.errors << YearEndAllowanceFailure(staffNo, e.value(postNameAt).toString(), allowance,
-                                                                 KESTRUM_UNITY_ID::errorText(error));
+                                                                 ErrorText(error));
                     }
                 }
             }
@@ -480,7 +476,7 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
         ++result.rolled;
     }
     BulkWriter(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOYRoll"), {QStringLiteral("LeaveYearEnd")})
-        .insert({QStringLiteral("LeaveYearEnd"), QStringLiteral("RolledOn")}, {yearEnd, QDateTime::currentDateTime()});
+        .insert({QStringLiteral("LeaveYearEnd"), QStringLiteral("RolledOn")}, {yearEnd, wallclock::now()});
     unit.commit();
     return result;
 }

@@ -1,5 +1,7 @@
 #include "uRepFiles.h"
 
+#include "Clock.h"
+#include "Csv.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "UnityId.h"
@@ -57,87 +59,19 @@ QDate toDate(const QString &text)
 
 } } // namespace KESTRUM_UNITY_ID
 
-QString CsvLine(const QStringList &fields)
-{
-    QStringList out;
-    for (const QString &f : fields) {
-        if (f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n'))
-            || f.contains(QLatin1Char('\r'))) {
-            QString q = f;
-            q.replace(QLatin1String("\""), QLatin1String("\"\""));
-            out << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            out << f;
-        }
-    }
-    return out.join(QLatin1Char(','));
-}
-
-QList<QStringList> ParseCsv(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    bool any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-            any = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-            any = true;
-        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !field.isEmpty()) {
-        row << field;
-        rows << row;
-    }
-    return rows;
-}
-
 QList<QStringList> ReadCsvFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return ParseCsv(QString::fromUtf8(file.readAll()));
+    return csv::parse(QString::fromUtf8(file.readAll()));
 }
 
 void WriteCsvFile(const QString &fileName, const QList<QStringList> &rows)
 {
-    QString text;
-    for (const QStringList &r : rows)
-        text += CsvLine(r) + QStringLiteral("\r\n");
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv::text(rows).toUtf8()) < 0 || !file.commit())
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
 }
 
@@ -216,7 +150,7 @@ ReportDefinition LoadReportDefinition(const QString &fileName, const ReportDefin
     for (int m = 0; m < 12; ++m)
         d.months[size_t(m)] = ini.readInteger(kSettings, QString::fromLatin1(kMonthKeys[m]), current.months[size_t(m)]);
     d.pit = ini.readBool(kSettings, QStringLiteral("PIT"), false);
-    d.pitDate = ini.readDate(kSettings, QStringLiteral("PITdate"), QDate::currentDate());
+    d.pitDate = ini.readDate(kSettings, QStringLiteral("PITdate"), wallclock::today());
     d.pitField1 = ini.readString(kSettings, QStringLiteral("PITFIELD1"));
     d.pitField2 = ini.readString(kSettings, QStringLiteral("PITFIELD2"));
     d.field1 = ini.readString(kSettings, QStringLiteral("Field1"));

@@ -16,12 +16,8 @@ namespace absrep {
 
 // ---- Comma-separated tables ---------------------------------------------------------
 
-// One line: fields holding a comma, a double quote or a line break are put in double
-// quotes (inner quotes doubled); other fields are written as they are, blanks included.
-QString CsvLine(const QStringList &fields);
-// Splits one table text into rows (quoted fields may span lines).
-QList<QStringList> ParseCsv(const QString &text);
-// Whole files (UTF-8). Writing replaces the file atomically; raises std::runtime_error.
+// Whole files (UTF-8) in the form of csv::text (an empty line is a row of one empty field).
+// Writing replaces the file atomically; raises std::runtime_error.
 QList<QStringList> ReadCsvFile(const QString &fileName);
 void WriteCsvFile(const QString &fileName, const QList<QStringList> &rows);
 

@@ -1,5 +1,6 @@
 #include "uChanges.h"
 
+#include "Csv.h"
 #include "UnityId.h"
 
 #include "Database.h"
@@ -98,76 +99,11 @@ Grid ReadCurrent(Database &employee)
     return rows;
 }
 
-QString CsvLine(const QStringList &cells)
-{
-    QStringList out;
-    for (const QString &cell : cells) {
-        if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n'))
-            || cell.contains(QLatin1Char('\r')))
-            out << QLatin1Char('"') + QString(cell).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
-        else
-            out << cell;
-    }
-    return out.join(QLatin1Char(','));
-}
-
-QList<QStringList> ParseCsv(const QByteArray &bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    QList<QStringList> lines;
-    QStringList row;
-    QString cell;
-    bool quoted = false;
-    bool any = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                    cell += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cell += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-            any = true;
-        } else if (c == QLatin1Char(',')) {
-            row << cell;
-            cell.clear();
-            any = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            if (any || !cell.isEmpty()) {
-                row << cell;
-                lines << row;
-            }
-            row.clear();
-            cell.clear();
-            any = false;
-        } else {
-            cell += c;
-            any = true;
-        }
-    }
-    if (any || !cell.isEmpty()) {
-        row << cell;
-        lines << row;
-    }
-    return lines;
-}
-
 void WriteCsv(const QString &fileName, const QStringList &header, const Grid &rows)
 {
-    QByteArray bytes = CsvLine(header).toUtf8() + "\r\n";
+    QByteArray bytes = csv::line(header).toUtf8() + "\r\n";
     for (const QStringList &row : rows)
-        bytes += CsvLine(row).toUtf8() + "\r\n";
+        bytes += csv::line(row).toUtf8() + "\r\n";
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
@@ -180,7 +116,7 @@ Grid ReadCsvRows(const QString &fileName)
         return {};
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()).toStdString());
-    Grid rows = ParseCsv(file.readAll());
+    Grid rows = csv::parse(QString::fromUtf8(file.readAll()), csv::BlankLines::Skip);
     if (!rows.isEmpty())
         rows.removeFirst();
     return rows;

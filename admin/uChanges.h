@@ -29,14 +29,10 @@ QString CellText(const QVariant &value);
 // "Select * from master order by forenames,surname" as snapshot rows.
 Grid ReadCurrent(Database &employee);
 
-// Comma-separated text: a cell holding a comma, a double quote or a line break is quoted with
-// its quotes doubled. ParseCsv reads the same form (quoted cells may span lines).
-QString CsvLine(const QStringList &cells);
-QList<QStringList> ParseCsv(const QByteArray &text);
-// Header line first, then the rows; lines end with CR LF; UTF-8. Raises std::runtime_error
-// naming the file when it cannot be written.
+// Comma-separated files (csv::line, csv::parse): header line first, then the rows; lines end
+// with CR LF; UTF-8. Raises std::runtime_error naming the file when it cannot be written.
 void WriteCsv(const QString &fileName, const QStringList &header, const Grid &rows);
-// The rows after the header line; empty for a missing file.
+// The rows after the header line, empty lines left out; empty for a missing file.
 Grid ReadCsvRows(const QString &fileName);
 
 // <global folder>Changes/ and the run list in it.

@@ -1,5 +1,6 @@
 #include "uEmailQueue.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "UnityId.h"
 
@@ -48,7 +49,7 @@ void QueueEmail(Database &central, int key, const QString &address, const QStrin
                      {QStringLiteral("subject"), subject.left(100)},
                      {QStringLiteral("body"), body},
                      {QStringLiteral("attach"), attachment.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(attachment)},
-                     {QStringLiteral("created"), QDateTime::currentDateTime()}});
+                     {QStringLiteral("created"), wallclock::now()}});
     transaction.commit();
 }
 

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
 #include "SqlDialect.h"
 #include "uTimeSheets.h"
 
@@ -100,7 +102,7 @@ void SaveNetworkLogin(Query &logins, const QString &staffNo, const QString &logi
     }
     logins.fieldByName(QStringLiteral("ALOGIN")).setAsString(login);
     logins.post();
-    Query::applyUpdates(*logins.database(), {&logins});
+    RequireChangeLog(logins.objectName()).ApplyAndLog(*logins.database(), {&logins});
 }
 
 } // namespace attendance

@@ -1,5 +1,6 @@
 #include "uEngineState.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
@@ -39,7 +40,7 @@ void RecordEngineError(int step, const QString &errorText)
 {
     EngineFailure failure;
     failure.step = step;
-    failure.message = EngineErrorText(errorText, QDateTime::currentDateTime());
+    failure.message = EngineErrorText(errorText, wallclock::now());
     failure.logged = dmGlobal && dmGlobal->LogActionItem(QStringLiteral("No"), failure.message, step);
     KESTRUM_UNITY_ID::failures().append(failure);
 }

@@ -1,5 +1,6 @@
 #include "uTaCommands.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -45,7 +46,7 @@ namespace attendance {
 QDateTime CurrentWeekDate()
 {
     return IniFile(GlobalIniFileName())
-        .readDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        .readDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), QDateTime(wallclock::today(), QTime(0, 0)));
 }
 
 QDateTime ExportWeekDate()

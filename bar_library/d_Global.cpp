@@ -57,12 +57,15 @@ TdmGlobal::TdmGlobal()
     qryToolbars.setSql(QStringLiteral("SELECT * FROM TBars Where upper(aUser) = :AUser order by IbarNo"));
     qryToolbars.setCachedUpdates(true);
     qryToolbars.setUpdateObject(&updToolbars);
+    // A user's own toolbar layout: a preference, not HR data.
+    qryToolbars.setUnaudited(QStringLiteral("user's toolbar layout"));
 
     qryComponents.setObjectName(QStringLiteral("qryComponents"));
     qryComponents.setSql(QStringLiteral("SELECT * FROM TButtons WHERE IBarNo = :tiBarNo and upper(AUser) = :Auser "
                                         "ORDER BY IPosition"));
     qryComponents.setCachedUpdates(true);
     qryComponents.setUpdateObject(&updComponents);
+    qryComponents.setUnaudited(QStringLiteral("user's toolbar layout"));
 
     qryUsers.setObjectName(QStringLiteral("qryUsers"));
     qrySecAcc.setObjectName(QStringLiteral("qrySecAcc"));

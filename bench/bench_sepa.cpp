@@ -7,6 +7,7 @@
 #include "BenchEnv.h"
 #include "Database.h"
 #include "UnityId.h"
+#include "logfile.h"
 #include "uSepa.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 constexpr int kRows = 10000;
 std::unique_ptr<Database> g_db;
+std::unique_ptr<TLogFile> g_log; // the commit leaves an audit line per row
 QList<QStringList> g_convert;
 
 void createRows()
@@ -55,7 +57,7 @@ void BM_ConvertAndCommit(benchmark::State &state)
     const SortCodeDirectory directory;
     for (auto _ : state) {
         const QList<QStringList> result = sepa::convertRows(g_convert, directory);
-        benchmark::DoNotOptimize(sepa::commitRows(*g_db, result));
+        benchmark::DoNotOptimize(sepa::commitRows(*g_db, *g_log, result));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -109,6 +111,8 @@ int main(int argc, char **argv)
     const bool firebird = qEnvironmentVariable("KESTRUM_BENCH_DB") == QLatin1String("firebird");
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
     g_db = std::make_unique<Database>();
+    g_log = std::make_unique<TLogFile>();
+    g_log->setLogFileName(folder.filePath(QStringLiteral("audit.kol")));
     if (firebird) {
         const QString user = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_USER", QStringLiteral("quivren"));
         const QString password = qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_PASSWORD", QStringLiteral("pomtalk"));
@@ -135,6 +139,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "The commit stored no valid IBAN: %s\n", qPrintable(stored));
         return 1;
     }
+    g_log.reset();
     g_db.reset();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Dbmanage.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
@@ -23,7 +24,7 @@ bool IsStaffNoFree(const QString &staffNo)
 bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QString *errorText)
 {
     Database &db = RequireSystemDatabase(aliases::Employee());
-    TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    TLogFile *log = ChangeLog();
     // Inside the caller's transaction the renumbering is part of it: the caller commits and
     // flushes the audit line, and a failure here marks its transaction for rollback.
     bool ownTransaction = true;
@@ -42,7 +43,7 @@ bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QStri
             const QVariantMap values{{QStringLiteral("NewStaffNo"), newStaffNo}, {QStringLiteral("OldStaffNo"), oldStaffNo}};
             for (const QString &table : tables)
                 db.execute(QStringLiteral("UPDATE %1 SET StaffNo = :NewStaffNo WHERE StaffNo = :OldStaffNo").arg(table), values);
-            const QString line = QStringLiteral("RE,") + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',')
+            const QString line = QStringLiteral("RE,") + LogDateTimeText(wallclock::now()) + QLatin1Char(',')
                                  + CurrentUserName() + QLatin1Char(',') + GetCurrentDatabaseName()
                                  + QStringLiteral(",Employee Number Changed,") + oldStaffNo + QLatin1Char(',') + newStaffNo;
             if (log) {
@@ -70,7 +71,7 @@ bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QStri
 QString QueryRowLogLine(const QString &recordType, const QString &user, const QString &database,
                         const QString &tableName, const Query &query)
 {
-    QString line = recordType + QLatin1Char(',') + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',')
+    QString line = recordType + QLatin1Char(',') + LogDateTimeText(wallclock::now()) + QLatin1Char(',')
                    + user + QLatin1Char(',') + database + QStringLiteral(",test,") + tableName;
     for (const Field *field : query.fields())
         line += QLatin1Char(',') + QuoteLogValue(field->displayLabel()) + QLatin1Char(',')

@@ -12,6 +12,7 @@
 #include "Aliases.h"
 #include "CoreSchema.h"
 #include "Database.h"
+#include "GuardedApplication.h"
 #include "QtDialogService.h"
 #include "Schema.h"
 #include "UnityId.h"
@@ -86,7 +87,9 @@ int main(int argc, char **argv)
     if (argc > 1 && IsServerSiteCommand({QString(), QString::fromLocal8Bit(argv[1])}))
         return KESTRUM_UNITY_ID::runServerSiteCommand(argc, argv);
 
-    QApplication app(argc, argv);
+    // An error a command, timer or event handler lets escape is shown in the error box and
+    // the program goes on; only the start itself ends with "cannot start" (RunStartup).
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
     // The icon of every window, and the desktop entry the desktop matches the windows to.

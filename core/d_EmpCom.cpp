@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Automation.h"
+#include "Clock.h"
 #include "CoreSchema.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -21,6 +22,20 @@
 #include <QFileInfo>
 
 TdmEmpCom *dmEmpCom = nullptr;
+
+TLogFile *ChangeLog()
+{
+    return dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+}
+
+TLogFile &RequireChangeLog(const QString &what)
+{
+    TLogFile *log = ChangeLog();
+    if (!log)
+        throw DbError(what.isEmpty() ? QStringLiteral("The change log is not available.")
+                                     : what + QStringLiteral(": the change log is not available"));
+    return *log;
+}
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -58,7 +73,7 @@ TdmEmpCom::TdmEmpCom(QObject *parent)
     zqLogFile->setObjectName(QStringLiteral("zqLogFile"));
     const QString auditFolder = GetGlobalSystemDirectory() + QStringLiteral("audit/");
     CreateAuditFolder(auditFolder);
-    zqLogFile->setLogFileName(auditFolder + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+    zqLogFile->setLogFileName(auditFolder + wallclock::today().toString(QStringLiteral("yyyyMMdd"))
                               + QStringLiteral(".kol"));
 
     if (!dmEmpCom)
@@ -119,6 +134,11 @@ bool TdmEmpCom::OpenEmployeeDatabase()
 {
     bool result = false;
     const QString location = ReadCurrentDatabaseLocation();
+    // The box names the database the user chose: its name in the list, else its location.
+    const auto showOpenError = [this, &location](const QString &error) {
+        const QString name = GetCurrentDatabaseName().trimmed();
+        ShowOpenError((name.isEmpty() ? location : name) + QStringLiteral(": ") + error);
+    };
     if (location != KESTRUM_UNITY_ID::kNoDatabase) {
         try {
             dbsEmp->close();
@@ -145,16 +165,30 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                 RunTrainingPayrollCostStep(*dbsEmp, dictionary);
             }
         } catch (const DbError &e) {
-            ShowOpenError(e.message());
+            showOpenError(e.message());
         } catch (const AutomationError &e) {
-            ShowOpenError(e.message());
+            showOpenError(e.message());
         } catch (const std::exception &e) {
-            ShowOpenError(QString::fromLocal8Bit(e.what()));
+            showOpenError(QString::fromLocal8Bit(e.what()));
         }
+        // A database that failed before it was usable (not one of ours, a file of another
+        // kind) is left unconnected, so that the window goes to "no database".
+        if (!result)
+            dbsEmp->close();
     }
     // The schema upgrade needs the database: skipped when none is open or it did not connect.
-    if (location != KESTRUM_UNITY_ID::kNoDatabase && dbsEmp->connected())
-        RunEmployeeSchemaUpgrade(*dbsEmp, RequireSystemDatabase(aliases::VezozaVU()));
+    // A database it cannot bring up to date (tables missing that no step makes) is reported
+    // as one that cannot be opened and left unconnected: the window then has no database,
+    // rather than one whose first screen fails.
+    if (location != KESTRUM_UNITY_ID::kNoDatabase && dbsEmp->connected()) {
+        try {
+            RunEmployeeSchemaUpgrade(*dbsEmp, RequireSystemDatabase(aliases::VezozaVU()));
+        } catch (const std::exception &e) {
+            showOpenError(QString::fromUtf8(e.what()));
+            dbsEmp->close();
+            result = false;
+        }
+    }
     return result;
 }
 

@@ -29,9 +29,10 @@ public:
     // check it first when Global.ini says a run is due (its Corrupt answer true: not
     // connected), writes audit lines an earlier run left pending in it, runs the connected
     // upgrade steps (absence type, clock tables, training payroll cost; dictionary
-    // "Vezoza-VU"), shows message 644 when any of that fails, and then runs the employee
-    // schema upgrade (skipped when nothing is connected; its errors reach the caller).
-    // True when the database was connected.
+    // "Vezoza-VU"), shows message 644 (naming the database) when any of that fails, and then
+    // runs the employee schema upgrade (skipped when nothing is connected). A database that
+    // fails before it is usable, or whose schema cannot be brought up to date, is shown the
+    // same way and left unconnected. True when the database was connected.
     bool OpenEmployeeDatabase();
 
     // The connection parameters of the employee database for a driver type (upper case) and
@@ -63,3 +64,9 @@ private:
 };
 
 extern TdmEmpCom *dmEmpCom;
+
+// The program's change log (dmEmpCom's zqLogFile); nullptr while the module does not exist.
+TLogFile *ChangeLog();
+// The same for a save that must leave its audit lines: raises DbError ("<what>: the change
+// log is not available", or without the prefix when `what` is empty) when there is none.
+TLogFile &RequireChangeLog(const QString &what = {});

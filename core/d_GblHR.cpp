@@ -1,6 +1,7 @@
 #include "d_GblHR.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Common.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -8,6 +9,7 @@
 #include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
+#include "uBusyScope.h"
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -659,11 +661,18 @@ void TdmGlobal::setupRules()
     // The member set takes its key once the new row is there.
     qryMemset.afterInsert = newKey("iKey");
 
-    // Logged apply: every applied change of these datasets leaves its change-log line.
-    for (Query *q : {&qryCmpCar, &qryEmpPrv, &qryCmpHall, &qryCmpHExp, &qryRollHExp, &qryOverTme, &qryOverExp, &qrylogins,
-                     &qryEmpInf, &qryAnnRem, &qryMemset, &qryCmpHSch, &qryCmpHRes, &qryCmpHRu, &qryPickList, &qryCmpASch,
-                     &qryCmpAAll, &qryCmpAVal})
-        q->onUpdateRecord = &TdmGlobal::LoggedApply;
+    // Logged apply: every applied change of a dataset with cached updates leaves its
+    // change-log line; only the datasets declared unaudited below write without one.
+    for (Query *q : findChildren<Query *>(Qt::FindDirectChildrenOnly)) {
+        if (q->cachedUpdates() && !q->onUpdateRecord)
+            q->onUpdateRecord = &TdmGlobal::LoggedApply;
+    }
+    // The program's advisory messages and the outgoing e-mail queue: the program's own
+    // records of what it did or is to send, no HR data.
+    for (Query *q : {&qryActItem, &QryEmail}) {
+        q->onUpdateRecord = nullptr;
+        q->setUnaudited(QStringLiteral("program's message and e-mail queues"));
+    }
 
     // Failed updates. A company car that cannot be inserted is abandoned without a box; its
     // failed modifications and deletions reach the caller.
@@ -696,11 +705,8 @@ void TdmGlobal::setupRules()
 
 UpdateAction TdmGlobal::LoggedApply(Query &dataSet, UpdateKind kind)
 {
-    if (!dmEmpCom || !dmEmpCom->zqLogFile) {
-        // Without the change log a save would leave no audit line: refuse it.
-        throw DbError(dataSet.objectName() + QStringLiteral(": the change log is not available"));
-    }
-    return LogAndApplyUpdate(*dmEmpCom->zqLogFile, dataSet, kind);
+    // Without the change log a save would leave no audit line: refused.
+    return LogAndApplyUpdate(RequireChangeLog(dataSet.objectName()), dataSet, kind);
 }
 
 void TdmGlobal::qryCmpHallBeforePost(Query &dataSet)
@@ -784,23 +790,7 @@ void TdmGlobal::qryCmpHRuAfterScroll(Query &dataSet)
 void TdmGlobal::qryCmpTCrsAfterScroll(Query &dataSet)
 {
     // The cursor comes back also when a detail fails to open.
-    struct Hourglass
-    {
-        const std::function<void(bool)> &show;
-        explicit Hourglass(const std::function<void(bool)> &s)
-            : show(s)
-        {
-            if (show)
-                show(true);
-        }
-        ~Hourglass()
-        {
-            if (show)
-                show(false);
-        }
-        Hourglass(const Hourglass &) = delete;
-        Hourglass &operator=(const Hourglass &) = delete;
-    } hourglass(busyCursor);
+    BusyScope hourglass(busyCursor);
     const QVariant course = dataSet.fieldByName(QStringLiteral("iCourseID")).value();
     KESTRUM_UNITY_ID::reopenDetail(qryCmpTSub, QStringLiteral("tiCourse"), course);
     KESTRUM_UNITY_ID::reopenDetail(qryCmpTJob, QStringLiteral("tiCourse"), course);
@@ -867,7 +857,7 @@ bool TdmGlobal::LogActionItem(const QString &actionRequired, const QString &mess
         qryActItem.fieldByName(QStringLiteral("aProduct")).setAsString(QStringLiteral("Kestrum"));
         qryActItem.fieldByName(QStringLiteral("LACTREQ")).setAsString(actionRequired);
         qryActItem.fieldByName(QStringLiteral("MMESSAGE")).setAsString(message);
-        qryActItem.fieldByName(QStringLiteral("dEvent")).setAsDateTime(QDateTime::currentDateTime());
+        qryActItem.fieldByName(QStringLiteral("dEvent")).setAsDateTime(wallclock::now());
         if (solution > 0)
             qryActItem.fieldByName(QStringLiteral("iSolution")).setAsInteger(solution);
         qryActItem.post();

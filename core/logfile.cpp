@@ -1,5 +1,6 @@
 #include "logfile.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 
@@ -414,7 +416,7 @@ TLogFile::~TLogFile() = default;
 void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet)
 {
     const QString owner = dataSet.parent() ? dataSet.parent()->objectName() : QString();
-    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + user
+    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet.objectName();
     // Every column has its field object here, so the fields in column order are the map of
     // physical fields; calculated fields (number 0) never enter it.
@@ -462,6 +464,10 @@ void TLogFile::ApplyAndLog(Database &database, const QList<Query *> &dataSets, F
         m_unit->apply(dataSets);
         return;
     }
+    // A dataset that would write its rows without their audit lines refuses the whole save
+    // before anything is written.
+    for (const Query *q : dataSets)
+        q->checkAudited();
     struct Done
     {
         Query *dataSet;
@@ -596,6 +602,8 @@ ChangeLogUnit::~ChangeLogUnit()
 void ChangeLogUnit::apply(const QList<Query *> &dataSets)
 {
     try {
+        for (const Query *q : dataSets)
+            q->checkAudited();
         for (Query *q : dataSets) {
             if (q->database() && q->database() != &m_database)
                 throw DbError(QStringLiteral("%1 does not belong to the database of this save").arg(q->objectName()));
@@ -634,6 +642,58 @@ void ChangeLogUnit::commit()
         dialogs::showWarning(AuditJournalWarning(undelivered.error));
 }
 
+void TLogFile::WriteLogged(Database &database, const std::function<void()> &write)
+{
+    if (m_unit && &m_unit->database() == &database) {
+        const qsizetype first = m_lines.size();
+        try {
+            write();
+        } catch (...) {
+            m_lines.remove(first, m_lines.size() - first);
+            if (database.inTransaction())
+                database.setRollbackOnly();
+            throw;
+        }
+        return;
+    }
+    if (database.inTransaction())
+        throw DbError(database.databaseName()
+                      + QStringLiteral(": rows written in an open transaction cannot carry their audit lines"));
+    // Lines buffered before (for a later flush) are not this write's: kept aside meanwhile.
+    const QStringList earlier = m_lines;
+    m_lines.clear();
+    const auto restore = qScopeGuard([&] { m_lines = earlier + m_lines; });
+    ChangeLogUnit unit(*this, database);
+    write();
+    unit.commit();
+}
+
+int TLogFile::LogRowsUpdate(Database &database, const QString &owner, const QString &table, const QStringList &keys,
+                            const QVariantMap &newValues, const QString &where, const QVariantMap &params,
+                            const QString &databaseName)
+{
+    QStringList columns = keys;
+    for (auto it = newValues.cbegin(); it != newValues.cend(); ++it)
+        columns.append(it.key());
+    const ResultSet rows = database.select(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                                               + table + QStringLiteral(" WHERE ") + where
+                                               + (keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "))),
+                                           params);
+    const QString user = CurrentUserName();
+    const QString lineDatabase = databaseName.isEmpty() ? GetCurrentDatabaseName() : databaseName;
+    const QDateTime moment = wallclock::now();
+    for (const QVariantList &row : rows.rows) {
+        QList<LoggedColumn> logged;
+        for (int i = 0; i < keys.size(); ++i)
+            logged.append({keys.at(i), row.value(i), row.value(i)});
+        int i = int(keys.size());
+        for (auto it = newValues.cbegin(); it != newValues.cend(); ++it, ++i)
+            logged.append({it.key(), row.value(i), it.value()});
+        LogRow(ltModified, user, lineDatabase, owner, table, logged, moment);
+    }
+    return int(rows.rows.size());
+}
+
 void TLogFile::CancelAndClear(const QList<Query *> &dataSets)
 {
     for (Query *q : dataSets)
@@ -648,7 +708,7 @@ void TLogFile::AddLine(const QString &line)
 
 void TLogFile::LogText(const QString &database, const QString &text1, const QString &text2, const QString &user)
 {
-    m_lines.append(QStringLiteral("RT,") + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + user
+    m_lines.append(QStringLiteral("RT,") + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + text1 + QLatin1Char(',') + text2);
 }
 

@@ -47,6 +47,9 @@ public:
     // its update handler), then fires OnLogged. Binary blob fields are left out.
     void LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet);
 
+    // Refuses (DbError naming it, nothing written) when a dataset has changes but no change
+    // log attached (AttachChangeLog or a data module's handler) and is not declared
+    // unaudited (Query::setUnaudited).
     // Applies the cached updates of the datasets in one transaction on `database`, commits,
     // clears their caches and writes the buffered lines. The lines are committed with the
     // data (table AuditPending of `database`, created when missing) and written to the file
@@ -80,6 +83,25 @@ public:
     };
     void LogRow(TLogType kind, const QString &user, const QString &database, const QString &owner, const QString &dataSet,
                 const QList<LoggedColumn> &columns, const QDateTime &moment);
+
+    // Runs `write`, statements run straight on `database` that buffer the lines of their rows
+    // (LogRow, LogRowsUpdate), so that the lines are committed with the rows: inside the open
+    // ChangeLogUnit of `database` when there is one, else in a unit of its own committed here
+    // (on failure everything is rolled back, no line kept, and the error raised again; lines
+    // buffered before the call stay buffered).
+    // Raises DbError, writing nothing, when another transaction is open on `database` (its
+    // commit would not carry the lines).
+    void WriteLogged(Database &database, const std::function<void()> &write);
+
+    // Buffers an "RM" line (LogRow, the current user and employee database) for every row of
+    // `table` that the condition `where` (with `params`) selects, for an UPDATE about to set
+    // the columns of `newValues` on those rows: the key columns with their value, then each
+    // column of `newValues` with its stored and its new value. Run it inside the update's
+    // transaction (WriteLogged), before the update. `databaseName` names the database in the
+    // line (empty: the current employee database). The number of rows logged.
+    int LogRowsUpdate(Database &database, const QString &owner, const QString &table, const QStringList &keys,
+                      const QVariantMap &newValues, const QString &where, const QVariantMap &params,
+                      const QString &databaseName = {});
 
     // Appends a ready-made line to the buffer.
     void AddLine(const QString &line);

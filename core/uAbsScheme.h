@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -193,7 +195,7 @@ struct SchemeSummary
 // With hideSummary nothing is read. Otherwise the figures of the first scheme counting the
 // category that the employee belongs to, or the category's days lost in five windows.
 SchemeSummary ShowSchemeSummary(const QString &category, const QString &staffNo, bool hideSummary,
-                                const QDateTime &now = QDateTime::currentDateTime());
+                                const QDateTime &now = wallclock::now());
 
 // Days lost to absences of the category that start on or after `since`, truncated to two
 // decimals, as the shortest decimal text ("3.5", "0").

@@ -3,6 +3,7 @@
 #include "DialogService.h"
 #include "Paths.h"
 #include "UnityId.h"
+#include "uErrorText.h"
 #include "uSysUpgrade.h"
 
 #include <QFileInfo>
@@ -10,11 +11,6 @@
 #include <stdexcept>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 void box(const QString &text)
 {
@@ -101,7 +97,7 @@ bool TChildLibrary::LoadChildLibrary(const QString &fileName)
     try {
         reinterpret_cast<ChildSetApplicationFn>(resolve("SetDLLApplication"))(m_application, m_screen);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(KESTRUM_UNITY_ID::errorText(e));
+        KESTRUM_UNITY_ID::box(ErrorText(e));
     }
     return true;
 }
@@ -113,7 +109,7 @@ void TChildLibrary::UnloadChildLibrary()
     try {
         reinterpret_cast<ChildResetFn>(resolve("ResetDLLApplication"))();
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(KESTRUM_UNITY_ID::errorText(e));
+        KESTRUM_UNITY_ID::box(ErrorText(e));
     }
     m_library->unload();
     m_library.reset();
@@ -142,7 +138,7 @@ void TChildLibrary::ShowChildWindow(bool show)
     try {
         reinterpret_cast<ChildShowFn>(resolve("ShowChild"))(show);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(KESTRUM_UNITY_ID::errorText(e));
+        KESTRUM_UNITY_ID::box(ErrorText(e));
     }
 }
 
@@ -151,7 +147,7 @@ void TChildLibrary::SetChildIniFile()
     try {
         callText("Set_Inifile", IniFileText());
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::plainMessage(KESTRUM_UNITY_ID::errorText(e));
+        KESTRUM_UNITY_ID::plainMessage(ErrorText(e));
     }
 }
 
@@ -160,7 +156,7 @@ void TChildLibrary::SetChildProduct()
     try {
         callText("Set_Product", ProductText());
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::plainMessage(KESTRUM_UNITY_ID::errorText(e));
+        KESTRUM_UNITY_ID::plainMessage(ErrorText(e));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Schema.h"
 #include "UnityId.h"
 #include "d_DBList.h"
+#include "d_EmpCom.h"
 #include "uConnect.h"
 #include "uSettings.h"
 
@@ -20,6 +21,12 @@ DatabaseChooser &chooser()
 {
     static DatabaseChooser chooser;
     return chooser;
+}
+
+EmployeeDatabaseMaker &maker()
+{
+    static EmployeeDatabaseMaker maker;
+    return maker;
 }
 
 bool isFalse(const QVariant &value)
@@ -69,17 +76,37 @@ void AddDatabaseToList(Database &dbList, const DatabaseListEntry &entry)
 
 void CreateEmployeeDatabase(const QString &driverType, const QString &location)
 {
-    if (driverType.toUpper() != QLatin1String("STANDARD"))
-        throw std::runtime_error("New databases can be created here only in folders; ask the database server's administrator "
-                                 "for a new server database and add it to the list.");
+    const QString type = driverType.toUpper();
+    if (type == QLatin1String("MSSQL"))
+        throw std::runtime_error("New databases of this driver are made by the database server's administrator; "
+                                 "add the new database to the list once it is there.");
     // New Database is one of the commands that make databases (opening never does).
-    Database::createStandardDatabase(location);
     Database employee;
-    employee.setDriverName(QStringLiteral("STANDARD"));
-    employee.setParams({QStringLiteral("PATH=") + location});
+    employee.setDatabaseName(aliases::Employee());
+    employee.setDriverName(type);
+    const bool server = type != QLatin1String("STANDARD");
+    if (server) {
+        Database::createFirebirdDatabase(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword));
+        // No sync to disk at every commit while the tables are made and seeded.
+        Database::setFirebirdForcedWrites(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword), false);
+        employee.setParams(TdmEmpCom::EmployeeConnectionParams(type, location, QString(), QString()));
+    } else {
+        Database::createStandardDatabase(location);
+        employee.setParams({QStringLiteral("PATH=") + location});
+    }
     employee.open();
-    createMissingTables(employee, aliases::Employee());
+    if (const auto &fill = KESTRUM_UNITY_ID::maker().fill)
+        fill(employee);
+    else
+        createMissingTables(employee, aliases::Employee());
     employee.close();
+    if (server)
+        Database::setFirebirdForcedWrites(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword), true);
+}
+
+void SetEmployeeDatabaseMaker(EmployeeDatabaseMaker maker)
+{
+    KESTRUM_UNITY_ID::maker() = std::move(maker);
 }
 
 void SetDatabaseChooser(DatabaseChooser chooser)
@@ -125,17 +152,28 @@ void TDBBrowser::newDB()
     QString description = name;
     if (!ui.inputQuery(QStringLiteral("New Database"), QStringLiteral("Description"), description))
         return;
-    const QString folder = ui.getExistingDirectory(QStringLiteral("Folder of the new database"), GetGlobalSystemDirectory());
-    if (folder.isEmpty())
-        return;
-    const DatabaseListEntry entry{name, description.trimmed(), QDir(folder).filePath(name)};
-    withDatabaseList([&entry](Database &list) {
+    // A folder database goes where the user says; a server site's beside its other databases.
+    const QString type = GetDatabaseDriverType();
+    QString location;
+    if (type == QLatin1String("STANDARD")) {
+        const QString folder = ui.getExistingDirectory(QStringLiteral("Folder of the new database"), GetGlobalSystemDirectory());
+        if (folder.isEmpty())
+            return;
+        location = QDir(folder).filePath(name);
+    } else if (type != QLatin1String("MSSQL") && KESTRUM_UNITY_ID::maker().serverLocation) {
+        location = KESTRUM_UNITY_ID::maker().serverLocation(name);
+    }
+    if (location.isEmpty())
+        throw std::runtime_error("New databases can be made here only in folders or on the site's database server; ask the "
+                                 "database server's administrator for a new database and add it to the list.");
+    const DatabaseListEntry entry{name, description.trimmed(), location};
+    withDatabaseList([&entry, &type](Database &list) {
         // Refuse a taken name before anything is created.
         if (list.scalar(QStringLiteral("select count(*) from DBLIST where upper(Name) = upper(:name)"), {{QStringLiteral("name"), entry.name}})
                 .toInt()
             > 0)
             throw std::runtime_error(QStringLiteral("The database list already has a database named %1.").arg(entry.name).toStdString());
-        CreateEmployeeDatabase(GetDatabaseDriverType(), entry.location);
+        CreateEmployeeDatabase(type, entry.location);
         AddDatabaseToList(list, entry);
         return true;
     });

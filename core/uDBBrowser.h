@@ -27,10 +27,23 @@ QList<DatabaseListEntry> ReadDatabaseList(Database &dbList);
 // has none). A name the list already has (ignoring case) is
 // refused with std::runtime_error; database errors raise DbError.
 void AddDatabaseToList(Database &dbList, const DatabaseListEntry &entry);
-// Creates an empty employee database with every declared table in a folder (the STANDARD
-// driver; other drivers' databases are made by their servers' administrators and raise
-// std::runtime_error).
+// Creates an employee database at a location of the driver type (STANDARD: a folder; the
+// Firebird server: "host:/folder/name.fdb"; an MSSQL database is made by its server's
+// administrator and raises std::runtime_error) and fills it through the installed maker (without
+// one, with the tables declared so far). Throws DbError.
 void CreateEmployeeDatabase(const QString &driverType, const QString &location);
+
+// How New Database makes an employee database on this site. The program installs the site's
+// own (core/app): every subsystem's tables with the seeds the first start gives its employee
+// database, and on a server site the server's folder for the new file.
+struct EmployeeDatabaseMaker
+{
+    // Fills a new, empty employee database.
+    std::function<void(Database &employee)> fill;
+    // Where a new database named `name` goes on a server site; empty when the site has no server.
+    std::function<QString(const QString &name)> serverLocation;
+};
+void SetEmployeeDatabaseMaker(EmployeeDatabaseMaker maker);
 
 // Lets the user pick a database of the list; false when the user cancelled. The program
 // installs its dialog; without one nothing can be chosen.

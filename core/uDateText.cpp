@@ -1,5 +1,6 @@
 #include "uDateText.h"
 
+#include "Clock.h"
 #include "UnityId.h"
 #include "uSettings.h"
 
@@ -104,7 +105,7 @@ float ServiceYears(const QDate &startDate, const QDate &endDate)
 {
     if (!startDate.isValid())
         return 0.0f;
-    const QDate end = endDate.isValid() ? endDate : QDate::currentDate();
+    const QDate end = endDate.isValid() ? endDate : wallclock::today();
     if (startDate > end)
         return 0.0f;
     return float(startDate.daysTo(end)) / 365.0f;
@@ -115,7 +116,7 @@ QString DateDifferenceText(const QDate &startDate, const QDate &endDate)
     if (!startDate.isValid())
         return QString();
     QDate earlier = startDate;
-    QDate later = endDate.isValid() ? endDate : QDate::currentDate();
+    QDate later = endDate.isValid() ? endDate : wallclock::today();
     QString text;
     if (earlier > later) {
         // Counted the other way round, so that swapping the dates only adds the sign.

@@ -1,6 +1,7 @@
 #include "uLeave.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -189,7 +190,7 @@ int CountWorkingDays(bool includeWeekends, const QDate &startDate, const QDate &
 {
     if (startDate.isNull())
         return 0;
-    const QDate end = endDate.isNull() ? QDate::currentDate() : endDate;
+    const QDate end = endDate.isNull() ? wallclock::today() : endDate;
     if (end < startDate)
         return 0;
     if (includeWeekends)
@@ -270,7 +271,7 @@ double WorkingDaysBetween(bool includeWeekends, bool skipExceptions, const QDate
     if (startDate.isNull())
         return 0;
     // An empty end counts up to today, and the exceptions up to today go with it.
-    const QDate end = endDate.isNull() ? QDate::currentDate() : endDate;
+    const QDate end = endDate.isNull() ? wallclock::today() : endDate;
     double days = CountWorkingDays(includeWeekends, startDate, end);
     if (!skipExceptions)
         days -= CountHolidayExceptions(includeWeekends, startDate, end, employeeLocation);

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "uErrorText.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -253,15 +254,6 @@ bool OutsideCallFor(const QString &componentName, const OutsideCallContext &cont
     return true;
 }
 
-QString MainCommandErrorText(const std::exception &e)
-{
-    if (const auto *automationError = dynamic_cast<const AutomationError *>(&e))
-        return automationError->message();
-    if (const auto *dbError = dynamic_cast<const DbError *>(&e))
-        return dbError->message();
-    return QString::fromUtf8(e.what());
-}
-
 bool RunOutsideCall(const OutsideCall &call)
 {
     try {
@@ -275,13 +267,13 @@ bool RunOutsideCall(const OutsideCall &call)
         QString text;
         switch (call.report) {
         case OutsideErrorReport::MessageWithError:
-            text = KESTRUM_UNITY_ID::message(call.message) + MessageLineBreak() + MainCommandErrorText(e);
+            text = KESTRUM_UNITY_ID::message(call.message) + MessageLineBreak() + ErrorText(e);
             break;
         case OutsideErrorReport::MessageOnly:
             text = KESTRUM_UNITY_ID::message(call.message);
             break;
         case OutsideErrorReport::ErrorAlone:
-            text = MainCommandErrorText(e);
+            text = ErrorText(e);
             break;
         }
         if (call.report == OutsideErrorReport::ErrorAlone && call.message == 0)

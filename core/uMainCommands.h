@@ -119,9 +119,6 @@ bool OutsideCallFor(const QString &componentName, const OutsideCallContext &cont
 // The guards are the caller's (they need the central database).
 bool RunOutsideCall(const OutsideCall &call);
 
-// The text of an error for a box: an automation error's own message, else what().
-QString MainCommandErrorText(const std::exception &e);
-
 // --- Remaining commands -------------------------------------------------------------------------
 
 // The scale of ApplyWindowResolution: the integer part of target / current x 100.

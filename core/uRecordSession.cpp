@@ -5,20 +5,10 @@
 #include "Query.h"
 #include "logfile.h"
 #include "uBaseBas.h"
+#include "uErrorText.h"
 #include "uLocks.h"
 
 #include <algorithm>
-
-namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
-} } // namespace KESTRUM_UNITY_ID
 
 RecordSession::RecordSession(LockTable table)
     : m_table(table)
@@ -182,7 +172,7 @@ void RecordSession::save(TLogFile *changeLog, Database *database, const QList<Qu
         // cached changes for the next save; the rows the steps made are made again then.
         m_state = State::Failed;
         if (!dynamic_cast<const AbortError *>(&error))
-            m_lastError = KESTRUM_UNITY_ID::errorText(error);
+            m_lastError = ErrorText(error);
         for (Query *q : std::as_const(m_discard)) {
             if (!q->active())
                 continue;
@@ -200,7 +190,7 @@ void RecordSession::save(TLogFile *changeLog, Database *database, const QList<Qu
         } catch (const AbortError &) {
             // Stopped by the user: the rows stay waiting in the dataset.
         } catch (const std::exception &error) {
-            m_laterFailures << q->database()->databaseName() + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(error);
+            m_laterFailures << q->database()->databaseName() + QStringLiteral(": ") + ErrorText(error);
         }
     }
     runAfterCommit();
@@ -220,7 +210,7 @@ void RecordSession::runAfterCommit()
         } catch (const AbortError &) {
             // Stopped by the user in a box of its own: nothing of it to report.
         } catch (const std::exception &error) {
-            m_laterFailures << write.name + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(error);
+            m_laterFailures << write.name + QStringLiteral(": ") + ErrorText(error);
         }
     }
     for (const Step &action : std::as_const(m_committed))

@@ -1,6 +1,7 @@
 #include "uSettings.h"
 
 #include "Cipher.h"
+#include "Clock.h"
 #include "UnityId.h"
 
 #include <DialogService.h>
@@ -395,7 +396,7 @@ int GetAreaWeekNumber(const QString &area)
 
 QDate GetAreaCurrentWeek(const QString &area)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     if (area.isEmpty())
         return today;
     const QDateTime stored = IniFile(GlobalIniFileName()).readDateTime(QStringLiteral("DravoltCurrentWeek"), area);
@@ -491,7 +492,7 @@ bool ServiceDaysUpdatedToday()
         if (global.readString(section, option + QStringLiteral("Calls")) != QLatin1String("SRVDYSUPD"))
             continue;
         // A later matching option replaces an earlier answer.
-        updated = global.readDateTime(section, option + QStringLiteral("LastRun")).date() == QDate::currentDate();
+        updated = global.readDateTime(section, option + QStringLiteral("LastRun")).date() == wallclock::today();
     }
     return updated;
 }
@@ -501,7 +502,7 @@ bool FileSyncDue(const QString &databaseName, const QString &kind)
     const IniFile global(GlobalIniFileName());
     const QDateTime lastRun = global.readDateTime(QStringLiteral("Database"), databaseName + kind,
                                                   QDateTime(KESTRUM_UNITY_ID::zeroDate(), QTime(0, 0)));
-    if (QDateTime(QDate::currentDate(), QTime(0, 0)) > lastRun)
+    if (QDateTime(wallclock::today(), QTime(0, 0)) > lastRun)
         return global.readBool(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart"), false);
     return false;
 }

@@ -8,6 +8,7 @@
 #include "RowWriter.h"
 #include "UnityId.h"
 #include "d_DBList.h"
+#include "uBusyScope.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -36,24 +37,6 @@ Hooks &hooks()
     static Hooks hooks;
     return hooks;
 }
-
-// Shows the hourglass for its lifetime.
-class Busy
-{
-public:
-    Busy()
-    {
-        if (hooks().busy)
-            hooks().busy(true);
-    }
-    ~Busy()
-    {
-        if (hooks().busy)
-            hooks().busy(false);
-    }
-    Busy(const Busy &) = delete;
-    Busy &operator=(const Busy &) = delete;
-};
 
 int startDetached(const QString &program)
 {
@@ -200,7 +183,7 @@ bool AddLookupEntry(const QString &listName, const QString &value)
         return false;
     Database &db = RequireSystemDatabase(aliases::VezozaVU());
     {
-        KESTRUM_UNITY_ID::Busy busy;
+        BusyScope busy(KESTRUM_UNITY_ID::hooks().busy);
         const int count = db.scalar(QStringLiteral("SELECT COUNT(AType) FROM LookUp\nWHERE AType = :type AND AEntry = :entry"),
                                     {{QStringLiteral("type"), listName}, {QStringLiteral("entry"), value}})
                               .toInt();
@@ -209,7 +192,7 @@ bool AddLookupEntry(const QString &listName, const QString &value)
     }
     if (!AskNumberedQuestion(658))
         return false;
-    KESTRUM_UNITY_ID::Busy busy;
+    BusyScope busy(KESTRUM_UNITY_ID::hooks().busy);
     db.execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry)\nVALUES (:type, :entry)"),
                {{QStringLiteral("type"), listName}, {QStringLiteral("entry"), value}});
     return true;

@@ -1,6 +1,7 @@
 #include "uWebUpdate.h"
 
 #include "UnityId.h"
+#include "uBusyScope.h"
 #include "uSettings.h"
 #include "uSysUpgrade.h"
 
@@ -40,24 +41,6 @@ WebUpdateHooks defaultHooks()
     return hooks;
 }
 
-// The hourglass for the lifetime of the object.
-class BusyCursor
-{
-public:
-    BusyCursor()
-    {
-        if (webUpdateHooks().busyCursor)
-            webUpdateHooks().busyCursor(true);
-    }
-    ~BusyCursor()
-    {
-        if (webUpdateHooks().busyCursor)
-            webUpdateHooks().busyCursor(false);
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 // A folder beside the program ("downloads", "updates"), in the machine's data folder.
 QString programSubFolder(const QString &name)
 {
@@ -87,7 +70,7 @@ bool removeEarlier(const QString &address, const QString &file)
 // The body of a download: into folder, with the progress display. True when fetched.
 bool downloadInto(const QString &address, const QString &folder, bool replace)
 {
-    BusyCursor busy;
+    BusyScope busy(webUpdateHooks().busyCursor);
     const QString file = folder + FileNameOfUrl(address);
     if (replace && !removeEarlier(address, file))
         return false;
@@ -214,7 +197,7 @@ bool IsNewerVersionAvailable(TfrmActProd &form)
 
 bool DownloadAndRunInstaller(TfrmActProd &, const QString &address)
 {
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    BusyScope busy(webUpdateHooks().busyCursor);
     const QString folder = KESTRUM_UNITY_ID::programSubFolder(QStringLiteral("updates"));
     QDir().mkpath(folder);
     // Only an installer fetched now may start: an earlier one of the same name goes first.
@@ -238,7 +221,7 @@ void RunWebVersionCheck()
         dialogs::showInformation(NoUpdateServerText());
         return;
     }
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    BusyScope busy(webUpdateHooks().busyCursor);
     TfrmActProd form;
     if (!DownloadFile(GetWebDownloadLocation() + QStringLiteral("version.ini"), true))
         return; // the download's error has been shown; nothing is known about newer versions

@@ -3,6 +3,8 @@
 #include "Aliases.h"
 #include "DialogService.h"
 #include "IniFile.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,8 @@ TdmCensus::TdmCensus(QObject *parent)
         def.q->setSql(def.sql);
         def.q->setCachedUpdates(true);
         def.q->setUpdateTable(def.table, def.keys);
+        // Every change leaves its line in the program's change log; none without it.
+        def.q->onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(RequireChangeLog(ds.objectName()), ds, kind); };
         def.ds->setObjectName(QLatin1String(def.source));
         def.ds->setDataSet(def.q);
         def.ds->setAutoEdit(false);

@@ -1,6 +1,7 @@
 #include "d_EmpDts.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -532,7 +533,7 @@ void TdmEmpDts::CalcAge()
         Field *age = qryEmpDts.findField(QStringLiteral("sage"));
         if (!dob || !age)
             return;
-        age->setAsInteger(dob->isNull() ? 0 : AgeInYears(dob->asDateTime().date(), QDate::currentDate()));
+        age->setAsInteger(dob->isNull() ? 0 : AgeInYears(dob->asDateTime().date(), wallclock::today()));
     } catch (const std::exception &e) {
         dialogs::showInformation(QString::fromUtf8(e.what()));
     }

@@ -1,6 +1,7 @@
 #include "d_EmpHst.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Database.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
@@ -16,14 +17,6 @@
 TdmEmpHst *dmEmpHst = nullptr;
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// The change log of the program: without it a save would leave no audit line, so it is refused.
-TLogFile &changeLog(const Query &q)
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(q.objectName() + QStringLiteral(": the change log is not available"));
-    return *dmEmpCom->zqLogFile;
-}
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -134,7 +127,7 @@ void TdmEmpHst::setupDataSets()
         q.setCachedUpdates(true);
         if (!def.table.isEmpty()) {
             q.setUpdateTable(def.table, def.keys);
-            q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(KESTRUM_UNITY_ID::changeLog(ds), ds, kind); };
+            q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(RequireChangeLog(ds.objectName()), ds, kind); };
         }
     }
 }
@@ -213,7 +206,7 @@ void TdmEmpHst::stampEdit(Query &q)
     if (Field *by = q.findField(QStringLiteral("aEditedby")))
         by->setAsString(CurrentUserName());
     if (Field *on = q.findField(QStringLiteral("dEditedon")))
-        on->setAsDateTime(QDateTime::currentDateTime());
+        on->setAsDateTime(wallclock::now());
 }
 
 QString TdmEmpHst::masterStaffNo() const
@@ -323,7 +316,7 @@ void TdmEmpHst::RecalcEquipmentCounts(int equipmentKey)
         qryEquip.fieldByName(QStringLiteral("nreturned")).setAsInteger(row.value(1).toInt());
         qryEquip.fieldByName(QStringLiteral("nDamage")).setAsInteger(row.value(2).toInt());
         qryEquip.post();
-        KESTRUM_UNITY_ID::changeLog(qryEquip).ApplyAndLog(*m_employee, {&qryEquip});
+        RequireChangeLog(qryEquip.objectName()).ApplyAndLog(*m_employee, {&qryEquip});
     }
     qryEquip.close();
 }

@@ -14,13 +14,6 @@ TdmEmpRec *dmEmpRec = nullptr;
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-TLogFile &changeLog(const Query &q)
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(q.objectName() + QStringLiteral(": the change log is not available"));
-    return *dmEmpCom->zqLogFile;
-}
-
 QStringList words(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -110,7 +103,7 @@ TdmEmpRec::TdmEmpRec(QObject *parent)
                 + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
             QStringLiteral("delete from ") + table + condition));
         q.setUpdateObject(m_updates.back().get());
-        q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(KESTRUM_UNITY_ID::changeLog(ds), ds, kind); };
+        q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(RequireChangeLog(ds.objectName()), ds, kind); };
     }
     for (Query *q : {&qryEmpApt, &qryEmpInt, &qryEmpPrg, &qryEmpRef, &qryEmpCVImgs})
         q->onNewRecord = [](Query &ds) { ds.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iUnique"))); };

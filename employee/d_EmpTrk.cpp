@@ -1,6 +1,7 @@
 #include "d_EmpTrk.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "UnityId.h"
 #include "d_EmpDts.h"
 
@@ -21,14 +22,6 @@
 TdmEmpTrk *dmEmpTrk = nullptr;
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// The change log of the program: without it a save would leave no audit line, so it is refused.
-TLogFile &changeLog(const Query &q)
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(q.objectName() + QStringLiteral(": the change log is not available"));
-    return *dmEmpCom->zqLogFile;
-}
 
 QDate day(const Field &field)
 {
@@ -119,7 +112,7 @@ void TdmEmpTrk::setupDataSets()
         q.setSql(def.sql);
         q.setCachedUpdates(true);
         q.setUpdateTable(def.table, def.keys);
-        q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(KESTRUM_UNITY_ID::changeLog(ds), ds, kind); };
+        q.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(RequireChangeLog(ds.objectName()), ds, kind); };
     }
     // The subordinate's name and job title, from the master list.
     qryEmpSub.addCalculatedField(QStringLiteral("luSubName"), ftString, 100);
@@ -165,7 +158,7 @@ void TdmEmpTrk::setupRules()
         if (Field *by = q.findField(QStringLiteral("aEditedby")))
             by->setAsString(CurrentUserName());
         if (Field *on = q.findField(QStringLiteral("dEditedon")))
-            on->setAsDateTime(QDateTime::currentDateTime());
+            on->setAsDateTime(wallclock::now());
     };
     qryEmpRel.beforePost = [](Query &q) {
         q.fieldByName(QStringLiteral("nAmount"))
@@ -237,10 +230,10 @@ void TdmEmpTrk::RecordImportPayChange(Query &importPay, const QString &newStatus
     qryImpCha.fieldByName(QStringLiteral("aNewstatus")).setAsString(newStatus);
     qryImpCha.fieldByName(QStringLiteral("astatus")).setAsString(oldStatus);
     qryImpCha.fieldByName(QStringLiteral("Auser")).setAsString(CurrentUser);
-    qryImpCha.fieldByName(QStringLiteral("don")).setAsDateTime(QDateTime::currentDateTime());
+    qryImpCha.fieldByName(QStringLiteral("don")).setAsDateTime(wallclock::now());
     qryImpCha.post();
     // Saved before the dataset is closed, so that closing cannot drop the change.
-    KESTRUM_UNITY_ID::changeLog(qryImpCha).ApplyAndLog(*m_employee, {&qryImpCha});
+    RequireChangeLog(qryImpCha.objectName()).ApplyAndLog(*m_employee, {&qryImpCha});
     if (opened)
         qryImpCha.close();
 }
@@ -307,5 +300,5 @@ void TdmEmpTrk::recalcOpenScheme(const QString &staffNo, int schemeId, const Abs
     }
     qryEmpASch.fieldByName(QStringLiteral("ANAME")).setAsString(scheme.name);
     qryEmpASch.post();
-    KESTRUM_UNITY_ID::changeLog(qryEmpASch).ApplyAndLog(*m_employee, {&qryEmpASch});
+    RequireChangeLog(qryEmpASch.objectName()).ApplyAndLog(*m_employee, {&qryEmpASch});
 }

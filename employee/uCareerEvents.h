@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -66,7 +68,7 @@ QString PreviousFieldValue(Query &dataSet, const QString &fieldName, const QStri
 // date field, on a new row the default date field when it has none, else today.
 using PreviousValue = std::function<QString(const QString &fieldName, const QString &dateField, const QDate &date)>;
 QList<CareerPrompt> CareerPromptsForSave(Query &dataSet, const QList<CareerTrigger> &triggers, const QString &defaultDateField,
-                                         const PreviousValue &previous, const QDate &today = QDate::currentDate());
+                                         const PreviousValue &previous, const QDate &today = wallclock::today());
 // The trigger of the delete prompt: the first with "<<On Delete Record>>"; null when none.
 const CareerTrigger *DeleteTrigger(const QList<CareerTrigger> &triggers);
 

@@ -1,5 +1,6 @@
 #include "uCensus.h"
 
+#include "Clock.h"
 #include "DataSetTypes.h"
 #include "Database.h"
 #include "Field.h"
@@ -85,7 +86,7 @@ QString CreateCensusPost(TdmCensus &module, TLogFile &log, const Settings &setti
     posts.fieldByName(QStringLiteral("AContractType")).setAsString(contractType);
     posts.fieldByName(QStringLiteral("AGender")).setAsString(gender);
     posts.fieldByName(QStringLiteral("AStatus")).setAsString(QStringLiteral("Active"));
-    posts.fieldByName(QStringLiteral("DApprovalDate")).setValue(QDateTime(QDate::currentDate(), QTime()));
+    posts.fieldByName(QStringLiteral("DApprovalDate")).setValue(QDateTime(wallclock::today(), QTime()));
     posts.post();
     log.ApplyAndLog(census, {&posts});
     posts.close();
@@ -163,7 +164,7 @@ Result RegisterCensusPost(TdmCensus &module, TLogFile &log, const Settings &sett
     staff.close();
     staff.paramByName(QStringLiteral("empno")).setAsString(staffNo.toUpper());
     staff.open();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     if (!staff.isEmpty()) {
         // The previous post goes to the history, ended now; the holder row moves to the new post.
         Query &history = module.qryCHistory;

@@ -1,6 +1,7 @@
 #include "uEmpDelete.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "ColumnCatalog.h"
 #include "Database.h"
 #include "Query.h"
@@ -8,19 +9,13 @@
 #include "UnityId.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uErrorText.h"
 #include "uSettings.h"
 #include "uShared.h"
 
 #include <QDateTime>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 
 bool hasStaffNo(Database &db, const QString &table)
 {
@@ -71,7 +66,7 @@ bool DeleteEmployeeRows(Database &employee, TLogFile &log, const QString &staffN
             KESTRUM_UNITY_ID::deleteFrom(employee, log, table, table, staffNo);
         } catch (const std::exception &e) {
             if (error)
-                *error = table + QStringLiteral(": ") + KESTRUM_UNITY_ID::errorText(e);
+                *error = table + QStringLiteral(": ") + ErrorText(e);
             return false;
         }
     }
@@ -94,12 +89,12 @@ bool DeleteEmployee(Database &employee, TLogFile &log, const QString &staffNo, Q
         if (!DeleteEmployeeRows(employee, log, staffNo, error, progress))
             return false;
         KESTRUM_UNITY_ID::deleteFrom(employee, log, QStringLiteral("Master"), QStringLiteral("Employee Details"), staffNo);
-        log.AddLine(QStringLiteral("RE,") + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + CurrentUserName()
+        log.AddLine(QStringLiteral("RE,") + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + CurrentUserName()
                     + QLatin1Char(',') + GetCurrentDatabaseName() + QStringLiteral(",Master Record Deleted,") + staffNo);
         unit.commit();
     } catch (const std::exception &e) {
         if (error)
-            *error = KESTRUM_UNITY_ID::errorText(e);
+            *error = ErrorText(e);
         return false;
     }
     // Only a committed delete loses the employee's restrictions and link.
@@ -107,7 +102,7 @@ bool DeleteEmployee(Database &employee, TLogFile &log, const QString &staffNo, Q
         DeleteEmployeeSecurity(staffNo);
     } catch (const std::exception &e) {
         if (securityError)
-            *securityError = KESTRUM_UNITY_ID::errorText(e);
+            *securityError = ErrorText(e);
     }
     try {
         RemoveHrLink(staffNo);

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -246,17 +247,18 @@ void UpdateServiceDays(Query &list, const QString &leaveDateField, const QDateTi
     if (list.state() == dsEdit || list.state() == dsInsert)
         list.post();
     if (list.updatesPending() && list.database()) {
-        // Straight to the database: the service days are no change of the user's to log, so
-        // the change-log handler stays out of this apply.
+        // Straight to the database: the service days are a figure derived from the dates
+        // (recomputed on every look), no change of the user's to log, so the change-log
+        // handler stays out of this apply.
         const auto logged = list.onUpdateRecord;
-        list.onUpdateRecord = nullptr;
-        try {
-            Query::applyUpdates(*list.database(), {&list});
-        } catch (...) {
+        const QString reason = list.unauditedReason();
+        const auto restore = qScopeGuard([&] {
             list.onUpdateRecord = logged;
-            throw;
-        }
-        list.onUpdateRecord = logged;
+            list.setUnaudited(reason);
+        });
+        list.onUpdateRecord = nullptr;
+        list.setUnaudited(QStringLiteral("service days derived from the dates"));
+        Query::applyUpdates(*list.database(), {&list});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Paths.h"
+#include "logfile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -41,9 +42,17 @@ QString NextImageScanFileName(const QString &folder)
     }
 }
 
-void ClearOtherDefaultImages(Database &employee, const QString &staffNo, int keepKey)
+void ClearOtherDefaultImages(Database &employee, TLogFile &log, const QString &staffNo, int keepKey)
 {
-    employee.execute(QStringLiteral("UPDATE Images SET Stretch = 'False' WHERE StaffNo = :staff AND IKey <> :keep "
-                                    "AND upper(Stretch) = 'TRUE'"),
-                     {{QStringLiteral("staff"), staffNo}, {QStringLiteral("keep"), keepKey}});
+    const QString where = QStringLiteral("StaffNo = :staff AND IKey <> :keep AND upper(Stretch) = 'TRUE'");
+    const QVariantMap params{{QStringLiteral("staff"), staffNo}, {QStringLiteral("keep"), keepKey}};
+    const QVariantMap cleared{{QStringLiteral("Stretch"), QStringLiteral("False")}};
+    log.WriteLogged(employee, [&] {
+        if (log.LogRowsUpdate(employee, QStringLiteral("frmEmpImg"), QStringLiteral("Images"),
+                              {QStringLiteral("StaffNo"), QStringLiteral("IKey")}, cleared, where, params) == 0)
+            return;
+        QVariantMap all = params;
+        all.insert(cleared);
+        employee.execute(QStringLiteral("UPDATE Images SET Stretch = :Stretch WHERE ") + where, all);
+    });
 }

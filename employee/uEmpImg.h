@@ -5,6 +5,7 @@
 #include <QString>
 
 class Database;
+class TLogFile;
 
 // The pictures of an employee (table Images): files read as pictures, every picture stored as
 // a Windows bitmap, the numbered files a scan passes through, and the one default picture.
@@ -20,6 +21,7 @@ QByteArray BitmapBytes(const QImage &picture);
 // folder + N + ".bmp" for the first N = 0, 1, 2 ... for which neither N.bmp nor N.jpg exists.
 QString NextImageScanFileName(const QString &folder);
 
-// Clears the default mark of every other picture of the employee (IKey other than keepKey).
-// Runs on the caller's connection, so inside the save's transaction when one is open.
-void ClearOtherDefaultImages(Database &employee, const QString &staffNo, int keepKey);
+// Clears the default mark of every other picture of the employee (IKey other than keepKey),
+// each cleared row leaving its "RM" line in `log`: inside the save's ChangeLogUnit when one
+// is open on `employee`, else committed at once with its lines.
+void ClearOtherDefaultImages(Database &employee, TLogFile &log, const QString &staffNo, int keepKey);

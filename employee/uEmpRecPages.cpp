@@ -1,11 +1,15 @@
 #include "uEmpRecPages.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "logfile.h"
+#include "uSettings.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -261,7 +265,7 @@ void SetRecordDefaults(const QString &formName, Query &row, const QString &defau
 {
     using KESTRUM_UNITY_ID::setIfPresent;
     const QString page = formName.toLower();
-    const QDateTime today(QDate::currentDate(), QTime());
+    const QDateTime today(wallclock::today(), QTime());
     const QString no = QStringLiteral("False");
     if (page == QLatin1String("frmempbnk"))
         setIfPresent(row, "LEMTS", no);
@@ -312,12 +316,24 @@ void SetRecordDateParts(const QString &formName, Query &row)
     }
 }
 
-void ShiftEmergencyPriorities(Database &employee, const QString &staffNo, int savedKey, int priority)
+void ShiftEmergencyPriorities(Database &employee, TLogFile &log, const QString &staffNo, int savedKey, int priority)
 {
+    const QString where = QStringLiteral(" WHERE UPPER(StaffNo) = UPPER(:staff) AND IKEY <> :ikey AND IPRIORITY >= :priority");
+    const QVariantMap params{{QStringLiteral("staff"), staffNo}, {QStringLiteral("ikey"), savedKey}, {QStringLiteral("priority"), priority}};
     try {
-        employee.execute(QStringLiteral("UPDATE Emergenc SET IPRIORITY = IPRIORITY + 1 WHERE UPPER(StaffNo) = UPPER(:staff) "
-                                        "AND IKEY <> :ikey AND IPRIORITY >= :priority"),
-                         {{QStringLiteral("staff"), staffNo}, {QStringLiteral("ikey"), savedKey}, {QStringLiteral("priority"), priority}});
+        log.WriteLogged(employee, [&] {
+            const ResultSet moved = employee.select(QStringLiteral("SELECT StaffNo, IKEY, IPRIORITY FROM Emergenc") + where, params);
+            employee.execute(QStringLiteral("UPDATE Emergenc SET IPRIORITY = IPRIORITY + 1") + where, params);
+            const QString user = CurrentUserName();
+            const QString database = GetCurrentDatabaseName();
+            const QDateTime moment = wallclock::now();
+            for (const QVariantList &row : moved.rows)
+                log.LogRow(ltModified, user, database, QStringLiteral("frmEmpEct"), QStringLiteral("Emergenc"),
+                           {{QStringLiteral("StaffNo"), row.value(0), row.value(0)},
+                            {QStringLiteral("IKEY"), row.value(1), row.value(1)},
+                            {QStringLiteral("IPRIORITY"), row.value(2), row.value(2).toInt() + 1}},
+                           moment);
+        });
     } catch (const std::exception &) {
         // The contact itself is saved; the order of the others is a convenience.
     }

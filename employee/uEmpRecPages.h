@@ -9,6 +9,7 @@
 class Database;
 class QDate;
 class Query;
+class TLogFile;
 
 // The employee record pages: one page per child table of the employee (bank accounts,
 // emergency contacts, benefits and so on). What the pages share is described here once, a row
@@ -91,5 +92,6 @@ void SetRecordDateParts(const QString &formName, Query &row);
 QString ShortDayName(const QDate &date);
 
 // Moves the employee's other emergency contacts of the same or a lower priority one place
-// down, after a contact was saved with `priority`. Errors are ignored.
-void ShiftEmergencyPriorities(Database &employee, const QString &staffNo, int savedKey, int priority);
+// down, after a contact was saved with `priority`, each moved row leaving its "RM" line in
+// `log` (committed with the rows). Errors are ignored.
+void ShiftEmergencyPriorities(Database &employee, TLogFile &log, const QString &staffNo, int savedKey, int priority);

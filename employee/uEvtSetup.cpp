@@ -3,6 +3,8 @@
 #include "DataSetTypes.h"
 #include "Database.h"
 #include "Query.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
 
 QList<SetupTable> EmployeeSetupTables(Database &vezoza)
 {
@@ -30,7 +32,7 @@ SetupApply ApplySetupRow(Query &dataSet)
     try {
         if (dataSet.state() == dsInsert || dataSet.state() == dsEdit)
             dataSet.post();
-        Query::applyUpdates(*dataSet.database(), {&dataSet});
+        RequireChangeLog(dataSet.objectName()).ApplyAndLog(*dataSet.database(), {&dataSet});
         return SetupApply::Written;
     } catch (const AbortError &) {
     } catch (const DbError &) {
@@ -99,12 +101,12 @@ SetupApply ApplyCareerSetup(Query &events, const QString &replaceDefinedOf, QStr
     try {
         if (events.state() == dsInsert || events.state() == dsEdit)
             events.post();
-        TransactionGuard guard(db);
+        TLogFile &log = RequireChangeLog(events.objectName());
+        ChangeLogUnit unit(log, db);
         if (!replaceDefinedOf.isEmpty())
             DeleteDefinedFields(db, replaceDefinedOf);
-        events.applyUpdates();
-        guard.commit();
-        events.commitUpdates();
+        log.ApplyAndLog(db, {&events});
+        unit.commit();
         return SetupApply::Written;
     } catch (const DbError &e) {
         if (error)

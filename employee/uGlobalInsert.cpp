@@ -4,19 +4,13 @@
 #include "Field.h"
 #include "Query.h"
 #include "logfile.h"
+#include "uErrorText.h"
 #include "uLocks.h"
 #include "uMessages.h"
 
 #include <QVariantList>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 
 QString skippedText(const QString &staffNo, const QString &holder)
 {
@@ -50,7 +44,7 @@ bool applyOne(Query &dataSet, const QString &staffNo, const GlobalInsertEnv &env
             dataSet.cancelUpdates();
         if (env.report)
             env.report(MessageText(182) + QLatin1Char(' ') + staffNo + QStringLiteral(". ") + MessageText(183) + QLatin1Char(' ')
-                       + errorText(error));
+                       + ErrorText(error));
         return false;
     }
 }
@@ -116,7 +110,7 @@ GlobalInsertResult StoreGlobalInsert(Query &dataSet, const QStringList &staffNos
                 dataSet.cancel();
             if (env.report)
                 env.report(MessageText(182) + QLatin1Char(' ') + staffNo + QStringLiteral(". ") + MessageText(183) + QLatin1Char(' ')
-                           + errorText(error));
+                           + ErrorText(error));
         }
         (stored ? result.stored : result.failed) << staffNo;
         UnlockEmployeeRecord(staffNo, env.lockId);

@@ -1,5 +1,6 @@
 #include "uSepa.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DataSetTypes.h"
 #include "DialogService.h"
@@ -12,7 +13,9 @@
 #include "Workbook.h"
 #include "uSettings.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -311,30 +314,48 @@ QList<QStringList> readVerifyRows(Database &employee)
     return grid;
 }
 
-int commitRows(Database &employee, const QList<QStringList> &result, const RowProgress &progress)
+int commitRows(Database &employee, TLogFile &log, const QList<QStringList> &result, const RowProgress &progress)
 {
-    TransactionGuard guard(employee, TransactionGuard::JoinOpen);
-    // One prepared statement for every row.
-    QSqlQuery update = employee.newQuery();
-    const QStringList names =
-        employee.prepare(update, QStringLiteral("update Bank set AIBAN = :iban, ABIC = :bic where StaffNo = :staff and IKey = :key"));
     int written = 0;
-    for (int i = 1; i < result.size(); ++i) {
-        const QStringList &row = result.at(i);
-        if (row.value(rsSelect) != QLatin1String("Y"))
-            continue;
-        if (progress)
-            progress(who(row, rsEmpNum, rsForenames, rsSurname));
-        employee.bindValues(update, names,
-                            {{QStringLiteral("iban"), row.value(rsIban)},
-                             {QStringLiteral("bic"), row.value(rsBic)},
-                             {QStringLiteral("staff"), row.value(rsEmpNum)},
-                             {QStringLiteral("key"), row.value(rsKey).toInt()}});
-        if (!update.exec())
-            throw employee.errorFrom(update.lastError());
-        ++written;
-    }
-    guard.commit();
+    log.WriteLogged(employee, [&] {
+        // The stored IBAN and BIC of every bank row, read once, for the audit lines.
+        QHash<QString, QVariantList> stored;
+        const ResultSet bank = employee.select(QStringLiteral("select StaffNo, IKey, AIBAN, ABIC from Bank"));
+        for (const QVariantList &row : bank.rows)
+            stored.insert(row.value(0).toString().trimmed() + QLatin1Char('\n') + row.value(1).toString(), row);
+        const QString user = CurrentUserName();
+        const QString database = GetCurrentDatabaseName();
+        const QDateTime moment = wallclock::now();
+        // One prepared statement for every row.
+        QSqlQuery update = employee.newQuery();
+        const QStringList names =
+            employee.prepare(update, QStringLiteral("update Bank set AIBAN = :iban, ABIC = :bic where StaffNo = :staff and IKey = :key"));
+        for (int i = 1; i < result.size(); ++i) {
+            const QStringList &row = result.at(i);
+            if (row.value(rsSelect) != QLatin1String("Y"))
+                continue;
+            if (progress)
+                progress(who(row, rsEmpNum, rsForenames, rsSurname));
+            const int key = row.value(rsKey).toInt();
+            employee.bindValues(update, names,
+                                {{QStringLiteral("iban"), row.value(rsIban)},
+                                 {QStringLiteral("bic"), row.value(rsBic)},
+                                 {QStringLiteral("staff"), row.value(rsEmpNum)},
+                                 {QStringLiteral("key"), key}});
+            if (!update.exec())
+                throw employee.errorFrom(update.lastError());
+            ++written;
+            if (update.numRowsAffected() == 0)
+                continue;
+            const QVariantList old = stored.value(row.value(rsEmpNum).trimmed() + QLatin1Char('\n') + QString::number(key));
+            log.LogRow(ltModified, user, database, QStringLiteral("frmConvert"), QStringLiteral("Bank"),
+                       {{QStringLiteral("StaffNo"), row.value(rsEmpNum), row.value(rsEmpNum)},
+                        {QStringLiteral("IKey"), key, key},
+                        {QStringLiteral("AIBAN"), old.value(2), row.value(rsIban)},
+                        {QStringLiteral("ABIC"), old.value(3), row.value(rsBic)}},
+                       moment);
+        }
+    });
     return written;
 }
 

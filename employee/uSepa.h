@@ -100,8 +100,9 @@ void verifyRows(QList<QStringList> &verify, bool errorsOnly, const SortCodeDirec
 // bank row's key in the hidden column. Raises DbError.
 QList<QStringList> readVerifyRows(Database &employee);
 // Stores IBAN and BIC of every selected result row in its bank row (by staff number and key),
-// in one transaction, values bound. Answers the rows written. Raises DbError.
-int commitRows(Database &employee, const QList<QStringList> &result, const RowProgress &progress = {});
+// in one transaction, values bound, each row leaving its "RM" line in `log` (committed with
+// the rows). Answers the rows written. Raises DbError.
+int commitRows(Database &employee, TLogFile &log, const QList<QStringList> &result, const RowProgress &progress = {});
 // The verification list as a workbook of one sheet (heading row, then the rows; the hidden
 // key column left out). Raises std::runtime_error.
 void saveVerifyWorkbook(const QList<QStringList> &verify, const QString &fileName);

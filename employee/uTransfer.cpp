@@ -1,6 +1,7 @@
 #include "uTransfer.h"
 
 #include "AutomationObject.h"
+#include "Clock.h"
 #include "logfile.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ QStringList RecordTransferResults(AutomationObject &component, const TransferLog
         const QString staffNo = component.call(QStringLiteral("Items"), QVariantList{i}).toString();
         const QString target = component.call(QStringLiteral("TransferredTo")).toString();
         if (log.addLine)
-            log.addLine(TransferLine(QDateTime::currentDateTime(), user, database, target, staffNo));
+            log.addLine(TransferLine(wallclock::now(), user, database, target, staffNo));
         if (perEmployee)
             perEmployee(staffNo, target);
         handled << staffNo;

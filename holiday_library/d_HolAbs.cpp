@@ -1,6 +1,7 @@
 #include "d_HolAbs.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "UnityId.h"
@@ -156,7 +157,7 @@ TdmGlobal::TdmGlobal(QObject *parent)
 
     logFile = new TLogFile(this);
     const QString folder = GlobalSystemDirectory();
-    logFile->setLogFileName(paths::join(folder, QStringLiteral("audit/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+    logFile->setLogFileName(paths::join(folder, QStringLiteral("audit/") + wallclock::today().toString(QStringLiteral("yyyyMMdd"))
                                                     + QStringLiteral(".kol")));
     QDir().mkpath(paths::join(folder, QStringLiteral("audit")));
 }

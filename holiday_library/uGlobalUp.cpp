@@ -1,5 +1,6 @@
 #include "uGlobalUp.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "UnityId.h"
 #include "d_HolAbs.h"
@@ -245,7 +246,7 @@ void UpdateMasterLeave()
         master.fieldByName(QStringLiteral("NServiceDays")).setAsFloat(service.serviceDays());
     } catch (const std::exception &) {
         const QDateTime from = master.fieldByName(LeaveDateFieldName()).asDateTime();
-        master.fieldByName(QStringLiteral("NServiceDays")).setAsFloat(DayNumber(QDateTime::currentDateTime()) - DayNumber(from));
+        master.fieldByName(QStringLiteral("NServiceDays")).setAsFloat(DayNumber(wallclock::now()) - DayNumber(from));
     }
     master.post();
     Global().logFile->ApplyAndLog(dm.dbsEmployee, {&master});

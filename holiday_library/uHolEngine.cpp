@@ -1,5 +1,6 @@
 #include "uHolEngine.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "SqlDialect.h"
 #include "UnityId.h"
@@ -97,7 +98,7 @@ double CalcLeaveAllowance(const QString &staffNo, int scheme, const QString &gra
 float AbsenceCostFromPay(const QString &staffNo, const QString &durationText, const QString &units)
 {
     Database &db = HolAbs().dbsEmployee;
-    const QDateTime endOfToday(QDate::currentDate(), QTime(23, 59, 59));
+    const QDateTime endOfToday(wallclock::today(), QTime(23, 59, 59));
     const ResultSet rows = db.select(QStringLiteral("select PayBasis, NPay, ContractualHours, HourlyRate, FromDate from PayHist "
                                                     "where StaffNo = :staffNo and FromDate <= :today order by FromDate desc"),
                                      {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("today"), endOfToday}});
@@ -132,7 +133,7 @@ double ServiceDays(const QString &staffNo)
         start = rows.value(0, column).toDateTime();
         leaving = rows.value(0, QStringLiteral("DateOfLeaving")).toDateTime();
     }
-    return ServiceDaysFrom(start, leaving, QDateTime::currentDateTime(), SumServiceDaysToDeduct(staffNo));
+    return ServiceDaysFrom(start, leaving, wallclock::now(), SumServiceDaysToDeduct(staffNo));
 }
 
 } // namespace vasselin

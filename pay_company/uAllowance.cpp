@@ -7,6 +7,7 @@
 #include "UnityId.h"
 #include "d_DBList.h"
 #include "d_EmpCom.h"
+#include "logfile.h"
 #include "uMessages.h"
 
 #include <QFileInfo>
@@ -85,19 +86,31 @@ AllowanceCodeValues AllowanceCodeOf(const Query &codes)
     return values;
 }
 
-int ApplyAllowanceCode(Database &employee, const AllowanceCodeValues &values)
+int ApplyAllowanceCode(Database &employee, TLogFile &log, const QString &databaseName, const AllowanceCodeValues &values)
 {
-    return employee.execute(QStringLiteral("update tEmpSp set nrate = :nrate, ASPdesc = :aspdesc, lTaxable = :ltaxable, "
-                                           "lSupable = :lsupable, lPRSI = :lprsi, Arate = :arate, ACurrency = :acurrency "
-                                           "where upper(aSpcode) = :code"),
-                            {{QStringLiteral("nrate"), values.rate.isValid() ? values.rate : QVariant(QMetaType(QMetaType::Double))},
-                             {QStringLiteral("aspdesc"), values.description},
-                             {QStringLiteral("ltaxable"), values.taxable},
-                             {QStringLiteral("lsupable"), values.supable},
-                             {QStringLiteral("lprsi"), values.prsi},
-                             {QStringLiteral("arate"), values.frequency},
-                             {QStringLiteral("acurrency"), values.currency},
-                             {QStringLiteral("code"), values.code.toUpper()}});
+    const QVariantMap set{{QStringLiteral("nrate"), values.rate.isValid() ? values.rate : QVariant(QMetaType(QMetaType::Double))},
+                          {QStringLiteral("ASPdesc"), values.description},
+                          {QStringLiteral("lTaxable"), values.taxable},
+                          {QStringLiteral("lSupable"), values.supable},
+                          {QStringLiteral("lPRSI"), values.prsi},
+                          {QStringLiteral("Arate"), values.frequency},
+                          {QStringLiteral("ACurrency"), values.currency}};
+    const QString where = QStringLiteral("upper(aSpcode) = :code");
+    const QVariantMap key{{QStringLiteral("code"), values.code.toUpper()}};
+    QStringList assignments;
+    for (auto it = set.cbegin(); it != set.cend(); ++it)
+        assignments << it.key() + QStringLiteral(" = :") + it.key();
+    QVariantMap params = set;
+    params.insert(key);
+    int changed = 0;
+    log.WriteLogged(employee, [&] {
+        log.LogRowsUpdate(employee, QStringLiteral("frmCmpAllow"), QStringLiteral("tEmpSp"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
+                          set, where, key, databaseName);
+        changed = employee.execute(QStringLiteral("update tEmpSp set ") + assignments.join(QStringLiteral(", ")) + QStringLiteral(" where ")
+                                       + where,
+                                   params);
+    });
+    return changed;
 }
 
 QList<DatabaseListLocation> DatabaseListLocations(Database &dbList)
@@ -120,7 +133,7 @@ QList<DatabaseListLocation> SharedDatabaseListLocations()
     return DatabaseListLocations(list);
 }
 
-AllowancePropagation PropagateAllowanceCode(const AllowanceCodeValues &values, const QList<DatabaseListLocation> &databases,
+AllowancePropagation PropagateAllowanceCode(const AllowanceCodeValues &values, const QList<DatabaseListLocation> &databases, TLogFile &log,
                                             const std::function<void(const QString &database, const QString &error)> &onFailure)
 {
     AllowancePropagation result;
@@ -135,9 +148,7 @@ AllowancePropagation PropagateAllowanceCode(const AllowanceCodeValues &values, c
             employee.setDriverName(QStringLiteral("STANDARD"));
             employee.setParams(TdmEmpCom::EmployeeConnectionParams(QStringLiteral("STANDARD"), folder, QString(), QString()));
             employee.open();
-            TransactionGuard guard(employee);
-            ApplyAllowanceCode(employee, values);
-            guard.commit();
+            ApplyAllowanceCode(employee, log, entry.name, values);
             result.updated << entry.name;
         } catch (const DbError &error) {
             result.failed << entry.name;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class Database;
+class TLogFile;
 class Query;
 
 // Rules of the allowance and expense screens that need no window: the frequency words, the
@@ -37,8 +38,10 @@ AllowanceCodeValues AllowanceCodeOf(const Query &codes);
 
 // Gives every tempSP row of the code (compared in upper case) the code's description, rate,
 // flags, frequency and currency in one statement with bound values; dates, occurrences and
-// amounts stay. Returns the rows changed. Throws DbError.
-int ApplyAllowanceCode(Database &employee, const AllowanceCodeValues &values);
+// amounts stay. Each changed row leaves its "RM" line in `log` under `databaseName` (the
+// database's name in the list), committed with the rows (TLogFile::WriteLogged). Returns the
+// rows changed. Throws DbError.
+int ApplyAllowanceCode(Database &employee, TLogFile &log, const QString &databaseName, const AllowanceCodeValues &values);
 
 // A row of the database list: the database's name and its location.
 struct DatabaseListLocation
@@ -65,7 +68,7 @@ struct AllowancePropagation
 // location is an existing folder, opened as a STANDARD database there; the others are passed
 // over. A database that cannot be opened or written is reported to onFailure (its name and
 // the error's text) and the next one follows.
-AllowancePropagation PropagateAllowanceCode(const AllowanceCodeValues &values, const QList<DatabaseListLocation> &databases,
+AllowancePropagation PropagateAllowanceCode(const AllowanceCodeValues &values, const QList<DatabaseListLocation> &databases, TLogFile &log,
                                             const std::function<void(const QString &database, const QString &error)> &onFailure);
 
 // The closing box of a propagation: the databases updated and those passed over.

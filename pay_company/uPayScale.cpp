@@ -1,5 +1,6 @@
 #include "uPayScale.h"
 
+#include "logfile.h"
 #include "DataSetTypes.h"
 #include "Database.h"
 #include "Field.h"
@@ -68,23 +69,30 @@ int CheckPercentage(const QString &text, double &value)
     return 0;
 }
 
-bool RaiseGrade(Database &setup, const QString &grade, double percent, bool rounding)
+bool RaiseGrade(Database &setup, TLogFile &log, const QString &grade, double percent, bool rounding)
 {
     const ResultSet row = setup.select(QStringLiteral("SELECT * FROM PayScale WHERE Grade = :g"), {{QStringLiteral("g"), grade}});
     if (row.isEmpty())
         return false;
     QStringList sets;
-    QVariantMap params{{QStringLiteral("g"), grade}};
+    QVariantMap raised;
     for (int n = 1; n <= kRaisedPoints; ++n) {
         const QString column = QStringLiteral("Point") + QString::number(n);
         if (row.columnIndex(column) < 0)
             continue;
-        const QString param = QStringLiteral("p") + QString::number(n);
-        sets << column + QStringLiteral(" = :") + param;
-        params.insert(param, RaisedAmount(row.value(0, column).toDouble(), percent, rounding));
+        sets << column + QStringLiteral(" = :") + column;
+        raised.insert(column, RaisedAmount(row.value(0, column).toDouble(), percent, rounding));
     }
-    if (!sets.isEmpty())
+    if (sets.isEmpty())
+        return true;
+    const QVariantMap key{{QStringLiteral("g"), grade}};
+    QVariantMap params = raised;
+    params.insert(key);
+    log.WriteLogged(setup, [&] {
+        log.LogRowsUpdate(setup, QStringLiteral("frmScaleWizard"), QStringLiteral("PayScale"), {QStringLiteral("Grade")}, raised,
+                          QStringLiteral("Grade = :g"), key);
         setup.execute(QStringLiteral("UPDATE PayScale SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Grade = :g"), params);
+    });
     return true;
 }
 
@@ -105,7 +113,7 @@ QString LocateGrade(const QStringList &grades, const QString &grade)
     return {};
 }
 
-QStringList RaiseScales(Database &setup, Scope scope, const QString &current, const QStringList &listed, double percent,
+QStringList RaiseScales(Database &setup, TLogFile &log, Scope scope, const QString &current, const QStringList &listed, double percent,
                         bool rounding, const Progress &progress, const Failure &failure)
 {
     QStringList targets;
@@ -124,7 +132,7 @@ QStringList RaiseScales(Database &setup, Scope scope, const QString &current, co
         if (progress && scope != Scope::Current)
             progress(grade, i + 1, targets.size());
         try {
-            if (RaiseGrade(setup, grade, percent, rounding))
+            if (RaiseGrade(setup, log, grade, percent, rounding))
                 raised << grade;
         } catch (const DbError &) {
             if (failure)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class Database;
+class TLogFile;
 class Query;
 
 // Pay scales (PayScale of Vezoza-VU): a grade with 30 points, each an amount and the months
@@ -40,7 +41,7 @@ int CheckPercentage(const QString &text, double &value);
 
 // Raises Point1..Point24 of one grade (exact match), written straight to the table without
 // the change log. False when the grade is not there. Raises DbError.
-bool RaiseGrade(Database &setup, const QString &grade, double percent, bool rounding);
+bool RaiseGrade(Database &setup, TLogFile &log, const QString &grade, double percent, bool rounding);
 
 // Every grade in table order ("select Grade from PayScale").
 QStringList AllGrades(Database &setup);
@@ -54,7 +55,7 @@ using Progress = std::function<void(const QString &grade, int position, int coun
 using Failure = std::function<void(const QString &text)>;
 // The wizard's run: the current grade, every grade in table order, or the listed grades in
 // list order (those not in the table are passed over). Returns the grades raised.
-QStringList RaiseScales(Database &setup, Scope scope, const QString &current, const QStringList &listed, double percent,
+QStringList RaiseScales(Database &setup, TLogFile &log, Scope scope, const QString &current, const QStringList &listed, double percent,
                         bool rounding, const Progress &progress = {}, const Failure &failure = {});
 
 } // namespace payscale

@@ -8,6 +8,8 @@
 # layers; build-asan/ holds the platform and core tests, with the platform and core libraries
 # built with the address and undefined-behaviour sanitizers.
 # The benchmarks are left out unless asked (-DKESTRUM_BENCH=ON; scripts/bench.sh builds them).
+# -DKESTRUM_TESTS=OFF configures the programs alone, without any test or test dependency; a
+# new build/ is built that way first, so every run in a fresh checkout (CI) checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kestrum-ccache}"
@@ -18,12 +20,20 @@ configure() {
 }
 if [ "${1:-}" = "--programs" ]; then
   shift
-  configure build -DKESTRUM_SHARED_LIBS=OFF -DKESTRUM_SANITIZE=OFF -DKESTRUM_TEST_LAYERS= \
+  configure build -DKESTRUM_SHARED_LIBS=OFF -DKESTRUM_SANITIZE=OFF -DKESTRUM_TESTS=OFF -DKESTRUM_TEST_LAYERS= \
     -DKESTRUM_SKIP_TEST_LAYERS= "$@"
   exec cmake --build build --target Kestrum absences Vasselin Crandor kestrum-audit
 fi
-configure build -DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=OFF -DKESTRUM_TEST_LAYERS= \
-  "-DKESTRUM_SKIP_TEST_LAYERS=platform;core" "$@"
+build_options=(-DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=OFF -DKESTRUM_TEST_LAYERS=
+  "-DKESTRUM_SKIP_TEST_LAYERS=platform;core")
+# The programs build without the tests (no GoogleTest, no test target): a new build/ is first
+# configured with the tests off and the programs built, then the same tree with the tests on,
+# which builds no library again.
+if [ ! -f build/CMakeCache.txt ]; then
+  configure build "${build_options[@]}" -DKESTRUM_TESTS=OFF "$@"
+  cmake --build build --target Kestrum absences Vasselin Crandor kestrum-audit
+fi
+configure build "${build_options[@]}" -DKESTRUM_TESTS=ON "$@"
 cmake --build build
 configure build-asan -DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=ON "-DKESTRUM_TEST_LAYERS=platform;core" \
   -DKESTRUM_SKIP_TEST_LAYERS= "$@"

@@ -6,10 +6,11 @@
 #include <cstdio>
 
 #ifdef KESTRUM_TEST_WIDGETS
-#include <QApplication>
+#include "GuardedApplication.h"
 #include <QFontMetrics>
 #include <QStyle>
-using TestApp = QApplication;
+// The programs' application object, so that widget tests see an escaped error as a user does.
+using TestApp = GuardedApplication;
 #else
 #include <QCoreApplication>
 using TestApp = QCoreApplication;

@@ -1,6 +1,7 @@
 #include "uHayFiles.h"
 
 #include "Automation.h"
+#include "Csv.h"
 #include "Database.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -106,72 +107,6 @@ QString HayFilePath(const QString &name)
 
 // --- Comma-separated files ------------------------------------------------------------------
 
-QList<QStringList> ParseCsv(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false, any = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'"') {
-            quoted = true;
-            any = true;
-        } else if (c == u',') {
-            row << field;
-            field.clear();
-            any = true;
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !field.isEmpty()) {
-        row << field;
-        rows << row;
-    }
-    return rows;
-}
-
-QString FormatCsv(const QList<QStringList> &rows)
-{
-    QString out;
-    for (const QStringList &row : rows) {
-        QStringList fields;
-        for (QString f : row) {
-            if (f.contains(u',') || f.contains(u'"') || f.contains(u'\n') || f.contains(u'\r')) {
-                f.replace(QLatin1String("\""), QLatin1String("\"\""));
-                f = QLatin1Char('"') + f + QLatin1Char('"');
-            }
-            fields << f;
-        }
-        out += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    }
-    return out;
-}
-
 QList<QStringList> ReadCsvFile(const QString &path)
 {
     QFile file(path);
@@ -179,13 +114,13 @@ QList<QStringList> ReadCsvFile(const QString &path)
         return {};
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-    return ParseCsv(QString::fromUtf8(file.readAll()));
+    return csv::parse(QString::fromUtf8(file.readAll()));
 }
 
 void WriteCsvFile(const QString &path, const QList<QStringList> &rows)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FormatCsv(rows).toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv::text(rows).toUtf8()) < 0 || !file.commit())
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
 }
 

@@ -35,12 +35,9 @@ HayVariantSettings HayVariantFor(HayVariant variant);
 QString HayFilePath(const QString &name);
 
 // --- Comma-separated files ------------------------------------------------------------------
-// One line per row, one field per column; a field holding a comma, a double quote or a line
-// break is written between double quotes with its quotes doubled, and read back the same way.
-QList<QStringList> ParseCsv(const QString &text);
-QString FormatCsv(const QList<QStringList> &rows);
-// The rows of a file; none when it does not exist. Raises std::runtime_error when it cannot
-// be read or written.
+// One line per row, one field per column, in the form of csv::text (an empty line is a row of
+// one empty field). The rows of a file; none when it does not exist. Raises std::runtime_error
+// when it cannot be read or written.
 QList<QStringList> ReadCsvFile(const QString &path);
 void WriteCsvFile(const QString &path, const QList<QStringList> &rows);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QStringList>
@@ -18,7 +20,7 @@ class TfrmSelectdates : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmSelectdates(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    explicit TfrmSelectdates(QWidget *parent = nullptr, const QDate &today = wallclock::today());
 
     bool KeepDates = false;
     QDateEdit *dtpStartdate;

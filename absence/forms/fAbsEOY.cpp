@@ -1,5 +1,6 @@
 #include "fAbsEOY.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "UnityId.h"
@@ -320,7 +321,7 @@ void TfrmAbsEOY::RunEndOfPeriod()
     const QList<SchemeReportRow> rows = GridRows();
     pbUpdating->setRange(0, int(rows.size()));
     pbUpdating->setValue(0);
-    LastResult = ::RunEndOfPeriod(log, SchemeId, rows, edtHistorical->text(), dtpStart->date(), dtpEnd->date(), QDateTime::currentDateTime(),
+    LastResult = ::RunEndOfPeriod(log, SchemeId, rows, edtHistorical->text(), dtpStart->date(), dtpEnd->date(), wallclock::now(),
                                   [this](const SchemeReportRow &r) {
                                       lblEmployee->setText(r.staffNo + QStringLiteral(" - ") + r.forenames + QLatin1Char(' ') + r.surname);
                                       pbUpdating->setValue(pbUpdating->value() + 1);

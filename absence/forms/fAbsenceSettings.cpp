@@ -30,12 +30,7 @@ TfrmAbsenceSettings::TfrmAbsenceSettings(QWidget *parent)
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
     const auto pick = [this](const char *name, const QString &list, const QString &title) {
-        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->Title = title;
-        button->IniFile = QStringLiteral("Reraru.Ini");
-        button->PreventChange = PickListsLocked;
+        auto *button = NewPickListButton(tbsEdit, name, list, title, QString(), PickListsLocked);
         SetTag(button, 12);
         return button;
     };

@@ -1,5 +1,6 @@
 #include "fCmpASch.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -44,13 +45,6 @@ QString fieldText(const Query &q, const char *field)
 void info(const QString &text)
 {
     DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
-}
-
-TLogFile &changeLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("The change log is not open."));
-    return *dmEmpCom->zqLogFile;
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -386,7 +380,7 @@ void TfrmCmpASch::cmdAddClick()
     if (q.state() != dsInsert)
         return;
     pgcScheme->setCurrentWidget(tbsOptions);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     q.fieldByName(QStringLiteral("dstart")).setAsDateTime(now);
     q.fieldByName(QStringLiteral("dend")).setAsDateTime(now.addDays(365));
     q.fieldByName(QStringLiteral("LINCLUDEEXCEPTIONS")).setAsString(QStringLiteral("True"));
@@ -450,7 +444,7 @@ void TfrmCmpASch::applyUpdates()
     }
     // The scheme row and its criteria values (or, for a deletion, its bands and values) are
     // written in the session's one transaction.
-    TLogFile *log = &KESTRUM_UNITY_ID::changeLog();
+    TLogFile *log = &RequireChangeLog();
     QObject *written = session().stepOwner(); // the datasets of the steps, kept until the save ends
     if (pending.kind == Pending::Save)
         session().addStepBeforeRows([log, pending, written] {
@@ -485,7 +479,7 @@ void TfrmCmpASch::cmdAddAllClick()
     TfrmAddAllowance dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    SaveSchemeBand(KESTRUM_UNITY_ID::changeLog(), schemeId,
+    SaveSchemeBand(RequireChangeLog(), schemeId,
                    SchemeBand{0, dialog.edtAllow->text().toDouble(), dialog.edtFrom->text().toDouble(), dialog.edtTo->text().toDouble()});
     FillBandGrid();
 }
@@ -507,7 +501,7 @@ void TfrmCmpASch::cmdEditAllClick()
     dialog.edtTo->setText(QString::number(found->to));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    SaveSchemeBand(KESTRUM_UNITY_ID::changeLog(), schemeId,
+    SaveSchemeBand(RequireChangeLog(), schemeId,
                    SchemeBand{key, dialog.edtAllow->text().toDouble(), dialog.edtFrom->text().toDouble(), dialog.edtTo->text().toDouble()});
     FillBandGrid();
 }
@@ -518,6 +512,6 @@ void TfrmCmpASch::cmdDelAllowClick()
     const int row = grdAllowances->currentRow();
     if (!schemeId || row < 0)
         return;
-    DeleteSchemeBand(KESTRUM_UNITY_ID::changeLog(), schemeId, grdAllowances->item(row, 3)->text().toInt());
+    DeleteSchemeBand(RequireChangeLog(), schemeId, grdAllowances->item(row, 3)->text().toInt());
     FillBandGrid();
 }

@@ -4,6 +4,7 @@
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "Query.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "d_GblHR.h"
 #include "forms/Superlab.h"
@@ -78,6 +79,5 @@ void TfrmCmpHExp::cmdEditClick()
 void TfrmCmpHExp::FormShow()
 {
     TfrmBaseCompany::FormShow();
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }

@@ -41,10 +41,7 @@ TfrmCmpHRu::TfrmCmpHRu(const QString &unit, QWidget *parent)
     edtARulName = widgets::make<DBEdit>(this, "edtARulName");
     edtARulName->setDataSource(&g.dsCmpHRu);
     edtARulName->setDataField(QStringLiteral("ARulName"));
-    popCategory = widgets::make<TKOPopUpList>(this, "popCategory");
-    popCategory->setText(QStringLiteral("..."));
-    popCategory->Table = QStringLiteral("Absence Category");
-    popCategory->Title = QStringLiteral("Absence Category List");
+    popCategory = NewPickListButton(this, "popCategory", QStringLiteral("Absence Category"), QStringLiteral("Absence Category List"));
     popCategory->IniFile = QStringLiteral("person.ini");
     popCategory->OnClick = [this](TKOPopUpList *sender) {
         if (sender->ValueOut.isEmpty())

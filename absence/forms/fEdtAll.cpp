@@ -29,7 +29,7 @@ TfrmEdtAll::TfrmEdtAll(QWidget *parent)
     : QDialog(parent)
     , m_master(CurrentEmployeeMaster())
     , m_employeeDb(SystemDatabase(aliases::Employee()))
-    , m_log(dmEmpCom ? dmEmpCom->zqLogFile : nullptr)
+    , m_log(ChangeLog())
 {
     build();
 }

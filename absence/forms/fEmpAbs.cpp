@@ -1,5 +1,6 @@
 #include "fEmpAbs.h"
 
+#include "Clock.h"
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -24,6 +25,7 @@
 #include "forms/fMainForm.h"
 #include "forms/Progress.h"
 #include "logfile.h"
+#include "uErrorText.h"
 #include "uMessages.h"
 #include "uBaseBas.h"
 #include "uShared.h"
@@ -52,13 +54,6 @@ namespace { namespace KESTRUM_UNITY_ID {
 void yellow(QWidget *edit)
 {
     edit->setStyleSheet(QStringLiteral("background-color: yellow;"));
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -115,12 +110,8 @@ void TfrmEmpAbs::buildEditPage()
         return label;
     };
     const auto pick = [this](const char *name, const QString &list) {
-        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
-        button->setText(QStringLiteral("..."));
+        auto *button = NewPickListButton(tbsEdit, name, list, QString(), QString(), PickListsLocked);
         button->setMaximumWidth(32);
-        button->Table = list;
-        button->IniFile = QStringLiteral("Reraru.Ini");
-        button->PreventChange = PickListsLocked;
         SetTag(button, 12);
         return button;
     };
@@ -250,11 +241,8 @@ void TfrmEmpAbs::buildAdditionalPage()
         const QByteArray edit = QStringLiteral("edtAbsUser%1").arg(i).toLatin1();
         const QByteArray field = QStringLiteral("AbsUser%1").arg(i).toLatin1();
         auto *box = makeDataControl<DBEdit>(tbsAdditional, edit.constData(), dsEmpAbs, field.constData(), 12);
-        auto *button = widgets::make<TKOPopUpList>(tbsAdditional, QStringLiteral("popAbsUser%1").arg(i).toLatin1().constData());
-        button->setText(QStringLiteral("..."));
+        auto *button = NewPickListButton(tbsAdditional, QStringLiteral("popAbsUser%1").arg(i).toLatin1().constData(), QStringLiteral("AbsUser%1").arg(i));
         button->setMaximumWidth(32);
-        button->Table = QStringLiteral("AbsUser%1").arg(i);
-        button->IniFile = QStringLiteral("Reraru.Ini");
         SetTag(button, 12);
         widgets::addGridRow(grid, row, label, box, button);
     }
@@ -407,7 +395,7 @@ void TfrmEmpAbs::recalcLeaveQuietly()
     try {
         m_rules->RecalcLeaveTaken();
     } catch (const std::exception &error) {
-        ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
+        ShowNumberedError(793, ErrorText(error));
     }
 }
 
@@ -433,7 +421,7 @@ void TfrmEmpAbs::SkipFutureAbsences()
     Query &abs = dmEmpHst->qryEmpAbs;
     if (!abs.active() || abs.state() != dsBrowse)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     while (!abs.eof() && !abs.fieldByName(QStringLiteral("StartDate")).isNull()
            && abs.fieldByName(QStringLiteral("StartDate")).asDateTime() > now) {
         const int before = abs.recNo();

@@ -1,5 +1,6 @@
 #include "fEmpExtra.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -8,7 +9,6 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
-#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -17,6 +17,7 @@
 #include "forms/Superlab.h"
 #include "logfile.h"
 #include "uBaseBas.h"
+#include "uErrorText.h"
 #include "uLeave.h"
 #include "uMessages.h"
 
@@ -60,13 +61,8 @@ TfrmEmpExtra::TfrmEmpExtra(QWidget *parent)
     widgets::addGridRow(grid, row, NewFieldCaption(tbsEdit, "lblAddedBy", QStringLiteral("Edited By"), QStringLiteral("2324005")),
                         edtAddedBy);
     edtReason = makeDataControl<DBEdit>(tbsEdit, "edtReason", dsEmpExtra, "AReason", 12);
-    popReason = widgets::make<TKOPopUpList>(tbsEdit, "popReason");
-    popReason->setText(QStringLiteral("..."));
+    popReason = NewPickListButton(tbsEdit, "popReason", QStringLiteral("ReasonAdded"), QStringLiteral("Reason Added"), QString(), PickListsLocked);
     popReason->setMaximumWidth(32);
-    popReason->Table = QStringLiteral("ReasonAdded");
-    popReason->Title = QStringLiteral("Reason Added");
-    popReason->IniFile = QStringLiteral("Reraru.Ini");
-    popReason->PreventChange = PickListsLocked;
     SetTag(popReason, 12);
     widgets::addGridRow(grid, row, NewFieldCaption(tbsEdit, "lblReason", QStringLiteral("Reason Added"), QStringLiteral("2324006")),
                         edtReason, popReason);
@@ -140,7 +136,7 @@ void TfrmEmpExtra::cmdAddClick()
     Query &extra = dmEmpHst->qryEmpExtra;
     if (extra.state() != dsInsert)
         return; // the add did not start
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     extra.fieldByName(QStringLiteral("DExtra")).setAsDateTime(now);
     extra.fieldByName(QStringLiteral("DOn")).setAsDateTime(now);
     extra.fieldByName(QStringLiteral("ABy")).setAsString(CurrentUser);
@@ -150,12 +146,12 @@ void TfrmEmpExtra::cmdAddClick()
 void TfrmEmpExtra::applyUpdates()
 {
     Query &master = dmEmpDts->qryEmpDts;
-    if (!PendingDataSets(DataSets).isEmpty() && dmEmpCom && dmEmpCom->zqLogFile && dmEmpCom->dbsEmp && master.active()
+    if (!PendingDataSets(DataSets).isEmpty() && ChangeLog() && dmEmpCom && dmEmpCom->dbsEmp && master.active()
         && !master.isEmpty()) {
         // The employee's extra days and balance go in the transaction of the extra-leave rows,
         // read through the saving connection so that they count this save's rows.
         const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString();
-        TLogFile *log = dmEmpCom->zqLogFile;
+        TLogFile *log = ChangeLog();
         Database *employeeDb = dmEmpCom->dbsEmp;
         session().addStep([&master, staffNo, log, employeeDb] {
             // The master row as stored now: another user may have changed it.

@@ -1,5 +1,6 @@
 #include "fGlbRecr.h"
 
+#include "Clock.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
 #include "DataSource.h"
@@ -18,6 +19,7 @@
 #include "uBaseBas.h"
 #include "uConnections.h"
 #include "uEmpAbs.h"
+#include "uErrorText.h"
 #include "uHolLibCalls.h"
 #include "uLeave.h"
 #include "uMessages.h"
@@ -93,7 +95,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
     auto *edit = widgets::make<QDateEdit>(parent, name);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setDate(QDate::currentDate());
+    edit->setDate(wallclock::today());
     return edit;
 }
 
@@ -128,13 +130,6 @@ bool wholeNumber(const QString &text)
     return ok;
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
 } } // namespace KESTRUM_UNITY_ID
 
 // --- TfrmGlbRecr --------------------------------------------------------------------------------
@@ -162,21 +157,13 @@ TfrmGlbRecr::TfrmGlbRecr(Query &absence, DataSource *source, const QDate &leaveY
         if (Field *f = m_absence.findField(QStringLiteral("DaysLost")); f && !f->isNull())
             edtDuration->setText(QLocale::system().toString(f->asFloat(), 'g', 15));
     };
-    popCategory = widgets::make<TKOPopUpList>(absenceBox, "popCategory");
-    popCategory->Table = QStringLiteral("Absence Category");
-    popCategory->Title = QStringLiteral("Absence Category List");
-    popCategory->FieldNo = QStringLiteral("307");
+    popCategory = NewPickListButton(absenceBox, "popCategory", QStringLiteral("Absence Category"), QStringLiteral("Absence Category List"), QStringLiteral("307"));
     edtReason = widgets::make<DBEdit>(absenceBox, "edtReason");
     edtReason->setDataSource(source);
     edtReason->setDataField(QStringLiteral("AReason"));
-    popReason = widgets::make<TKOPopUpList>(absenceBox, "popReason");
-    popReason->Table = QStringLiteral("Absence Reason");
-    popReason->Title = QStringLiteral("Absence Reason List");
-    popReason->FieldNo = QStringLiteral("308");
+    popReason = NewPickListButton(absenceBox, "popReason", QStringLiteral("Absence Reason"), QStringLiteral("Absence Reason List"), QStringLiteral("308"));
     for (TKOPopUpList *pop : {popCategory, popReason}) {
-        pop->setText(QStringLiteral("..."));
         pop->setMaximumWidth(32);
-        pop->IniFile = QStringLiteral("Reraru.Ini");
         pop->OnClick = [this](TKOPopUpList *sender) {
             if (sender->ValueOut.isEmpty())
                 return;
@@ -385,7 +372,7 @@ TfrmGlbRecr::TfrmGlbRecr(Query &absence, DataSource *source, const QDate &leaveY
     InstallFormHelp(this);
 
     // Weekly on today's weekday.
-    cboWDay->setCurrentIndex(sundayFirst(QDate::currentDate()) - 1);
+    cboWDay->setCurrentIndex(sundayFirst(wallclock::today()) - 1);
     connect(cboWDay, &QComboBox::currentIndexChanged, this, [this] { weekdayChosen(); });
     rbWeekly->setChecked(true);
     kindChanged();
@@ -455,7 +442,7 @@ void TfrmGlbRecr::kindChanged()
 void TfrmGlbRecr::weekdayChosen()
 {
     // The chosen weekday of the start's Sunday-to-Saturday week (today's while not set by hand).
-    const QDate base = m_startChanged ? dtpStart->date() : QDate::currentDate();
+    const QDate base = m_startChanged ? dtpStart->date() : wallclock::today();
     const QDate sunday = base.addDays(-(KESTRUM_UNITY_ID::sundayFirst(base) - 1));
     m_aligning = true;
     dtpStart->setDate(sunday.addDays(cboWDay->currentIndex()));
@@ -483,7 +470,7 @@ void TfrmGlbRecr::alignStart()
     m_aligning = true;
     RecurrencePattern p = pattern();
     if (!m_startChanged && (p.kind == RecurrenceKind::Daily || (p.kind == RecurrenceKind::Monthly && !p.byDay)))
-        p.start = QDate::currentDate();
+        p.start = wallclock::today();
     try {
         p.start = AlignedStart(p);
         dtpStart->setDate(p.start);
@@ -730,7 +717,7 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
             ++written;
         }
     } catch (const std::exception &e) {
-        error = errorText(e);
+        error = ErrorText(e);
     }
     QApplication::restoreOverrideCursor();
     progress.hide();

@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "Field.h"
 #include "Query.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "fEdtAll.h"
 #include "forms/fBaseBlk.h"
@@ -80,8 +81,7 @@ void TfrmHolAll::FormShow()
     if (!m_rememberedStaffNo.isEmpty())
         q.locate(QStringLiteral("StaffNo"), m_rememberedStaffNo);
     q.enableControls();
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmHolAll::lstStaffNoColumnClick(int column)

@@ -1,4 +1,5 @@
 #include "fHolEntry.h"
+#include "Clock.h"
 #include "UnityId.h"
 
 #include "Common.h"
@@ -449,7 +450,7 @@ TfrmHolEntry::TfrmHolEntry(QWidget *parent)
         leaveStart = LeaveYearStartDate();
     } catch (const std::exception &) {
     }
-    Filter = holentry::ReadSettings(leaveStart, QDate::currentDate());
+    Filter = holentry::ReadSettings(leaveStart, wallclock::today());
     {
         const QSignalBlocker a(dtpStart), b(dtpEnd);
         dtpStart->setDate(Filter.start);

@@ -1,6 +1,7 @@
 #include "fNewAbsDay.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -226,7 +227,7 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     connect(cboType, &QComboBox::activated, this, &TfrmNewAbsDay::cboTypeChange);
     connect(cboCategory, &QComboBox::activated, this, &TfrmNewAbsDay::cboCategoryChange);
     connect(cbxLeave, &QCheckBox::clicked, this, &TfrmNewAbsDay::cbxLeaveClick);
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime today(wallclock::today(), QTime(0, 0));
     dtpStart->setDateTime(today);
     dtpEnd->setDateTime(today);
     edtDays->setText(QStringLiteral("0"));

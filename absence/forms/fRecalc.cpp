@@ -1,5 +1,6 @@
 #include "fRecalc.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -89,8 +90,8 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
         e->setEnabled(false);
     }
     const QDate start = LeaveYearStartDate();
-    edtFromDate->setDate(start.isValid() ? start : QDate(QDate::currentDate().year(), 1, 1));
-    edtToDate->setDate(QDate::currentDate());
+    edtFromDate->setDate(start.isValid() ? start : QDate(wallclock::today().year(), 1, 1));
+    edtToDate->setDate(wallclock::today());
     auto *range = new QFormLayout;
     range->addRow(QStringLiteral("From date:"), edtFromDate);
     range->addRow(QStringLiteral("To date:"), edtToDate);
@@ -262,7 +263,7 @@ void TfrmRecalc::process()
         }
         // A finished master section counts as the service-days update of the file sync.
         if (m_result.done.contains(RecalcSection::MasterDetails))
-            MarkServiceDaysSyncRun(GlobalIniFileName(), QDate::currentDate());
+            MarkServiceDaysSyncRun(GlobalIniFileName(), wallclock::today());
     } catch (const DbError &e) {
         m_runError = e.message();
         dialogs::showMessage(e.message());

@@ -1,5 +1,6 @@
 #include "fSchMan.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -47,13 +48,6 @@ const QString printSection = QStringLiteral("frmSchman");
 void info(const QString &text)
 {
     DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
-}
-
-TLogFile &changeLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("The change log is not open."));
-    return *dmEmpCom->zqLogFile;
 }
 
 QString number(double v)
@@ -233,7 +227,7 @@ TfrmSchMan::TfrmSchMan(QWidget *parent)
         dtpRolling = widgets::make<QDateEdit>(xpTabSheet2, "dtpRolling");
         dtpRolling->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         dtpRolling->setCalendarPopup(true);
-        dtpRolling->setDate(QDate::currentDate());
+        dtpRolling->setDate(wallclock::today());
         cmdBuildReport = widgets::pushButton(xpTabSheet2, "cmdBuildReport", QStringLiteral("Build Report"));
         cmdBuildMatrix = widgets::pushButton(xpTabSheet2, "cmdBuildMatrix", QStringLiteral("Build Matrix Report"));
         top->addWidget(widgets::label(xpTabSheet2, "lblRolling", QStringLiteral("Scheme")));
@@ -397,7 +391,7 @@ void TfrmSchMan::cmdSaveChangesClick()
 {
     const QList<AssignmentChange> changes = PendingChanges();
     KESTRUM_UNITY_ID::Progress progress(QStringLiteral("Updating employees"), int(SchemeColumns.size()) * grdEmp->rowCount());
-    ApplyAssignmentChanges(KESTRUM_UNITY_ID::changeLog(), changes, [&](const AssignmentChange &c) {
+    ApplyAssignmentChanges(RequireChangeLog(), changes, [&](const AssignmentChange &c) {
         const int s = int(SchemeColumns.indexOf(c.schemeId));
         progress.step(QStringLiteral("Updating ") + (s >= 0 ? grdEmp->horizontalHeaderItem(5 + s)->text() : QString()));
     });
@@ -485,7 +479,7 @@ void TfrmSchMan::cmdEditInfoClick()
         return;
     const QString staffNo = KESTRUM_UNITY_ID::cell(grdPeriod, row, 0);
     const int id = PeriodSchemeId();
-    SetExtraAndCarryForward(KESTRUM_UNITY_ID::changeLog(), staffNo, id, dialog.edtExtra->text().toDouble(), dialog.edtCF->text().toDouble());
+    SetExtraAndCarryForward(RequireChangeLog(), staffNo, id, dialog.edtExtra->text().toDouble(), dialog.edtCF->text().toDouble());
     for (const SchemeReportRow &r : SchemeMembers(id, ReportFields))
         if (r.staffNo == staffNo) {
             const double values[] = {r.extra, r.carried, r.allowance, r.taken, r.remaining};
@@ -513,7 +507,7 @@ void TfrmSchMan::cmdEndOfPeriodClick()
     if (!requirePeriodScheme())
         return;
     const SchemeDates scheme = ReadSchemeDates(PeriodSchemeId());
-    if (QDateTime::currentDateTime() < scheme.end
+    if (wallclock::now() < scheme.end
         && DialogService::instance().messageBox(
                QStringLiteral("Kestrum"),
                QStringLiteral("Today is before the end of the period for this scheme, are you sure you wish to run the end of Period?"),
@@ -636,7 +630,7 @@ void TfrmSchMan::cmdSaveHistoricalClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     KESTRUM_UNITY_ID::Progress progress(QStringLiteral("Saving records"), 1);
-    SaveRollingHistory(KESTRUM_UNITY_ID::changeLog(), LastRolling, dialog.edtName->text(), QDate::currentDate());
+    SaveRollingHistory(RequireChangeLog(), LastRolling, dialog.edtName->text(), wallclock::today());
     FillRollingHistoryList();
 }
 
@@ -651,7 +645,7 @@ void TfrmSchMan::cmdRemoveClick()
     for (int r = 0; r < grdHistorical->rowCount(); ++r)
         staff << KESTRUM_UNITY_ID::cell(grdHistorical, r, 0);
     KESTRUM_UNITY_ID::Progress progress(QStringLiteral("Deleting records"), 1);
-    RemoveHistoricalPeriod(KESTRUM_UNITY_ID::changeLog(), id, cboHistRolling->currentText(), staff);
+    RemoveHistoricalPeriod(RequireChangeLog(), id, cboHistRolling->currentText(), staff);
     FillRollingHistoryList();
 }
 

@@ -12,6 +12,7 @@
 #include "forms/fHelp.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uErrorText.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uWizEOY.h"
@@ -30,13 +31,6 @@
 #include <QVBoxLayout>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 
 QStringList programList()
 {
@@ -122,7 +116,7 @@ TfrmSchWiz::TfrmSchWiz(QWidget *parent)
             grdSchemes->setItem(i, 0, item);
         }
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
     goTo(pagGroup);
 }
@@ -201,7 +195,7 @@ void TfrmSchWiz::process()
             },
             Fault);
     } catch (const std::exception &e) {
-        error = KESTRUM_UNITY_ID::errorText(e);
+        error = ErrorText(e);
     }
     m_processed = true;
     // The employee list shows the new figures, on the employee it showed.

@@ -1,5 +1,6 @@
 #include "fScheduler.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -182,7 +183,7 @@ void TfrmScheduler::FormShow()
     } catch (const std::exception &) {
     }
     if (!start.isValid() || !end.isValid()) {
-        start = QDate::currentDate().addDays(-30);
+        start = wallclock::today().addDays(-30);
         end = start.addDays(365);
     }
     if (!LeaveYearEnd.isValid())

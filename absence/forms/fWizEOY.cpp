@@ -10,6 +10,7 @@
 #include "forms/fHelp.h"
 #include "forms/uGridPrint.h"
 #include "logfile.h"
+#include "uErrorText.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uWizardPages.h"
@@ -27,13 +28,6 @@
 #include <QVBoxLayout>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 
 QString number(double value)
 {
@@ -174,7 +168,7 @@ void TfrmWizEOY::LoadDatabaseSelection()
     try {
         list = ListedDatabases();
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
     LoadDatabaseSelection(list);
 }
@@ -240,7 +234,7 @@ bool TfrmWizEOY::VerifyYearEndDatabases()
             } catch (const std::exception &error) {
                 dialogs::showMessage(MessageHeading(157) + MessageText(157) + QLatin1Char(' ') + database.name + QLatin1Char(' ')
                                      + MessageText(158) + MessageLineBreak() + MessageText(159) + MessageLineBreak()
-                                     + KESTRUM_UNITY_ID::errorText(error));
+                                     + ErrorText(error));
                 pbrDatabase->setValue(i);
                 return false;
             }
@@ -249,7 +243,7 @@ bool TfrmWizEOY::VerifyYearEndDatabases()
                 WriteYearEndArchive(*db, review, period, *dmEmpCom->zqLogFile);
                 addReviewRows(review);
             } catch (const std::exception &error) {
-                dialogs::showMessage(QStringLiteral("Error when building report. ") + KESTRUM_UNITY_ID::errorText(error));
+                dialogs::showMessage(QStringLiteral("Error when building report. ") + ErrorText(error));
             }
         }
         pbrDatabase->setValue(i);
@@ -275,7 +269,7 @@ bool TfrmWizEOY::RollHolidayYear()
         done = true;
     } catch (const std::exception &error) {
         QApplication::restoreOverrideCursor();
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
         return false;
     }
     QApplication::restoreOverrideCursor();
@@ -341,7 +335,7 @@ void TfrmWizEOY::cmdNextClick()
             return;
         }
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
     cmdNext->setEnabled(enableNext);
     cmdCancel->setEnabled(true);
@@ -383,7 +377,7 @@ void TfrmWizEOY::cmdExcelClick()
     try {
         ExportReview(fileName);
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
 }
 
@@ -400,7 +394,7 @@ void TfrmWizEOY::done(int result)
         try {
             WriteYearEndErrorLog(m_errors);
         } catch (const std::exception &error) {
-            dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+            dialogs::showMessage(ErrorText(error));
         }
         m_errorLogWritten = true;
     }

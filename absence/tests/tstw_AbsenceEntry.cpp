@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fAbsDialogs.h"
 #include "forms/fEmpAbs.h"
@@ -279,7 +280,7 @@ protected:
         return d;
     }
 
-    const int year = QDate::currentDate().year();
+    const int year = wallclock::today().year();
     std::unique_ptr<TdmGlobal> gbl;
     std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
@@ -298,7 +299,7 @@ TEST_P(AbsenceEntryTest, ExtraLeaveOfTheLeaveYearChangesTheBalanceOnSaveAndOnDel
     EXPECT_EQ(f.lblUnits->text(), QStringLiteral("Days"));
     addExtra(f, QStringLiteral("1.5"));
     EXPECT_EQ(value(QStringLiteral("select ABy from ExtraDays")).toString(), QStringLiteral("ANN")) << boxes().toStdString();
-    EXPECT_EQ(value(QStringLiteral("select DOn from ExtraDays")).toDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(value(QStringLiteral("select DOn from ExtraDays")).toDateTime().date(), wallclock::today());
     addExtra(f, QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(master("nExtraDays"), 3.5);
     EXPECT_DOUBLE_EQ(master("LeaveRemaining"), 26.5);

@@ -1,4 +1,5 @@
 #include "AbsenceTestSite.h"
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fWizEOY.h"
 #include "forms/fYearEndHol.h"
@@ -152,7 +153,7 @@ TEST_P(WizEOY, TheMainWindowGuardsTheYearEndButOpensABrokenOffRun)
     TfrmMainForm::ClearRegistrations();
     RegisterYearEndWizard();
     // The leave year still runs.
-    StoreLeaveYear(dm->qryParams, QDate::currentDate().addDays(-10), QDate::currentDate().addYears(1).addDays(-11));
+    StoreLeaveYear(dm->qryParams, wallclock::today().addDays(-10), wallclock::today().addYears(1).addDays(-11));
     dm->qryParams.close();
     openEmployeeList();
     TfrmMainForm form;
@@ -170,8 +171,8 @@ TEST_P(WizEOY, TheMainWindowGuardsTheYearEndButOpensABrokenOffRun)
 
     // A run that moved the leave year and then broke off.
     hr().execute(QStringLiteral("INSERT INTO EOYRun (NewYearEnd, OldYearEnd, Finished) VALUES (:n, :o, 0)"),
-                 {{QStringLiteral("n"), QDateTime(QDate::currentDate().addYears(1), QTime(0, 0))},
-                  {QStringLiteral("o"), QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0))}});
+                 {{QStringLiteral("n"), QDateTime(wallclock::today().addYears(1), QTime(0, 0))},
+                  {QStringLiteral("o"), QDateTime(wallclock::today().addDays(-1), QTime(0, 0))}});
     testsupport::whenModal([&opened](QWidget *w) {
         opened = w->objectName();
         qobject_cast<QDialog *>(w)->reject();

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fGlbRecr.h"
@@ -691,7 +692,7 @@ TEST_P(EmpAbsTest, AnOverdrawnRollingSchemeIsNamedAfterTheSave)
     testsupport::TestSite::insertRow(emp(), QStringLiteral("ABSSCHEMES"),
                                      {{QStringLiteral("staffno"), QStringLiteral("E1")}, {QStringLiteral("ikey"), 1}, {QStringLiteral("ischemeid"), 5},
                                       {QStringLiteral("nremaining"), 0.0}});
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     testsupport::TestSite::insertRow(emp(), QStringLiteral("Absence"),
                                      {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 90001},
                                       {QStringLiteral("StartDate"), at(today.addDays(-40))}, {QStringLiteral("EndDate"), at(today.addDays(-40))},

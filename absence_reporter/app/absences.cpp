@@ -1,5 +1,6 @@
 // Program entry of the absence reporter: start-up, then the main window until it closes.
 #include "DialogService.h"
+#include "GuardedApplication.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "QtDialogService.h"
@@ -15,7 +16,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
+    // An error a command lets escape is shown, and the reporter goes on.
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("absences"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0.6"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum-absences.png")));

@@ -1,10 +1,12 @@
 #include "fAbsAnl.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "fFilterSim.h"
 #include "fRepExcel.h"
@@ -264,7 +266,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     cbxExecOnReport = widgets::checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary based on report fields"));
     cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in time"));
     dtpPIT = widgets::make<QDateEdit>(pnlOptions, "dtpPIT");
-    dtpPIT->setDate(QDate::currentDate());
+    dtpPIT->setDate(wallclock::today());
     edtEvent1 = widgets::lineEdit(pnlOptions, "edtEvent1");
     edtEvent2 = widgets::lineEdit(pnlOptions, "edtEvent2");
     cbxRepHours->setProperty("note", QStringLiteral("Used the hours columns for the report"));
@@ -612,7 +614,7 @@ void TfrmAbsAnl::FormCreate()
     pgcMain->setCurrentWidget(tabSettings);
 
     // Default period: the twelve whole months before the current one.
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     dtpStart->setDate(QDate(today.year() - 1, today.month(), 1));
     dtpEnd->setDate(QDate(today.year(), today.month(), 1).addDays(-1));
     dtpRepStart->setDate(dtpStart->date());
@@ -639,7 +641,7 @@ void TfrmAbsAnl::FormCreate()
     cbxConvert->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("convert"), false));
     cbxReason->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Showreason"), false));
     cbxPit->setChecked(lar.readBool(KESTRUM_UNITY_ID::kSlt, QStringLiteral("ShowPit"), false));
-    dtpPIT->setDate(lar.readDate(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITDATE"), QDate::currentDate()));
+    dtpPIT->setDate(lar.readDate(KESTRUM_UNITY_ID::kSlt, QStringLiteral("PITDATE"), wallclock::today()));
     edtAllow0to6->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow0to6"), QStringLiteral("0")));
     edtAllow6to24->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow6to24"), QStringLiteral("0")));
     edtAllow24to60->setText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Allow24to60"), QStringLiteral("0")));
@@ -864,11 +866,7 @@ void TfrmAbsAnl::cmdRunClick()
         KESTRUM_UNITY_ID::showBox(refusal);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack
-    {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    WaitCursor wait;
     try {
         saveRunSettings();
     } catch (const std::exception &e) {
@@ -1431,7 +1429,7 @@ DayReportSource TfrmAbsAnl::daySource(const QString &fieldColumn) const
 void TfrmAbsAnl::FillWeekList()
 {
     const QDate reportDate = QDate::fromString(edtDateOfReport->text(), QStringLiteral("dd/MM/yyyy"));
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     if (!reportDate.isValid())
         return;
     const QList<WeekEntry> weeks = absrep::FillWeekList(reportDate.year(), today, Globals().ebiWeekDay);
@@ -1482,7 +1480,7 @@ void TfrmAbsAnl::btnGenerateClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SltReport report;
     try {
-        report = SickLeaveTracking(source, allowances, QDate::currentDate(), [](int, int, const QString &) {
+        report = SickLeaveTracking(source, allowances, wallclock::today(), [](int, int, const QString &) {
             QCoreApplication::processEvents();
             return true;
         });

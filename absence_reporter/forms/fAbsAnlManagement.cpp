@@ -1,5 +1,6 @@
 // The analysis window's Board of Management report and management report: their buttons,
 // the pages "Grouping" and "Management Report", and the workbooks they fill.
+#include "WaitCursor.h"
 #include "fAbsAnl.h"
 
 #include "Database.h"
@@ -147,11 +148,7 @@ void TfrmAbsAnl::cmdAnnualClick()
     if (file.isEmpty())
         return;
     KESTRUM_UNITY_ID::copyTemplate(ReportsFolder() + QStringLiteral("abs.xls"), file);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack
-    {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    WaitCursor wait;
     // No header; the table's rows from its first go to the sheet from row 7, column A.
     ExcelExportOptions options;
     options.header = false;
@@ -245,11 +242,7 @@ void TfrmAbsAnl::cmdspecClick()
     if (file.isEmpty())
         return;
     KESTRUM_UNITY_ID::copyTemplate(paths::besideProgram(QStringLiteral("Absenteeism.xls")), file);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack
-    {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    WaitCursor wait;
     // The writing stops at the spreadsheet's error, which is shown; the copied file stays.
     try {
         WriteManagementReport(file, resultTables.value(QStringLiteral("GrdPea")), resultTables.value(QStringLiteral("grdHead")),

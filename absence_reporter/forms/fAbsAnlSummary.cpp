@@ -1,7 +1,9 @@
 // The Summary and Payscale pages of the analysis window: they show the tables that the
 // summary engine builds from the named tables of the last run.
+#include "WaitCursor.h"
 #include "fAbsAnl.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -15,6 +17,7 @@
 #include "uAbsExcel.h"
 #include "uAbsPayScale.h"
 #include "uAbsSummary.h"
+#include "uErrorText.h"
 #include "uRepFiles.h"
 #include "uReporter.h"
 
@@ -79,21 +82,6 @@ void fillGrid(QTableWidget *grid, const ResultTable &table)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->setItem(r, c, item);
         }
-}
-
-struct CursorBack
-{
-    CursorBack() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorBack() { QApplication::restoreOverrideCursor(); }
-};
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const SummaryError *>(&e))
-        return s->message();
-    if (const auto *d = dynamic_cast<const DbError *>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -252,7 +240,7 @@ void TfrmAbsAnl::FillPayScaleTable()
 
 void TfrmAbsAnl::cmdSumClick()
 {
-    KESTRUM_UNITY_ID::CursorBack cursor;
+    WaitCursor cursor;
     CurrentSummaryFile = SummaryDefinitionFile(SummaryFileName);
     TfrmRepProgress progress(this);
     progress.setWindowTitle(QString());
@@ -291,7 +279,7 @@ void TfrmAbsAnl::cmdSumClick()
                      });
     } catch (const std::exception &e) {
         progress.hide();
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
         return;
     }
     progress.hide();
@@ -304,7 +292,7 @@ void TfrmAbsAnl::ShowSummaryTable(bool hide, int hideSet)
     try {
         defs = ReadSummaryDefinitions(CurrentSummaryFile);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
     }
     sumShown = absrep::ShowSummaryTable(grdSum, defs, hide, hideSet, dtpStart->date(), dtpEnd->date(), 5);
     showDisplay();
@@ -363,7 +351,7 @@ void TfrmAbsAnl::cmdConvertClick()
     try {
         ConvertSummaryToDays(sumShown, ReadSummaryDefinitions(CurrentSummaryFile));
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
         return;
     }
     showDisplay();
@@ -386,7 +374,7 @@ void TfrmAbsAnl::cmdSumCsvClick()
     try {
         WriteCsvFile(path, SummaryFileRows(sumShown));
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
     }
 }
 
@@ -397,7 +385,7 @@ void TfrmAbsAnl::cmdSumExcelClick()
 
 void TfrmAbsAnl::cmdManagerFilesClick()
 {
-    const QString folder = ExportsFolder(QFileInfo(ReporterSettingsFile()).absolutePath(), QDate::currentDate());
+    const QString folder = ExportsFolder(QFileInfo(ReporterSettingsFile()).absolutePath(), wallclock::today());
     TfrmRepProgress progress(this);
     progress.setWindowTitle(QStringLiteral("Exporting files"));
     progress.lblCaption2->hide();
@@ -427,7 +415,7 @@ void TfrmAbsAnl::cmdManagerFilesClick()
         }
     } catch (const std::exception &e) {
         progress.hide();
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
         return;
     }
     progress.hide();
@@ -436,7 +424,7 @@ void TfrmAbsAnl::cmdManagerFilesClick()
 
 void TfrmAbsAnl::cmdSumGroupClick()
 {
-    KESTRUM_UNITY_ID::CursorBack cursor;
+    WaitCursor cursor;
     CurrentSummaryFile = SummaryDefinitionFile(GroupSummaryFileName);
     TfrmRepProgress progress(this);
     progress.setWindowTitle(QString());
@@ -455,7 +443,7 @@ void TfrmAbsAnl::cmdSumGroupClick()
                           });
     } catch (const std::exception &e) {
         progress.hide();
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
     }
     progress.hide();
     // The page shows the table as built so far.
@@ -482,7 +470,7 @@ void TfrmAbsAnl::cmdSumGroupCsvClick()
     try {
         WriteCsvFile(path, rows);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
     }
 }
 
@@ -504,7 +492,7 @@ void TfrmAbsAnl::grdSumShowDblClickCell(int row, int column)
     try {
         defs = ReadSummaryDefinitions(CurrentSummaryFile);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
         return;
     }
     if (n >= defs.definitions.size())
@@ -522,7 +510,7 @@ void TfrmAbsAnl::grdSumGroupDblClickCell(int row, int column)
     try {
         defs = ReadSummaryDefinitions(SummaryDefinitionFile(GroupSummaryFileName));
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
         return;
     }
     const SummaryDisplay display =
@@ -544,7 +532,7 @@ void TfrmAbsAnl::btnCountFromClick()
             QStringLiteral("\"%1\" is not a whole number of days (Days to Count From).").arg(edtCountFrom->text()));
         return;
     }
-    KESTRUM_UNITY_ID::CursorBack cursor;
+    WaitCursor cursor;
     QStringList ticked;
     for (const TickItem &c : categories)
         if (c.ticked)
@@ -565,7 +553,7 @@ void TfrmAbsAnl::btnCountFromClick()
                                    return AbsenceDaysInWindow(*db, staff, ticked, to, from);
                                });
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
         return;
     }
     const QString header = QStringLiteral("Rolling Total");
@@ -611,7 +599,7 @@ void TfrmAbsAnl::cmdSetClick()
         }
         dialog.edtMaster->setText(ReadGroupManagerSettings(file).location);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
         return;
     }
     dialog.setPairs(pairs);
@@ -620,7 +608,7 @@ void TfrmAbsAnl::cmdSetClick()
     try {
         WriteGroupManagerSettings(file, dialog.pairRows(), dialog.edtMaster->text());
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
     }
 }
 
@@ -632,7 +620,7 @@ void TfrmAbsAnl::OpenGroupManagerReport()
         window.setGrid(BuildGroupManagerReport(grdSumGroupTable, folder, dtpStart->date()));
         window.masterFile = ReadGroupManagerSettings(SummaryDefinitionFile(GroupManagerFileName)).location;
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
         return;
     }
     window.exec();
@@ -664,7 +652,7 @@ void TfrmAbsAnl::cmdPrintSetClick()
     try {
         WriteSummaryLandscape(PrintSettingsFile(), printer.pageLayout().orientation() == QPageLayout::Landscape);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::showBox(KESTRUM_UNITY_ID::messageOf(e));
+        KESTRUM_UNITY_ID::showBox(ErrorText(e));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AutomationError.h"
 #include "DialogService.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "forms/fexcel.h"
 #include "uAbsExcel.h"
@@ -104,11 +105,7 @@ void TfrmExcel::cmdwriteClick()
 
 void WriteGridToExcel(QTableWidget *grid, const QString &formName, QWidget *parent)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack
-    {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    WaitCursor wait;
     const QString larvesh = absrep::LarveshIniFile();
     const absrep::ExcelSettings saved = absrep::ReadExcelSettings(larvesh, formName);
     absrep::TfrmExcel dialog(grid, parent);
@@ -116,9 +113,9 @@ void WriteGridToExcel(QTableWidget *grid, const QString &formName, QWidget *pare
     dialog.cbxHeader->setChecked(saved.header);
     dialog.sprow->setValue(saved.row); // brought into 1 to 64000 by the box
     dialog.cboCol->setCurrentIndex(std::clamp(saved.col, 0, dialog.cboCol->count() - 1));
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     const int result = dialog.exec();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    wait.set();
     if (result != QDialog::Accepted)
         return;
     absrep::WriteExcelSettings(larvesh, formName,

@@ -5,6 +5,7 @@
 #include "AutomationError.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "WaitCursor.h"
 #include "fAbsAnl.h"
 #include "uReporter.h"
 #include "uSettings.h"
@@ -60,11 +61,7 @@ void TfrmMain::FormShow()
 
 void TfrmMain::OpenSecurityManager()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack
-    {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    WaitCursor wait;
     const QString caption = QString::fromLatin1(ProductCode);
     // The reporter has no log-in of its own: the user is the one who last logged in to the
     // main program on this machine.

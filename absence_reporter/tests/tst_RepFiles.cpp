@@ -1,6 +1,8 @@
 // The reporter's files: report definitions and their folder, the Reports page periods, the
 // tables its grids write, the filter value lists, the additional fields and the cell
 // formats of the grid export.
+#include "Clock.h"
+#include "Csv.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "TestEnv.h"
@@ -93,7 +95,7 @@ TEST(ReportDefinitions, RoundTripOverTheCurrentState)
     const ReportDefinition bare = LoadReportDefinition(folder + QStringLiteral("/bare.rep"), current);
     EXPECT_EQ(bare.field1, QString());
     EXPECT_FALSE(bare.pit);
-    EXPECT_EQ(bare.pitDate, QDate::currentDate());
+    EXPECT_EQ(bare.pitDate, wallclock::today());
     EXPECT_EQ(bare.work, 100);
     EXPECT_EQ(bare.field2, QStringLiteral("Division"));
 }
@@ -128,7 +130,7 @@ TEST(CsvTables, QuoteWhatNeedsItAndReadItBack)
     const QList<QStringList> rows{{QStringLiteral("Field"), QStringLiteral("Fieldname"), QStringLiteral("Filter")},
                                   {QStringLiteral("Department"), QStringLiteral("Department"), QStringLiteral("'A' , 'B' ")},
                                   {QStringLiteral("Say \"hi\""), QString(), QStringLiteral("'O'Brien' ")}};
-    EXPECT_EQ(CsvLine(rows[1]), QStringLiteral("Department,Department,\"'A' , 'B' \""));
+    EXPECT_EQ(csv::line(rows[1]), QStringLiteral("Department,Department,\"'A' , 'B' \""));
     const QString file = testenv::newDir(QStringLiteral("csv")) + QStringLiteral("/t.csv");
     WriteCsvFile(file, rows);
     EXPECT_EQ(ReadCsvFile(file), rows);

@@ -1,6 +1,7 @@
 // The analysis window's report definitions, named filters, additional fields, grid export
 // and group chart, offscreen over a small STANDARD site with two employee databases.
 #include "Automation.h"
+#include "Clock.h"
 #include "Database.h"
 #include "ExcelApplication.h"
 #include "IniFile.h"
@@ -487,7 +488,7 @@ TEST_F(AbsReports, TheFrameDialogsCloseAndExchangeTheirValues)
 TEST_F(AbsReports, DayRowReportsFillTheirPages)
 {
     // Two days of E1 in the month before this one, on consecutive days.
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     const QDate reportDate = QDate(today.year(), today.month(), 1).addDays(-1);
     const QDate first = QDate(reportDate.year(), reportDate.month(), 3);
     auto db = folderDatabase(employees[0]);

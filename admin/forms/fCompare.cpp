@@ -1,5 +1,6 @@
 #include "fCompare.h"
 
+#include "Clock.h"
 #include "uReportGrid.h"
 
 #include "Aliases.h"
@@ -126,7 +127,7 @@ void TfrmCompare::cmdRunClick()
     m_current = changes::ReadCurrent(RequireSystemDatabase(aliases::Employee()));
     fill(grdInfo, m_current);
     pgcCompare->setCurrentWidget(tbsChanges);
-    changes::SaveSnapshot(m_current, QDateTime::currentDateTime());
+    changes::SaveSnapshot(m_current, wallclock::now());
     m_changes = changes::ListChanges(m_current, past);
     QList<QStringList> rows;
     for (const changes::Change &change : std::as_const(m_changes))

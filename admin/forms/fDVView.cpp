@@ -28,6 +28,8 @@ std::unique_ptr<Query> viewQuery(const QString &sql, const QString &table, const
     auto query = std::make_unique<Query>(&RequireSystemDatabase(aliases::GlobalProd()));
     query->setSql(sql);
     query->setCachedUpdates(true);
+    // The designer's own layout rows (positions and properties of screen controls), no HR data.
+    query->setUnaudited(QStringLiteral("screen designer layout"));
     query->setUpdateTable(table, keys);
     query->afterOpen = [titles](Query &q) {
         for (const auto &[field, title] : titles)

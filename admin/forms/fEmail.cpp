@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "forms/Progress.h"
 #include "uConnections.h"
@@ -52,13 +53,6 @@ SendWait &sendWait()
     static SendWait wait;
     return wait;
 }
-
-// The hourglass for the length of a send.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -248,7 +242,7 @@ void TfrmEmail::SaveEmailSettings()
 
 void TfrmEmail::cmdSendClick()
 {
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     if (edtTo->text().isEmpty())
         return;
     SendEmailList(edtAttachment->text(), memEmail->toPlainText(), SplitEmailAddresses(edtTo->text()), edtSubject->text());

@@ -1,5 +1,6 @@
 #include "fLatePoints.h"
 
+#include "Clock.h"
 #include "fPoints.h"
 #include "uEmployeeListScan.h"
 #include "uLatePoints.h"
@@ -93,7 +94,7 @@ QString TfrmLatePoints::FieldCaption(const QString &fieldName, const QString &ta
 
 void TfrmLatePoints::FormCreate()
 {
-    dtpLate->setDate(QDate::currentDate());
+    dtpLate->setDate(wallclock::today());
     m_fields = latepoints::ReportFields();
     for (int i = 0; i < 2; ++i) {
         // A field the dictionary has no caption for is headed by its own name rather than by

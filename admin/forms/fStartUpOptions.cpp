@@ -1,5 +1,6 @@
 #include "fStartUpOptions.h"
 
+#include "Clock.h"
 #include "uReportGrid.h"
 #include "uSyncOptions.h"
 
@@ -68,7 +69,7 @@ TfrmStartUpOptions::TfrmStartUpOptions(QWidget *parent)
 void TfrmStartUpOptions::FormCreate()
 {
     InstallFormHelp(this);
-    edtDate->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    edtDate->setText(wallclock::today().toString(QStringLiteral("dd/MM/yyyy")));
     const syncoptions::Options options = syncoptions::Read();
     m_count = options.count;
     chkRunAtStart->setChecked(options.runAtStart);

@@ -1,5 +1,6 @@
 #include "fTurnover.h"
 
+#include "Clock.h"
 #include "uReportGrid.h"
 
 #include "Aliases.h"
@@ -157,7 +158,7 @@ void TfrmTurnOver::FormCreate()
     }
     pgcTurnover->setCurrentWidget(tbsSettings);
     cboStep->setCurrentIndex(0);
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     dtpStart->setDate(QDate(today.year(), 1, 1));
     dtpEnd->setDate(today);
     cboGroupBY1Change();

@@ -1,5 +1,6 @@
 #include "fWizInc.h"
 
+#include "Clock.h"
 #include "uEmployeeListScan.h"
 #include "uReportGrid.h"
 
@@ -93,8 +94,8 @@ TfrmWizInc::TfrmWizInc(QWidget *parent)
 
 void TfrmWizInc::FormCreate()
 {
-    dtpFrom->setDate(QDate::currentDate());
-    dtpTo->setDate(QDate::currentDate().addDays(30));
+    dtpFrom->setDate(wallclock::today());
+    dtpTo->setDate(wallclock::today().addDays(30));
     pgcInc->setTabVisible(pgcInc->indexOf(tbsEmployees), false);
     pgcInc->setCurrentWidget(tbsStart);
 }
@@ -131,7 +132,7 @@ bool TfrmWizInc::ApplyIncrement(int row)
         throw std::runtime_error("The employee data module is not open.");
     const increments::Result result =
         increments::ApplyIncrement(RequireSystemDatabase(aliases::Employee()), RequireSystemDatabase(aliases::VezozaVU()),
-                                   *dmEmpCom->zqLogFile, m_rows.at(row), CurrentUserName(), QDate::currentDate());
+                                   *dmEmpCom->zqLogFile, m_rows.at(row), CurrentUserName(), wallclock::today());
     if (!result.message.isEmpty())
         DialogService::instance().messageBox(dialogs::productCaption(), result.message, DialogService::Information, DialogService::Ok);
     return result.outcome == increments::Outcome::Applied;

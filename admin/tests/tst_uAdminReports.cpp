@@ -1,3 +1,4 @@
+#include "Csv.h"
 #include "UnityId.h"
 #include "uAutoUp.h"
 #include "uChanges.h"
@@ -54,9 +55,9 @@ TEST(Changes, CellTextKeepsDatesTimesAndPlainDecimals)
 TEST(Changes, CsvQuotesWhatNeedsItAndReadsItBack)
 {
     const QStringList cells{QStringLiteral("a,b"), QStringLiteral("say \"hi\""), QStringLiteral("two\nlines"), QStringLiteral("plain"), QString()};
-    const QString line = changes::CsvLine(cells);
+    const QString line = csv::line(cells);
     EXPECT_EQ(line, QStringLiteral("\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",plain,"));
-    const QList<QStringList> back = changes::ParseCsv((line + QStringLiteral("\r\nx,y\r\n")).toUtf8());
+    const QList<QStringList> back = csv::parse(line + QStringLiteral("\r\nx,y\r\n"), csv::BlankLines::Skip);
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[0], cells);
     EXPECT_EQ(back[1], (QStringList{QStringLiteral("x"), QStringLiteral("y")}));

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/AdminScreens.h"
 #include "forms/fAutoUp.h"
@@ -398,7 +399,7 @@ TEST_P(AdminWindows, IncrementsOverARange)
 {
     testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),
                                      {{QStringLiteral("GRADE"), QStringLiteral("G1")}, {QStringLiteral("Month5"), 12}, {QStringLiteral("Point6"), 300.0}});
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     for (const auto &[staff, due] : {std::pair{"E1", today.addDays(-3)}, std::pair{"E2", today.addDays(5)}, std::pair{"E3", today.addDays(60)}}) {
         addEmployee(QString::fromLatin1(staff), {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("PointOnScale"), QStringLiteral("Point 5")},
                                                  {QStringLiteral("NPay"), 280.0}, {QStringLiteral("DIncrementDate"), QDateTime(due, QTime(0, 0))}});
@@ -435,7 +436,7 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
     points.writeString(QStringLiteral("Point"), QStringLiteral("default"), QStringLiteral("5"));
     addLabel(9003, QStringLiteral("Section"), QStringLiteral("Division"));
     addEmployee(QStringLiteral("E1"), {{QStringLiteral("Division"), QStringLiteral("North")}});
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     testsupport::TestSite::insertRow(employee(), QStringLiteral("tEmpLat"),
                                      {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
                                       {QStringLiteral("DDate"), QDateTime(today.addDays(-2), QTime(0, 0))}, {QStringLiteral("NMinutes"), 30.0},

@@ -79,13 +79,6 @@ Database &prod()
     return dmGlobal->dbsGlobalProd;
 }
 
-TLogFile &changeLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("No employee database is open"));
-    return *dmEmpCom->zqLogFile;
-}
-
 void say(const QString &text)
 {
     dialogs::showInformation(text);
@@ -175,7 +168,7 @@ TfrmBreaksCombined::TfrmBreaksCombined(QWidget *parent)
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExitClick(); });
     connect(grdBreaks, &QTableWidget::cellDoubleClicked, this, [this] { KESTRUM_UNITY_ID::guarded([this] { cmdEditClick(); }); });
 
-    AttachChangeLog(dmGlobal->qryBreak, KESTRUM_UNITY_ID::changeLog());
+    AttachChangeLog(dmGlobal->qryBreak, RequireChangeLog());
     load();
 }
 
@@ -299,7 +292,7 @@ void TfrmBreaksCombined::cmdDeleteClick()
     if (r < 0 || !dialogs::askYesNo(QStringLiteral("Are you sure you wish to Delete this Break?")))
         return;
     if (!m_rows.at(r).automatic)
-        DeleteStretchedBreak(dmGlobal->qryBreak, KESTRUM_UNITY_ID::changeLog(), KESTRUM_UNITY_ID::prod(), m_rows.at(r).key);
+        DeleteStretchedBreak(dmGlobal->qryBreak, RequireChangeLog(), KESTRUM_UNITY_ID::prod(), m_rows.at(r).key);
     m_rows.removeAt(r);
     fillGrid();
 }
@@ -329,7 +322,7 @@ void TfrmBreaksCombined::cmdCopyClick()
             m_rows.insert(at, row);
         }
     } else {
-        m_rows << CopyStretchedBreak(dmGlobal->qryBreak, KESTRUM_UNITY_ID::changeLog(), KESTRUM_UNITY_ID::prod(), source.key, chosen);
+        m_rows << CopyStretchedBreak(dmGlobal->qryBreak, RequireChangeLog(), KESTRUM_UNITY_ID::prod(), source.key, chosen);
     }
     fillGrid();
 }
@@ -567,7 +560,7 @@ void TfrmEdtBreaks::cmdSaveClick()
         b.fieldByName(QStringLiteral("IDEDUCT")).setAsInteger(edtDeduct->value());
         b.fieldByName(QStringLiteral("LSTRETCH")).setAsString(cboStretch->currentText());
         b.post();
-        KESTRUM_UNITY_ID::changeLog().ApplyAndLog(KESTRUM_UNITY_ID::prod(), {&b}, TLogFile::KeepFailedChanges);
+        RequireChangeLog().ApplyAndLog(KESTRUM_UNITY_ID::prod(), {&b}, TLogFile::KeepFailedChanges);
     } catch (const std::exception &e) {
         dialogs::showError(QString::fromUtf8(e.what()));
         return;
@@ -580,7 +573,7 @@ void TfrmEdtBreaks::cmdCancelClick()
     Query &b = dmGlobal->qryBreak;
     if (b.state() == dsEdit || b.state() == dsInsert)
         b.cancel();
-    KESTRUM_UNITY_ID::changeLog().CancelAndClear({&b});
+    RequireChangeLog().CancelAndClear({&b});
 }
 
 // --- Copy -----------------------------------------------------------------------------------

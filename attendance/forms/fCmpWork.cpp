@@ -47,13 +47,6 @@ Database &prod()
     return dmGlobal->dbsGlobalProd;
 }
 
-TLogFile &changeLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("No employee database is open"));
-    return *dmEmpCom->zqLogFile;
-}
-
 void say(const QString &text)
 {
     dialogs::showInformation(text);
@@ -231,7 +224,7 @@ void TfrmCmpWork::cmdCopyDayClick()
     const QStringList targets = picker.selectedItems();
     if (targets.isEmpty())
         return;
-    CopyTemplateDay(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), templ, from, targets);
+    CopyTemplateDay(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), templ, from, targets);
     RefreshWeek();
 }
 
@@ -242,7 +235,7 @@ void TfrmCmpWork::mnuDeleteDayClick()
         KESTRUM_UNITY_ID::say(QStringLiteral("Please select the day to delete."));
         return;
     }
-    ClearTemplateDay(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), templ, day);
+    ClearTemplateDay(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), templ, day);
     RefreshWeek();
 }
 
@@ -267,7 +260,7 @@ void TfrmCmpWork::cmdAddClick()
     if (work.state() != dsInsert)
         return;
     work.fieldByName(QStringLiteral("ATEMPLATE")).setAsString(name);
-    BuildTemplateWeekRows(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), name);
+    BuildTemplateWeekRows(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), name);
     m_newTemplate = name;
     RefreshWeek();
 }
@@ -279,7 +272,7 @@ void TfrmCmpWork::cmdCancelClick()
     m_newTemplate.clear();
     // The week rows and events of a template that was never saved go with it.
     if (!abandoned.isEmpty() && !WorkTemplateExists(KESTRUM_UNITY_ID::prod(), abandoned))
-        RemoveTemplateRows(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), abandoned);
+        RemoveTemplateRows(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), abandoned);
     RefreshWeek();
 }
 
@@ -295,7 +288,7 @@ void TfrmCmpWork::applyUpdates()
 {
     // A deleted template's rows are deleted in the save that deletes it.
     if (!m_deletingTemplate.isEmpty()) {
-        TLogFile *log = &KESTRUM_UNITY_ID::changeLog();
+        TLogFile *log = &RequireChangeLog();
         Database *db = &KESTRUM_UNITY_ID::prod();
         // The removal's datasets outlive the commit: the plan holding them ends with the save.
         auto removal = std::make_shared<std::unique_ptr<TemplateRowsRemoval>>();
@@ -322,7 +315,7 @@ void TfrmCmpWork::cmdCopyClick()
             || name.trimmed().isEmpty())
             return;
         name = name.trimmed();
-        const CopyTemplateResult result = CopyWorkTemplate(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), from, name);
+        const CopyTemplateResult result = CopyWorkTemplate(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), from, name);
         if (result == CopyTemplateResult::Copied)
             break;
         KESTRUM_UNITY_ID::say(result == CopyTemplateResult::TooLong
@@ -369,7 +362,7 @@ void TfrmCmpWork::cmdDayClick(const QString &day)
     }
     dmGlobal->qryCmpDay.close();
     const int gap = IniFile(GlobalIniFileName()).readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
-    RecomputeTemplateWeekRow(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), templ, day, false,
+    RecomputeTemplateWeekRow(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), templ, day, false,
                              [] { return dialogs::askYesNo(QStringLiteral("Is this a night time template?")); }, gap);
     RefreshWeek();
 }
@@ -390,7 +383,7 @@ void TfrmCmpWork::cmdCrtCycleClick()
     dates.dtpEnddate->hide();
     if (dates.exec() != QDialog::Accepted)
         return;
-    const QString name = CreateTemplateCycle(KESTRUM_UNITY_ID::prod(), KESTRUM_UNITY_ID::changeLog(), templ, dates.dtpStartdate->date());
+    const QString name = CreateTemplateCycle(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), templ, dates.dtpStartdate->date());
     KESTRUM_UNITY_ID::say(QStringLiteral("Cycle Template ") + name + QStringLiteral(" has now been Created"));
 }
 

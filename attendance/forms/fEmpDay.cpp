@@ -53,13 +53,6 @@ Database &employeeDb()
     return *dmEmpCom->dbsEmp;
 }
 
-TLogFile &changeLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("No employee database is open"));
-    return *dmEmpCom->zqLogFile;
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
@@ -187,7 +180,7 @@ void TfrmEmpDay::build()
     connect(cmdDelEvent, &QPushButton::clicked, this, [this] { KESTRUM_UNITY_ID::guarded([this] { cmdDelEventClick(); }); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(lstDay, &QTreeWidget::itemDoubleClicked, this, [this] { KESTRUM_UNITY_ID::guarded([this] { cmdEdtEventClick(); }); });
-    AttachChangeLog(*m_events, KESTRUM_UNITY_ID::changeLog());
+    AttachChangeLog(*m_events, RequireChangeLog());
 }
 
 void TfrmEmpDay::RefreshDayList()
@@ -237,7 +230,7 @@ bool TfrmEmpDay::locateSelected()
 
 void TfrmEmpDay::save(const QList<Query *> &dataSets)
 {
-    TLogFile &log = KESTRUM_UNITY_ID::changeLog();
+    TLogFile &log = RequireChangeLog();
     try {
         ChangeLogUnit unit(log, database());
         log.ApplyAndLog(database(), dataSets, TLogFile::KeepFailedChanges);
@@ -410,13 +403,8 @@ TfrmEdtDay::TfrmEdtDay(Query &events, const QString &caption, bool focusStart, b
         edit = new QLineEdit(m_events.fieldByName(QString::fromLatin1(field)).asString(), this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(40);
-        pop = new TKOPopUpList(this);
-        pop->setObjectName(QString::fromLatin1(popName));
-        pop->setText(QStringLiteral("..."));
+        pop = NewPickListButton(this, popName, list, label);
         pop->setFixedWidth(32);
-        pop->Table = list;
-        pop->IniFile = QStringLiteral("Reraru.Ini");
-        pop->Title = label;
         QLineEdit *target = edit;
         pop->OnClick = [target](TKOPopUpList *sender) {
             if (!sender->ValueOut.isEmpty())

@@ -54,10 +54,7 @@ TfrmEmpLat::TfrmEmpLat(QWidget *parent)
     DBCheckBox1->setMinimumWidth(DBCheckBox1->sizeHint().width());
     dtpDateofExpiry = makeDataControl<DBDateEdit>(tbsEdit, "dtpDateofExpiry", dsEmpLat, "DEXPIRY", 12);
     edtReason = makeDataControl<DBEdit>(tbsEdit, "edtReason", dsEmpLat, "AREASON", 12);
-    popReason = widgets::make<TKOPopUpList>(tbsEdit, "popReason");
-    popReason->Table = QStringLiteral("Lateness Reason");
-    popReason->Title = QStringLiteral("Lateness Reason List");
-    popReason->IniFile = QStringLiteral("Reraru.Ini");
+    popReason = NewPickListButton(tbsEdit, "popReason", QStringLiteral("Lateness Reason"), QStringLiteral("Lateness Reason List"));
     popReason->OnClick = [this](TKOPopUpList *sender) { popReasonClick(sender); };
     SetTag(popReason, 12);
     txtComments = makeDataControl<DBMemo>(tbsEdit, "txtComments", dsEmpLat, "MCOMMENTS", 12);

@@ -1,6 +1,7 @@
 #include "fEmpTme.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
@@ -11,6 +12,7 @@
 #include "Field.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -48,15 +50,6 @@ bool editing(const Query &q)
 {
     return q.state() == dsEdit || q.state() == dsInsert;
 }
-
-class Hourglass
-{
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-};
 
 struct DayColumns
 {
@@ -403,7 +396,7 @@ void TfrmEmpTme::spnCalcLeaveClick()
     }
     Database &db = *dmEmpCom->dbsEmp;
     const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString();
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     const double worked = attendance::HoursWorkedBetween(db, staffNo, today, start);
     const double minimum = attendance::QualifyingMonthsHours(db, staffNo, settings.hourPerWeek / 3, settings.hourPerMonth, today, start);
     const bool days = SchemeType(schemeId).compare(QLatin1String("DAYS"), Qt::CaseInsensitive) == 0;
@@ -413,7 +406,7 @@ void TfrmEmpTme::spnCalcLeaveClick()
         return;
     std::unique_ptr<TfrmEdtAll> dialog;
     {
-        Hourglass hourglass;
+        WaitCursor hourglass;
         dialog = std::make_unique<TfrmEdtAll>(this);
         QCoreApplication::processEvents();
         master.edit();
@@ -425,11 +418,11 @@ void TfrmEmpTme::spnCalcLeaveClick()
 
 void TfrmEmpTme::cmdWTAClick()
 {
-    Hourglass hourglass;
+    WaitCursor hourglass;
     TfrmWTA report(this);
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     report.showModal();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    hourglass.set();
 }
 
 // --- The line dialog --------------------------------------------------------------------
@@ -520,7 +513,7 @@ void TfrmEmpTmeSht::ViewBreakdown(int day)
     const DayColumns &c = kDays[day];
     std::unique_ptr<TfrmEmpTmeDay> dialog;
     {
-        Hourglass hourglass;
+        WaitCursor hourglass;
         dialog = std::make_unique<TfrmEmpTmeDay>(m_lines, QLatin1String(c.caption),
                                                  QStringList{QLatin1String(c.start), QLatin1String(c.lunchStart), QLatin1String(c.lunchEnd),
                                                              QLatin1String(c.end)},

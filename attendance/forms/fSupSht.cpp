@@ -1,5 +1,6 @@
 #include "fSupSht.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -65,7 +66,7 @@ TfrmSupSht::TfrmSupSht(QWidget *parent)
     dtpBegin = widgets::make<QDateEdit>(this, "dtpBegin");
     dtpBegin->setCalendarPopup(true);
     dtpBegin->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpBegin->setDate(QDate::currentDate());
+    dtpBegin->setDate(wallclock::today());
     top->addWidget(widgets::label(this, "lblForeman", QStringLiteral("Foreman")), 0, 0);
     top->addWidget(cboForeman, 0, 1);
     top->addWidget(widgets::label(this, "lblBegin", QStringLiteral("Week Beginning")), 0, 2);
@@ -212,7 +213,7 @@ void TfrmSupSht::cboForemanChange()
 {
     if (rbManSub->isChecked())
         rdListClick();
-    edtDir->setText(attendance::SheetFolder(GetLocalDataDirectory(), ForemanName(), QDate::currentDate()));
+    edtDir->setText(attendance::SheetFolder(GetLocalDataDirectory(), ForemanName(), wallclock::today()));
     QDir().mkpath(edtDir->text());
 }
 
@@ -262,7 +263,7 @@ void TfrmSupSht::appendSheets(QStringList &lines, bool, int i)
 
 void TfrmSupSht::saveSheets()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     const QString user = CurrentUserName();
     if (lstStaff->topLevelItemCount() == 0)
         return;

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "Database.h"
+#include "WaitCursor.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "forms/fTranslate.h"
@@ -54,11 +55,7 @@ attendance::DayRecalcOutcome RecalcEmployeeDayWithProgress(const QString &staffN
         window->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Cursor
-    {
-        ~Cursor() { QGuiApplication::restoreOverrideCursor(); }
-    } cursor;
+    WaitCursor cursor;
     // Each stage the engine reaches shows its label and moves the bar on (four steps in all).
     attendance::DayProgress progress;
     if (window) {

@@ -1,5 +1,6 @@
 #include "fWTA.h"
 
+#include "Clock.h"
 #include "DialogService.h"
 #include "UnityId.h"
 #include "Workbook.h"
@@ -124,8 +125,8 @@ void TfrmWTA::FormCreate()
     cmdok->hide();
     cmdCancel->hide();
     pgcReport->setCurrentWidget(tbsSettings);
-    dtpFrom->setDate(QDate::currentDate().addDays(-28));
-    dtpTo->setDate(QDate::currentDate().addDays(-1));
+    dtpFrom->setDate(wallclock::today().addDays(-28));
+    dtpTo->setDate(wallclock::today().addDays(-1));
 }
 
 void TfrmWTA::cmdRunClick()

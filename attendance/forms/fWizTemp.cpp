@@ -1,5 +1,6 @@
 #include "fWizTemp.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "d_EmpCom.h"
@@ -77,7 +78,7 @@ TfrmWizTemp::TfrmWizTemp(QWidget *parent)
     spnWeeks = KESTRUM_UNITY_ID::spin(start, "spnWeeks", 100, 1);
     spnWeeks->setMinimum(1);
     form->addRow(QStringLiteral("Please enter the Number of Week in the Employee's Work Cycle"), spnWeeks);
-    dtpStart = new QDateEdit(DefaultWizardStart(QDate::currentDate(), m_startDay), start);
+    dtpStart = new QDateEdit(DefaultWizardStart(wallclock::today(), m_startDay), start);
     dtpStart->setObjectName(QStringLiteral("dtpStart"));
     dtpStart->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpStart->setCalendarPopup(true);

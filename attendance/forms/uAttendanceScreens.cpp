@@ -1,5 +1,6 @@
 #include "uAttendanceScreens.h"
 
+#include "WaitCursor.h"
 #include "fAccClk.h"
 #include "fCmpWork.h"
 #include "fEmpDay.h"
@@ -44,35 +45,6 @@ EmployeeTemplateDialogFactory &dialogFactory()
     return factory;
 }
 
-// The hourglass while it lives, taken off while a dialog of the command is up.
-class Hourglass
-{
-public:
-    Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    void off()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-    void on()
-    {
-        if (!m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_on = true;
-    }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-
-private:
-    bool m_on = true;
-};
-
 // The caption of a menu item of the window (without its accelerator), else the fallback.
 QString captionOf(TfrmMainForm &form, const QString &name, const QString &fallback)
 {
@@ -112,13 +84,13 @@ void mnuEmpTempClick(TfrmMainForm &form)
     }
     QString error;
     {
-        KESTRUM_UNITY_ID::Hourglass hourglass;
+        WaitCursor hourglass;
         try {
             const std::unique_ptr<QDialog> dialog(factory());
             attendance::AssignEmployeeTemplates(TfrmMainForm::CurrentStaffNo(), [&dialog, &hourglass] {
-                hourglass.off();
+                hourglass.restore();
                 const bool ok = dialog && dialog->exec() == QDialog::Accepted;
-                hourglass.on();
+                hourglass.set();
                 return ok;
             });
         } catch (const std::exception &e) {
@@ -143,7 +115,7 @@ bool CreateTimeSheetsWithProgress()
 {
     if (!dmEmpDts || !dmEmpHst || !dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
         throw DbError(QStringLiteral("No employee database is open"));
-    KESTRUM_UNITY_ID::Hourglass hourglass;
+    WaitCursor hourglass;
     auto progress = std::make_unique<TfrmProgress>();
     progress->setWindowTitle(QStringLiteral("Creating Time Sheets"));
     progress->Step = 1;
@@ -176,7 +148,7 @@ void cmdExportClick(TfrmMainForm &)
             throw DbError(QStringLiteral("No employee database is open"));
         if (attendance::PopulateTimeSheetsEnabled() && !CreateTimeSheetsWithProgress())
             return;
-        KESTRUM_UNITY_ID::Hourglass hourglass;
+        WaitCursor hourglass;
         auto progress = std::make_unique<TfrmProgress>();
         progress->lblCaption->setText(QStringLiteral("Creating File for Export to AS/400 ..."));
         progress->Meter->setMaximum(1);
@@ -216,7 +188,7 @@ void mnuPaySheetsClick(TfrmMainForm &)
     try {
         if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmGlobal)
             throw DbError(QStringLiteral("No employee database is open"));
-        KESTRUM_UNITY_ID::Hourglass hourglass;
+        WaitCursor hourglass;
         attendance::RunPaySheet(*dmEmpCom->dbsEmp, dmGlobal->dbsGlobalHR, dmGlobal->dbsGlobalProd, attendance::PaySheetFileName());
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
@@ -277,8 +249,7 @@ void RegisterAttendanceScreens()
         const QString name = QString::fromLatin1(command.name);
         const QString caption = QString::fromLatin1(command.caption);
         TfrmMainForm::RegisterCommand(name, [name, caption](TfrmMainForm &form) {
-            while (QGuiApplication::overrideCursor())
-                QGuiApplication::restoreOverrideCursor();
+            WaitCursor::restoreAll();
             form.ScreenNotAvailable(KESTRUM_UNITY_ID::captionOf(form, name, caption));
         });
     }

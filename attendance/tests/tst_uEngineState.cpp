@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "uEngineState.h"
 
@@ -214,7 +215,7 @@ TEST_P(EngineState, NewWeekRowTakesTheSchemeSwitchFromTheSettings)
 
 TEST_P(EngineState, CurrentWeekDateIsTodayWithoutItsKey)
 {
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime today(wallclock::today(), QTime(0, 0));
     EXPECT_EQ(CurrentWeekDate(), today);
     EXPECT_EQ(ExportWeekDate(), today);
     globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("Current"), QStringLiteral("07/12/2026"));

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fSupSht.h"
 #include "forms/uAttendanceScreens.h"
@@ -213,7 +214,7 @@ TEST_P(SupervisorSheets, IndividualSheetsOneFileEachWithTemplateTimesAndLeave)
         ASSERT_EQ(s.lstStaff->topLevelItemCount(), 3);
         chooseForeman(s, QStringLiteral("E001"));
         EXPECT_EQ(s.cboForeman->currentText(), QStringLiteral("E001  -  Ann Lee"));
-        EXPECT_TRUE(s.edtDir->text().endsWith(QStringLiteral("Sheets/AnnLee/") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('/')));
+        EXPECT_TRUE(s.edtDir->text().endsWith(QStringLiteral("Sheets/AnnLee/") + wallclock::today().toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('/')));
         s.resize(1024, 700);
         s.show();
         QApplication::processEvents();

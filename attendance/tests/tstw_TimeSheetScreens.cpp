@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fEmpTme.h"
 #include "forms/fWTA.h"
@@ -171,15 +172,16 @@ TEST_P(TimeSheetScreens, ASheetKeptByHandWithTheDayBreakdownGetsItsTotals)
 
 TEST_P(TimeSheetScreens, LeaveOffersTheAllowanceEarnedAndTheDialogSavesIt)
 {
-    const QDate today = QDate::currentDate();
+    // A day far enough into the leave year for a whole week before this one.
+    const wallclock::ScopedClock clock(QDate(2026, 6, 17));
+    const QDate today = wallclock::today();
     const QDate start(today.year(), 1, 1);
     global->dbsGlobalHR.execute(QStringLiteral("delete from Params"));
     global->dbsGlobalHR.execute(QStringLiteral("insert into Params (CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay) values (:y, 1, 1)"),
                                 {{QStringLiteral("y"), today.year()}});
     // 1400 hours in a week wholly inside the leave year (before this week).
     const QDate end = start.addDays(13 - start.dayOfWeek());
-    if (end.addDays(7) > today)
-        GTEST_SKIP() << "needs a leave year of two weeks or more";
+    ASSERT_LE(end.addDays(7), today);
     addSheet(end, 1400);
     TfrmEmpTme *page = openPage();
     ASSERT_NE(page, nullptr);
@@ -205,7 +207,7 @@ TEST_P(TimeSheetScreens, LeaveOffersTheAllowanceEarnedAndTheDialogSavesIt)
 
 TEST_P(TimeSheetScreens, TheWorkingTimeReportIsSavedAsAWorkbookAndOpened)
 {
-    addSheet(QDate::currentDate().addDays(-3), 41);
+    addSheet(wallclock::today().addDays(-3), 41);
     TfrmEmpTme *page = openPage();
     ASSERT_NE(page, nullptr);
     QTemporaryDir dir;
@@ -214,7 +216,7 @@ TEST_P(TimeSheetScreens, TheWorkingTimeReportIsSavedAsAWorkbookAndOpened)
         auto *wta = qobject_cast<TfrmWTA *>(w);
         ASSERT_NE(wta, nullptr);
         EXPECT_FALSE(wta->cmdok->isVisible());
-        EXPECT_EQ(wta->dtpTo->date(), QDate::currentDate().addDays(-1));
+        EXPECT_EQ(wta->dtpTo->date(), wallclock::today().addDays(-1));
         wta->cmdRun->click();
         EXPECT_EQ(wta->pgcReport->currentWidget(), wta->tbs48Hours);
         ASSERT_EQ(wta->grd48Hours->rowCount(), 1);

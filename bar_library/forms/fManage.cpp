@@ -1,6 +1,7 @@
 #include "fManage.h"
 
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "fChangeBar.h"
 #include "fpicture.h"
 
@@ -32,16 +33,6 @@
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// The hourglass for the length of an operation.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 constexpr int IconRole = Qt::UserRole;
 
@@ -334,7 +325,7 @@ bool TfrmManage::MoveButton(int sourceBar, int targetBar, const QString &caption
 
 void TfrmManage::lstToolBarsClick(int position)
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     if (position < 0 || position + 1 == CurrentBarNo)
         return;
     guarded([&] {
@@ -379,7 +370,7 @@ void TfrmManage::exchangeRows(int from, int to)
 
 void TfrmManage::btnMoveUpClick()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     if (CurrentButtonIndex <= 0 || CurrentButtonIndex >= lstComponents->topLevelItemCount())
         return;
     exchangeRows(CurrentButtonIndex, CurrentButtonIndex - 1);
@@ -387,7 +378,7 @@ void TfrmManage::btnMoveUpClick()
 
 void TfrmManage::btnMoveDownClick()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     if (CurrentButtonIndex < 0 || CurrentButtonIndex >= lstComponents->topLevelItemCount() - 1)
         return;
     exchangeRows(CurrentButtonIndex, CurrentButtonIndex + 1);
@@ -464,7 +455,7 @@ void TfrmManage::btnAddToolbarClick()
 
 void TfrmManage::btnDeleteToolbarClick()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     if (DialogService::instance().messageBox(productCaption(), m_dm.MessageText(659), DialogService::Question,
                                              DialogService::Yes | DialogService::No)
         != DialogService::Yes)
@@ -503,7 +494,7 @@ void TfrmManage::btnUndoClick()
         return;
     std::unique_ptr<TfrmPicture> picker;
     {
-        KESTRUM_UNITY_ID::WaitCursor wait;
+        WaitCursor wait;
         picker = std::make_unique<TfrmPicture>(&m_dm.dbData, m_dm.LanguageCode, productCaption(),
                                                [this](int n) { return m_dm.MessageText(n); }, this);
         // Even indexes only: the odd ones are the greyed copies.
@@ -520,7 +511,7 @@ void TfrmManage::btnUndoClick()
 
 void TfrmManage::cmdDeleteClick()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     if (DialogService::instance().messageBox(productCaption(), m_dm.MessageText(659), DialogService::Question,
                                              DialogService::Yes | DialogService::No)
         != DialogService::Yes)
@@ -548,7 +539,7 @@ void TfrmManage::cmdDeleteClick()
 
 void TfrmManage::cmdRestoreClick()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     guarded([this] {
         crandor::RestoreTemplateLayout(m_dm.dbData, User);
         const bool selecting = m_selectingBar;

@@ -202,6 +202,13 @@ void FillLocalDatabase(Database &local)
     seedEmptyTables(local, aliases::Local());
 }
 
+void FillEmployeeDatabase(Database &employee)
+{
+    RegisterSiteSchemas();
+    createMissingTables(employee, aliases::Employee());
+    seedEmptyTables(employee, aliases::Employee());
+}
+
 void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation, const QString &osUser)
 {
     RegisterSiteSchemas();
@@ -220,8 +227,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     SeedMasterTextLabels(dbs.global);
 
     FillLocalDatabase(dbs.local);
-    createMissingTables(dbs.employee, aliases::Employee());
-    seedEmptyTables(dbs.employee, aliases::Employee());
+    FillEmployeeDatabase(dbs.employee);
 
     createMissingTables(dbs.dblist, aliases::DBList());
     seedEmptyTables(dbs.dblist, aliases::DBList());

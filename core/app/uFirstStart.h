@@ -89,6 +89,9 @@ QList<LabelRegistration> MasterTextLabels();
 QList<LabelRegistration> AbsenceTextLabels();
 // Registers both lists in the dictionary, each row only when its number is missing. Throws DbError.
 void SeedMasterTextLabels(Database &dictionary);
+// An employee database as the first start makes its own: every subsystem's tables and their
+// seeds. New Database fills the databases it makes with it too. Leaves what is there as it is.
+void FillEmployeeDatabase(Database &employee);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);
 // `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).

@@ -24,6 +24,9 @@
 #include "uOutsideComponents.h"
 #include "DBSyncTransfer.h"
 #include "d_EmpCom.h"
+#include "uDBBrowser.h"
+#include "uFirstStart.h"
+#include "uServerSite.h"
 #include "uSqlPass.h"
 
 void InstallProgramComponents()
@@ -48,6 +51,8 @@ void InstallProgramComponents()
     TDBSyncTransfer::SetParamsMaker([](const QString &driverType, const QString &location) {
         return TdmEmpCom::EmployeeConnectionParams(driverType, location, GetSqlUser(), GetSqlPassword());
     });
+    // New Database makes what the first start makes for its own employee database.
+    SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation});
     RegisterEmployeeTools();
     RegisterEmployeeAttachmentScreen();
     RegisterEmployeeImages();

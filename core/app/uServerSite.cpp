@@ -550,6 +550,20 @@ void SetUpServerSite(const ServerSiteOptions &options)
     say(options.progress, QStringLiteral("The site in %1 uses the server %2").arg(f.site, options.server.text()));
 }
 
+QString ServerSiteDatabaseLocation(const QString &name)
+{
+    using namespace KESTRUM_UNITY_ID;
+    const QString server = IniFile(GlobalIniFileName()).readString(kSiteSection, QStringLiteral("Server"));
+    if (server.isEmpty())
+        return {};
+    QString file = name.trimmed().toLower();
+    for (QChar &c : file) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    return ServerLocation::parse(server).database(file);
+}
+
 void JoinServerSite(const QString &siteFolder, const SiteProgress &progress)
 {
     using namespace KESTRUM_UNITY_ID;

@@ -67,6 +67,11 @@ struct ServerSiteOptions
 // administrator) and points this machine at it. Running it again changes nothing.
 void SetUpServerSite(const ServerSiteOptions &options);
 
+// Where a new employee database named `name` goes on this machine's server site: the server's
+// folder, the name in lower case with anything but letters, digits, "-" and "_" as "_", and
+// ".fdb". Empty when the site is not a server site.
+QString ServerSiteDatabaseLocation(const QString &name);
+
 // Points this machine at the server site of a shared folder: settings files and the
 // machine's local database; no site database changes. Raises ServerSiteError when the
 // folder holds no server site or its server cannot be reached.

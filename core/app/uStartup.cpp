@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "d_DBList.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -22,6 +23,7 @@
 #include "forms/fUpdating.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uErrorText.h"
 #include "uFirstStart.h"
 #include "uConnect.h"
 #include "uLocks.h"
@@ -71,50 +73,13 @@ QString message(int number)
     }
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *automationError = dynamic_cast<const AutomationError *>(&e))
-        return automationError->message();
-    return QString::fromUtf8(e.what());
-}
-
-// Cursors exist only in a program with a screen (not in tests of the rules).
-bool hasCursor()
-{
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-// The hourglass for as long as it lives.
-class BusyCursor
-{
-public:
-    BusyCursor()
-    {
-        if (hasCursor())
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (hasCursor())
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-void restoreCursor()
-{
-    while (hasCursor() && QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-}
-
 // What the start leaves to the main window's start completion: the start-up message form
 // goes and the cursor comes back.
 void completeMainWindow()
 {
     delete frmUpdating;
     frmUpdating = nullptr;
-    restoreCursor();
+    WaitCursor::restoreAll();
 }
 
 // Audit lines of saves whose audit file could not be written wait in the journal of the
@@ -246,7 +211,7 @@ bool LogInUser(bool autoLoginOn, const QString &windowsUser, const std::function
 
 bool InteractiveLogIn()
 {
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     try {
         AutomationHandle login = automation::createOleObject(QStringLiteral("Halvric.lOGINObject"));
         login->setProperty(QStringLiteral("IniFile"), KESTRUM_UNITY_ID::iniFile());
@@ -259,7 +224,7 @@ bool InteractiveLogIn()
         CurrentLogin = session;
         return true;
     } catch (const std::exception &e) {
-        dialogs::showInformation(KESTRUM_UNITY_ID::message(749) + MessageLineBreak() + KESTRUM_UNITY_ID::errorText(e));
+        dialogs::showInformation(KESTRUM_UNITY_ID::message(749) + MessageLineBreak() + ErrorText(e));
         return false;
     }
 }
@@ -297,14 +262,14 @@ void ReleaseLogIn()
 {
     MarkAutomaticLogIn(false);
     {
-        KESTRUM_UNITY_ID::BusyCursor busy;
+        WaitCursor busy;
         try {
             AutomationHandle release = automation::createOleObject(QStringLiteral("Halvric.FreeLoginObject"));
             release->setProperty(QStringLiteral("IniFile"), KESTRUM_UNITY_ID::iniFile());
             release->setProperty(QStringLiteral("Product"), KESTRUM_UNITY_ID::startupProduct());
             release->call(QStringLiteral("FreeLogin"));
         } catch (const std::exception &e) {
-            dialogs::showInformation(KESTRUM_UNITY_ID::message(750) + MessageLineBreak() + KESTRUM_UNITY_ID::errorText(e));
+            dialogs::showInformation(KESTRUM_UNITY_ID::message(750) + MessageLineBreak() + ErrorText(e));
         }
     }
     ReleaseApplicationLock();
@@ -350,7 +315,7 @@ int run(const QStringList &arguments)
     try {
         EnsureSite();
     } catch (const std::exception &e) {
-        dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + errorText(e));
+        dialogs::showError(QStringLiteral("The site could not be set up:") + MessageLineBreak() + ErrorText(e));
         return ExitStartFailed;
     }
     // An embedded site's databases must lie on this machine's own disk.
@@ -448,7 +413,7 @@ int run(const QStringList &arguments)
         outcome = DecideOutcome(EmbeddedStart, LoggedIn, [] { return dmGlobal->CheckDatabaseVersion(ProgramVersionNumber); });
     } catch (const DbError &e) {
         // The stored version cannot be read: say why and end as after an outdated stop.
-        restoreCursor();
+        WaitCursor::restoreAll();
         dialogs::showError(e.message());
         RunExitReleases(ReleasesAfter(StartupOutcome::Outdated));
         delete frmUpdating;
@@ -486,7 +451,7 @@ int run(const QStringList &arguments)
         break;
     }
     case StartupOutcome::Outdated:
-        restoreCursor();
+        WaitCursor::restoreAll();
         dialogs::showInformation(QStringLiteral("Your Version is outdated, please contact your technical support for help"));
         RunWebVersionCheck(); // ends the program itself when it starts an installer
         break;
@@ -508,12 +473,12 @@ int RunStartup(const QStringList &arguments)
     } catch (const std::exception &e) {
         // What no step handled (a settings file that cannot be read, a database that cannot
         // be opened) ends the start; the error names the file and the cause.
-        KESTRUM_UNITY_ID::restoreCursor();
+        WaitCursor::restoreAll();
         delete frmSplash;
         frmSplash = nullptr;
         delete frmUpdating;
         frmUpdating = nullptr;
-        dialogs::showError(QStringLiteral("Kestrum cannot start:\n") + KESTRUM_UNITY_ID::errorText(e));
+        dialogs::showError(QStringLiteral("Kestrum cannot start:\n") + ErrorText(e));
         KESTRUM_UNITY_ID::freeModules();
         return ExitStartFailed;
     }

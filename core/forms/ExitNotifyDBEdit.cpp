@@ -1,10 +1,26 @@
 #include "ExitNotifyDBEdit.h"
 
 #include <QFocusEvent>
+#include <QPointer>
 
 TExitNotifyDBEdit::TExitNotifyDBEdit(QWidget *parent)
     : DBEdit(parent)
 {
+}
+
+void TExitNotifyDBEdit::setBaseExitHandler(const QString &owner, ExitHandler handler)
+{
+    for (auto it = m_baseHandlers.begin(); it != m_baseHandlers.end(); ++it) {
+        if (it->first != owner)
+            continue;
+        if (handler)
+            it->second = std::move(handler);
+        else
+            m_baseHandlers.erase(it);
+        return;
+    }
+    if (handler)
+        m_baseHandlers.append({owner, std::move(handler)});
 }
 
 void TExitNotifyDBEdit::focusOutEvent(QFocusEvent *event)
@@ -14,6 +30,22 @@ void TExitNotifyDBEdit::focusOutEvent(QFocusEvent *event)
     // the edit: the check runs when the focus moves to another control.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
-    if (OnExitHandler)
-        OnExitHandler(this);
+    runExitHandlers();
+}
+
+void TExitNotifyDBEdit::runExitHandlers()
+{
+    // A handler may close the screen: what follows runs only while the edit is there.
+    const QPointer<TExitNotifyDBEdit> alive(this);
+    if (OnExitHandler) {
+        const ExitHandler own = OnExitHandler; // it may reassign itself while it runs
+        own(this);
+    }
+    // Copied: a handler may add or remove one.
+    const QList<std::pair<QString, ExitHandler>> added = m_baseHandlers;
+    for (const auto &entry : added) {
+        if (!alive)
+            return;
+        entry.second(this);
+    }
 }

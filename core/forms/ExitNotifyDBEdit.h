@@ -2,19 +2,39 @@
 
 #include "DBEdit.h"
 
+#include <QList>
+#include <QString>
 #include <functional>
+#include <utility>
 
 // A data-aware edit that reports losing the keyboard focus: after its own handling (the
-// typed text is written into the field), OnExitHandler runs with the edit as sender. The
-// base forms hang the pick-list check of a typed value on it.
+// typed text is written into the field), OnExitHandler runs with the edit as sender, then
+// the handlers the base forms added (the pick-list check of a typed value, formula fields).
+//
+// OnExitHandler belongs to the screen; a base form never assigns it but adds its own handler
+// with setBaseExitHandler, so the screen's step and the base's check both run, the screen's
+// first: the screen acts on what was typed, and the check may then refuse the value and
+// reopen the list, whose choice comes back through a second exit.
 class TExitNotifyDBEdit : public DBEdit
 {
     Q_OBJECT
 public:
+    using ExitHandler = std::function<void(QObject *sender)>;
+
     explicit TExitNotifyDBEdit(QWidget *parent = nullptr);
 
-    std::function<void(QObject *sender)> OnExitHandler;
+    ExitHandler OnExitHandler;
+
+    // Adds (or, for an owner that has one already, replaces) the handler of a base form; a
+    // form shown again therefore runs its check once. An empty handler removes the owner's.
+    // The added handlers run after OnExitHandler, in the order they were first added.
+    void setBaseExitHandler(const QString &owner, ExitHandler handler);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void runExitHandlers();
+
+    QList<std::pair<QString, ExitHandler>> m_baseHandlers;
 };

@@ -80,6 +80,19 @@ void TKOPopUpList::Execute()
         OnClick(this);
 }
 
+TKOPopUpList *NewPickListButton(QWidget *parent, const char *name, const QString &table, const QString &title,
+                                const QString &fieldNo, bool preventChange)
+{
+    auto *button = new TKOPopUpList(parent);
+    button->setObjectName(QLatin1String(name));
+    button->Table = table;
+    button->Title = title;
+    button->FieldNo = fieldNo;
+    button->IniFile = QStringLiteral("Reraru.Ini");
+    button->PreventChange = preventChange;
+    return button;
+}
+
 QString DependentPickListTable(QWidget *screen, const QString &buttonName, const Query *data, const QString &fallback)
 {
     Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());

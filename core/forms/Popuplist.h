@@ -44,6 +44,13 @@ private:
     int m_fieldSize = 0;
 };
 
+// A new pick-list button `name` in parent for the list `table` of the program's settings file
+// (Reraru.Ini), its window captioned `title`, or by the caption of the label `fieldNo` when that
+// is given. preventChange: the user may only pick, not add entries (forms pass PickListsLocked
+// where the user's rights decide). The form gives the button its Tag, width and OnClick.
+TKOPopUpList *NewPickListButton(QWidget *parent, const char *name, const QString &table, const QString &title = QString(),
+                                const QString &fieldNo = QString(), bool preventChange = false);
+
 // The pick list a dependent pick-list button of `screen` opens: "<button>_<value>", the value
 // being the master button's field in `data` (empty when `data` is closed or lacks the field);
 // `fallback` when the button depends on none; empty when its master button is not on the

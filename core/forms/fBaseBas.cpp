@@ -1,6 +1,7 @@
 #include "fBaseBas.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBControl.h"
@@ -13,6 +14,7 @@
 #include "DialogService.h"
 #include "ExitNotifyDBEdit.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "d_EmpCom.h"
 #include "Field.h"
 #include "FilterDialog.h"
@@ -22,6 +24,7 @@
 #include "Query.h"
 #include "Superlab.h"
 #include "uConnections.h"
+#include "uErrorText.h"
 #include "uMessages.h"
 #include "uBaseBas.h"
 #include "uSettings.h"
@@ -42,31 +45,6 @@
 #include <QVBoxLayout>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// Restores the normal cursor when a step ends, however it ends.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (m_on) {
-            m_on = false;
-            QApplication::restoreOverrideCursor();
-        }
-    }
-
-private:
-    bool m_on = true;
-};
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 
 bool baseBasicEditing(const Query *q)
 {
@@ -343,7 +321,7 @@ void TfrmBaseBasic::FormCreate()
             q->open();
         } catch (const std::exception &error) {
             dialogs::showMessage(QStringLiteral("A problem has occurred when opening ") + q->objectName()
-                                 + KESTRUM_UNITY_ID::errorText(error));
+                                 + ErrorText(error));
             for (Query *open : std::as_const(DataSets))
                 open->close();
             m_openFailed = true;
@@ -406,7 +384,7 @@ void TfrmBaseBasic::FormShow()
     PrepareFormControls();
     UpdateButtonStates();
     // Date pickers offer the years from seventeen years back in their year list.
-    const int firstYear = QDateTime::currentDateTime().addSecs(-qint64(6209.25 * 86400)).date().year();
+    const int firstYear = wallclock::now().addSecs(-qint64(6209.25 * 86400)).date().year();
     for (DBDateEdit *picker : findChildren<DBDateEdit *>())
         picker->setYearPopupStart(firstYear);
 }
@@ -554,10 +532,12 @@ void TfrmBaseBasic::PrepareFormControls()
             continue;
         if (!qobject_cast<TKOPopUpList *>(components.find(QStringLiteral("pop") + KESTRUM_UNITY_ID::suffix(name))))
             continue;
+        // Added beside the screen's own exit handler (the category step of the absence
+        // screen, for one), which runs first; a second show replaces only this check.
         if (PickListsLocked)
-            edit->OnExitHandler = [this](QObject *sender) { RequirePickListEntry(sender); };
+            edit->setBaseExitHandler(QStringLiteral("pickList"), [this](QObject *sender) { RequirePickListEntry(sender); });
         else
-            edit->OnExitHandler = [this](QObject *sender) { CheckPickListEntry(sender); };
+            edit->setBaseExitHandler(QStringLiteral("pickList"), [this](QObject *sender) { CheckPickListEntry(sender); });
     }
 }
 
@@ -743,7 +723,7 @@ void TfrmBaseBasic::applyUpdates()
 {
     // The navigator's connection carries the save's transaction.
     const Query *nav = NavigatorDataSet();
-    SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, nav ? nav->database() : nullptr, DataSets);
+    SavePendingDataSets(ChangeLog(), nav ? nav->database() : nullptr, DataSets);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -836,7 +816,7 @@ void TfrmBaseBasic::cmdFilterClick()
         return;
     int before = 0;
     {
-        KESTRUM_UNITY_ID::WaitCursor wait;
+        WaitCursor wait;
         dlgFilter->setDataSource(DBNavigator->dataSource());
         dlgFilter->clearFilter();
         q->close();
@@ -941,7 +921,7 @@ void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, co
     if (listName.isEmpty() || value.isEmpty())
         return;
     PickListCheckFailed = false;
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     if (countPickEntry(listName, value) != 0)
         return;
     wait.restore();

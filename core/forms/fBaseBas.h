@@ -138,7 +138,9 @@ public:
     void FillFilterFields();
     void ApplyScaling();
     void PrepareFormControls();
-    // Exit handlers of pick-list edits ("edt" + X with a button "pop" + X).
+    // Exit handlers of pick-list edits ("edt" + X with a button "pop" + X). The show step adds
+    // them beside the screen's own exit handler (OnExitHandler), which runs first; it replaces
+    // the click of each pick-list button that has a partner edit with CopyPickedValue.
     void CheckPickListEntry(QObject *sender);
     void RequirePickListEntry(QObject *sender);
     void OfferNewPickEntry(QWidget *edit, const QString &listName, const QString &value);

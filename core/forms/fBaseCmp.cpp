@@ -19,6 +19,7 @@
 #include "logfile.h"
 #include "uBaseCmp.h"
 #include "uConnections.h"
+#include "uErrorText.h"
 #include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -60,13 +61,6 @@ QLabel *subCountPanel()
         return nullptr;
     QWidget *bar = main->findChild<QWidget *>(QStringLiteral("stbKestrum"));
     return bar ? bar->findChild<QLabel *>(QStringLiteral("pnlSubCount")) : nullptr;
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -376,7 +370,7 @@ void TfrmBaseCompany::cmdSaveClick()
         // The screen stays in its edit with the user's changes, its lock and the main
         // window's state 8, so that the user can put the record right and save again, or
         // cancel; nobody else edits it meanwhile. The save ends silently (a close waits).
-        ShowNumberedError(4, KESTRUM_UNITY_ID::errorText(error));
+        ShowNumberedError(4, ErrorText(error));
         throw AbortError();
     }
     // The lock goes under the text it was taken with, also when the save changed the key.
@@ -389,7 +383,7 @@ void TfrmBaseCompany::applyUpdates()
 {
     // The navigator's connection carries the save's transaction.
     const Query *nav = NavigatorDataSet();
-    m_session.save(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, nav ? nav->database() : nullptr, DataSets);
+    m_session.save(ChangeLog(), nav ? nav->database() : nullptr, DataSets);
 }
 
 void TfrmBaseCompany::reportLaterFailures()
@@ -432,7 +426,7 @@ void TfrmBaseCompany::cmdDeleteClick()
         m_session.releaseLock();
         throw;
     } catch (const std::exception &error) {
-        ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
+        ShowNumberedError(5, ErrorText(error));
     }
     m_session.releaseLock();
     if (m_session.committed())

@@ -1,10 +1,12 @@
 #include "fMainForm.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Common.h"
 #include "IniFile.h"
 #include "NavImages.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "fTranslate.h"
@@ -786,7 +788,7 @@ void TfrmMainForm::createStatusBar()
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("timClock"));
     auto tick = [this] {
-        SetPanelText(QStringLiteral("pnlDateTime"), QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        SetPanelText(QStringLiteral("pnlDateTime"), wallclock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     };
     connect(m_clock, &QTimer::timeout, this, tick);
     m_clock->start(1000);
@@ -1094,8 +1096,7 @@ void TfrmMainForm::FormShow()
                 absrep->setVisible(false);
         }
         // 17
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        WaitCursor::restoreAll();
     } catch (const std::exception &e) {
         showFormShowStepError(e);
     }
@@ -1369,7 +1370,7 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
     if (kind == ScreenKind::YearEnd) {
         const QDate yearEnd = LeaveYearEndDate();
         const auto &resumable = KESTRUM_UNITY_ID::yearEndResumable();
-        if (yearEnd.isValid() && yearEnd > QDate::currentDate() && !(registered && resumable && resumable())) {
+        if (yearEnd.isValid() && yearEnd > wallclock::today() && !(registered && resumable && resumable())) {
             DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), MessageText(594) + MessageLineBreak() + MessageText(595),
                                                  DialogService::Information, DialogService::Ok);
             return;
@@ -1445,16 +1446,14 @@ bool TfrmMainForm::IsOwnApplicationLock()
 void TfrmMainForm::olbbtnPersonnelClick()
 {
     if (IsOwnApplicationLock()) {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        WaitCursor::restoreAll();
         return;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     CloseAllChildren();
     m_zqSetStates->SetCurrentState(StateEditing);
     m_zqSetStates->ApplyStates();
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
     DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), MessageHeading(623) + MessageText(623), DialogService::Information,
                                          DialogService::Ok);
 }

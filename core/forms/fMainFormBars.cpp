@@ -2,6 +2,7 @@
 // window hands it the product, the user and its navigation icons and waits for its editor.
 #include "Aliases.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "fMainForm.h"
 
 #include "Automation.h"
@@ -47,8 +48,7 @@ bool TfrmMainForm::IsToolbarManagerWindow(const QWidget *window)
 void TfrmMainForm::mnuToolBarManagementClick()
 {
     ManageToolbars(CurrentUserName());
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmMainForm::ManageToolbars(const QString &userName)

@@ -2,7 +2,9 @@
 // to outside components and its remaining commands. The rules live in uMainCommands.
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "fMainForm.h"
 
 #include "Automation.h"
@@ -17,6 +19,7 @@
 #include "dHelp.h"
 #include "fUpdating.h"
 #include "uConnections.h"
+#include "uErrorText.h"
 #include "uLocks.h"
 #include "uMainCommands.h"
 #include "uMessages.h"
@@ -58,22 +61,6 @@ TfrmMainForm::StaffNoProvider &currentStaffNoProvider()
 QString currentStaffNo()
 {
     return currentStaffNoProvider() ? currentStaffNoProvider()() : QString();
-}
-
-// The hourglass for as long as it lives.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-void restoreDefaultCursor()
-{
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
 }
 
 void box(const QString &text, DialogService::Icon icon = DialogService::Information)
@@ -133,7 +120,7 @@ void TfrmMainForm::switchToNoDatabase()
     SetPanelText(QStringLiteral("pnlGroup"), QString());
     m_zqSetStates->ApplyStates();
     KESTRUM_UNITY_ID::freeUpdatingForm();
-    KESTRUM_UNITY_ID::restoreDefaultCursor();
+    WaitCursor::restoreAll();
     // As if mnuOpenDatabase had been clicked, whatever the rights state allows.
     if (const auto open = RegisteredCommand(QStringLiteral("mnuOpenDatabase")))
         open(*this);
@@ -184,14 +171,14 @@ void TfrmMainForm::timLoadTimer()
             m_zqSetStates->SetCurrentState(StateEmployeesPresent);
         }
         m_zqSetStates->ApplyStates();
-        if (showOverdue && CountOverdueTraining(*dmEmpCom->dbsEmp, QDate::currentDate()) > 0)
+        if (showOverdue && CountOverdueTraining(*dmEmpCom->dbsEmp, wallclock::today()) > 0)
             RunScreenCommand(322, nullptr, -1, QStringLiteral("Training Overdue"));
         if (const auto check = RegisteredCommand(QStringLiteral("CheckAnniversaryReminders")))
             check(*this);
     } catch (const std::exception &e) {
         // 7
-        KESTRUM_UNITY_ID::restoreDefaultCursor();
-        KESTRUM_UNITY_ID::box(MessageHeading(585) + MessageText(585) + MessageLineBreak() + MainCommandErrorText(e));
+        WaitCursor::restoreAll();
+        KESTRUM_UNITY_ID::box(MessageHeading(585) + MessageText(585) + MessageLineBreak() + ErrorText(e));
         switchToNoDatabase();
         emit startCompletion();
         return;
@@ -209,16 +196,16 @@ void TfrmMainForm::timLoadTimer()
                 panel->setProperty("GlyphIndex", 51);
         }
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(MainCommandErrorText(e), DialogService::Critical);
+        KESTRUM_UNITY_ID::box(ErrorText(e), DialogService::Critical);
     }
     // 13
     try {
         CheckWebUpdateReminder();
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(MainCommandErrorText(e), DialogService::Critical);
+        KESTRUM_UNITY_ID::box(ErrorText(e), DialogService::Critical);
     }
     // 14
-    KESTRUM_UNITY_ID::restoreDefaultCursor();
+    WaitCursor::restoreAll();
     KESTRUM_UNITY_ID::freeUpdatingForm();
     emit startCompletion();
 }
@@ -229,7 +216,7 @@ void TfrmMainForm::CheckWebUpdateReminder()
     const QDate shared = ReadSharedUpdateDate();
     if (!IsSharedUpdateNewer(lastUpdate, shared))
         return;
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     // The automatic-update window, opened on the "Global File" source without its Settings
     // page and running by itself.
     if (const auto window = RegisteredCommand(QStringLiteral("frmAutoUp")))
@@ -263,12 +250,12 @@ void TfrmMainForm::mnuNewDatabaseClick()
                                    "department if you wish to create a new database"));
         return;
     }
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     try {
         AutomationHandle browser = KESTRUM_UNITY_ID::createDatabaseBrowser(*this);
         browser->call(QStringLiteral("NewDB"));
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(MessageText(589) + MessageLineBreak() + MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::box(MessageText(589) + MessageLineBreak() + ErrorText(e));
     }
 }
 
@@ -276,7 +263,7 @@ void TfrmMainForm::mnuOpenDatabaseClick()
 {
     ChosenDatabase chosen;
     {
-        KESTRUM_UNITY_ID::BusyCursor busy;
+        WaitCursor busy;
         try {
             AutomationHandle browser = KESTRUM_UNITY_ID::createDatabaseBrowser(*this);
             if (!automation::toBool(browser->call(QStringLiteral("Execute"))))
@@ -287,15 +274,15 @@ void TfrmMainForm::mnuOpenDatabaseClick()
             chosen.name = automation::toString(database->property(QStringLiteral("Name")));
             chosen.location = automation::toString(database->property(QStringLiteral("Location")));
         } catch (const std::exception &e) {
-            KESTRUM_UNITY_ID::restoreDefaultCursor();
-            KESTRUM_UNITY_ID::box(MessageText(590) + MessageLineBreak() + MainCommandErrorText(e));
+            WaitCursor::restoreAll();
+            KESTRUM_UNITY_ID::box(MessageText(590) + MessageLineBreak() + ErrorText(e));
             chosen = {};
         }
     }
     if (!ShouldSwitchDatabase(chosen, GetCurrentDatabaseName()))
         return;
 
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     // 6.1: the list is closed and takes the filter of the current group and of the user.
     RebuildEmployeeListFilter(GetUserSecurityCode());
     // 6.2-6.3: the user's lock rows in the database being left go with it.
@@ -347,7 +334,7 @@ void TfrmMainForm::mnuOpenDatabaseClick()
 
 void TfrmMainForm::mnuCloseDatabaseClick()
 {
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     setWindowTitle(KESTRUM_UNITY_ID::commandsProduct());
     ReleaseUserLocks();
     ReleaseGlobalUserLocks();
@@ -398,16 +385,16 @@ bool TfrmMainForm::RunOutsideCommand(const QString &componentName)
             return true;
         }
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(MainCommandErrorText(e), DialogService::Critical);
+        KESTRUM_UNITY_ID::box(ErrorText(e), DialogService::Critical);
         return true;
     }
     {
-        KESTRUM_UNITY_ID::BusyCursor busy;
+        WaitCursor busy;
         RunOutsideCall(call);
     }
     if (call.progId == QLatin1String("Kallidor.KallidorExportObject")) {
         QCoreApplication::processEvents();
-        KESTRUM_UNITY_ID::restoreDefaultCursor();
+        WaitCursor::restoreAll();
         QCoreApplication::processEvents();
     }
     return true;
@@ -418,7 +405,7 @@ void TfrmMainForm::tbnOrgChartClick()
     const int kind = IniFile(GlobalIniFileName()).readInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 0);
     try {
         if (kind == 1) {
-            KESTRUM_UNITY_ID::BusyCursor busy;
+            WaitCursor busy;
             AutomationHandle list = automation::createOleObject(QStringLiteral("Sarnov.SarnovListObject"));
             list->call(QStringLiteral("wpShowOrgList"));
         } else if (kind == 2) {
@@ -439,13 +426,13 @@ void TfrmMainForm::tbnOrgChartClick()
             chart->call(QStringLiteral("CloseDatabase"));
         }
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(MessageHeading(621) + MessageText(621) + MessageLineBreak() + MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::box(MessageHeading(621) + MessageText(621) + MessageLineBreak() + ErrorText(e));
     }
 }
 
 void TfrmMainForm::tbnDiaryClick()
 {
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     if (mainShell().showWindowByTitle(QStringLiteral("Ostravel")))
         return;
     const QString folder = GetCentralProgramDirectory();
@@ -525,16 +512,16 @@ void TfrmMainForm::W1Click()
 void TfrmMainForm::mnuAutoUpdateClick()
 {
     RunWebVersionCheck();
-    KESTRUM_UNITY_ID::restoreDefaultCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmMainForm::mnuNewAbsencesClick()
 {
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     QString rights;
     Database *central = KESTRUM_UNITY_ID::centralDatabase();
     if (central && ReadTableRights(*central, SecurityCode, QStringLiteral("Absence"), rights) && TableRightsRefuseEntry(rights)) {
-        KESTRUM_UNITY_ID::restoreDefaultCursor();
+        WaitCursor::restoreAll();
         KESTRUM_UNITY_ID::box(QStringLiteral("You do not have sufficient Security Rights to view this screen"));
         return;
     }
@@ -652,7 +639,7 @@ bool TfrmMainForm::FormCloseQuery()
                                                     DialogService::Yes | DialogService::No)
                == DialogService::Yes;
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::box(MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::box(ErrorText(e));
         return true;
     }
 }

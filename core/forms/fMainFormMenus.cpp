@@ -12,6 +12,7 @@
 #include "d_GblHR.h"
 #include "uChildApi.h"
 #include "uCustomMenus.h"
+#include "uErrorText.h"
 #include "uMainCommands.h"
 #include "zqSetStatesUi.h"
 
@@ -57,7 +58,7 @@ void TfrmMainForm::BuildCustomMenus(Database *table, bool site, int parts)
     try {
         rows = ReadCustomMenuRows(*table);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::customMenuPlainMessage(MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::customMenuPlainMessage(ErrorText(e));
         return;
     }
     for (const CustomMenuRow &row : std::as_const(rows))
@@ -133,7 +134,7 @@ void TfrmMainForm::buildCustomMenuRow(const CustomMenuRow &row, bool site, int p
         if ((parts & CustomNavigationItems) && row.outlookBar)
             placeCustomNavigationItem(row, site);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::customMenuPlainMessage(MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::customMenuPlainMessage(ErrorText(e));
     }
 }
 
@@ -217,6 +218,6 @@ void TfrmMainForm::runCustomEntry(bool site, TNavItemList *list, int index, QAct
             return;
         RunCustomMenuAction(rows.at(row), *m_childLibrary, CurrentStaffNo(), CurrentGroup);
     } catch (const std::exception &e) {
-        KESTRUM_UNITY_ID::customMenuBox(MainCommandErrorText(e));
+        KESTRUM_UNITY_ID::customMenuBox(ErrorText(e));
     }
 }

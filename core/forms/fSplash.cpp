@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "Database.h"
 #include "Paths.h"
+#include "WaitCursor.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -80,8 +81,7 @@ void TfrmSplash::FormShow()
         }
     }
     LoadPicture();
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmSplash::LoadPicture()

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "d_EmpCom.h"
 
 #include "Automation.h"
@@ -103,7 +104,7 @@ protected:
     void makeSyncDue(bool runAtStart)
     {
         global().writeBool(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart"), runAtStart);
-        global().writeDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee"), QDate::currentDate().addDays(-1));
+        global().writeDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee"), wallclock::today().addDays(-1));
     }
 
     std::unique_ptr<TdmEmpCom> module;
@@ -117,7 +118,7 @@ TEST_P(EmpComTest, CreationRegistersTheConnectionAndFixesTheAuditFile)
     EXPECT_TRUE(module->dbsEmp->params().isEmpty());
     EXPECT_TRUE(QFileInfo(globalFolder() + QStringLiteral("audit")).isDir());
     EXPECT_EQ(module->zqLogFile->LogFileName(),
-              globalFolder() + QStringLiteral("audit/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+              globalFolder() + QStringLiteral("audit/") + wallclock::today().toString(QStringLiteral("yyyyMMdd"))
                   + QStringLiteral(".kol"));
     module.reset();
     EXPECT_EQ(dmEmpCom, nullptr);
@@ -206,7 +207,7 @@ TEST_P(EmpComTest, StandInRecordsTheRunSoItIsNotDueAgainToday)
     RegisterVontrelStandIn();
     EXPECT_TRUE(module->OpenEmployeeDatabase());
     automation::unregisterFactory(QStringLiteral("Vontrel.Vontrel"));
-    EXPECT_EQ(global().readDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee")), QDate::currentDate());
+    EXPECT_EQ(global().readDate(QStringLiteral("Database"), QStringLiteral("CompanyEmployee")), wallclock::today());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
@@ -219,7 +220,7 @@ TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
         QString expectedError;
     };
     const QList<Case> cases{
-        {QStringLiteral("component missing"), true, QStringLiteral("Invalid class string")},
+        {QStringLiteral("component missing"), true, QStringLiteral("Company: Invalid class string")},
         {QStringLiteral("no such database"), false, QString()},
         {QStringLiteral("location missing"), false, QString()},
     };
@@ -258,6 +259,24 @@ TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
             EXPECT_EQ(error, c.expectedError);
         }
     }
+}
+
+// A database that opens but is not an employee database (no master table for the upgrade to
+// widen) is reported naming it and left unconnected; the caller goes on.
+TEST_P(EmpComTest, ADatabaseTheUpgradeCannotBringUpToDateIsReportedAndLeftUnconnected)
+{
+    const dbtest::Target target = dbtest::newTarget(GetParam());
+    dbtest::connect(target)->execute(QStringLiteral("create table TLock (ALockID varchar(40), ALockRecord varchar(40), ALockUser varchar(40))"));
+    reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"),
+                         target.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
+    setCurrent(QStringLiteral("Locks Only"), testsupport::TestSite::location(target));
+    bool result = true;
+    EXPECT_NO_THROW(result = module->OpenEmployeeDatabase());
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(module->dbsEmp->connected());
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_TRUE(dialogs->boxes().first().text.startsWith(MessageHeading(644) + MessageText(644) + QStringLiteral("\rLocks Only: ")))
+        << dialogs->boxes().first().text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpComTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

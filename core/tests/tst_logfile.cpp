@@ -597,6 +597,104 @@ TEST_P(LogFileSaveTest, AUnitCommitsItsStepsOnceAndAFailedStepRollsThemAllBack)
     EXPECT_FALSE(db->inTransaction());
 }
 
+TEST_P(LogFileSaveTest, ADatasetWithoutChangeLogIsRefusedOnEveryApplyPathAndNothingIsWritten)
+{
+    enum Path { SaveAndLog, SaveInUnit, PlainApply };
+    for (const Path path : {SaveAndLog, SaveInUnit, PlainApply}) {
+        SCOPED_TRACE(int(path));
+        auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT * FROM People"), QStringLiteral("People"),
+                              QStringLiteral("StaffNo"));
+        auto hist = dataSet(QStringLiteral("qryHist"), QStringLiteral("SELECT * FROM Hist"), QStringLiteral("Hist"),
+                            QStringLiteral("IKey"));
+        hist->onUpdateRecord = nullptr; // no change log
+        people->edit();
+        people->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Jones"));
+        people->post();
+        hist->append();
+        hist->fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("001"));
+        hist->fieldByName(QStringLiteral("IKey")).setAsInteger(7);
+        hist->post();
+        const QList<Query *> both{people.get(), hist.get()};
+        try {
+            if (path == SaveAndLog) {
+                log.ApplyAndLog(*db, both);
+            } else if (path == SaveInUnit) {
+                ChangeLogUnit unit(log, *db);
+                log.ApplyAndLog(*db, both);
+                unit.commit();
+            } else {
+                Query::applyUpdates(*db, both);
+            }
+            ADD_FAILURE() << "applied without a change log";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("qryHist: "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("change log"))) << e.message().toStdString();
+        }
+        // Nothing of the save is written, not even the logged dataset's row, and the user's
+        // changes stay for another try.
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Smith, John"));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Hist")).toInt(), 0);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_TRUE(people->updatesPending());
+        EXPECT_TRUE(hist->updatesPending());
+        EXPECT_TRUE(log.Lines().isEmpty());
+        EXPECT_FALSE(QFile::exists(log.LogFileName()));
+    }
+}
+
+TEST_P(LogFileSaveTest, ADatasetDeclaredUnauditedIsWrittenWithoutALine)
+{
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT * FROM People"), QStringLiteral("People"),
+                          QStringLiteral("StaffNo"));
+    auto hist = dataSet(QStringLiteral("qryHist"), QStringLiteral("SELECT * FROM Hist"), QStringLiteral("Hist"), QStringLiteral("IKey"));
+    hist->onUpdateRecord = nullptr;
+    hist->setUnaudited(QStringLiteral("a work table"));
+    EXPECT_EQ(hist->unauditedReason(), QStringLiteral("a work table"));
+    people->edit();
+    people->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Jones"));
+    people->post();
+    hist->append();
+    hist->fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("001"));
+    hist->fieldByName(QStringLiteral("IKey")).setAsInteger(7);
+    hist->post();
+    log.ApplyAndLog(*db, {people.get(), hist.get()});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Hist")).toInt(), 1);
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 1); // the People row's only
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral(",qryPeople,"))) << lines.at(0).toStdString();
+}
+
+TEST_P(LogFileSaveTest, RowsWrittenStraightLeaveTheirLinesWithTheRowsOrNeither)
+{
+    db->execute(QStringLiteral("INSERT INTO People (StaffNo, Name, Salary) VALUES ('002', 'Ann', 10)"));
+    const auto raise = [this](bool fail) {
+        log.WriteLogged(*db, [&] {
+            const QVariantMap salary{{QStringLiteral("Salary"), 3000.0}};
+            log.LogRowsUpdate(*db, QStringLiteral("frmRaise"), QStringLiteral("People"), {QStringLiteral("StaffNo")}, salary,
+                              QStringLiteral("Salary < :limit"), {{QStringLiteral("limit"), 2000.0}});
+            db->execute(QStringLiteral("UPDATE People SET Salary = :Salary WHERE Salary < :limit"),
+                        {{QStringLiteral("Salary"), 3000.0}, {QStringLiteral("limit"), 2000.0}});
+            if (fail)
+                throw DbError(QStringLiteral("stopped"));
+        });
+    };
+    EXPECT_THROW(raise(true), DbError);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(Salary) FROM People")).toDouble(), 1244.5);
+    EXPECT_TRUE(log.Lines().isEmpty());
+    EXPECT_FALSE(QFile::exists(log.LogFileName()));
+
+    raise(false);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(Salary) FROM People")).toDouble(), 6000.0);
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(afterStamp(lines.at(0)), QStringLiteral("jsmith,Company,frmRaise,People,StaffNo,001,001,Salary,1234.5,3000"));
+    EXPECT_EQ(afterStamp(lines.at(1)), QStringLiteral("jsmith,Company,frmRaise,People,StaffNo,002,002,Salary,10,3000"));
+
+    // Inside a transaction the lines could not be committed with the rows: refused.
+    TransactionGuard open(*db);
+    EXPECT_THROW(raise(false), DbError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, LogFileSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 // ------------------------------------------------------------------------------------------

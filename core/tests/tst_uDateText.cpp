@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "uDateText.h"
 
@@ -99,7 +100,7 @@ TEST(uDateText, ServiceYears)
     EXPECT_FLOAT_EQ(ServiceYears(QDate(), d(2020, 1, 1)), 0.0f);
     EXPECT_FLOAT_EQ(ServiceYears(d(2021, 1, 1), d(2020, 1, 1)), 0.0f);
     // An empty end means today.
-    const QDate start = QDate::currentDate().addDays(-730);
+    const QDate start = wallclock::today().addDays(-730);
     EXPECT_FLOAT_EQ(ServiceYears(start, QDate()), 2.0f);
 }
 
@@ -132,7 +133,7 @@ TEST(uDateText, DateDifferenceText)
             << c.start.toString(Qt::ISODate).toStdString() << " " << c.end.toString(Qt::ISODate).toStdString();
 
     EXPECT_EQ(DateDifferenceText(QDate(), d(2023, 1, 1)), QString());
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     EXPECT_EQ(DateDifferenceText(today.addYears(-2), QDate()), DateDifferenceText(today.addYears(-2), today));
 }
 

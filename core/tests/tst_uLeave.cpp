@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "uLeave.h"
 
 #include "ScriptedDialogService.h"
@@ -42,8 +43,8 @@ TEST(CountWorkingDays, Cases)
         {"February of a leap year", false, d(2024, 2, 1), d(2024, 2, 29), 21},
         {"February of a leap year with weekends", true, d(2024, 2, 1), d(2024, 2, 29), 29},
         {"a whole non-leap year", true, d(2026, 1, 1), d(2026, 12, 31), 365},
-        {"empty end is today, start tomorrow", true, QDate::currentDate().addDays(1), QDate(), 0},
-        {"empty end is today, start today", true, QDate::currentDate(), QDate(), 1},
+        {"empty end is today, start tomorrow", true, wallclock::today().addDays(1), QDate(), 0},
+        {"empty end is today, start today", true, wallclock::today(), QDate(), 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CountWorkingDays(c.weekends, c.start, c.end), c.expected) << c.what;
@@ -103,6 +104,9 @@ TEST(LeaveRemainingOf, AllowancePlusExtraMinusTakenPlusCarriedForward)
 class uLeaveDb : public testsupport::DriverSiteTest
 {
 protected:
+    // The site's leave year is 2026, that of the figures below.
+    const wallclock::ScopedClock clock{QDate(2026, 12, 1)};
+
     testsupport::SiteOptions siteOptions() const override
     {
         return {.registered = {{QStringLiteral("Vezoza-VU"),
@@ -308,7 +312,9 @@ TEST_P(uLeaveDb, RecalcLeaveRemainingStoresTheBalance)
     master.open();
     TLogFile log;
     log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/20260101.kol"));
+    AttachChangeLog(master, log); // as the employee data module's master is
     RecalcLeaveRemaining(master, employee(), log);
+    EXPECT_EQ(ReadAuditFile(log.LogFileName()).size(), 1); // the current row's new balance
 
     const ResultSet rows = employee().select(QStringLiteral("SELECT NExtraDays, LeaveRemaining FROM Master ORDER BY StaffNo"));
     ASSERT_EQ(rows.rows.size(), 2);

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "uSettings.h"
 #include "Cipher.h"
@@ -43,7 +44,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 QString today(int addDays = 0)
 {
-    return QDate::currentDate().addDays(addDays).toString(QStringLiteral("dd/MM/yyyy"));
+    return wallclock::today().addDays(addDays).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 TEST_F(uSettingsTest, FolderValuesEndInOneSeparator)
@@ -211,7 +212,7 @@ TEST_F(uSettingsTest, MachineSettings)
 
 TEST_F(uSettingsTest, AreaCurrentWeek)
 {
-    const QDate now = QDate::currentDate();
+    const QDate now = wallclock::today();
     EXPECT_EQ(GetAreaCurrentWeek(QString()), now);
     struct Case
     {

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "ModalWindows.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/Popuplist.h"
@@ -279,7 +280,7 @@ TEST_P(BaseFormsTest, StateMaskEnablesButtonsMenuItemsAndDataControlsInEveryStat
 
     EXPECT_EQ(f.dtpBorn->twoDigitYearEpoch(), 1951);
     // Seventeen years back (6209.25 days; a day either way around New Year).
-    EXPECT_NEAR(f.dtpBorn->yearPopupStart(), QDate::currentDate().year() - 17, 1);
+    EXPECT_NEAR(f.dtpBorn->yearPopupStart(), wallclock::today().year() - 17, 1);
 
     // A filter that left no rows can be changed.
     f.lblFilter->show();

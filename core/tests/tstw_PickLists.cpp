@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QTest>
@@ -146,12 +147,17 @@ protected:
         return *form;
     }
 
+    // Leaves an edit as the user does (the focus moves on by Tab).
+    static void leave(TExitNotifyDBEdit *edit)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+    }
     // Types a value into an edit and leaves it.
     static void typeAndLeave(TExitNotifyDBEdit *edit, const QString &value)
     {
         ASSERT_TRUE(edit->enterText(value));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(edit, &out);
+        leave(edit);
     }
 
     QString globalDir;
@@ -210,8 +216,30 @@ TEST_P(PickListsTest, AnUnlockedListOffersToAddANewValue)
     // Browsing: no check at all.
     f.cmdCancelClick();
     dialogs->clear();
-    f.edit("Dept")->OnExitHandler(f.edit("Dept"));
+    leave(f.edit("Dept"));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+TEST_P(PickListsTest, TheScreensOwnExitHandlerRunsFirstAndTheCheckOnceAfterIt)
+{
+    // The screen hangs its own step on the edit before the form is shown, as a screen's
+    // constructor does; showing the form adds the list check beside it.
+    form = std::make_unique<TfrmPickTest>(*db);
+    TfrmPickTest &f = *form;
+    QStringList seen; // the value each run of the screen's step found, and the boxes before it
+    f.edit("Dept")->OnExitHandler = [&](QObject *sender) {
+        seen << qobject_cast<QLineEdit *>(sender)->text() + QLatin1Char('/') + QString::number(dialogs->boxes().size());
+    };
+    f.show();
+    f.hide(); // shown again, as a window hidden and brought back: both still run, once each
+    f.show();
+    f.cmdEditClick();
+    dialogs->enqueue(DialogService::Yes);
+    typeAndLeave(f.edit("Dept"), QStringLiteral("O'Hara's"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("O'Hara's/0")}) << "the screen's step runs before the check asks";
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageText(658));
+    EXPECT_EQ(entries(QStringLiteral("Department"), QStringLiteral("O'Hara's")), 1);
 }
 
 TEST_P(PickListsTest, ADependentListIsTheMastersValueList)

@@ -1,6 +1,7 @@
 #include "fActRem.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Query.h"
@@ -102,7 +103,7 @@ TfrmActRem::TfrmActRem(Database &employee, Database &vezoza, TLogFile &log, cons
     });
     connect(btnCheck, &QPushButton::clicked, this, [this] {
         runCommand([this] {
-            ScanRemindersForDate(QDate::currentDate());
+            ScanRemindersForDate(wallclock::today());
             ShowReminderDetails(SelectedDefinition());
         });
     });
@@ -157,7 +158,7 @@ void TfrmActRem::cmdEditClick()
     const AnnDefinition saved = dialog.Definition();
     KESTRUM_UNITY_ID::setCell(grdRem, row, 0, saved.name);
     KESTRUM_UNITY_ID::setCell(grdRem, row, 2, QString::number(SaveAnnDefinition(m_vezoza, saved, dialog.DateCaption(), m_log)));
-    ScanRemindersForDate(QDate::currentDate());
+    ScanRemindersForDate(wallclock::today());
     ShowReminderDetails(SelectedDefinition());
 }
 
@@ -404,7 +405,7 @@ void RegisterAnniversaryReminders()
         try {
             count = RunAnniversaryStartCheck(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()),
                                              *dmEmpCom->zqLogFile, ReadCurrentDatabaseLocation(), CurrentUser,
-                                             StaffVisibleToCurrentUser, QDate::currentDate());
+                                             StaffVisibleToCurrentUser, wallclock::today());
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

@@ -1,5 +1,6 @@
 #include "forms/fArchive.h"
 
+#include "Clock.h"
 #include "WidgetFactory.h"
 #include "uMessages.h"
 
@@ -35,7 +36,7 @@ TfrmArchive::TfrmArchive(QWidget *parent)
     lblDateField = widgets::label(this, "lblDateField", QStringLiteral("Date Field"));
     lblDate = widgets::label(this, "lblDate", QStringLiteral("Archive all records prior to :"));
     lblDateCaption = widgets::label(this, "lblDateCaption", QStringLiteral("Date"));
-    dtpDate = new QDateEdit(QDate::currentDate(), this);
+    dtpDate = new QDateEdit(wallclock::today(), this);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpDate->setCalendarPopup(true);

@@ -40,10 +40,7 @@ TfrmAttach::TfrmAttach(QWidget *parent)
     edtDescription = dbEdit("edtDescription", "AComment");
     cmdBrowseFile = widgets::pushButton(this, "cmdBrowseFile", QStringLiteral("..."));
     cmdBrowseFile->setFixedWidth(28);
-    pulSource = new TKOPopUpList(this);
-    pulSource->setObjectName(QStringLiteral("pulSource"));
-    pulSource->Table = QStringLiteral("File Type");
-    pulSource->IniFile = QStringLiteral("Reraru.Ini");
+    pulSource = NewPickListButton(this, "pulSource", QStringLiteral("File Type"));
     pulSource->setFixedWidth(28);
     edtQryName = widgets::readOnlyEdit(this, "edtQryName");
     cbxCopy = widgets::checkBox(this, "cbxCopy", QStringLiteral("Copy File to Central Pelmora Folder"));
@@ -109,7 +106,7 @@ void TfrmAttach::cmdSaveClick()
     for (DBEdit *e : {edtFileName, edtFileType, edtDescription})
         if ((q->state() == dsInsert || q->state() == dsEdit) && !e->updateRecord())
             return;
-    const AttachmentSave result = SaveAttachmentRow(*q, cbxCopy->isChecked(), dmEmpCom ? dmEmpCom->zqLogFile : nullptr,
+    const AttachmentSave result = SaveAttachmentRow(*q, cbxCopy->isChecked(), ChangeLog(),
                                                     dmEmpCom ? dmEmpCom->dbsEmp : nullptr);
     if (result == AttachmentSave::NoFileName) {
         dialogs::showMessage(MessageHeading(150) + MessageText(150));

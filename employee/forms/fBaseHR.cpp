@@ -1,5 +1,6 @@
 #include "forms/fBaseHR.h"
 #include "Aliases.h"
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fEmpLst.h"
 #include "forms/Progress.h"
@@ -27,7 +28,9 @@
 #include "uCareerEvents.h"
 #include <QDateEdit>
 #include "SmtpMail.h"
+#include "WaitCursor.h"
 #include "uAttach.h"
+#include "uErrorText.h"
 #include "WidgetFactory.h"
 #include "Query.h"
 #include "dHelp.h"
@@ -80,14 +83,6 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// Restores the normal cursor when a step ends, however it ends.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QWidget *mainWindow()
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
@@ -112,13 +107,6 @@ void setPanel(const QString &panelName, const QString &text)
     QWidget *bar = main->findChild<QWidget *>(QStringLiteral("stbKestrum"));
     if (QLabel *panel = bar ? bar->findChild<QLabel *>(panelName) : nullptr)
         panel->setText(text);
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
 }
 
 void showNumbered(int number, const QString &suffix = QString())
@@ -572,7 +560,7 @@ void TfrmBaseHR::SetMainFormState(int state)
 
 void TfrmBaseHR::ReloadForEmployee()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     showEmployeeName();
     dlgFilter->clearFilter();
     lblFilter->hide();
@@ -633,7 +621,7 @@ void TfrmBaseHR::sbnPostNameClick()
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
 }
 
@@ -650,7 +638,7 @@ void TfrmBaseHR::sbnQuickFindClick()
 
 void TfrmBaseHR::DBNavigatorRefreshClick()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     Query *main = MainDataSet();
     if (!main)
         return;
@@ -873,7 +861,7 @@ void TfrmBaseHR::cmdSaveClick()
 
 void TfrmBaseHR::applyUpdates()
 {
-    TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    TLogFile *log = ChangeLog();
     Database *employeeDb = dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
     const bool saving = m_session.operation() == RecordSession::Operation::Save;
     // The career events the save raised go in with the record, in its transaction.
@@ -904,10 +892,10 @@ void TfrmBaseHR::applyUpdates()
                 if (q->active() && q->updatesPending())
                     q->cancelUpdates();
             }
-            ShowNumberedError(5, KESTRUM_UNITY_ID::errorText(error));
+            ShowNumberedError(5, ErrorText(error));
             return;
         }
-        ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
+        ShowNumberedError(793, ErrorText(error));
         // The save stops here, silently: the base leaves the screen in its edit.
         throw AbortError();
     }
@@ -1155,11 +1143,7 @@ void TfrmBaseHR::editAttachment(const QString &caption, bool insert, const QStri
 {
     if (!dmEmpDts)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    WaitCursor wait;
     Query &att = dmEmpDts->qryAtt;
     if (!att.active())
         dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
@@ -1237,12 +1221,12 @@ void TfrmBaseHR::storeCareerEvents(const QList<CareerEvent> &events)
     if (events.isEmpty() || !dmEmpTrk)
         return;
     try {
-        StoreCareerEvents(dmEmpTrk->qryEmpCer, events, dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr);
+        StoreCareerEvents(dmEmpTrk->qryEmpCer, events, ChangeLog(), dmEmpCom ? dmEmpCom->dbsEmp : nullptr);
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
         // The record itself is saved; only the career rows are missing.
-        ShowNumberedError(793, KESTRUM_UNITY_ID::errorText(error));
+        ShowNumberedError(793, ErrorText(error));
     }
 }
 
@@ -1257,7 +1241,7 @@ void TfrmBaseHR::RunDeleteCareerPrompt()
     if (!trigger)
         return;
     CareerEvent event;
-    if (AskCareerEvent(trigger->description, QDate::currentDate(),
+    if (AskCareerEvent(trigger->description, wallclock::today(),
                        QStringLiteral("The following career event has occurred:\n") + trigger->description
                            + QStringLiteral(".\nPlease select a suitable career event type and date."),
                        event))
@@ -1303,7 +1287,7 @@ void TfrmBaseHR::ApplyUserScreen()
         // The added controls find their columns in the query rebuilt from the dictionary.
         RestrictQueryToPermittedFields(MainDataSet(), UserScreenTableName());
     } catch (const std::exception &error) {
-        KESTRUM_UNITY_ID::showNumbered(11, KESTRUM_UNITY_ID::errorText(error));
+        KESTRUM_UNITY_ID::showNumbered(11, ErrorText(error));
     }
     // The field rights reach the added and re-bound controls too.
     ApplyFieldRights(MainDataSet(), UserScreenTableName());
@@ -1327,7 +1311,7 @@ void TfrmBaseHR::ApplyUserScreenProperties(const QList<UserScreenProperty> &rows
     target.pages = pgcDetails;
     target.mainSource = DBNavigator->dataSource();
     target.attachFormula = [this](TExitNotifyDBEdit *edit) {
-        edit->OnExitHandler = [this](QObject *sender) { CalculateFormulaFields(sender); };
+        edit->setBaseExitHandler(QStringLiteral("formula"), [this](QObject *sender) { CalculateFormulaFields(sender); });
     };
     ::ApplyUserScreenProperties(target, rows);
 }
@@ -1426,7 +1410,7 @@ void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString 
         if (auto mail = ComposeChangeEmail(key, master && master->active() ? master : nullptr, dataSet, oldValues))
             m_pendingMails.append(*mail);
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
 }
 
@@ -1564,7 +1548,7 @@ void TfrmBaseHR::spnArchiveClick()
     ArchiveDialogRequest request;
     ArchiveTableInfo info;
     {
-        KESTRUM_UNITY_ID::WaitCursor wait;
+        WaitCursor wait;
         info = ArchiveTableOf(*vezoza, main->objectName());
         if (info.dateField.isEmpty())
             return; // no date field registered: nothing to archive by
@@ -1606,7 +1590,7 @@ void TfrmBaseHR::spnArchiveClick()
         } catch (const AbortError &) {
             throw;
         } catch (const std::exception &error) {
-            dialogs::showMessage(MessageHeading(89) + MessageText(89) + QStringLiteral("\n\r") + KESTRUM_UNITY_ID::errorText(error));
+            dialogs::showMessage(MessageHeading(89) + MessageText(89) + QStringLiteral("\n\r") + ErrorText(error));
         }
     }
     runAfterHook(QStringLiteral("cmdArchive"));
@@ -1681,7 +1665,7 @@ void TfrmBaseHR::cmdDeleteattClick()
                == DialogService::Yes) {
         att->deleteRecord();
         try {
-            SavePendingDataSets(dmEmpCom ? dmEmpCom->zqLogFile : nullptr, dmEmpCom ? dmEmpCom->dbsEmp : nullptr, {att});
+            SavePendingDataSets(ChangeLog(), dmEmpCom ? dmEmpCom->dbsEmp : nullptr, {att});
         } catch (...) {
             att->cancelUpdates();
             UpdateAttachmentButtons();
@@ -1763,7 +1747,7 @@ void TfrmBaseHR::SaveGlobalInsert()
         return;
     TfrmProgress progress(this);
     GlobalInsertEnv env;
-    env.log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    env.log = ChangeLog();
     env.employeeDb = dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
     env.lockId = LockId;
     env.lockTestId = LockTestId;

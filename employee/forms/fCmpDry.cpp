@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "forms/fCmpDry.h"
 
 #include "DBCheckBox.h"
@@ -24,12 +25,6 @@
 #include <QVBoxLayout>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-struct Busy
-{
-    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QApplication::restoreOverrideCursor(); }
-};
 
 void setupError(int number)
 {
@@ -264,7 +259,7 @@ void TfrmDryWiz::showPage(int page)
 
 void TfrmDryWiz::cmdNextClick()
 {
-    KESTRUM_UNITY_ID::Busy busy;
+    WaitCursor busy;
     switch (pgcWizard->currentIndex()) {
     case 0:
         showPage(1);

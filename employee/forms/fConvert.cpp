@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -30,15 +31,6 @@
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-class Hourglass
-{
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-};
 
 QTableWidget *newGrid(QWidget *parent, const char *name, const QStringList &captions)
 {
@@ -258,7 +250,7 @@ void TfrmConvert::cmdCommitClick()
     ShowOnlyPage(QStringLiteral("tbsIBAN"));
     const QList<QStringList> result = ResultRows();
     std::unique_ptr<TfrmProgress> progress = newProgress(this, QStringLiteral("Committing"), int(result.size()));
-    sepa::commitRows(employeeDatabase(), result, stepper(*progress));
+    sepa::commitRows(employeeDatabase(), RequireChangeLog(), result, stepper(*progress));
     progress.reset();
     setModalResult(1);
     close();
@@ -297,7 +289,7 @@ void TfrmConvert::grdVerDblClick()
     if (row < 1 || row >= m_verify.size() || !dmEmpDts || !dmEmpCom || !dmEmpCom->zqLogFile)
         return;
     Query &bank = dmEmpDts->qryEmpBnk;
-    std::unique_ptr<Hourglass> hourglass = std::make_unique<Hourglass>();
+    std::unique_ptr<WaitCursor> hourglass = std::make_unique<WaitCursor>();
     QStringList &line = m_verify[row];
     try {
         if (sepa::startBankEdit(bank, line.value(sepa::vrEmpNum), line.value(sepa::vrKey).toInt())) {
@@ -336,7 +328,7 @@ void TfrmConvert::AdvSmoothButton1Click()
 void RegisterSepaCommands()
 {
     TfrmMainForm::RegisterCommand(QStringLiteral("SEPAConvertor1"), [](TfrmMainForm &) {
-        auto hourglass = std::make_unique<Hourglass>();
+        auto hourglass = std::make_unique<WaitCursor>();
         TfrmConvert tool;
         tool.ShowOnlyPage(QStringLiteral("tbsConvert"));
         tool.SetConvertRows(ReadSepaConvertRows(employeeDatabase()));
@@ -344,7 +336,7 @@ void RegisterSepaCommands()
         tool.showModal();
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("SepaVer"), [](TfrmMainForm &) {
-        auto hourglass = std::make_unique<Hourglass>();
+        auto hourglass = std::make_unique<WaitCursor>();
         TfrmConvert tool;
         tool.ShowOnlyPage(QStringLiteral("tbsVerify"));
         tool.SetVerifyRows(sepa::readVerifyRows(employeeDatabase()));

@@ -1,5 +1,6 @@
 #include "fEmpApr.h"
 
+#include "Clock.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
@@ -219,7 +220,7 @@ void TfrmEmpApr::cmdAddClick()
     Query &apr = dmEmpHst->qryEmpApr;
     if (apr.state() == dsInsert) {
         apr.fieldByName(QStringLiteral("StaffNo")).setAsString(RecordLockKey());
-        apr.fieldByName(QStringLiteral("AppraisalDate")).setValue(QDateTime(QDate::currentDate(), QTime()));
+        apr.fieldByName(QStringLiteral("AppraisalDate")).setValue(QDateTime(wallclock::today(), QTime()));
         apr.fieldByName(QStringLiteral("IApprNo")).setAsInteger(wfGetApprNo(QStringLiteral("iUnique")));
         // The details follow the new appraisal's number.
         for (Query *q : {&dmEmpHst->qryEmpAst, &dmEmpHst->qryEmpObj, &dmEmpHst->qryEmpTrg}) {

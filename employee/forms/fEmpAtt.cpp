@@ -40,10 +40,7 @@ TfrmEmpAtt::TfrmEmpAtt(QWidget *parent)
     SetTag(cmdFileName, 12);
     connect(cmdFileName, &QToolButton::clicked, this, [this] { runCommand([this] { cmdFileNameClick(); }); });
     edtFileType = makeDataControl<DBEdit>(tbsEdit, "edtFileType", dsEmpAtt, "FileType", 12);
-    popFileType = widgets::make<TKOPopUpList>(tbsEdit, "popFileType");
-    popFileType->Table = QStringLiteral("File Type");
-    popFileType->Title = QStringLiteral("File Type List");
-    popFileType->IniFile = QStringLiteral("Reraru.Ini");
+    popFileType = NewPickListButton(tbsEdit, "popFileType", QStringLiteral("File Type"), QStringLiteral("File Type List"));
     popFileType->OnClick = [this](TKOPopUpList *sender) { popFileTypeClick(sender); };
     SetTag(popFileType, 12);
     edtComment = makeDataControl<DBEdit>(tbsEdit, "edtComment", dsEmpAtt, "AComment", 12);

@@ -1,4 +1,6 @@
+#include "WaitCursor.h"
 #include "forms/fEmpDts.h"
+#include "Clock.h"
 #include "forms/fEmpRecPages.h"
 
 #include "Aliases.h"
@@ -31,6 +33,7 @@
 #include "uBaseHR.h"
 #include "uDateText.h"
 #include "uEmpDtsCalc.h"
+#include "uErrorText.h"
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -82,13 +85,6 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kYellow = QStringLiteral("background-color: #ffff00; color: black;");
 const QString kRed = QStringLiteral("background-color: #ff0000; color: white;");
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Staff number, separator, forenames and surname of the current employee.
 QString employeeName(const Query &q, const QString &separator)
@@ -235,13 +231,8 @@ TSuperLabel *TfrmEmpDts::caption(QWidget *parent, const char *name, const QStrin
 
 TKOPopUpList *TfrmEmpDts::pick(QWidget *parent, const char *name, const QString &table, const QString &title, const QString &fieldNo)
 {
-    auto *button = widgets::make<TKOPopUpList>(parent, name);
-    button->setText(QStringLiteral("..."));
+    auto *button = NewPickListButton(parent, name, table, title, fieldNo);
     button->setFixedWidth(26);
-    button->Table = table;
-    button->Title = title;
-    button->FieldNo = fieldNo;
-    button->IniFile = QStringLiteral("Reraru.Ini");
     SetTag(button, 12);
     return button;
 }
@@ -810,8 +801,7 @@ void TfrmEmpDts::FormShow()
         label->setVisible(!edtAge->isHidden());
     // 7
     pgcAddInfo->setCurrentWidget(tbsTerms);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmEmpDts::FormActivate()
@@ -849,7 +839,7 @@ void TfrmEmpDts::RefreshEmployeeView()
 {
     if (!dmEmpDts)
         return;
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     ShowDerivedDates();
     ShowPhoneSlot();
     ShowPayFigures();
@@ -880,7 +870,7 @@ bool TfrmEmpDts::serviceDaysDaily()
 {
     // Two settings files are read once a day, not on every move through the list; showing
     // or refreshing the screen reads them again.
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     if (m_serviceDaysCheckedOn != today) {
         m_serviceDaysDaily = GetServiceDaysCurrent() || ServiceDaysUpdatedToday();
         m_serviceDaysCheckedOn = today;
@@ -891,7 +881,7 @@ bool TfrmEmpDts::serviceDaysDaily()
 void TfrmEmpDts::ShowDerivedDates()
 {
     const Query &q = list();
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     if (!q.active() || q.isEmpty()) {
         edtAge->clear();
         edtService->clear();
@@ -1187,7 +1177,7 @@ void TfrmEmpDts::MenuViewFilterClick()
         q.open();
     int count = 0;
     {
-        KESTRUM_UNITY_ID::WaitCursor wait;
+        WaitCursor wait;
         RefreshEmployeeView();
         count = CountEmployeeRows();
     }
@@ -1224,7 +1214,7 @@ void TfrmEmpDts::locateStaffNo(const QString &staffNo)
 void TfrmEmpDts::DBNavigatorRefreshClick()
 {
     TfrmBaseHR::DBNavigatorRefreshClick();
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     const QString staffNo = list().active() && !list().isEmpty() ? list().fieldByName(QStringLiteral("StaffNo")).asString() : QString();
     locateStaffNo(staffNo);
 }
@@ -1358,9 +1348,9 @@ void TfrmEmpDts::FillAllowancesTab()
     employee.joinDate = day(QStringLiteral("DateOfJoin"));
     employee.leavingDate = day(QStringLiteral("DateOfLeaving"));
     employee.contractEndDate = day(QStringLiteral("ContractEndDate"));
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     fill(grdHist, ReadAllowanceHistory(employee.staffNo));
-    fill(grdAllow, ReadEmployeeSchemes(employee, QDate::currentDate()));
+    fill(grdAllow, ReadEmployeeSchemes(employee, wallclock::today()));
     grdAllow->setColumnHidden(9, true);
 }
 
@@ -1380,7 +1370,7 @@ void TfrmEmpDts::ViewAbsence1Click()
     const QString staffNo = q.fieldByName(QStringLiteral("StaffNo")).asString();
     QList<QStringList> rows;
     {
-        KESTRUM_UNITY_ID::WaitCursor wait;
+        WaitCursor wait;
         rows = SchemeAbsences(staffNo, numeric ? schemeId : -1, cell(8).toUpper() == QLatin1String("ROLLING"), start, end);
     }
     const auto caption = [](const QString &field, const QString &fallback) {
@@ -1412,7 +1402,7 @@ void TfrmEmpDts::mnuEditClick()
     if (!EditSchemeExtras(extra, carried) || !dmEmpTrk)
         return;
     const QString staffNo = list().fieldByName(QStringLiteral("StaffNo")).asString();
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     StoreSchemeExtras(*dmEmpTrk, staffNo, cell(9).toInt(), extra, carried);
     FillAllowancesTab();
     grdAllow->selectRow(std::min(row, grdAllow->rowCount() - 1));
@@ -1434,7 +1424,7 @@ void TfrmEmpDts::AssignScheme1Click()
     if (!PickSchemes(choice.names, choice.ids, ticked) || !dmEmpTrk)
         return;
     {
-        KESTRUM_UNITY_ID::WaitCursor wait;
+        WaitCursor wait;
         for (const QString &id : ticked)
             dmEmpTrk->RecalcSchemeAllowances(staffNo, id.toInt());
     }
@@ -1465,13 +1455,6 @@ void TfrmEmpDts::GridPrintClick(QTableWidget *grid) { PrintGrid(grid, grid->obje
 // Adding, copying, editing and saving an employee
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorTextOf(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
 
 void showNumberedBox(int number)
 {
@@ -1535,7 +1518,7 @@ void TfrmEmpDts::runAddWizard()
         wizard->setProperty(QStringLiteral("Addemployee"), true);
         wizard->call(QStringLiteral("view"));
     } catch (const std::exception &error) {
-        dialogs::showMessage(KESTRUM_UNITY_ID::errorTextOf(error));
+        dialogs::showMessage(ErrorText(error));
     }
     // The wizard stores the employee itself: the list is read again.
     DBNavigatorRefreshClick();
@@ -1638,7 +1621,7 @@ void TfrmEmpDts::TakeOverExistingPerson(const QString &databaseName, const QStri
             number = args.at(2).toString();
             SetHrLinkDatabase(number, GetCurrentDatabaseName());
         } catch (const std::exception &error) {
-            dialogs::showMessage(KESTRUM_UNITY_ID::errorTextOf(error));
+            dialogs::showMessage(ErrorText(error));
         }
     }
     list().close();
@@ -1681,7 +1664,7 @@ void TfrmEmpDts::cmdSaveClick()
     Query &q = list();
     if (!KESTRUM_UNITY_ID::editing(q))
         return;
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     // A pending edit reaches its field; a pick-list entry refused on leaving stops the save.
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
         const bool checked = qobject_cast<TExitNotifyDBEdit *>(focused) != nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "forms/fBaseHR.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ public:
     // Which contact column the telephone box shows (0..6); one for the program.
     static int PhoneSlot;
     // The clock of the service days (tests fix it).
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> Now = [] { return wallclock::now(); };
 
     // What the duplicate search of an Add gave: 0 cancelled, 1 add a new employee with the
     // searched values (each empty, or an invalid date, when not searched on), 2 an existing

@@ -91,13 +91,8 @@ TfrmEmpDtsA::TfrmEmpDtsA(QWidget *parent)
             if (kind == QLatin1String("pick")) {
                 // The pick-list button "pop" + X serves the edit "edt" + X.
                 const QByteArray popName = QByteArray("pop") + QByteArray(r.name).mid(3);
-                auto *pop = widgets::make<TKOPopUpList>(r.page, popName.constData());
-                pop->setText(QStringLiteral("..."));
+                auto *pop = NewPickListButton(r.page, popName.constData(), QString::fromLatin1(popName.mid(3)), QLatin1String(r.caption), QString(), PickListsLocked);
                 pop->setMaximumWidth(32);
-                pop->Table = QString::fromLatin1(popName.mid(3));
-                pop->Title = QLatin1String(r.caption);
-                pop->IniFile = QStringLiteral("Reraru.Ini");
-                pop->PreventChange = PickListsLocked;
                 SetTag(pop, 12);
                 button = pop;
             }

@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "forms/fEmpImg.h"
 
 #include "DBCheckBox.h"
@@ -34,12 +35,6 @@ bool imageRowInEdit(const Query &q)
 {
     return q.state() == dsInsert || q.state() == dsEdit;
 }
-
-struct ImageBusyCursor
-{
-    ImageBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~ImageBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -156,7 +151,7 @@ bool TfrmEmpImg::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmEmpImg::ShowImage()
 {
-    ImageBusyCursor busy;
+    WaitCursor busy;
     QImage picture;
     const Query &q = dmEmpDts->qryEmpImg;
     if (q.active() && !q.isEmpty()) {
@@ -178,7 +173,7 @@ void TfrmEmpImg::LoadPicture()
     QString error;
     QImage picture;
     {
-        ImageBusyCursor busy;
+        WaitCursor busy;
         picture = LoadPictureFile(fileName, &error);
     }
     if (picture.isNull()) {
@@ -232,7 +227,7 @@ void TfrmEmpImg::cmdSaveClick()
         TfrmBaseHR::cmdSaveClick();
         return;
     }
-    ImageBusyCursor busy;
+    WaitCursor busy;
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
     if (!m_picture.isNull())
@@ -265,15 +260,16 @@ void TfrmEmpImg::cmdSaveClick()
 void TfrmEmpImg::applyUpdates()
 {
     Query &q = dmEmpDts->qryEmpImg;
-    if (!m_clearDefaults || !dmEmpCom || !dmEmpCom->zqLogFile || !dmEmpCom->dbsEmp || !q.active()) {
+    if (!m_clearDefaults || !ChangeLog() || !dmEmpCom || !dmEmpCom->dbsEmp || !q.active()) {
         TfrmBaseHR::applyUpdates();
         return;
     }
     // The other images stop being the default in the transaction that writes this one.
     Database *employeeDb = dmEmpCom->dbsEmp;
+    TLogFile *log = ChangeLog();
     const QString staffNo = q.fieldByName(QStringLiteral("StaffNo")).asString();
     const int key = q.fieldByName(QStringLiteral("IKey")).asInteger();
-    session().addStepBeforeRows([employeeDb, staffNo, key] { ClearOtherDefaultImages(*employeeDb, staffNo, key); });
+    session().addStepBeforeRows([employeeDb, log, staffNo, key] { ClearOtherDefaultImages(*employeeDb, *log, staffNo, key); });
     TfrmBaseHR::applyUpdates();
 }
 
@@ -299,14 +295,14 @@ void TfrmEmpImg::cmdScanClick()
     ScanFileName = NextImageScanFileName(AttachmentFolder());
     QImage page;
     {
-        ImageBusyCursor busy;
+        WaitCursor busy;
         try {
             page = scan::acquirePage();
         } catch (const scan::ScanError &error) {
             page = QImage();
-            QApplication::restoreOverrideCursor();
+            busy.restore();
             dialogs::showMessage(QString::fromStdString(error.what()));
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            busy.set();
         }
     }
     // A cancelled or failed scan writes no file and starts no new row.

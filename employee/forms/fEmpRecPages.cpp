@@ -147,13 +147,8 @@ void TfrmEmpRecPage::buildControls()
                 e->setReadOnly(true);
             control = e;
             if (!f.pickList.isEmpty()) {
-                auto *pop = widgets::make<TKOPopUpList>(tbsEdit, KESTRUM_UNITY_ID::controlName("pop", f.field).constData());
-                pop->setText(QStringLiteral("..."));
+                auto *pop = NewPickListButton(tbsEdit, KESTRUM_UNITY_ID::controlName("pop", f.field).constData(), f.pickList, f.pickTitle, QString(), PickListsLocked);
                 pop->setMaximumWidth(32);
-                pop->Table = f.pickList;
-                pop->Title = f.pickTitle;
-                pop->IniFile = QStringLiteral("Reraru.Ini");
-                pop->PreventChange = PickListsLocked;
                 SetTag(pop, tag);
                 button = pop;
             } else if (f.control == C::Employee) {
@@ -360,14 +355,15 @@ void TfrmEmpRecPage::applyUpdates()
         if (m_page.formName == QLatin1String("frmEmpBnk")) {
             // One bank row only is the pay path: the saved one clears the others in its write.
             sepa::clearOtherPayPaths(*m_query, m_query->fieldByName(QStringLiteral("IKey")).asInteger());
-        } else if (m_page.formName == QLatin1String("frmEmpEct") && dmEmpCom && dmEmpCom->dbsEmp) {
+        } else if (m_page.formName == QLatin1String("frmEmpEct") && dmEmpCom && dmEmpCom->dbsEmp && ChangeLog()) {
             const QVariant priority = m_query->fieldByName(QStringLiteral("IPRIORITY")).value();
             if (!priority.isNull()) {
                 Database *employeeDb = dmEmpCom->dbsEmp;
+                TLogFile *log = ChangeLog();
                 const QString staffNo = m_query->fieldByName(QStringLiteral("StaffNo")).asString();
                 const int key = m_query->fieldByName(QStringLiteral("IKey")).asInteger();
-                session().addStep([employeeDb, staffNo, key, priority] {
-                    ShiftEmergencyPriorities(*employeeDb, staffNo, key, priority.toInt());
+                session().addStep([employeeDb, log, staffNo, key, priority] {
+                    ShiftEmergencyPriorities(*employeeDb, *log, staffNo, key, priority.toInt());
                 });
             }
         }
@@ -380,7 +376,7 @@ void TfrmEmpRecPage::cmdDeleteClick()
     TfrmBaseHR::cmdDeleteClick();
     // A contact's delete that is still waiting goes through the change log once more.
     if (m_page.formName == QLatin1String("frmEmpEct") && m_query->updatesPending() && dmEmpCom)
-        SavePendingDataSets(dmEmpCom->zqLogFile, dmEmpCom->dbsEmp, {m_query});
+        SavePendingDataSets(ChangeLog(), dmEmpCom->dbsEmp, {m_query});
 }
 
 void TfrmEmpRecPage::EmployeePickClick(const QString &field)

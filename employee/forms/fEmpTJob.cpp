@@ -1,5 +1,6 @@
 #include "forms/fEmpTJob.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "WidgetFactory.h"
@@ -86,7 +87,7 @@ void TfrmEmpTJob::cmdOKClick()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        PlanRequiredTraining(m_planner, m_log, m_employeeDb, m_staffNo, chosen, QDate::currentDate());
+        PlanRequiredTraining(m_planner, m_log, m_employeeDb, m_staffNo, chosen, wallclock::today());
     } catch (const std::exception &error) {
         QApplication::restoreOverrideCursor();
         const auto *db = dynamic_cast<const DbError *>(&error);

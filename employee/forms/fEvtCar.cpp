@@ -1,5 +1,6 @@
 #include "forms/fEvtCar.h"
 
+#include "Clock.h"
 #include "WidgetFactory.h"
 
 #include <QDateEdit>
@@ -23,7 +24,7 @@ TfrmEvtCar::TfrmEvtCar(QWidget *parent)
     layout->addWidget(lblEvent);
     auto *grid = new QGridLayout;
     edtEvent = widgets::lineEdit(this, "edtEvent");
-    dtpEvent = new QDateEdit(QDate::currentDate(), this);
+    dtpEvent = new QDateEdit(wallclock::today(), this);
     dtpEvent->setObjectName(QStringLiteral("dtpEvent"));
     dtpEvent->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpEvent->setCalendarPopup(true);

@@ -46,13 +46,6 @@ Database &groupsDb()
     return *dmEmpCom->dbsEmp;
 }
 
-TLogFile &groupsLog()
-{
-    if (!dmEmpCom || !dmEmpCom->zqLogFile)
-        throw DbError(QStringLiteral("The change log is not available."));
-    return *dmEmpCom->zqLogFile;
-}
-
 TdmEmpHst &groupsHistory()
 {
     if (!dmEmpHst)
@@ -466,7 +459,7 @@ bool TfrmGrpNew::Finish()
     try {
         refusal = groups::CheckNewGroupName(groupsDb(), name);
         if (refusal == 0)
-            groups::CreateGroupName(groupsHistory(), groupsLog(), name);
+            groups::CreateGroupName(groupsHistory(), RequireChangeLog(), name);
     } catch (const DbError &) {
         refusal = 203;
     }
@@ -485,7 +478,7 @@ bool TfrmGrpNew::Finish()
     for (int r = 0; r < grdMembers->rowCount(); ++r)
         staff << grdMembers->item(r, 0)->text();
     try {
-        BatchesApplied = groups::AddMembers(groupsHistory(), groupsLog(), name, staff);
+        BatchesApplied = groups::AddMembers(groupsHistory(), RequireChangeLog(), name, staff);
     } catch (const DbError &e) {
         enable();
         dialogs::showMessage(e.message());
@@ -586,7 +579,7 @@ void TfrmGrpMnt::cmdIncludeClick()
 {
     const QStringList staff = tickedStaff(grdEmployees);
     if (!staff.isEmpty())
-        groups::AddMembers(groupsHistory(), groupsLog(), cboGroup->currentText(), staff, int(staff.size()));
+        groups::AddMembers(groupsHistory(), RequireChangeLog(), cboGroup->currentText(), staff, int(staff.size()));
     LoadGroup();
 }
 
@@ -594,7 +587,7 @@ void TfrmGrpMnt::cmdExcludeClick()
 {
     const QStringList staff = tickedStaff(grdMembers);
     if (!staff.isEmpty())
-        groups::RemoveMembers(groupsHistory(), groupsLog(), cboGroup->currentText(), staff);
+        groups::RemoveMembers(groupsHistory(), RequireChangeLog(), cboGroup->currentText(), staff);
     LoadGroup();
 }
 
@@ -626,7 +619,7 @@ void TfrmGrpMnt::cmdSelectListClick()
         if (!members.contains(staffNo.toUpper()))
             joining << staffNo;
     if (!joining.isEmpty())
-        groups::AddMembers(groupsHistory(), groupsLog(), group, joining);
+        groups::AddMembers(groupsHistory(), RequireChangeLog(), group, joining);
     LoadGroup();
 }
 
@@ -647,7 +640,7 @@ void TfrmGrpMnt::cmdDeleteGroupClick()
     const QString group = cboGroup->currentText();
     if (group.isEmpty() || !dialogs::askYesNo(MessageText(201)))
         return;
-    groups::DeleteGroup(groupsHistory(), groupsLog(), group);
+    groups::DeleteGroup(groupsHistory(), RequireChangeLog(), group);
     fillNames(QString());
     LoadGroup();
 }
@@ -700,9 +693,9 @@ void RegisterGroupCommands()
                 return;
             const QString group = dialog.cboGroup->currentText();
             if (add) {
-                groups::AddMembers(groupsHistory(), groupsLog(), group, {staffNo});
+                groups::AddMembers(groupsHistory(), RequireChangeLog(), group, {staffNo});
             } else {
-                groups::RemoveMembers(groupsHistory(), groupsLog(), group, {staffNo});
+                groups::RemoveMembers(groupsHistory(), RequireChangeLog(), group, {staffNo});
                 if (group == CurrentGroup)
                     ApplyEmployeeGroup(form, group);
             }

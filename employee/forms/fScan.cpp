@@ -3,6 +3,7 @@
 #include "DialogService.h"
 #include "Paths.h"
 #include "Scanner.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "uAttach.h"
 #include "uMessages.h"
@@ -48,17 +49,13 @@ void scanInfo(const QString &text)
 // One page from the scanner; a scanner error is shown with its text and gives a null image.
 QImage scanOnePage()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    WaitCursor wait;
     try {
         return scan::acquirePage();
     } catch (const scan::ScanError &error) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         dialogs::showMessage(QString::fromStdString(error.what()));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        wait.set();
         return {};
     }
 }

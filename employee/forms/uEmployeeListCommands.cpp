@@ -1,4 +1,6 @@
+#include "WaitCursor.h"
 #include "forms/uEmployeeListCommands.h"
+#include "uErrorText.h"
 
 #include "Aliases.h"
 #include "Database.h"
@@ -29,13 +31,6 @@
 #include <QMdiSubWindow>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 const char *const sortItems[] = {"mnuForeNames", "mnuSurname",  "mnuDivision", "mnuDepartment",
                                  "mnuStaffNo",   "mnuJobTitle", "mnuAStatus",  "mnuALocation"};
@@ -139,7 +134,7 @@ void renumberEmployee(TfrmMainForm &form)
 
 TransferLog changeLog()
 {
-    TLogFile *log = dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
+    TLogFile *log = ChangeLog();
     return {[log](const QString &line) {
                 if (log)
                     log->AddLine(line);
@@ -150,17 +145,10 @@ TransferLog changeLog()
             }};
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
 void showMessage600(const std::exception &error)
 {
     DialogService::instance().messageBox(dialogs::productCaption(),
-                                         MessageHeading(600) + MessageText(600) + QStringLiteral("\n\r") + errorText(error),
+                                         MessageHeading(600) + MessageText(600) + QStringLiteral("\n\r") + ErrorText(error),
                                          DialogService::Information, DialogService::Ok);
 }
 
@@ -253,8 +241,8 @@ void archiveEmployee(TfrmMainForm &form)
             throw;
         } catch (const std::exception &error) {
             // Records the component skipped are reported as violations: the moves it made count.
-            if (!IsSilentArchiveError(errorText(error)))
-                dialogs::showMessage(errorText(error));
+            if (!IsSilentArchiveError(ErrorText(error)))
+                dialogs::showMessage(ErrorText(error));
             openEmployeeDatabase();
         }
         RecordTransferResults(*component, changeLog(), CurrentUserName(), GetCurrentDatabaseName(),
@@ -289,7 +277,7 @@ void autoArchive(TfrmMainForm &form)
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        dialogs::showMessage(errorText(error));
+        dialogs::showMessage(ErrorText(error));
     }
     reopenList(form, QString(), true);
 }

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "d_EmpDts.h"
 
@@ -114,7 +115,7 @@ TEST_P(EmpDtsTest, NewEmployeeIsDerivedAndSavedThroughTheChangeLog)
     q.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Smith"));
     q.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("John Paul"));
     q.fieldByName(QStringLiteral("ATitle")).setAsString(QStringLiteral("Mr"));
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     q.fieldByName(QStringLiteral("DOB")).setAsDateTime(QDateTime(today.addYears(-30), QTime(0, 0)));
     dm->CalcAge();
     dm->ComposePostName();

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "uCensus.h"
 
@@ -107,7 +108,7 @@ TEST_P(Census, AMatchingPostWritesNothingAndAContractChangeMovesThePost)
     const ResultSet history = census().select(QStringLiteral("select APOSTNUMBER, ASTAFFNO, DENDDATE from TCHist"));
     ASSERT_EQ(history.rows.size(), 1);
     EXPECT_EQ(history.rows.first().value(0).toString(), QStringLiteral("41"));
-    EXPECT_EQ(history.rows.first().value(2).toDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(history.rows.first().value(2).toDateTime().date(), wallclock::today());
     const ResultSet staff = census().select(QStringLiteral("select APOSTNUMBER, AJOBTITLE from TCStaff where ASTAFFNO = 'E1'"));
     ASSERT_EQ(staff.rows.size(), 1);
     EXPECT_EQ(staff.rows.first().value(0).toString(), QStringLiteral("0042"));

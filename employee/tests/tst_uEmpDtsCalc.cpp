@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "uEmpDtsCalc.h"
 
@@ -222,7 +223,7 @@ TEST_P(EmpDtsLibraryTest, AllowanceSetsThePropertiesInOrderAndPassesEightArgumen
 
 TEST_P(EmpDtsLibraryTest, ServiceDaysFromTheLibraryOrCountedHere)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")},
                  {QStringLiteral("DateOfJoin"), QDateTime(today.addDays(-100), QTime(0, 0))},
                  // The service-date field may name another column: the fallback counts from the leave-date field.
@@ -257,7 +258,7 @@ TEST_P(EmpDtsLibraryTest, AnEmptyListDoesNothing)
     master->open();
     automation::ScopedFactory factory(QStringLiteral("Vasselin.koService"),
                                       [this] { return std::make_shared<RecordingLibrary>(log, 5, false); });
-    UpdateServiceDays(*master, QStringLiteral("DateOfJoin"), QDateTime::currentDateTime());
+    UpdateServiceDays(*master, QStringLiteral("DateOfJoin"), wallclock::now());
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(master->recordCount(), 0);
 }
@@ -291,7 +292,7 @@ TEST_P(EmpDtsRealLibraryTest, CountsToTheLeavingDate)
     } catch (const std::exception &e) {
         ADD_FAILURE() << e.what();
     }
-    UpdateServiceDays(*master, QStringLiteral("DateOfJoin"), QDateTime::currentDateTime());
+    UpdateServiceDays(*master, QStringLiteral("DateOfJoin"), wallclock::now());
     automation::unregisterServer(library);
     EXPECT_DOUBLE_EQ(storedServiceDays(QStringLiteral("E1")), 31.0); // 31 January - 1 January + 1
 }

@@ -192,12 +192,43 @@ TEST_P(SepaDb, CommitStoresBoundValuesOfSelectedRowsOnly)
     const QList<QStringList> result{sepa::resultCaptions(),
                                     {"Y", "O'1", "Ann", "O'Hara", "AIBK\"IE2DXXX", "IE29 AIBK 9311 5212 3456 78", "1", "", "", ""},
                                     {"N", "O'1", "Ann", "O'Hara", "AIBKIE2DXXX", "IE02 AIBK 9311 5212 3456 79", "2", "", "", ""}};
-    EXPECT_EQ(sepa::commitRows(employee(), result), 1);
+    TLogFile log;
+    log.setLogFileName(GetGlobalSystemDirectory() + QStringLiteral("sepa.kol"));
+    EXPECT_EQ(sepa::commitRows(employee(), log, result), 1);
     const ResultSet rows = employee().select(QStringLiteral("select IKey, AIBAN, ABIC from Bank order by IKey"));
     ASSERT_EQ(rows.rows.size(), 2);
     EXPECT_EQ(rows.rows.at(0).at(1).toString(), QStringLiteral("IE29 AIBK 9311 5212 3456 78"));
     EXPECT_EQ(rows.rows.at(0).at(2).toString(), QStringLiteral("AIBK\"IE2DXXX"));
     EXPECT_TRUE(rows.rows.at(1).at(1).toString().isEmpty());
+    // The rows written straight to the table leave their audit line, old and new values.
+    const QStringList lines = ReadAuditFile(log.LogFileName());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("RM,"))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(",frmConvert,Bank,StaffNo,O'1,O'1,IKey,1,1,"
+                                                      "AIBAN,,IE29 AIBK 9311 5212 3456 78,ABIC,,AIBK\"IE2DXXX")))
+        << lines.first().toStdString();
+}
+
+TEST_P(SepaDb, CommitFailingMidwayWritesNeitherRowsNorAuditLines)
+{
+    addMaster(QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Able"));
+    addBank(QStringLiteral("E1"), 1, QStringLiteral("931152"), QStringLiteral("12345678"), QString(), QString());
+    // A progress step that fails stops the commit after the first row was written.
+    const QList<QStringList> result{sepa::resultCaptions(),
+                                    {"Y", "E1", "Ann", "Able", "AIBKIE2DXXX", "IE29 AIBK 9311 5212 3456 78", "1", "", "", ""},
+                                    {"Y", "E1", "Ann", "Able", "AIBKIE2DXXX", "IE02 AIBK 9311 5212 3456 79", "2", "", "", ""}};
+    TLogFile log;
+    log.setLogFileName(GetGlobalSystemDirectory() + QStringLiteral("sepa.kol"));
+    int step = 0;
+    EXPECT_THROW(sepa::commitRows(employee(), log, result,
+                                  [&step](const QString &) {
+                                      if (++step == 2)
+                                          throw DbError(QStringLiteral("stopped"));
+                                  }),
+                 DbError);
+    EXPECT_TRUE(employee().scalar(QStringLiteral("select AIBAN from Bank where IKey = 1")).toString().isEmpty());
+    EXPECT_FALSE(QFile::exists(log.LogFileName()));
+    EXPECT_TRUE(log.Lines().isEmpty());
 }
 
 TEST_P(SepaDb, VerificationListCarriesTheKeyAndTheWorkbookHoldsTheList)

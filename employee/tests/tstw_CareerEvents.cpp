@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "PageScreenSite.h"
 
@@ -116,14 +117,14 @@ TEST_P(CareerEventsTest, AFieldChangeComparesNullAsEmptyAndProposesTodayOnEdit)
     f.qryPage->fieldByName(QStringLiteral("ANote")).setAsString(QStringLiteral("Set"));
     f.cmdSave->click();
     ASSERT_EQ(f.proposals.size(), 1);
-    EXPECT_EQ(f.proposals[0].date, QDate::currentDate());
+    EXPECT_EQ(f.proposals[0].date, wallclock::today());
     EXPECT_TRUE(careerRows().isEmpty());
 
     f.answers << true;
     f.cmdEdit->click();
     f.qryPage->fieldByName(QStringLiteral("ANote")).setAsString(QStringLiteral("Again"));
     f.cmdSave->click();
-    EXPECT_EQ(careerRows(), QStringList{QStringLiteral("E1|") + QDate::currentDate().toString(Qt::ISODate)
+    EXPECT_EQ(careerRows(), QStringList{QStringLiteral("E1|") + wallclock::today().toString(Qt::ISODate)
                                         + QStringLiteral("|Note changed|Again|Set")});
 }
 
@@ -170,8 +171,8 @@ TEST_P(CareerEventsTest, TheDeletePromptFollowsOnlyAnAppliedDelete)
     dialogs->enqueue(int(DialogService::Yes));
     f.cmdDelete->click();
     ASSERT_EQ(f.proposals.size(), 1);
-    EXPECT_EQ(f.proposals[0].date, QDate::currentDate());
-    EXPECT_EQ(careerRows(), QStringList{QStringLiteral("E1|") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("|Note removed||")});
+    EXPECT_EQ(f.proposals[0].date, wallclock::today());
+    EXPECT_EQ(careerRows(), QStringList{QStringLiteral("E1|") + wallclock::today().toString(Qt::ISODate) + QStringLiteral("|Note removed||")});
 }
 
 TEST_P(CareerEventsTest, ADiaryReminderGetsItsPropertiesInOrderAlsoForACenturysChange)

@@ -8,7 +8,9 @@
 #include "forms/Popuplist.h"
 #include "forms/uUserScreenApply.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -139,31 +141,37 @@ TEST_P(UserScreenTest, AFormulaFieldIsRecalculatedOnLeavingItsEditWhileEditing)
     auto *total = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("edtTotal"));
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(total, nullptr);
-    ASSERT_TRUE(edit->OnExitHandler);
-    EXPECT_FALSE(total->OnExitHandler);
+    // Leaving an edit as the user does (the focus moves on by Tab).
+    const auto leave = [](TExitNotifyDBEdit *from) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(from, &out);
+    };
 
     f.cmdAdd->click();
     f.qryPage->fieldByName(QStringLiteral("NHours")).setAsFloat(2.5);
     f.qryPage->fieldByName(QStringLiteral("NRate")).setAsFloat(3.25);
-    edit->OnExitHandler(edit);
+    // The total's own edit has no formula: leaving it computes nothing.
+    leave(total);
+    EXPECT_TRUE(f.qryPage->fieldByName(QStringLiteral("NTotal")).isNull());
+    leave(edit);
     EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NTotal")).asFloat(), 8.12); // 8.125: the even hundredth
     EXPECT_EQ(total->text(), QStringLiteral("8.12"));
     EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NRate")).asFloat(), 3.25);
 
     // With a blank around "*" the first value alone.
     gp().execute(QStringLiteral("update tdvprop set APROPVALUE = '%NHours% * %NRate%' where NPROPINDEX = 24"));
-    edit->OnExitHandler(edit);
+    leave(edit);
     EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NTotal")).asFloat(), 2.5);
 
     // A field the dataset lacks stops the recalculation silently.
     gp().execute(QStringLiteral("update tdvprop set APROPVALUE = '%NoSuch%*%NRate%' where NPROPINDEX = 24"));
-    edit->OnExitHandler(edit);
+    leave(edit);
     EXPECT_DOUBLE_EQ(f.qryPage->fieldByName(QStringLiteral("NTotal")).asFloat(), 2.5);
     f.cmdCancel->click();
 
     // Browsing: nothing is computed.
     gp().execute(QStringLiteral("update tdvprop set APROPVALUE = '%NHours%' where NPROPINDEX = 24"));
-    edit->OnExitHandler(edit);
+    leave(edit);
     EXPECT_TRUE(f.qryPage->isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "forms/fActRem.h"
 
 #include "AnnRemSite.h"
@@ -34,6 +35,10 @@ namespace { namespace KESTRUM_UNITY_ID {
 class ActRemForm : public annremtest::AnnRemSiteTest
 {
 protected:
+    // A day that is no birthday or anniversary of joining of the site's employees, and not
+    // 29 February (whose anniversaries of other years fall on 28 February).
+    const wallclock::ScopedClock clock{QDate(2026, 9, 9)};
+
     testsupport::SiteOptions siteOptions() const override
     {
         testsupport::SiteOptions options = AnnRemSiteTest::siteOptions();
@@ -79,7 +84,7 @@ TEST_P(ActRemForm, ListsTheDefinitionsTheirNewCountsAndTheVisibleDetails)
 
 TEST_P(ActRemForm, CheckRemindersScansToday)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
     addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, {});
     TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
@@ -94,7 +99,7 @@ TEST_P(ActRemForm, CheckRemindersScansToday)
 
 TEST_P(ActRemForm, StatusAndNotesAreChangedAndADefinitionDeletedThroughTheChangeLog)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
     addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0, QStringLiteral("Cake"));
     addDefinition(QStringLiteral("Joined"), 2, QStringLiteral("DateOfJoin"), QStringLiteral("Anniversary"), 0, 0, {});
@@ -243,7 +248,7 @@ TEST_P(ActRemForm, TheListedRemindersGoToAWorkbookAndTheChoicesAreKept)
 // on a 1024x768 screen, without maximising the window.
 TEST_P(ActRemForm, EveryColumnReadsWholeAtItsOpeningSizeAndAt1024x768)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     employee().execute(QStringLiteral("update Master set DOB = :d where StaffNo = 'E1'"), {{QStringLiteral("d"), today.addYears(-30)}});
     addDefinition(QStringLiteral("Birthdays of the office"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 0, 0,
                   QStringLiteral("%EMP% will be %Year% on %Date%"));

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fEmpApr.h"
 
@@ -132,14 +133,14 @@ TEST_P(AppraisalPage, ANewAppraisalKeepsItsDetailsUnderItsNumberAndRefusesAnEarl
     page->cmdAdd->click();
     Query &apr = hst->qryEmpApr;
     EXPECT_EQ(apr.fieldByName(QStringLiteral("IApprNo")).asInteger(), 41);
-    EXPECT_EQ(apr.fieldByName(QStringLiteral("AppraisalDate")).asDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(apr.fieldByName(QStringLiteral("AppraisalDate")).asDateTime().date(), wallclock::today());
     EXPECT_EQ(detailButtons(), (QList<bool>{true, false, false, true, false, false, true, false, false}));
     addAssessment(QStringLiteral("Teamwork"), true);
     addAssessment(QStringLiteral("Dropped"), false); // a cancelled dialog leaves no row
     EXPECT_EQ(hst->qryEmpAst.recordCount(), 1);
     EXPECT_EQ(detailButtons(), (QList<bool>{true, true, true, true, false, false, true, false, false}));
 
-    apr.fieldByName(QStringLiteral("NextAppraisalDate")).setValue(QDateTime(QDate::currentDate().addDays(-1), QTime()));
+    apr.fieldByName(QStringLiteral("NextAppraisalDate")).setValue(QDateTime(wallclock::today().addDays(-1), QTime()));
     page->cmdSave->click();
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes().first().text.endsWith(MessageText(188)));
@@ -147,7 +148,7 @@ TEST_P(AppraisalPage, ANewAppraisalKeepsItsDetailsUnderItsNumberAndRefusesAnEarl
     EXPECT_EQ(count("Assess"), 0);
     EXPECT_EQ(apr.state(), dsInsert);
 
-    apr.fieldByName(QStringLiteral("NextAppraisalDate")).setValue(QDateTime(QDate::currentDate().addYears(1), QTime()));
+    apr.fieldByName(QStringLiteral("NextAppraisalDate")).setValue(QDateTime(wallclock::today().addYears(1), QTime()));
     page->cmdSave->click();
     EXPECT_EQ(count("Apprais"), 1);
     EXPECT_EQ(emp().scalar(QStringLiteral("select IApprNo from Assess where ACriteria = 'Teamwork'")).toInt(), 41);

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/uGridPrint.h"
 #include "ExcelApplication.h"
@@ -174,7 +175,7 @@ protected:
 
 TEST_P(EmpDtsScreenTest, TheDerivedTextsFollowTheNavigator)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")},
                  {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))}, {QStringLiteral("DateOfLeaving"), day(QDate(2019, 1, 1))}});
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("Surname"), QStringLiteral("Brown")},
@@ -517,7 +518,7 @@ TEST_P(EmpDtsScreenTest, AThousandEmployeesByNavigatorListFindAndFilters)
     EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 1000"));
     f.DBNavigator->button(::DBNavigator::nbLast)->click();
     EXPECT_EQ(staffNo(), QStringLiteral("S0999"));
-    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(999), {}, QDate::currentDate()));
+    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(999), {}, wallclock::today()));
 
     // The employee list picker.
     testsupport::whenModal([](QWidget *modal) {
@@ -528,7 +529,7 @@ TEST_P(EmpDtsScreenTest, AThousandEmployeesByNavigatorListFindAndFilters)
     });
     f.sbnPostName->click();
     EXPECT_EQ(staffNo(), QStringLiteral("S0500"));
-    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(500), {}, QDate::currentDate()));
+    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(500), {}, wallclock::today()));
 
     // Find on the surname.
     f.edtSurname->setFocus();
@@ -540,7 +541,7 @@ TEST_P(EmpDtsScreenTest, AThousandEmployeesByNavigatorListFindAndFilters)
     });
     f.MenuSearchFind->trigger();
     EXPECT_EQ(staffNo(), QStringLiteral("S0042"));
-    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(42), {}, QDate::currentDate()));
+    EXPECT_EQ(f.edtService->text(), LengthOfServiceText(QDate(2000, 1, 1).addDays(42), {}, wallclock::today()));
 
     // Both filters.
     auto filterSales = [](QWidget *modal) {
@@ -787,7 +788,7 @@ TEST_P(EmpDtsSaveTest, ACopyTakesANewNumberTodayTheChosenClassAndChildRowsWithNe
     EXPECT_EQ(field("Surname").asString(), QStringLiteral("Adams"));
     EXPECT_EQ(field("JobTitle").asString(), QStringLiteral("Clerk"));
     EXPECT_EQ(field("ABSClass").asString(), QStringLiteral("B"));
-    EXPECT_EQ(field("DateofJoin").asDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(field("DateofJoin").asDateTime().date(), wallclock::today());
     EXPECT_TRUE(field("DateofLeaving").isNull());
     f.cmdSave->click();
     ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
@@ -1075,7 +1076,7 @@ TEST_P(EmpDtsSaveTest, ANewJobTitleOffersItsMissingTrainingAndTheCoursesWithoutI
     EXPECT_EQ(offered, QStringList{QStringLiteral("First Aid/CPR")});
     const ResultSet planned = emp().select(QStringLiteral("select DCompleteBy, NDuration from TEmpTpl where ACourse = 'First Aid' and ASubject = 'CPR'"));
     ASSERT_EQ(planned.rows.size(), 1);
-    EXPECT_EQ(planned.rows.first().value(0).toDateTime().date(), QDate::currentDate().addDays(30));
+    EXPECT_EQ(planned.rows.first().value(0).toDateTime().date(), wallclock::today().addDays(30));
     EXPECT_DOUBLE_EQ(planned.rows.first().value(1).toDouble(), 2.0);
     EXPECT_EQ(courses, (QStringList{QStringLiteral("Induction"), QStringLiteral("Safety")}));
     EXPECT_EQ(hr.scalar(QStringLiteral("select count(*) from tCmpTJob where ICourseID = 3 and AJobTitle = 'Nurse'")).toInt(), 1);
@@ -1169,7 +1170,7 @@ TEST_P(EmpDtsSaveTest, TheAllowancesPageShowsEditsAndAssignsTheEmployeesSchemes)
     // Annual, Gone, Sick by name: fixed figures as stored, the deleted scheme's own figures, rolling from a year back.
     EXPECT_EQ(row(allow, 0), (QStringList{"Annual", "01/01/2024", "31/12/2024", "20", "2", "1", "0", "23", "Fixed", "10"}));
     EXPECT_EQ(row(allow, 1), (QStringList{"Gone", "", "", "7", "2", "1", "0", "10", "Unknown", "99"}));
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     EXPECT_EQ(row(allow, 2).mid(1, 2), (QStringList{PeriodStartDate(12, QStringLiteral("Months"), today).toString("dd/MM/yyyy"),
                                                      today.toString("dd/MM/yyyy")}));
     EXPECT_EQ(row(allow, 2).mid(4, 2), (QStringList{"0", "0"}));
@@ -1246,7 +1247,7 @@ class EmpDtsTextSpare3Test : public EmpDtsScreenTest
 TEST_P(EmpDtsTextSpare3Test, ATransferredServiceThatIsNoNumberShowsNoBox)
 {
     emp().execute(QStringLiteral("insert into Master (StaffNo, Spare3, DatePensionJoin) values ('E1', 'abc', :d)"),
-                  {{QStringLiteral("d"), day(QDate::currentDate().addDays(-730))}});
+                  {{QStringLiteral("d"), day(wallclock::today().addDays(-730))}});
     TfrmEmpDts &f = open();
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     EXPECT_EQ(f.edtScheme->text(), QStringLiteral("2 Years"));

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fEmpDtsA.h"
 #include "forms/fEmpRecPages.h"
@@ -337,7 +338,7 @@ TEST_P(RecordPages, ABenefitKeepsTheDatePartsOfItsStart)
     TfrmEmpRecPage &page = open(QStringLiteral("frmEmpBnf"));
     page.cmdAdd->click();
     // A new benefit starts today in the default currency.
-    EXPECT_EQ(page.RecordQuery()->fieldByName(QStringLiteral("DFrom")).asDate(), QDate::currentDate());
+    EXPECT_EQ(page.RecordQuery()->fieldByName(QStringLiteral("DFrom")).asDate(), wallclock::today());
     EXPECT_EQ(page.RecordQuery()->fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("EUR"));
     EXPECT_EQ(QApplication::focusWidget(), page.FieldControl(QStringLiteral("DFrom")));
     page.RecordQuery()->fieldByName(QStringLiteral("DFrom")).setValue(day(2024, 3, 1));

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "PageScreenSite.h"
 #include "SaneTestDevice.h"
@@ -112,7 +113,7 @@ TEST_P(ScanTest, ArchiveAsksForTheChoiceAndTheDateAndGreysTheDateForToggle)
         EXPECT_EQ(d->edtDateField->text(), QStringLiteral("Date Started"));
         EXPECT_TRUE(d->rbArchive->isChecked());
         EXPECT_EQ(d->lblDate->text(), MessageText(87));
-        EXPECT_EQ(d->dtpDate->date(), QDate::currentDate());
+        EXPECT_EQ(d->dtpDate->date(), wallclock::today());
         d->rbToggle->click();
         for (QWidget *w : std::initializer_list<QWidget *>{d->dtpDate, d->lblDate, d->edtDateField, d->lblDateCaption})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();

@@ -1,6 +1,7 @@
 // The library end to end: created by ProgID through automation.ini, against employee and
 // set-up databases of a site, as the main program calls it.
 #include "Automation.h"
+#include "Clock.h"
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Schema.h"
@@ -58,6 +59,9 @@ public:
 class KoAutomationTest : public ::testing::TestWithParam<QString>
 {
 protected:
+    // The figures are those of the 2026 leave year (the server library goes by this clock too).
+    const wallclock::ScopedClock clock{QDate(2026, 12, 1)};
+
     void SetUp() override
     {
         RegisterSiteSchemas();
@@ -90,7 +94,7 @@ protected:
                                              "values (:s, :join, 1, 25, 2, 1)"),
                               {{QStringLiteral("s"), staffNo}, {QStringLiteral("join"), at(2020, 1, 1)}});
         // E1's pay in force today, and a rise dated tomorrow that does not apply yet.
-        const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
+        const QDateTime tomorrow(wallclock::today().addDays(1), QTime(0, 0));
         const QList<std::tuple<QString, int, double, QDateTime>> pay = {
             {QStringLiteral("E1"), 1, 26000.0, at(2020, 1, 1)}, {QStringLiteral("E1"), 2, 52000.0, tomorrow},
             {QStringLiteral("E2"), 3, 13000.0, at(2020, 1, 1)}};

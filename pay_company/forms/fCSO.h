@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "uCSO.h"
 
 #include <QDialog>
@@ -68,7 +69,7 @@ public:
     QString DefinedElementList;
 
     // Opening: template check, proposed quarter, stored settings, index, set-up lists.
-    void FormCreate(const QDate &today = QDate::currentDate());
+    void FormCreate(const QDate &today = wallclock::today());
     void xpButton1Click();
     void xpButton2Click();
     void cmdHoursClick();

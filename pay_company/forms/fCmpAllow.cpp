@@ -115,7 +115,7 @@ void TfrmCmpAllow::PropagateCode()
         ShowNumberedError(807, error.message());
         return;
     }
-    const AllowancePropagation result = PropagateAllowanceCode(values, databases, [](const QString &database, const QString &error) {
+    const AllowancePropagation result = PropagateAllowanceCode(values, databases, RequireChangeLog(), [](const QString &database, const QString &error) {
         ShowNumberedError(807, database + QStringLiteral(": ") + error);
     });
     dialogs::showInformation(AllowancePropagationSummary(result));

@@ -45,11 +45,7 @@ TfrmCmpAtt::TfrmCmpAtt(QWidget *parent)
     grid->addWidget(edtFileName, 0, 1);
     grid->addWidget(cmdBrowse, 0, 2);
     edtFileType = makeDataControl<DBEdit>(tbsEdit, "edtFileType", ds, "FileType", 12);
-    popFileType = widgets::make<TKOPopUpList>(tbsEdit, "popFileType");
-    popFileType->Table = QStringLiteral("File Type");
-    popFileType->FieldNo = QStringLiteral("4102");
-    popFileType->IniFile = QStringLiteral("Reraru.Ini");
-    popFileType->PreventChange = PickListsLocked;
+    popFileType = NewPickListButton(tbsEdit, "popFileType", QStringLiteral("File Type"), QString(), QStringLiteral("4102"), PickListsLocked);
     popFileType->OnClick = [this](TKOPopUpList *sender) { popFileTypeClick(sender); };
     SetTag(popFileType, 12);
     grid->addWidget(KESTRUM_UNITY_ID::withBuddy(NewFieldCaption(tbsEdit, "lblFileType", QStringLiteral("File Type"), QStringLiteral("4102")), edtFileType), 1, 0);

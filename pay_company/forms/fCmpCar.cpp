@@ -55,11 +55,7 @@ TfrmCmpCar::TfrmCmpCar(QWidget *parent)
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
     const auto pick = [this](const char *name, const QString &list, const QString &fieldNo) {
-        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
-        button->Table = list;
-        button->FieldNo = fieldNo;
-        button->IniFile = QStringLiteral("Reraru.Ini");
-        button->PreventChange = PickListsLocked;
+        auto *button = NewPickListButton(tbsEdit, name, list, QString(), fieldNo, PickListsLocked);
         SetTag(button, 12);
         return button;
     };

@@ -52,11 +52,7 @@ TfrmCmpExp::TfrmCmpExp(QWidget *parent)
     chkWaiting = flag("chkWaiting", "Lwaiting");
     line("lblWaiting", QStringLiteral("Wait for Approval"), QStringLiteral("9170"), chkWaiting);
     edtApprovedBy = makeDataControl<DBEdit>(tbsEdit, "edtApprovedBy", ds, "AApprovedBy", 12);
-    popApprovedBy = widgets::make<TKOPopUpList>(tbsEdit, "popApprovedBy");
-    popApprovedBy->Table = QStringLiteral("ExpApprovedby");
-    popApprovedBy->Title = QStringLiteral("Approved By");
-    popApprovedBy->IniFile = QStringLiteral("Reraru.Ini");
-    popApprovedBy->PreventChange = PickListsLocked;
+    popApprovedBy = NewPickListButton(tbsEdit, "popApprovedBy", QStringLiteral("ExpApprovedby"), QStringLiteral("Approved By"), QString(), PickListsLocked);
     SetTag(popApprovedBy, 12);
     line("lblApprovedBy", QStringLiteral("Approved By"), QStringLiteral("9190"), edtApprovedBy, popApprovedBy);
     grid->setRowStretch(row, 1);

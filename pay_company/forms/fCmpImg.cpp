@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "Paths.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "dHelp.h"
 #include "forms/fTranslate.h"
 #include "uCmpInf.h"
@@ -42,13 +43,6 @@ void writeLogo(const QString &sourceFile, const QString &target)
     }
     CopyFileContents(sourceFile, target);
 }
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -159,7 +153,7 @@ void TfrmCmpImg::cmdEditClick()
 
 void TfrmCmpImg::cmdSaveClick()
 {
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     showChanging(false);
     if (!DialogFileName.isEmpty())
         SaveCompanyLogo(DialogFileName); // errors reach the platform's error box
@@ -167,7 +161,7 @@ void TfrmCmpImg::cmdSaveClick()
 
 void TfrmCmpImg::cmdCancelClick()
 {
-    KESTRUM_UNITY_ID::BusyCursor busy;
+    WaitCursor busy;
     showChanging(false);
     LoadStoredLogo();
 }

@@ -5,7 +5,6 @@
 #include "DataSetTypes.h"
 #include "Database.h"
 #include "Query.h"
-#include "UnityId.h"
 #include "WidgetFactory.h"
 #include "forms/Superlab.h"
 #include "dHelp.h"
@@ -14,6 +13,7 @@
 #include "forms/fTranslate.h"
 #include "logfile.h"
 #include "uCmpInf.h"
+#include "uErrorText.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "forms/zqSetStatesUi.h"
@@ -21,17 +21,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
-
-namespace { namespace KESTRUM_UNITY_ID {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
-
-} } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpInf::TfrmCmpInf(QWidget *parent)
     : TfrmBaseBasic(parent)
@@ -132,7 +121,7 @@ void TfrmCmpInf::cmdSaveClick()
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {
-        ShowNumberedError(4, KESTRUM_UNITY_ID::errorText(error));
+        ShowNumberedError(4, ErrorText(error));
     }
     cmdAdd->hide();
     SetMainFormState(browseState());

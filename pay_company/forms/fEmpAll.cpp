@@ -1,5 +1,6 @@
 #include "fEmpAll.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -146,7 +147,7 @@ void TfrmEmpAll::cmdAddClick()
         return; // the add did not start (a site hook stopped it)
     for (const char *name : {"LTaxable", "LSupable", "LPRSI"})
         q.fieldByName(QLatin1String(name)).setAsString(QStringLiteral("FALSE"));
-    q.fieldByName(QStringLiteral("DStart")).setAsDateTime(QDateTime::currentDateTime());
+    q.fieldByName(QStringLiteral("DStart")).setAsDateTime(wallclock::now());
     q.fieldByName(QStringLiteral("ACurrency")).setAsString(DefaultCurrency);
     q.fieldByName(QStringLiteral("NOccurance")).setAsFloat(1);
     cboDescription->setCurrentIndex(-1);

@@ -1,5 +1,6 @@
 #include "fEmpExp.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -84,11 +85,7 @@ TfrmEmpExp::TfrmEmpExp(QWidget *parent)
     cboCurrency->setLookup(&dmGlobal->qryCmpCur, QStringLiteral("ACurrency"), QStringLiteral("ADescription"));
     line(tbsDetails, details, drow, "lblCurrency", QStringLiteral("Currency"), QStringLiteral("540"), cboCurrency);
     edtApprovedBy = makeDataControl<DBEdit>(tbsDetails, "edtApprovedBy", ds, "AApprovedBy", 12);
-    popApprovedBy = widgets::make<TKOPopUpList>(tbsDetails, "popApprovedBy");
-    popApprovedBy->Table = QStringLiteral("ExpApprovedby");
-    popApprovedBy->Title = QStringLiteral("Approved By");
-    popApprovedBy->IniFile = QStringLiteral("Reraru.Ini");
-    popApprovedBy->PreventChange = PickListsLocked;
+    popApprovedBy = NewPickListButton(tbsDetails, "popApprovedBy", QStringLiteral("ExpApprovedby"), QStringLiteral("Approved By"), QString(), PickListsLocked);
     SetTag(popApprovedBy, 12);
     line(tbsDetails, details, drow, "lblApprovedBy", QStringLiteral("Approved By"), QStringLiteral("8870"), edtApprovedBy, popApprovedBy);
     details->setRowStretch(drow, 1);
@@ -158,7 +155,7 @@ void TfrmEmpExp::cmdAddClick()
     if (q.state() != dsInsert)
         return; // the add did not start (a site hook stopped it)
     q.fieldByName(QStringLiteral("ACurrency")).setAsString(DefaultCurrency);
-    q.fieldByName(QStringLiteral("dexp")).setAsDate(QDate::currentDate());
+    q.fieldByName(QStringLiteral("dexp")).setAsDate(wallclock::today());
     cboDescription->setCurrentIndex(-1);
     cboDescription->setFocus();
 }

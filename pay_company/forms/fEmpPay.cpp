@@ -1,5 +1,6 @@
 #include "fEmpPay.h"
 
+#include "Clock.h"
 #include "UnityId.h"
 
 #include "Common.h"
@@ -249,12 +250,8 @@ TfrmEmpPay::TfrmEmpPay(QWidget *parent)
     grid->addWidget(lblDoubleTime, row, 3);
     grid->addWidget(edtDoubleTime, row++, 4);
     edtReason = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtReason", ds, "AReason", 12);
-    popReason = widgets::make<TKOPopUpList>(tbsEdit, "popReason");
-    popReason->setText(QStringLiteral("..."));
+    popReason = NewPickListButton(tbsEdit, "popReason", QStringLiteral("PayReason"), QStringLiteral("Reason"), QStringLiteral("519"));
     popReason->setFixedWidth(26);
-    popReason->Table = QStringLiteral("PayReason");
-    popReason->Title = QStringLiteral("Reason");
-    popReason->FieldNo = QStringLiteral("519");
     grid->addWidget(caption("lblReason", QStringLiteral("Reason"), QStringLiteral("519")), row, 0);
     grid->addWidget(edtReason, row, 1);
     grid->addWidget(popReason, row++, 2);
@@ -520,7 +517,7 @@ void TfrmEmpPay::ConHoursChange()
     if (!ok)
         return; // a non-numeric entry is checked on save
     try {
-        const auto days = emppay::EarlierWeekdayHours(*dmEmpCom->dbsEmp, text("StaffNo"), hours, QDate::currentDate());
+        const auto days = emppay::EarlierWeekdayHours(*dmEmpCom->dbsEmp, text("StaffNo"), hours, wallclock::today());
         if (!days)
             return;
         for (int i = 0; i < 7; ++i)
@@ -538,7 +535,7 @@ void TfrmEmpPay::cmdAddClick()
     Query &q = KESTRUM_UNITY_ID::pay();
     if (q.state() != dsInsert)
         return;
-    q.fieldByName(QStringLiteral("FromDate")).setAsDateTime(QDateTime::currentDateTime());
+    q.fieldByName(QStringLiteral("FromDate")).setAsDateTime(wallclock::now());
     const double hours = emppay::GradeWeeklyHours(KESTRUM_UNITY_ID::setupDb(), text("AGrade")).value_or(KESTRUM_UNITY_ID::companyHoursPerWeek());
     q.fieldByName(QStringLiteral("ContractualHours")).setAsFloat(hours);
     for (int i = 0; i < 7; ++i)
@@ -661,7 +658,7 @@ void TfrmEmpPay::cmdSaveClick()
     // 6. A record dated in the future becomes current now only when the user says so.
     q.fieldByName(QStringLiteral("LActive")).setAsString(QStringLiteral("True"));
     bool copyNow = false;
-    if (q.fieldByName(QStringLiteral("FromDate")).asDateTime() > QDateTime::currentDateTime()) {
+    if (q.fieldByName(QStringLiteral("FromDate")).asDateTime() > wallclock::now()) {
         copyNow = dialogs::askYesNo(MessageText(706));
         if (!copyNow)
             q.fieldByName(QStringLiteral("LActive")).setAsString(QStringLiteral("False"));

@@ -1,5 +1,6 @@
 #include "fGlobPay.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DialogService.h"
 #include "dHelp.h"
@@ -47,7 +48,7 @@ TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     grid->addWidget(lblAmount, 1, 0);
     grid->addWidget(edtAmount, 1, 1, 1, 2);
     lblDate = new QLabel(QStringLiteral("From Date"), this);
-    dtpFromDate = new QDateEdit(QDate::currentDate(), this);
+    dtpFromDate = new QDateEdit(wallclock::today(), this);
     dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
     dtpFromDate->setCalendarPopup(true);
     dtpFromDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -58,14 +59,8 @@ TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     lblReason = new QLabel(QStringLiteral("Reason"), this);
     edtReason = new QLineEdit(this);
     edtReason->setObjectName(QStringLiteral("edtReason"));
-    popReason = new TKOPopUpList(this);
-    popReason->setObjectName(QStringLiteral("popReason"));
-    popReason->setText(QStringLiteral("..."));
+    popReason = NewPickListButton(this, "popReason", QStringLiteral("PayReason"), QStringLiteral("Reason"), QStringLiteral("519"));
     popReason->setFixedWidth(26);
-    popReason->Table = QStringLiteral("PayReason");
-    popReason->Title = QStringLiteral("Reason");
-    popReason->FieldNo = QStringLiteral("519");
-    popReason->IniFile = QStringLiteral("Reraru.Ini");
     popReason->OnClick = [this](TKOPopUpList *sender) {
         if (!sender->ValueOut.isEmpty())
             edtReason->setText(sender->ValueOut);
@@ -115,7 +110,7 @@ QDateTime TfrmGlobPay::fromDate() const
 {
     if (dtpFromDate->date() == KESTRUM_UNITY_ID::kNoDate)
         return {};
-    return QDateTime(dtpFromDate->date(), QTime::currentTime());
+    return QDateTime(dtpFromDate->date(), wallclock::currentTime());
 }
 
 QString TfrmGlobPay::reason() const

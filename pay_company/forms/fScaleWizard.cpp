@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "aliases/Aliases.h"
+#include "d_EmpCom.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uPayScale.h"
@@ -168,7 +169,7 @@ void TfrmScaleWizard::btnOKClick()
     lblProgress->show();
     pbProgress->show();
     payscale::RaiseScales(
-        RequireSystemDatabase(aliases::VezozaVU()), scope, m_grade, listed, percent, rounding,
+        RequireSystemDatabase(aliases::VezozaVU()), RequireChangeLog(), scope, m_grade, listed, percent, rounding,
         [this](const QString &grade, int position, int count) {
             lblProgress->setText(grade);
             pbProgress->setMaximum(count);

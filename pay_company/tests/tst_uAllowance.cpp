@@ -76,7 +76,16 @@ TEST_P(AllowanceRules, TheCodesValuesReachEveryRowOfTheCodeInAnyCaseAndNothingEl
     addAllowance(employee(), QStringLiteral("E1"), 1, QStringLiteral("drv"));
     addAllowance(employee(), QStringLiteral("E2"), 2, QStringLiteral("DRV"));
     addAllowance(employee(), QStringLiteral("E3"), 3, QStringLiteral("OLD")); // a code renamed away keeps its rows
-    EXPECT_EQ(ApplyAllowanceCode(employee(), driverCode()), 2);
+    TLogFile log;
+    log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/allowance.kol"));
+    EXPECT_EQ(ApplyAllowanceCode(employee(), log, QStringLiteral("Main"), driverCode()), 2);
+    // Each changed row leaves its line: key, then every value set with its old and new value.
+    const QStringList lines = ReadAuditFile(log.LogFileName());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral(",Main,frmCmpAllow,tEmpSp,StaffNo,E1,E1,IKey,1,1,")))
+        << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral(",ASPdesc,Old text,Driver's allowance,"))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral(",StaffNo,E2,E2,IKey,2,2,"))) << lines.at(1).toStdString();
     const ResultSet rows = employee().select(QStringLiteral("select IKey, ASPDesc, NRate, LTaxable, LSupable, LPRSI, ARate, ACurrency, "
                                                             "DStart, DEnd, NOccurance, NAmount from tempSP order by IKey"));
     ASSERT_EQ(rows.rows.size(), 3);
@@ -117,7 +126,9 @@ TEST_P(AllowanceRules, PropagationWritesFolderDatabasesReportsFailuresAndPassesS
                      {{QStringLiteral("n"), QLatin1String(row.name)}, {QStringLiteral("l"), row.location}});
 
     QStringList failures;
-    const AllowancePropagation result = PropagateAllowanceCode(driverCode(), DatabaseListLocations(list),
+    TLogFile log;
+    log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/allowance.kol"));
+    const AllowancePropagation result = PropagateAllowanceCode(driverCode(), DatabaseListLocations(list), log,
                                                                [&](const QString &db, const QString &) { failures << db; });
     const bool serverSite = site->kind() != QLatin1String("sqlite");
     EXPECT_EQ(result.updated, serverSite ? (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")})

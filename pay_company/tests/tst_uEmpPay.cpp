@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 
 #include "Database.h"
@@ -54,7 +55,7 @@ TEST(PayRules, InputChecksNameTheirMessages)
     EXPECT_EQ(payscale::CheckPercentage(QStringLiteral("2,x"), p), 577);
     EXPECT_EQ(payscale::CheckPercentage(QStringLiteral("2.5"), p), 0);
     EXPECT_DOUBLE_EQ(p, 2.5);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     EXPECT_EQ(globpay::CheckInput(-1, QStringLiteral("1"), now), 197);
     EXPECT_EQ(globpay::CheckInput(globpay::FixedIncrease, QString(), now), 785);
     EXPECT_EQ(globpay::CheckInput(globpay::PayScales, QString(), now), 0); // no amount box
@@ -155,7 +156,7 @@ TEST_P(PayRulesSite, CopyToMasterTakesTheLatestActiveRecordAndFollowsADelete)
 
 TEST_P(PayRulesSite, EarlierRecordOfTodayWithATimeIsFound)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     pay(QStringLiteral("E1"), 1, 1000, QDateTime(today, QTime(15, 30)), QStringLiteral("True"),
         {{QStringLiteral("NMON"), 8.0}, {QStringLiteral("NFRI"), 7.0}});
     pay(QStringLiteral("E1"), 2, 1000, QDateTime(today.addDays(1), QTime(0, 0)), QStringLiteral("True"), {{QStringLiteral("NMON"), 1.0}});
@@ -186,14 +187,21 @@ TEST_P(PayRulesSite, WizardRaisesPointsOneToTwentyFourOfTheChosenGrades)
     const auto point = [this](const char *g, int n) {
         return setup().scalar(QStringLiteral("select Point%1 from PayScale where Grade = :g").arg(n), {{QStringLiteral("g"), QLatin1String(g)}}).toDouble();
     };
+    TLogFile log;
+    log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/scales.kol"));
     // An empty list raises nothing; an unknown grade is passed over.
-    EXPECT_TRUE(payscale::RaiseScales(setup(), payscale::Scope::Listed, QString(), {}, 2, true).isEmpty());
-    EXPECT_EQ(payscale::RaiseScales(setup(), payscale::Scope::Listed, QString(), {QStringLiteral("b"), QStringLiteral("Z")}, 0.5, true),
+    EXPECT_TRUE(payscale::RaiseScales(setup(), log, payscale::Scope::Listed, QString(), {}, 2, true).isEmpty());
+    EXPECT_EQ(payscale::RaiseScales(setup(), log, payscale::Scope::Listed, QString(), {QStringLiteral("b"), QStringLiteral("Z")}, 0.5, true),
               QStringList{QStringLiteral("B")});
     EXPECT_DOUBLE_EQ(point("B", 3), 302);
+    // The raised grade leaves its audit line: each point with its old and its new amount.
+    const QStringList lines = ReadAuditFile(log.LogFileName());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral(",frmScaleWizard,PayScale,Grade,B,B,"))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral(",Point3,300,302,"))) << lines.first().toStdString();
     EXPECT_DOUBLE_EQ(point("A", 3), 101.25);
     QStringList seen;
-    payscale::RaiseScales(setup(), payscale::Scope::All, QString(), {}, 2, true, [&](const QString &g, int, int) { seen << g; });
+    payscale::RaiseScales(setup(), log, payscale::Scope::All, QString(), {}, 2, true, [&](const QString &g, int, int) { seen << g; });
     EXPECT_EQ(seen.size(), 2);
     EXPECT_DOUBLE_EQ(point("A", 3), 103);
     EXPECT_DOUBLE_EQ(point("A", 25), 500); // points 25-30 are never raised

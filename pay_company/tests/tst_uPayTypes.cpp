@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "logfile.h"
 #include "uHolLibCalls.h"
 #include "uPayTypes.h"
 
@@ -117,10 +118,16 @@ TEST_P(Currencies, MarkingADefaultLeavesExactlyOneAndKeepsTheRowCurrent)
     Database *db = &site->newDatabase({QStringLiteral("Vezoza-VU")});
     for (const char *row : {"('EUR', 'True')", "('GBP', 'false')", "('USD', 'FALSE')"})
         db->execute(QStringLiteral("INSERT INTO TCurrncy (ACurrency, LDefault) VALUES ") + QLatin1String(row));
-    Query q(db);
+    QObject screen;
+    screen.setObjectName(QStringLiteral("frmCmpCur"));
+    Query q(db, &screen);
+    q.setObjectName(QStringLiteral("qryCmpCur"));
     q.setSql(QStringLiteral("Select * from TCurrncy order by ACurrency"));
     q.setCachedUpdates(true);
     q.setUpdateTable(QStringLiteral("TCurrncy"), {QStringLiteral("ACurrency")});
+    TLogFile log;
+    log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/currencies.kol"));
+    AttachChangeLog(q, log);
     q.open();
     EXPECT_EQ(DefaultCurrencyOf(q), QStringLiteral("EUR"));
     q.locate(QStringLiteral("ACurrency"), QStringLiteral("GBP"));
@@ -128,7 +135,9 @@ TEST_P(Currencies, MarkingADefaultLeavesExactlyOneAndKeepsTheRowCurrent)
     q.fieldByName(QStringLiteral("ADescription")).setAsString(QStringLiteral("Sterling"));
     MarkDefaultCurrency(q);
     EXPECT_EQ(q.fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("GBP"));
-    Query::applyUpdates(*db, {&q});
+    log.ApplyAndLog(*db, {&q});
+    // Every row the mark wrote leaves its line: the new default and the others cleared.
+    EXPECT_EQ(ReadAuditFile(log.LogFileName()).size(), 3);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TCurrncy WHERE upper(LDefault) = 'TRUE'")).toInt(), 1);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT ACurrency FROM TCurrncy WHERE upper(LDefault) = 'TRUE'")).toString(), QStringLiteral("GBP"));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT ADescription FROM TCurrncy WHERE ACurrency = 'GBP'")).toString(), QStringLiteral("Sterling"));

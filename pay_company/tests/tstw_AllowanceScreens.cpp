@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fAddAll.h"
 #include "forms/fBasePgc.h"
@@ -358,7 +359,7 @@ TEST_P(AllowanceScreens, AGrantTakesItsCodesValuesAndBadEntriesAreRefusedKeeping
     EXPECT_EQ(q.fieldByName(QStringLiteral("LTaxable")).asString(), QStringLiteral("FALSE"));
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("NOccurance")).asFloat(), 1);
     EXPECT_EQ(q.fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("EUR"));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("DStart")).asDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DStart")).asDateTime().date(), wallclock::today());
     EXPECT_EQ(f.cboDescription->currentIndex(), -1);
 
     choose(f.cboDescription, QStringLiteral("Driver's allowance"));
@@ -481,7 +482,7 @@ TEST_P(AllowanceScreens, AChosenDescriptionResetsTheClaimsApprovalAndTheTotalFol
 
     // A new claim: today, the default currency, nothing chosen.
     f.cmdAdd->click();
-    EXPECT_EQ(q.fieldByName(QStringLiteral("Dexp")).asDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Dexp")).asDateTime().date(), wallclock::today());
     EXPECT_EQ(q.fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("EUR"));
     EXPECT_EQ(f.cboDescription->currentIndex(), -1);
     f.cmdCancel->click();

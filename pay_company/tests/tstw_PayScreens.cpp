@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fCmpScl.h"
 #include "forms/fEmpPay.h"
@@ -224,7 +225,7 @@ TEST_P(PayScreens, AddedRecordsFollowTheBasisAndTheMasterTakesTheCurrentOne)
     EXPECT_DOUBLE_EQ(masterPay("E1"), 100);
 
     // A future record: "No" keeps the master on the current pay, "Yes" moves it at once.
-    const QDateTime future = QDateTime::currentDateTime().addDays(30);
+    const QDateTime future = wallclock::now().addDays(30);
     dialogs->enqueue(DialogService::No);
     addRecord(f, 200, future);
     EXPECT_EQ(emp().scalar(QStringLiteral("select LActive from PayHist where NPay = 200")).toString(), QStringLiteral("False"));
@@ -266,7 +267,7 @@ TEST_P(PayScreens, ViewDaysWritesTheChangedHoursBackAndEqualHoursInheritThePrevi
                                       {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
                                       {QStringLiteral("LActive"), QStringLiteral("True")}, {QStringLiteral("NMON"), 10.0},
                                       {QStringLiteral("NTUE"), 10.0}, {QStringLiteral("NWED"), 10.0},
-                                      {QStringLiteral("FromDate"), QDateTime(QDate::currentDate(), QTime(8, 30))}});
+                                      {QStringLiteral("FromDate"), QDateTime(wallclock::today(), QTime(8, 30))}});
     auto &f = open<TfrmEmpPay>();
     f.cmdAddClick();
     // The same contractual hours as the record of earlier today: its weekday hours.

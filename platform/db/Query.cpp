@@ -93,6 +93,7 @@ struct Query::Private
 
     bool cached = false;
     std::vector<Row *> changes; // cached changes in the order first made
+    QString unauditedReason;    // why these rows need no audit line; empty: audited
     UpdateSql *updateObject = nullptr;
     std::unique_ptr<UpdateSql> ownUpdate;
     std::unique_ptr<UpdateSql> autoUpdate;
@@ -1844,9 +1845,34 @@ void Query::restoreRow(Row *row)
     row->applied = false;
 }
 
+void Query::setUnaudited(const QString &reason)
+{
+    d->unauditedReason = reason.trimmed();
+}
+
+QString Query::unauditedReason() const
+{
+    return d->unauditedReason;
+}
+
+void Query::checkAudited() const
+{
+    if (!d->cached || onUpdateRecord || !d->unauditedReason.isEmpty())
+        return;
+    if (d->changes.empty() && d->state != dsEdit && d->state != dsInsert)
+        return;
+    QString name = objectName();
+    if (name.isEmpty())
+        name = sqltext::fromTables(d->sql).join(QStringLiteral(", "));
+    if (name.isEmpty())
+        name = QStringLiteral("(unnamed dataset)");
+    throw DbError(name + QStringLiteral(": its changes have no change log to leave their audit lines, so they are not saved"));
+}
+
 void Query::applyUpdates()
 {
     checkActive();
+    checkAudited();
     checkBrowseMode();
     if (!d->cached)
         return;
@@ -2074,6 +2100,8 @@ void Query::releaseStatements()
 
 void Query::applyUpdates(Database &database, const QList<Query *> &dataSets)
 {
+    for (const Query *q : dataSets)
+        q->checkAudited();
     {
         TransactionGuard guard(database);
         for (Query *q : dataSets)

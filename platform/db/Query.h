@@ -34,7 +34,8 @@ using UpdateErrorEvent = std::function<UpdateAction(Query &, const DbError &, Up
 // that buffer and issue no SQL. With packet records set, opening reads only the first packet
 // and the rest is read on demand (see setPacketRecords). Changes are written:
 //  - with cached updates on: by applyUpdates(), in the caller's transaction, through
-//    onUpdateRecord or the update object (statements with ":field" and ":OLD_field");
+//    onUpdateRecord (the change log's handler) or, for a dataset declared unaudited
+//    (setUnaudited), the update object (statements with ":field" and ":OLD_field");
 //  - otherwise at once on post() and deleteRecord(), through the update object.
 // A query with no update object is read-only unless requestLive is set (then its statements
 // are made for the one table it reads, keyed by the primary key) or it has cached updates
@@ -190,10 +191,21 @@ public:
     // An owned update object writing `table` keyed by `keyFields` (the primary key when empty).
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
 
-    // Delphi-style: applies the cached updates of several datasets in one transaction of
-    // `database`, commits, then clears their caches; on failure rolls back and raises, every
-    // cache intact.
+    // Applies the cached updates of several datasets in one transaction of `database`,
+    // commits, then clears their caches; on failure rolls back and raises, every cache
+    // intact. Every dataset is checked (checkAudited) before anything is written.
     static void applyUpdates(Database &database, const QList<Query *> &dataSets);
+
+    // Stored data changes leave an audit line: cached changes are written through
+    // onUpdateRecord (the change log's handler). A dataset with neither that handler nor an
+    // unaudited reason refuses to apply its changes (DbError naming it; nothing written).
+    // A dataset whose rows need no audit line (a cache, a lock row, a journal, a work table)
+    // says so where it is declared, with the reason; an empty reason makes it audited again.
+    void setUnaudited(const QString &reason);
+    QString unauditedReason() const;
+    // Raises that refusal when the dataset has cached changes (or an edit to post) and
+    // neither onUpdateRecord nor an unaudited reason.
+    void checkAudited() const;
 
     // --- Events (handlers may throw; AbortError from a before-event cancels silently) -------
     DataSetNotifyEvent beforeOpen, afterOpen, beforeClose, afterClose;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -61,7 +63,7 @@ QString MailHeaderProblem(const MailMessage &message);
 // neither), a text/plain UTF-8 body, and a multipart/mixed envelope with the file in base64
 // when there is an attachment. Lines end in CR LF. Throws MailError when the attachment
 // cannot be read or MailHeaderProblem finds a problem.
-QByteArray BuildMimeMessage(const MailMessage &message, const QDateTime &date = QDateTime::currentDateTime());
+QByteArray BuildMimeMessage(const MailMessage &message, const QDateTime &date = wallclock::now());
 
 // The bare address of a sender or recipient text ("Name <a@b>" gives "a@b").
 QString MailAddressOf(const QString &text);

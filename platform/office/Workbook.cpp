@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "Clock.h"
 #include "Workbook.h"
 
 #include <QDateTime>
@@ -863,7 +864,7 @@ void patchWorkbook(const Package &package, const QList<SheetPatch> &patches, con
             else if (name.compare(QLatin1String("xl/_rels/workbook.xml.rels"), Qt::CaseInsensitive) == 0)
                 bytes = QString::fromUtf8(bytes).remove(calcChainRelation).toUtf8();
             zip_fileinfo info{};
-            const QDateTime now = QDateTime::currentDateTime();
+            const QDateTime now = wallclock::now();
             info.tmz_date.tm_year = uInt(now.date().year());
             info.tmz_date.tm_mon = uInt(now.date().month() - 1);
             info.tmz_date.tm_mday = uInt(now.date().day());

@@ -1,6 +1,7 @@
 #include "Jastrell.h"
 
 #include "Automation.h"
+#include "Clock.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "UnityId.h"
@@ -47,7 +48,7 @@ void TJastrellObject::loadReminder()
     const QString section = KESTRUM_UNITY_ID::kSectionPrefix + QString::number(number);
     for (const QString &key : KESTRUM_UNITY_ID::reminderKeys())
         file.writeString(section, key, m_values.value(key).toString());
-    file.writeString(section, QStringLiteral("Created"), QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+    file.writeString(section, QStringLiteral("Created"), wallclock::now().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
 }
 
 QString JastrellReminderFile(const QString &iniFile)

@@ -1,6 +1,7 @@
 #include "Vontrel.h"
 
 #include "Automation.h"
+#include "Clock.h"
 #include "IniFile.h"
 #include "Paths.h"
 
@@ -40,7 +41,7 @@ void TVontrel::runSyncOption()
     if (globalFolder.isEmpty())
         return;
     IniFile(paths::join(globalFolder, QStringLiteral("Global.ini")))
-        .writeDate(QStringLiteral("Database"), m_dbName + m_dbType, QDate::currentDate());
+        .writeDate(QStringLiteral("Database"), m_dbName + m_dbType, wallclock::today());
 }
 
 void RegisterVontrelStandIn()

@@ -1,5 +1,6 @@
 #include "DBDateEdit.h"
 
+#include "Clock.h"
 #include "DBDataLink.h"
 #include "Field.h"
 #include "UnityId.h"
@@ -145,7 +146,7 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
     // An empty control shows no sections to type into: the first digit starts from today's
     // date with the day selected, so that a typed date replaces it section by section.
     if (value().isNull() && !isReadOnly() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
-        setValue(QDate::currentDate());
+        setValue(wallclock::today());
         setCurrentSection(QDateTimeEdit::DaySection);
         setSelectedSection(QDateTimeEdit::DaySection);
     }

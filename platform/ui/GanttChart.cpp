@@ -1,5 +1,7 @@
 #include "GanttChart.h"
 
+#include "Clock.h"
+
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -12,7 +14,7 @@ GanttChart::GanttChart(QWidget *parent)
 {
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     m_first = QDate(today.year(), today.month(), 1);
     m_last = m_first.addMonths(1);
     m_current = today;

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "d_DBList.h"
 #include "d_GblHR.h"
@@ -72,11 +73,7 @@ TfrmCmpHay::TfrmCmpHay(QWidget *parent)
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
     const auto pick = [this](const char *name, const QString &list, const QString &title, DBEdit *box, const char *field) {
-        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->Title = title;
-        button->IniFile = QStringLiteral("Reraru.Ini");
+        auto *button = NewPickListButton(tbsEdit, name, list, title);
         SetTag(button, 12);
         button->OnClick = [box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
             if (sender->ValueOut.isEmpty())
@@ -175,8 +172,7 @@ void TfrmCmpHay::cmdCancelClick()
 void TfrmCmpHay::cmdSaveClick()
 {
     using namespace KESTRUM_UNITY_ID;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+    WaitCursor wait;
     // The focus leaves the current box so that its value is taken.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -209,9 +205,9 @@ void TfrmCmpHay::cmdSaveClick()
     }
     SetPointBoxWritable(false);
     if (!missed.isEmpty()) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         dialogs::showInformation(QStringLiteral("The Hay point was saved, but these databases were not updated:\n") + missed.join(QLatin1Char('\n')));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        wait.set();
     }
 }
 

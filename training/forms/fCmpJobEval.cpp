@@ -31,11 +31,7 @@ TfrmCmpJobEval::TfrmCmpJobEval(QWidget *parent)
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
     const auto pick = [this](const char *name, const QString &list, const QString &title, DBEdit *box, const char *field) {
-        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->Title = title;
-        button->IniFile = QStringLiteral("Reraru.Ini");
+        auto *button = NewPickListButton(tbsEdit, name, list, title);
         SetTag(button, 12);
         button->OnClick = [box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
             if (sender->ValueOut.isEmpty())

@@ -25,11 +25,7 @@ TfrmCmpTJob::TfrmCmpTJob(QWidget *parent)
     int row = 0;
     edtJobTitle = widgets::lineEdit(ClientArea, "edtJobTitle");
     edtJobTitle->setMinimumWidth(240);
-    popJobTitle = widgets::make<TKOPopUpList>(ClientArea, "popJobTitle");
-    popJobTitle->setText(QStringLiteral("..."));
-    popJobTitle->Table = QStringLiteral("JobTitle");
-    popJobTitle->Title = QStringLiteral("Job Title List");
-    popJobTitle->IniFile = QStringLiteral("Reraru.Ini");
+    popJobTitle = NewPickListButton(ClientArea, "popJobTitle", QStringLiteral("JobTitle"), QStringLiteral("Job Title List"));
     popJobTitle->OnClick = [this](TKOPopUpList *sender) {
         if (sender->ValueOut.isEmpty())
             return;

@@ -41,11 +41,7 @@ TfrmCmpTSub::TfrmCmpTSub(QWidget *parent)
         return control;
     };
     const auto pick = [this](const char *name, const QString &list, const QString &title) {
-        auto *button = widgets::make<TKOPopUpList>(ClientArea, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->Title = title;
-        button->IniFile = QStringLiteral("Reraru.Ini");
+        auto *button = NewPickListButton(ClientArea, name, list, title);
         return button;
     };
     const auto days = [this](QWidget *control) {

@@ -24,11 +24,7 @@
 TKOPopUpList *HayPickButton(TfrmBaseBasic &page, QWidget *parent, const char *name, const QString &list, DBEdit *box,
                             const QString &field)
 {
-    auto *button = widgets::make<TKOPopUpList>(parent, name);
-    button->setText(QStringLiteral("..."));
-    button->Table = list;
-    button->IniFile = QStringLiteral("Reraru.Ini");
-    button->PreventChange = PickListsLocked;
+    auto *button = NewPickListButton(parent, name, list, QString(), QString(), PickListsLocked);
     TfrmBaseBasic::SetTag(button, 12);
     button->OnClick = [box, field](TKOPopUpList *sender) {
         if (sender->ValueOut.isEmpty() || !dmEmpTrk)

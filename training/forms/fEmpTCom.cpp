@@ -1,5 +1,6 @@
 #include "fEmpTCom.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DialogService.h"
@@ -25,10 +26,7 @@ TfrmEmpTCom::TfrmEmpTCom(QWidget *parent)
     auto *grid = new QGridLayout(ClientArea);
     int row = 0;
     const auto pick = [this](const char *name, const QString &list, QLineEdit *edit) {
-        auto *button = widgets::make<TKOPopUpList>(ClientArea, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->IniFile = QStringLiteral("Reraru.Ini");
+        auto *button = NewPickListButton(ClientArea, name, list);
         button->OnClick = [edit](TKOPopUpList *sender) {
             if (sender->ValueOut.isEmpty())
                 return;
@@ -67,7 +65,7 @@ TfrmEmpTCom::TfrmEmpTCom(QWidget *parent)
 void TfrmEmpTCom::FormShow()
 {
     TfrmBasDialog::FormShow();
-    dtpDate->setValue(QDate::currentDate());
+    dtpDate->setValue(wallclock::today());
     dtpDate->setFocus();
     popAssessment->PreventChange = PickListsLocked;
     QApplication::restoreOverrideCursor();

@@ -1,5 +1,6 @@
 #include "fEmpTCrs.h"
 
+#include "Clock.h"
 #include "DBDateEdit.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -84,7 +85,7 @@ TfrmEmpTCrs::TfrmEmpTCrs(QWidget *parent)
 void TfrmEmpTCrs::FormShow()
 {
     TfrmBasDialog::FormShow();
-    dtpCompleteBy->setValue(QDate::currentDate());
+    dtpCompleteBy->setValue(wallclock::today());
     cboCourse->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "fEmpTOv.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"
@@ -101,7 +102,7 @@ TfrmEmpTOv::TfrmEmpTOv(QWidget *parent)
                           QStyle::SP_DialogApplyButton, &TfrmEmpTOv::cmdCompleteClick);
     bar->addStretch();
 
-    tsDate = QDate::currentDate();
+    tsDate = wallclock::today();
     overdue.close();
     overdue.paramByName(QStringLiteral("tsDate")).setAsDate(tsDate);
     DBNavigator->setDataSource(dsEmpTOv);

@@ -1,4 +1,6 @@
 #include "fEmpTPl.h"
+#include "Clock.h"
+#include "WaitCursor.h"
 #include "fSchTrn.h"
 
 #include "Common.h"
@@ -46,13 +48,6 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 bool editing(const Query &q)
 {
     return q.state() == dsInsert || q.state() == dsEdit;
@@ -93,12 +88,7 @@ TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
     columns->addSpacing(16);
     columns->addLayout(rightGrid, 2);
     const auto pick = [this](const char *name, const QString &list, const QString &fieldNo) {
-        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->FieldNo = fieldNo;
-        button->IniFile = QStringLiteral("Reraru.Ini");
-        button->PreventChange = PickListsLocked;
+        auto *button = NewPickListButton(tbsEdit, name, list, QString(), fieldNo, PickListsLocked);
         SetTag(button, 12);
         return button;
     };
@@ -279,12 +269,12 @@ void TfrmEmpTPl::FormClose()
 
 void TfrmEmpTPl::SyncPlanRow()
 {
-    KESTRUM_UNITY_ID::WaitCursor wait;
+    WaitCursor wait;
     Query &plan = dmEmpHst->qryEmpTpl;
     bool overdue = false;
     if (plan.active() && !plan.isEmpty() && !KESTRUM_UNITY_ID::editing(plan)) {
         const QDate due = plan.fieldByName(QStringLiteral("DCOMPLETEBY")).asDate();
-        overdue = due.isValid() && QDate::currentDate() > due;
+        overdue = due.isValid() && wallclock::today() > due;
     }
     QPalette colours = dtpCompleteBy->palette();
     colours.setColor(QPalette::Base, overdue ? QColor(Qt::red) : palette().color(QPalette::Base));

@@ -1,5 +1,6 @@
 #include "fEmpTrn.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -72,11 +73,7 @@ TfrmEmpTrn::TfrmEmpTrn(QWidget *parent)
     columns->addSpacing(16);
     columns->addLayout(rightGrid, 2);
     const auto pick = [this](const char *name, const QString &list) {
-        auto *button = widgets::make<TKOPopUpList>(tbsEdit, name);
-        button->setText(QStringLiteral("..."));
-        button->Table = list;
-        button->IniFile = QStringLiteral("Reraru.Ini");
-        button->PreventChange = PickListsLocked;
+        auto *button = NewPickListButton(tbsEdit, name, list, QString(), QString(), PickListsLocked);
         SetTag(button, 12);
         return button;
     };
@@ -246,7 +243,7 @@ void TfrmEmpTrn::cmdAddClick()
     Query &history = dmEmpHst->qryEmpTrn;
     if (!KESTRUM_UNITY_ID::editing(history))
         return;
-    history.fieldByName(QStringLiteral("DDATE")).setAsDate(QDate::currentDate());
+    history.fieldByName(QStringLiteral("DDATE")).setAsDate(wallclock::today());
     history.fieldByName(QStringLiteral("ACURRENCY")).setAsString(DefaultCurrency);
     dtpDate->setFocus();
 }

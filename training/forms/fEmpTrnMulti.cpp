@@ -1,5 +1,6 @@
 #include "fEmpTrnMulti.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DialogService.h"
@@ -167,7 +168,7 @@ TfrmEmpTrnMulti::TfrmEmpTrnMulti(QWidget *parent)
 
     auto [info, infoLayout] = widgets::groupBox<QGridLayout>(ClientArea, "grpInfo", QStringLiteral("Additional Information"));
     dtpDate = widgets::make<DBDateEdit>(info, "dtpDate");
-    dtpDate->setValue(QDate::currentDate());
+    dtpDate->setValue(wallclock::today());
     infoLayout->addWidget(NewFieldCaption(info, "lblDate", QStringLiteral("Date"), QStringLiteral("1100")), 0, 0);
     infoLayout->addWidget(dtpDate, 0, 1);
     cboCompleted = widgets::make<QComboBox>(info, "cboCompleted");
@@ -175,11 +176,7 @@ TfrmEmpTrnMulti::TfrmEmpTrnMulti(QWidget *parent)
     infoLayout->addWidget(NewFieldCaption(info, "lblCompleted", QStringLiteral("Completed"), QStringLiteral("1104")), 1, 0);
     infoLayout->addWidget(cboCompleted, 1, 1);
     edtAssessment = widgets::lineEdit(info, "edtAssessment");
-    popAssessment = widgets::make<TKOPopUpList>(info, "popAssessment");
-    popAssessment->setText(QStringLiteral("..."));
-    popAssessment->Table = QStringLiteral("Assessment");
-    popAssessment->IniFile = QStringLiteral("Reraru.Ini");
-    popAssessment->PreventChange = PickListsLocked;
+    popAssessment = NewPickListButton(info, "popAssessment", QStringLiteral("Assessment"), QString(), QString(), PickListsLocked);
     popAssessment->OnClick = [this](TKOPopUpList *sender) {
         if (sender->ValueOut.isEmpty())
             return;

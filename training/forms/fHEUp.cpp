@@ -1,9 +1,11 @@
 #include "fHEUp.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "Query.h"
+#include "WaitCursor.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -28,15 +30,6 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// Restores the cursor however the step ends.
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-};
-
 } } // namespace KESTRUM_UNITY_ID
 
 TfrmHEUp::TfrmHEUp(HayVariant variant, QWidget *parent)
@@ -57,7 +50,7 @@ TfrmHEUp::TfrmHEUp(HayVariant variant, QWidget *parent)
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setDate(QDate::currentDate());
+        d->setDate(wallclock::today());
     }
     period->addWidget(widgets::label(this, "lblStart", QStringLiteral("Start Date")));
     period->addWidget(dtpStart);
@@ -178,7 +171,7 @@ void TfrmHEUp::cmdGetDataClick()
     const QString fileName = DialogService::instance().getOpenFileName(windowTitle(), QString(), QStringLiteral("Excel files (*.xls *.xlsx)"));
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
-    KESTRUM_UNITY_ID::Hourglass wait;
+    WaitCursor wait;
     const QList<QStringList> translation = HayTranslationRows(*grdTrans);
     std::function<QString(const QString &)> translate;
     if (chkTranslate->isChecked())
@@ -199,7 +192,7 @@ void TfrmHEUp::cmdUploadClick()
     if (!dmEmpTrk || !dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
         return;
     const QList<QStringList> rows = PreviewRows();
-    KESTRUM_UNITY_ID::Hourglass wait;
+    WaitCursor wait;
     pbUpload->setRange(0, std::max(int(rows.size()), 1));
     pbUpload->setValue(0);
     pbUpload->show();

@@ -1,5 +1,6 @@
 #include "fSchTrn.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "Database.h"
 #include "DialogService.h"
@@ -113,7 +114,7 @@ void TfrmSchTrn::closeEvent(QCloseEvent *event)
 
 void TfrmSchTrn::FormShow()
 {
-    const int year = QDate::currentDate().year();
+    const int year = wallclock::today().year();
     dtpStart->setDate(QDate(year, 1, 1));
     dtpEnd->setDate(QDate(year + 1, 1, 1));
     LoadColours();

@@ -1,5 +1,6 @@
 #include "fSelSingleDate.h"
 
+#include "Clock.h"
 #include "DBDateEdit.h"
 #include "WidgetFactory.h"
 
@@ -19,7 +20,7 @@ TfrmSelSingleDate::TfrmSelSingleDate(QWidget *parent)
     lblCaption->setWordWrap(true);
     layout->addWidget(lblCaption);
     dtpdate = widgets::make<DBDateEdit>(ClientArea, "dtpdate");
-    dtpdate->setValue(QDate::currentDate());
+    dtpdate->setValue(wallclock::today());
     layout->addWidget(dtpdate);
     chkIntro = new QCheckBox(QStringLiteral("Introduction Course"), ClientArea);
     chkIntro->setObjectName(QStringLiteral("chkIntro"));

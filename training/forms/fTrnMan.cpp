@@ -1,6 +1,7 @@
 #include "fTrnMan.h"
 
 #include "Aliases.h"
+#include "Clock.h"
 #include "Common.h"
 #include "Database.h"
 #include "Field.h"
@@ -330,7 +331,7 @@ QWidget *TfrmTrnMan::makeExpiredReportPage()
     dates->addWidget(new QLabel(QStringLiteral("Please Select the date to run the report for"), page));
     dtpExpired = new DBDateEdit(page);
     dtpExpired->setObjectName(QStringLiteral("dtpExpired"));
-    dtpExpired->setValue(QDate::currentDate());
+    dtpExpired->setValue(wallclock::today());
     dates->addWidget(dtpExpired);
     cbxSelect = new QCheckBox(QStringLiteral("Only Show Subjects that have expired since"), page);
     cbxSelect->setObjectName(QStringLiteral("cbxSelect"));
@@ -338,7 +339,7 @@ QWidget *TfrmTrnMan::makeExpiredReportPage()
     dates->addWidget(cbxSelect);
     dtpSince = new DBDateEdit(page);
     dtpSince->setObjectName(QStringLiteral("dtpSince"));
-    dtpSince->setValue(QDate::currentDate().addDays(-730));
+    dtpSince->setValue(wallclock::today().addDays(-730));
     dates->addWidget(dtpSince);
     cmdBuild = new QPushButton(QStringLiteral("Build Report"), page);
     cmdBuild->setObjectName(QStringLiteral("cmdBuild"));
@@ -392,7 +393,7 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
     cboFilter->addItems(SubjectStatusFilters());
     form->addWidget(lblFilter, row++, 0, 1, 2);
     form->addWidget(cboFilter, row++, 0, 1, 2);
-    const int year = QDate::currentDate().addDays(-365).year();
+    const int year = wallclock::today().addDays(-365).year();
     const auto dated = [&](const char *box, const QString &caption, const char *picker, const QDate &date) {
         auto *check = new QCheckBox(caption, page);
         check->setObjectName(QString::fromLatin1(box));
@@ -565,7 +566,7 @@ void TfrmTrnMan::buildSubjectStatusReport()
     options.from = cbxStart->isChecked() ? dtpStart->value() : QDate();
     options.to = cbxEnd->isChecked() ? dtpEnd->value() : QDate();
     // The end picker carries the time of day, so an expiry on the end date has passed.
-    options.reference = cbxEnd->isChecked() ? QDateTime(dtpEnd->value(), QTime::currentTime()) : QDateTime::currentDateTime();
+    options.reference = cbxEnd->isChecked() ? QDateTime(dtpEnd->value(), wallclock::currentTime()) : wallclock::now();
     options.filter = SubjectStatusFilter(std::max(0, cboFilter->currentIndex()));
     const QList<SubjectStatusRow> report = SubjectStatusReport(m_employeeDb, model.employees, options);
     grdRep->setColumnCount(7);
@@ -661,7 +662,7 @@ void TfrmTrnMan::cmdBuildClick()
     }
     ExpiredReportOptions options;
     // The chosen day at the time of day of the build, as the picker holds it.
-    options.runAt = QDateTime(dtpExpired->value(), QTime::currentTime());
+    options.runAt = QDateTime(dtpExpired->value(), wallclock::currentTime());
     options.since = cbxSelect->isChecked() ? dtpSince->value() : QDate();
     options.subjects = cbxSubject->isChecked() ? &subjects : nullptr;
     options.courses = cbxCourse->isChecked() ? &courses : nullptr;
@@ -891,7 +892,7 @@ void TfrmTrnMan::Build()
     try {
         model.LoadCatalogue(m_vezoza);
         model.Build(employeeList());
-        model.ComputeStatuses(m_employeeDb, QDateTime::currentDateTime());
+        model.ComputeStatuses(m_employeeDb, wallclock::now());
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -988,7 +989,7 @@ void TfrmTrnMan::cmdShowClick()
     pbRec->setValue(0);
     pbRec->setVisible(true);
     try {
-        model.ComputeStatuses(m_employeeDb, QDateTime::currentDateTime());
+        model.ComputeStatuses(m_employeeDb, wallclock::now());
     } catch (...) {
         pbRec->setVisible(false);
         throw;

@@ -1,3 +1,4 @@
+#include "Csv.h"
 #include "UnityId.h"
 #include "uHayFiles.h"
 
@@ -13,13 +14,13 @@ TEST(HayFiles, CommaSeparatedFilesKeepQuotesCommasAndLineBreaks)
     const QList<QStringList> rows{{QStringLiteral("select a, b from t where x = 'O''K'"), QStringLiteral("SQL")},
                                   {QStringLiteral("say \"hi\""), QString(), QStringLiteral("two\nlines")},
                                   {QStringLiteral("plain")}};
-    EXPECT_EQ(ParseCsv(FormatCsv(rows)), rows);
+    EXPECT_EQ(csv::parse(csv::text(rows)), rows);
     const QString path = testenv::newDir(QStringLiteral("haycsv")) + QStringLiteral("/t.csv");
     WriteCsvFile(path, rows);
     EXPECT_EQ(ReadCsvFile(path), rows);
     EXPECT_TRUE(ReadCsvFile(path + QStringLiteral(".none")).isEmpty());
     // What a spreadsheet writes: a quoted field, an empty field and a last line without a break.
-    EXPECT_EQ(ParseCsv(QStringLiteral("\"a,b\",,c\r\nd")),
+    EXPECT_EQ(csv::parse(QStringLiteral("\"a,b\",,c\r\nd")),
               (QList<QStringList>{{QStringLiteral("a,b"), QString(), QStringLiteral("c")}, {QStringLiteral("d")}}));
 }
 

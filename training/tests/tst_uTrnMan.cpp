@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "uTrnMan.h"
 #include "uTrnReports.h"
@@ -113,7 +114,7 @@ TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
     addCourse(1, QStringLiteral("Safety"), {QStringLiteral("Ladders"), QStringLiteral("Lifting"), QStringLiteral("Fire")},
               {QStringLiteral("Rigger"), QStringLiteral("<<ALL>>")});
     addCourse(2, QStringLiteral("Empty"), {}, {QStringLiteral("Rigger")});
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     // E1: Fire planned with an expired history row, Ladders complete (one dated row expired, one
     // without expiry), Lifting complete until today (so expired).
     addPlan(QStringLiteral("E1"), 10, QStringLiteral("fire"));
@@ -139,7 +140,7 @@ TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
     EXPECT_EQ(model.employees.at(1).courses, QStringList({QStringLiteral("Safety")}));
     ASSERT_EQ(model.rows.size(), 4);
 
-    model.ComputeStatuses(employee(), QDateTime::currentDateTime());
+    model.ComputeStatuses(employee(), wallclock::now());
     const TrnManRow &e1 = model.rows.at(0);
     ASSERT_EQ(e1.cells.size(), 3);
     EXPECT_EQ(e1.cells.at(0).status, TrnStatus::Planned);
@@ -177,7 +178,7 @@ TEST_P(TrainingManagerDb, CoursesComeFromJobTitlesAndStatusesFromPlanAndHistory)
                                       {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Fire")},
                                       {QStringLiteral("DDate"), QDate(2019, 1, 1)}, {QStringLiteral("ExpiryDate"), QDate(2021, 1, 1)}});
     const QStringList fireAndLifting{QStringLiteral("Fire"), QStringLiteral("Lifting")};
-    ExpiredReportOptions options{QDateTime::currentDateTime(), {}, &fireAndLifting, nullptr};
+    ExpiredReportOptions options{wallclock::now(), {}, &fireAndLifting, nullptr};
     QList<TrnReportRow> expired = ExpiredSubjectsReport(employee(), model.employees, options);
     ASSERT_EQ(expired.size(), 2);
     EXPECT_EQ(expired.at(0).staffNo + expired.at(0).subject, QStringLiteral("E1Fire"));

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fCmpHay.h"
 #include "forms/fCmpJobEval.h"
@@ -377,7 +378,7 @@ TEST_P(TrainingScreens, ACourseDeleteIsRefusedUnderAnotherUsersLockAndOtherwiseT
 
 TEST_P(TrainingScreens, ThePlanPageShowsOverdueRowsRedAndRefusesARowWithoutADate)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), today.addDays(-1));
     addPlan(QStringLiteral("E1"), 2, QStringLiteral("Safety"), QStringLiteral("Ropes"), today);
     auto &f = open<TfrmEmpTPl>();
@@ -600,7 +601,7 @@ TEST_P(TrainingScreens, TheHistoryPageChecksTheExpiryAndFillsTheSubjectDefaultsA
     auto &f = open<TfrmEmpTrn>();
     Query &history = hst->qryEmpTrn;
     f.cmdAdd->click();
-    EXPECT_EQ(history.fieldByName(QStringLiteral("DDate")).asDate(), QDate::currentDate());
+    EXPECT_EQ(history.fieldByName(QStringLiteral("DDate")).asDate(), wallclock::today());
     EXPECT_EQ(history.fieldByName(QStringLiteral("ACurrency")).asString(), QStringLiteral("EUR"));
     f.dtpDate->enterDate(QDate(2023, 3, 1));
     pick(f.cboCourse, QStringLiteral("Safety"));
@@ -644,7 +645,7 @@ TEST_P(TrainingScreens, TheHistoryPageChecksTheExpiryAndFillsTheSubjectDefaultsA
 
 TEST_P(TrainingScreens, OverdueTrainingListsRowsDueBeforeTodayAndReschedulesThem)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), today);
     addPlan(QStringLiteral("E2"), 2, QStringLiteral("Safety"), QStringLiteral("Ladders"), today.addDays(-1));
     addPlan(QStringLiteral("E3"), 3, QStringLiteral("Safety"), QStringLiteral("Fire"), today.addDays(-10));
@@ -698,7 +699,7 @@ TEST_P(TrainingScreens, OverdueTrainingListsRowsDueBeforeTodayAndReschedulesThem
 
 TEST_P(TrainingScreens, OverdueCompletionWaitsForThePlanPagesLockAndKeepsTheGrantAidedFlag)
 {
-    addPlan(QStringLiteral("E2"), 2, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate::currentDate().addDays(-1),
+    addPlan(QStringLiteral("E2"), 2, QStringLiteral("Safety"), QStringLiteral("Ladders"), wallclock::today().addDays(-1),
             {{QStringLiteral("LGrantAided"), QStringLiteral("TRUE")}, {QStringLiteral("IExpiryPeriod"), 365}});
     auto &f = open<TfrmEmpTOv>();
     ASSERT_TRUE(LockEmployeeRecord(QStringLiteral("E2"), QStringLiteral("frmEmpTPl"), QStringLiteral("BOB")));
@@ -775,7 +776,7 @@ protected:
         testsupport::TestSite::insertRow(emp(), QStringLiteral("Training"),
                                          {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 9},
                                           {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Lifting")},
-                                          {QStringLiteral("DDate"), QDate(2024, 1, 1)}, {QStringLiteral("ExpiryDate"), QDate::currentDate().addDays(1)}});
+                                          {QStringLiteral("DDate"), QDate(2024, 1, 1)}, {QStringLiteral("ExpiryDate"), wallclock::today().addDays(1)}});
     }
     // Shows the main window on the site's employee database and runs its "Training Manager".
     TfrmTrnMan *openManager()
@@ -882,7 +883,7 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
     man->cmdBuildRep->click();
     ASSERT_EQ(man->grdListCourse->rowCount(), 1);
     EXPECT_EQ(man->grdListCourse->item(0, 0)->text(), QStringLiteral("E1"));
-    EXPECT_EQ(man->grdListCourse->item(0, 6)->text(), QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(man->grdListCourse->item(0, 6)->text(), wallclock::today().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_FALSE(man->grdListCourse->isColumnHidden(6));
 
     // The expired subjects report asks for a subject when its restriction is ticked.
@@ -891,7 +892,7 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
     EXPECT_EQ(lastBox(), QStringLiteral("Please select at least one subject"));
     ASSERT_EQ(man->grdSelected->count(), 1);
     man->grdSelected->item(0)->setCheckState(Qt::Checked);
-    man->dtpExpired->setValue(QDate::currentDate().addDays(3));
+    man->dtpExpired->setValue(wallclock::today().addDays(3));
     man->cmdBuild->click();
     ASSERT_EQ(man->grdExpired->rowCount(), 1);
     EXPECT_EQ(man->grdExpired->item(0, 5)->text(), QStringLiteral("Lifting"));
@@ -1110,7 +1111,7 @@ TEST_P(TrainingManagerScreens, TheSubjectStatusReportAndTheExtraFieldsOfTheRepor
     ASSERT_EQ(man->grdRep->rowCount(), 1);
     ASSERT_EQ(man->grdRep->columnCount(), 8);
     EXPECT_EQ(man->grdRep->horizontalHeaderItem(7)->text(), QStringLiteral("Expiry"));
-    EXPECT_EQ(man->grdRep->item(0, 7)->text(), QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(man->grdRep->item(0, 7)->text(), wallclock::today().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
 
     // The subject status report: subjects must be ticked; the filter narrows the rows.
     man->cboType->setCurrentIndex(2);
@@ -1158,7 +1159,7 @@ TEST_P(TrainingManagerScreens, TheSubjectStatusReportAndTheExtraFieldsOfTheRepor
 
 TEST_P(TrainingScreens, ThePlanPagesScheduleShowsTheChartInBothModesWithFilters)
 {
-    const int year = QDate::currentDate().year();
+    const int year = wallclock::today().year();
     addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(year, 12, 1),
             {{QStringLiteral("DScheduled"), QDate(year, 6, 10)}, {QStringLiteral("NDuration"), 3}});
     addPlan(QStringLiteral("E1"), 2, QStringLiteral("Safety"), QStringLiteral("Ropes"), QDate(year, 12, 1));

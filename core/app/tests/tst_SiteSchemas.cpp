@@ -1,4 +1,5 @@
 #include "AbsenceSchema.h"
+#include "Clock.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "Schema.h"
@@ -39,7 +40,7 @@ TEST_P(SiteSchemas, NewSiteStartsInTheCurrentLeaveYear)
     const ResultSet params = db->select(QStringLiteral("SELECT CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, "
                                                        "LeaveYearEndDate, LeaveYearEndMonth, LeaveYearEndDay FROM Params"));
     ASSERT_EQ(params.rows.size(), 1);
-    const int year = QDate::currentDate().year();
+    const int year = wallclock::today().year();
     const QVariantList row = params.rows.first();
     EXPECT_EQ(row.at(0).toInt(), year);
     EXPECT_EQ(row.at(1).toInt(), 1);

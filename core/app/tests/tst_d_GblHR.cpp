@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "d_GblHR.h"
 
@@ -216,7 +217,7 @@ TEST_P(GlobalModule, LogActionItemAppendsAKestrumRow)
 {
     prepareSite();
     TdmGlobal &dm = create();
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime before = wallclock::now().addSecs(-1);
     // Before the employee-common module exists, and through its change log afterwards.
     dm.LogActionItem(QStringLiteral("TRUE"), QStringLiteral("Clock 3 is offline"), 0);
     TdmEmpCom empCom;

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fMainForm.h"
 
@@ -723,7 +724,7 @@ TEST_F(MainFormScreens, TheYearEndWaitsForTheEndOfTheLeaveYear)
     });
     Database &vezoza = *SystemDatabase(QStringLiteral("Vezoza-VU"));
     vezoza.execute(QStringLiteral("insert into Params (CurrentLeaveYear, LeaveYearEndDate) values (1, :d)"),
-                   {{QStringLiteral("d"), QDateTime(QDate::currentDate().addDays(1), QTime(0, 0))}});
+                   {{QStringLiteral("d"), QDateTime(wallclock::today().addDays(1), QTime(0, 0))}});
     shown();
     SetMainFormState(1);
     item(QStringLiteral("mnuBankDetails"))->trigger();
@@ -735,7 +736,7 @@ TEST_F(MainFormScreens, TheYearEndWaitsForTheEndOfTheLeaveYear)
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
 
     // On the end date itself the wizard opens; the open screen stays.
-    vezoza.execute(QStringLiteral("update Params set LeaveYearEndDate = :d"), {{QStringLiteral("d"), QDateTime(QDate::currentDate(), QTime(0, 0))}});
+    vezoza.execute(QStringLiteral("update Params set LeaveYearEndDate = :d"), {{QStringLiteral("d"), QDateTime(wallclock::today(), QTime(0, 0))}});
     MainFormState = 0;
     TNavItemList *list = nullptr;
     int index = -1;

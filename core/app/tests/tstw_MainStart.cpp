@@ -1,5 +1,6 @@
 // The main window's start completion, its employee database commands, its outside
 // components and its close, on a site as the first start leaves it.
+#include "Clock.h"
 #include "UnityId.h"
 #include "forms/fMainForm.h"
 
@@ -356,7 +357,7 @@ TEST_F(MainStart, OverdueTrainingOpensItsScreenOnlyWhenAsked)
         db.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
         db.open();
         db.execute(QStringLiteral("insert into TEmpTpl (IKey, StaffNo, DCompleteBy) values (1, 'E1', :d)"),
-                   {{QStringLiteral("d"), QDate::currentDate().addDays(-1).startOfDay()}});
+                   {{QStringLiteral("d"), wallclock::today().addDays(-1).startOfDay()}});
     }
     TfrmMainForm::RegisterScreen(322, QStringLiteral("frmEmpTOv"), screen(QStringLiteral("frmEmpTOv")));
     started();

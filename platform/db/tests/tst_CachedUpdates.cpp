@@ -24,6 +24,8 @@ protected:
         q->setObjectName(QStringLiteral("qryCars"));
         q->setSql(QStringLiteral("SELECT * FROM Cars ORDER BY AREG"));
         q->setCachedUpdates(true);
+        // These tests drive the write path itself: no change log exists at this layer.
+        q->setUnaudited(QStringLiteral("platform test table"));
         q->setUpdateTable(QStringLiteral("Cars"), {QStringLiteral("AREG")});
         q->open();
     }
@@ -246,6 +248,7 @@ TEST_P(CachedUpdatesTest, SeveralDatasetsAreSavedAllOrNothing)
     Query trips(db.get());
     trips.setSql(QStringLiteral("SELECT * FROM Trips"));
     trips.setCachedUpdates(true);
+    trips.setUnaudited(QStringLiteral("platform test table"));
     trips.setUpdateTable(QStringLiteral("Trips"), {QStringLiteral("IKEY")});
     trips.open();
     setMake(QStringLiteral("A1"), QStringLiteral("Fiat"));
@@ -287,6 +290,7 @@ TEST_P(CachedUpdatesTest, StatementsForATableUseItsKey)
     Query notes(db.get());
     notes.setSql(QStringLiteral("SELECT * FROM Notes ORDER BY IVALUE"));
     notes.setCachedUpdates(true);
+    notes.setUnaudited(QStringLiteral("platform test table"));
     notes.setRequestLive(true);
     notes.open();
     notes.edit(); // ('a', null)
@@ -464,6 +468,37 @@ TEST_P(CachedUpdatesTest, ClosingOrSwitchingOffDropsTheCache)
     q->open();
     EXPECT_FALSE(q->updatesPending());
     EXPECT_EQ(makes(), original);
+}
+
+TEST_P(CachedUpdatesTest, ChangesWithoutAnUpdateHandlerOrAReasonAreRefusedAndNothingIsWritten)
+{
+    q->setUnaudited(QString());
+    setMake(QStringLiteral("A1"), QStringLiteral("Fiat"));
+    q->edit(); // an edit still to post counts as a change
+    q->fieldByName(QStringLiteral("AMAKE")).setAsString(QStringLiteral("Seat"));
+    for (const bool several : {false, true}) {
+        try {
+            if (several) {
+                Query::applyUpdates(*db, {q.get()});
+            } else {
+                TransactionGuard guard(*db);
+                q->applyUpdates();
+                guard.commit();
+            }
+            ADD_FAILURE() << "applied";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("qryCars: "))) << e.message().toStdString();
+        }
+        EXPECT_EQ(makes(), original);
+        EXPECT_TRUE(q->updatesPending());
+    }
+    // An update handler (the change log's) writes them.
+    q->onUpdateRecord = [](Query &x, UpdateKind kind) {
+        x.updateObject()->apply(kind);
+        return uaApplied;
+    };
+    Query::applyUpdates(*db, {q.get()});
+    EXPECT_EQ(makes().first(), QStringLiteral("A1=Seat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CachedUpdatesTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

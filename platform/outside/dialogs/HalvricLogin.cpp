@@ -3,7 +3,7 @@
 #include "Automation.h"
 #include "Database.h"
 #include "DialogService.h"
-#include "UnityId.h"
+#include "WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -14,34 +14,6 @@
 #include <QVBoxLayout>
 
 namespace halvric {
-
-namespace { namespace KESTRUM_UNITY_ID {
-
-// A cursor for the length of a scope: the arrow while the dialog waits for the user (the
-// program shows the hourglass while the component runs), the hourglass while an entry is
-// checked and, after refusals, held back.
-class Cursor
-{
-public:
-    explicit Cursor(Qt::CursorShape shape)
-        : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(shape);
-    }
-    ~Cursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    Cursor(const Cursor &) = delete;
-    Cursor &operator=(const Cursor &) = delete;
-
-private:
-    bool m_active;
-};
-
-} } // namespace KESTRUM_UNITY_ID
 
 void registerComponents(const Environment &environment)
 {
@@ -127,7 +99,9 @@ void TLoginObject::LoadLoginForm()
 {
     m_sessionId = 0;
     Database &central = RequireCentralDatabase(m_env);
-    KESTRUM_UNITY_ID::Cursor cursor(Qt::ArrowCursor);
+    // The arrow while the dialog waits for the user (the program shows the hourglass while the
+    // component runs); the hourglass while an entry is checked and, after refusals, held back.
+    WaitCursor cursor(Qt::ArrowCursor);
     LoginDialog dialog(m_product);
     dialog.setUserCode(m_env.rememberedUser ? m_env.rememberedUser().trimmed() : QString());
     while (m_runner(dialog) == QDialog::Accepted) {
@@ -139,7 +113,7 @@ void TLoginObject::LoadLoginForm()
         QString userCode;
         LoginCheck check;
         {
-            KESTRUM_UNITY_ID::Cursor wait(Qt::WaitCursor);
+            WaitCursor wait;
             WaitBeforeLoginCheck(user);
             check = CheckUser(central, m_product, user, dialog.password(), &userCode);
         }

@@ -106,15 +106,16 @@ protected:
         m_server.reset();
     }
 
-    // Runs the program's start; once the main window is up (its start completion done), runs
-    // `walk` in it and then closes the window as a user would.
+    // Runs the program's start; once the main window is up (its start completion done, and
+    // any window the completion opened closed again), runs `walk` in it and then closes the
+    // window as a user would.
     void run(const std::function<void(TfrmMainForm &)> &walk)
     {
         QTimer poll;
         bool walked = false;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (frmUpdating)
+            if (frmUpdating || QApplication::activeModalWidget())
                 return;
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *form = qobject_cast<TfrmMainForm *>(w);
@@ -190,9 +191,14 @@ inline QAction *menuItem(TfrmMainForm &form, const char *name)
 // Adds an absence on the Holiday & Absence screen as a user types it.
 inline void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end)
 {
+    // Keyboard focus moves between the screen's controls only in the active window.
+    QApplication::setActiveWindow(f.window());
     f.cmdAdd->click();
-    f.edtCategory->enterText(category);
-    f.edtCategoryExit();
+    // The new absence starts in the category box; Tab leaves it, which applies the
+    // category's defaults.
+    QTest::keyClicks(f.edtCategory, category);
+    QTest::keyClick(f.edtCategory, Qt::Key_Tab);
+    EXPECT_FALSE(f.edtCategory->hasFocus());
     f.dtpStartDate->enterDate(start);
     f.dtpStartDateExit();
     f.dtpEndDate->enterDate(end);

@@ -1,6 +1,7 @@
 // An HR office's first week on a new site, walked through the running program: the start-up
 // as the program runs it, the main window with every screen the program registers, and the
 // figures a user would check at each step, worked out by hand below.
+#include "Clock.h"
 #include "UnityId.h"
 #include "WalkRoad.h"
 
@@ -240,10 +241,11 @@ double master(const char *column, const QString &staff)
     return emp().scalar(QStringLiteral("select %1 from Master where StaffNo = :s").arg(QLatin1String(column)), {{QStringLiteral("s"), staff}}).toDouble();
 }
 
+// Ages divisible by four, so that a birthday on 29 February is one of a leap year too.
 QDate birthday(const char *staffNo)
 {
-    const QDate today = QDate::currentDate();
-    return QLatin1String(staffNo) == QLatin1String("E1") ? today.addYears(-30) : today.addDays(3).addYears(-40);
+    const QDate today = wallclock::today();
+    return QLatin1String(staffNo) == QLatin1String("E1") ? today.addYears(-32) : today.addDays(3).addYears(-40);
 }
 
 // Ten employees: nine typed, the tenth a copy of the ninth. All joined before the leave year,
@@ -281,7 +283,7 @@ void tenEmployees(TfrmMainForm &form)
         field("Surname").setAsString(surnames[i]);
         field("Forenames").setAsString(QStringLiteral("Pat"));
         field("DateofJoin").setAsDateTime(day(2020, 1, 6));
-        // Birthdays for the reminders: E1 is 30 today, E2 40 in three days.
+        // Birthdays for the reminders: E1 is 32 today, E2 40 in three days.
         if (i < 2)
             field("DOB").setAsDateTime(QDateTime(birthday(i == 0 ? "E1" : "E2"), QTime(0, 0)));
         f->cmdSave->click();
@@ -800,7 +802,7 @@ void plannerChart(TfrmMainForm &form)
 }
 
 // Birthday reminders. The office keeps each birthday in Extra Date1 of the employee record (a
-// new site offers only the extra dates to a reminder): E1 is 30 today, E2 40 in three days. A
+// new site offers only the extra dates to a reminder): E1 is 32 today, E2 40 in three days. A
 // reminder three days ahead lists both as new, each with its note worked out.
 void anniversaryReminders(TfrmMainForm &form)
 {
@@ -824,7 +826,7 @@ void anniversaryReminders(TfrmMainForm &form)
     // The reminders cover every employee the user may see, with or without an employee
     // screen open: Employee Details closes first.
     details->parentWidget()->close();
-    const QDate today = QDate::currentDate();
+    const QDate today = wallclock::today();
     bool shown = false;
     whenModalIs<TfrmActRem>([&](TfrmActRem *r) {
         shown = true;
@@ -850,13 +852,13 @@ void anniversaryReminders(TfrmMainForm &form)
         r->grdRem->setCurrentCell(0, 0);
         r->btnCheck->click();
         EXPECT_EQ(r->grdRem->item(0, 1)->text(), QStringLiteral("2"));
-        // Newest first: E2's fortieth in three days, then E1's thirtieth today.
+        // Newest first: E2's fortieth in three days, then E1's thirty-second today.
         ASSERT_EQ(r->grdDetail->rowCount(), 2);
         const QDate e2 = AnniversaryInYear(birthday("E2"), today.addDays(3).year());
         const QString rows[][5] = {{QStringLiteral("E2"), QStringLiteral("Kelly"), e2.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("New"),
                                     QStringLiteral("Pat Kelly will be 40 on ") + e2.toString(QStringLiteral("dd/MM/yyyy"))},
                                    {QStringLiteral("E1"), QStringLiteral("Murphy"), today.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("New"),
-                                    QStringLiteral("Pat Murphy will be 30 on ") + today.toString(QStringLiteral("dd/MM/yyyy"))}};
+                                    QStringLiteral("Pat Murphy will be 32 on ") + today.toString(QStringLiteral("dd/MM/yyyy"))}};
         for (int row = 0; row < 2; ++row) {
             SCOPED_TRACE(row);
             EXPECT_EQ(r->grdDetail->item(row, 0)->text(), rows[row][0]);

@@ -2,6 +2,7 @@
 // screen, employees whose job title asks for it, their training plans, completions one and
 // several at a time, and overdue training rescheduled; the figures a user would check at each
 // step, worked out by hand below.
+#include "Clock.h"
 #include "UnityId.h"
 
 #include "WalkRoad.h"
@@ -96,7 +97,7 @@ QStringList planOf(const char *staffNo)
     return rows;
 }
 
-const QDate today = QDate::currentDate();
+const QDate today = wallclock::today();
 
 // The company's name, which heads the job evaluation report.
 void company(TfrmMainForm &form)

@@ -1,0 +1,13 @@
+#include "uErrorText.h"
+
+#include "AutomationError.h"
+#include "Database.h"
+
+QString ErrorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    if (const auto *automation = dynamic_cast<const AutomationError *>(&error))
+        return automation->message();
+    return QString::fromUtf8(error.what());
+}

@@ -870,14 +870,15 @@ void TfrmBaseHR::applyUpdates()
         m_session.addStep([career, events, log, employeeDb] { StoreCareerEvents(*career, events, log, employeeDb); });
         m_session.discardOnFailure(career);
     }
-    // The e-mails announce the change only once it is stored.
+    // The e-mails announce the change only once it is stored. The queue takes its numbers in
+    // transactions of its own, so it runs outside any transaction of the session; a queue that
+    // cannot be reached is reported with the save's later failures.
     if (const QList<ChangeEmail> mails = std::exchange(m_pendingMails, {}); !mails.isEmpty()) {
-        if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
-            m_session.afterCommit(*central, [mails](Database &db) {
-                for (const ChangeEmail &mail : mails)
-                    QueueComposedEmail(db, mail);
-            });
-        }
+        m_session.afterCommit(aliases::CentralGlobal(), [mails] {
+            Database &central = RequireSystemDatabase(aliases::CentralGlobal());
+            for (const ChangeEmail &mail : mails)
+                QueueComposedEmail(central, mail);
+        });
     }
     const QList<Query *> pending = PendingDataSets(DataSets);
     try {

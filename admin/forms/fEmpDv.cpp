@@ -117,6 +117,5 @@ void TfrmEmpDv::pairPickLists()
             }
             edit->setFocus();
         };
-        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); }, Qt::UniqueConnection);
     }
 }

@@ -81,7 +81,6 @@ TfrmCmpHay::TfrmCmpHay(QWidget *parent)
             dmGlobal->qryCmpHay.fieldByName(name).setAsString(sender->ValueOut);
             box->setFocus();
         };
-        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); });
         return button;
     };
     const auto add = [&](const char *label, const QString &text, const QString &fieldNo, QWidget *box, QWidget *button = nullptr) {

@@ -39,7 +39,6 @@ TfrmCmpJobEval::TfrmCmpJobEval(QWidget *parent)
             dmGlobal->qryHayJob.fieldByName(name).setAsString(sender->ValueOut);
             box->setFocus();
         };
-        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); });
         return button;
     };
     const auto add = [&](const char *label, const QString &text, const QString &fieldNo, QWidget *box, QWidget *button = nullptr) {

@@ -32,7 +32,6 @@ TfrmCmpTJob::TfrmCmpTJob(QWidget *parent)
         edtJobTitle->setText(sender->ValueOut);
         edtJobTitle->setFocus();
     };
-    connect(popJobTitle, &QPushButton::clicked, this, [this] { runCommand([this] { popJobTitle->Execute(); }); });
     widgets::addGridRow(grid, row, widgets::label(ClientArea, "lblJobTitle", QStringLiteral("Job Title")), edtJobTitle, popJobTitle);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);

@@ -120,7 +120,6 @@ TfrmCmpTSub::TfrmCmpTSub(QWidget *parent)
                 // An entry that cannot be taken leaves the box as it was.
             }
         };
-        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); });
     }
     resize(520, 500);
     createForm();

@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TKOPopUpList *HayPickButton(TfrmBaseBasic &page, QWidget *parent, const char *name, const QString &list, DBEdit *box,
+TKOPopUpList *HayPickButton(QWidget *parent, const char *name, const QString &list, DBEdit *box,
                             const QString &field)
 {
     auto *button = NewPickListButton(parent, name, list, QString(), QString(), PickListsLocked);
@@ -32,7 +32,6 @@ TKOPopUpList *HayPickButton(TfrmBaseBasic &page, QWidget *parent, const char *na
         dmEmpTrk->qryEmpHEval.fieldByName(field).setAsString(sender->ValueOut);
         box->setFocus();
     };
-    QObject::connect(button, &QPushButton::clicked, &page, [button] { TfrmBaseBasic::runCommand([button] { button->Execute(); }); });
     return button;
 }
 
@@ -79,7 +78,7 @@ TfrmEmpHEval::TfrmEmpHEval(QWidget *parent)
         int row = 0;
         for (const Rating &r : ratings) {
             DBEdit *edit = makeDataControl<DBEdit>(box, r.name, ds, r.field, 12);
-            TKOPopUpList *button = HayPickButton(*this, box, (QByteArray("pop") + (r.name + 3)).constData(), QString::fromLatin1(r.list),
+            TKOPopUpList *button = HayPickButton(box, (QByteArray("pop") + (r.name + 3)).constData(), QString::fromLatin1(r.list),
                                                  edit, QString::fromLatin1(r.field));
             grid->addWidget(NewFieldCaption(box, (QByteArray("lbl") + (r.name + 3)).constData(), QString::fromLatin1(r.caption),
                                             QString::fromLatin1(r.fieldNo)),

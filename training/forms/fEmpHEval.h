@@ -28,5 +28,5 @@ public:
 
 // The caption, "..." pick-list button and layout row of a Hay rating box, shared by the
 // two Hay pages.
-TKOPopUpList *HayPickButton(TfrmBaseBasic &page, QWidget *parent, const char *name, const QString &list, DBEdit *box,
+TKOPopUpList *HayPickButton(QWidget *parent, const char *name, const QString &list, DBEdit *box,
                             const QString &field);

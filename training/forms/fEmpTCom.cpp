@@ -33,7 +33,6 @@ TfrmEmpTCom::TfrmEmpTCom(QWidget *parent)
             edit->setText(sender->ValueOut);
             edit->setFocus();
         };
-        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); });
         return button;
     };
     dtpDate = widgets::make<DBDateEdit>(ClientArea, "dtpDate");

@@ -200,7 +200,6 @@ TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
             dmEmpHst->qryEmpTpl.fieldByName(name).setAsString(sender->ValueOut);
             box->setFocus();
         };
-        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); });
     }
     // A course or subject chosen (picked, or typed and left).
     connect(cboCourse, &QComboBox::activated, this, [this] { runCommand([this] { if (m_boxHandlers) cboCourseChange(); }); });

@@ -168,7 +168,6 @@ TfrmEmpTrn::TfrmEmpTrn(QWidget *parent)
             dmEmpHst->qryEmpTrn.fieldByName(name).setAsString(sender->ValueOut);
             box->setFocus();
         };
-        connect(button, &QPushButton::clicked, this, [button] { runCommand([button] { button->Execute(); }); });
     }
     connect(cboCourse, &QComboBox::activated, this, [this] { runCommand([this] { cboCourseChange(); }); });
     connect(cboSubject, &QComboBox::activated, this, [this] { runCommand([this] { cboSubjectChange(); }); });

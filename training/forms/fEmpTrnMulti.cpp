@@ -183,7 +183,6 @@ TfrmEmpTrnMulti::TfrmEmpTrnMulti(QWidget *parent)
         edtAssessment->setText(sender->ValueOut);
         edtAssessment->setFocus();
     };
-    connect(popAssessment, &QPushButton::clicked, this, [this] { runCommand([this] { popAssessment->Execute(); }); });
     infoLayout->addWidget(NewFieldCaption(info, "lblAssessment", QStringLiteral("Assessment"), QStringLiteral("1106")), 2, 0);
     infoLayout->addLayout(widgets::editRow(edtAssessment, popAssessment), 2, 1);
     edtAddCost = widgets::lineEdit(info, "edtAddCost");

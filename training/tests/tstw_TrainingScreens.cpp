@@ -18,6 +18,8 @@
 #include "forms/fEmpTOv.h"
 #include "forms/fEmpTCrs.h"
 #include "forms/fEmpTPl.h"
+#include "forms/List.h"
+#include "forms/Popuplist.h"
 #include "forms/fEmpTrn.h"
 #include "forms/fEmpTrnMulti.h"
 #include "forms/fSchTrn.h"
@@ -82,6 +84,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -419,6 +422,36 @@ TEST_P(TrainingScreens, ASubjectPickFillsTheDefaultsOnlyWhileARowIsEdited)
     f.cmdSave->click();
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select BCost from TEmpTpl")).toDouble(), 100);
     EXPECT_EQ(emp().scalar(QStringLiteral("select ASubject from TEmpTpl")).toString(), QStringLiteral("Ladders"));
+}
+
+TEST_P(TrainingScreens, APickListButtonOpensItsListOnce)
+{
+    addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 10, 99.5, 98.5, 365}});
+    addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QString(), QDate(2030, 1, 1));
+    auto &f = open<TfrmEmpTPl>();
+    f.cmdEdit->click();
+    // Every list shown is counted and closed at once, so a second opening cannot hang the test.
+    struct ListCounter : QObject
+    {
+        int shown = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto *list = qobject_cast<TfrmGenList *>(watched)) {
+                    ++shown;
+                    QTimer::singleShot(0, list, &QDialog::reject);
+                }
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    for (TKOPopUpList *button : {f.popCourse, f.popSubject}) {
+        counter.shown = 0;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(counter.shown, 1) << button->objectName().toStdString();
+    }
+    qApp->removeEventFilter(&counter);
+    f.cmdCancel->click();
 }
 
 TEST_P(TrainingScreens, CoursesPlansACourseForAGroupInBatches)

@@ -375,9 +375,11 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
     const bool schemeOn = in.scheme && !in.scheme->switchedOff();
     if (in.usesScheme && !in.overtimeByScreen) {
         RunEngineStep(EngineStep::OvertimeCalculation, [&] {
-            if (!schemeOn || !in.scheme->day)
-                return; // no overtime (the day keeps its paid minutes), or the week's
+            if (!schemeOn)
+                return; // no overtime (the day keeps its paid minutes)
             codingStep(EngineStep::RemoveRoundingEvents, events, [](QList<TaEvent> &e) { RemoveRoundingEvents(e); });
+            if (!in.scheme->day)
+                return; // the week's
             if (in.scheme->target) {
                 const OvertimeSplit split =
                     TargetOvertime(*in.scheme, row.actual, TotalPaidMinutes(overtimeEvents(events)), in.expected);
@@ -434,9 +436,11 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
         return {};
     const QDate weekDate = week.toDateTime().date();
     CurrentOvertimeScheme = wfGetOTTemplate(employee, staffNo);
-    // The events from a week before (undated ones) to the day after (the night shift's tail).
+    // The events from a week before to the day after (the night shift's tail), the undated ones
+    // of the days after too: a rebuilt week leaves its later days undated, and a week scheme
+    // counts them.
     Query rows(&employee);
-    rows.setSql(QStringLiteral("select * from TempHrs where StaffNo = :s and ((DEvent > :from and DEvent < :to) or "
+    rows.setSql(QStringLiteral("select * from TempHrs where StaffNo = :s and ((DEvent > :from and (DEvent < :to or DRealEvent is null)) or "
                                "(DRealEvent >= :d and DRealEvent < :d1) or (DRealEvent >= :w and DRealEvent < :w7)) order by DEvent, TEventTimeStart"));
     rows.setCachedUpdates(true);
     rows.setUpdateTable(QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
@@ -489,12 +493,16 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     DayInput in;
     in.day = day;
     in.progress = progress;
+    const QDateTime at(day, QTime(0, 0));
     in.scheme = ReadOvertimeScheme(prod, CurrentOvertimeScheme);
+    const QString ownScheme = in.scheme ? in.scheme->name : QString();
+    // A company holiday counts by the scheme's own holiday scheme when it names one.
+    if (in.scheme && !in.scheme->holidayScheme.isEmpty() && IsCompanyHoliday(at))
+        in.scheme = ReadOvertimeScheme(prod, in.scheme->holidayScheme);
     const QVariant uses = employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
                                           {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
-    in.usesScheme = uses.isNull() || IsTrue(uses.toString().trimmed());
+    in.usesScheme = IsTrue(uses.toString().trimmed());
     const QString dayName = LongDayName(day);
-    const QDateTime at(day, QTime(0, 0));
     QString start, end;
     TemplateDayStart(templ, dayName, start, at);
     TemplateDayEnd(templ, dayName, end, at);
@@ -520,8 +528,15 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     in.noCombine = IniFile(GlobalIniFileName()).readBool(QStringLiteral("WorkServ"), QStringLiteral("NoCombine"), false);
     in.checkWorkingTime = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), false);
     in.gapMinutes = ini.readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
-    const QList<CompanyRule> schemeRules = in.scheme ? ReadCompanyRules(prod, in.scheme->name) : QList<CompanyRule>();
-    in.companyRules = RulesForDay(schemeRules, dayName, in.expected != 0);
+    const QList<CompanyRule> schemeRules = ownScheme.isEmpty() ? QList<CompanyRule>() : ReadCompanyRules(prod, ownScheme);
+    // A working day by its template row's hours, also on a company holiday worked.
+    const auto workingDay = [&hr](const QString &t, const QString &name) {
+        return hr.scalar(QStringLiteral("select IHours from TTplWeek where upper(ATemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
+                           {{QStringLiteral("t"), t.trimmed()}, {QStringLiteral("d"), name}})
+                   .toInt()
+            != 0;
+    };
+    in.companyRules = RulesForDay(schemeRules, dayName, workingDay(templ, dayName));
     const QHash<QDate, QList<WorkTimeEvent>> arrears =
         in.checkWorkingTime ? readArrears(employee, staffNo, day, day.addDays(1)) : QHash<QDate, QList<WorkTimeEvent>>();
     in.arrears = arrears.value(day);
@@ -542,7 +557,7 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
         TemplateDayEnd(dayTempl, name, dayEnd, dayAt);
         checks.templateStart = WholeMinutes(TextToDayFractionOrMidnight(dayStart));
         checks.templateEnd = WholeMinutes(TextToDayFractionOrMidnight(dayEnd));
-        checks.companyRules = RulesForDay(schemeRules, name, TemplateDayMinutes(dayTempl, name, dayAt) != 0);
+        checks.companyRules = RulesForDay(schemeRules, name, workingDay(dayTempl, name));
         return checks;
     };
 

@@ -127,6 +127,11 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     total.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
     total.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
     total.fieldByName(QStringLiteral("DDate")).setValue(midnight(w));
+    // Whether the week's overtime comes from the scheme, as a new week row takes it.
+    total.fieldByName(QStringLiteral("LUseScheme"))
+        .setAsString(IniFile(GlobalIniFileName()).readBool(QStringLiteral("Dravolt"), QStringLiteral("UseOTSchemes"), true)
+                         ? QStringLiteral("True")
+                         : QStringLiteral("False"));
     total.fieldByName(QStringLiteral("NSP1")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP1")));
     total.fieldByName(QStringLiteral("NSP2")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP2")));
     for (const char *c : {"NOT1", "NOT2", "NOT3", "NMorningOT", "NWeekHours"})

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "logfile.h"
 #include "uSettings.h"
+#include "uWeekRebuild.h"
 
 #include <gtest/gtest.h>
 
@@ -516,6 +517,76 @@ TEST_P(DayRecalcStore, TheEmployeeDatasetsStandOnTheDayAfterwards)
     common->zqLogFile->ApplyAndLog(employeeDb(), {&dm.qryEmpWork});
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select ATemplate from tempWork where IKey = 400")).toString(), QStringLiteral("Typed"));
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IActualHours from tempWork where IKey = 400")).toInt(), 480);
+}
+
+// A rebuilt week: its events carry no real-event date and its week row takes whether the
+// scheme counts from the settings. The Monday's recalculation dates the whole week and a
+// week scheme counts every day of it.
+TEST_P(DayRecalcStore, ARebuiltWeekIsCountedWholeByTheSchemeTheSettingsAllow)
+{
+    prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) "
+                                  "values ('Week', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Week' where StaffNo = 'W001'"));
+    for (const char *day : {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY"})
+        prod().execute(QStringLiteral("insert into TTplDay (ADayTemplate, ADayOfWeek, TStart, TEnd, IEventMins, LPaid, APayCode) "
+                                      "values ('37.5 hour week', :d, :s, :e, 570, 'TRUE', 'BAS')"),
+                       {{QStringLiteral("d"), QString::fromLatin1(day)},
+                        {QStringLiteral("s"), QDateTime(QDate(1899, 12, 30), QTime(8, 0))},
+                        {QStringLiteral("e"), QDateTime(QDate(1899, 12, 30), QTime(17, 30))}}); // 5 x 570 against 2400
+    const struct
+    {
+        const char *useSchemes; // Global.ini [Dravolt] UseOTSchemes, "" when not set
+        const char *stored;     // the rebuilt week row's LUseScheme
+        double not1, not2, not3;
+        int fridayHours;
+    } cases[] = {
+        {"", "True", 120, 240, 90, 120},
+        {"0", "False", 0, 0, 0, 480}, // Friday keeps the rebuilt hours: only Monday was recalculated
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.useSchemes);
+        IniFile ini(GlobalIniFileName());
+        if (*c.useSchemes)
+            ini.writeString(QStringLiteral("Dravolt"), QStringLiteral("UseOTSchemes"), QString::fromLatin1(c.useSchemes));
+        RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), QStringLiteral("37.5 hour week"), monday, false});
+        ASSERT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where DRealEvent is null")).toInt(), 5);
+        RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+        const ResultSet week = employeeDb().select(QStringLiteral("select * from tempWork where StaffNo = 'W001'"));
+        ASSERT_EQ(week.rows.size(), 1);
+        EXPECT_EQ(week.value(0, QStringLiteral("LUseScheme")).toString(), QString::fromLatin1(c.stored));
+        const ResultSet friday = employeeDb().select(QStringLiteral("select * from ttplWeek where StaffNo = 'W001' and DDayOfWeek = :d"),
+                                                     {{QStringLiteral("d"), QDateTime(monday.addDays(4), QTime(0, 0))}});
+        ASSERT_EQ(friday.rows.size(), 1);
+        EXPECT_DOUBLE_EQ(friday.value(0, QStringLiteral("NOT1")).toDouble(), c.not1);
+        EXPECT_DOUBLE_EQ(friday.value(0, QStringLiteral("NOT2")).toDouble(), c.not2);
+        EXPECT_DOUBLE_EQ(friday.value(0, QStringLiteral("NOT3")).toDouble(), c.not3);
+        EXPECT_EQ(friday.value(0, QStringLiteral("IHours")).toInt(), c.fridayHours);
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NOT1")).toDouble(), c.not1);
+        EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where DRealEvent is null")).toInt(), 0);
+    }
+}
+
+// A company holiday worked: the scheme's holiday scheme counts it, and the scheme's
+// "work days" rules still run when the template day is a working day.
+TEST_P(DayRecalcStore, ACompanyHolidayWorkedCountsByTheHolidaySchemeAndItsWorkDayRules)
+{
+    prod().execute(QStringLiteral("update toverTme set ATEMPLATE = 'Holiday' where ASCHEME = 'Day Hours'"));
+    prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
+                                  "APAYPREOT) values ('Holiday', 'TRUE', 'TRUE', 1, 1, 'H1', 'H2', 'H3', 'HM')"));
+    prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, BLENGTH, ADESC) "
+                                  "values ('DAY HOURS', 1, 0, 'work days', 10, 'Late')"));
+    RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), QStringLiteral("37.5 hour week"), companyHoliday.addDays(-2), false});
+    punch(1, companyHoliday, 9, 17);
+    RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), companyHoliday);
+    const ResultSet row = employeeDb().select(QStringLiteral("select * from ttplWeek where StaffNo = 'W001' and DDayOfWeek = :d"),
+                                              {{QStringLiteral("d"), QDateTime(companyHoliday, QTime(0, 0))}});
+    ASSERT_EQ(row.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("NOT1")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("NOT2")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("NOT3")).toDouble(), 360);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where APayCode = 'H3'")).toInt(), 1);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempExc where AType = 'Company Work Time' and DEvent = :d"),
+                                  {{QStringLiteral("d"), QDateTime(companyHoliday, QTime(0, 0))}}).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcStore, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -241,7 +241,11 @@ void TfrmEmpDay::save(const QList<Query *> &dataSets)
         throw;
     }
     reopen();
+    // The recalculation re-codes and splits the events: the list then shows them as it left
+    // them, and each row is the stored one again.
     changed();
+    if (m_employee)
+        reopen();
 }
 
 void TfrmEmpDay::reopen()

@@ -104,12 +104,15 @@ ExportResult RunPayrollExport(Database &employee, Database &dictionary, Database
     return ExportResult::Written;
 }
 
-void RunPaySheet(Database &employee, Database &dictionary, Database &production, const QString &fileName)
+bool RunPaySheet(Database &employee, Database &dictionary, Database &production, const QString &fileName)
 {
     const QString area = GetCurrentArea();
     const ExportInput input = LoadExport(employee, dictionary, production, area, ExportWeekDate().date(), 0, GetDoubleWeekDate(), {},
                                          GetAreaCurrentWeek(area));
+    if (input.employees.isEmpty())
+        return false;
     WritePaySheet(fileName, BuildPaySheet(input.employees));
+    return true;
 }
 
 } // namespace attendance

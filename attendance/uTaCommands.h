@@ -39,7 +39,8 @@ enum class ExportResult { NotSignedOff, Written };
 ExportResult RunPayrollExport(Database &employee, Database &dictionary, Database &production, const QStringList &employeeList,
                               const QString &fileName, QStringList *warnings = nullptr);
 
-// The pay sheet of the current area and export week (no signed-off test) written to fileName.
-void RunPaySheet(Database &employee, Database &dictionary, Database &production, const QString &fileName);
+// The pay sheet of the current area and export week (no signed-off test) written to fileName;
+// false, and nothing written, when the area's week has no employee.
+bool RunPaySheet(Database &employee, Database &dictionary, Database &production, const QString &fileName);
 
 } // namespace attendance

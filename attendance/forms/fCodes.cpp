@@ -17,11 +17,13 @@
 #include "uGridColumns.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "uAttendanceScreens.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -235,6 +237,18 @@ TfrmAreaCodes::TfrmAreaCodes(QWidget *parent)
     DataSets << &dmGlobal->qryArea;
     createForm();
     Label2->setText(QStringLiteral("Cost Centres"));
+    // The payroll week of an area (the area, its week and its sign-off), for the export.
+    auto *bar = findChild<QWidget *>(QStringLiteral("pnlButtons"));
+    auto *barLayout = bar ? qobject_cast<QHBoxLayout *>(bar->layout()) : nullptr;
+    cmdPayrollWeek = new QToolButton(bar ? bar : this);
+    cmdPayrollWeek->setObjectName(QStringLiteral("cmdPayrollWeek"));
+    cmdPayrollWeek->setText(QStringLiteral("Payroll\nWeek"));
+    cmdPayrollWeek->setToolTip(QStringLiteral("The area, week and sign-off of the payroll export"));
+    cmdPayrollWeek->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    cmdPayrollWeek->setAutoRaise(true);
+    if (barLayout)
+        barLayout->insertWidget(barLayout->indexOf(cmdHelp), cmdPayrollWeek);
+    connect(cmdPayrollWeek, &QToolButton::clicked, this, [this] { runCommand([this] { cmdPayrollWeekClick(); }); });
     if (dmGlobal->qryArea.active())
         ShowGridColumns(dmGlobal->qryArea, {{QStringLiteral("IAREA"), QStringLiteral("AREA")}, {QStringLiteral("ADESC"), QStringLiteral("DESCRIPTION")}});
 }
@@ -259,4 +273,13 @@ void TfrmAreaCodes::cmdAddClick()
         return;
     q.fieldByName(QStringLiteral("IAREA")).setValue(area);
     edtDescription->setFocus();
+}
+
+void TfrmAreaCodes::cmdPayrollWeekClick()
+{
+    if (dmGlobal && !dmGlobal->IsAdministrator()) {
+        dialogs::showInformation(QStringLiteral("Only an administrator sets the payroll week."));
+        return;
+    }
+    EditPayrollWeek(this);
 }

@@ -5,6 +5,7 @@
 class DBCheckBox;
 class DBEdit;
 class QPushButton;
+class QToolButton;
 class TfrmName;
 
 // The company lists that classify worked time: pay codes, cost codes and cost centres, each
@@ -55,8 +56,10 @@ public:
 
     DBEdit *edtArea;
     DBEdit *edtDescription;
+    QToolButton *cmdPayrollWeek; // the administrator's payroll week
 
     void cmdAddClick() override;
+    void cmdPayrollWeekClick();
 };
 
 // Asks for a new code with `dialog` (whose label the caller has set) and checks it against

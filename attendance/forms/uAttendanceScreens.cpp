@@ -10,6 +10,8 @@
 #include "fSupSht.h"
 #include "fEdtPerson.h"
 #include "fEmpTme.h"
+#include "fPayrollWeek.h"
+#include "uPayrollWeek.h"
 
 #include "Database.h"
 #include "DialogService.h"
@@ -34,6 +36,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QLabel>
 #include <memory>
 
@@ -131,15 +134,35 @@ bool CreateTimeSheetsWithProgress()
                                         });
 }
 
-void cmdExportClick(TfrmMainForm &)
+// The payroll week's settings for an administrator; true when they were saved.
+bool EditPayrollWeek(QWidget *parent)
+{
+    WaitCursor::restoreAll();
+    TfrmPayrollWeek dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void cmdExportClick(TfrmMainForm &form)
 {
     auto say = [](const QString &text) {
         DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
     };
-    const QString area = GetCurrentArea();
+    QString area = GetCurrentArea();
     if (!IsAreaSignedOff(area)) {
-        say(QStringLiteral("The week of area \"%1\" is not signed off. Nothing was exported.").arg(area));
-        return;
+        const QString refused = QStringLiteral("The week of area \"%1\" is not signed off. Nothing was exported.").arg(area);
+        // An administrator sets the area and signs its week off here, then the export goes on.
+        if (!form.IsAdministrator()) {
+            say(refused + QStringLiteral(" An administrator sets the area and signs its week off."));
+            return;
+        }
+        if (!dialogs::askYesNo(refused + QStringLiteral("\n\nSet the area and its week, and sign the week off now?"))
+            || !EditPayrollWeek(&form))
+            return;
+        area = GetCurrentArea();
+        if (!IsAreaSignedOff(area)) {
+            say(QStringLiteral("The week of area \"%1\" is not signed off. Nothing was exported.").arg(area));
+            return;
+        }
     }
     QStringList warnings;
     QString error;
@@ -176,29 +199,45 @@ void cmdExportClick(TfrmMainForm &)
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what()) + QStringLiteral(" The earlier export file was kept.");
     }
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         say(error);
-    else if (!warnings.isEmpty())
-        say(warnings.join(QLatin1Char('\n')));
+        return;
+    }
+    const QString written = QStringLiteral("Payroll export of area \"%1\" written to %2 (a text file).").arg(area, attendance::ExportFileName());
+    form.statusBar()->showMessage(written);
+    if (!warnings.isEmpty())
+        say(warnings.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + written);
 }
 
-void mnuPaySheetsClick(TfrmMainForm &)
+void mnuPaySheetsClick(TfrmMainForm &form)
 {
     QString error;
+    bool written = false;
     try {
         if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmGlobal)
             throw DbError(QStringLiteral("No employee database is open"));
         WaitCursor hourglass;
-        attendance::RunPaySheet(*dmEmpCom->dbsEmp, dmGlobal->dbsGlobalHR, dmGlobal->dbsGlobalProd, attendance::PaySheetFileName());
+        written = attendance::RunPaySheet(*dmEmpCom->dbsEmp, dmGlobal->dbsGlobalHR, dmGlobal->dbsGlobalProd, attendance::PaySheetFileName());
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
+    }
+    if (error.isEmpty() && !written) {
+        const attendance::PayrollWeek week = attendance::ReadPayrollWeek();
+        error = QStringLiteral("There is no pay sheet to print: area \"%1\" has no time sheet in the week of %2. Nothing was written.")
+                    .arg(week.area, attendance::ExportWeekDate().date().toString(QStringLiteral("dd/MM/yyyy")));
     }
     if (!error.isEmpty()) {
         DialogService::instance().messageBox(QStringLiteral("Kestrum"), error, DialogService::Information, DialogService::Ok);
         return;
     }
+    const QString file = attendance::PaySheetFileName();
+    form.statusBar()->showMessage(QStringLiteral("Pay sheet written to %1.").arg(file));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    OpenWithShell(attendance::PaySheetFileName());
+    if (!OpenWithShell(file))
+        DialogService::instance().messageBox(
+            QStringLiteral("Kestrum"),
+            QStringLiteral("The pay sheet was written to %1 but could not be opened: open it in a web browser.").arg(file),
+            DialogService::Information, DialogService::Ok);
 }
 
 void RegisterAttendanceScreens()

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 class TfrmMainForm;
 
 // The main window's time-and-attendance commands ("&Dravolt" menu).
@@ -43,14 +44,20 @@ bool CreateTimeSheetsWithProgress();
 
 // "Export": the payroll export of the current area's week (attendance::RunPayrollExport) to
 // TextSC.txt on the system drive, the time sheets generated first when [Dravolt] PopulateTS
-// is on. An area that is not signed off, a refusal or an error is said in a box, and so are
-// special payments left out; the employee list is reopened afterwards.
+// is on. An area that is not signed off is said in a box; an administrator is offered the
+// payroll week (TfrmPayrollWeek) there and the export goes on once the week is signed off.
+// A refusal or an error is said in a box, and so are special payments left out; the status
+// bar says where the file went; the employee list is reopened afterwards.
 void cmdExportClick(TfrmMainForm &form);
 
 // "Print Pay Sheets": the pay sheet page of the current area's week (attendance::RunPaySheet)
-// saved as Test.htm on the system drive and opened with the desktop's program; an error is
-// said in a box and nothing is opened.
+// saved as Test.htm on the system drive and opened with the desktop's program; the status bar
+// says where it went. A week without time sheets writes nothing and says so; an error is said
+// in a box and nothing is opened.
 void mnuPaySheetsClick(TfrmMainForm &form);
+
+// The administrator's payroll week dialog, modal; true when it saved.
+bool EditPayrollWeek(QWidget *parent);
 
 // Makes the main window open the pay code, cost code and cost centre screens (7045-7047) and
 // "Edit Employee Templates", run the commands above, and say that the administrator, area

@@ -6,15 +6,28 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "ModalWindows.h"
 #include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "forms/fCodes.h"
+#include "forms/fPayrollWeek.h"
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uPayExport.h"
+#include "uTaCommands.h"
 #include "uSettings.h"
 #include "uShared.h"
 #include "uMessages.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
 #include <QApplication>
 #include <QFile>
 #include <QDialog>
@@ -336,6 +349,107 @@ TEST_P(AttendanceCommands, PaySheetIsWrittenAndOpened)
     const QByteArray page = file.readAll();
     EXPECT_TRUE(page.contains("<TD rowSpan=2 width=246>Ann Smith<BR><BR><BR></TD>\r\n"));
     EXPECT_TRUE(page.contains("<TD width=18>7.5</TD>"));
+}
+
+// The payroll week on a new site: an administrator is offered it when the export finds the
+// week not signed off, chooses the area and week, signs the week off, and the export goes on
+// and says where its file went. Another user is told who signs it off.
+TEST_P(AttendanceCommands, AnAdministratorSignsTheWeekOffFromTheExportAndIsToldWhereTheFileWent)
+{
+    QFile::remove(attendance::ExportFileName());
+    hr().execute(QStringLiteral("insert into tArea (IAREA, ADESC) values (3, 'Sales')"));
+    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, Department) values ('0001', 'ANN', 'Sales')"));
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADesc, ADayOfWeek, DWeekDate, IHours, IActualHours) "
+                                        "values ('0001', 1, 'Sales', 'Monday', :w, 480, 480)"),
+                         {{QStringLiteral("w"), at(monday, 0)}});
+    testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
+                                     {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("ann")},
+                                      {QStringLiteral("lAdministrator"), QStringLiteral("FALSE")}});
+    run("cmdExport");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("The week of area \"\" is not signed off. Nothing was exported. "
+                                                            "An administrator sets the area and signs its week off."));
+    EXPECT_FALSE(QFile::exists(attendance::ExportFileName()));
+
+    RequireSystemDatabase(QStringLiteral("CentralGlobal")).execute(QStringLiteral("update USERS set lAdministrator = 'TRUE'"));
+    dialogs->clear();
+    dialogs->enqueue(int(DialogService::Yes));
+    bool shown = false;
+    testsupport::whenModal([&shown, this](QWidget *w) {
+        auto *d = qobject_cast<TfrmPayrollWeek *>(w);
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        EXPECT_TRUE(d->lblFiles->text().contains(attendance::ExportFileName()));
+        ASSERT_EQ(d->cboArea->findText(QStringLiteral("Sales")), 0);
+        d->cboArea->setFocus();
+        d->cboArea->setCurrentIndex(0);
+        d->dtpWeek->setDate(monday); // picked on its calendar
+        d->spnWeekNo->setFocus();
+        d->spnWeekNo->selectAll();
+        QTest::keyClicks(d->spnWeekNo, QStringLiteral("50"));
+        d->dtpDoubleWeek->setDate(monday);
+        QTest::mouseClick(d->chkSignedOff, Qt::LeftButton);
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    run("cmdExport");
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(dialogs->boxes().size(), 1) << dialogs->boxes().last().text.toStdString();
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Set the area and its week")));
+    EXPECT_EQ(GetCurrentArea(), QStringLiteral("Sales"));
+    EXPECT_TRUE(IsAreaSignedOff(QStringLiteral("Sales")));
+    EXPECT_EQ(attendance::CurrentWeekDate().date(), monday);
+    QFile file(attendance::ExportFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0).mid(8, 4), "5003") << lines.at(0).toStdString(); // week 50 of cost centre 03
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              QStringLiteral("Payroll export of area \"Sales\" written to %1 (a text file).").arg(attendance::ExportFileName()));
+}
+
+// A week without time sheets has no pay sheet: it says so and writes no page; the Cost
+// Centres screen offers an administrator the payroll week.
+TEST_P(AttendanceCommands, AnEmptyWeekWritesNoPaySheetAndCostCentresOfferThePayrollWeek)
+{
+    QFile::remove(attendance::PaySheetFileName());
+    SetCurrentArea(QStringLiteral("Sales"));
+    IniFile(GlobalIniFileName()).writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
+    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, PostName) values ('0001', 'ANN', 'Ann Smith')"));
+    QStringList opened;
+    SetShellOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    run("mnuPaySheets");
+    SetShellOpener({});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(attendance::PaySheetFileName()));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text,
+              QStringLiteral("There is no pay sheet to print: area \"Sales\" has no time sheet in the week of %1. Nothing was written.")
+                  .arg(monday.toString(QStringLiteral("dd/MM/yyyy"))));
+
+    testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
+                                     {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("ann")},
+                                      {QStringLiteral("lAdministrator"), QStringLiteral("TRUE")}});
+    dialogs->clear();
+    TfrmAreaCodes centres;
+    centres.show();
+    bool shown = false;
+    testsupport::whenModal([&shown](QWidget *w) {
+        auto *d = qobject_cast<TfrmPayrollWeek *>(w);
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        EXPECT_EQ(d->cboArea->currentText(), QStringLiteral("Sales"));
+        EXPECT_EQ(d->dtpWeek->date(), QDate(2026, 12, 7));
+        EXPECT_FALSE(d->chkSignedOff->isChecked());
+        QTest::mouseClick(d->chkSignedOff, Qt::LeftButton);
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(centres.cmdPayrollWeek, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(IsAreaSignedOff(QStringLiteral("Sales")));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AttendanceCommands, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -2,6 +2,7 @@
 
 #include "fBreaks.h"
 #include "fEmpDay.h"
+#include "fOvertime.h"
 #include "fWizTemp.h"
 #include "fCodePickers.h"
 #include "forms/fAbsDialogs.h"
@@ -26,6 +27,7 @@
 #include "uWorkTemplates.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QListWidget>
 #include <QGridLayout>
@@ -145,6 +147,8 @@ TfrmCmpWork::TfrmCmpWork(QWidget *parent)
     cmdWizard = tool("cmdWizard", QStringLiteral("Wizard"), QStringLiteral("Template Wizard"), 0, &TfrmCmpWork::cmdWizardClick);
     cmdCrtCycle = tool("cmdCrtCycle", QStringLiteral("Crt\nCycle"), QStringLiteral("Create Work Cycle for this Work Template"), 50,
                        &TfrmCmpWork::cmdCrtCycleClick);
+    cmdOvertime = tool("cmdOvertime", QStringLiteral("Overtime\nSchemes"), QStringLiteral("The overtime schemes of the templates"), 0,
+                       &TfrmCmpWork::cmdOvertimeClick);
     cmdAddAllowance = tool("cmdAddAllowance", QStringLiteral("Add New\nAllowance"), QStringLiteral("Add New Allowance"), 50,
                            &TfrmCmpWork::cmdAddAllowanceClick);
 
@@ -391,4 +395,19 @@ void RegisterWorkTemplateScreen()
 {
     for (int tag : {7044, 379})
         TfrmMainForm::RegisterScreen(tag, QStringLiteral("frmCmpWork"), [] { return new TfrmCmpWork; });
+    RegisterOvertimeScreen();
+}
+
+void TfrmCmpWork::cmdOvertimeClick()
+{
+    // The schemes open as a company screen of the main window, which closes this page: after
+    // this click has ended.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *form = qobject_cast<TfrmMainForm *>(w)) {
+            QMetaObject::invokeMethod(
+                form, [form] { form->RunScreenCommand(7043, nullptr, -1, QStringLiteral("Overtime Schemes"), true); },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
 }

@@ -28,6 +28,7 @@ public:
     QToolButton *cmdAutoBreak;
     QToolButton *cmdWizard;
     QToolButton *cmdCrtCycle;
+    QToolButton *cmdOvertime; // opens the overtime schemes
     QToolButton *cmdAddAllowance;
     QAction *mnuCopyDay;
     QAction *mnuDeleteDay;
@@ -40,6 +41,7 @@ public:
     void cmdAutoBreakClick();
     void cmdWizardClick();
     void cmdCrtCycleClick();
+    void cmdOvertimeClick();
     void cmdAddAllowanceClick();
     void cmdDayClick(const QString &day);
     void cmdCopyDayClick();

@@ -3,6 +3,13 @@
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
 #include "forms/fWizTemp.h"
+#include "forms/fOvertime.h"
+#include "DBEdit.h"
+#include "DBCheckBox.h"
+#include "logfile.h"
+#include "uDayRecalc.h"
+#include "uWeekRebuild.h"
+#include "d_EmpCom.h"
 #include "forms/fAddAll.h"
 #include "forms/fCodeLst.h"
 #include "forms/fCodePickers.h"
@@ -434,6 +441,65 @@ TEST_P(WorkTemplateScreen, AddNewAllowanceLinksAnAllowanceTheTemplateHasNotGot)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_tplLnk where ATEMPNAME = 'Night' and ASPCODE = 'MEAL'")), 1);
     EXPECT_EQ(links(), 2);
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// The overtime schemes open from the page; a scheme added there is the one an employee's
+// settings name, and a day worked past the template gets its overtime from it.
+TEST_P(WorkTemplateScreen, AnOvertimeSchemeAddedOnItsScreenGivesTheDaysOvertime)
+{
+    ASSERT_NE(page, nullptr);
+    page->cmdOvertime->click();
+    QApplication::processEvents();
+    TfrmOvertime *schemes = nullptr;
+    for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+        if (auto *s = qobject_cast<TfrmOvertime *>(w->widget()))
+            schemes = s;
+    ASSERT_NE(schemes, nullptr);
+    EXPECT_EQ(schemes->windowTitle(), QStringLiteral("Overtime Schemes"));
+    testsupport::whenModal([](QWidget *w) {
+        auto *d = qobject_cast<TfrmName *>(w);
+        ASSERT_NE(d, nullptr);
+        QTest::keyClicks(d->Edit1, QStringLiteral("Shop Floor"));
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    schemes->cmdAdd->click();
+    ASSERT_EQ(global->qryOverTme.state(), dsInsert);
+    EXPECT_EQ(schemes->edtScheme->text(), QStringLiteral("Shop Floor"));
+    EXPECT_TRUE(schemes->chkDay->isChecked());
+    const auto type = [](DBEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    type(schemes->edtBand1, QStringLiteral("1"));
+    type(schemes->edtPay1, QStringLiteral("OT1"));
+    type(schemes->edtPay2, QStringLiteral("OT2"));
+    type(schemes->edtPayMorning, QStringLiteral("MOR"));
+    schemes->cmdSave->click();
+    ASSERT_NE(global->qryOverTme.state(), dsInsert);
+    const ResultSet row = prod().select(QStringLiteral("select * from toverTme where ASCHEME = 'Shop Floor'"));
+    ASSERT_EQ(row.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("BOT1HOURS")).toDouble(), 1);
+    EXPECT_EQ(row.value(0, QStringLiteral("LOVERRIDE")).toString(), QStringLiteral("TRUE"));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+
+    // W001 (09:00-17:00) under the scheme works 07:30 to 19:00 on Monday.
+    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Surname, Department, JobTitle) values ('W001', 'Lee', 'Sales', 'Fitter')"));
+    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Shop Floor' where StaffNo = 'W001'"));
+    attendance::RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), QStringLiteral("37.5 hour week"), monday, false});
+    employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, DEvent, TEventTimeStart, TEventTimeEnd, IEventMins, IDayNo, "
+                                        "LPaid, APayCode, DWeekDate) values ('W001', 9001, :d, :s, :e, 690, 0, 'TRUE', 'BAS', :d)"),
+                         {{QStringLiteral("d"), at(monday, 0)},
+                          {QStringLiteral("s"), attendance::TimeValueOfMinutes(7 * 60 + 30)},
+                          {QStringLiteral("e"), attendance::TimeValueOfMinutes(19 * 60)}});
+    attendance::RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+    const ResultSet day = employeeDb().select(QStringLiteral("select * from ttplWeek where StaffNo = 'W001' and DDayOfWeek = :d"),
+                                              {{QStringLiteral("d"), at(monday, 0)}});
+    ASSERT_EQ(day.rows.size(), 1);
+    EXPECT_EQ(day.value(0, QStringLiteral("IHours")).toInt(), 480);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 90);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 60);  // band 1 is an hour
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT2")).toDouble(), 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -1209,6 +1209,7 @@ void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &b
 {
     Q_UNUSED(user)
     const bool hideMenu = KESTRUM_UNITY_ID::globalIni().readBool(CurrentUserName(), QStringLiteral("Hidemenu"), false);
+    const bool hay = KESTRUM_UNITY_ID::globalIni().readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
     QList<QAction *> items;
     for (QObject *component : FormComponents(this)) {
         auto *action = qobject_cast<QAction *>(component);
@@ -1248,6 +1249,8 @@ void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &b
                     from->removeAction(item);
                     if (target)
                         target->addAction(item);
+                    else if (tag >= 8100 && tag <= 8103 && hay)
+                        from->addAction(item); // the job-evaluation bar has no menu: [Hay] On offers them in their own
                     // Otherwise the item stays out of every menu.
                 }
             } else if (hideMenu) {

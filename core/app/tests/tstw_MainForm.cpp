@@ -779,6 +779,48 @@ TEST_F(MainFormScreens, TheHayMenuItemsKeepTheirCrossedTagsAndTheState)
     EXPECT_EQ(dialogs->boxes().size(), 0);
 }
 
+// After a restart with [Hay] On the job-evaluation buttons are the user's, on a bar that no
+// group shows: each Hay menu item stays in its own menu, and choosing it there opens its
+// screen.
+TEST_F(MainFormScreens, AfterARestartWithHayOnTheMenusOfferTheHayScreens)
+{
+    globalIni().writeBool(QStringLiteral("Hay"), QStringLiteral("On"), true);
+    shown();
+    form.reset();
+    registerScreen(8100, QStringLiteral("frmCmpHay"));
+    registerScreen(8101, QStringLiteral("frmCmpJobEval"));
+    registerScreen(8102, QStringLiteral("frmEmpHEval"));
+    registerScreen(8103, QStringLiteral("frmEmpHPref"));
+    shown();
+    SetMainFormState(1);
+    const struct
+    {
+        const char *item;
+        const char *menu;
+        const char *screen;
+    } cases[] = {{"mnuHayJobEval", "mnuCompany", "frmCmpJobEval"},
+                 {"mnuHayPoints", "mnuCompany", "frmCmpHay"},
+                 {"MnuHEval", "mnuPersonnel", "frmEmpHEval"},
+                 {"mnuHayPref", "mnuPersonnel", "frmEmpHPref"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction *action = item(QLatin1String(c.item));
+        QMenu *menu = menuOf(QLatin1String(c.item));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), QLatin1String(c.menu));
+        EXPECT_TRUE(action->isVisible());
+        EXPECT_TRUE(action->isEnabled());
+        // The user opens the menu and chooses the item.
+        menu->popup(form->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(openScreens().contains(QLatin1String(c.screen))) << openScreens().join(QLatin1Char(',')).toStdString();
+    }
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
 TEST_F(MainFormScreens, TheScreenTableDecidesTheLockCheckAndTheHourglass)
 {
     registerScreen(374, QStringLiteral("frmCmpCre"));

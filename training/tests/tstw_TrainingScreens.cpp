@@ -6,6 +6,7 @@
 #include "forms/fEmpHEval.h"
 #include "forms/fEmpHPref.h"
 #include "forms/fHEDown.h"
+#include "uHaySiteFiles.h"
 #include "forms/fHEUp.h"
 #include "uHayFiles.h"
 #include "d_EmpTrk.h"
@@ -1845,6 +1846,59 @@ TEST_P(HayWorkbooks, MissingFilesAreNamedAndAMissingTemplateStopsTheDownload)
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, HayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+// A new site's own Hay files: the first start writes them where the dialogs look; a new
+// evaluation downloads into a copy of its template under the template's headings, the
+// uploads find their settings, and files the site changed are kept.
+TEST_P(HayWorkbooks, ANewSitesOwnFilesGiveADownloadAndAreKept)
+{
+    const QString global = GetGlobalSystemDirectory();
+    const QStringList files{QStringLiteral("GrdSet.csv"),     QStringLiteral("GrdEmp.csv"),      QStringLiteral("GrdRT.csv"),
+                            QStringLiteral("GrdPay.csv"),     QStringLiteral("HayTrans.csv"),    QStringLiteral("HayEmpTrans.csv"),
+                            QStringLiteral("HayRT.csv"),      QStringLiteral("HayPayTrans.csv"), QStringLiteral("HayempEval.xls"),
+                            QStringLiteral("HayEmpExport.xls"), QStringLiteral("HayRT.xls"),     QStringLiteral("HayLoc.ini")};
+    for (const QString &f : files)
+        QFile::remove(global + f);
+    EXPECT_EQ(WriteHaySiteFiles(global), files); // as the first start does
+    EXPECT_EQ(WriteHaySiteFiles(global), QStringList());
+
+    auto &page = open<TfrmEmpHEval>();
+    const QString out = folder + QStringLiteral("/new.xls");
+    dialogs->clear();
+    dialogs->enqueue(out);
+    bool ran = false;
+    testsupport::whenModal([&](QWidget *modal) {
+        auto *d = qobject_cast<TfrmHEDown *>(modal);
+        ASSERT_NE(d, nullptr);
+        ran = true;
+        EXPECT_TRUE(d->cmdOK->isEnabled());
+        EXPECT_TRUE(d->rbYes->isChecked()); // a new evaluation
+        d->cmdOK->click();
+    });
+    page.cmdDownload->click();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(lastBox(), QString());
+    EXPECT_EQ(shown, QStringList{out});
+    const office::WorkbookData written = office::readWorkbook(out);
+    const office::Sheet &sheet = written.sheets.at(written.activeSheet);
+    EXPECT_EQ(text(sheet, 1, 1), QStringLiteral("Hay Employee Evaluation"));
+    EXPECT_EQ(text(sheet, 4, 1), QStringLiteral("Staff No"));
+    EXPECT_EQ(text(sheet, 4, 5), QStringLiteral("Total Results Rating"));
+    // From A5 one row per employee of the list, the master columns filled.
+    EXPECT_EQ(text(sheet, 5, 1), QStringLiteral("E1"));
+    EXPECT_EQ(text(sheet, 5, 2), QStringLiteral("Adams"));
+    EXPECT_EQ(text(sheet, 5, 5), QString());
+
+    // Each upload reads its settings: the pay upload's columns under their headings.
+    dialogs->clear();
+    TfrmHEUp up(HayVariant::PayUpload);
+    up.show();
+    QApplication::processEvents();
+    EXPECT_EQ(lastBox(), QString());
+    ASSERT_EQ(up.grdPreview->columnCount(), 9);
+    EXPECT_EQ(up.grdPreview->horizontalHeaderItem(3)->text(), QStringLiteral("Total Fixed"));
+    up.reject();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, HayWorkbooks, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

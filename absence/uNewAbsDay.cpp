@@ -138,6 +138,9 @@ double TNewAbsDay::ExpectedDuration(const AbsenceDayEntry &e, const QString &uni
         return 0.0;
     if (!e.start.isValid() || !e.end.isValid())
         return 0.0;
+    // Measured against the employee's own week templates when the employee has one.
+    if (const std::optional<double> own = attendance::TemplateAbsenceDuration(EmployeeNo, units, e.start, e.end, LeaveYearEnd))
+        return *own;
     const double days = WorkingDaysBetween(rules.IncludeWeekends, rules.IncludeExceptions, e.start.date(), e.end.date());
     if (units.toUpper() != QLatin1String("HOURS"))
         return days;

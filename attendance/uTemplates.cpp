@@ -333,6 +333,25 @@ double CalcAbsenceDuration(const QString &staffNo, double &daysLost, double &hou
     return CalcAbsenceDuration(calendar, staffNo, daysLost, hoursLost, units, start, end, yearEnd);
 }
 
+std::optional<double> TemplateAbsenceDuration(const QString &staffNo, const QString &units, const QDateTime &start,
+                                              const QDateTime &end, const QDate &yearEnd)
+{
+    try {
+        TemplateCalendar calendar;
+        QString templ;
+        calendar.EffectiveWeekTemplate(staffNo, templ, start.date());
+        if (templ.trimmed().isEmpty())
+            return std::nullopt;
+        QDateTime last = end;
+        if (yearEnd.isValid() && start.date() <= yearEnd && yearEnd < end.date())
+            last = QDateTime(yearEnd, end.time());
+        double days = 0.0, hours = 0.0;
+        return CalcAbsenceDuration(calendar, staffNo, days, hours, units, start, last, yearEnd);
+    } catch (const std::exception &) {
+        return std::nullopt; // no employee database or templates: the caller's own rule
+    }
+}
+
 double CalcAbsenceDuration(TemplateCalendar &calendar, const QString &staffNo, double &daysLost, double &hoursLost,
                            const QString &units, const QDateTime &start, const QDateTime &end, const QDate &yearEnd)
 {

@@ -137,6 +137,11 @@ bool IsCompanyHoliday(const QDateTime &date);
 // without a row counts its times as 00:00.
 double CalcAbsenceDuration(const QString &staffNo, double &daysLost, double &hoursLost, const QString &units,
                            const QDateTime &start, const QDateTime &end, const QDate &yearEnd);
+// The absence entry's measure: CalcAbsenceDuration when the employee has a week template on
+// the start's date (days or hours by units), none when the employee has no week template or
+// the templates cannot be read. An absence across yearEnd (when valid) is measured up to it.
+std::optional<double> TemplateAbsenceDuration(const QString &staffNo, const QString &units, const QDateTime &start,
+                                              const QDateTime &end, const QDate &yearEnd);
 // The same over a calendar the caller holds (its reads are shared).
 double CalcAbsenceDuration(TemplateCalendar &calendar, const QString &staffNo, double &daysLost, double &hoursLost,
                            const QString &units, const QDateTime &start, const QDateTime &end, const QDate &yearEnd);

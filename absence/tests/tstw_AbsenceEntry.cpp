@@ -479,6 +479,37 @@ TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)
     }
 }
 
+// An employee with a week template: the absence is measured against the template's own days
+// and times (two whole days and a morning of 09:00-17:00 days), not as working days.
+TEST_P(AbsenceEntryTest, DetailEntryMeasuresAgainstTheEmployeesWeekTemplate)
+{
+    Database &prod = gbl->dbsGlobalProd;
+    const QDate first = monday();
+    prod.execute(QStringLiteral("insert into TTplWork (ATemplate) values ('Office')"));
+    const char *days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    for (int d = 0; d < 7; ++d) {
+        const bool work = d < 5;
+        prod.execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, AStart, AEnd, IHours) "
+                                    "values ('Office', :d, :n, 'Office', :s, :e, :h)"),
+                     {{QStringLiteral("d"), QString::fromLatin1(days[d])},
+                      {QStringLiteral("n"), d + 1},
+                      {QStringLiteral("s"), work ? QStringLiteral("09:00") : QStringLiteral("00:00")},
+                      {QStringLiteral("e"), work ? QStringLiteral("17:00") : QStringLiteral("00:00")},
+                      {QStringLiteral("h"), work ? 480 : 0}});
+    }
+    prod.execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, IDays, DCycleStart) values ('Office Cycle', 7, :s)"),
+                 {{QStringLiteral("s"), QDateTime(first.addDays(-28), QTime(0, 0))}});
+    prod.execute(QStringLiteral("insert into TTplCycW (ACycleTemplate, IWeekNo, AWeekTemplate) values ('Office Cycle', 1, 'Office')"));
+    emp().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate) values ('E1', 'Office Cycle')"));
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), first);
+    d->dtpStart->setDateTime(QDateTime(first, QTime(9, 0)));
+    d->dtpEnd->setDateTime(QDateTime(first.addDays(2), QTime(13, 0)));
+    d->dtpEndExit();
+    EXPECT_EQ(d->edtDuration->text(), QStringLiteral("2.50")); // days
+    EXPECT_EQ(d->edtOther->text(), QStringLiteral("20.00"));   // hours
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
+}
+
 TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)
 {
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), QDate(year, 12, 30));

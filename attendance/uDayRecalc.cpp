@@ -187,12 +187,14 @@ QHash<QDate, QList<WorkTimeEvent>> readArrears(Database &employee, const QString
 // A week scheme: the week's paid minutes against the template's week; the excess goes to the
 // bands' codes on the week's latest minutes, each day's basic events are adjusted to their
 // rounded minutes, each day's company rules (`dayRules`, when given) run over its events as
-// they now stand, and every day's bands follow its events' pay codes. Each step records its
-// own failure and leaves the events as they were before it.
+// they now stand, and every day's bands follow its events' pay codes. Without `calculate` (the
+// week does not use the scheme, or the scheme is off) only the company rules and the bands of
+// the pay codes run. Each step records its own failure and leaves the events as they were
+// before it.
 void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ, const QList<TaEvent> &all,
                 const QList<TaEvent> &dayResult, QList<TaEvent> &touched, QList<TaEvent> &finalEvents,
                 QHash<QDate, OvertimeSplit> &otherDays, const QHash<QDate, DayChecks> &dayRules,
-                QHash<QDate, QList<CompanyException>> &weekExceptions, const NewEventKey &newKey)
+                QHash<QDate, QList<CompanyException>> &weekExceptions, const NewEventKey &newKey, bool calculate)
 {
     const OvertimeScheme &s = *in.scheme;
     const QDate last = weekDate.addDays(6);
@@ -217,16 +219,18 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
         const QList<QDate> excluded = CompanyHolidayExclusion(s, last, weekDate, [](const QDate &d) {
             return IsCompanyHoliday(QDateTime(d, QTime(0, 0)));
         });
-        int paid = 0;
-        for (const TaEvent &e : std::as_const(week)) {
-            if (e.paid && !excluded.contains(e.realDate))
-                paid += e.paidMinutes();
+        if (calculate) {
+            int paid = 0;
+            for (const TaEvent &e : std::as_const(week)) {
+                if (e.paid && !excluded.contains(e.realDate))
+                    paid += e.paidMinutes();
+            }
+            const OvertimeSplit split = WeekOvertime(s, paid, WeekExpectedMinutes(templ, weekDate), 0, 0);
+            codingStep(EngineStep::ResetEventPayCodes, week, [&](QList<TaEvent> &e) { ResetEventPayCodes(e, in.basicPayCode, excluded); });
+            codingStep(EngineStep::SetOvertimeEventsEnd, week, [&](QList<TaEvent> &e) {
+                SetOvertimeEvents(e, s, split.band3, split.band2, split.band1, 0, newKey, excluded);
+            });
         }
-        const OvertimeSplit split = WeekOvertime(s, paid, WeekExpectedMinutes(templ, weekDate), 0, 0);
-        codingStep(EngineStep::ResetEventPayCodes, week, [&](QList<TaEvent> &e) { ResetEventPayCodes(e, in.basicPayCode, excluded); });
-        codingStep(EngineStep::SetOvertimeEventsEnd, week, [&](QList<TaEvent> &e) {
-            SetOvertimeEvents(e, s, split.band3, split.band2, split.band1, 0, newKey, excluded);
-        });
         finalEvents = week;
         for (QDate d = weekDate; d <= last; d = d.addDays(1)) {
             QList<TaEvent> dayList;
@@ -234,7 +238,7 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
                 if (e.realDate == d)
                     dayList << e;
             }
-            if (!excluded.contains(d)) {
+            if (calculate && !excluded.contains(d)) {
                 codingStep(EngineStep::AdjustBasicEvents, dayList, [&](QList<TaEvent> &e) {
                     AdjustBasicEvents(e, s, int(RoundMinutes(s.overtimeRule, BasicEventMinutes(e, s))));
                 });
@@ -588,13 +592,16 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     }
     QHash<QDate, OvertimeSplit> otherDays;   // a week scheme's bands of the week's other days
     QHash<QDate, QList<CompanyException>> weekExceptions; // and the company rules' rows of its days
-    if (in.usesScheme && IsWeekOvertimeScheme(in.scheme) && !in.scheme->switchedOff()) {
+    // A week scheme's company rules and pay-code bands run for every day of the week; its
+    // overtime only when the week uses the scheme and the scheme is on.
+    if (IsWeekOvertimeScheme(in.scheme)) {
         QHash<QDate, DayChecks> dayRules;
         if (!in.overtimeByScreen && !schemeRules.isEmpty()) {
             for (QDate d = weekDate; d < weekDate.addDays(7); d = d.addDays(1))
                 dayRules.insert(d, checksFor(d));
         }
-        RecodeWeek(in, weekDate, templ, all, result.events, touched, finalEvents, otherDays, dayRules, weekExceptions, newKey);
+        RecodeWeek(in, weekDate, templ, all, result.events, touched, finalEvents, otherDays, dayRules, weekExceptions, newKey,
+                   in.usesScheme && !in.scheme->switchedOff());
         if (result.following && nextDay >= weekDate.addDays(7)) { // the day after opens the next week
             touched += following.events;
             finalEvents += result.following->events;

@@ -541,7 +541,7 @@ TEST_P(DayRecalcStore, ARebuiltWeekIsCountedWholeByTheSchemeTheSettingsAllow)
         int fridayHours;
     } cases[] = {
         {"", "True", 120, 240, 90, 120},
-        {"0", "False", 0, 0, 0, 480}, // Friday keeps the rebuilt hours: only Monday was recalculated
+        {"0", "False", 0, 0, 0, 570}, // no scheme overtime: every day's bands from its pay codes
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.useSchemes);
@@ -587,6 +587,28 @@ TEST_P(DayRecalcStore, ACompanyHolidayWorkedCountsByTheHolidaySchemeAndItsWorkDa
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where APayCode = 'H3'")).toInt(), 1);
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempExc where AType = 'Company Work Time' and DEvent = :d"),
                                   {{QStringLiteral("d"), QDateTime(companyHoliday, QTime(0, 0))}}).toInt(), 1);
+}
+
+// A week scheme that the week does not use computes no overtime, but every day of the week
+// still takes its bands from its events' pay codes.
+TEST_P(DayRecalcStore, AWeekNotUsingItsWeekSchemeTakesEveryDaysBandsFromThePayCodes)
+{
+    prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) "
+                                  "values ('Week', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Week' where StaffNo = 'W001'"));
+    employeeDb().execute(QStringLiteral("update tempWork set LUseScheme = 'FALSE'"));
+    punch(1, monday, 9, 17);
+    punch(2, monday.addDays(1), 9, 17);
+    punch(3, monday.addDays(1), 17, 18);
+    employeeDb().execute(QStringLiteral("update TempHrs set DRealEvent = DEvent"));
+    employeeDb().execute(QStringLiteral("update TempHrs set APayCode = 'OT1' where IKey = 9003"));
+    RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+    const ResultSet tuesday = employeeDb().select(QStringLiteral("select * from ttplWeek where IKey = 501"));
+    EXPECT_DOUBLE_EQ(tuesday.value(0, QStringLiteral("NOT1")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(mondayRow().value(0, QStringLiteral("NOT1")).toDouble(), 0);
+    // The scheme's overtime was not computed: the events keep their codes.
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where APayCode = 'BAS'")).toInt(), 2);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where APayCode = 'OT1'")).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcStore, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -159,7 +159,7 @@ TfrmCmpWork::TfrmCmpWork(QWidget *parent)
     }
     DataSets << &dmGlobal->qryCmpWork;
     createForm();
-    Label2->setText(QStringLiteral("Work Templates"));
+    Label2->setText(QStringLiteral("Work Template"));
     if (dmGlobal->qryCmpWork.active())
         ShowGridColumns(dmGlobal->qryCmpWork, {{QStringLiteral("ATEMPLATE"), QStringLiteral("TEMPLATE")}});
     connect(ds, &DataSource::dataChanged, this, [this] { RefreshWeek(); });

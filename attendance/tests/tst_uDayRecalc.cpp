@@ -611,6 +611,21 @@ TEST_P(DayRecalcStore, AWeekNotUsingItsWeekSchemeTakesEveryDaysBandsFromThePayCo
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where APayCode = 'OT1'")).toInt(), 1);
 }
 
+// A week scheme's day loses its paid rounding event and its adjustments as a day scheme's does.
+TEST_P(DayRecalcStore, AWeekSchemesDayLosesItsRoundingEvents)
+{
+    prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) "
+                                  "values ('Week', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Week' where StaffNo = 'W001'"));
+    punch(1, monday, 9, 17);
+    punch(2, monday, 17, 17, 15);
+    employeeDb().execute(QStringLiteral("update TempHrs set AEvent = 'Rounding' where IKey = 9002"));
+    employeeDb().execute(QStringLiteral("update TempHrs set IDayNo = 5 where IKey = 9001"));
+    RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where AEvent = 'Rounding'")).toInt(), 0);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IDayNo from TempHrs where IKey = 9001")).toInt(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcStore, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -96,6 +96,7 @@ TEST_P(WorkTemplateScreen, OpensOnTheWeekListAndTheBreakRules)
 {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->windowTitle(), QStringLiteral("Work Template"));
+    EXPECT_EQ(page->Label2->text(), QStringLiteral("Work Template")); // the heading the screen shows
     ASSERT_EQ(page->lstWeek->topLevelItemCount(), 7);
     EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(0), QStringLiteral("MONDAY"));
     EXPECT_EQ(page->lstWeek->topLevelItem(0)->text(3), QStringLiteral("8:00"));

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>

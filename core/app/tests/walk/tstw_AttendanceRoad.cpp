@@ -8,6 +8,7 @@
 
 #include "DBComboBox.h"
 #include "DBEdit.h"
+#include "DbTestEnv.h"
 #include "ExcelApplication.h"
 #include "ModalWindows.h"
 #include "Query.h"

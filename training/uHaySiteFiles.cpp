@@ -6,6 +6,7 @@
 #include "Workbook.h"
 #include "uHayFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -185,5 +186,9 @@ QStringList WriteHaySiteFiles(const QString &folder)
             ini.writeInteger(QString::fromLatin1(section), QStringLiteral("Row"), 5);
         }
     }
+    // Like every site file, for the owner and the site's group only, which may change them.
+    for (const QString &name : std::as_const(written))
+        QFile::setPermissions(paths::join(folder, name), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                             | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     return written;
 }

@@ -83,7 +83,7 @@ public:
     void btnAssignFormulaClick();
 
     // The employees of a global update and the group name (empty: none chosen); false on
-    // Cancel. Shows the employee list to choose from.
+    // Cancel. The global-update range dialog chooses them (all, a group or a filter).
     virtual bool ChooseGlobalUpdateRange(QStringList &staffNos, QString &group);
 
 private:

@@ -11,6 +11,7 @@
 #include "uCompanyLogo.h"
 #include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
+#include "uNewSiteFiles.h"
 #include "uServerSite.h"
 #include "uSysUpgrade.h"
 
@@ -339,6 +340,7 @@ void SetUpSite(const QString &siteDirectory)
     KESTRUM_UNITY_ID::writeCentralSettings(f);
     KESTRUM_UNITY_ID::writeGlobalIni(f);
     WriteDefaultCompanyLogo(f.global);
+    newsite::WriteNewSiteFiles(f.global);
     RegisterProgramLibraries();
     KESTRUM_UNITY_ID::createDatabases(f, GetWindowsUserName());
     KESTRUM_UNITY_ID::writeProgramSettings(f);

@@ -12,6 +12,7 @@
 #include "uConnect.h"
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
+#include "uNewSiteFiles.h"
 #include "uSettings.h"
 
 #include <QCryptographicHash>
@@ -545,6 +546,7 @@ void SetUpServerSite(const ServerSiteOptions &options)
         globalIni.writeString(QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
     site.write(f.global);
     WriteDefaultCompanyLogo(f.global);
+    newsite::WriteNewSiteFiles(f.global);
     RegisterProgramLibraries();
     writeMachineSettings(f, site, current.first, current.second);
     say(options.progress, QStringLiteral("The site in %1 uses the server %2").arg(f.site, options.server.text()));

@@ -487,6 +487,7 @@ void TfrmEmpPay::ConHoursChange()
 
 void TfrmEmpPay::cmdAddClick()
 {
+    FormulaPay.reset();
     TfrmBaseHR::cmdAddClick();
     Query &q = KESTRUM_UNITY_ID::pay();
     if (q.state() != dsInsert)
@@ -503,6 +504,7 @@ void TfrmEmpPay::cmdAddClick()
 
 void TfrmEmpPay::cmdEditClick()
 {
+    FormulaPay.reset();
     TfrmBaseHR::cmdEditClick();
     Query &q = KESTRUM_UNITY_ID::pay();
     if (q.state() != dsEdit || !q.fieldByName(QStringLiteral("NMON")).isNull())
@@ -542,6 +544,7 @@ void TfrmEmpPay::btnAssignFormulaClick()
     }
     Query &q = KESTRUM_UNITY_ID::pay();
     if (result == TfrmFmlaBuilder::ResultYes) {
+        FormulaPay.reset();
         Relabel();
         emppay::CalcPayFigures(q);
         return;
@@ -552,8 +555,10 @@ void TfrmEmpPay::btnAssignFormulaClick()
     if (!formula)
         return;
     const double value = formulas::EvaluateFormula(formula->name, text("StaffNo"), q.fieldByName(QStringLiteral("IKey")).asInteger());
-    if (KESTRUM_UNITY_ID::editing())
-        q.fieldByName(QStringLiteral("MonthlyPay")).setAsString(QString::number(value, 'f', 2));
+    if (KESTRUM_UNITY_ID::editing()) {
+        FormulaPay = FormulaResult{QString::number(value, 'f', 2), text("PayBasis"), text("PayPeriod")};
+        q.fieldByName(QStringLiteral("MonthlyPay")).setAsString(FormulaPay->value);
+    }
 }
 
 void TfrmEmpPay::cmdSaveClick()
@@ -620,8 +625,11 @@ void TfrmEmpPay::cmdSaveClick()
         if (!copyNow)
             q.fieldByName(QStringLiteral("LActive")).setAsString(QStringLiteral("False"));
     }
-    // 7. The derived figures.
+    // 7. The derived figures; a formula's result given in this edit stays while the basis
+    // and period it was worked out for are unchanged.
     emppay::CalcPayFigures(q);
+    if (FormulaPay && FormulaPay->basis == text("PayBasis") && FormulaPay->period == text("PayPeriod"))
+        q.fieldByName(QStringLiteral("MonthlyPay")).setAsString(FormulaPay->value);
     // 8, 9. Mandatory fields and the save itself (the base shows the field's box).
     const bool globalInsert = Label3->text() == MessageText(558);
     const int key = q.fieldByName(QStringLiteral("IKey")).asInteger();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "forms/fBaseHR.h"
 
 class DBComboBox;
@@ -59,6 +61,14 @@ public:
     bool PayHistWorkHours = false;
     bool AllowFormula = false;
     bool CheckConHours = false;
+
+    // The pay per period that "Assign Formula" gave the record being edited, with the basis
+    // and period it was worked out for: the save keeps it while those are unchanged.
+    struct FormulaResult
+    {
+        QString value, basis, period;
+    };
+    std::optional<FormulaResult> FormulaPay;
 
     void FormCreate() override;
     void FormShow() override;

@@ -546,6 +546,11 @@ TEST_P(PayScreens, AFormulaIsCreatedAssignedToItsPeriodAndEvaluatedIntoThePayPer
     });
     f.btnAssignFormulaClick();
     EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 200);
+    // The save keeps the formula's result.
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    ASSERT_EQ(pay().state(), dsBrowse);
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select MonthlyPay from PayHist where StaffNo = 'E1'")).toDouble(), 200);
+    QTest::mouseClick(f.cmdEdit, Qt::LeftButton);
 
     // The default calculation clears this period's letter only.
     whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {

@@ -38,6 +38,13 @@ void groupHeadings(office::Sheet &sheet, int row, std::initializer_list<int> col
     }
 }
 
+// Like every site file, for the owner and the site's group only.
+void siteFileMode(const QString &fileName)
+{
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 void WriteCsoTemplate(const QString &fileName)
@@ -163,13 +170,17 @@ QByteArray SummaryDefinitions()
 void WriteNewSiteFiles(const QString &globalFolder)
 {
     const QString cso = globalFolder + QStringLiteral("cso.xls");
-    if (!QFileInfo::exists(cso))
+    if (!QFileInfo::exists(cso)) {
         WriteCsoTemplate(cso);
+        KESTRUM_UNITY_ID::siteFileMode(cso);
+    }
     const QString summary = globalFolder + QStringLiteral("absSumRep.ini");
     if (!QFileInfo::exists(summary)) {
         QFile file(summary);
         if (!file.open(QIODevice::WriteOnly) || file.write(SummaryDefinitions()) < 0)
             throw IniFileError(QStringLiteral("Cannot write %1: %2").arg(summary, file.errorString()));
+        file.close();
+        KESTRUM_UNITY_ID::siteFileMode(summary);
     }
 }
 

@@ -328,10 +328,10 @@ TEST_P(PayRoad, GlobalPayUpdateWithAFormulaAndTheStatisticsReturn)
                            {"holiday scheme", holidayScheme},
                            {"absence category", absenceCategory},
                            {"two employees", twoEmployees},
+                           {"sick leave", [this](TfrmMainForm &f) { sickLeave(f, *dialogs); }},
                            {"starting pay", [this](TfrmMainForm &f) { startingPay(f, *dialogs); }},
                            {"pay formulas allowed", allowFormulas},
                            {"raise with a formula", [this](TfrmMainForm &f) { raiseWithFormula(f, *dialogs); }},
-                           {"sick leave", [this](TfrmMainForm &f) { sickLeave(f, *dialogs); }},
                            {"statistics return", guarded([this](TfrmMainForm &f) { statisticsReturn(f, *dialogs); })},
                            {"reporter summary", guarded([this](TfrmMainForm &f) { reporterSummary(f, *dialogs); })},
                        });

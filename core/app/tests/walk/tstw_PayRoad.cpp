@@ -8,6 +8,7 @@
 #include "UnityId.h"
 #include "WalkRoad.h"
 
+#include "DBComboBox.h"
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "ModalWindows.h"

@@ -4,6 +4,8 @@
 #include "IniFile.h"
 #include "UnityId.h"
 
+#include <QRegularExpression>
+
 namespace absrep {
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -26,9 +28,15 @@ AutomationHandle object(const QVariant &value, const char *what)
 
 QString ReporterCellFormat(const QString &text)
 {
+    const QString t = text.trimmed();
+    // Digits after a leading zero ("001", a staff number or a code) are text: as a number
+    // they would lose the zeros.
+    static const QRegularExpression code(QStringLiteral("^0[0-9]"));
+    if (code.match(t).hasMatch())
+        return QStringLiteral("@");
     bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok && !text.trimmed().isEmpty() ? QStringLiteral("0.00") : QStringLiteral("@");
+    t.toDouble(&ok);
+    return ok && !t.isEmpty() ? QStringLiteral("0.00") : QStringLiteral("@");
 }
 
 void WriteReporterGrid(const AutomationHandle &sheet, const ExcelExportGrid &grid, const ExcelExportOptions &options,

@@ -9,7 +9,8 @@
 // exporting form in Larvesh.ini.
 namespace absrep {
 
-// "0.00" when the text reads as a number, otherwise "@".
+// "0.00" when the text reads as a number, otherwise "@"; digits after a leading zero (a staff
+// number such as "001") are text.
 QString ReporterCellFormat(const QString &text);
 
 // Writes the grid onto the sheet: grid row r to sheet row r + startRow (row 0, the header,

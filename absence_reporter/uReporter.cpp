@@ -54,7 +54,9 @@ void ReadReporterSettings(ReporterGlobals &g)
 {
     const IniFile ini(ReporterSettingsFile());
     g.hrSettingsFile = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("inifile"), QStringLiteral("person.ini"));
-    g.reportOnlyDays = ini.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("OnlyAsDays"), false);
+    // Until the settings say otherwise, days are reported as days: the window's "Report to Show
+    // Only Days" box starts ticked, and the run follows it from the first run.
+    g.reportOnlyDays = ini.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("OnlyAsDays"), true);
     g.hoursFieldName = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("HoursField"), QStringLiteral("NABSHOURS"));
     g.categoryLookupSql = ini.readString(KESTRUM_UNITY_ID::kSettings, QStringLiteral("LookupSQL"));
     g.usedAbsTypesOnly = ini.readBool(KESTRUM_UNITY_ID::kSettings, QStringLiteral("UsedAbsTypes"), false);
@@ -136,14 +138,19 @@ QString FieldNameOfCaption(Database &global, const QString &caption)
 
 bool IsReporterAdministrator(Database &central, const QString &userCode)
 {
-    const ResultSet rs = central.select(QStringLiteral("SELECT lAdministrator FROM users WHERE upper(ASystem) = :product "
+    // The reporter's own users, and those of the main program, whose administrators set up the
+    // site (the reporter has no user administration of its own).
+    const ResultSet rs = central.select(QStringLiteral("SELECT lAdministrator FROM users WHERE upper(ASystem) IN (:product, :main) "
                                                        "AND upper(cUserCode) = :user"),
                                         {{QStringLiteral("product"), QString::fromLatin1(ProductCode).toUpper()},
+                                         {QStringLiteral("main"), QStringLiteral("KESTRUM")},
                                          {QStringLiteral("user"), userCode.toUpper()}});
-    if (rs.isEmpty())
-        return false;
-    const QString flag = rs.rows.first().value(0).toString().trimmed().toUpper();
-    return flag == QLatin1String("TRUE") || flag == QLatin1String("1");
+    for (const QVariantList &row : rs.rows) {
+        const QString flag = row.value(0).toString().trimmed().toUpper();
+        if (flag == QLatin1String("TRUE") || flag == QLatin1String("1"))
+            return true;
+    }
+    return false;
 }
 
 void WriteReporterSetting(const QString &section, const QString &key, const QString &text)

@@ -14,7 +14,7 @@ namespace absrep {
 struct ReporterGlobals
 {
     QString hrSettingsFile = QStringLiteral("person.ini"); // [settings] inifile
-    bool reportOnlyDays = false;                           // [Settings] OnlyAsDays
+    bool reportOnlyDays = true;                            // [Settings] OnlyAsDays
     bool usedAbsTypesOnly = false;                         // [Settings] UsedAbsTypes
     QString hoursFieldName = QStringLiteral("NABSHOURS");  // [settings] HoursField
     QString categoryLookupSql;                             // [Settings] LookupSQL
@@ -64,8 +64,8 @@ void ConnectCentralDatabase(Database &db);
 // compared without case); empty when none. Raises DbError.
 QString FieldNameOfCaption(Database &global, const QString &caption);
 
-// Whether the user is an administrator of the reporter's product in the central users
-// table. Raises DbError.
+// Whether the user is an administrator of the reporter's product, or of the main program, in
+// the central users table. Raises DbError.
 bool IsReporterAdministrator(Database &central, const QString &userCode);
 
 // Writes one key of Larvesh.ini. Raises IniFileError.

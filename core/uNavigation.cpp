@@ -5,6 +5,8 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+
 const QList<NavFixedGroup> &NavigationFixedGroups()
 {
     static const QList<NavFixedGroup> groups = {
@@ -283,6 +285,22 @@ NavigationPlan PlanNavigation(const QList<NavBarRow> &bars, const QList<NavButto
         item.tag = button.tag;
         item.customScreen = customScreenCaptions.contains(button.text, Qt::CaseInsensitive);
         plan.groups[button.barNo - 1].items.append(item);
+    }
+    // A user-defined screen that no row of the user names is an item of the Custom group, so
+    // that the group shows whenever the screens table has rows (a hidden row keeps it out).
+    const int custom = int(fixed.size()) - 1;
+    for (const QString &caption : customScreenCaptions) {
+        const bool named = std::any_of(buttons.cbegin(), buttons.cend(), [&caption](const NavButtonRow &b) {
+            return b.text.compare(caption, Qt::CaseInsensitive) == 0;
+        });
+        if (named || custom >= plan.groups.size())
+            continue;
+        NavPlanItem item;
+        item.text = caption;
+        item.imageIndex = CustomScreenImageIndex;
+        item.tag = CustomScreenTag;
+        item.customScreen = true;
+        plan.groups[custom].items.append(item);
     }
     for (int i = 1; i < plan.groups.size(); ++i)
         plan.groups[i].visible = !plan.groups.at(i).items.isEmpty();

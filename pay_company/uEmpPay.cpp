@@ -151,7 +151,7 @@ bool ComputePayFigures(const QVariantMap &record, PayTypeFigures &figures)
     const QString basis = valueOf(record, QStringLiteral("PayBasis")).toString();
     const std::optional<PayFigures> standard = StandardPayFigures(basis, valueOf(record, QStringLiteral("PayPeriod")).toString(),
                                                                   numberOf(record, QStringLiteral("NPay")),
-                                                                  numberOf(record, QStringLiteral("ContractualHours")), true);
+                                                                  numberOf(record, QStringLiteral("ContractualHours")), false);
     if (!standard) // a site's own type runs its payTypes.ini section
         return EvaluatePayType(basis, record, figures);
     figures.monthlyPay = standard->monthlyPay;
@@ -171,7 +171,7 @@ QVariantMap RecordValues(const Query &q)
 
 void CalcPayFigures(Query &pay)
 {
-    ::CalcPayFigures(pay, true, [](Query &q) -> std::optional<PayFigures> {
+    ::CalcPayFigures(pay, false, [](Query &q) -> std::optional<PayFigures> {
         PayTypeFigures f;
         if (!EvaluatePayType(q.fieldByName(QStringLiteral("PayBasis")).asString(), RecordValues(q), f))
             return std::nullopt;

@@ -43,7 +43,8 @@ double ContractualHoursForBasis(const QString &basis, double weekly, double curr
 PayTypeLabels UnitLabels(const QString &basis, const QString &period);
 
 // Monthly pay, hourly rate, time and a half and double time of a pay record (column ->
-// value, names without case). False when the basis is a site's own type without a section:
+// value, names without case); the pay per period follows the site's pay periods
+// (payperiods.ini, PAYPER.INI) in single precision. False when the basis is a site's own type without a section:
 // the figures stay as they are.
 bool ComputePayFigures(const QVariantMap &record, PayTypeFigures &figures);
 // The same on the record being edited or inserted; nothing in browse state.

@@ -130,6 +130,17 @@ void WritePayPeriodTexts(const QStringList &texts)
         ini.writeString(QStringLiteral("PayPeriods"), settings.at(i).key, texts.at(i));
 }
 
+bool PayFormulasAllowed()
+{
+    return IniFile(GlobalIniFileName()).readBool(QStringLiteral("General"), QStringLiteral("AllowFormula"), false);
+}
+
+void SetPayFormulasAllowed(bool allowed)
+{
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("General"), QStringLiteral("AllowFormula"),
+                                             allowed ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 QStringList CustomPayPeriods()
 {
     return KESTRUM_UNITY_ID::sectionsBut(IniFile(KESTRUM_UNITY_ID::globalFile(QStringLiteral("payperiods.ini"))));

@@ -26,6 +26,11 @@ QStringList ReadPayPeriodTexts();
 // Writes the five texts, in the order above, to PAYPER.INI [PayPeriods].
 void WritePayPeriodTexts(const QStringList &texts);
 
+// Whether the pay page offers "Assign Formula" (Global.ini [General] AllowFormula), and the
+// administrator's switch for it on the pay periods dialog, which writes the same key.
+bool PayFormulasAllowed();
+void SetPayFormulasAllowed(bool allowed);
+
 // The site's own pay periods: the sections of payperiods.ini except "RemoveStandard".
 QStringList CustomPayPeriods();
 // The pay basis list: the site's own pay types (sections of payTypes.ini except

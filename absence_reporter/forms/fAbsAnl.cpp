@@ -603,8 +603,10 @@ void TfrmAbsAnl::FormCreate()
     ReporterGlobals &g = Globals();
 
     dayLength = settings.readFloat(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("HoursLength"), 8.0);
-    cbxPay->setVisible(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("payvisible"), true));
-    cbxPay->setChecked(cbxPay->isVisible());
+    // Pay costs are offered, and on, unless the site turns them off.
+    const bool payVisible = settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("payvisible"), true);
+    cbxPay->setVisible(payVisible);
+    cbxPay->setChecked(payVisible);
     edtSpec->setText(g.hoursFieldName);
     cbxHours->setChecked(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("UseNewFields"), false));
     cbxConHours->setChecked(settings.readBool(KESTRUM_UNITY_ID::kSettingsSection, QStringLiteral("cbxConHours"), false));
@@ -663,11 +665,10 @@ void TfrmAbsAnl::FormCreate()
         cboField->setCurrentIndex(std::max(0, cboField->findText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Field1"),
                                                                                  QStringLiteral("Department")))));
         cboField2->setCurrentIndex(std::max(0, cboField2->findText(lar.readString(KESTRUM_UNITY_ID::kSlt, QStringLiteral("Field2")))));
+        g.ebiFieldCaption = lar.readString(QStringLiteral("EBISettings"), QStringLiteral("AnlField"), QStringLiteral("Department"));
         g.ebiFieldName = FieldNameOfCaption(*GlbAbsAnl, g.ebiFieldCaption);
         cboAnlField->addItems(captions);
-        cboAnlField->setCurrentIndex(std::max(0, cboAnlField->findText(lar.readString(QStringLiteral("EBISettings"),
-                                                                                      QStringLiteral("AnlField"),
-                                                                                      QStringLiteral("Department")))));
+        cboAnlField->setCurrentIndex(std::max(0, cboAnlField->findText(g.ebiFieldCaption)));
     } catch (const DbError &e) {
         KESTRUM_UNITY_ID::showBox(e.message());
     }
@@ -694,6 +695,10 @@ void TfrmAbsAnl::FormCreate()
     FillWeekList();
     cboFieldChange();
     edtCountFrom->parentWidget()->setVisible(lar.readBool(QStringLiteral("General"), QStringLiteral("ShowCountFrom"), false));
+    // The management pages show once their reports are made.
+    for (QWidget *page : {tabManagement, tabGrouping})
+        pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(page), false);
+    dtpEndCloseUp(); // the working days of the default period, when they are recalculated
 }
 
 void TfrmAbsAnl::cboFieldChange()
@@ -1318,11 +1323,20 @@ void TfrmAbsAnl::cmdSaveCsvClick()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".csv");
+    // The table as shown: its header, then every row.
+    QList<QStringList> table;
     QStringList headers;
     for (int c = 0; c < grdAbsReport->columnCount(); ++c)
         headers << (grdAbsReport->horizontalHeaderItem(c) ? grdAbsReport->horizontalHeaderItem(c)->text() : QString());
+    table << headers;
+    for (int r = 0; r < grdAbsReport->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grdAbsReport->columnCount(); ++c)
+            cells << (grdAbsReport->item(r, c) ? grdAbsReport->item(r, c)->text() : QString());
+        table << cells;
+    }
     try {
-        WriteCsvFile(name, AbsenceRowsTable(lastRun.absences, headers));
+        WriteCsvFile(name, table);
     } catch (const std::exception &e) {
         KESTRUM_UNITY_ID::showBox(QString::fromUtf8(e.what()));
     }

@@ -141,6 +141,7 @@ void TfrmAbsAnl::cmdAnnualClick()
     if (grdAnnual->rowCount() > 0 && grdAnnual->columnCount() > 1)
         grdAnnual->setSpan(0, 0, 1, grdAnnual->columnCount()); // the title across the table
     pgcMain->setCurrentWidget(tabAnalysis);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(tabGrouping), true);
     pgcAnalysis->setCurrentWidget(tabGrouping);
 
     const QString file = DialogService::instance().getSaveFileName(QStringLiteral("Excel"), QString(),
@@ -180,6 +181,7 @@ bool TfrmAbsAnl::RunNamedReport(const QString &name)
 void TfrmAbsAnl::cmdPeaClick()
 {
     pgcMain->setCurrentWidget(tabAnalysis);
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(tabManagement), true);
     pgcAnalysis->setCurrentWidget(tabManagement);
     pgcManagement->setCurrentIndex(0);
     BuildManagementTable();

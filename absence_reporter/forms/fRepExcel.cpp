@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,23 @@
 #include <QVBoxLayout>
 
 namespace absrep {
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// What a table holds for the workbook: its header, then its rows. A table whose header is
+// hidden (the summary, whose title and captions are its first rows) has its first row as
+// the header, so the column numbers of the hidden header never reach the sheet.
+ExcelExportGrid reporterGridContents(const QTableWidget &grid)
+{
+    ExcelExportGrid contents = ::TfrmExcel::GridContents(grid);
+    if (!grid.horizontalHeader()->isHidden() || contents.rowCount == 0)
+        return contents;
+    contents.rowCount -= 1;
+    contents.cell = [cell = contents.cell](int row, int column) { return cell(row + 1, column); };
+    return contents;
+}
+
+} } // namespace KESTRUM_UNITY_ID
 
 TfrmExcel::TfrmExcel(QTableWidget *grid, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -92,7 +110,7 @@ void TfrmExcel::cmdwriteClick()
     progress.columnStep = [this] { pbCol->setValue(pbCol->value() + 1); };
     progress.pump = [] { QCoreApplication::processEvents(); };
     try {
-        ExportReporterGrid(::TfrmExcel::GridContents(*m_grid), edtFile->text(), options, progress);
+        ExportReporterGrid(KESTRUM_UNITY_ID::reporterGridContents(*m_grid), edtFile->text(), options, progress);
     } catch (const std::exception &e) {
         DialogService::instance().messageBox(QString::fromLatin1(ProductCode), QString::fromUtf8(e.what()),
                                              DialogService::Critical, DialogService::Ok);

@@ -85,6 +85,9 @@ TfrmSettings::TfrmSettings(QWidget *window, QWidget *optionPanel, QWidget *paren
         if (pitNames.contains(child->objectName()))
             continue;
         if (const auto *box = qobject_cast<const QCheckBox *>(child)) {
+            // An option the window does not offer (hidden on it) is not offered here either.
+            if (box->isHidden() && box->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                continue;
             auto *copy = new QCheckBox(box->text(), settings);
             copy->setObjectName(box->objectName());
             const QString note = box->property("note").toString();

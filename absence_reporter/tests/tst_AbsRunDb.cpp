@@ -356,6 +356,7 @@ TEST(ReporterFiles, SettingsAndPrivateFolderAreWrittenBesideTheProgram)
     ReporterGlobals g;
     ReadReporterSettings(g);
     EXPECT_EQ(g.hoursFieldName, QStringLiteral("NHOURS"));
+    EXPECT_TRUE(g.reportOnlyDays) << "days are reported as days until the settings say otherwise";
     EXPECT_EQ(ReporterSettingsFile(), beside + QStringLiteral("/settings.ini"));
     EXPECT_EQ(SetReporterPrivateDir(QStringLiteral("main4"), paths::dataDir()), beside + QStringLiteral("/main4/Brevand"));
     EXPECT_TRUE(QDir(program).isEmpty());

@@ -225,6 +225,9 @@ TEST(GridExport, NumbersGetTwoDecimalsAndTextStaysText)
     EXPECT_EQ(ReporterCellFormat(QStringLiteral("12a")), QStringLiteral("@"));
     EXPECT_EQ(ReporterCellFormat(QStringLiteral("01/02/2024")), QStringLiteral("@"));
     EXPECT_EQ(ReporterCellFormat(QString()), QStringLiteral("@"));
+    EXPECT_EQ(ReporterCellFormat(QStringLiteral("001")), QStringLiteral("@"));
+    EXPECT_EQ(ReporterCellFormat(QStringLiteral("0.50")), QStringLiteral("0.00"));
+    EXPECT_EQ(ReporterCellFormat(QStringLiteral("0")), QStringLiteral("0.00"));
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -1,6 +1,7 @@
 // The analysis window offscreen over a small STANDARD site: its lists filled from the
 // database list and the data dictionary, the selection dialog, and a run to the tables.
 #include "Database.h"
+#include "DbTestEnv.h"
 #include "IniFile.h"
 #include "LayoutChecks.h"
 #include "ModalWindows.h"
@@ -13,7 +14,9 @@
 #include "forms/fChaGrid.h"
 #include "forms/fRepMain.h"
 #include "uReporter.h"
+#include "uSettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -68,7 +71,8 @@ protected:
 
         auto emp = folderDatabase(employees);
         testsupport::TestSite::createTables(*emp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups")});
+                                            {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups"),
+                                             QStringLiteral("PayHist")});
         emp->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE) VALUES "
                                     "('E1', 'Ann', 'O''Hara', 'Sales', 'North', 1)"));
         emp->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE) VALUES "
@@ -130,7 +134,9 @@ TEST_F(AbsAnlWindow, FillsTheSelectionListsAndRunsTheReport)
     EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QStringLiteral("15.00"));
     EXPECT_EQ(w.grdEmp->item(1, 0)->text(), QStringLiteral("Total"));
     EXPECT_EQ(w.grdGroup->item(0, 0)->text(), QStringLiteral("Sales"));
-    EXPECT_FALSE(w.pgcAnalysis->isTabVisible(w.pgcAnalysis->indexOf(w.grdCombine)));
+    // Without report field 2 the pair table's page stays hidden.
+    ASSERT_GE(w.pgcAnalysis->indexOf(w.grdCombine->parentWidget()), 0);
+    EXPECT_FALSE(w.pgcAnalysis->isTabVisible(w.pgcAnalysis->indexOf(w.grdCombine->parentWidget())));
     EXPECT_EQ(IniFile(LarveshIniFile()).readString(QStringLiteral("SLTSettings"), QStringLiteral("Field1")),
               QStringLiteral("Department"));
 }
@@ -192,5 +198,46 @@ TEST_F(AbsAnlWithoutDictionary, AsksForAReportField)
     EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Please select a Report Field"));
     EXPECT_EQ(dialogs->boxes()[0].caption, QStringLiteral("Morvane"));
 }
+
+// File > Security: the site's own administrator (an administrator of the main program, as
+// the first start makes one) reaches the security component; another user is refused.
+class ReporterSecurity : public testsupport::DriverSiteTest
+{
+protected:
+    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
+    void SetUp() override
+    {
+        DriverSiteTest::SetUp();
+        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
+        paths::setDataDir(testenv::newDir(QStringLiteral("data")));
+        Globals() = ReporterGlobals();
+    }
+    void TearDown() override
+    {
+        paths::setProgramDir(QString());
+        paths::setDataDir(QString());
+        DriverSiteTest::TearDown();
+    }
+};
+
+TEST_P(ReporterSecurity, TheSitesAdministratorIsNotRefused)
+{
+    Database &central = site->centralDatabase();
+    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANNE', 'TRUE')"));
+    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'BOB', 'FALSE')"));
+    const QString refusal = QStringLiteral("Administrator is required for this Option!");
+    for (const auto &[user, refused] : {std::pair{"ANNE", false}, std::pair{"BOB", true}}) {
+        SCOPED_TRACE(user);
+        SaveCurrentUserName(QLatin1String(user));
+        Globals().currentUserCode.clear();
+        dialogs->clear();
+        TfrmMain main;
+        main.findChild<QAction *>(QStringLiteral("mnuSecurity"))->trigger();
+        ASSERT_FALSE(dialogs->boxes().isEmpty());
+        EXPECT_EQ(dialogs->boxes().first().text == refusal, refused) << dialogs->boxes().first().text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ReporterSecurity, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

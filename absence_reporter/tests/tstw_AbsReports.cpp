@@ -446,6 +446,107 @@ TEST_F(AbsReports, TablesGoToWorkbooksAndTheChartPrints)
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 
+// The window starts as the site's settings say: the analysis field of Larvesh.ini feeds the
+// sick-leave tracking, pay is shown and on, the management pages wait for their reports, and
+// with recalculation allowed the working days are those of the default period. Save to CSV
+// writes the absence-rows table as it is shown.
+TEST_F(AbsReports, TheWindowStartsAsTheSettingsSayAndSavesTheRowsShown)
+{
+    IniFile(LarveshIniFile()).writeString(QStringLiteral("EBISettings"), QStringLiteral("AnlField"), QStringLiteral("Division"));
+    IniFile(ReporterSettingsFile()).writeBool(QStringLiteral("Settings"), QStringLiteral("CalcWD"), true);
+    TfrmAbsAnl w;
+    w.FormCreate();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    EXPECT_TRUE(w.cbxPay->isChecked());
+    for (QWidget *page : {w.tabManagement, w.tabGrouping})
+        EXPECT_FALSE(w.pgcAnalysis->isTabVisible(w.pgcAnalysis->indexOf(page))) << page->objectName().toStdString();
+    // The days between the default period's first and last day, five in seven (never the
+    // stored default 261: a year has at most 364 such days).
+    EXPECT_EQ(w.spWork->value(), int(w.dtpStart->date().addDays(1).daysTo(w.dtpEnd->date()) * 5 / 7));
+    EXPECT_EQ(w.cboAnlField->currentText(), QStringLiteral("Division"));
+
+    w.btnGenerate->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    ASSERT_GE(w.grdSLT->rowCount(), 1);
+    EXPECT_EQ(w.grdSLT->item(0, 0)->text(), QStringLiteral("E1"));
+    EXPECT_EQ(w.grdSLT->item(0, 2)->text(), QStringLiteral("North"));
+
+    // The absence-rows table now shows the tracking's detail; that is what is saved.
+    const QString file = testenv::newDir(QStringLiteral("csv")) + QStringLiteral("/shown.csv");
+    dialogs->enqueue(file);
+    w.cmdSaveCsv->click();
+    const QStringList lines = QString::fromUtf8(testenv::readFile(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), w.grdAbsReport->rowCount() + 1);
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Staff No,Staff Name,Division"))) << lines.at(0).toStdString();
+}
+
+// A site that turns pay off: not ticked, and not offered by Adjust Settings.
+TEST_F(AbsReports, PayTurnedOffIsNeitherTickedNorOffered)
+{
+    IniFile(ReporterSettingsFile()).writeBool(QStringLiteral("settings"), QStringLiteral("payvisible"), false);
+    TfrmAbsAnl w;
+    w.FormCreate();
+    EXPECT_FALSE(w.cbxPay->isChecked());
+    bool offered = true;
+    testsupport::whenModal([&offered](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmSettings *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->findChild<QCheckBox *>(QStringLiteral("cbxPay")) != nullptr;
+        EXPECT_NE(dialog->findChild<QCheckBox *>(QStringLiteral("cbxWTE")), nullptr);
+        dialog->reject();
+    });
+    w.cmdSettings->click();
+    EXPECT_FALSE(offered);
+}
+
+// Without reporter settings (a new site) the days are reported as days from the first run,
+// and a staff number with leading zeros reaches the workbook as typed.
+TEST_F(AbsReports, ANewSiteReportsDaysAsDaysAndWorkbooksKeepStaffNumbers)
+{
+    auto first = folderDatabase(employees[0]);
+    first->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE, DateOfJoin) "
+                                  "VALUES ('001', 'Di', 'Nolan', 'Sales', 'North', 1, :j)"),
+                   {{QStringLiteral("j"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
+    first->execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, ACategory, AReason, StartDate, EndDate, DaysLost) "
+                                  "VALUES ('001', 7, 'Self Certified', 'Flu', :a, :b, 5)"),
+                   {{QStringLiteral("a"), QDateTime(QDate(2023, 11, 13), QTime(0, 0))},
+                    {QStringLiteral("b"), QDateTime(QDate(2023, 11, 17), QTime(0, 0))}});
+    ASSERT_TRUE(QFile::remove(ReporterSettingsFile()));
+    Globals() = ReporterGlobals();
+    ReadReporterSettings(Globals());
+    TfrmAbsAnl w;
+    w.FormCreate();
+    w.dtpStart->setDate(QDate(2023, 11, 1));
+    w.dtpEnd->setDate(QDate(2023, 11, 30));
+    w.cmdRun->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    EXPECT_EQ(w.grdAbsReport->horizontalHeaderItem(6)->text(), QStringLiteral("Work Days"));
+    int row = -1;
+    for (int r = 0; r < w.grdAbsReport->rowCount(); ++r) {
+        EXPECT_EQ(w.grdAbsReport->item(r, 8)->text(), QStringLiteral("Days")) << r;
+        if (w.grdAbsReport->item(r, 0)->text() == QLatin1String("001"))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_DOUBLE_EQ(w.grdAbsReport->item(row, 7)->text().toDouble(), 5);
+
+    const QString file = testenv::newDir(QStringLiteral("books")) + QStringLiteral("/rows.xls");
+    testsupport::whenModal([&](QWidget *modal) {
+        auto *excel = qobject_cast<absrep::TfrmExcel *>(modal);
+        ASSERT_NE(excel, nullptr);
+        excel->edtFile->setText(file);
+        excel->cbxHeader->setChecked(true);
+        excel->cmdwrite->click();
+    });
+    w.excelButtons.value(w.grdAbsReport)->click();
+    const office::Sheet sheet = office::readWorkbook(file).sheets.first();
+    ASSERT_NE(sheet.find(row + 2, 1), nullptr);
+    EXPECT_EQ(sheet.find(row + 2, 1)->value, QVariant(QStringLiteral("001")));
+    // Every written header has a caption.
+    for (int c = 1; sheet.find(1, c) || sheet.find(2, c); ++c)
+        EXPECT_FALSE(sheet.find(1, c) == nullptr || sheet.find(1, c)->value.toString().isEmpty()) << "column " << c;
+}
+
 TEST_F(AbsReports, TheFrameDialogsCloseAndExchangeTheirValues)
 {
     TfrmAbsAnl w;

@@ -11,6 +11,8 @@
 #include "forms/fAbsAnl.h"
 #include "forms/fDisAbs.h"
 #include "forms/fGroupManRep.h"
+#include "forms/fRepExcel.h"
+#include "Automation.h"
 #include "Workbook.h"
 #include "ExcelApplication.h"
 #include "uExcelExport.h"
@@ -255,6 +257,31 @@ TEST_F(AbsSummaryPage, BuildHideConvertAndWriteOverTwoDatabases)
     const QList<QStringList> rows = ReadCsvFile(csv + QStringLiteral(".csv"));
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[1].value(1), QStringLiteral("Forename"));
+
+    // Write to Excel with the header: the title in row 1, the captions in row 2, the rows
+    // below; the grid's hidden header (column numbers) is not written.
+    office::RegisterExcelApplication();
+    office::SetDocumentOpener([](const QString &) { return true; });
+    const QString book = testenv::newDir(QStringLiteral("sumbook")) + QStringLiteral("/summary.xls");
+    testsupport::whenModal([&](QWidget *modal) {
+        auto *excel = qobject_cast<absrep::TfrmExcel *>(modal);
+        ASSERT_NE(excel, nullptr);
+        excel->edtFile->setText(book);
+        excel->cbxHeader->setChecked(true);
+        excel->cmdwrite->click();
+    });
+    w.cmdSumExcel->click();
+    office::SetDocumentOpener(nullptr);
+    automation::unregisterFactory(QStringLiteral("Excel.Application"));
+    {
+        const office::Sheet sheet = office::readWorkbook(book).sheets.first();
+        ASSERT_NE(sheet.find(1, 1), nullptr);
+        EXPECT_EQ(sheet.find(1, 1)->value.toString(), QStringLiteral("Absence 01/11/2023 - 30/11/2023"));
+        ASSERT_NE(sheet.find(2, 2), nullptr);
+        EXPECT_EQ(sheet.find(2, 2)->value.toString(), QStringLiteral("Forename"));
+        ASSERT_NE(sheet.find(3, 1), nullptr);
+        EXPECT_TRUE(sheet.find(3, 1)->value.toString().startsWith(QLatin1Char('E')));
+    }
 
     // Print to PDF in the page orientation of printset.ini; Preview hides hide set 1.
     WriteSummaryLandscape(PrintSettingsFile(), false);

@@ -12,6 +12,7 @@
 #include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
 #include "uHaySiteFiles.h"
+#include "uNewSiteFiles.h"
 #include "uServerSite.h"
 #include "uSysUpgrade.h"
 
@@ -341,6 +342,7 @@ void SetUpSite(const QString &siteDirectory)
     KESTRUM_UNITY_ID::writeGlobalIni(f);
     WriteDefaultCompanyLogo(f.global);
     WriteHaySiteFiles(f.global);
+    newsite::WriteNewSiteFiles(f.global);
     RegisterProgramLibraries();
     KESTRUM_UNITY_ID::createDatabases(f, GetWindowsUserName());
     KESTRUM_UNITY_ID::writeProgramSettings(f);

@@ -13,6 +13,7 @@
 #include "uConnect.h"
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
+#include "uNewSiteFiles.h"
 #include "uSettings.h"
 
 #include <QCryptographicHash>
@@ -547,6 +548,7 @@ void SetUpServerSite(const ServerSiteOptions &options)
     site.write(f.global);
     WriteDefaultCompanyLogo(f.global);
     WriteHaySiteFiles(f.global);
+    newsite::WriteNewSiteFiles(f.global);
     RegisterProgramLibraries();
     writeMachineSettings(f, site, current.first, current.second);
     say(options.progress, QStringLiteral("The site in %1 uses the server %2").arg(f.site, options.server.text()));

@@ -193,4 +193,28 @@ TEST(uNavigation, EmptyFirstGroupStaysVisible)
     EXPECT_FALSE(plan.groups.at(3).visible);
 }
 
+// The Custom group holds every user-defined screen, also one that no row of the user names;
+// a screen the user's rows name (shown or hidden) is not added twice.
+TEST(uNavigation, TheCustomGroupHoldsTheUserDefinedScreens)
+{
+    const QList<NavButtonRow> buttons = {button(1, QStringLiteral("Bank Details"), 560),
+                                         button(6, QStringLiteral("Cars"), 590),
+                                         button(6, QStringLiteral("Hidden Screen"), 590, false)};
+    const NavigationPlan plan =
+        PlanNavigation(fixedBars(), buttons, {QStringLiteral("cars"), QStringLiteral("Hidden Screen"), QStringLiteral("Uniforms")});
+    ASSERT_EQ(plan.groups.size(), 6);
+    const NavPlanGroup &custom = plan.groups.at(5);
+    EXPECT_TRUE(custom.visible);
+    QStringList texts;
+    for (const NavPlanItem &item : custom.items) {
+        texts << item.text;
+        EXPECT_TRUE(item.customScreen) << item.text.toStdString();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Cars"), QStringLiteral("Uniforms")}));
+    EXPECT_EQ(custom.items.last().tag, 590);
+    EXPECT_EQ(custom.items.last().imageIndex, 74);
+    // Without screens and rows the group stays hidden.
+    EXPECT_FALSE(PlanNavigation(fixedBars(), {button(1, QStringLiteral("Bank Details"), 560)}, {}).groups.at(5).visible);
+}
+
 } } // namespace KESTRUM_UNITY_ID

@@ -1,12 +1,14 @@
 #include "fCmpPPD.h"
 
 #include "Common.h"
+#include "d_GblHR.h"
 #include "dHelp.h"
 #include "forms/fBaseBlk.h"
 #include "forms/fTranslate.h"
 #include "uPayTypes.h"
 #include "uSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -34,6 +36,11 @@ TfrmCmpPPD::TfrmCmpPPD(QWidget *parent)
         form->addRow(new QLabel(settings.at(i).caption, this), box);
     }
     layout->addLayout(form);
+    chkAllowFormula = new QCheckBox(QStringLiteral("Allow pay formulas on the pay page"), this);
+    chkAllowFormula->setObjectName(QStringLiteral("chkAllowFormula"));
+    chkAllowFormula->setChecked(PayFormulasAllowed());
+    chkAllowFormula->setVisible(dmGlobal && dmGlobal->IsAdministrator());
+    layout->addWidget(chkAllowFormula);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
@@ -61,5 +68,7 @@ void TfrmCmpPPD::cmdOKClick()
     for (const QComboBox *box : std::as_const(Boxes))
         texts << box->currentText();
     WritePayPeriodTexts(texts);
+    if (!chkAllowFormula->isHidden() && chkAllowFormula->isChecked() != PayFormulasAllowed())
+        SetPayFormulasAllowed(chkAllowFormula->isChecked());
     accept();
 }

@@ -25,6 +25,7 @@
 #include "fFmlaBuilder.h"
 #include "fGlobPay.h"
 #include "forms/ExitNotifyDBEdit.h"
+#include "forms/fGlobUp.h"
 #include "forms/Popuplist.h"
 #include "forms/Superlab.h"
 #include "logfile.h"
@@ -36,14 +37,14 @@
 #include "uSettings.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
@@ -76,51 +77,6 @@ double companyHoursPerWeek()
         return 0; // no company row yet
     }
 }
-
-// The employees of the employee list to choose a global update's range from.
-class RangeDialog : public QDialog
-{
-public:
-    explicit RangeDialog(QWidget *parent)
-        : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("frmPayRange"));
-        setWindowTitle(QStringLiteral("Select Employees"));
-        auto *layout = new QVBoxLayout(this);
-        list = new QListWidget(this);
-        list->setObjectName(QStringLiteral("lstEmployees"));
-        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        Query &emps = dmEmpDts->qryEmpDts;
-        if (emps.active()) {
-            const QVariant at = emps.fieldByName(QStringLiteral("StaffNo")).value();
-            for (emps.first(); !emps.eof(); emps.next()) {
-                auto *item = new QListWidgetItem(emps.fieldByName(QStringLiteral("StaffNo")).asString() + QStringLiteral("  ")
-                                                     + emps.fieldByName(QStringLiteral("Forenames")).asString() + QLatin1Char(' ')
-                                                     + emps.fieldByName(QStringLiteral("Surname")).asString(),
-                                                 list);
-                item->setData(Qt::UserRole, emps.fieldByName(QStringLiteral("StaffNo")).asString());
-            }
-            emps.locate(QStringLiteral("StaffNo"), at);
-        }
-        list->selectAll();
-        layout->addWidget(list, 1);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        layout->addWidget(buttons);
-        resize(420, 360);
-    }
-    QStringList chosen() const
-    {
-        QStringList staff;
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->isSelected())
-                staff << list->item(i)->data(Qt::UserRole).toString();
-        }
-        return staff;
-    }
-    QListWidget *list;
-};
 
 // Keeps the main window out of use while a command of this screen runs: everything of it but
 // the way down to this screen is disabled (the window itself stays enabled, or the command's
@@ -531,6 +487,7 @@ void TfrmEmpPay::ConHoursChange()
 
 void TfrmEmpPay::cmdAddClick()
 {
+    FormulaPay.reset();
     TfrmBaseHR::cmdAddClick();
     Query &q = KESTRUM_UNITY_ID::pay();
     if (q.state() != dsInsert)
@@ -547,6 +504,7 @@ void TfrmEmpPay::cmdAddClick()
 
 void TfrmEmpPay::cmdEditClick()
 {
+    FormulaPay.reset();
     TfrmBaseHR::cmdEditClick();
     Query &q = KESTRUM_UNITY_ID::pay();
     if (q.state() != dsEdit || !q.fieldByName(QStringLiteral("NMON")).isNull())
@@ -586,6 +544,7 @@ void TfrmEmpPay::btnAssignFormulaClick()
     }
     Query &q = KESTRUM_UNITY_ID::pay();
     if (result == TfrmFmlaBuilder::ResultYes) {
+        FormulaPay.reset();
         Relabel();
         emppay::CalcPayFigures(q);
         return;
@@ -596,8 +555,10 @@ void TfrmEmpPay::btnAssignFormulaClick()
     if (!formula)
         return;
     const double value = formulas::EvaluateFormula(formula->name, text("StaffNo"), q.fieldByName(QStringLiteral("IKey")).asInteger());
-    if (KESTRUM_UNITY_ID::editing())
-        q.fieldByName(QStringLiteral("MonthlyPay")).setAsString(QString::number(value, 'f', 2));
+    if (KESTRUM_UNITY_ID::editing()) {
+        FormulaPay = FormulaResult{QString::number(value, 'f', 2), text("PayBasis"), text("PayPeriod")};
+        q.fieldByName(QStringLiteral("MonthlyPay")).setAsString(FormulaPay->value);
+    }
 }
 
 void TfrmEmpPay::cmdSaveClick()
@@ -609,6 +570,7 @@ void TfrmEmpPay::cmdSaveClick()
     }
     if (QWidget *focused = focusWidget())
         focused->clearFocus(); // the edit being typed in writes its text
+    emit q.updateDataRequested(); // and every other edit with text not yet in the record
     // 1. The daily hours against the contractual hours.
     if (PayHistWorkHours) {
         bool ok = false;
@@ -663,8 +625,11 @@ void TfrmEmpPay::cmdSaveClick()
         if (!copyNow)
             q.fieldByName(QStringLiteral("LActive")).setAsString(QStringLiteral("False"));
     }
-    // 7. The derived figures.
+    // 7. The derived figures; a formula's result given in this edit stays while the basis
+    // and period it was worked out for are unchanged.
     emppay::CalcPayFigures(q);
+    if (FormulaPay && FormulaPay->basis == text("PayBasis") && FormulaPay->period == text("PayPeriod"))
+        q.fieldByName(QStringLiteral("MonthlyPay")).setAsString(FormulaPay->value);
     // 8, 9. Mandatory fields and the save itself (the base shows the field's box).
     const bool globalInsert = Label3->text() == MessageText(558);
     const int key = q.fieldByName(QStringLiteral("IKey")).asInteger();
@@ -729,11 +694,11 @@ void TfrmEmpPay::SaveGlobalInsert()
 
 bool TfrmEmpPay::ChooseGlobalUpdateRange(QStringList &staffNos, QString &group)
 {
-    KESTRUM_UNITY_ID::RangeDialog range(this);
-    if (range.exec() != QDialog::Accepted)
+    TfrmGlobUp range(this);
+    if (range.showModal() != TfrmBasDialog::mrOk)
         return false;
-    staffNos = range.chosen();
-    group.clear();
+    staffNos = range.SelectedStaff;
+    group = range.rdoGroup->isChecked() ? range.cboGroups->currentText() : QString();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "forms/fBaseHR.h"
 
 class DBComboBox;
@@ -60,6 +62,14 @@ public:
     bool AllowFormula = false;
     bool CheckConHours = false;
 
+    // The pay per period that "Assign Formula" gave the record being edited, with the basis
+    // and period it was worked out for: the save keeps it while those are unchanged.
+    struct FormulaResult
+    {
+        QString value, basis, period;
+    };
+    std::optional<FormulaResult> FormulaPay;
+
     void FormCreate() override;
     void FormShow() override;
     void FormClose() override;
@@ -83,7 +93,7 @@ public:
     void btnAssignFormulaClick();
 
     // The employees of a global update and the group name (empty: none chosen); false on
-    // Cancel. Shows the employee list to choose from.
+    // Cancel. The global-update range dialog chooses them (all, a group or a filter).
     virtual bool ChooseGlobalUpdateRange(QStringList &staffNos, QString &group);
 
 private:

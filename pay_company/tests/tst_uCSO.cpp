@@ -8,6 +8,7 @@
 #include "UnityId.h"
 #include "Workbook.h"
 #include "uCSO.h"
+#include "uNewSiteFiles.h"
 #include "uSettings.h"
 
 #include <QDir>
@@ -471,6 +472,47 @@ TEST_P(CsoReturn, TheExportFillsACopyOfTheTemplateAndKeepsItsLayout)
     EXPECT_EQ(office::readWorkbook(templ).sheets.at(2).find(48, 7)->value.toString(), QStringLiteral("to be filled"));
     office::SetDocumentOpener(nullptr);
     automation::unregisterFactory(QStringLiteral("Excel.Application"));
+}
+
+// The template a new site gets: the export fills it, its labels stay beside the figures, and
+// the summary definitions the new site gets beside it are written once and kept.
+TEST_P(CsoReturn, TheNewSitesTemplateTakesTheExport)
+{
+    fill();
+    const QString global = GetGlobalSystemDirectory();
+    newsite::WriteNewSiteFiles(global);
+    ASSERT_TRUE(QFile::exists(cso::TemplateFileName()));
+    const cso::Figures f = cso::RunReturn(employee(), csotest::fixtureSetup(employee()));
+    office::RegisterExcelApplication();
+    office::SetDocumentOpener([](const QString &) { return true; });
+    cso::ExportFields fields;
+    fields.year = QStringLiteral("2026");
+    fields.quarter = QStringLiteral("3");
+    fields.name = QStringLiteral("Harbour Foods");
+    const QString out = testenv::newDir(QStringLiteral("cso")) + QStringLiteral("/return.xls");
+    ASSERT_EQ(cso::ExportWorkbook(out, fields, f.grids, false, {true, true, true}), QString());
+    const office::WorkbookData back = office::readWorkbook(out);
+    ASSERT_EQ(back.sheets.size(), 4);
+    const office::Sheet &page1 = back.sheets.at(0), &part12 = back.sheets.at(1), &part35 = back.sheets.at(2);
+    EXPECT_EQ(page1.name, QStringLiteral("PAGE1"));
+    EXPECT_EQ(page1.find(7, 5)->value, QVariant(2026.0));
+    EXPECT_EQ(page1.find(14, 6)->value.toString(), QStringLiteral("Harbour Foods"));
+    EXPECT_EQ(page1.find(14, 2)->value.toString(), QStringLiteral("Name"));
+    EXPECT_EQ(part12.find(9, 7)->value, QVariant(2.0));
+    EXPECT_EQ(part12.find(6, 7)->value.toString(), QStringLiteral("Type 1"));
+    EXPECT_EQ(part12.find(56, 7)->value, QVariant(11500.0));
+    EXPECT_EQ(part35.find(36, 11)->value, QVariant(120.0));
+    EXPECT_EQ(part35.find(36, 1)->value.toString(), QStringLiteral("Employer's pension contributions"));
+    office::SetDocumentOpener(nullptr);
+    automation::unregisterFactory(QStringLiteral("Excel.Application"));
+
+    const IniFile summary(global + QStringLiteral("absSumRep.ini"));
+    EXPECT_EQ(summary.readInteger(QStringLiteral("Columns"), QStringLiteral("count"), 0), 6);
+    EXPECT_EQ(summary.readString(QStringLiteral("0"), QStringLiteral("Title")), QStringLiteral("Days Lost"));
+    // A site's own files are kept.
+    testenv::writeFile(global + QStringLiteral("absSumRep.ini"), "[Columns]\ncount=1\n");
+    newsite::WriteNewSiteFiles(global);
+    EXPECT_EQ(IniFile(global + QStringLiteral("absSumRep.ini")).readInteger(QStringLiteral("Columns"), QStringLiteral("count"), 0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CsoReturn, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

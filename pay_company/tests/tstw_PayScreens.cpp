@@ -1,10 +1,12 @@
 #include "Clock.h"
 #include "UnityId.h"
+#include "forms/fCmpPPD.h"
 #include "forms/fCmpScl.h"
 #include "forms/fEmpPay.h"
 #include "forms/fGlobPay.h"
 #include "forms/fDailyHours.h"
 #include "forms/fFmlaBuilder.h"
+#include "forms/fGlobUp.h"
 #include "forms/fScaleWizard.h"
 #include "forms/uPayCompanyScreens.h"
 #include "forms/zqSetStatesUi.h"
@@ -36,11 +38,12 @@
 #include "uSettings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -52,6 +55,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -303,9 +307,8 @@ TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)
                                           {QStringLiteral("FromDate"), QDateTime(QDate(2024, 1, 1), QTime(0, 0))}});
     auto &f = open<TfrmEmpPay>();
     dialogs->enqueue(DialogService::Yes); // 770
-    whenShown<QDialog>([](QDialog &range) {
-        EXPECT_EQ(range.objectName(), QStringLiteral("frmPayRange"));
-        EXPECT_EQ(range.findChild<QListWidget *>()->selectedItems().size(), 2);
+    whenShown<TfrmGlobUp>([](TfrmGlobUp &range) {
+        EXPECT_TRUE(range.rdoAll->isChecked());
         whenShown<TfrmGlobPay>([](TfrmGlobPay &d) {
             d.btnOKClick(); // no kind
             choose(d.cboType, QStringLiteral("% Increase of Pay with Rounding"));
@@ -315,7 +318,7 @@ TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)
             d.edtReason->setText(QStringLiteral("Review"));
             d.btnOKClick();
         });
-        range.accept();
+        QTest::mouseClick(range.cmdok, Qt::LeftButton);
     });
     f.cmdGlobalUpClick();
     EXPECT_EQ(boxTexts().mid(1, 2), (QStringList{MessageText(197), MessageHeading(785) + MessageText(785)}));
@@ -345,7 +348,7 @@ TEST_P(PayScreens, GlobalUpdateKeepsTheMainWindowOutOfUseUntilItEnds)
 
     bool seen = false;
     dialogs->enqueue(DialogService::Yes); // 770
-    whenShown<QDialog>([&](QDialog &range) {
+    whenShown<TfrmGlobUp>([&](TfrmGlobUp &range) {
         EXPECT_FALSE(bar->isEnabled());
         EXPECT_FALSE(f.pgcDetails->isVisible());
         whenShown<TfrmGlobPay>([&](TfrmGlobPay &d) {
@@ -354,11 +357,123 @@ TEST_P(PayScreens, GlobalUpdateKeepsTheMainWindowOutOfUseUntilItEnds)
             EXPECT_FALSE(bar->isEnabled());
             d.reject();
         });
-        range.accept();
+        QTest::mouseClick(range.cmdok, Qt::LeftButton);
     });
     f.cmdGlobalUpClick();
     EXPECT_TRUE(seen);
     restored();
+}
+
+// The pay per period of the page and of the global update follows the site's own periods
+// and the standard rule for daily pay (a month is twenty days).
+TEST_P(PayScreens, PayPerPeriodFollowsTheSitesPeriodsOnThePageAndInTheGlobalUpdate)
+{
+    QFile periods(globalFolder() + QStringLiteral("payperiods.ini"));
+    ASSERT_TRUE(periods.open(QIODevice::WriteOnly));
+    periods.write("[Quarterly]\nSalary=Multiply\nSalaryFig=1.5\nHourly=Subtract\nHourlyFig=100\n");
+    periods.close();
+    struct Case
+    {
+        const char *basis, *period, *pay;
+        double perPeriod;
+    };
+    const Case cases[] = {{"Salary", "Quarterly", "1000", 1500}, {"Hourly", "Quarterly", "30", 70}, {"Daily", "Monthly", "100", 2000}};
+    auto &f = open<TfrmEmpPay>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.basis);
+        QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+        ASSERT_EQ(pay().state(), dsInsert);
+        choose(f.cboPayBasis, QLatin1String(c.basis));
+        choose(f.cboPayPeriod, QLatin1String(c.period));
+        f.edtPay->selectAll();
+        QTest::keyClicks(f.edtPay, QLatin1String(c.pay));
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+        ASSERT_EQ(pay().state(), dsBrowse) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_NEAR(emp().scalar(QStringLiteral("select MonthlyPay from PayHist where StaffNo = 'E1' and PayBasis = :b"),
+                                 {{QStringLiteral("b"), QLatin1String(c.basis)}})
+                        .toDouble(),
+                    c.perPeriod, 0.005);
+    }
+
+    // 10 % on the newest record (the daily one): 110 a day, 2200 a month.
+    dialogs->enqueue(DialogService::Yes); // 770
+    whenShown<TfrmGlobUp>([](TfrmGlobUp &range) {
+        whenShown<TfrmGlobPay>([](TfrmGlobPay &d) {
+            choose(d.cboType, QStringLiteral("% Increase of Pay"));
+            QTest::keyClicks(d.edtAmount, QStringLiteral("10"));
+            d.dtpFromDate->setDate(wallclock::today().addDays(1));
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(range.cmdok, Qt::LeftButton);
+    });
+    f.cmdGlobalUp->click();
+    EXPECT_NEAR(emp().scalar(QStringLiteral("select MonthlyPay from PayHist where StaffNo = 'E1' and NPay = 110")).toDouble(), 2200, 0.005);
+}
+
+// The range dialog chooses the employees: a group updates its members only, and the
+// post-name box shows the group while the update runs.
+TEST_P(PayScreens, GlobalUpdateOfAGroupRaisesItsMembersOnly)
+{
+    for (const auto &[s, key] : {std::pair{"E1", 1}, std::pair{"E2", 2}})
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                         {{QStringLiteral("StaffNo"), QLatin1String(s)}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("NPay"), 1000.0}, {QStringLiteral("PayBasis"), QStringLiteral("Salary")},
+                                          {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")}, {QStringLiteral("LActive"), QStringLiteral("True")},
+                                          {QStringLiteral("FromDate"), QDateTime(QDate(2024, 1, 1), QTime(0, 0))}});
+    emp().execute(QStringLiteral("insert into GrpNames (GroupName) values ('Night')"));
+    emp().execute(QStringLiteral("insert into Groups (GroupName, StaffNo) values ('Night', 'E2')"));
+    auto &f = open<TfrmEmpPay>();
+    QString postName;
+    dialogs->enqueue(DialogService::Yes); // 770
+    whenShown<TfrmGlobUp>([&](TfrmGlobUp &range) {
+        QTest::mouseClick(range.rdoGroup, Qt::LeftButton);
+        choose(range.cboGroups, QStringLiteral("Night"));
+        whenShown<TfrmGlobPay>([&](TfrmGlobPay &d) {
+            postName = f.edtPostName->text();
+            choose(d.cboType, QStringLiteral("Fixed Increase of Pay"));
+            QTest::keyClicks(d.edtAmount, QStringLiteral("50"));
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(range.cmdok, Qt::LeftButton);
+    });
+    f.cmdGlobalUp->click();
+    EXPECT_EQ(postName, QStringLiteral("Night"));
+    EXPECT_DOUBLE_EQ(masterPay("E2"), 1050);
+    EXPECT_DOUBLE_EQ(masterPay("E1"), 0);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 3);
+}
+
+// An administrator turns pay formulas on from the pay periods dialog; the pay page then
+// offers "Assign Formula". Other users do not see the switch.
+TEST_P(PayScreens, AnAdministratorAllowsPayFormulasFromThePayPeriodsDialog)
+{
+    const auto addUser = [this](const char *code, const char *admin) {
+        dm->dbsCentralGlobal.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', :c, :a)"),
+                                     {{QStringLiteral("c"), QLatin1String(code)}, {QStringLiteral("a"), QLatin1String(admin)}});
+    };
+    addUser("ANNE", "TRUE");
+    addUser("BOB", "FALSE");
+    {
+        auto &before = open<TfrmEmpPay>();
+        EXPECT_TRUE(before.btnAssignFormula->isHidden());
+        delete &before;
+    }
+    SaveCurrentUserName(QStringLiteral("BOB"));
+    {
+        TfrmCmpPPD dialog;
+        dialog.show();
+        EXPECT_FALSE(dialog.chkAllowFormula->isVisible());
+    }
+    SaveCurrentUserName(QStringLiteral("ANNE"));
+    TfrmCmpPPD dialog;
+    dialog.show();
+    ASSERT_TRUE(dialog.chkAllowFormula->isVisible());
+    EXPECT_FALSE(dialog.chkAllowFormula->isChecked());
+    QTest::mouseClick(dialog.chkAllowFormula, Qt::LeftButton);
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(globalIni().readBool(QStringLiteral("General"), QStringLiteral("AllowFormula"), false));
+    EXPECT_FALSE(open<TfrmEmpPay>().btnAssignFormula->isHidden());
 }
 
 TEST_P(PayScreens, ScalesAreSavedFromTheGridAndRaisedByTheWizard)
@@ -431,6 +546,11 @@ TEST_P(PayScreens, AFormulaIsCreatedAssignedToItsPeriodAndEvaluatedIntoThePayPer
     });
     f.btnAssignFormulaClick();
     EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 200);
+    // The save keeps the formula's result.
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    ASSERT_EQ(pay().state(), dsBrowse);
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select MonthlyPay from PayHist where StaffNo = 'E1'")).toDouble(), 200);
+    QTest::mouseClick(f.cmdEdit, Qt::LeftButton);
 
     // The default calculation clears this period's letter only.
     whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
@@ -449,7 +569,7 @@ TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
 {
     auto &f = open<TfrmEmpPay>();
     dialogs->enqueue(DialogService::Yes); // 770
-    whenShown<QDialog>([](QDialog &range) {
+    whenShown<TfrmGlobUp>([](TfrmGlobUp &range) {
         whenShown<TfrmGlobPay>([](TfrmGlobPay &d) {
             choose(d.cboType, QStringLiteral("New Pay Record"));
             EXPECT_FALSE(d.edtAmount->isVisible());
@@ -457,7 +577,7 @@ TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
             d.edtReason->setText(QStringLiteral("Merger"));
             d.btnOKClick();
         });
-        range.accept();
+        QTest::mouseClick(range.cmdok, Qt::LeftButton);
     });
     f.cmdGlobalUpClick();
     ASSERT_EQ(pay().state(), dsInsert);

@@ -23,6 +23,7 @@
 #include "forms/fEmpAbs.h"
 #include "forms/fEmpPay.h"
 #include "forms/fGlobPay.h"
+#include "forms/fGlobUp.h"
 #include "forms/fMainForm.h"
 #include "forms/fUpdating.h"
 #include "uProgramComponents.h"
@@ -234,7 +235,7 @@ void whenModalIs(std::function<void(W *)> act, int tries = 400)
     });
 }
 
-// A global update from Pay Details over every employee of the list, the dialog filled as the
+// A global update from Pay Details over every employee (the range dialog's "all"), the dialog filled as the
 // user fills it (an empty amount is left blank); `filled` sees the dialog before OK.
 inline void globalPayUpdate(TfrmEmpPay &f, ScriptedDialogService &dialogs, const QString &kind, const QString &amount,
                             const QDate &from, const QString &reason, const std::function<void(QWidget *)> &filled = {})
@@ -253,7 +254,9 @@ inline void globalPayUpdate(TfrmEmpPay &f, ScriptedDialogService &dialogs, const
                 filled(d);
             d->btnOK->click();
         });
-        qobject_cast<QDialog *>(range)->accept();
+        auto *chooser = qobject_cast<TfrmGlobUp *>(range);
+        ASSERT_NE(chooser, nullptr) << range->objectName().toStdString();
+        chooser->cmdok->click(); // "Update all employees", as the dialog opens
     });
     f.cmdGlobalUp->click();
 }

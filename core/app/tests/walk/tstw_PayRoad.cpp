@@ -1,0 +1,335 @@
+// A new office's pay year walked through the running program on a site the program set up
+// itself: the company, two employees, their starting pay by a global new record, the
+// administrator's switch for pay formulas, a global increase whose new record takes the
+// site's formula, the statistics return written into the template the new site has, and the
+// absence reporter's summary from the definitions the new site has.
+//   Starting pay 26,000 a year each from 2024; 10 % from 2025 gives 28,600; the formula
+//   "NPay / 13" gives E1's 2025 record a pay per period of 2,200.
+#include "UnityId.h"
+#include "WalkRoad.h"
+
+#include "DBComboBox.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "Query.h"
+#include "TestEnv.h"
+#include "Workbook.h"
+#include "ExcelApplication.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "forms/fAbsAnl.h"
+#include "forms/fAbsenceSettings.h"
+#include "forms/fCSO.h"
+#include "forms/fCmpPPD.h"
+#include "forms/fEmpDts.h"
+#include "forms/fEmpPay.h"
+#include "forms/fFmlaBuilder.h"
+#include "forms/fRepMain.h"
+#include "uReporter.h"
+#include "uShared.h"
+#include "uSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using walk::choose;
+using walk::current;
+using walk::emp;
+using walk::hr;
+using walk::menuItem;
+using walk::openedChild;
+using walk::whenModalIs;
+
+void shot(QWidget *w, const char *name)
+{
+    walk::shot(w, name, "pay-");
+}
+
+constexpr const char *Company = "Harbour Foods Ltd";
+
+void companySetUp(TfrmMainForm &form)
+{
+    if (auto *f = walk::setUpCompany(form, QLatin1String(Company)))
+        f->parentWidget()->close();
+}
+
+void holidayScheme(TfrmMainForm &form)
+{
+    if (auto *f = walk::addStandardHolidayScheme(form))
+        f->parentWidget()->close();
+}
+
+// Sick Leave, the category the reporter reads.
+void absenceCategory(TfrmMainForm &form)
+{
+    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    auto *f = openedChild<TfrmAbsenceSettings>(form);
+    ASSERT_NE(f, nullptr);
+    f->cmdAdd->click();
+    QTest::keyClicks(f->edtCategory, QStringLiteral("Sick Leave"));
+    if (f->chkAnnual->isChecked())
+        f->chkAnnual->click();
+    f->cmdSave->click();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tabsSet")).toInt(), 1);
+    f->parentWidget()->close();
+}
+
+void twoEmployees(TfrmMainForm &form)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    auto *f = openedChild<TfrmEmpDts>(form);
+    ASSERT_NE(f, nullptr) << "Employee Details";
+    Query &list = dmEmpDts->qryEmpDts;
+    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    for (const auto &[staffNo, surname] : {std::pair{"E1", "Walsh"}, std::pair{"E2", "Doyle"}}) {
+        SCOPED_TRACE(staffNo);
+        f->cmdAdd->click();
+        ASSERT_EQ(list.state(), dsInsert);
+        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QLatin1String(staffNo));
+        list.fieldByName(QStringLiteral("Surname")).setAsString(QLatin1String(surname));
+        list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Sam"));
+        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
+        f->cmdSave->click();
+        ASSERT_EQ(list.state(), dsBrowse);
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 2);
+}
+
+// Every employee a monthly salary of 26,000 a year from 2024, by a global new record.
+void startingPay(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    current("E1");
+    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    auto *f = openedChild<TfrmEmpPay>(form);
+    ASSERT_NE(f, nullptr) << "Pay Details";
+    EXPECT_TRUE(f->btnAssignFormula->isHidden()) << "pay formulas are off on a new site";
+    Query &pay = dmEmpHst->qryEmpPay;
+    walk::globalPayUpdate(*f, dialogs, QStringLiteral("New Pay Record"), QString(), QDate(2024, 1, 1), QStringLiteral("Starting pay"));
+    ASSERT_EQ(pay.state(), dsInsert);
+    choose(f->cboPayBasis, QStringLiteral("Salary"));
+    choose(f->cboPayPeriod, QStringLiteral("Monthly"));
+    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+    f->cmdSave->click();
+    EXPECT_EQ(pay.state(), dsBrowse);
+    dialogs.clear(); // the copy to every employee says so
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct StaffNo) from PayHist where NPay = 26000")).toInt(), 2);
+    f->parentWidget()->close();
+}
+
+// The site's administrator (the first start's user) allows pay formulas on Company Pay
+// Periods.
+void allowFormulas(TfrmMainForm &form)
+{
+    bool shown = false;
+    whenModalIs<TfrmCmpPPD>([&](TfrmCmpPPD *d) {
+        shown = true;
+        ASSERT_TRUE(d->chkAllowFormula->isVisible()) << "the administrator's switch";
+        if (!d->chkAllowFormula->isChecked())
+            d->chkAllowFormula->click();
+        shot(d, "periods");
+        d->cmdOK->click();
+    });
+    form.RunMenuItem(menuItem(form, "mnuCompanyPayPeriods"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(IniFile(GlobalIniFileName()).readBool(QStringLiteral("General"), QStringLiteral("AllowFormula"), false));
+}
+
+// Answers the formula component's editor window with a name and a formula.
+void whenEditorShown(const QString &name, const QString &formula, int tries = 400)
+{
+    testsupport::whenModal([=](QWidget *w) {
+        if (w->objectName() != QLatin1String("frmFormulaEditor")) {
+            if (tries > 0)
+                QTimer::singleShot(5, [=] { whenEditorShown(name, formula, tries - 1); });
+            return;
+        }
+        auto *nameEdit = w->findChild<QLineEdit *>(QStringLiteral("edtName"));
+        auto *text = w->findChild<QPlainTextEdit *>(QStringLiteral("memFormula"));
+        ASSERT_TRUE(nameEdit && text);
+        QTest::keyClicks(nameEdit, name);
+        QTest::keyClicks(text, formula);
+        w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+// 10 % for everyone from 2025 by the global update; E1's new record then gets the formula
+// "NPay / 13", created and assigned to the monthly period from the pay page.
+void raiseWithFormula(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    current("E1");
+    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    auto *f = openedChild<TfrmEmpPay>(form);
+    ASSERT_NE(f, nullptr) << "Pay Details";
+    EXPECT_FALSE(f->btnAssignFormula->isHidden());
+    Query &pay = dmEmpHst->qryEmpPay;
+    walk::globalPayUpdate(*f, dialogs, QStringLiteral("% Increase of Pay"), QStringLiteral("10"), QDate(2025, 1, 1),
+                          QStringLiteral("Review"));
+    dialogs.clear(); // the update says how it went
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where NPay = 28600 and AReason = 'Review'")).toInt(), 2);
+    ASSERT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("NPay")).asFloat(), 28600) << "the page shows the current record";
+
+    f->cmdEdit->click();
+    bool built = false;
+    whenModalIs<TfrmFmlaBuilder>([&](TfrmFmlaBuilder *b) {
+        built = true;
+        EXPECT_TRUE(b->rbCreate->isChecked()) << "nothing assigned yet";
+        whenEditorShown(QStringLiteral("Thirteen Periods"), QStringLiteral("NPay / 13"));
+        b->btnOK->click(); // creates the formula; the builder stays open to assign it
+        EXPECT_TRUE(b->rbAssign->isChecked());
+        choose(b->cboName, QStringLiteral("Thirteen Periods"));
+        shot(b, "formula");
+        b->btnOK->click();
+    });
+    f->btnAssignFormula->click();
+    EXPECT_TRUE(built);
+    EXPECT_NEAR(pay.fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 2200, 0.005);
+    f->cmdSave->click();
+    EXPECT_EQ(pay.state(), dsBrowse);
+    dialogs.clear();
+    EXPECT_NEAR(emp().scalar(QStringLiteral("select MonthlyPay from PayHist where StaffNo = 'E1' and NPay = 28600")).toDouble(), 2200,
+                0.005);
+    shot(f, "details");
+    f->parentWidget()->close();
+}
+
+// The reporter offers the entries of the category list, which the category pick list fills
+// when it adds an entry (no set-up screen of a new site offers that list).
+void listSickLeave(ScriptedDialogService &dialogs)
+{
+    dialogs.enqueue(DialogService::Yes);
+    EXPECT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Sick Leave")));
+    dialogs.clear();
+}
+
+// The statistics return for the first quarter of 2025 into the template the new site has.
+void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    ASSERT_TRUE(QFile::exists(GetGlobalSystemDirectory() + QStringLiteral("cso.xls"))) << "the new site's template";
+    const QString out = testenv::newDir(QStringLiteral("payreturn")) + QStringLiteral("/return.xls");
+    QStringList opened;
+    office::SetDocumentOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    bool ran = false;
+    whenModalIs<TfrmCSO>([&](TfrmCSO *screen) {
+        ran = true;
+        dialogs.clear();
+        EXPECT_TRUE(screen->cmdExcel->isEnabled()) << "the template is there";
+        screen->dtpStart->setDate(QDate(2025, 1, 1));
+        screen->dtpEnd->setDate(QDate(2025, 3, 31));
+        screen->cbTaxYear->setEditText(QStringLiteral("2025"));
+        screen->xpButton1->click();
+        dialogs.clear(); // a site without payroll figures is told so
+        EXPECT_EQ(screen->edtQuarter->text(), QStringLiteral("1"));
+        EXPECT_EQ(screen->edtName->text(), QLatin1String(Company));
+        screen->edtDlcName->setText(QStringLiteral("Sam Walsh"));
+        dialogs.enqueue(out);
+        screen->cmdFile->click();
+        dialogs.clear(); // the file chosen
+        screen->cmdExcel->click();
+        EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
+        shot(screen, "return");
+        screen->xpButton2->click();
+    });
+    form.RunMenuItem(menuItem(form, "mnuCSO"));
+    office::SetDocumentOpener(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(opened, QStringList{out});
+    const office::WorkbookData back = office::readWorkbook(out);
+    ASSERT_EQ(back.sheets.size(), 4);
+    const office::Sheet &page1 = back.sheets.at(0);
+    ASSERT_EQ(page1.name, QStringLiteral("PAGE1"));
+    const auto at = [&](int row, int column) {
+        const office::Cell *c = page1.find(row, column);
+        return c ? c->value : QVariant();
+    };
+    EXPECT_EQ(at(7, 5), QVariant(2025.0));
+    EXPECT_EQ(at(7, 10), QVariant(1.0));
+    EXPECT_EQ(at(14, 6), QVariant(QLatin1String(Company)));
+    EXPECT_EQ(at(61, 3), QVariant(QStringLiteral("Sam Walsh")));
+    EXPECT_EQ(at(14, 2), QVariant(QStringLiteral("Name"))) << "the template's own label beside it";
+    EXPECT_EQ(back.sheets.at(1).find(9, 7) ? back.sheets.at(1).find(9, 7)->value.toString() : QString(), QStringLiteral("0"))
+        << "the head count cell of the first part";
+}
+
+// The absence reporter's summary from the definitions the new site has: a row for each
+// employee (no absence booked yet: no days lost).
+void reporterSummary(TfrmMainForm &, ScriptedDialogService &dialogs)
+{
+    absrep::ReadReporterSettings(absrep::Globals());
+    TfrmMain reporter;
+    reporter.show();
+    QApplication::processEvents();
+    ASSERT_NE(reporter.frmAbsAnl, nullptr);
+    TfrmAbsAnl &w = *reporter.frmAbsAnl;
+    walk::chooseEveryDatabaseAndSickLeave(w);
+    w.dtpStart->setDate(QDate(2025, 1, 1));
+    w.dtpEnd->setDate(QDate(2025, 12, 31));
+    w.cmdRun->click();
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
+    dialogs.clear();
+    w.cmdSum->click();
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
+    dialogs.clear();
+    ASSERT_GE(w.grdSumShow->rowCount(), 3);
+    ASSERT_GE(w.grdSumShow->columnCount(), 11) << "five fixed columns and the site's six";
+    EXPECT_EQ(w.grdSumShow->item(0, 0)->text(), QStringLiteral("Absence Summary 01/01/2025 to 31/12/2025"));
+    EXPECT_EQ(w.grdSumShow->item(1, 5)->text(), QStringLiteral("Days Lost"));
+    bool found = false;
+    for (int r = 2; r < w.grdSumShow->rowCount(); ++r)
+        if (w.grdSumShow->item(r, 0) && w.grdSumShow->item(r, 0)->text() == QLatin1String("E1")) {
+            found = true;
+            EXPECT_EQ(w.grdSumShow->item(r, 5)->text(), QStringLiteral("0.00"));
+        }
+    EXPECT_TRUE(found);
+    shot(w.grdSumShow, "reporter-summary");
+    reporter.close();
+}
+
+// Runs a step that may raise (a database error, say) and reports what it raised.
+std::function<void(TfrmMainForm &)> guarded(std::function<void(TfrmMainForm &)> step)
+{
+    return [step](TfrmMainForm &form) {
+        try {
+            step(form);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "raised: " << e.what();
+        }
+    };
+}
+
+class PayRoad : public walk::WalkRoad
+{
+};
+
+TEST_P(PayRoad, GlobalPayUpdateWithAFormulaAndTheStatisticsReturn)
+{
+    run([this](TfrmMainForm &form) {
+        runSteps(form, {
+                           {"company set-up", companySetUp},
+                           {"holiday scheme", holidayScheme},
+                           {"absence category", absenceCategory},
+                           {"two employees", twoEmployees},
+                           {"sick leave category listed", [this](TfrmMainForm &) { listSickLeave(*dialogs); }},
+                           {"starting pay", [this](TfrmMainForm &f) { startingPay(f, *dialogs); }},
+                           {"pay formulas allowed", allowFormulas},
+                           {"raise with a formula", [this](TfrmMainForm &f) { raiseWithFormula(f, *dialogs); }},
+                           {"statistics return", guarded([this](TfrmMainForm &f) { statisticsReturn(f, *dialogs); })},
+                           {"reporter summary", guarded([this](TfrmMainForm &f) { reporterSummary(f, *dialogs); })},
+                       });
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PayRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

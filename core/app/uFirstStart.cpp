@@ -327,6 +327,13 @@ bool EnsureSite()
     return true;
 }
 
+void WriteSiteStarterFiles(const QString &globalFolder)
+{
+    WriteDefaultCompanyLogo(globalFolder);
+    WriteHaySiteFiles(globalFolder);
+    newsite::WriteNewSiteFiles(globalFolder);
+}
+
 void SetUpSite(const QString &siteDirectory)
 {
     // The embedded databases are for this machine's own disk.
@@ -340,9 +347,7 @@ void SetUpSite(const QString &siteDirectory)
     KESTRUM_UNITY_ID::writeAliases(f);
     KESTRUM_UNITY_ID::writeCentralSettings(f);
     KESTRUM_UNITY_ID::writeGlobalIni(f);
-    WriteDefaultCompanyLogo(f.global);
-    WriteHaySiteFiles(f.global);
-    newsite::WriteNewSiteFiles(f.global);
+    WriteSiteStarterFiles(f.global);
     RegisterProgramLibraries();
     KESTRUM_UNITY_ID::createDatabases(f, GetWindowsUserName());
     KESTRUM_UNITY_ID::writeProgramSettings(f);

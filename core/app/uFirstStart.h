@@ -92,6 +92,9 @@ void SeedMasterTextLabels(Database &dictionary);
 // An employee database as the first start makes its own: every subsystem's tables and their
 // seeds. New Database fills the databases it makes with it too. Leaves what is there as it is.
 void FillEmployeeDatabase(Database &employee);
+// The files a new site's global folder starts with: the company logo, the Hay templates and
+// settings, the statistics-return form and the absence reporter's summary definition.
+void WriteSiteStarterFiles(const QString &globalFolder);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);
 // `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).

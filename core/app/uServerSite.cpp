@@ -8,12 +8,9 @@
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "UnityId.h"
-#include "uCompanyLogo.h"
-#include "uHaySiteFiles.h"
 #include "uConnect.h"
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
-#include "uNewSiteFiles.h"
 #include "uSettings.h"
 
 #include <QCryptographicHash>
@@ -546,9 +543,7 @@ void SetUpServerSite(const ServerSiteOptions &options)
     if (globalIni.readString(QStringLiteral("Autologin"), QStringLiteral("On")).isEmpty())
         globalIni.writeString(QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
     site.write(f.global);
-    WriteDefaultCompanyLogo(f.global);
-    WriteHaySiteFiles(f.global);
-    newsite::WriteNewSiteFiles(f.global);
+    WriteSiteStarterFiles(f.global);
     RegisterProgramLibraries();
     writeMachineSettings(f, site, current.first, current.second);
     say(options.progress, QStringLiteral("The site in %1 uses the server %2").arg(f.site, options.server.text()));

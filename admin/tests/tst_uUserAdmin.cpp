@@ -46,19 +46,19 @@ TEST_P(UserAdmin, AnAdministratorAddsRemovesAndGrantsButNeverLeavesTheProductWit
         QStringList after;
     } steps[] = {
         {"an ordinary user", [] { return AddUser(central(), QStringLiteral(" clerk "), false); }, {}, {"ann*", "clerk"}},
-        {"the designer", [] { return AddUser(central(), QLatin1String(DesignerUser), false); }, {}, {"ann*", "clerk", "QOR"}},
-        {"a taken code", [] { return AddUser(central(), QStringLiteral("CLERK"), true); }, QStringLiteral("clerk is a user already"), {"ann*", "clerk", "QOR"}},
-        {"a sibling's user", [] { return AddUser(central(), QStringLiteral("bob"), false); }, {}, {"ann*", "bob", "clerk", "QOR"}},
-        {"an empty code", [] { return AddUser(central(), QStringLiteral("  "), false); }, QStringLiteral("Type the user code"), {"ann*", "bob", "clerk", "QOR"}},
+        {"the designer", [] { return AddUser(central(), QLatin1String(DesignerUser), false); }, {}, {"QOR", "ann*", "clerk"}},
+        {"a taken code", [] { return AddUser(central(), QStringLiteral("CLERK"), true); }, QStringLiteral("clerk is a user already"), {"QOR", "ann*", "clerk"}},
+        {"a sibling's user", [] { return AddUser(central(), QStringLiteral("bob"), false); }, {}, {"QOR", "ann*", "bob", "clerk"}},
+        {"an empty code", [] { return AddUser(central(), QStringLiteral("  "), false); }, QStringLiteral("Type the user code"), {"QOR", "ann*", "bob", "clerk"}},
         {"the last administrator's rights", [] { return SetAdministrator(central(), QStringLiteral("ANN"), false); }, QStringLiteral("only administrator"),
-         {"ann*", "bob", "clerk", "QOR"}},
+         {"QOR", "ann*", "bob", "clerk"}},
         {"oneself", [] { return RemoveUser(central(), QStringLiteral("ann"), QStringLiteral("ANN")); }, QStringLiteral("cannot remove yourself"),
-         {"ann*", "bob", "clerk", "QOR"}},
-        {"a grant", [] { return SetAdministrator(central(), QStringLiteral("Clerk"), true); }, {}, {"ann*", "bob", "clerk*", "QOR"}},
+         {"QOR", "ann*", "bob", "clerk"}},
+        {"a grant", [] { return SetAdministrator(central(), QStringLiteral("Clerk"), true); }, {}, {"QOR", "ann*", "bob", "clerk*"}},
         {"the first administrator, by the second", [] { return RemoveUser(central(), QStringLiteral("ann"), QStringLiteral("clerk")); }, {},
-         {"bob", "clerk*", "QOR"}},
+         {"QOR", "bob", "clerk*"}},
         {"the last administrator", [] { return RemoveUser(central(), QStringLiteral("clerk"), QStringLiteral("QOR")); }, QStringLiteral("only administrator"),
-         {"bob", "clerk*", "QOR"}},
+         {"QOR", "bob", "clerk*"}},
         {"the designer", [] { return RemoveUser(central(), QStringLiteral("qor"), QStringLiteral("clerk")); }, {}, {"bob", "clerk*"}},
         {"an unknown user", [] { return RemoveUser(central(), QStringLiteral("zed"), QStringLiteral("clerk")); }, QStringLiteral("zed is not a user"),
          {"bob", "clerk*"}},
@@ -70,7 +70,7 @@ TEST_P(UserAdmin, AnAdministratorAddsRemovesAndGrantsButNeverLeavesTheProductWit
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
         else
             EXPECT_TRUE(refusal.contains(step.refusal)) << refusal.toStdString();
-        EXPECT_EQ(product(), step.after);
+        EXPECT_EQ(product(), step.after); // in order of user code, capitals first
     }
     // The sibling product's own user is left alone.
     EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from USERS where ASystem = 'Trevask'")).toInt(), 1);

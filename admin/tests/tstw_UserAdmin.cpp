@@ -122,7 +122,7 @@ TEST_P(UserAdminWindow, AnAdministratorAddsTheDesignerAUserAndAnotherAdministrat
         QTest::keyClicks(w.edtUserCode, QStringLiteral("boss"));
         QTest::mouseClick(w.chkAdministrator, Qt::LeftButton);
         QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
-        EXPECT_EQ(rows(w.grdUsers), (QStringList{QStringLiteral("boss Yes"), QStringLiteral("clerk No"), QStringLiteral("QOR No"),
+        EXPECT_EQ(rows(w.grdUsers), (QStringList{QStringLiteral("QOR No"), QStringLiteral("boss Yes"), QStringLiteral("clerk No"),
                                                  QStringLiteral("tester Yes")}));
         // The clerk becomes an administrator; the administrator cannot remove themselves.
         clickRowOf(w.grdUsers, QStringLiteral("clerk"));
@@ -133,7 +133,7 @@ TEST_P(UserAdminWindow, AnAdministratorAddsTheDesignerAUserAndAnotherAdministrat
         // The boss is removed after the question.
         clickRowOf(w.grdUsers, QStringLiteral("boss"));
         QTest::mouseClick(w.cmdRemove, Qt::LeftButton);
-        EXPECT_EQ(rows(w.grdUsers), (QStringList{QStringLiteral("clerk Yes"), QStringLiteral("QOR No"), QStringLiteral("tester Yes")}));
+        EXPECT_EQ(rows(w.grdUsers), (QStringList{QStringLiteral("QOR No"), QStringLiteral("clerk Yes"), QStringLiteral("tester Yes")}));
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
     });
     dialogs->enqueue(DialogService::Yes); // "Remove the user tester?"

@@ -14,13 +14,13 @@
 #include "uErrorText.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "uShared.h"
 #include "uSysNo.h"
 #include "uBulkWrite.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -527,13 +527,12 @@ QString YearEndErrorLogName()
 
 void WriteYearEndErrorLog(const QStringList &lines)
 {
-    const QString name = YearEndErrorLogName();
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw std::runtime_error(file.errorString().toStdString());
+    QByteArray content;
     for (const QString &line : lines)
-        file.write(line.toUtf8() + '\n');
-    if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+        content += line.toUtf8() + '\n';
+    try {
+        WriteSiteFile(YearEndErrorLogName(), content);
+    } catch (const DbError &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
 }

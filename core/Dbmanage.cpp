@@ -24,10 +24,6 @@ bool IsStaffNoFree(const QString &staffNo)
 bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QString *errorText)
 {
     Database &db = RequireSystemDatabase(aliases::Employee());
-    TLogFile *log = ChangeLog();
-    // Inside the caller's transaction the renumbering is part of it: the caller commits and
-    // flushes the audit line, and a failure here marks its transaction for rollback.
-    bool ownTransaction = true;
     try {
         if (!db.connected())
             db.open();
@@ -37,34 +33,46 @@ bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QStri
             if (db.fieldExists(table, QStringLiteral("StaffNo")))
                 tables << table;
         }
-        TransactionGuard guard(db, TransactionGuard::JoinOpen);
-        ownTransaction = !guard.joined();
-        try {
+        TLogFile *log = ChangeLog();
+        const auto renumber = [&] {
             const QVariantMap values{{QStringLiteral("NewStaffNo"), newStaffNo}, {QStringLiteral("OldStaffNo"), oldStaffNo}};
             for (const QString &table : tables)
                 db.execute(QStringLiteral("UPDATE %1 SET StaffNo = :NewStaffNo WHERE StaffNo = :OldStaffNo").arg(table), values);
-            const QString line = QStringLiteral("RE,") + LogDateTimeText(wallclock::now()) + QLatin1Char(',')
-                                 + CurrentUserName() + QLatin1Char(',') + GetCurrentDatabaseName()
-                                 + QStringLiteral(",Employee Number Changed,") + oldStaffNo + QLatin1Char(',') + newStaffNo;
-            if (log) {
-                if (ownTransaction)
+            if (log)
+                log->AddLine(QStringLiteral("RE,") + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + CurrentUserName() + QLatin1Char(',')
+                             + GetCurrentDatabaseName() + QStringLiteral(",Employee Number Changed,") + oldStaffNo + QLatin1Char(',') + newStaffNo);
+        };
+        if (db.inTransaction()) {
+            // Part of the caller's transaction: the caller commits and flushes the line; a
+            // failure here marks its transaction for rollback.
+            TransactionGuard guard(db, TransactionGuard::JoinOpen);
+            const qsizetype before = log ? log->Lines().size() : 0;
+            try {
+                renumber();
+            } catch (const DbError &) {
+                if (log && log->Lines().size() > before) {
+                    QStringList kept = log->Lines().mid(0, before);
                     log->ClearLines();
-                log->AddLine(line);
+                    for (const QString &line : std::as_const(kept))
+                        log->AddLine(line);
+                }
+                throw;
             }
             guard.commit();
-        } catch (const DbError &) {
-            if (ownTransaction && log)
-                log->ClearLines();
-            throw;
+        } else if (log) {
+            // Its own transaction, which carries the audit line: once committed, the
+            // renumbering is done, also when the audit file cannot be written at that moment.
+            log->WriteLogged(db, renumber);
+        } else {
+            TransactionGuard guard(db);
+            renumber();
+            guard.commit();
         }
     } catch (const DbError &e) {
         if (errorText)
             *errorText = e.message();
         return false;
     }
-    // Saved: the line goes to the audit file (an error of that write reaches the caller).
-    if (ownTransaction && log)
-        log->FlushLog();
     return true;
 }
 

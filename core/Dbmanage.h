@@ -15,8 +15,10 @@ bool IsStaffNoFree(const QString &staffNo);
 // when the caller has none open; otherwise the caller's, which the caller commits or rolls
 // back. Any failing update fails the whole renumbering: its own transaction is rolled back,
 // false is returned and *errorText (when given) holds the error. The change log gets the line
-// "RE,<date and time>,<user>,<database>,Employee Number Changed,<old>,<new>", written after
-// the own commit (with the caller's transaction it stays buffered for the caller's FlushLog).
+// "RE,<date and time>,<user>,<database>,Employee Number Changed,<old>,<new>": in its own
+// transaction it is committed with the rows (TLogFile::WriteLogged), so a committed
+// renumbering is never reported as failed; with the caller's transaction it stays buffered
+// for the caller's commit and FlushLog.
 bool RenumberStaffNo(const QString &newStaffNo, const QString &oldStaffNo, QString *errorText = nullptr);
 
 // The audit line of the current row of a query: recordType + "," + date and time + "," + user

@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "Query.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "Paths.h"
 #include "UnityId.h"
 #include "UpdateSql.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlRecord>
 #include <QUuid>
 
 #include <cerrno>
@@ -403,6 +405,87 @@ QStringList ReadAuditFile(const QString &fileName)
     return ParseAuditEntries(file.readAll());
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The declared table of that name, in whichever database declares it.
+const TableDef *declaredTable(const QString &name)
+{
+    if (name.isEmpty() || !SqlDialect::isIdentifier(name))
+        return nullptr;
+    const Schema &schema = Schema::instance();
+    for (const QString &database : schema.databases()) {
+        if (const TableDef *table = schema.find(database, name))
+            return table;
+    }
+    return nullptr;
+}
+
+// A column's name as its table declares it, so that a line reads the same on every driver
+// (a server gives names in upper case); a name the table does not declare as given.
+QString declaredColumn(const TableDef *table, const QString &name)
+{
+    if (table) {
+        for (const ColumnDef &column : table->columns) {
+            if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+                return column.name;
+        }
+    }
+    return name;
+}
+
+bool valueChanged(const QVariant &old, const QVariant &now)
+{
+    if (old.isNull() || now.isNull())
+        return old.isNull() != now.isNull();
+    return old != now;
+}
+
+// The row a modify has just written, read back by its key (column names in upper case);
+// empty when the dataset's table or key is not known.
+QVariantMap storedRow(Query &dataSet, const UpdateSql &update)
+{
+    Database *db = dataSet.database();
+    const QString tableName = update.tableName();
+    if (!db || !SqlDialect::isIdentifier(tableName))
+        return {};
+    QStringList keys = update.keyFields();
+    if (keys.isEmpty()) {
+        if (const TableDef *table = declaredTable(tableName))
+            keys = table->primaryKey;
+    }
+    if (keys.isEmpty())
+        return {};
+    QStringList where;
+    QVariantMap params;
+    for (int i = 0; i < keys.size(); ++i) {
+        const Field *key = dataSet.findField(keys.at(i));
+        if (!key || !SqlDialect::isIdentifier(keys.at(i)))
+            return {};
+        const QString name = QStringLiteral("k") + QString::number(i);
+        if (key->isNull()) {
+            where << keys.at(i) + QStringLiteral(" IS NULL");
+        } else {
+            where << keys.at(i) + QStringLiteral(" = :") + name;
+            params.insert(name, key->value());
+        }
+    }
+    const ResultSet rows = db->select(QStringLiteral("SELECT * FROM ") + tableName + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                                      params);
+    if (rows.rows.size() != 1)
+        return {};
+    QVariantMap row;
+    for (int c = 0; c < rows.record.count(); ++c)
+        row.insert(rows.record.fieldName(c).toUpper(), rows.rows.first().value(c));
+    return row;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+QString DeclaredColumnName(const QString &table, const QString &column)
+{
+    return KESTRUM_UNITY_ID::declaredColumn(KESTRUM_UNITY_ID::declaredTable(table), column);
+}
+
 // ---------------------------------------------------------------------------------------
 // TLogFile
 
@@ -413,25 +496,36 @@ TLogFile::TLogFile(QObject *parent)
 
 TLogFile::~TLogFile() = default;
 
-void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet)
+void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet, const QVariantMap &stored)
 {
     const QString owner = dataSet.parent() ? dataSet.parent()->objectName() : QString();
     QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet.objectName();
+    const UpdateSql *update = dataSet.updateObject();
+    const TableDef *table = update ? KESTRUM_UNITY_ID::declaredTable(update->tableName()) : nullptr;
     // Every column has its field object here, so the fields in column order are the map of
     // physical fields; calculated fields (number 0) never enter it.
     for (const Field *field : dataSet.fields()) {
         if (field->fieldNo() <= 0 || field->dataType() == ftBlob)
             continue;
-        line += QLatin1Char(',') + QuoteLogValue(field->fieldName());
+        line += QLatin1Char(',') + QuoteLogValue(KESTRUM_UNITY_ID::declaredColumn(table, field->fieldName()));
         switch (kind) {
         case ltInserted:
             line += QLatin1Char(',') + QuoteLogValue(LogValueText(field->value()));
             break;
-        case ltModified:
-            line += QLatin1Char(',') + QuoteLogValue(LogValueText(field->oldValue())) + QLatin1Char(',')
-                    + QuoteLogValue(LogValueText(field->value()));
+        case ltModified: {
+            // A column this user did not change is written as the row holds it now (another
+            // user's change merged into the row), not as this user read it.
+            const auto now = stored.constFind(field->fieldName().toUpper());
+            if (now != stored.constEnd() && !KESTRUM_UNITY_ID::valueChanged(field->oldValue(), field->value())) {
+                const QString text = QuoteLogValue(LogValueText(*now));
+                line += QLatin1Char(',') + text + QLatin1Char(',') + text;
+            } else {
+                line += QLatin1Char(',') + QuoteLogValue(LogValueText(field->oldValue())) + QLatin1Char(',')
+                        + QuoteLogValue(LogValueText(field->value()));
+            }
             break;
+        }
         case ltDeleted:
             line += QLatin1Char(',') + QuoteLogValue(LogValueText(field->oldValue()));
             break;
@@ -730,15 +824,16 @@ void TLogFile::ClearLines()
 
 UpdateAction LogAndApplyUpdate(TLogFile &log, Query &dataSet, UpdateKind kind)
 {
-    TLogType logKind = ltModified;
-    if (kind == ukInsert)
-        logKind = ltInserted;
-    else if (kind == ukDelete)
-        logKind = ltDeleted;
-    log.LogRecord(logKind, CurrentUserName(), GetCurrentDatabaseName(), dataSet);
     UpdateSql *update = dataSet.updateObject();
     if (!update)
         throw DbError(dataSet.objectName() + QStringLiteral(": cannot write the record: the dataset has no update object"));
+    if (kind == ukModify) {
+        // Written first, so that the line can carry the row as stored (in this transaction).
+        update->apply(kind);
+        log.LogRecord(ltModified, CurrentUserName(), GetCurrentDatabaseName(), dataSet, KESTRUM_UNITY_ID::storedRow(dataSet, *update));
+        return uaApplied;
+    }
+    log.LogRecord(kind == ukInsert ? ltInserted : ltDeleted, CurrentUserName(), GetCurrentDatabaseName(), dataSet);
     update->apply(kind);
     return uaApplied;
 }

@@ -44,8 +44,12 @@ public:
     void setLogFileName(const QString &fileName) { m_logFileName = fileName; }
 
     // Buffers one "RI", "RM" or "RD" line for the record of `dataSet` being applied (inside
-    // its update handler), then fires OnLogged. Binary blob fields are left out.
-    void LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet);
+    // its update handler), then fires OnLogged. Binary blob fields are left out. Column names
+    // are spelled as the dataset's update table declares them (the same on every driver).
+    // `stored` (a modified record: the row as it is stored now, column names in upper case)
+    // gives the values of the columns this user did not change, which another user's save
+    // may have changed since this user read the record.
+    void LogRecord(TLogType kind, const QString &user, const QString &database, Query &dataSet, const QVariantMap &stored = {});
 
     // Refuses (DbError naming it, nothing written) when a dataset has changes but no change
     // log attached (AttachChangeLog or a data module's handler) and is not declared
@@ -157,6 +161,10 @@ private:
     QList<Query *> m_applied;
     bool m_done = false;
 };
+
+// A column's name as its declared table spells it (any database); the name as given when the
+// table or column is not declared. Lines name columns this way on every driver.
+QString DeclaredColumnName(const QString &table, const QString &column);
 
 // "dd/mm/yyyy,hh:mm:ss" of a moment, as the lines carry it.
 QString LogDateTimeText(const QDateTime &moment);

@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -235,7 +236,7 @@ QString DatabaseLocationByName(const QString &databaseName)
 QString UniqueAttachmentPath(const QString &sourceFile)
 {
     const QString folder = GetGlobalSystemDirectory() + QStringLiteral("Attach");
-    QDir().mkpath(folder);
+    CreateSiteFolder(folder);
     const QString fileName = QFileInfo(paths::normalise(sourceFile)).fileName();
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot >= 0 ? fileName.mid(dot) : QString();
@@ -259,6 +260,33 @@ void CopyFileContents(const QString &sourceFile, const QString &targetFile)
     QSaveFile target(targetFile);
     if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size() || !target.commit())
         throw DbError(QStringLiteral("Cannot create file \"%1\". %2").arg(targetFile, target.errorString()));
+    SetSiteFileMode(targetFile);
+}
+
+void CreateSiteFolder(const QString &folder)
+{
+    QString why;
+    if (!paths::createFolders(folder, paths::SiteFolderMode, &why))
+        throw DbError(QStringLiteral("Cannot create the folder \"%1\". %2").arg(folder, why));
+}
+
+void SetSiteFileMode(const QString &file)
+{
+    // Only the mode bits of a file this user owns; a file of another user of the site keeps
+    // the mode its owner gave it (it was made by this rule too).
+    const QFileInfo info(file);
+    if (!info.exists() || info.ownerId() != ::geteuid())
+        return;
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::WriteGroup);
+}
+
+void WriteSiteFile(const QString &file, const QByteArray &content)
+{
+    CreateSiteFolder(QFileInfo(file).absolutePath());
+    QSaveFile target(file);
+    if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size() || !target.commit())
+        throw DbError(QStringLiteral("Cannot create file \"%1\". %2").arg(file, target.errorString()));
+    SetSiteFileMode(file);
 }
 
 QString CategoryColourName(const QString &category)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -66,7 +67,18 @@ QString DatabaseLocationByName(const QString &databaseName);
 QString UniqueAttachmentPath(const QString &sourceFile);
 // Copies the whole source file to the target, replacing it (written beside it and renamed,
 // so a failed copy leaves the old target). DbError with the system's text on failure.
+// The copy is for the site's group (paths::SiteFileMode).
 void CopyFileContents(const QString &sourceFile, const QString &targetFile);
+
+// Everything the program makes in a site is for its owner and the site's group: folders
+// 0770, files 0660, whatever the umask (several accounts of one machine share a site).
+// Creates a folder with its missing parents that way; DbError with the system's text.
+void CreateSiteFolder(const QString &folder);
+// Gives a file this user made the site's file mode.
+void SetSiteFileMode(const QString &file);
+// Writes a whole file (beside it and renamed), its folder made when missing, both by the
+// rule above. DbError with the system's text on failure.
+void WriteSiteFile(const QString &file, const QByteArray &content);
 
 // The colour name of an absence category in <global folder>holcolor.ini [Category] (the key
 // "%BLANK%" for a blank category), default "clLime".

@@ -15,7 +15,7 @@
 QString AttachmentFolder()
 {
     const QString folder = GetGlobalSystemDirectory() + QStringLiteral("Attach/");
-    QDir().mkpath(folder);
+    CreateSiteFolder(folder);
     return folder;
 }
 

@@ -10,7 +10,7 @@ class TLogFile;
 // attachments folder, the name a new scan is proposed under, the screen's display name, and
 // opening, e-mailing and saving an attachment. No widgets: the screens show and forward.
 
-// <global folder>Attach/, created when it does not exist.
+// <global folder>Attach/, created when it does not exist (for the site's group, 0770).
 QString AttachmentFolder();
 
 // folder + N + ".bmp" for the first N = 0, 1, 2 ... for which none of N.bmp, N.jpg and N.tif

@@ -2,6 +2,7 @@
 
 #include "UnityId.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "logfile.h"
 #include "uBaseHR.h"
@@ -84,6 +85,15 @@ void execPrepared(Database &db, QSqlQuery &query, const QStringList &names, cons
 const char *const kCopied[] = {"PayPeriod", "PayBasis", "ContractualHours", "AllowOvertime", "AGrade", "Pension", "APoint",
                                "UserText1", "UserText2", "UserText3", "UserCurr1", "UserCurr2", "UserCurr3", "UserCurr4",
                                "UserCurr5", "UserCurr6", "UserCurr7", "ACurrency"};
+
+// The columns of a row for its audit line, named as the table declares them.
+QList<TLogFile::LoggedColumn> loggedColumns(const QString &table, const QVariantMap &row)
+{
+    QList<TLogFile::LoggedColumn> columns;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        columns.append({DeclaredColumnName(table, it.key()), QVariant(), it.value()});
+    return columns;
+}
 
 struct Planned
 {
@@ -260,67 +270,66 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     lockGuard->commit();
     lockGuard.reset();
 
-    // Phase 3: one block of keys, then every write in one transaction.
+    // Phase 3: one block of keys, then every write in one transaction that carries the audit
+    // lines of its rows (a record added, a master row changed): committed, the run is done,
+    // whether or not the audit file can be written at that moment.
     if (plans.isEmpty())
         return outcome;
     try {
         const int firstKey = NextSystemNumbers(QStringLiteral("iUnique"), plans.size());
-        TransactionGuard guard(employee);
-        QStringList payColumns = plans.first().pay.keys();
-        payColumns << QStringLiteral("IKEY");
-        QStringList marks;
-        for (const QString &c : payColumns)
-            marks << QLatin1Char(':') + c;
-        QSqlQuery insert = employee.newQuery();
-        const QStringList insertNames = employee.prepare(
-            insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(payColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        QSqlQuery updateFull = employee.newQuery();
-        QSqlQuery updatePay = employee.newQuery();
-        QStringList fullNames;
-        QStringList payNames;
-        bool fullPrepared = false;
-        bool payPrepared = false;
-        for (int i = 0; i < plans.size(); ++i) {
-            Planned &plan = plans[i];
-            plan.pay.insert(QStringLiteral("IKEY"), firstKey + i);
-            execPrepared(employee, insert, insertNames, plan.pay);
-            if (plan.master.isEmpty())
-                continue;
-            const bool full = plan.master.contains(QStringLiteral("PAYBASIS"));
-            QSqlQuery &update = full ? updateFull : updatePay;
-            bool &prepared = full ? fullPrepared : payPrepared;
-            QStringList &names = full ? fullNames : payNames;
-            if (!prepared) {
-                QStringList sets;
-                for (const QString &c : plan.master.keys())
-                    sets << c + QStringLiteral(" = :") + c;
-                names = employee.prepare(update, QStringLiteral("UPDATE Master SET %1 WHERE StaffNo = :staff_no").arg(sets.join(QStringLiteral(", "))));
-                prepared = true;
+        log.WriteLogged(employee, [&] {
+            const QString database = employee.databaseName();
+            const QDateTime moment = wallclock::now();
+            QStringList payColumns = plans.first().pay.keys();
+            payColumns << QStringLiteral("IKEY");
+            QStringList marks;
+            for (const QString &c : payColumns)
+                marks << QLatin1Char(':') + c;
+            QSqlQuery insert = employee.newQuery();
+            const QStringList insertNames = employee.prepare(
+                insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(payColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            QSqlQuery updateFull = employee.newQuery();
+            QSqlQuery updatePay = employee.newQuery();
+            QStringList fullNames;
+            QStringList payNames;
+            bool fullPrepared = false;
+            bool payPrepared = false;
+            for (int i = 0; i < plans.size(); ++i) {
+                Planned &plan = plans[i];
+                plan.pay.insert(QStringLiteral("IKEY"), firstKey + i);
+                execPrepared(employee, insert, insertNames, plan.pay);
+                log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), loggedColumns(QStringLiteral("PayHist"), plan.pay),
+                           moment);
+                if (plan.master.isEmpty())
+                    continue;
+                QVariantMap masterValues;
+                for (auto it = plan.master.cbegin(); it != plan.master.cend(); ++it)
+                    masterValues.insert(DeclaredColumnName(QStringLiteral("Master"), it.key()), it.value());
+                log.LogRowsUpdate(employee, QStringLiteral("frmEmpPay"), QStringLiteral("Master"), {QStringLiteral("StaffNo")}, masterValues,
+                                  QStringLiteral("StaffNo = :staff_no"), {{QStringLiteral("staff_no"), plan.staffNo}}, database);
+                const bool full = plan.master.contains(QStringLiteral("PAYBASIS"));
+                QSqlQuery &update = full ? updateFull : updatePay;
+                bool &prepared = full ? fullPrepared : payPrepared;
+                QStringList &names = full ? fullNames : payNames;
+                if (!prepared) {
+                    QStringList sets;
+                    for (const QString &c : plan.master.keys())
+                        sets << c + QStringLiteral(" = :") + c;
+                    names = employee.prepare(update, QStringLiteral("UPDATE Master SET %1 WHERE StaffNo = :staff_no").arg(sets.join(QStringLiteral(", "))));
+                    prepared = true;
+                }
+                QVariantMap params = plan.master;
+                params.insert(QStringLiteral("staff_no"), plan.staffNo);
+                execPrepared(employee, update, names, params);
             }
-            QVariantMap params = plan.master;
-            params.insert(QStringLiteral("staff_no"), plan.staffNo);
-            execPrepared(employee, update, names, params);
-        }
-        if (options.beforeCommit)
-            options.beforeCommit();
-        guard.commit();
+            if (options.beforeCommit)
+                options.beforeCommit();
+        });
     } catch (const DbError &error) {
         outcome.error = error.message();
         return outcome;
     }
     outcome.updated = plans.size();
-
-    // The change log follows the commit: one line per record added and master changed.
-    const QString database = employee.databaseName();
-    for (const Planned &plan : plans) {
-        log.LogText(database, QStringLiteral("PayHist,") + plan.staffNo + QLatin1Char(',') + plan.pay.value(QStringLiteral("IKEY")).toString(),
-                    QStringLiteral("NPay=") + plan.pay.value(QStringLiteral("NPAY")).toString(), user);
-        if (!plan.master.isEmpty())
-            log.LogText(database, QStringLiteral("Master,") + plan.staffNo, QStringLiteral("NPay=") + plan.master.value(QStringLiteral("NPAY")).toString(),
-                        user);
-    }
-    if (!log.LogFileName().isEmpty())
-        log.FlushLog();
 
     // So do the change e-mails: the pay page's mail of an added record, one per employee.
     try {
@@ -353,8 +362,11 @@ int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffN
     for (const QString &c : columns)
         marks << QLatin1Char(':') + c;
     const int firstKey = NextSystemNumbers(QStringLiteral("iUnique"), staffNos.size());
-    {
-        TransactionGuard guard(employee);
+    // One transaction with the audit lines of its rows: committed, the copies are made and
+    // journalled, also when the audit file cannot be written at that moment.
+    log.WriteLogged(employee, [&] {
+        const QString database = employee.databaseName();
+        const QDateTime moment = wallclock::now();
         QSqlQuery insert = employee.newQuery();
         const QStringList names = employee.prepare(
             insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
@@ -362,14 +374,10 @@ int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffN
             row.insert(QStringLiteral("STAFFNO"), staffNos.at(i));
             row.insert(QStringLiteral("IKEY"), firstKey + i);
             execPrepared(employee, insert, names, row);
+            log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), loggedColumns(QStringLiteral("PayHist"), row),
+                       moment);
         }
-        guard.commit();
-    }
-    for (int i = 0; i < staffNos.size(); ++i)
-        log.LogText(employee.databaseName(), QStringLiteral("PayHist,") + staffNos.at(i) + QLatin1Char(',') + QString::number(firstKey + i),
-                    QStringLiteral("NPay=") + row.value(QStringLiteral("NPAY")).toString(), user);
-    if (!log.LogFileName().isEmpty())
-        log.FlushLog();
+    });
     if (mailError)
         mailError->clear();
     try {

@@ -52,14 +52,16 @@ struct Outcome
 // Runs kinds 0 to 3 over the staff numbers. Employees without a pay record, and for kind 3
 // those whose newest record lacks a grade or point, are passed over silently. Every lock the
 // run takes on the pay page ("frmEmpPay") is released whatever happens; a failure rolls the
-// whole run back (nothing is stored) and is named in `error`. The change-log lines follow
-// the commit, and so do the change e-mails of the pay page's added record (qryEmpPay.Insert),
-// one per employee updated.
+// whole run back (nothing is stored) and is named in `error`. The audit lines (each record
+// added, each master row changed with its stored and new values) are committed with the rows
+// (TLogFile::WriteLogged); a committed run is never reported as failed, also when the audit
+// file cannot be written then (its lines wait in the journal). The change e-mails of the pay
+// page's added record (qryEmpPay.Insert) follow the commit, one per employee updated.
 Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringList &staffNos, const Options &options);
 
 // Kind 4: the typed record (column -> value) added for every listed employee with a key of
-// its own, in one transaction; the master rows are left alone. The change-log lines and the
-// change e-mails (qryEmpPay.Insert) follow the commit; a failure to queue the mails lands in
+// its own, in one transaction with the audit lines of its rows; the master rows are left
+// alone. The change e-mails (qryEmpPay.Insert) follow the commit; a failure to queue them lands in
 // `mailError`. Returns the number added. Raises DbError (nothing is stored then).
 int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffNos, const QVariantMap &record, const QString &user,
                     QString *mailError = nullptr);

@@ -6,6 +6,8 @@
 #include "Field.h"
 #include "Query.h"
 #include "uMessages.h"
+#include "uRecordSession.h"
+#include "uSettings.h"
 
 #include <cmath>
 
@@ -71,29 +73,62 @@ int CheckPercentage(const QString &text, double &value)
 
 bool RaiseGrade(Database &setup, TLogFile &log, const QString &grade, double percent, bool rounding)
 {
-    const ResultSet row = setup.select(QStringLiteral("SELECT * FROM PayScale WHERE Grade = :g"), {{QStringLiteral("g"), grade}});
-    if (row.isEmpty())
+    if (setup.select(QStringLiteral("SELECT Grade FROM PayScale WHERE Grade = :g"), {{QStringLiteral("g"), grade}}).isEmpty())
         return false;
-    QStringList sets;
-    QVariantMap raised;
-    for (int n = 1; n <= kRaisedPoints; ++n) {
-        const QString column = QStringLiteral("Point") + QString::number(n);
-        if (row.columnIndex(column) < 0)
-            continue;
-        sets << column + QStringLiteral(" = :") + column;
-        raised.insert(column, RaisedAmount(row.value(0, column).toDouble(), percent, rounding));
+    // The grade's record lock, as the pay scales page takes it for an edit: a raise never runs
+    // while another user (or another run) edits or raises the same grade.
+    RecordSession session(RecordSession::LockTable::Global);
+    QString holder;
+    switch (session.lock(ScaleLockRecord(grade), QLatin1String(ScaleLockId), QLatin1String(ScaleLockId), CurrentUserName(), holder)) {
+    case RecordSession::LockOutcome::Taken:
+        break;
+    case RecordSession::LockOutcome::Held:
+        throw DbError(QStringLiteral("The grade %1 is being changed by %2.").arg(grade, holder));
+    case RecordSession::LockOutcome::Failed:
+        throw DbError(QStringLiteral("The grade %1 could not be locked.").arg(grade));
     }
-    if (sets.isEmpty())
-        return true;
-    const QVariantMap key{{QStringLiteral("g"), grade}};
-    QVariantMap params = raised;
-    params.insert(key);
+    // Read, raise and write in one transaction, through the change log; the update finds the
+    // row only with the amounts read, so a change another user made meanwhile is never
+    // overwritten (the raise is refused and reported instead).
     log.WriteLogged(setup, [&] {
+        const ResultSet row = setup.select(QStringLiteral("SELECT * FROM PayScale WHERE Grade = :g"), {{QStringLiteral("g"), grade}});
+        if (row.isEmpty())
+            throw DbError::recordChanged();
+        QStringList sets;
+        QStringList unchanged;
+        QVariantMap raised;
+        QVariantMap params{{QStringLiteral("g"), grade}};
+        for (int n = 1; n <= kRaisedPoints; ++n) {
+            const QString column = QStringLiteral("Point") + QString::number(n);
+            if (row.columnIndex(column) < 0)
+                continue;
+            const QVariant old = row.value(0, column);
+            sets << column + QStringLiteral(" = :") + column;
+            raised.insert(column, RaisedAmount(old.toDouble(), percent, rounding));
+            if (old.isNull()) {
+                unchanged << column + QStringLiteral(" IS NULL");
+            } else {
+                unchanged << column + QStringLiteral(" = :OLD_") + column;
+                params.insert(QStringLiteral("OLD_") + column, old);
+            }
+        }
+        if (sets.isEmpty())
+            return;
+        params.insert(raised);
         log.LogRowsUpdate(setup, QStringLiteral("frmScaleWizard"), QStringLiteral("PayScale"), {QStringLiteral("Grade")}, raised,
-                          QStringLiteral("Grade = :g"), key);
-        setup.execute(QStringLiteral("UPDATE PayScale SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Grade = :g"), params);
+                          QStringLiteral("Grade = :g"), {{QStringLiteral("g"), grade}});
+        const int written = setup.execute(QStringLiteral("UPDATE PayScale SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Grade = :g AND ")
+                                              + unchanged.join(QStringLiteral(" AND ")),
+                                          params);
+        if (written == 0)
+            throw DbError::recordChanged();
     });
     return true;
+}
+
+QString ScaleLockRecord(const QString &grade)
+{
+    return grade.left(20);
 }
 
 QStringList AllGrades(Database &setup)
@@ -134,9 +169,9 @@ QStringList RaiseScales(Database &setup, TLogFile &log, Scope scope, const QStri
         try {
             if (RaiseGrade(setup, log, grade, percent, rounding))
                 raised << grade;
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             if (failure)
-                failure(MessageHeading(578) + MessageText(578) + QLatin1Char(' ') + grade + MessageText(579));
+                failure(MessageHeading(578) + MessageText(578) + QLatin1Char(' ') + grade + MessageText(579) + QLatin1Char('\n') + e.message());
         }
     }
     return raised;

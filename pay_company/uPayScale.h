@@ -39,8 +39,16 @@ double RaisedAmount(double amount, double percent, bool rounding);
 // 577 not a number).
 int CheckPercentage(const QString &text, double &value);
 
-// Raises Point1..Point24 of one grade (exact match), written straight to the table without
-// the change log. False when the grade is not there. Raises DbError.
+// The record lock of a grade: the pay scales page's id and its key text (the grade, cut to
+// 20 characters as the page's lock text is).
+inline constexpr const char *ScaleLockId = "frmCmpScl";
+QString ScaleLockRecord(const QString &grade);
+
+// Raises Point1..Point24 of one grade (exact match) under the grade's record lock, in one
+// transaction through the change log, the update checked against the amounts read. False
+// when the grade is not there. Raises DbError when the grade is locked by someone else, when
+// another user changed it meanwhile (DbError::recordChanged) or the write fails; nothing is
+// written then.
 bool RaiseGrade(Database &setup, TLogFile &log, const QString &grade, double percent, bool rounding);
 
 // Every grade in table order ("select Grade from PayScale").

@@ -10,6 +10,7 @@
 #include "fPostName.h"
 #include "fStartUpOptions.h"
 #include "fTurnover.h"
+#include "fUserAdmin.h"
 #include "fUsrStat.h"
 #include "fWizInc.h"
 #include "fEdtPref.h"
@@ -42,6 +43,8 @@
 
 void RegisterAdminScreens()
 {
+    // The user administration of "User Maintenance ...", in place of the plain stand-in box.
+    RegisterUserAdministration();
     // Once per set of registrations: the main window's registrations may be cleared and made
     // again (a new start in the same process), and these must come back with them.
     if (TfrmMainForm::RegisteredCommand(QStringLiteral("Preferences1")))

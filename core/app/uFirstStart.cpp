@@ -247,15 +247,25 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
 
 void AddAdministrator(Database &central, const QString &osUser)
 {
-    if (!osUser.isEmpty()
-        && central.scalar(QStringLiteral("select count(*) from USERS where upper(ASystem) = upper(:product) "
-                                          "and upper(cUserCode) = upper(:user)"),
-                           {{QStringLiteral("product"), KESTRUM_UNITY_ID::firstStartProduct()}, {QStringLiteral("user"), osUser}})
-                   .toInt() == 0) {
-        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LLOGGEDIN, LALLOWLOGIN) "
-                                        "values (:product, :user, 'TRUE', 'FALSE', 'TRUE')"),
-                         {{QStringLiteral("product"), KESTRUM_UNITY_ID::firstStartProduct()}, {QStringLiteral("user"), osUser}});
-    }
+    const QVariantMap product{{QStringLiteral("product"), KESTRUM_UNITY_ID::firstStartProduct()}};
+    if (osUser.isEmpty()
+        || central.scalar(QStringLiteral("select count(*) from USERS where upper(ASystem) = upper(:product) and upper(cUserCode) = upper(:user)"),
+                          {{QStringLiteral("product"), KESTRUM_UNITY_ID::firstStartProduct()}, {QStringLiteral("user"), osUser}})
+                   .toInt()
+               > 0)
+        return;
+    // Only the account that sets the site up is an administrator; an account that joins a
+    // site set up already is an ordinary user, whose rights an administrator sets.
+    const bool first = central.scalar(QStringLiteral("select count(*) from USERS where upper(ASystem) = upper(:product) "
+                                                     "and upper(lAdministrator) = 'TRUE'"),
+                                      product)
+                           .toInt()
+                       == 0;
+    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LLOGGEDIN, LALLOWLOGIN) "
+                                   "values (:product, :user, :admin, 'FALSE', 'TRUE')"),
+                    {{QStringLiteral("product"), KESTRUM_UNITY_ID::firstStartProduct()},
+                     {QStringLiteral("user"), osUser},
+                     {QStringLiteral("admin"), first ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
 }
 
 namespace { namespace KESTRUM_UNITY_ID {

@@ -97,7 +97,9 @@ void FillEmployeeDatabase(Database &employee);
 void WriteSiteStarterFiles(const QString &globalFolder);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);
-// `osUser` as an administrator of the product in USERS, unless already a user (no-op when empty).
+// `osUser` as a user of the product in USERS, unless already one (no-op when empty): an
+// administrator when the product has none yet (the account that sets the site up), else an
+// ordinary user (an account joining the site), whose rights an administrator sets.
 void AddAdministrator(Database &central, const QString &osUser);
 
 // Enters the program's own server libraries (libVasselin.so, libCrandor.so), lying beside

@@ -539,14 +539,20 @@ void SetUpServerSite(const ServerSiteOptions &options)
     }
     made.forceWrites();
 
+    // Automatic log-in lets anyone at a machine whose login name is an administrator's in
+    // without a password: on a server reached from several machines it is offered, not set.
     IniFile globalIni(f.global + QStringLiteral("Global.ini"));
     if (globalIni.readString(QStringLiteral("Autologin"), QStringLiteral("On")).isEmpty())
-        globalIni.writeString(QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
+        globalIni.writeString(QStringLiteral("Autologin"), QStringLiteral("On"), options.autoLogin ? QStringLiteral("1") : QStringLiteral("0"));
     site.write(f.global);
     WriteSiteStarterFiles(f.global);
     RegisterProgramLibraries();
     writeMachineSettings(f, site, current.first, current.second);
     say(options.progress, QStringLiteral("The site in %1 uses the server %2").arg(f.site, options.server.text()));
+    if (!globalIni.readBool(QStringLiteral("Autologin"), QStringLiteral("On"), false))
+        say(options.progress, QStringLiteral("Set your log-in password with: Kestrum --set-password %1 (or set the site up with "
+                                             "--autologin to be let in by your login name alone)")
+                                  .arg(GetWindowsUserName()));
 }
 
 QString ServerSiteDatabaseLocation(const QString &name)
@@ -836,7 +842,7 @@ int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, 
 {
     const QString usage = QStringLiteral(
         "Usage:\n"
-        "  Kestrum --setup-server-site <host>:<folder> [--site <shared folder>]\n"
+        "  Kestrum --setup-server-site <host>:<folder> [--site <shared folder>] [--autologin]\n"
         "  Kestrum --join-server-site <shared folder>\n"
         "  Kestrum --move-site-to-server <host>:<folder> --site <shared folder>");
     if (!IsServerSiteCommand(arguments) || arguments.size() < 3) {
@@ -845,9 +851,12 @@ int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, 
     }
     const QString command = arguments.at(1);
     QString site;
+    bool autoLogin = false;
     for (int i = 3; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--site") && i + 1 < arguments.size()) {
             site = arguments.at(++i);
+        } else if (arguments.at(i) == QLatin1String("--autologin") && command == QLatin1String("--setup-server-site")) {
+            autoLogin = true;
         } else {
             err(usage);
             return 2;
@@ -864,7 +873,7 @@ int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, 
         }
         const ServerLocation server = ServerLocation::parse(arguments.at(2));
         if (command == QLatin1String("--setup-server-site")) {
-            SetUpServerSite({server, site.isEmpty() ? DefaultSiteDirectory() : paths::normalise(site), out});
+            SetUpServerSite({server, site.isEmpty() ? DefaultSiteDirectory() : paths::normalise(site), out, autoLogin});
             return 0;
         }
         if (site.isEmpty()) {

@@ -22,7 +22,7 @@ class Database;
 //  - per machine: the settings files of the Windows folder and the local database under the
 //    machine's data folder.
 //
-//   Kestrum --setup-server-site <host>:<folder> [--site <shared folder>]
+//   Kestrum --setup-server-site <host>:<folder> [--site <shared folder>] [--autologin]
 //   Kestrum --join-server-site <shared folder>
 //   Kestrum --move-site-to-server <host>:<folder> --site <new shared folder>
 
@@ -60,11 +60,16 @@ struct ServerSiteOptions
     ServerLocation server;
     QString siteFolder; // the shared site folder
     SiteProgress progress;
+    // A new site lets its administrator in by the machine's login name without a password
+    // only when asked (Global.ini [Autologin] On); otherwise the log-in asks for the password
+    // that --set-password sets.
+    bool autoLogin = false;
 };
 
 // Sets up a new site with its databases on the server (made when missing, with every table,
 // the first-start seeds, the first employee database in the list and the running user as an
-// administrator) and points this machine at it. Running it again changes nothing.
+// administrator) and points this machine at it. Automatic log-in is switched on only with
+// options.autoLogin (a site that has it already keeps it). Running it again changes nothing.
 void SetUpServerSite(const ServerSiteOptions &options);
 
 // Where a new employee database named `name` goes on this machine's server site: the server's

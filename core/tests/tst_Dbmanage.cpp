@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "Schema.h"
+#include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
@@ -151,6 +152,26 @@ TEST_P(DbmanageTest, RenumberThatATableRefusesChangesNothing)
         EXPECT_TRUE(audit().isEmpty());
         EXPECT_TRUE(module->zqLogFile->Lines().isEmpty());
     }
+}
+
+TEST_P(DbmanageTest, ARenumberingThatCommittedIsDoneWhenTheAuditFileCannotBeWritten)
+{
+    // The audit folder's place is taken by a file: every append fails.
+    const QString folder = testenv::newDir(QStringLiteral("blocked")) + QStringLiteral("/audit");
+    testenv::writeFile(folder, "not a folder");
+    module->zqLogFile->setLogFileName(folder + QStringLiteral("/20260101.kol"));
+    QString error;
+    EXPECT_TRUE(RenumberStaffNo(QStringLiteral("E009"), QStringLiteral("E001"), &error)) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Master"), QStringLiteral("E009")), 1);
+    EXPECT_EQ(count(QStringLiteral("Absence"), QStringLiteral("E009")), 2);
+    // Said as a warning: the line waits in the journal, committed with the rows.
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(dialogs->boxes().last().text.startsWith(QStringLiteral("The changes have been saved"))) << dialogs->boxes().last().text.toStdString();
+    ASSERT_TRUE(QFile::remove(folder));
+    DeliverPendingAuditLines(*db);
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(afterStamp(lines.at(0)), QStringLiteral("RE|jsmith,Company,Employee Number Changed,E001,E009"));
 }
 
 TEST_P(DbmanageTest, RenumberInsideTheCallersTransactionLeavesCommitAndFlushToIt)

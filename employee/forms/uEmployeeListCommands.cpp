@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -132,16 +133,28 @@ void renumberEmployee(TfrmMainForm &form)
 
 // --- Transfer and archive through the file-management component ---------------------------
 
+// The lines of the employees the component moved are committed to the employee database's
+// audit journal in one transaction (TLogFile::WriteLogged) and written to the audit file from
+// there: the moves are done whatever happens to the file, so its failure is no failure of the
+// command (the journal delivers the lines later). Nothing raises from the flush, which runs
+// while the results are read.
 TransferLog changeLog()
 {
     TLogFile *log = ChangeLog();
-    return {[log](const QString &line) {
-                if (log)
-                    log->AddLine(line);
-            },
-            [log] {
-                if (log)
-                    log->FlushLog();
+    auto lines = std::make_shared<QStringList>();
+    return {[lines](const QString &line) { *lines << line; },
+            [log, lines] {
+                if (!log || lines->isEmpty())
+                    return;
+                try {
+                    log->WriteLogged(RequireSystemDatabase(aliases::Employee()), [&] {
+                        for (const QString &line : std::as_const(*lines))
+                            log->AddLine(line);
+                    });
+                    lines->clear();
+                } catch (const std::exception &error) {
+                    dialogs::showMessage(QStringLiteral("The employees were moved, but their audit lines could not be saved:\n") + ErrorText(error));
+                }
             }};
 }
 

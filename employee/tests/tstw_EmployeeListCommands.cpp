@@ -7,10 +7,12 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "TestEnv.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
+#include "logfile.h"
 #include "forms/fMainForm.h"
 #include "forms/uEmployeeTools.h"
 #include "uConnections.h"
@@ -26,6 +28,8 @@
 #include <stdexcept>
 
 #include <QAction>
+#include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -322,6 +326,45 @@ TEST_P(EmployeeListCommands, TransferAndArchivePointTheRegisterAtTheTargetAndCou
     }
     EXPECT_EQ(vezoza.scalar(QStringLiteral("select count(*) from t_HRLnk where aDatabase = 'Old'")).toInt(), 0);
     EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QStringLiteral(" 3"));
+}
+
+TEST_P(EmployeeListCommands, TransferAndRenumberThatCommittedAreNotReportedFailedWhenTheAuditFileCannotBeWritten)
+{
+    // The audit folder's place is taken by a file: every append fails.
+    const QString folder = testenv::newDir(QStringLiteral("blocked")) + QStringLiteral("/audit");
+    testenv::writeFile(folder, "not a folder");
+    empCom->zqLogFile->setLogFileName(folder + QStringLiteral("/20260101.kol"));
+    const QString saved = QStringLiteral("The changes have been saved");
+
+    QStringList calls;
+    {
+        automation::ScopedFactory factory(QStringLiteral("quenmar.transferobject"), [&calls] {
+            return std::make_shared<FakeTransfer>(QStringList{QStringLiteral("E1"), QStringLiteral("E2")}, QStringLiteral("B"), calls);
+        });
+        run("mnuTransferEmployees");
+    }
+    EXPECT_EQ(SystemDatabase(QStringLiteral("Vezoza-VU"))->scalar(QStringLiteral("select count(*) from t_HRLnk where aDatabase = 'B'")).toInt(), 2);
+    // No failure: one warning that the lines wait in the journal.
+    ASSERT_EQ(dialogs->boxes().size(), 1) << lastBox().toStdString();
+    EXPECT_TRUE(lastBox().startsWith(saved)) << lastBox().toStdString();
+
+    dialogs->clear();
+    ASSERT_TRUE(list().locate(QStringLiteral("StaffNo"), QStringLiteral("E3")));
+    dialogs->enqueue(DialogService::Yes);
+    dialogs->enqueue(QStringLiteral("E9"));
+    run("mnuRenumberEmployee");
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master where StaffNo = 'E9'")).toInt(), 1);
+    EXPECT_EQ(current(), QStringLiteral("E9"));
+    for (const ScriptedDialogService::Box &box : dialogs->boxes())
+        EXPECT_NE(box.text, MessageHeading(620) + MessageText(620));
+    EXPECT_TRUE(lastBox().startsWith(saved)) << lastBox().toStdString();
+
+    // Once the file can be written, every line is delivered once.
+    ASSERT_TRUE(QFile::remove(folder));
+    DeliverPendingAuditLines(emp());
+    const QStringList lines = ReadAuditFile(empCom->zqLogFile->LogFileName());
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^RT,.*,ann,Company,B,E[12]$"))).size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Employee Number Changed,E3,E9")).size(), 1);
 }
 
 TEST_P(EmployeeListCommands, AComponentThatCannotBeCreatedShowsMessage600AndTheListComesBack)

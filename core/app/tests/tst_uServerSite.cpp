@@ -208,6 +208,10 @@ TEST(ServerSite, IsSetUpOnceJoinedByASecondMachineAndSharedByTwoUsers)
     QStringList progress;
     SetUpServerSite({server.location(), shared, [&](const QString &l) { progress << l; }});
     EXPECT_FALSE(SiteSetUpNeeded());
+    // Automatic log-in by login name is offered, not switched on; the set-up says how to log in.
+    EXPECT_EQ(IniFile(SiteFolders::under(shared).global + QStringLiteral("Global.ini")).readString(QStringLiteral("Autologin"), QStringLiteral("On")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(progress.join(QLatin1Char('\n')).contains(QStringLiteral("--set-password"))) << progress.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("INTRBASE"));
     EXPECT_EQ(GetGlobalSystemFile(), server.location().database(QStringLiteral("global")));
     EXPECT_EQ(ReadCurrentDatabaseLocation(), server.location().database(QStringLiteral("default")));

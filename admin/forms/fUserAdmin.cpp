@@ -1,0 +1,176 @@
+#include "fUserAdmin.h"
+
+#include "uReportGrid.h"
+#include "uUserAdmin.h"
+#include "uUsers.h"
+
+#include "Aliases.h"
+#include "Automation.h"
+#include "DialogService.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfrmUserAdmin::TfrmUserAdmin(QWidget *parent)
+    : TfrmBaseBlank(parent)
+{
+    setObjectName(QStringLiteral("frmUserAdmin"));
+    setWindowTitle(QStringLiteral("Users"));
+    resize(640, 420);
+    auto *layout = new QVBoxLayout(this);
+    grdUsers = NewReportGrid(this, QStringLiteral("grdUsers"),
+                             {QStringLiteral("User"), QStringLiteral("Forename"), QStringLiteral("Surname"), QStringLiteral("Administrator"),
+                              QStringLiteral("Allowed Login")});
+    grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(grdUsers);
+
+    auto *add = new QHBoxLayout;
+    auto *label = new QLabel(QStringLiteral("&New user:"), this);
+    edtUserCode = new QLineEdit(this);
+    edtUserCode->setObjectName(QStringLiteral("edtUserCode"));
+    edtUserCode->setMaxLength(20);
+    label->setBuddy(edtUserCode);
+    chkAdministrator = new QCheckBox(QStringLiteral("A&dministrator"), this);
+    chkAdministrator->setObjectName(QStringLiteral("chkAdministrator"));
+    cmdAdd = NewButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    add->addWidget(label);
+    add->addWidget(edtUserCode, 1);
+    add->addWidget(chkAdministrator);
+    add->addWidget(cmdAdd);
+    layout->addLayout(add);
+
+    auto *buttons = new QHBoxLayout;
+    cmdDesigner = NewButton(this, QStringLiteral("cmdDesigner"), QStringLiteral("Add Screen &Designer (QOR)"));
+    cmdRemove = NewButton(this, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    cmdAdministrator = NewButton(this, QStringLiteral("cmdAdministrator"), QStringLiteral("Make Ad&ministrator"));
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("Close"));
+    buttons->addWidget(cmdDesigner);
+    buttons->addStretch();
+    buttons->addWidget(cmdRemove);
+    buttons->addWidget(cmdAdministrator);
+    buttons->addWidget(cmdClose);
+    layout->addLayout(buttons);
+
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAddClick(); }); });
+    connect(edtUserCode, &QLineEdit::returnPressed, this, [this] { runCommand([this] { cmdAddClick(); }); });
+    connect(cmdDesigner, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDesignerClick(); }); });
+    connect(cmdRemove, &QPushButton::clicked, this, [this] { runCommand([this] { cmdRemoveClick(); }); });
+    connect(cmdAdministrator, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAdministratorClick(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
+    connect(grdUsers, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    createForm();
+}
+
+void TfrmUserAdmin::FormCreate()
+{
+    FillUsers();
+}
+
+void TfrmUserAdmin::FillUsers()
+{
+    grdUsers->setRowCount(0);
+    for (const users::UserRow &row : users::ProductUsers(RequireSystemDatabase(aliases::CentralGlobal()))) {
+        const QStringList status = users::UserStatusCells(row);
+        AppendGridRow(grdUsers, {row.userCode, row.forename, row.surname, status.at(4), status.at(5) == QLatin1String("Y")
+                                                                                         ? QStringLiteral("Yes")
+                                                                                         : QStringLiteral("No")});
+    }
+    updateButtons();
+}
+
+QString TfrmUserAdmin::chosenUser() const
+{
+    const QList<QTableWidgetItem *> chosen = grdUsers->selectedItems();
+    return chosen.isEmpty() ? QString() : grdUsers->item(chosen.first()->row(), 0)->text();
+}
+
+bool TfrmUserAdmin::chosenIsAdministrator() const
+{
+    const QList<QTableWidgetItem *> chosen = grdUsers->selectedItems();
+    return !chosen.isEmpty() && grdUsers->item(chosen.first()->row(), 3)->text() == QLatin1String("Yes");
+}
+
+void TfrmUserAdmin::updateButtons()
+{
+    const bool any = !chosenUser().isEmpty();
+    cmdRemove->setEnabled(any);
+    cmdAdministrator->setEnabled(any);
+    cmdAdministrator->setText(any && chosenIsAdministrator() ? QStringLiteral("Make Ordinary &User") : QStringLiteral("Make Ad&ministrator"));
+}
+
+void TfrmUserAdmin::done(const QString &refusal, const QString &select)
+{
+    if (!refusal.isEmpty()) {
+        dialogs::showMessage(refusal);
+        return;
+    }
+    FillUsers();
+    for (int r = 0; r < grdUsers->rowCount(); ++r) {
+        if (grdUsers->item(r, 0)->text().compare(select, Qt::CaseInsensitive) == 0)
+            grdUsers->selectRow(r);
+    }
+}
+
+void TfrmUserAdmin::cmdAddClick()
+{
+    const QString code = edtUserCode->text().trimmed();
+    const QString refusal = useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), code, chkAdministrator->isChecked());
+    if (refusal.isEmpty()) {
+        edtUserCode->clear();
+        chkAdministrator->setChecked(false);
+    }
+    done(refusal, code);
+}
+
+void TfrmUserAdmin::cmdDesignerClick()
+{
+    const QString code = QLatin1String(useradmin::DesignerUser);
+    done(useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), code, false), code);
+}
+
+void TfrmUserAdmin::cmdRemoveClick()
+{
+    const QString code = chosenUser();
+    if (code.isEmpty())
+        return;
+    if (!dialogs::askYesNo(QStringLiteral("Remove the user %1?").arg(code)))
+        return;
+    done(useradmin::RemoveUser(RequireSystemDatabase(aliases::CentralGlobal()), code, CurrentUserName()), QString());
+}
+
+void TfrmUserAdmin::cmdAdministratorClick()
+{
+    const QString code = chosenUser();
+    if (code.isEmpty())
+        return;
+    done(useradmin::SetAdministrator(RequireSystemDatabase(aliases::CentralGlobal()), code, !chosenIsAdministrator()), code);
+}
+
+TUserAdministration::TUserAdministration()
+{
+    auto text = [](QString &target) { return [&target](const QVariant &v) { target = automation::toString(v); }; };
+    members()
+        .property("Product", [this] { return m_product; }, text(m_product))
+        .property("IniFile", [this] { return m_iniFile; }, text(m_iniFile))
+        .property("MasterTable", [this] { return m_masterTable; }, text(m_masterTable))
+        .property("MainTblFld1", [this] { return m_field1; }, text(m_field1))
+        .property("MainTblFld2", [this] { return m_field2; }, text(m_field2))
+        .property("DbListType", [this] { return m_dbListType; }, text(m_dbListType))
+        .method("LoadSecurityForm", [] {
+            TfrmUserAdmin form;
+            form.showModal();
+        });
+}
+
+void RegisterUserAdministration()
+{
+    automation::registerFactory(QStringLiteral("Halvern.HalvernObj"), [] { return std::make_shared<TUserAdministration>(); });
+}

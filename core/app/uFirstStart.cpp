@@ -11,6 +11,7 @@
 #include "uCompanyLogo.h"
 #include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
+#include "uRecordScreenDictionary.h"
 #include "uServerSite.h"
 #include "uSysUpgrade.h"
 
@@ -225,6 +226,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     SeedMasterDateLabels(dbs.global);
     SeedMasterTableRow(dbs.global);
     SeedMasterTextLabels(dbs.global);
+    SeedRecordScreenDictionary(dbs.global);
 
     FillLocalDatabase(dbs.local);
     FillEmployeeDatabase(dbs.employee);

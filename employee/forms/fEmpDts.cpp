@@ -215,9 +215,22 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
         return answer;
     };
     createForm();
+    // A copy adds an employee: table rights that take Add away take Copy with it.
+    if (addTakenAway())
+        cmdCopy->hide();
+    if (Tag(cmdAdd) == 0) {
+        cmdCopy->setEnabled(false);
+        SetTag(cmdCopy, 0);
+    }
 }
 
 TfrmEmpDts::~TfrmEmpDts() = default;
+
+bool TfrmEmpDts::addTakenAway() const
+{
+    // Hidden on purpose, not merely not shown yet.
+    return cmdAdd->testAttribute(Qt::WA_WState_ExplicitShowHide) && cmdAdd->testAttribute(Qt::WA_WState_Hidden);
+}
 
 Query &TfrmEmpDts::list() const
 {
@@ -1554,7 +1567,7 @@ void TfrmEmpDts::startNewEmployee(const DuplicateSearchResult &search)
 void TfrmEmpDts::cmdCopyClick()
 {
     const Query &q = list();
-    if (!q.active() || q.isEmpty() || KESTRUM_UNITY_ID::editing(q))
+    if (!q.active() || q.isEmpty() || KESTRUM_UNITY_ID::editing(q) || addTakenAway() || Tag(cmdAdd) == 0)
         return;
     CopySourceStaffNo = q.fieldByName(QStringLiteral("StaffNo")).asString();
     cmdAddClick();

@@ -142,6 +142,83 @@ TEST_P(RecordRightsRoad, TheArchiveOfARecordPageMovesItsOldRowsAway)
     });
 }
 
+// Employee Details opened again after the security administration changed the user's rights.
+TfrmEmpDts *reopenDetails(TfrmMainForm &form, TfrmEmpDts *details)
+{
+    details->parentWidget()->close();
+    QApplication::processEvents();
+    return runScreen<TfrmEmpDts>(form, 590, QStringLiteral("frmEmpDts"));
+}
+
+TEST_P(RecordRightsRoad, AReadOnlyFieldOfTheEmployeeRecordIsShownButNeverWritten)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *f = addFirstEmployee(form);
+        ASSERT_NE(f, nullptr);
+        dmEmpCom->dbsEmp->execute(QStringLiteral("update Master set User1 = 'Kept' where StaffNo = 'E1'"));
+        giveRights({{QStringLiteral("MASTER"), QStringLiteral("Data Entry")}},
+                   {{QStringLiteral("MASTER"), QStringLiteral("User1"), QStringLiteral("Read Only")}});
+        f = reopenDetails(form, f);
+        ASSERT_NE(f, nullptr);
+        expectNoBox("reopened");
+        Query &list = dmEmpDts->qryEmpDts;
+        ASSERT_EQ(list.recordCount(), 1);
+        EXPECT_EQ(list.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+        EXPECT_EQ(list.fieldByName(QStringLiteral("User1")).asString(), QStringLiteral("Kept"));
+        EXPECT_FALSE(takenAway(f->cmdAdd));
+        EXPECT_TRUE(f->cmdAdd->isEnabled());
+        EXPECT_TRUE(takenAway(f->cmdDelete));
+        EXPECT_FALSE(f->edtUser1->isEnabled());
+
+        // An edit stores what the user may write and leaves the read-only column alone.
+        QApplication::setActiveWindow(f->window());
+        f->cmdEdit->click();
+        ASSERT_EQ(list.state(), dsEdit) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(f->edtUser1->isEnabled());
+        f->edtSurname->setFocus();
+        f->edtSurname->selectAll();
+        QTest::keyClicks(f->edtSurname, QStringLiteral("Walsh"));
+        list.fieldByName(QStringLiteral("User1")).setAsString(QStringLiteral("Changed"));
+        f->cmdSave->click();
+        expectNoBox("save");
+        EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select Surname from Master where StaffNo = 'E1'")).toString(), QStringLiteral("Walsh"));
+        EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select User1 from Master where StaffNo = 'E1'")).toString(), QStringLiteral("Kept"));
+        f->parentWidget()->close();
+    });
+}
+
+TEST_P(RecordRightsRoad, CopyGoesWithAddWhenTheRightsTakeAddAway)
+{
+    const struct
+    {
+        const char *rights;
+        bool copyUsable;
+    } cases[] = {{"Read Only", false}, {"Update Only", false}, {"Data Entry", true}};
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *f = addFirstEmployee(form);
+        ASSERT_NE(f, nullptr);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.rights);
+            giveRights({{QStringLiteral("MASTER"), QLatin1String(c.rights)}});
+            f = reopenDetails(form, f);
+            ASSERT_NE(f, nullptr);
+            expectNoBox(c.rights);
+            EXPECT_EQ(!takenAway(f->cmdCopy) && f->cmdCopy->isEnabled(), c.copyUsable);
+            if (c.copyUsable)
+                continue;
+            // Even a click that reaches it starts nothing.
+            f->cmdCopy->setEnabled(true);
+            f->cmdCopy->show();
+            f->cmdCopy->click();
+            EXPECT_EQ(dmEmpDts->qryEmpDts.state(), dsBrowse);
+            EXPECT_TRUE(takenAway(f->cmdSave) || !f->cmdSave->isEnabled());
+            EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select count(*) from Master")).toInt(), 1);
+            dialogs->clear();
+        }
+        f->parentWidget()->close();
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, RecordRightsRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -191,8 +191,10 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
             runCommand([this] { tbsAllowShow(); });
     });
     for (QWidget *w : std::initializer_list<QWidget *>{edtTel, edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5,
-                                                       edtForenames, dtpDOB})
+                                                       dtpDOB})
         w->installEventFilter(this);
+    // Known As is filled from the forenames once they are written into the record.
+    connect(edtForenames, &DBEdit::exited, this, [this] { runCommand([this] { edtForenamesExit(); }); });
 
     if (dmEmpDts)
         DataSets << &dmEmpDts->qryEmpDts;
@@ -1005,9 +1007,7 @@ bool TfrmEmpDts::eventFilter(QObject *watched, QEvent *event)
             }
         }
     } else if (event->type() == QEvent::FocusOut) {
-        if (watched == edtForenames)
-            runCommand([this] { edtForenamesExit(); });
-        else if (watched == dtpDOB)
+        if (watched == dtpDOB)
             runCommand([this] { dtpDOBExit(); });
     }
     return TfrmBaseHR::eventFilter(watched, event);

@@ -9,11 +9,15 @@
 #include "DbTestEnv.h"
 #include "ModalWindows.h"
 #include "forms/fArchive.h"
+#include "forms/fCmpCre.h"
+#include "forms/fCmpDry.h"
 #include "forms/fEmpRecPages.h"
 #include "uMandatory.h"
 #include "uMessages.h"
 
+#include <QComboBox>
 #include <QDateEdit>
+#include <QStackedWidget>
 #include <QRadioButton>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -216,6 +220,65 @@ TEST_P(RecordRightsRoad, CopyGoesWithAddWhenTheRightsTakeAddAway)
             dialogs->clear();
         }
         f->parentWidget()->close();
+    });
+}
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+TEST_P(RecordRightsRoad, TheDiaryAndCareerEventSetUpsOfferTheRecordPagesAndTheirDates)
+{
+    run([&](TfrmMainForm &form) {
+        ASSERT_NE(addFirstEmployee(form), nullptr);
+        // The diary reminder wizard: the skills page, then its dates.
+        QStringList sections, dates;
+        auto *diary = runScreen<TfrmCmpDry>(form, 378, QStringLiteral("frmCmpDry"));
+        ASSERT_NE(diary, nullptr);
+        testsupport::whenModal([&](QWidget *w) {
+            auto *wizard = qobject_cast<TfrmDryWiz *>(w);
+            ASSERT_NE(wizard, nullptr);
+            wizard->cmdNext->click();
+            sections = itemsOf(wizard->cboSection);
+            wizard->cboSection->setCurrentIndex(int(sections.indexOf(QStringLiteral("Employee Skills"))));
+            wizard->cmdNext->click();
+            dates = itemsOf(wizard->cboField);
+            wizard->close();
+        });
+        diary->cmdAdd->click();
+        EXPECT_TRUE(sections.contains(QStringLiteral("Employee Skills"))) << sections.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(sections.contains(QStringLiteral("Employee Bank Details")));
+        EXPECT_TRUE(dates.contains(QStringLiteral("Expiry Date"))) << dates.join(QLatin1Char('|')).toStdString();
+        diary->parentWidget()->close();
+        dialogs->clear();
+
+        // The career-event wizard: the same tables, their fields and dates.
+        QStringList tables, fields, careerDates;
+        auto *career = runScreen<TfrmCmpCre>(form, 374, QStringLiteral("frmCmpCre"));
+        ASSERT_NE(career, nullptr);
+        testsupport::whenModal([&](QWidget *w) {
+            auto *wizard = qobject_cast<TfrmCreWiz *>(w);
+            ASSERT_NE(wizard, nullptr);
+            wizard->cmdNext->click();
+            tables = itemsOf(wizard->cboTable);
+            wizard->cboTable->setCurrentIndex(int(tables.indexOf(QStringLiteral("Employee Skills"))));
+            wizard->cmdNext->click();
+            wizard->rbField->click();
+            wizard->cmdNext->click();
+            fields = itemsOf(wizard->cboField);
+            careerDates = itemsOf(wizard->cboDateField);
+            wizard->close();
+        });
+        career->cmdAdd->click();
+        EXPECT_TRUE(tables.contains(QStringLiteral("Employee Skills"))) << tables.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(fields.contains(QStringLiteral("Competency"))) << fields.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(careerDates.contains(QStringLiteral("Expiry Date"))) << careerDates.join(QLatin1Char('|')).toStdString();
+        career->parentWidget()->close();
+        dialogs->clear();
     });
 }
 

@@ -11,12 +11,14 @@
 #include "forms/fArchive.h"
 #include "forms/fCmpCre.h"
 #include "forms/fCmpDry.h"
+#include "forms/fEvtCar.h"
 #include "forms/fEmpRecPages.h"
 #include "uMandatory.h"
 #include "uMessages.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QRadioButton>
 
@@ -279,6 +281,71 @@ TEST_P(RecordRightsRoad, TheDiaryAndCareerEventSetUpsOfferTheRecordPagesAndTheir
         EXPECT_TRUE(careerDates.contains(QStringLiteral("Expiry Date"))) << careerDates.join(QLatin1Char('|')).toStdString();
         career->parentWidget()->close();
         dialogs->clear();
+    });
+}
+
+TEST_P(RecordRightsRoad, TheCareerEventPromptRefusesAnEmptyEventType)
+{
+    run([&](TfrmMainForm &form) {
+        ASSERT_NE(addFirstEmployee(form), nullptr);
+        // A career event for a change of a skill's competency, set up through its wizard.
+        auto *career = runScreen<TfrmCmpCre>(form, 374, QStringLiteral("frmCmpCre"));
+        ASSERT_NE(career, nullptr);
+        testsupport::whenModal([&](QWidget *w) {
+            auto *wizard = qobject_cast<TfrmCreWiz *>(w);
+            ASSERT_NE(wizard, nullptr);
+            wizard->cmdNext->click();
+            wizard->cboTable->setCurrentIndex(int(itemsOf(wizard->cboTable).indexOf(QStringLiteral("Employee Skills"))));
+            wizard->cmdNext->click();
+            wizard->rbField->click();
+            wizard->cmdNext->click();
+            wizard->cboField->setCurrentIndex(int(itemsOf(wizard->cboField).indexOf(QStringLiteral("Competency"))));
+            wizard->cmdNext->click();
+            wizard->cmdNext->click(); // Finish
+        });
+        career->cmdAdd->click();
+        expectNoBox("career set-up");
+        career->parentWidget()->close();
+
+        auto *skills = runScreen<TfrmEmpRecPage>(form, 650, QStringLiteral("frmEmpSkl"));
+        ASSERT_NE(skills, nullptr);
+        QApplication::setActiveWindow(skills->window());
+        skills->cmdAdd->click();
+        auto *competency = qobject_cast<DBEdit *>(skills->FieldControl(QStringLiteral("Competency")));
+        ASSERT_NE(competency, nullptr);
+        competency->setFocus();
+        QTest::keyClicks(competency, QStringLiteral("Novice"));
+        skills->cmdSave->click();
+        expectNoBox("skill");
+        // The competency changes: the prompt proposes a career event.
+        skills->cmdEdit->click();
+        competency->setFocus();
+        competency->selectAll();
+        QTest::keyClicks(competency, QStringLiteral("Expert"));
+        bool stayedOpen = false, focused = false;
+        QStringList boxes;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *prompt = qobject_cast<TfrmEvtCar *>(w);
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_NE(prompt->popEvent, nullptr);
+            EXPECT_NE(prompt->cmdHelp, nullptr);
+            prompt->edtEvent->clear();
+            prompt->cmdOK->click();
+            boxes = boxTexts();
+            stayedOpen = prompt->isVisible();
+            focused = prompt->focusWidget() == prompt->edtEvent;
+            QTest::keyClicks(prompt->edtEvent, QStringLiteral("Promotion"));
+            prompt->cmdOK->click();
+        });
+        skills->cmdSave->click();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Kestrum: ") + MessageHeading(192) + MessageText(192)});
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        dialogs->clear();
+        EXPECT_EQ(rows(QStringLiteral("Skills")), 1);
+        EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select AEvent from Career where StaffNo = 'E1'")).toString(), QStringLiteral("Promotion"));
+        EXPECT_EQ(rows(QStringLiteral("Career")), 1);
+        skills->parentWidget()->close();
     });
 }
 

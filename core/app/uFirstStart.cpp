@@ -87,6 +87,7 @@ void writeGlobalIni(const SiteFolders &f)
 {
     IniFile global(f.global + QStringLiteral("Global.ini"));
     writeWhenEmpty(global, QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
+    WriteStaffNumberDefaults(global);
 }
 
 void createDatabases(const SiteFolders &f, const QString &osUser)
@@ -100,6 +101,16 @@ void createDatabases(const SiteFolders &f, const QString &osUser)
 }
 
 } } // namespace KESTRUM_UNITY_ID
+
+void WriteStaffNumberDefaults(IniFile &global)
+{
+    // Staff numbers are typed until the site turns generation on; then three digits at least.
+    const QString section = QStringLiteral("StaffNo");
+    if (global.readString(section, QStringLiteral("GenerateStaffNo")).isEmpty())
+        global.writeBool(section, QStringLiteral("GenerateStaffNo"), false);
+    if (global.readString(section, QStringLiteral("StaffNoPadding")).isEmpty())
+        global.writeInteger(section, QStringLiteral("StaffNoPadding"), 3);
+}
 
 QList<LabelRegistration> MasterDateLabels()
 {

@@ -543,6 +543,7 @@ void SetUpServerSite(const ServerSiteOptions &options)
     IniFile globalIni(f.global + QStringLiteral("Global.ini"));
     if (globalIni.readString(QStringLiteral("Autologin"), QStringLiteral("On")).isEmpty())
         globalIni.writeString(QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
+    WriteStaffNumberDefaults(globalIni);
     site.write(f.global);
     WriteDefaultCompanyLogo(f.global);
     RegisterProgramLibraries();

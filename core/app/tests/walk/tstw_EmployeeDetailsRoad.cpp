@@ -6,6 +6,13 @@
 
 #include "DBEdit.h"
 #include "DbTestEnv.h"
+#include "IniFile.h"
+#include "ModalWindows.h"
+#include "forms/fPreferences.h"
+#include "uSettings.h"
+
+#include <QCheckBox>
+#include <QSlider>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -54,6 +61,37 @@ TEST_P(EmployeeDetailsRoad, LeavingTheForenamesFillsKnownAsFromWhatWasTyped)
         f->cmdSave->click();
         expectNoBox("save");
         EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select KnownAs from Master where StaffNo = 'E1'")).toString(), QStringLiteral("Dec"));
+        f->parentWidget()->close();
+    });
+}
+
+TEST_P(EmployeeDetailsRoad, SystemPreferencesShowTheStaffNumbersAsAddGivesThem)
+{
+    run([&](TfrmMainForm &form) {
+        // System Preferences opened and left with OK, nothing changed.
+        bool ticked = true;
+        int padding = 0;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *p = qobject_cast<TfrmPreferences *>(w);
+            ASSERT_NE(p, nullptr);
+            ticked = p->chkAppSys->isChecked();
+            padding = p->trkAppPad->value();
+            p->cmdOK->click();
+        });
+        form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+        EXPECT_FALSE(ticked);
+        EXPECT_EQ(padding, 3);
+        const IniFile global(GlobalIniFileName());
+        EXPECT_FALSE(global.readBool(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo"), true));
+        EXPECT_EQ(global.readInteger(QStringLiteral("StaffNo"), QStringLiteral("StaffNoPadding"), 0), 3);
+        dialogs->clear();
+
+        // Add leaves the number to the user, as the screen said.
+        TfrmEmpDts *f = addFirstEmployee(form);
+        ASSERT_NE(f, nullptr);
+        f->cmdAdd->click();
+        EXPECT_TRUE(dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString().isEmpty());
+        f->cmdCancel->click();
         f->parentWidget()->close();
     });
 }

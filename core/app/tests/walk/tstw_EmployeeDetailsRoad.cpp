@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "ModalWindows.h"
 #include "forms/fPreferences.h"
+#include "forms/fSelDropDown.h"
 #include "uSettings.h"
 
 #include <QCheckBox>
@@ -92,6 +93,49 @@ TEST_P(EmployeeDetailsRoad, SystemPreferencesShowTheStaffNumbersAsAddGivesThem)
         f->cmdAdd->click();
         EXPECT_TRUE(dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString().isEmpty());
         f->cmdCancel->click();
+        f->parentWidget()->close();
+    });
+}
+
+TEST_P(EmployeeDetailsRoad, ACopyWorksItsLeaveFiguresOutFromItsOwnJoiningDate)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *f = addFirstEmployee(form);
+        ASSERT_NE(f, nullptr);
+        // The source has a year behind it: leave taken and carried over, its own scheme date.
+        dmEmpCom->dbsEmp->execute(QStringLiteral("update Master set KnownAs = 'Annie', LeaveTaken = 3, LeaveCF = 5, LeaveAllowance = 22, "
+                                                 "DSchEffDate = DateOfJoin where StaffNo = 'E1'"));
+        f->parentWidget()->close();
+        f = runScreen<TfrmEmpDts>(form, 590, QStringLiteral("frmEmpDts"));
+        ASSERT_NE(f, nullptr);
+        Query &list = dmEmpDts->qryEmpDts;
+        ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+
+        testsupport::whenModal([](QWidget *w) {
+            auto *choice = qobject_cast<TfrmSelDropDown *>(w);
+            ASSERT_NE(choice, nullptr);
+            choice->cmdDelete->click();
+        });
+        f->cmdCopy->click();
+        ASSERT_EQ(list.state(), dsInsert) << boxTexts().join(QLatin1Char('|')).toStdString();
+        dialogs->clear();
+        EXPECT_EQ(list.fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Annie"));
+        EXPECT_EQ(list.fieldByName(QStringLiteral("Surname")).asString(), QStringLiteral("Murphy"));
+        EXPECT_EQ(list.fieldByName(QStringLiteral("LeaveTaken")).asFloat(), 0);
+        EXPECT_EQ(list.fieldByName(QStringLiteral("LeaveCF")).asFloat(), 0);
+        EXPECT_TRUE(list.fieldByName(QStringLiteral("DSchEffDate")).isNull());
+        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E2"));
+        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        f->cmdSave->click();
+        expectNoBox("copy saved");
+        const ResultSet copy = dmEmpCom->dbsEmp->select(
+            QStringLiteral("select DSchEffDate, LeaveTaken, LeaveCF, LeaveAllowance, nExtraDays, LeaveRemaining from Master where StaffNo = 'E2'"));
+        ASSERT_EQ(copy.rows.size(), 1);
+        const QVariantList &r = copy.rows.first();
+        EXPECT_EQ(r.value(0).toDateTime().date(), QDate(2024, 3, 1));
+        EXPECT_EQ(r.value(1).toDouble(), 0);
+        EXPECT_EQ(r.value(2).toDouble(), 0);
+        EXPECT_EQ(r.value(5).toDouble(), r.value(3).toDouble() + r.value(4).toDouble());
         f->parentWidget()->close();
     });
 }

@@ -295,7 +295,7 @@ QList<Step> buildPlan()
     // Steps 12 to 19: creation and registration both unprotected.
     plan << empUpgTable(QStringLiteral("AnnRem"),
                         QStringLiteral("staffno varchar(20), ikey INTEGER, iAnnKey INTEGER, aName varchar(50), "
-                                       "atype varchar(10), aStatus varchar(100), DEvent timestamp, DOrig timestamp, "
+                                       "atype varchar(20), aStatus varchar(100), DEvent timestamp, DOrig timestamp, "
                                        "MNotes memo"),
                         QStringLiteral("Anniversary Reminders"),
                         empUpgLabels(QStringLiteral("AnnRem"), 20,
@@ -1128,6 +1128,8 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
     // Step 61: course subjects take 150 characters.
     KESTRUM_UNITY_ID::ignoring([&] { employee.widenColumn(QStringLiteral("training"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)")); });
     KESTRUM_UNITY_ID::ignoring([&] { employee.widenColumn(QStringLiteral("temptpl"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)")); });
+    // A reminder's type holds "Anniversary" whole.
+    KESTRUM_UNITY_ID::ignoring([&] { employee.widenColumn(QStringLiteral("AnnRem"), QStringLiteral("atype"), QStringLiteral("varchar(20)")); });
 }
 
 void SeedDataDictionary(Database &dictionary)
@@ -1212,5 +1214,6 @@ QList<UpgradeColumn> EmployeeUpgradeColumns()
     // Step 61.
     for (const QString &table : {QStringLiteral("training"), QStringLiteral("temptpl")})
         result.append({employee, table, QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)"), Change::WidensColumn});
+    result.append({employee, QStringLiteral("AnnRem"), QStringLiteral("atype"), QStringLiteral("varchar(20)"), Change::WidensColumn});
     return result;
 }

@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "SqlDialect.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
@@ -81,6 +82,22 @@ QString employeeLocation(const HolidayExceptionRule &rule)
         return {};
     Field *field = master->findField(rule.masterField);
     return field ? field->asString() : QString();
+}
+
+// The location of the employee with the staff number, from the master row of that database
+// (not the employee the list shows); empty when locations are not used or it cannot be read.
+QString employeeLocationOf(const HolidayExceptionRule &rule, const QString &staffNo, const QString &databaseName)
+{
+    if (!rule.useLocation || !SqlDialect::isIdentifier(rule.masterField))
+        return {};
+    try {
+        return RequireSystemDatabase(databaseName)
+            .scalar(QStringLiteral("SELECT ") + rule.masterField + QStringLiteral(" FROM Master WHERE StaffNo = :staffNo"),
+                    {{QStringLiteral("staffNo"), staffNo}})
+            .toString();
+    } catch (const DbError &) {
+        return {}; // a location field the master lacks: every exception counts as unlocated
+    }
 }
 
 double sumDaysLost(const QString &databaseName, const QString &conditions, const QString &staffNo,
@@ -305,7 +322,7 @@ double ContractualHoursBetween(const QString &staffNo, const QString &databaseNa
     double total = HoursInPeriod(hours, startDate, endDate);
     if (!skipExceptions) {
         const HolidayExceptionRule rule = ReadHolidayExceptionRule();
-        const QString location = KESTRUM_UNITY_ID::employeeLocation(rule);
+        const QString location = KESTRUM_UNITY_ID::employeeLocationOf(rule, staffNo, databaseName);
         for (const HolidayException &exception : ReadHolidayExceptions(startDate, endDate))
             if (ExceptionApplies(exception, rule, location))
                 total -= hours[KESTRUM_UNITY_ID::dayNumber(exception.day)];

@@ -177,7 +177,7 @@ int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &def
                 rows.fieldByName(QStringLiteral("IKEY")).setValue(NextSystemNumber(QStringLiteral("iUnique")));
                 rows.fieldByName(QStringLiteral("IANNKEY")).setValue(def.key);
                 rows.fieldByName(QStringLiteral("ANAME")).setAsString(def.name);
-                rows.fieldByName(QStringLiteral("ATYPE")).setAsString(def.type.left(10));
+                rows.fieldByName(QStringLiteral("ATYPE")).setAsString(def.type.left(20));
                 rows.fieldByName(QStringLiteral("ASTATUS")).setAsString(KESTRUM_UNITY_ID::kNew);
                 rows.fieldByName(QStringLiteral("DEVENT")).setAsDate(w);
                 rows.fieldByName(QStringLiteral("DORIG")).setAsDate(base);

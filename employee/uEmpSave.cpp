@@ -181,6 +181,24 @@ bool CopyEmployeeFields(Query &master, Database &db, const QString &sourceStaffN
             // A column that cannot take the source's value keeps its default.
         }
     }
+    // The leave figures follow from the copy's own joining date, not the source's: the save
+    // takes the scheme's effective date from the joining date and works the allowance out;
+    // nothing is taken or carried forward yet. A typed allowance is kept.
+    auto reset = [&master](const char *name, const QVariant &value) {
+        if (Field *f = master.findField(QLatin1String(name))) {
+            if (value.isValid())
+                f->setValue(value);
+            else
+                f->clear();
+        }
+    };
+    const Field *manual = master.findField(QStringLiteral("LManHol"));
+    if (!manual || manual->asString().compare(QLatin1String("True"), Qt::CaseInsensitive) != 0)
+        reset("LeaveAllowance", {});
+    reset("DSchEffDate", {});
+    for (const char *name : {"LeaveTaken", "LeaveCF", "NServiceDays", "NServDaysToDeduct"})
+        reset(name, 0);
+    reset("LeaveRemaining", {});
     return true;
 }
 

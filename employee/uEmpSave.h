@@ -87,8 +87,10 @@ void CheckPpsNumber(Database &listDb, const QString &staffNo, const QString &pps
 // --- Copies ------------------------------------------------------------------------------------
 
 // Fills the master row being added from the employee `sourceStaffNo` of `db`: every column of
-// the same name, as text; a column that cannot be set is skipped. False when there is no such
-// employee.
+// the same name, as text; a column that cannot be set is skipped. The leave figures that follow
+// from the joining date are not copied: the scheme effective date and (unless typed by hand)
+// the allowance are left for the save to work out, taken, carried forward and service days
+// start at 0. False when there is no such employee.
 bool CopyEmployeeFields(Query &master, Database &db, const QString &sourceStaffNo);
 // The classifications in use ("select distinct aBSClass from master"), for the copy's choice.
 QStringList EmployeeClassifications(Database &db);

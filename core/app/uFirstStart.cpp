@@ -13,6 +13,7 @@
 #include "uEmpUpgrade.h"
 #include "uHaySiteFiles.h"
 #include "uNewSiteFiles.h"
+#include "uRecordScreenDictionary.h"
 #include "uServerSite.h"
 #include "uSysUpgrade.h"
 
@@ -88,6 +89,7 @@ void writeGlobalIni(const SiteFolders &f)
 {
     IniFile global(f.global + QStringLiteral("Global.ini"));
     writeWhenEmpty(global, QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
+    WriteStaffNumberDefaults(global);
 }
 
 void createDatabases(const SiteFolders &f, const QString &osUser)
@@ -101,6 +103,16 @@ void createDatabases(const SiteFolders &f, const QString &osUser)
 }
 
 } } // namespace KESTRUM_UNITY_ID
+
+void WriteStaffNumberDefaults(IniFile &global)
+{
+    // Staff numbers are typed until the site turns generation on; then three digits at least.
+    const QString section = QStringLiteral("StaffNo");
+    if (global.readString(section, QStringLiteral("GenerateStaffNo")).isEmpty())
+        global.writeBool(section, QStringLiteral("GenerateStaffNo"), false);
+    if (global.readString(section, QStringLiteral("StaffNoPadding")).isEmpty())
+        global.writeInteger(section, QStringLiteral("StaffNoPadding"), 3);
+}
 
 QList<LabelRegistration> MasterDateLabels()
 {
@@ -227,6 +239,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     SeedMasterDateLabels(dbs.global);
     SeedMasterTableRow(dbs.global);
     SeedMasterTextLabels(dbs.global);
+    SeedRecordScreenDictionary(dbs.global);
 
     FillLocalDatabase(dbs.local);
     FillEmployeeDatabase(dbs.employee);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class Database;
+class IniFile;
 
 // The set-up of a new site at the first start on a machine, in place of an installer: when
 // Reraru.Ini names no global folder, a site folder is made with the global, central, local
@@ -29,6 +30,11 @@ struct SiteFolders
 
     static SiteFolders under(const QString &siteDirectory);
 };
+
+// Global.ini's staff-number settings of a new site, where they have no value: generation off,
+// padding 3, as the staff-number generation reads them when they are missing; so System
+// Preferences shows what Add does.
+void WriteStaffNumberDefaults(IniFile &global);
 
 // Name and description of the first employee database in the database list.
 inline constexpr const char *FirstEmployeeDatabaseName = "Default";

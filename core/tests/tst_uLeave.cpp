@@ -245,6 +245,26 @@ TEST_P(uLeaveDb, CurrentEmployeeLocationComesFromTheNamedMasterField)
     EXPECT_DOUBLE_EQ(WorkingDaysBetween(false, false, d(2026, 1, 5), d(2026, 1, 9)), 4);
 }
 
+TEST_P(uLeaveDb, ContractualHoursTakeTheLocationOfTheEmployeeAsked)
+{
+    // The list shows E1 (Dublin); the hours asked are E2's (Cork), whose exception counts.
+    employee().execute(QStringLiteral("INSERT INTO Master (StaffNo, ALocation) VALUES ('E1', 'Dublin')"));
+    employee().execute(QStringLiteral("INSERT INTO Master (StaffNo, ALocation) VALUES ('E2', 'Cork')"));
+    employee().execute(QStringLiteral("INSERT INTO PayHist (StaffNo, IKey, FromDate, NSun, NMon, NTue, NWed, NThurs, NFri, NSat)"
+                                      " VALUES (:s, :k, :f, 0, 8, 8, 8, 8, 8, 0)"),
+                       {{QStringLiteral("s"), QStringLiteral("E2")}, {QStringLiteral("k"), 1}, {QStringLiteral("f"), d(2025, 1, 1)}});
+    Query master(&employee());
+    master.setSql(QStringLiteral("SELECT * FROM Master ORDER BY StaffNo"));
+    master.open();
+    SetCurrentEmployeeMaster(&master);
+    addException(1, d(2026, 1, 7), QStringLiteral("Cork"));
+    globalIni().writeBool(QStringLiteral("Cmphexp"), QStringLiteral("Uselocation"), true);
+    EXPECT_DOUBLE_EQ(ContractualHoursBetween(QStringLiteral("E2"), QStringLiteral("Employee"), false, d(2026, 1, 5), d(2026, 1, 9)), 32);
+    employee().execute(QStringLiteral("UPDATE Master SET ALocation = 'Galway' WHERE StaffNo = 'E2'"));
+    EXPECT_DOUBLE_EQ(ContractualHoursBetween(QStringLiteral("E2"), QStringLiteral("Employee"), false, d(2026, 1, 5), d(2026, 1, 9)), 40);
+    SetCurrentEmployeeMaster(nullptr);
+}
+
 TEST_P(uLeaveDb, ContractualHoursUseThePayRecordInForceAtTheEnd)
 {
     const QString pay = QStringLiteral("INSERT INTO PayHist (StaffNo, IKey, FromDate, ContractualHours, NSun, NMon, NTue, NWed,"

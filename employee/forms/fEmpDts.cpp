@@ -191,8 +191,10 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
             runCommand([this] { tbsAllowShow(); });
     });
     for (QWidget *w : std::initializer_list<QWidget *>{edtTel, edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5,
-                                                       edtForenames, dtpDOB})
+                                                       dtpDOB})
         w->installEventFilter(this);
+    // Known As is filled from the forenames once they are written into the record.
+    connect(edtForenames, &DBEdit::exited, this, [this] { runCommand([this] { edtForenamesExit(); }); });
 
     if (dmEmpDts)
         DataSets << &dmEmpDts->qryEmpDts;
@@ -215,9 +217,22 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
         return answer;
     };
     createForm();
+    // A copy adds an employee: table rights that take Add away take Copy with it.
+    if (addTakenAway())
+        cmdCopy->hide();
+    if (Tag(cmdAdd) == 0) {
+        cmdCopy->setEnabled(false);
+        SetTag(cmdCopy, 0);
+    }
 }
 
 TfrmEmpDts::~TfrmEmpDts() = default;
+
+bool TfrmEmpDts::addTakenAway() const
+{
+    // Hidden on purpose, not merely not shown yet.
+    return cmdAdd->testAttribute(Qt::WA_WState_ExplicitShowHide) && cmdAdd->testAttribute(Qt::WA_WState_Hidden);
+}
 
 Query &TfrmEmpDts::list() const
 {
@@ -992,9 +1007,7 @@ bool TfrmEmpDts::eventFilter(QObject *watched, QEvent *event)
             }
         }
     } else if (event->type() == QEvent::FocusOut) {
-        if (watched == edtForenames)
-            runCommand([this] { edtForenamesExit(); });
-        else if (watched == dtpDOB)
+        if (watched == dtpDOB)
             runCommand([this] { dtpDOBExit(); });
     }
     return TfrmBaseHR::eventFilter(watched, event);
@@ -1554,7 +1567,7 @@ void TfrmEmpDts::startNewEmployee(const DuplicateSearchResult &search)
 void TfrmEmpDts::cmdCopyClick()
 {
     const Query &q = list();
-    if (!q.active() || q.isEmpty() || KESTRUM_UNITY_ID::editing(q))
+    if (!q.active() || q.isEmpty() || KESTRUM_UNITY_ID::editing(q) || addTakenAway() || Tag(cmdAdd) == 0)
         return;
     CopySourceStaffNo = q.fieldByName(QStringLiteral("StaffNo")).asString();
     cmdAddClick();

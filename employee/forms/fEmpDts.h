@@ -225,6 +225,8 @@ protected:
     void applyUpdates() override;
 
 private:
+    // Whether the table rights took Add away (the button hidden on purpose).
+    bool addTakenAway() const;
     void buildHeader(QWidget *page);
     void buildPages(QWidget *page);
     void buildAllowancesPage();

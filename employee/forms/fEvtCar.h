@@ -6,9 +6,11 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TKOPopUpList;
 
 // "Career Event": proposes a career event raised by a save or delete; the user edits its
-// text and date and records it with OK, or ignores it.
+// type (typed or picked from the career event list) and date and records it with OK, which
+// refuses an empty type, or ignores it.
 class TfrmEvtCar : public TfrmBaseBlank
 {
     Q_OBJECT
@@ -17,6 +19,10 @@ public:
 
     QLabel *lblEvent;
     QLineEdit *edtEvent;
+    TKOPopUpList *popEvent;
     QDateEdit *dtpEvent;
-    QPushButton *cmdOK, *cmdIgnore;
+    QPushButton *cmdOK, *cmdIgnore, *cmdHelp;
+
+    void cmdOKClick();
+    void popEventClick();
 };

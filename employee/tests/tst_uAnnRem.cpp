@@ -119,6 +119,8 @@ TEST_P(AnnRemScan, CreatesEachReminderOnceWithItsNotes)
     ASSERT_EQ(defs.size(), 2);
     EXPECT_EQ(ScanAnniversaryReminders(employee(), defs, d(2026, 5, 14), d(2026, 5, 14), *common->zqLogFile), 2);
     EXPECT_EQ(reminders(), (QStringList{QStringLiteral("E1 1 14/05/2026 New"), QStringLiteral("E2 1 15/05/2026 New")}));
+    // The reminder's type is stored whole.
+    EXPECT_EQ(employee().scalar(QStringLiteral("select ATYPE from AnnRem where StaffNo = 'E2'")).toString().trimmed(), QStringLiteral("Anniversary"));
     EXPECT_EQ(employee().scalar(QStringLiteral("select MNotes from AnnRem where StaffNo = 'E2'")).toString(),
               QStringLiteral("Bob Brown will be 36 on 15/05/2026"));
     // Scanning the next day again adds only the new day's employee.

@@ -97,6 +97,7 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     updateRecord();
+    emit exited();
 }
 
 void DBEdit::keyPressEvent(QKeyEvent *event)

@@ -22,6 +22,11 @@ public:
     // allowed and the field gets the text. False when refused.
     bool enterText(const QString &text);
 
+signals:
+    // The edit lost the focus, after the typed text was written into the field: an exit
+    // handler that reads the field sees what was typed.
+    void exited();
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -10,6 +10,7 @@
 #include "TestEnv.h"
 #include "uEmpUpgrade.h"
 #include "uFirstStart.h"
+#include "uRecordScreenDictionary.h"
 #include "uSettings.h"
 
 #include <QSet>
@@ -449,6 +450,18 @@ TEST(NewSiteDictionary, HoldsEveryRowThatTheUpgradeStepsRegister)
         expected << l.row;
     expected << EmployeeUpgradeLabels();
     expected << MasterDateLabels() << MasterTextLabels() << AbsenceTextLabels(); // and the rows the first start adds
+    // and the rows of the record screens' fields that no row above describes
+    // (of a number two fields share, only the first field's row is there)
+    QSet<QString> described;
+    QSet<int> kept;
+    for (const LabelRegistration &l : std::as_const(expected))
+        if (!kept.contains(l.fieldNo)) {
+            kept.insert(l.fieldNo);
+            described.insert(l.tableName.toUpper() + QLatin1Char('.') + l.fieldName.toUpper());
+        }
+    for (const LabelRegistration &l : RecordScreenLabels())
+        if (!described.contains(l.tableName.toUpper() + QLatin1Char('.') + l.fieldName.toUpper()))
+            expected << l;
     ASSERT_GT(expected.size(), 300);
     QSet<int> numbers;
     for (const LabelRegistration &l : std::as_const(expected)) {

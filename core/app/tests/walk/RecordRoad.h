@@ -1,0 +1,92 @@
+#pragma once
+// What the walks over the employee record screens share: the first employee typed on Employee
+// Details, the rights the security administration gives the user, and the screen a command
+// opened.
+
+#include "WalkRoad.h"
+
+#include "Database.h"
+#include "Field.h"
+#include "Query.h"
+#include "d_EmpDts.h"
+#include "forms/fEmpDts.h"
+#include "uConnections.h"
+#include "uSettings.h"
+
+#include <QMdiSubWindow>
+
+namespace walk {
+
+inline Database &vezozaDb()
+{
+    return *SystemDatabase(QStringLiteral("Vezoza-VU"));
+}
+inline Database &centralDb()
+{
+    return *SystemDatabase(QStringLiteral("CentralGlobal"));
+}
+
+// The open screen of a form name; null when none.
+template <class Screen = QWidget>
+Screen *openScreen(TfrmMainForm &form, const QString &name)
+{
+    QApplication::processEvents();
+    for (QMdiSubWindow *child : form.MDIArea()->subWindowList())
+        if (child->widget() && child->widget()->objectName() == name)
+            return qobject_cast<Screen *>(child->widget());
+    return nullptr;
+}
+
+// Opens the screen of a command Tag from the menu and answers it.
+template <class Screen>
+Screen *runScreen(TfrmMainForm &form, int tag, const QString &name)
+{
+    form.RunScreenCommand(tag, nullptr, -1, QString(), true);
+    return openScreen<Screen>(form, name);
+}
+
+// The standard holiday scheme and the employee E1 (Ann Murphy), saved on Employee Details,
+// which stays open.
+inline TfrmEmpDts *addFirstEmployee(TfrmMainForm &form)
+{
+    if (auto *schemes = addStandardHolidayScheme(form))
+        schemes->parentWidget()->close();
+    auto *f = runScreen<TfrmEmpDts>(form, 590, QStringLiteral("frmEmpDts"));
+    EXPECT_NE(f, nullptr);
+    if (!f)
+        return nullptr;
+    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    f->cmdAdd->click();
+    Query &list = dmEmpDts->qryEmpDts;
+    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
+    list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Murphy"));
+    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Ann"));
+    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
+    f->cmdSave->click();
+    EXPECT_EQ(list.state(), dsBrowse);
+    return f;
+}
+
+// The security administration puts the user running the program under the code CLERK and
+// gives it the rights listed ({table, rights}) and field rights ({table, field, rights}).
+inline void giveRights(const QList<QPair<QString, QString>> &tables, const QList<QStringList> &fields = {})
+{
+    centralDb().execute(QStringLiteral("update USERS set aSecurityCode = 'CLERK' where upper(cUserCode) = upper(:u)"),
+                        {{QStringLiteral("u"), CurrentUserName()}});
+    centralDb().execute(QStringLiteral("delete from tSecTbl"));
+    centralDb().execute(QStringLiteral("delete from tSecFld"));
+    for (const auto &[table, rights] : tables)
+        centralDb().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', :t, :r)"),
+                            {{QStringLiteral("t"), table}, {QStringLiteral("r"), rights}});
+    for (const QStringList &f : fields)
+        centralDb().execute(QStringLiteral("insert into tSecFld (aUserCode, aTable, aField, aRights) values ('CLERK', :t, :f, :r)"),
+                            {{QStringLiteral("t"), f.value(0)}, {QStringLiteral("f"), f.value(1)}, {QStringLiteral("r"), f.value(2)}});
+}
+
+// Hidden on purpose (not merely on a page not shown).
+inline bool takenAway(const QWidget *w)
+{
+    return w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
+}
+
+} // namespace walk

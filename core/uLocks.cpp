@@ -185,7 +185,9 @@ QHash<QString, qint64> copyMarks(Database *central, QHash<QString, QString> *use
 }
 
 // Whether the copy a lock row names has ended: on this machine as RunningCopyGone sees it;
-// elsewhere when its mark is missing or stale. `marks` as copyMarks read them.
+// elsewhere when its mark is stale (a copy that ends sets its mark to 0). A copy elsewhere
+// without a mark (a program from before the marks) counts as running: an administrator clears
+// its locks. `marks` as copyMarks read them.
 bool copyEnded(const QString &copy, const QHash<QString, qint64> &marks)
 {
     if (copy.trimmed().isEmpty())
@@ -196,7 +198,7 @@ bool copyEnded(const QString &copy, const QHash<QString, qint64> &marks)
     if (parseCopyId(copy, id) && id.host == hostName())
         return RunningCopyGone(copy);
     const auto it = marks.constFind(copy.trimmed());
-    return it == marks.constEnd() || copyClock()() - it.value() > kCopyStaleSeconds;
+    return it != marks.constEnd() && copyClock()() - it.value() > kCopyStaleSeconds;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -470,6 +472,16 @@ void MarkRunningCopyAlive()
 void StartRunningCopyMarks()
 {
     MarkRunningCopyAlive();
+    // Marks of copies that ended long ago go; a lock such a copy still held is then cleared
+    // by an administrator.
+    if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
+        try {
+            central->execute(QStringLiteral("delete from TCopyAlive where NAlive < :before"),
+                             {{QStringLiteral("before"), double(KESTRUM_UNITY_ID::copyClock()() - kCopyMarkKeptSeconds)}});
+        } catch (const DbError &) {
+            // Tried again at the next start.
+        }
+    }
     static QPointer<QTimer> timer;
     if (timer || !QCoreApplication::instance())
         return;
@@ -486,7 +498,8 @@ void EndRunningCopyMarks()
         return;
     try {
         KESTRUM_UNITY_ID::ensureCopyAliveTable(*central);
-        central->execute(QStringLiteral("delete from TCopyAlive where ACopy = :copy"), {{QStringLiteral("copy"), RunningCopyId()}});
+        // Kept, as ended, so that a lock this copy failed to release is taken over at once.
+        central->execute(QStringLiteral("update TCopyAlive set NAlive = 0 where ACopy = :copy"), {{QStringLiteral("copy"), RunningCopyId()}});
     } catch (const DbError &) {
         // The mark goes stale by itself.
     }
@@ -497,8 +510,10 @@ QSet<QString> RunningUsers(Database &central)
     QHash<QString, QString> users;
     const QHash<QString, qint64> marks = KESTRUM_UNITY_ID::copyMarks(&central, &users);
     QSet<QString> running;
+    // A fresh mark, of a copy whose process still runs where this machine can see it.
     for (auto it = marks.constBegin(); it != marks.constEnd(); ++it) {
-        if (!KESTRUM_UNITY_ID::copyEnded(it.key(), marks))
+        const bool fresh = KESTRUM_UNITY_ID::copyClock()() - it.value() <= kCopyStaleSeconds;
+        if (fresh && (it.key() == RunningCopyId() || !KESTRUM_UNITY_ID::copyEnded(it.key(), marks)))
             running.insert(users.value(it.key()).toUpper());
     }
     return running;

@@ -18,7 +18,8 @@ class Database;
 // kCopyAliveSeconds. A lock whose copy has ended is taken over by the next taker: on this
 // machine when the copy's process is gone, on any machine when its mark is older than
 // kCopyStaleSeconds (a copy that crashed, was cut off from the server, or whose machine
-// stopped) - so such a lock blocks others for kCopyStaleSeconds at most.
+// stopped) or says the copy ended - so such a lock blocks others for kCopyStaleSeconds at
+// most. A copy elsewhere without a mark counts as running (an administrator clears it).
 
 // This running copy: "<host>/<process id>/<boot id>/<process start>".
 QString RunningCopyId();
@@ -58,6 +59,8 @@ void ReleaseApplicationLock();
 // counts as ended.
 inline constexpr int kCopyAliveSeconds = 60;
 inline constexpr int kCopyStaleSeconds = 180;
+// How long the mark of an ended copy is kept (30 days).
+inline constexpr qint64 kCopyMarkKeptSeconds = qint64(30) * 24 * 3600;
 
 // The clock of the marks, in seconds since the epoch (for tests; an empty function restores
 // the system clock).
@@ -65,9 +68,10 @@ void SetCopyClock(std::function<qint64()> clock);
 // Writes this copy's mark now (user: CurrentUserName). Errors are ignored: the next mark
 // tries again.
 void MarkRunningCopyAlive();
-// Marks this copy alive now and every kCopyAliveSeconds while the program runs.
+// Marks this copy alive now and every kCopyAliveSeconds while the program runs; removes the
+// marks older than kCopyMarkKeptSeconds.
 void StartRunningCopyMarks();
-// Removes this copy's mark (the program ends).
+// Marks this copy ended (the program ends): its mark is kept with the time 0.
 void EndRunningCopyMarks();
 // The users (upper case) with a copy whose mark is fresh, and those with any mark at all,
 // as the marks in the CentralGlobal database `central` say. Raise DbError.

@@ -415,7 +415,7 @@ TEST_P(uLocksTest, LocksOfCopiesThatEndedAreTakenOverWithinTheBoundAndAnAdminist
         {"a copy of this machine that was killed", killed, true},
         {"a copy elsewhere whose mark is fresh", remoteAlive, false},
         {"a copy elsewhere whose mark is stale", remoteStopped, true},
-        {"a copy elsewhere that never marked itself", remoteNeverMarked, true},
+        {"a copy elsewhere without a mark (a program from before the marks)", remoteNeverMarked, false},
         {"a row without a copy", QVariant(), false},
     };
     for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU")}) {
@@ -446,8 +446,14 @@ TEST_P(uLocksTest, LocksOfCopiesThatEndedAreTakenOverWithinTheBoundAndAnAdminist
     EXPECT_TRUE(RunningUsers(db(QStringLiteral("CentralGlobal"))).contains(QStringLiteral("JSMITH")));
     EXPECT_FALSE(RunningUsers(db(QStringLiteral("CentralGlobal"))).contains(QStringLiteral("MARY")));
 
+    // A copy that ends marks itself ended: a lock it failed to release goes at once.
+    const QString endedHere = QStringLiteral("far.example/7171/abcdef12/111");
+    mark(endedHere, QStringLiteral("mary"), 0);
+    addCopyRow(QStringLiteral("Employee"), QStringLiteral("-ALL-"), QStringLiteral("R9"), QStringLiteral("mary"), endedHere);
+    EXPECT_TRUE(LockEmployeeRecord(QStringLiteral("R9"), QStringLiteral("frmEmpDts"), CurrentUserName()));
+
     // An administrator clears the rest of mary's locks; jsmith's stay.
-    EXPECT_EQ(ClearUserLocks(QStringLiteral("MARY")), 2); // the rows without a copy
+    EXPECT_EQ(ClearUserLocks(QStringLiteral("MARY")), 4); // the rows without a copy or a mark, in both
     EXPECT_TRUE(LockEmployeeRecord(QStringLiteral("R4"), QStringLiteral("frmEmpDts"), CurrentUserName()));
     for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU")}) {
         EXPECT_EQ(db(alias).scalar(QStringLiteral("SELECT count(*) FROM TLock WHERE ALockUser = 'mary'")).toInt(), 0);

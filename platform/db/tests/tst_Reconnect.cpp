@@ -211,6 +211,30 @@ TEST_F(Reconnect, SavesOfTwoCopiesAcrossAServerRestartLoseNothingAndStoreNothing
               << again << " save(s) saved again, none lost, none twice" << std::endl;
 }
 
+// The driver's bare "database is locked" reaches the user as what happened and what to do.
+TEST(DriverTexts, ABusyDatabaseIsExplainedInWords)
+{
+    const dbtest::Target target = dbtest::newTarget(QStringLiteral("sqlite"));
+    auto holder = dbtest::connect(target);
+    holder->execute(QStringLiteral("CREATE TABLE People (StaffNo VARCHAR(10))"));
+    Database waiter;
+    waiter.setDriverName(target.driver);
+    waiter.setParams(target.params);
+    waiter.setLockTimeout(50);
+    waiter.open();
+    holder->startTransaction();
+    holder->execute(QStringLiteral("INSERT INTO People VALUES ('1')"));
+    try {
+        waiter.execute(QStringLiteral("INSERT INTO People VALUES ('2')"));
+        ADD_FAILURE() << "written past another connection's write";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isLockConflict());
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("Another user or program kept the database busy"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("try again in a moment"))) << e.message().toStdString();
+    }
+    holder->rollback();
+}
+
 // A writing copy on SQLite killed in the middle of its saves: every save it finished stays,
 // none is half stored, the file stays sound and the other copy goes on to its end.
 TEST(KilledWriterChild, Saves)

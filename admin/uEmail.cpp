@@ -11,6 +11,8 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kSmtp = QStringLiteral("SMTP");
 const QString kEmail = QStringLiteral("Email");
+const QString kOwn = QStringLiteral("Kestrum");
+const QString kLoginWithoutTls = QStringLiteral("LoginWithoutTls");
 
 // Decimal text only (the dialog's integers are "read as decimal text").
 int decimal(const IniFile &ini, const QString &section, const QString &key, int def)
@@ -54,6 +56,7 @@ EmailSettings LoadEmailSettings()
     s.socksPort = KESTRUM_UNITY_ID::decimal(ini, KESTRUM_UNITY_ID::kSmtp, QStringLiteral("SocksPort"), 0);
     s.socksVersion = ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Socksversion"), QStringLiteral("0"));
     s.sslEnabled = ini.readBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("sslenabled"), false);
+    s.loginWithoutTlsConfirmed = ini.readBool(KESTRUM_UNITY_ID::kOwn, KESTRUM_UNITY_ID::kLoginWithoutTls, false);
     s.useNagle = ini.readBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Usenagle"), true);
     s.chunkSize = KESTRUM_UNITY_ID::decimal(ini, KESTRUM_UNITY_ID::kSmtp, QStringLiteral("BufferChunkSize"), 8192);
     s.delayAfter = QString::number(KESTRUM_UNITY_ID::decimal(ini, KESTRUM_UNITY_ID::kEmail, QStringLiteral("DelayAfter"), 5));
@@ -73,6 +76,9 @@ void SaveEmailSettings(const EmailSettings &s)
     ini.writeBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("usetls"), s.useTls);
     ini.writeString(KESTRUM_UNITY_ID::kEmail, QStringLiteral("DelayAfter"), s.delayAfter);
     ini.writeString(KESTRUM_UNITY_ID::kEmail, QStringLiteral("Delay"), s.delay);
+    // Written only once it was given, so that a file of other programs gets no new section.
+    if (s.loginWithoutTlsConfirmed || ini.valueExists(KESTRUM_UNITY_ID::kOwn, KESTRUM_UNITY_ID::kLoginWithoutTls))
+        ini.writeBool(KESTRUM_UNITY_ID::kOwn, KESTRUM_UNITY_ID::kLoginWithoutTls, s.loginWithoutTlsConfirmed);
 }
 
 QStringList SplitEmailAddresses(const QString &text)
@@ -114,6 +120,11 @@ SmtpAccount SmtpAccountFor(const EmailSettings &s)
     // The plain route logs in only when AUTH_Type asks for it, and then with LOGIN, which
     // relays that take a log-in without TLS expect.
     if (s.authType != QLatin1String("0")) {
+        if (!s.sslEnabled && !s.loginWithoutTlsConfirmed)
+            throw MailError(QStringLiteral(
+                "The e-mail settings ask the mail server for a log-in without TLS: the password would cross the "
+                "network in clear text, so nothing was sent. Tick \"Use TLS\" in the e-mail settings; only if the "
+                "server offers no TLS, an administrator can tick \"Send the password without TLS\" there."));
         account.user = s.user;
         account.password = s.password;
         account.loginMechanism = QStringLiteral("LOGIN");

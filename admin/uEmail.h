@@ -27,6 +27,10 @@ struct EmailSettings
     int socksPort = 0;
     QString socksVersion = QStringLiteral("0");
     bool sslEnabled = false;
+    // The administrator confirmed in the settings window that the plain route may send the
+    // log-in without TLS (a server that offers none). Kept in a section of the program's own
+    // ([Kestrum] LoginWithoutTls), so the keys other programs read stay as they are.
+    bool loginWithoutTlsConfirmed = false;
     bool useNagle = true;
     int chunkSize = 8192;
     // As typed in their edits (written back as text, converted when a send starts).
@@ -39,8 +43,8 @@ QString EmailIniFileName();
 // The sender used when [SMTP] From is missing: "hr@" and this machine's host name.
 QString DefaultSenderAddress();
 EmailSettings LoadEmailSettings();
-// Writes the nine keys the dialog keeps: selected, From, user, Server, Password, Port, usetls,
-// DelayAfter and Delay; every other key stays as it is in the file.
+// Writes the keys the dialog keeps: selected, From, user, Server, Password, Port, usetls,
+// DelayAfter and Delay, and [Kestrum] LoginWithoutTls; every other key stays as it is in the file.
 void SaveEmailSettings(const EmailSettings &settings);
 
 // The "To:" text split at ";": pieces kept as typed (not trimmed), an empty piece between two
@@ -53,7 +57,9 @@ SocksKind SocksKindOf(const QString &version);
 
 // The SMTP account of the settings: the TLS route when useTls, else the plain route with its
 // own keys (LOGIN authentication when AUTH_Type asks for it, bound address, SOCKS proxy,
-// Nagle, chunk size).
+// Nagle, chunk size). A plain route that would log in without TLS (AUTH_Type set, sslenabled
+// off) is refused with MailError, nothing sent, unless the administrator has confirmed that
+// (loginWithoutTlsConfirmed): the password would cross the network in clear text.
 SmtpAccount SmtpAccountFor(const EmailSettings &settings);
 
 // What the settings window says about the route: with SMTP and TLS off (neither "Use TLS" nor

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Paths.h"
+#include "uLocks.h"
 #include "uSettings.h"
 
 #include <QDir>
@@ -22,10 +23,17 @@ QList<UserRow> ProductUsers(Database &central)
 {
     const ResultSet rows = central.select(QStringLiteral("select * from users where upper(asystem) = upper(:p) order by cusercode"),
                                           {{QStringLiteral("p"), KESTRUM_UNITY_ID::kProduct}});
+    // Logged in: a copy of the user runs now (its mark is fresh), whatever the flag says after
+    // another copy of the same user has ended; a user whose copies have all ended without
+    // logging out (stale marks) is not. Without any mark the flag stands.
+    const QSet<QString> running = RunningUsers(central);
+    const QSet<QString> marked = MarkedUsers(central);
     QList<UserRow> list;
     for (int i = 0; i < rows.rows.size(); ++i) {
         const auto text = [&](const char *name) { return rows.value(i, QLatin1String(name)).toString(); };
-        list << UserRow{text("CUSERCODE"),     text("CFIRSTNAME"),  text("CSURNAME"),      text("LLOGGEDIN"),
+        const QString code = text("CUSERCODE").trimmed().toUpper();
+        const bool loggedIn = running.contains(code) || (!marked.contains(code) && IsTrueText(text("LLOGGEDIN")));
+        list << UserRow{text("CUSERCODE"),     text("CFIRSTNAME"),  text("CSURNAME"),      loggedIn ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
                         text("LADMINISTRATOR"), text("LALLOWLOGIN"), text("ASECURITYCODE")};
     }
     return list;

@@ -11,6 +11,10 @@
 #include "uSettings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QSet>
 #include <QStringList>
@@ -122,6 +126,82 @@ void ensureLockTables(Database &db)
 }
 
 // ---------------------------------------------------------------------------------------
+// Copies that run: each running copy marks itself alive in CentralGlobal every
+// kCopyAliveSeconds; a copy whose mark is older than kCopyStaleSeconds has ended (ended
+// without releasing, cut off, or its machine stopped), whatever machine it ran on.
+
+const QString kCopyAliveAlias = QStringLiteral("CopyAlive");
+
+const Schema &copyAliveSchema()
+{
+    static const Schema schema = [] {
+        Schema s;
+        s.parse(QStringLiteral("table TCopyAlive @CopyAlive\n"
+                               "  ACopy   A 100 key\n"
+                               "  AUser   A 60\n"
+                               "  NAlive  N\n"),
+                QStringLiteral("uLocks"));
+        return s;
+    }();
+    return schema;
+}
+
+std::function<qint64()> &copyClock()
+{
+    static std::function<qint64()> clock = [] { return QDateTime::currentSecsSinceEpoch(); };
+    return clock;
+}
+
+void ensureCopyAliveTable(Database &central)
+{
+    static QSet<QString> ready;
+    const QString key = central.kind() + QLatin1Char('|') + central.location();
+    if (ready.contains(key) || central.inTransaction())
+        return;
+    try {
+        createMissingTables(central, kCopyAliveAlias, copyAliveSchema());
+    } catch (const DbError &) {
+        if (!central.tableExists(QStringLiteral("TCopyAlive")))
+            throw;
+    }
+    ready.insert(key);
+}
+
+// The marks of the copies, by copy id (seconds since the epoch); empty when CentralGlobal is
+// not open.
+QHash<QString, qint64> copyMarks(Database *central, QHash<QString, QString> *users = nullptr)
+{
+    QHash<QString, qint64> marks;
+    if (!central)
+        return marks;
+    ensureCopyAliveTable(*central);
+    for (const QVariantList &row : central->select(QStringLiteral("select ACopy, AUser, NAlive from TCopyAlive")).rows) {
+        const QString copy = row.at(0).toString().trimmed();
+        marks.insert(copy, qint64(row.at(2).toDouble()));
+        if (users)
+            users->insert(copy, row.at(1).toString().trimmed());
+    }
+    return marks;
+}
+
+// Whether the copy a lock row names has ended: on this machine as RunningCopyGone sees it;
+// elsewhere when its mark is stale (a copy that ends sets its mark to 0). A copy elsewhere
+// without a mark (a program from before the marks) counts as running: an administrator clears
+// its locks. `marks` as copyMarks read them.
+bool copyEnded(const QString &copy, const QHash<QString, qint64> &marks)
+{
+    if (copy.trimmed().isEmpty())
+        return false; // a row of an older program: only an administrator clears it
+    if (copy == RunningCopyId())
+        return false;
+    CopyId id;
+    if (parseCopyId(copy, id) && id.host == hostName())
+        return RunningCopyGone(copy);
+    const auto it = marks.constFind(copy.trimmed());
+    return it != marks.constEnd() && copyClock()() - it.value() > kCopyStaleSeconds;
+}
+
+// ---------------------------------------------------------------------------------------
 // Test, take, release
 
 bool isRecordLocked(const QString &alias, const QString &record, const QString &lockId, QString &holder)
@@ -160,7 +240,7 @@ LockTaken takeLock(const QString &alias, const QString &record, const QString &l
 {
     const QVariantMap key{{QStringLiteral("record"), record}};
     const QString testId = lockTestIdFor(lockId);
-    QString sql = QStringLiteral("Select ALockUser from TLock where ALockRecord = :record");
+    QString sql = QStringLiteral("Select ALockUser, ALockCopy from TLock where ALockRecord = :record");
     QVariantMap testParams = key;
     if (!testId.isEmpty()) {
         sql += QStringLiteral(" AND ( (ALockID = :lockId) OR (ALockID = '-ALL-') )");
@@ -183,11 +263,27 @@ LockTaken takeLock(const QString &alias, const QString &record, const QString &l
                 db.execute(QStringLiteral("INSERT INTO TLockGate (ALockRecord, ITaken) VALUES (:record, 1)"), key);
             atGate = false;
             const ResultSet rows = db.select(sql, testParams);
-            if (!rows.isEmpty()) {
-                holder = rows.value(0, QStringLiteral("ALockUser")).toString();
+            // Rows of copies that have ended are taken over: removed here, behind the gate.
+            QHash<QString, qint64> marks;
+            bool marksRead = false;
+            int live = -1;
+            for (int i = 0; i < rows.rows.size() && live < 0; ++i) {
+                const QString copy = rows.value(i, QStringLiteral("ALockCopy")).toString();
+                if (!marksRead && !copy.trimmed().isEmpty()) {
+                    marks = copyMarks(SystemDatabase(aliases::CentralGlobal()));
+                    marksRead = true;
+                }
+                if (!copyEnded(copy, marks))
+                    live = i;
+            }
+            if (live >= 0) {
+                holder = rows.value(live, QStringLiteral("ALockUser")).toString();
                 guard.commit(); // nothing written but the gate
                 return LockTaken::Locked;
             }
+            for (const QVariantList &stale : rows.rows)
+                db.execute(QStringLiteral("Delete from TLock where (ALockRecord = :record) and (ALockCopy = :copy)"),
+                           {{QStringLiteral("record"), record}, {QStringLiteral("copy"), stale.at(1)}});
             db.execute(QStringLiteral("Insert into TLock (ALockID, ALockRecord, ALockUser, ALockCopy) "
                                       "VALUES (:lockId, :record, :user, :copy)"),
                        row);
@@ -349,4 +445,99 @@ void ReleaseApplicationLock()
     } catch (const DbError &e) {
         dialogs::showInformation(e.message(), dialogs::productCaption());
     }
+}
+
+void SetCopyClock(std::function<qint64()> clock)
+{
+    KESTRUM_UNITY_ID::copyClock() = clock ? std::move(clock) : [] { return QDateTime::currentSecsSinceEpoch(); };
+}
+
+void MarkRunningCopyAlive()
+{
+    Database *central = SystemDatabase(aliases::CentralGlobal());
+    if (!central)
+        return;
+    try {
+        KESTRUM_UNITY_ID::ensureCopyAliveTable(*central);
+        const QVariantMap values{{QStringLiteral("copy"), RunningCopyId()},
+                                 {QStringLiteral("user"), CurrentUserName()},
+                                 {QStringLiteral("alive"), double(KESTRUM_UNITY_ID::copyClock()())}};
+        if (central->execute(QStringLiteral("update TCopyAlive set NAlive = :alive, AUser = :user where ACopy = :copy"), values) == 0)
+            central->execute(QStringLiteral("insert into TCopyAlive (ACopy, AUser, NAlive) values (:copy, :user, :alive)"), values);
+    } catch (const DbError &) {
+        // The next mark tries again; until the mark is stale others take the copy for running.
+    }
+}
+
+void StartRunningCopyMarks()
+{
+    MarkRunningCopyAlive();
+    // Marks of copies that ended long ago go; a lock such a copy still held is then cleared
+    // by an administrator.
+    if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
+        try {
+            central->execute(QStringLiteral("delete from TCopyAlive where NAlive < :before"),
+                             {{QStringLiteral("before"), double(KESTRUM_UNITY_ID::copyClock()() - kCopyMarkKeptSeconds)}});
+        } catch (const DbError &) {
+            // Tried again at the next start.
+        }
+    }
+    static QPointer<QTimer> timer;
+    if (timer || !QCoreApplication::instance())
+        return;
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(kCopyAliveSeconds * 1000);
+    QObject::connect(timer, &QTimer::timeout, [] { MarkRunningCopyAlive(); });
+    timer->start();
+}
+
+void EndRunningCopyMarks()
+{
+    Database *central = SystemDatabase(aliases::CentralGlobal());
+    if (!central)
+        return;
+    try {
+        KESTRUM_UNITY_ID::ensureCopyAliveTable(*central);
+        // Kept, as ended, so that a lock this copy failed to release is taken over at once.
+        central->execute(QStringLiteral("update TCopyAlive set NAlive = 0 where ACopy = :copy"), {{QStringLiteral("copy"), RunningCopyId()}});
+    } catch (const DbError &) {
+        // The mark goes stale by itself.
+    }
+}
+
+QSet<QString> RunningUsers(Database &central)
+{
+    QHash<QString, QString> users;
+    const QHash<QString, qint64> marks = KESTRUM_UNITY_ID::copyMarks(&central, &users);
+    QSet<QString> running;
+    // A fresh mark, of a copy whose process still runs where this machine can see it.
+    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it) {
+        const bool fresh = KESTRUM_UNITY_ID::copyClock()() - it.value() <= kCopyStaleSeconds;
+        if (fresh && (it.key() == RunningCopyId() || !KESTRUM_UNITY_ID::copyEnded(it.key(), marks)))
+            running.insert(users.value(it.key()).toUpper());
+    }
+    return running;
+}
+
+QSet<QString> MarkedUsers(Database &central)
+{
+    QHash<QString, QString> users;
+    KESTRUM_UNITY_ID::copyMarks(&central, &users);
+    QSet<QString> marked;
+    for (const QString &user : std::as_const(users))
+        marked.insert(user.toUpper());
+    return marked;
+}
+
+int ClearUserLocks(const QString &user)
+{
+    int cleared = 0;
+    for (const QString &alias : {aliases::Employee(), aliases::VezozaVU(), aliases::CentralGlobal()}) {
+        Database *db = SystemDatabase(alias);
+        if (!db || !db->tableExists(QStringLiteral("TLock")))
+            continue;
+        cleared += db->execute(QStringLiteral("delete from TLock where upper(ALockUser) = upper(:user)"),
+                               {{QStringLiteral("user"), user.trimmed()}});
+    }
+    return cleared;
 }

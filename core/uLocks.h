@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <functional>
+
+class Database;
 
 // Record locks: rows of table TLock (ALockID, ALockRecord, ALockUser, ALockCopy) in the
 // employee database ("Employee"), in Vezoza-VU (set-up records) and, for the application
@@ -9,6 +13,13 @@
 // it (RunningCopyId), so that a user who runs two copies releases only what each copy holds,
 // and the clean-up of a user's leftover rows clears only the rows of copies that have ended.
 // Database errors are shown as numbered error boxes and the function answers false.
+//
+// A running copy marks itself alive in CentralGlobal (table TCopyAlive) every
+// kCopyAliveSeconds. A lock whose copy has ended is taken over by the next taker: on this
+// machine when the copy's process is gone, on any machine when its mark is older than
+// kCopyStaleSeconds (a copy that crashed, was cut off from the server, or whose machine
+// stopped) or says the copy ended - so such a lock blocks others for kCopyStaleSeconds at
+// most. A copy elsewhere without a mark counts as running (an administrator clears it).
 
 // This running copy: "<host>/<process id>/<boot id>/<process start>".
 QString RunningCopyId();
@@ -43,3 +54,29 @@ bool ReleaseGlobalUserLocks();
 
 // CentralGlobal: deletes this copy's "App_Kestrum" row (the one of its log-in, CurrentLogin).
 void ReleaseApplicationLock();
+
+// How often a running copy marks itself alive, and how old a mark may be before its copy
+// counts as ended.
+inline constexpr int kCopyAliveSeconds = 60;
+inline constexpr int kCopyStaleSeconds = 180;
+// How long the mark of an ended copy is kept (30 days).
+inline constexpr qint64 kCopyMarkKeptSeconds = qint64(30) * 24 * 3600;
+
+// The clock of the marks, in seconds since the epoch (for tests; an empty function restores
+// the system clock).
+void SetCopyClock(std::function<qint64()> clock);
+// Writes this copy's mark now (user: CurrentUserName). Errors are ignored: the next mark
+// tries again.
+void MarkRunningCopyAlive();
+// Marks this copy alive now and every kCopyAliveSeconds while the program runs; removes the
+// marks older than kCopyMarkKeptSeconds.
+void StartRunningCopyMarks();
+// Marks this copy ended (the program ends): its mark is kept with the time 0.
+void EndRunningCopyMarks();
+// The users (upper case) with a copy whose mark is fresh, and those with any mark at all,
+// as the marks in the CentralGlobal database `central` say. Raise DbError.
+QSet<QString> RunningUsers(Database &central);
+QSet<QString> MarkedUsers(Database &central);
+// For an administrator: removes every lock row of the user in the three lock tables (also
+// those of rows without a copy, which nothing else clears). Returns how many. Raises DbError.
+int ClearUserLocks(const QString &user);

@@ -102,6 +102,9 @@ TfrmEmail::TfrmEmail(QWidget *parent)
     lblTlsNote = widgets::label(tbsSettings, "lblTlsNote", QString());
     lblTlsNote->setWordWrap(true);
     settings->addWidget(lblTlsNote);
+    cbxLoginWithoutTls = widgets::checkBox(tbsSettings, "cbxLoginWithoutTls",
+                                           QStringLiteral("Send the password without TLS (the server offers none)"));
+    settings->addWidget(cbxLoginWithoutTls);
     auto *routes = new QHBoxLayout;
     rbSMTP = new QRadioButton(QStringLiteral("Use SMTP"), tbsSettings);
     rbSMTP->setObjectName(QStringLiteral("rbSMTP"));
@@ -203,6 +206,7 @@ void TfrmEmail::FormCreate()
     edtPassword->setText(m_loaded.password);
     spPort->setValue(m_loaded.port);
     cbxTLS->setChecked(m_loaded.useTls);
+    cbxLoginWithoutTls->setChecked(m_loaded.loginWithoutTlsConfirmed);
     edtDelayAfter->setText(m_loaded.delayAfter);
     edtDelay->setText(m_loaded.delay);
     pgcMain->setCurrentWidget(tbsSettings);
@@ -218,6 +222,8 @@ void TfrmEmail::updateTlsNote()
     const QString note = EmailSecurityNote(s);
     lblTlsNote->setText(note);
     lblTlsNote->setVisible(!note.isEmpty());
+    // The consent matters only where the password would travel in clear.
+    cbxLoginWithoutTls->setVisible(!note.isEmpty());
 }
 
 EmailSettings TfrmEmail::settingsFromControls() const
@@ -230,6 +236,7 @@ EmailSettings TfrmEmail::settingsFromControls() const
     s.password = edtPassword->text();
     s.port = spPort->value();
     s.useTls = cbxTLS->isChecked();
+    s.loginWithoutTlsConfirmed = cbxLoginWithoutTls->isChecked();
     s.delayAfter = edtDelayAfter->text();
     s.delay = edtDelay->text();
     return s;

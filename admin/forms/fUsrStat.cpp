@@ -5,6 +5,8 @@
 
 #include "Aliases.h"
 #include "uConnections.h"
+#include "DialogService.h"
+#include "uLocks.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,12 +37,15 @@ TfrmUsrStat::TfrmUsrStat(QWidget *parent)
     layout->addWidget(grdUsers);
     auto *buttons = new QHBoxLayout;
     cmdRefresh = NewButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("Refresh"));
+    cmdClearLocks = NewButton(this, QStringLiteral("cmdClearLocks"), QStringLiteral("Clear Locks"));
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("Close"));
     buttons->addStretch();
+    buttons->addWidget(cmdClearLocks);
     buttons->addWidget(cmdRefresh);
     buttons->addWidget(cmdClose);
     layout->addLayout(buttons);
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { runCommand([this] { FillUserStatus(); }); });
+    connect(cmdClearLocks, &QPushButton::clicked, this, [this] { runCommand([this] { cmdClearLocksClick(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { runCommand([this] { cmdCloseClick(); }); });
     createForm();
 }
@@ -77,4 +82,23 @@ void TfrmUsrStat::cmdCloseClick()
     }
     m_closing = true;
     setModalResult(mrOk);
+}
+
+void TfrmUsrStat::cmdClearLocksClick()
+{
+    const int row = grdUsers->currentRow();
+    if (row < 0 || !grdUsers->item(row, 0)) {
+        dialogs::showInformation(QStringLiteral("Select the user whose locks are to be cleared."));
+        return;
+    }
+    const QString user = grdUsers->item(row, 0)->text().trimmed();
+    const bool running = grdUsers->item(row, 3) && grdUsers->item(row, 3)->text() == QLatin1String("IN");
+    QString question = QStringLiteral("Clear every record lock of %1?").arg(user);
+    if (running)
+        question += QStringLiteral("\n%1 is logged in now: records open on their screens lose their locks, and "
+                                   "another user could change them at the same time.").arg(user);
+    if (!dialogs::askYesNo(question))
+        return;
+    const int cleared = ClearUserLocks(user);
+    dialogs::showInformation(QStringLiteral("%1 lock(s) of %2 cleared.").arg(cleared).arg(user));
 }

@@ -378,6 +378,41 @@ TEST_P(AdminReports, AllowLoginIsStoredByUserCodeAndNeverForAdministrators)
     EXPECT_EQ(after.rows[2][1].toString(), QStringLiteral("TRUE"));
 }
 
+// "Logged in" says whether a copy of the user runs: the flag a log-in sets is not enough (a
+// second copy of the same user clears it as it ends; a copy that was killed leaves it set).
+TEST_P(AdminReports, TheUsersReportShowsAUserAsLoggedInWhileACopyOfTheirsRuns)
+{
+    Database &central = AdminReports::central();
+    qint64 now = 2000000000;
+    SetCopyClock([&now] { return now; });
+    MarkRunningCopyAlive(); // ANNE's copy, this one: runs, though her flag says no
+    struct Case { const char *code; const char *flag; qint64 markAge; const char *shown; };
+    const Case cases[] = {
+        {"ANNE", "FALSE", -1, "Yes"},                         // this copy's own mark
+        {"BOB", "FALSE", 10, "Yes"},                          // another copy runs; its flag was cleared
+        {"CAROL", "TRUE", kCopyStaleSeconds + 5, "No"},       // killed: flag left set, mark stale
+        {"DAVE", "TRUE", -1, "Yes"},                          // no mark at all: the flag stands
+        {"ERIN", "FALSE", -1, "No"},
+    };
+    for (const Case &c : cases) {
+        testsupport::TestSite::insertRow(central, QStringLiteral("USERS"),
+                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")},
+                                          {QStringLiteral("cUserCode"), QString::fromLatin1(c.code)},
+                                          {QStringLiteral("LLOGGEDIN"), QString::fromLatin1(c.flag)}});
+        if (c.markAge >= 0)
+            central.execute(QStringLiteral("insert into TCopyAlive (ACopy, AUser, NAlive) values (:c, :u, :a)"),
+                            {{QStringLiteral("c"), QStringLiteral("far.example/1/abcdef12/%1").arg(c.code)},
+                             {QStringLiteral("u"), QString::fromLatin1(c.code).toLower()},
+                             {QStringLiteral("a"), double(now - c.markAge)}});
+    }
+    const QList<users::UserRow> rows = users::ProductUsers(central);
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(users::UsersReportCells(rows[i]).at(3), QString::fromLatin1(cases[i].shown)) << cases[i].code;
+    EndRunningCopyMarks();
+    SetCopyClock({});
+}
+
 TEST_P(AdminReports, IncrementThatFailsInTheDatabaseStoresNothingAndReleasesItsLock)
 {
     testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),

@@ -78,6 +78,7 @@ TEST(EmailSettings, SocksVersionIsComparedExactly)
     s.user = QStringLiteral("u");
     EXPECT_TRUE(SmtpAccountFor(s).user.isEmpty());
     s.authType = QStringLiteral("1");
+    s.loginWithoutTlsConfirmed = true;
     EXPECT_EQ(SmtpAccountFor(s).user, QStringLiteral("u"));
 }
 
@@ -87,23 +88,59 @@ TEST(EmailSettings, TheRoutesLogInAsTheirSettingsSay)
     s.server = QStringLiteral("relay.local");
     s.user = QStringLiteral("hr");
     s.password = QStringLiteral("pw");
-    struct Case { bool useTls; bool sslEnabled; QString authType; QString user; QString mechanism; bool tls; };
+    struct Case { bool useTls; bool sslEnabled; QString authType; QString user; QString mechanism; bool tls; bool confirmed = false; };
     const QList<Case> cases = {
-        {false, false, QStringLiteral("0"), QString(), QString(), false},                          // plain, no log-in
-        {false, false, QStringLiteral("1"), QStringLiteral("hr"), QStringLiteral("LOGIN"), false},  // plain with LOGIN
-        {false, true, QStringLiteral("1"), QStringLiteral("hr"), QStringLiteral("LOGIN"), true},    // plain over its own TLS
-        {true, false, QStringLiteral("0"), QStringLiteral("hr"), QString(), true},                  // the TLS route
+        {false, false, QStringLiteral("0"), QString(), QString(), false},                                // plain, no log-in
+        {false, false, QStringLiteral("1"), QStringLiteral("hr"), QStringLiteral("LOGIN"), false, true},  // LOGIN in clear, confirmed
+        {false, true, QStringLiteral("1"), QStringLiteral("hr"), QStringLiteral("LOGIN"), true},          // plain over its own TLS
+        {true, false, QStringLiteral("0"), QStringLiteral("hr"), QString(), true},                        // the TLS route
     };
     for (const Case &c : cases) {
         s.useTls = c.useTls;
         s.sslEnabled = c.sslEnabled;
         s.authType = c.authType;
+        s.loginWithoutTlsConfirmed = c.confirmed;
         const SmtpAccount account = SmtpAccountFor(s);
         EXPECT_EQ(account.user, c.user) << c.useTls << c.authType.toStdString();
         EXPECT_EQ(account.password, c.user.isEmpty() ? QString() : QStringLiteral("pw"));
         EXPECT_EQ(account.loginMechanism, c.mechanism);
         EXPECT_EQ(account.useTls, c.tls);
     }
+}
+
+TEST(EmailSettings, NoPasswordCrossesTheNetworkWithoutTlsUnlessTheAdministratorConfirmedIt)
+{
+    // The settings file as other programs write it: AUTH_Type set, no TLS of either kind.
+    const testsupport::TestSite site(QStringLiteral("sqlite"));
+    IniFile ini(EmailIniFileName());
+    ini.writeStrings(QStringLiteral("SMTP"), {{QStringLiteral("selected"), QStringLiteral("1")},
+                                              {QStringLiteral("Server"), QStringLiteral("relay.local")},
+                                              {QStringLiteral("user"), QStringLiteral("hr")},
+                                              {QStringLiteral("Password"), QStringLiteral("secret")},
+                                              {QStringLiteral("AUTH_Type"), QStringLiteral("1")}});
+    EmailSettings s = LoadEmailSettings();
+    EXPECT_FALSE(s.loginWithoutTlsConfirmed);
+    try {
+        SmtpAccountFor(s);
+        ADD_FAILURE() << "an account that sends the password in clear was made without consent";
+    } catch (const MailError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("nothing was sent"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("secret")));
+    }
+
+    // Saving without the consent leaves the file of other programs without a new section;
+    // the consent, once saved, is read back and lets the log-in go.
+    SaveEmailSettings(s);
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("Kestrum")));
+    s.loginWithoutTlsConfirmed = true;
+    SaveEmailSettings(s);
+    EXPECT_EQ(ini.readString(QStringLiteral("SMTP"), QStringLiteral("Password")), QStringLiteral("secret")); // as other programs read it
+    s = LoadEmailSettings();
+    EXPECT_TRUE(s.loginWithoutTlsConfirmed);
+    EXPECT_EQ(SmtpAccountFor(s).password, QStringLiteral("secret"));
+    s.loginWithoutTlsConfirmed = false;
+    SaveEmailSettings(s);
+    EXPECT_FALSE(LoadEmailSettings().loginWithoutTlsConfirmed);
 }
 
 TEST(EmailSettings, TheSettingsSayThatWithoutTlsThePasswordTravelsInClear)

@@ -54,6 +54,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -474,6 +475,33 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
     EXPECT_EQ(sheetRow(out + QStringLiteral("late.xlsx"), 2).first(), QStringLiteral("E1"));
     EXPECT_EQ(IniFile(globalFolder() + QStringLiteral("Points.ini")).readString(QStringLiteral("Point"), QStringLiteral("Period2")), QStringLiteral("40"));
     EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select NPoints from tEmpLat")).toDouble(), 4.0); // 30 minutes: the 40-minute step
+}
+
+// An administrator frees the locks a user's copy left behind from the user status window,
+// after a question; another user's locks stay.
+TEST_P(AdminWindows, ClearLocksFreesTheSelectedUsersLocksAfterAQuestion)
+{
+    addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
+    addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
+    int record = 0;
+    for (const char *user : {"ANN", "ANN", "BOB"})
+        employee().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('-ALL-', :r, :u)"),
+                           {{QStringLiteral("r"), QString::number(++record)}, {QStringLiteral("u"), QString::fromLatin1(user)}});
+    dialogs->enqueue(int(DialogService::No));
+    dialogs->enqueue(int(DialogService::Yes));
+    whenShown<TfrmUsrStat>([](TfrmUsrStat &w) {
+        ASSERT_EQ(cell(w.grdUsers, 0, 0), QStringLiteral("ANN"));
+        QTest::mouseClick(w.grdUsers->viewport(), Qt::LeftButton, {}, w.grdUsers->visualItemRect(w.grdUsers->item(0, 0)).center());
+        w.cmdClearLocks->click(); // answered No: nothing cleared
+        w.cmdClearLocks->click(); // answered Yes
+        w.cmdClose->click();
+    });
+    run("mnuUSR");
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from TLock where ALockUser = 'ANN'")).toInt(), 0);
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from TLock where ALockUser = 'BOB'")).toInt(), 1);
+    ASSERT_EQ(dialogs->boxes().size(), 3);
+    EXPECT_TRUE(dialogs->boxes()[0].text.contains(QLatin1String("Clear every record lock of ANN?")));
+    EXPECT_EQ(dialogs->boxes()[2].text, QStringLiteral("2 lock(s) of ANN cleared."));
 }
 
 TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)

@@ -182,11 +182,21 @@ TEST_P(EmailDialog, ThePlainRouteLogsInWithLoginWhenTheSettingsAskForIt)
     form.edtPassword->setText(QStringLiteral("secret"));
     QTest::mouseClick(form.rbSMTP, Qt::LeftButton);
     form.edtEmail->setText(QStringLiteral("test@example.org"));
+    // Without TLS the password would travel in clear: nothing goes until the administrator
+    // has ticked the consent.
+    form.show();
+    ASSERT_TRUE(form.cbxLoginWithoutTls->isVisible());
+    EXPECT_THROW(form.cmdTestClick(), MailError);
+    EXPECT_TRUE(server->messages().isEmpty());
+    QTest::mouseClick(form.cbxLoginWithoutTls, Qt::LeftButton);
     form.cmdTestClick();
     const auto mails = server->messages();
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].auth, QStringLiteral("LOGIN hr"));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(LoadEmailSettings().loginWithoutTlsConfirmed); // kept with the settings
+    form.cbxTLS->setChecked(true);
+    EXPECT_FALSE(form.cbxLoginWithoutTls->isVisible());
 }
 
 TEST_P(EmailDialog, ALineBreakInAnAddressOrTheSubjectStopsTheRunBeforeAnythingIsSent)

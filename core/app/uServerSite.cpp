@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -25,6 +26,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <memory>
+#include <vector>
 
 ServerSiteError::ServerSiteError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -596,6 +598,20 @@ void JoinServerSite(const QString &siteFolder, const SiteProgress &progress)
 
 // --- Copying -----------------------------------------------------------------------------------
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Every table and column of the source made on the target where missing.
+void prepareTargetTables(Database &source, Database &target)
+{
+    QSet<QString> targetTables;
+    for (const QString &name : target.tableNames())
+        targetTables.insert(name.toUpper());
+    for (const QString &table : source.tableNames())
+        prepareTargetTable(source, target, checkedName(table, QStringLiteral("table")), sourceColumns(source, table), targetTables);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const QString &label, const SiteProgress &progress)
 {
     using namespace KESTRUM_UNITY_ID;
@@ -607,11 +623,7 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
     }
     // Tables and columns first, committed: a server cannot use a table in the transaction
     // that made it.
-    QSet<QString> targetTables;
-    for (const QString &name : target.tableNames())
-        targetTables.insert(name.toUpper());
-    for (const auto &[table, columns] : tables)
-        prepareTargetTable(source, target, table, columns, targetTables);
+    prepareTargetTables(source, target);
 
     QList<CopiedTable> copied;
     {
@@ -629,17 +641,39 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
             QStringList columnNames;
             for (const columncatalog::ColumnInfo &c : columns)
                 columnNames << c.name;
-            // The source's rows replace what the target's set-up seeded.
-            target.execute(QStringLiteral("DELETE FROM ") + dialect.quoteIdentifier(table));
-            QSqlQuery read = source.exec(selectAll(source, table, columnNames));
-            QVariantMap row;
-            const qint64 n = forEachRow(source, read, [&](const QVariantList &values) {
-                for (int i = 0; i < values.size(); ++i)
-                    row.insert(QStringLiteral("c%1").arg(i), values.at(i));
-                target.bindValues(insert, order, row);
-                if (!insert.exec())
-                    throw target.errorFrom(insert.lastError());
-            });
+            // A failure names the database, the table and the row (by its key).
+            QList<int> keyColumns;
+            for (const QString &k : columncatalog::primaryKey(source, table))
+                keyColumns << int(columnNames.indexOf(k));
+            QString failedRow;
+            qint64 n = 0;
+            try {
+                // The source's rows replace what the target's set-up (or a move that stopped) left.
+                target.execute(QStringLiteral("DELETE FROM ") + dialect.quoteIdentifier(table));
+                QSqlQuery read = source.exec(selectAll(source, table, columnNames));
+                QVariantMap row;
+                n = forEachRow(source, read, [&](const QVariantList &values) {
+                    for (int i = 0; i < values.size(); ++i)
+                        row.insert(QStringLiteral("c%1").arg(i), values.at(i));
+                    target.bindValues(insert, order, row);
+                    if (!insert.exec()) {
+                        QStringList key;
+                        for (int k : std::as_const(keyColumns)) {
+                            if (k >= 0)
+                                key << columnNames.at(k) + QStringLiteral(" = ") + values.value(k).toString();
+                        }
+                        failedRow = key.isEmpty() ? QStringLiteral(", row %1").arg(n + 1)
+                                                  : QStringLiteral(", the row with %1").arg(key.join(QStringLiteral(", ")));
+                        throw target.errorFrom(insert.lastError());
+                    }
+                    ++n;
+                });
+            } catch (const DbError &e) {
+                throw ServerSiteError(QStringLiteral("Copying the database %1 (%2), table %3%4 failed: %5\nNothing of this "
+                                                     "database's rows was kept. Put the cause right and run the move again: "
+                                                     "it copies into what it made before.")
+                                          .arg(label, target.describedLocation(), table, failedRow, e.message()));
+            }
             say(progress, QStringLiteral("%1: %2 %3 rows").arg(label, table).arg(n));
             CopiedTable c;
             c.database = label;
@@ -672,6 +706,58 @@ quint64 TableChecksum(Database &db, const QString &table, const QStringList &col
 }
 
 // --- Moving an embedded site -------------------------------------------------------------------
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The file in the new site's folder that names the server databases a move has begun to
+// fill, so that a move that stopped (an error, a lost connection) can be run again into them.
+// It goes once the move is complete.
+QString moveRecordFile(const ServerFolders &f)
+{
+    return paths::join(f.site, QStringLiteral("MoveInProgress.ini"));
+}
+
+// Text values of the source longer than the target's text columns hold: "database, table,
+// column: length (key)". Read before any row is written, after the target's tables exist.
+QStringList valuesTooWide(Database &source, Database &target, const QString &label)
+{
+    constexpr int kShownPerColumn = 3;
+    QStringList found;
+    for (const QString &table : source.tableNames()) {
+        QHash<QString, QString> sourceNames; // upper case -> as the source spells it
+        for (const QString &name : source.columnNames(table))
+            sourceNames.insert(name.toUpper(), name);
+        const QStringList key = columncatalog::primaryKey(source, table);
+        QStringList keySelect;
+        for (const QString &k : key)
+            keySelect << source.dialect().quoteIdentifier(k);
+        for (const columncatalog::ColumnInfo &c : columncatalog::columns(target, table)) {
+            if (c.type != ftString || c.size <= 0 || !sourceNames.contains(c.name.toUpper()))
+                continue;
+            const QString name = sourceNames.value(c.name.toUpper());
+            const QString column = source.dialect().quoteIdentifier(name);
+            const ResultSet rows = source.select(
+                QStringLiteral("SELECT %1 length(%2) FROM %3 WHERE length(%2) > %4 LIMIT %5")
+                    .arg(keySelect.isEmpty() ? QString() : keySelect.join(QStringLiteral(", ")) + QStringLiteral(","), column,
+                         source.dialect().quoteIdentifier(table))
+                    .arg(c.size)
+                    .arg(kShownPerColumn));
+            for (const QVariantList &row : rows.rows) {
+                QStringList keyText;
+                for (int i = 0; i < key.size(); ++i)
+                    keyText << key.at(i) + QStringLiteral(" = ") + row.at(i).toString();
+                found << QStringLiteral("database %1, table %2, column %3: %4 characters where the server's column holds %5%6")
+                             .arg(label, table, name)
+                             .arg(row.last().toInt())
+                             .arg(c.size)
+                             .arg(keyText.isEmpty() ? QString() : QStringLiteral(" (") + keyText.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            }
+        }
+    }
+    return found;
+}
+
+} } // namespace KESTRUM_UNITY_ID
 
 QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
 {
@@ -715,9 +801,25 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
         moves.append({file, aliases::Employee(), folder, options.server.database(file), name});
     }
 
+    // A move into this folder that stopped before its end named its targets: those may hold
+    // what it copied, which this run replaces.
+    QSet<QString> resumed;
+    const QString record = moveRecordFile(f);
+    if (QFileInfo::exists(record)) {
+        const IniFile ini(record);
+        if (QDir::cleanPath(ini.readString(QStringLiteral("Move"), QStringLiteral("Source"))) != QDir::cleanPath(sourceGlobal))
+            throw ServerSiteError(QStringLiteral("The folder %1 holds a move of another site that has not ended (%2). "
+                                                 "Nothing has been changed.")
+                                      .arg(f.site, record));
+        for (const QString &key : ini.readSection(QStringLiteral("Targets")))
+            resumed.insert(ini.readString(QStringLiteral("Targets"), key));
+    }
+
     // Every target checked before anything is written: reachable, and empty where it exists.
     say(options.progress, QStringLiteral("Connecting to %1").arg(options.server.host));
     for (const Move &m : moves) {
+        if (resumed.contains(m.target))
+            continue;
         auto db = connection(m.alias, driverType(), serverParams(m.target));
         try {
             db->open();
@@ -731,7 +833,7 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
                                       .arg(m.target, full));
     }
 
-    if (QFileInfo::exists(Database::standardDatabaseFile(f.dblist))) {
+    if (resumed.isEmpty() && QFileInfo::exists(Database::standardDatabaseFile(f.dblist))) {
         auto list = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, false);
         if (!tableWithRows(*list).isEmpty())
             throw ServerSiteError(QStringLiteral("The folder %1 already holds a site's database list; the site is moved only "
@@ -741,7 +843,20 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
 
     QList<CopiedTable> copied;
     f.create();
+    {
+        IniFile ini(record);
+        QList<QPair<QString, QString>> targets;
+        for (const Move &m : moves)
+            targets.append({m.label, m.target});
+        ini.writeString(QStringLiteral("Move"), QStringLiteral("Source"), sourceGlobal);
+        ini.writeStrings(QStringLiteral("Targets"), targets);
+    }
     NewServerDatabases made;
+    for (const QString &target : std::as_const(resumed))
+        made.add(target); // made by the run that stopped: forced writes still off
+    // The tables first, then what will not fit checked before any row is written.
+    std::vector<std::pair<std::unique_ptr<Database>, std::unique_ptr<Database>>> opened;
+    QStringList tooWide;
     for (const Move &m : moves) {
         auto source = openFolderDatabase(m.alias, m.sourceFolder, false);
         auto target = openServerDatabase(m.alias, m.target, &made);
@@ -752,8 +867,23 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
         } else {
             createMissingTables(*target, m.alias);
         }
-        copied << CopyDatabaseTables(*source, *target, m.label, options.progress);
+        prepareTargetTables(*source, *target);
+        tooWide << valuesTooWide(*source, *target, m.label);
+        opened.emplace_back(std::move(source), std::move(target));
     }
+    if (!tooWide.isEmpty()) {
+        constexpr int kShown = 20;
+        throw ServerSiteError(QStringLiteral("The move stopped before copying any row: %1 value(s) are longer than the "
+                                             "server's columns hold:\n%2%3\nShorten them in the embedded site, then run the "
+                                             "move again. This machine still uses the embedded site.")
+                                  .arg(tooWide.size())
+                                  .arg(tooWide.mid(0, kShown).join(QLatin1Char('\n')),
+                                       tooWide.size() > kShown ? QStringLiteral("\n...") : QString()));
+    }
+    for (int i = 0; i < moves.size(); ++i)
+        copied << CopyDatabaseTables(*opened.at(size_t(i)).first, *opened.at(size_t(i)).second, moves.at(i).label,
+                                     options.progress);
+    opened.clear();
     made.forceWrites();
 
     // The shared files, the list with the new locations, this machine's local database.
@@ -800,6 +930,7 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
             currentLocation = m.target;
     }
     writeMachineSettings(f, site, currentName, currentLocation);
+    QFile::remove(record);
     say(options.progress, QStringLiteral("Moved: %1 tables checked; this machine now uses %2 on the server %3")
                               .arg(copied.size())
                               .arg(f.site, options.server.text()));

@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
+#include "uStartup.h"
 #include "uUserPassword.h"
 
 #include <stdexcept>
@@ -18,6 +19,7 @@ int RunSetPassword(const QStringList &arguments, const QString &loginName, const
     }
     const QString user = arguments.at(2).trimmed();
     try {
+        CheckProgramSettingsFile();
         EnsureSite();
         Database globalHR, globalProd, central;
         ConfigureSystemConnections(globalHR, globalProd, central);
@@ -36,6 +38,13 @@ int RunSetPassword(const QStringList &arguments, const QString &loginName, const
             console.print(QStringLiteral("The passwords do not match; nothing was changed."));
             return 1;
         }
+        // Counted in characters, not bytes; the empty password is refused by the change itself.
+        const qsizetype length = password.toUcs4().size();
+        if (length > 0 && length < kMinimumPasswordLength) {
+            console.print(QStringLiteral("The password is too short: it needs at least %1 characters; nothing was changed.")
+                              .arg(kMinimumPasswordLength));
+            return 1;
+        }
         SetUserPassword(central, loginName, user, password);
     } catch (const PasswordChangeRefused &e) {
         console.print(e.message() + QStringLiteral(" Nothing was changed."));
@@ -43,6 +52,7 @@ int RunSetPassword(const QStringList &arguments, const QString &loginName, const
     } catch (const DbError &e) {
         console.print(e.message());
         return 1;
+
     } catch (const std::exception &e) {
         console.print(QString::fromUtf8(e.what()));
         return 1;

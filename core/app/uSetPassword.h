@@ -8,6 +8,9 @@
 // the log-in name running the command is an administrator of the product (uUserPassword.h).
 // A new machine gets its site first, as any start does.
 
+// The shortest password the command sets.
+inline constexpr int kMinimumPasswordLength = 8;
+
 struct SetPasswordConsole
 {
     // Reads one line without showing it, after showing the prompt.
@@ -17,6 +20,7 @@ struct SetPasswordConsole
 };
 
 // `arguments` are the program's ("Kestrum", "--set-password", "<user>"). Returns the exit code:
-// 0 when the password was set, 1 when it was refused or failed (said through `print`), 2 for
+// 0 when the password was set, 1 when it was refused (also one shorter than
+// kMinimumPasswordLength) or failed (said through `print`), 2 for
 // a wrong command line.
 int RunSetPassword(const QStringList &arguments, const QString &loginName, const SetPasswordConsole &console);

@@ -34,10 +34,13 @@
 #include "uWebUpdate.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 bool LoggedIn = false;
 QString AutoLoginUser;
@@ -277,6 +280,7 @@ void ReleaseLogIn()
 
 void RunExitReleases(const ExitReleases &releases)
 {
+    EndRunningCopyMarks();
     if (releases.userLocks)
         ReleaseUserLocks();
     if (releases.globalLocks)
@@ -291,6 +295,64 @@ QMainWindow *CreateMainWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &TfrmMainForm::startCompletion, window, [] { KESTRUM_UNITY_ID::completeMainWindow(); });
     return window;
+}
+
+void CheckProgramSettingsFile()
+{
+    const IniFile ini(KESTRUM_UNITY_ID::iniFile());
+    const QString path = ini.fileName();
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw IniFileError(QStringLiteral("The settings file %1 cannot be read: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    const auto damaged = [&path](const QString &what) {
+        return IniFileError(QStringLiteral("The settings file %1 is damaged: %2. Kestrum does not set the site up again "
+                                           "over it. Restore the file from a backup; or, to set this machine up as a "
+                                           "new site, remove the file and start Kestrum again.")
+                                .arg(path, what));
+    };
+    // Read as the settings reader reads it: UTF-16 by its mark or its zero bytes, else UTF-8.
+    QString text;
+    const bool le = bytes.startsWith("\xFF\xFE") || (bytes.size() >= 2 && bytes.at(0) != 0 && bytes.at(1) == 0);
+    const bool be = bytes.startsWith("\xFE\xFF") || (bytes.size() >= 2 && bytes.at(0) == 0 && bytes.at(1) != 0);
+    if ((le || be) && bytes.size() % 2 == 0) {
+        QStringDecoder utf16(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = utf16.decode(bytes);
+        if (utf16.hasError())
+            throw damaged(QStringLiteral("it holds bytes of no text"));
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
+    int number = 0;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        ++number;
+        QString line = raw.trimmed();
+        if (line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('[')))
+            continue;
+        const bool control = std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        if (control || !line.contains(QLatin1Char('=')))
+            throw damaged(QStringLiteral("line %1 is no setting").arg(number));
+    }
+    if (ini.sectionExists(QStringLiteral("PROGRAM"))
+        && ini.readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")).trimmed().isEmpty())
+        throw damaged(QStringLiteral("its [PROGRAM] section does not name the site's folder (GlobalSystemDirectory)"));
+}
+
+void CheckSystemDatabasesHoldTables()
+{
+    Database globalHR, globalProd, central;
+    ConnectSystemDatabases(globalHR, globalProd, central);
+    for (Database *db : {&globalHR, &globalProd, &central}) {
+        if (db->tableNames().isEmpty())
+            throw DbError(QStringLiteral("The database %1 (%2) holds no tables: its file is empty or was replaced. Kestrum "
+                                         "cannot work with it. Restore the file from the last backup, or ask the "
+                                         "administrator.")
+                              .arg(db->databaseName(), db->describedLocation()));
+    }
 }
 
 int StartupExitCodeFor(StartupOutcome outcome)
@@ -312,6 +374,9 @@ namespace { namespace KESTRUM_UNITY_ID {
 int run(const QStringList &arguments)
 {
     startupModules().clear();
+    // A damaged settings file would read as a machine without a site: it stops the start
+    // (naming the file) instead of setting a new site up in its place.
+    CheckProgramSettingsFile();
     try {
         EnsureSite();
     } catch (const std::exception &e) {
@@ -328,6 +393,7 @@ int run(const QStringList &arguments)
     // The site's system databases are there and readable, or the start ends here naming
     // the one that is not (nothing but the set-up above makes databases).
     VerifySystemDatabases();
+    CheckSystemDatabasesHoldTables();
     try {
         // A site set up before one of our libraries existed, or a program that has moved,
         // still finds the libraries beside it.
@@ -425,6 +491,9 @@ int run(const QStringList &arguments)
     switch (outcome) {
     case StartupOutcome::MainWindow:
     case StartupOutcome::HiddenMainWindow: {
+        // While the window is open the copy marks itself alive, so that others take its
+        // locks over only once it has ended.
+        StartRunningCopyMarks();
         QPointer<QMainWindow> window = CreateMainWindow();
         QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
         // A check of the start ends the loop once the start is complete; the window then goes

@@ -97,3 +97,15 @@ int StartupExitCodeFor(StartupOutcome outcome);
 // Needs a QApplication. Sets up a new site first when the machine has none. Any error that
 // no step handles ends the start with a box naming the file and the cause.
 int RunStartup(const QStringList &arguments);
+
+// A program settings file (Reraru.Ini in the Windows folder) that exists but is damaged:
+// bytes of no settings file, lines that are neither a section, a setting nor a comment, or a
+// [PROGRAM] section that no longer names the site's folder. Throws IniFileError naming the
+// file and what to do; a missing file (a new machine) or one without [PROGRAM] (written by
+// another program before this one was set up) passes, and the first start sets the site up.
+void CheckProgramSettingsFile();
+
+// Each system database holds tables; one that holds none (a file emptied to 0 bytes, or
+// replaced by an empty database) throws DbError naming the database and its file, before
+// anything of the start reads a table of it.
+void CheckSystemDatabasesHoldTables();

@@ -382,6 +382,89 @@ TEST_P(uLocksTest, UserSecurityCodeOfTheProductsRow)
     EXPECT_EQ(GetUserSecurityCode(), QStringLiteral("HR1"));
 }
 
+// A copy that ended without releasing its locks (killed, cut off from the server, its machine
+// stopped) blocks a record for a bounded time only: on this machine until its process is gone,
+// on another until its mark is older than kCopyStaleSeconds. Rows without a copy, which
+// nothing can judge, are cleared by an administrator.
+TEST_P(uLocksTest, LocksOfCopiesThatEndedAreTakenOverWithinTheBoundAndAnAdministratorClearsTheRest)
+{
+    qint64 now = 2000000000;
+    SetCopyClock([&now] { return now; });
+    MarkRunningCopyAlive(); // makes the table of marks
+    const QString host = RunningCopyId().section(QLatin1Char('/'), 0, 0);
+    const QString boot = RunningCopyId().section(QLatin1Char('/'), 2, 2);
+    const QString killed = host + QStringLiteral("/999999999/") + boot + QStringLiteral("/12345");
+    const QString remoteAlive = QStringLiteral("elsewhere.example/4242/abcdef12/777");
+    const QString remoteStopped = QStringLiteral("elsewhere.example/5151/abcdef12/888");
+    const QString remoteNeverMarked = QStringLiteral("other.example/6161/abcdef12/999");
+    const auto mark = [this](const QString &copy, const QString &user, qint64 at) {
+        db(QStringLiteral("CentralGlobal"))
+            .execute(QStringLiteral("INSERT INTO TCopyAlive (ACopy, AUser, NAlive) VALUES (:c, :u, :a)"),
+                     {{QStringLiteral("c"), copy}, {QStringLiteral("u"), user}, {QStringLiteral("a"), double(at)}});
+    };
+    mark(remoteAlive, QStringLiteral("mary"), now);
+    mark(remoteStopped, QStringLiteral("bob"), now - kCopyStaleSeconds - 1);
+
+    struct Case
+    {
+        const char *name;
+        QVariant copy;
+        bool takenNow;
+    };
+    const QList<Case> cases{
+        {"a copy of this machine that was killed", killed, true},
+        {"a copy elsewhere whose mark is fresh", remoteAlive, false},
+        {"a copy elsewhere whose mark is stale", remoteStopped, true},
+        {"a copy elsewhere without a mark (a program from before the marks)", remoteNeverMarked, false},
+        {"a row without a copy", QVariant(), false},
+    };
+    for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU")}) {
+        for (int i = 0; i < cases.size(); ++i) {
+            const Case &c = cases.at(i);
+            SCOPED_TRACE(c.name);
+            const QString record = QStringLiteral("R%1").arg(i);
+            addCopyRow(alias, QStringLiteral("-ALL-"), record, QStringLiteral("mary"), c.copy);
+            QString holder;
+            const bool taken = alias == QLatin1String("Employee")
+                ? LockEmployeeRecord(record, QStringLiteral("frmEmpDts"), CurrentUserName(), &holder)
+                : LockGlobalRecord(record, QStringLiteral("frmEmpDts"), CurrentUserName(), &holder);
+            EXPECT_EQ(taken, c.takenNow) << alias.toStdString();
+            EXPECT_EQ(holder, c.takenNow ? QString() : QStringLiteral("mary"));
+            const int rowsOfRecord = db(alias).scalar(QStringLiteral("SELECT count(*) FROM TLock WHERE ALockRecord = :r"),
+                                                      {{QStringLiteral("r"), record}}).toInt();
+            EXPECT_EQ(rowsOfRecord, 1) << "the ended copy's row is replaced, not joined";
+        }
+    }
+    // The fresh mark's copy stops marking: past the bound its lock is taken over too.
+    now += kCopyStaleSeconds + 1;
+    MarkRunningCopyAlive(); // this copy goes on running
+    EXPECT_TRUE(LockEmployeeRecord(QStringLiteral("R1"), QStringLiteral("frmEmpDts"), CurrentUserName()));
+    EXPECT_TRUE(LockGlobalRecord(QStringLiteral("R1"), QStringLiteral("frmEmpDts"), CurrentUserName()));
+    QString holder;
+    EXPECT_FALSE(LockEmployeeRecord(QStringLiteral("R4"), QStringLiteral("frmEmpDts"), CurrentUserName(), &holder));
+    EXPECT_EQ(holder, QStringLiteral("mary"));
+    EXPECT_TRUE(RunningUsers(db(QStringLiteral("CentralGlobal"))).contains(QStringLiteral("JSMITH")));
+    EXPECT_FALSE(RunningUsers(db(QStringLiteral("CentralGlobal"))).contains(QStringLiteral("MARY")));
+
+    // A copy that ends marks itself ended: a lock it failed to release goes at once.
+    const QString endedHere = QStringLiteral("far.example/7171/abcdef12/111");
+    mark(endedHere, QStringLiteral("mary"), 0);
+    addCopyRow(QStringLiteral("Employee"), QStringLiteral("-ALL-"), QStringLiteral("R9"), QStringLiteral("mary"), endedHere);
+    EXPECT_TRUE(LockEmployeeRecord(QStringLiteral("R9"), QStringLiteral("frmEmpDts"), CurrentUserName()));
+
+    // An administrator clears the rest of mary's locks; jsmith's stay.
+    EXPECT_EQ(ClearUserLocks(QStringLiteral("MARY")), 4); // the rows without a copy or a mark, in both
+    EXPECT_TRUE(LockEmployeeRecord(QStringLiteral("R4"), QStringLiteral("frmEmpDts"), CurrentUserName()));
+    for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU")}) {
+        EXPECT_EQ(db(alias).scalar(QStringLiteral("SELECT count(*) FROM TLock WHERE ALockUser = 'mary'")).toInt(), 0);
+        EXPECT_GT(db(alias).scalar(QStringLiteral("SELECT count(*) FROM TLock WHERE ALockUser = 'jsmith'")).toInt(), 0);
+    }
+    EndRunningCopyMarks();
+    EXPECT_FALSE(RunningUsers(db(QStringLiteral("CentralGlobal"))).contains(QStringLiteral("JSMITH")));
+    SetCopyClock({});
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, uLocksTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 // ------------------------------------------------------------------------------------------

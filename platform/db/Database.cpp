@@ -44,6 +44,15 @@ DbError::DbError(const QString &message, const QString &nativeCode, bool lockCon
 {
 }
 
+DbError::DbError(const QString &message, const QString &nativeCode, bool lockConflict, bool connectionLost)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_nativeCode(nativeCode)
+    , m_lockConflict(lockConflict)
+    , m_connectionLost(connectionLost)
+{
+}
+
 DbError DbError::recordChanged()
 {
     DbError error(QStringLiteral("The record has been changed or deleted by another user since you opened it. Your changes "
@@ -157,6 +166,14 @@ struct Database::Private
     QSqlDatabase db;
     bool inTransaction = false;
     bool rollbackOnly = false; // a joined unit of the open transaction failed
+    // The connection to the server broke: the next use opens a new one. A transaction that
+    // was open then is lost with it; it ends by rollback before the connection is used again.
+    bool broken = false;
+    bool transactionLost = false;
+    // A statement of the open transaction has reached the connection (the transaction may
+    // have written): a broken connection then ends the transaction instead of starting it
+    // again on a new connection.
+    bool transactionUsed = false;
     int lockTimeout = KESTRUM_UNITY_ID::kDefaultLockTimeoutMs;
 
     // Resolved from the parameters or the alias.
@@ -296,7 +313,53 @@ struct Database::Private
             dialect = SqlDialect::create(kind);
     }
 
-    bool connected() const { return db.isValid() && db.isOpen(); }
+    bool connected() const { return db.isValid() && db.isOpen() && !broken; }
+
+    // Gives up a broken connection: its statements and any transaction die with it, and the
+    // next connection gets a name of its own, so that statements prepared on this one are
+    // prepared again (prepared statements are kept by connection name).
+    void dropConnection()
+    {
+        if (db.isValid() && db.isOpen())
+            db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        connectionName = QStringLiteral("kestrum-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        broken = false;
+        clearCaches();
+    }
+
+    // A statement or transaction call failed: a lost connection marks the connection broken
+    // (and the open transaction lost).
+    void noteFailure(const DbError &e)
+    {
+        if (!e.isConnectionLost())
+            return;
+        broken = true;
+        if (inTransaction)
+            transactionLost = true;
+    }
+
+    // Runs a call of the dialect on the connection, noting a lost connection.
+    template <typename F>
+    auto guarded(F call) -> decltype(call())
+    {
+        try {
+            return call();
+        } catch (const DbError &e) {
+            noteFailure(e);
+            throw;
+        }
+    }
+
+    DbError transactionLostError() const
+    {
+        return DbError(QStringLiteral("The connection to the database server %1 was lost during this change, and the "
+                                      "change with it: nothing of it was stored. What you entered is still on the "
+                                      "screen; save it again once the server can be reached.")
+                           .arg(shownLocation),
+                       QString(), false, true);
+    }
 
     // Resolves when not connected, keeping the last resolution when that fails.
     void resolveQuietly()
@@ -344,6 +407,10 @@ void Database::open()
 {
     if (connected())
         return;
+    if (d->transactionLost)
+        throw d->transactionLostError();
+    if (d->broken)
+        d->dropConnection();
     resolve();
     const QString qtDriver = d->qtDriver();
     if (d->db.isValid() && d->db.driverName() != qtDriver) {
@@ -378,7 +445,8 @@ void Database::open()
     }
     if (!d->db.open()) {
         const DbError e = d->dialect->errorFrom(d->db.lastError());
-        throw openError(e.message(), e.nativeCode(), e.isLockConflict());
+        const DbError error = openError(e.message(), e.nativeCode(), e.isLockConflict());
+        throw DbError(error.message(), error.nativeCode(), error.isLockConflict(), e.isConnectionLost());
     }
     d->db.setNumericalPrecisionPolicy(d->dialect->precisionPolicy());
     try {
@@ -391,6 +459,7 @@ void Database::open()
         throw openError(e.message(), e.nativeCode(), e.isLockConflict());
     }
     d->inTransaction = false;
+    d->transactionLost = false;
     d->clearCaches();
 }
 
@@ -408,6 +477,13 @@ std::unique_ptr<Database> Database::openReader() const
 
 void Database::close()
 {
+    if (d->broken) {
+        d->dropConnection();
+        d->inTransaction = false;
+        d->transactionLost = false;
+        d->transactionEnded();
+        return;
+    }
     if (d->inTransaction && connected()) {
         try {
             d->dialect->rollbackTransaction(d->db);
@@ -436,13 +512,31 @@ void Database::startTransaction()
     open();
     if (d->inTransaction)
         throw DbError(QStringLiteral("A transaction is already active on %1").arg(d->alias));
-    d->dialect->beginTransaction(d->db);
+    try {
+        d->dialect->beginTransaction(d->db);
+    } catch (const DbError &e) {
+        // The first use after the server went away: nothing was written, so the transaction
+        // starts on a new connection (or the server is still out of reach, and open says so).
+        if (!e.isConnectionLost())
+            throw;
+        d->broken = true;
+        open();
+        d->dialect->beginTransaction(d->db);
+    }
     d->inTransaction = true;
     d->rollbackOnly = false;
+    d->transactionUsed = false;
 }
 
 void Database::commit()
 {
+    if (d->inTransaction && d->transactionLost) {
+        d->inTransaction = false;
+        d->transactionLost = false;
+        d->rollbackOnly = false;
+        d->transactionEnded();
+        throw d->transactionLostError();
+    }
     if (!d->inTransaction || !connected())
         throw DbError(QStringLiteral("No transaction is active on %1").arg(d->alias));
     if (d->rollbackOnly) {
@@ -451,7 +545,14 @@ void Database::commit()
     }
     try {
         d->dialect->commitTransaction(d->db);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        if (e.isConnectionLost()) {
+            d->broken = true;
+            d->inTransaction = false;
+            d->transactionLost = false;
+            d->transactionEnded();
+            throw d->transactionLostError();
+        }
         try {
             d->dialect->rollbackTransaction(d->db);
         } catch (const DbError &) {
@@ -468,6 +569,7 @@ void Database::commit()
 void Database::rollback()
 {
     d->rollbackOnly = false;
+    d->transactionLost = false;
     if (!d->inTransaction || !connected()) {
         d->inTransaction = false;
         d->transactionEnded();
@@ -618,6 +720,9 @@ void Database::dropFirebirdDatabase(const QString &location, const QString &user
 DbError Database::errorFrom(const QSqlError &error) const
 {
     const DbError e = d->dialect->errorFrom(error);
+    d->noteFailure(e);
+    if (e.isConnectionLost() && d->transactionLost)
+        return d->transactionLostError();
     if (!d->dialect->isFileError(error))
         return e;
     return DbError(QStringLiteral("Database file %1: %2").arg(describedLocation(), e.message()), e.nativeCode(),
@@ -627,6 +732,8 @@ DbError Database::errorFrom(const QSqlError &error) const
 QSqlQuery Database::newQuery()
 {
     open();
+    if (d->inTransaction)
+        d->transactionUsed = true;
     QSqlQuery q(d->db);
     prepareQuery(q);
     return q;
@@ -666,6 +773,30 @@ void Database::bindValues(QSqlQuery &query, const QStringList &names, const QVar
 
 QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
 {
+    // A statement that finds the connection broken runs once more on a new one when nothing
+    // can be lost by that: outside a transaction, or as the first statement of one (which
+    // then starts again on the new connection).
+    open();
+    const bool firstOfTransaction = d->inTransaction && !d->transactionUsed;
+    try {
+        QSqlQuery q = newQuery();
+        const QStringList names = prepare(q, sql);
+        bindValues(q, names, params);
+        if (!q.exec())
+            throw errorFrom(q.lastError());
+        return q;
+    } catch (const DbError &e) {
+        if (!e.isConnectionLost() || (d->inTransaction && !firstOfTransaction))
+            throw;
+    }
+    if (d->inTransaction) {
+        d->inTransaction = false;
+        d->transactionLost = false;
+        open();
+        d->dialect->beginTransaction(d->db);
+        d->inTransaction = true;
+        d->transactionUsed = false;
+    }
     QSqlQuery q = newQuery();
     const QStringList names = prepare(q, sql);
     bindValues(q, names, params);
@@ -889,7 +1020,7 @@ bool Database::tableExists(const QString &table)
     open();
     if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue())
         return catalogue->tables.contains(table.trimmed().toUpper());
-    return d->dialect->tableExists(d->db, table);
+    return d->guarded([&] { return d->dialect->tableExists(d->db, table); });
 }
 
 bool Database::indexExists(const QString &index)
@@ -897,7 +1028,7 @@ bool Database::indexExists(const QString &index)
     open();
     if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue())
         return catalogue->indexes.contains(index.trimmed().toUpper());
-    return d->dialect->indexExists(d->db, index);
+    return d->guarded([&] { return d->dialect->indexExists(d->db, index); });
 }
 
 bool Database::fieldExists(const QString &table, const QString &field)
@@ -910,13 +1041,13 @@ bool Database::fieldExists(const QString &table, const QString &field)
             return c.name.compare(name, Qt::CaseInsensitive) == 0;
         });
     }
-    return d->dialect->fieldExists(d->db, table, field);
+    return d->guarded([&] { return d->dialect->fieldExists(d->db, table, field); });
 }
 
 QStringList Database::tableNames()
 {
     open();
-    return d->dialect->tableNames(d->db);
+    return d->guarded([&] { return d->dialect->tableNames(d->db); });
 }
 
 QStringList Database::columnNames(const QString &table)
@@ -928,7 +1059,7 @@ QStringList Database::columnNames(const QString &table)
             names << c.name;
         return names;
     }
-    return d->dialect->columnNames(d->db, table);
+    return d->guarded([&] { return d->dialect->columnNames(d->db, table); });
 }
 
 bool Database::addField(const QString &table, const QString &field, const QString &type)
@@ -969,19 +1100,44 @@ void Database::widenColumn(const QString &table, const QString &column, const QS
 qint64 Database::incrementCounter(const QString &table, const QString &column, int lockWaitMs, qint64 step)
 {
     open();
-    d->dialect->setLockTimeout(d->db, lockWaitMs);
-    try {
-        const qint64 value = d->dialect->incrementCounter(d->db, table, column, lockWaitMs, d->inTransaction, step);
-        d->dialect->setLockTimeout(d->db, d->lockTimeout);
-        return value;
-    } catch (const DbError &) {
+    const bool firstOfTransaction = d->inTransaction && !d->transactionUsed;
+    if (d->inTransaction)
+        d->transactionUsed = true;
+    const auto once = [&] {
+        d->dialect->setLockTimeout(d->db, lockWaitMs);
         try {
+            const qint64 value = d->dialect->incrementCounter(d->db, table, column, lockWaitMs, d->inTransaction, step);
             d->dialect->setLockTimeout(d->db, d->lockTimeout);
-        } catch (const DbError &) {
-            // The counter's error is the one to report.
+            return value;
+        } catch (const DbError &e) {
+            if (e.isConnectionLost())
+                throw;
+            try {
+                d->dialect->setLockTimeout(d->db, d->lockTimeout);
+            } catch (const DbError &) {
+                // The counter's error is the one to report.
+            }
+            throw;
         }
-        throw;
+    };
+    try {
+        return once();
+    } catch (const DbError &e) {
+        d->noteFailure(e);
+        // Once more on a new connection where nothing of a transaction can be lost by it.
+        if (!e.isConnectionLost() || (d->inTransaction && !firstOfTransaction))
+            throw;
     }
+    const bool inTransaction = d->inTransaction;
+    d->inTransaction = false;
+    d->transactionLost = false;
+    open();
+    if (inTransaction) {
+        d->dialect->beginTransaction(d->db);
+        d->inTransaction = true;
+        d->transactionUsed = true;
+    }
+    return d->guarded(once);
 }
 
 void Database::setLockTimeout(int milliseconds)
@@ -996,6 +1152,8 @@ int Database::lockTimeout() const { return d->lockTimeout; }
 QSqlDatabase &Database::connection()
 {
     open();
+    if (d->inTransaction)
+        d->transactionUsed = true;
     return d->db;
 }
 

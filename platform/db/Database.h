@@ -23,6 +23,9 @@ public:
     // nativeCode: the driver's error code (SQLite result code, Firebird SQLCODE);
     // lockConflict: another connection held a lock the statement needed.
     DbError(const QString &message, const QString &nativeCode, bool lockConflict);
+    // connectionLost: the connection to a database server broke (the server stopped, the
+    // network failed); the next use of the connection opens a new one.
+    DbError(const QString &message, const QString &nativeCode, bool lockConflict, bool connectionLost);
     // A change written with its old values found no such row: another user changed or
     // deleted the record after it was read. The message says so in words for the user.
     static DbError recordChanged();
@@ -30,12 +33,14 @@ public:
     QString nativeCode() const { return m_nativeCode; }
     bool isLockConflict() const { return m_lockConflict; }
     bool isRecordChanged() const { return m_recordChanged; }
+    bool isConnectionLost() const { return m_connectionLost; }
 
 private:
     QString m_message;
     QString m_nativeCode;
     bool m_lockConflict = false;
     bool m_recordChanged = false;
+    bool m_connectionLost = false;
 };
 
 // The rows of a query read into memory, values already in their plain form (Firebird CHAR

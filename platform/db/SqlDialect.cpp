@@ -208,7 +208,7 @@ DbError SqlDialect::errorFrom(const QSqlError &error) const
         text = error.driverText().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("Unknown database error");
-    return DbError(text, error.nativeErrorCode(), isLockConflict(error));
+    return DbError(explained(error, text), error.nativeErrorCode(), isLockConflict(error), isConnectionLost(error));
 }
 
 void SqlDialect::raise(const QSqlError &error) const

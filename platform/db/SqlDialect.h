@@ -145,6 +145,12 @@ public:
     // Whether an error is about the database's file rather than the statement (damaged,
     // not a database, disk full, read-only, no permission): its message then names the file.
     virtual bool isFileError(const QSqlError &) const { return false; }
+    // Whether an error means the connection to the database server broke (server stopped,
+    // network down): the connection has to be opened again.
+    virtual bool isConnectionLost(const QSqlError &) const { return false; }
+    // The driver's text as users read it: what happened and what to do, with the driver's
+    // own words after it for whoever looks into the cause. `text` is the driver's text.
+    virtual QString explained(const QSqlError &, const QString &text) const { return text; }
     // The driver's error as a DbError: the database's own text (else the driver's), the
     // native code, and whether it is a lock conflict.
     DbError errorFrom(const QSqlError &error) const;

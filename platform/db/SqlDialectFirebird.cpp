@@ -397,6 +397,35 @@ bool FirebirdDialect::isLockConflict(const QSqlError &error) const
     return KESTRUM_UNITY_ID::lockConflict(error.databaseText(), ok ? code : 0);
 }
 
+bool FirebirdDialect::isConnectionLost(const QSqlError &error) const
+{
+    // The client's words for a broken or refused network connection (code -902, which
+    // also covers other faults, so the words decide).
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    static const char *const lost[] = {"Error writing data to the connection", "Error reading data from the connection",
+                                       "connection shutdown", "Unable to complete network request",
+                                       "connection lost", "Connection refused", "Failed to establish a connection"};
+    for (const char *words : lost) {
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString FirebirdDialect::explained(const QSqlError &error, const QString &text) const
+{
+    if (isConnectionLost(error))
+        return QStringLiteral("The database server cannot be reached: it has stopped or the network is down. Nothing "
+                              "of this step was stored; what you entered is still on the screen. Try again in a "
+                              "moment; if the server stays out of reach, tell the administrator. (")
+            + text + QLatin1Char(')');
+    if (isLockConflict(error))
+        return QStringLiteral("Another user is changing the same data. Nothing was changed by this step; try again in "
+                              "a moment. (")
+            + text + QLatin1Char(')');
+    return text;
+}
+
 void FirebirdDialect::createDatabase(const QString &location, const QString &user, const QString &password)
 {
     const QByteArray sql = "CREATE DATABASE " + KESTRUM_UNITY_ID::quotedLiteral(location) + " USER " + KESTRUM_UNITY_ID::quotedLiteral(user)

@@ -267,3 +267,42 @@ bool SqliteDialect::isFileError(const QSqlError &error) const
         return false;
     }
 }
+
+QString SqliteDialect::explained(const QSqlError &error, const QString &text) const
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    QString words;
+    if (isLockConflict(error)) {
+        words = QStringLiteral("Another user or program kept the database busy for longer than this program waits. "
+                               "Nothing was changed by this step; try again in a moment. If it happens again and "
+                               "again, ask the other users whether a long task is running.");
+    } else if (ok) {
+        switch (code) {
+        case SQLITE_IOERR:
+            words = QStringLiteral("The database file could not be read or written: the disk or the network share that "
+                                   "holds it failed. Nothing was changed by this step. Check that the share is "
+                                   "reachable and the disk works, then try again.");
+            break;
+        case SQLITE_FULL:
+            words = QStringLiteral("The disk that holds the database is full. Nothing was changed by this step. "
+                                   "Free some space on it, then try again.");
+            break;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            words = QStringLiteral("The database file may not be written by this user. Nothing was changed. Ask the "
+                                   "administrator to give your account write access to the site's folders.");
+            break;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            words = QStringLiteral("The database file is damaged or is not a database. Stop working with it and ask "
+                                   "the administrator to restore it from the last backup.");
+            break;
+        default:
+            break;
+        }
+    }
+    if (words.isEmpty())
+        return text;
+    return words + QStringLiteral(" (") + text + QLatin1Char(')');
+}

@@ -30,6 +30,7 @@ public:
     QVariant toDriver(const QVariant &value) const override;
     bool isLockConflict(const QSqlError &error) const override;
     bool isFileError(const QSqlError &error) const override;
+    QString explained(const QSqlError &error, const QString &text) const override;
 
 private:
     // The names of the tables, views and indexes of the connection's file, read in one

@@ -6,10 +6,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QMutex>
 #include <QThread>
@@ -76,9 +78,38 @@ Line classifyIniLine(const QString &text)
 // A whole settings file held as lines, so that a write changes one line and keeps the rest.
 struct Document
 {
+    enum class Encoding { Utf8, Utf16LE, Utf16BE };
     QList<Line> lines;
     bool crlf = false;
     bool bom = false;
+    Encoding encoding = Encoding::Utf8;
+    // The first header of each section (names in upper case), so that finding a section
+    // costs the same in a file of many sections; valid for the lines as parsed (a rewrite
+    // clears it and searches line by line).
+    QHash<QString, int> sectionIndex;
+    bool indexed = false;
+
+    // UTF-16 by its byte-order mark, or without one by the zero bytes of its first character
+    // (a settings file starts with a character below 256: "[", ";", a letter or a blank).
+    static Encoding detectEncoding(const QByteArray &bytes, bool &bom)
+    {
+        bom = false;
+        if (bytes.startsWith("\xFF\xFE")) {
+            bom = true;
+            return Encoding::Utf16LE;
+        }
+        if (bytes.startsWith("\xFE\xFF")) {
+            bom = true;
+            return Encoding::Utf16BE;
+        }
+        if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
+            if (bytes.at(0) != 0 && bytes.at(1) == 0)
+                return Encoding::Utf16LE;
+            if (bytes.at(0) == 0 && bytes.at(1) != 0)
+                return Encoding::Utf16BE;
+        }
+        return Encoding::Utf8;
+    }
 
     // Throws IniFileError naming `path` when a line is longer than IniFile::MaxLineBytes.
     static Document parse(const QByteArray &bytes, const QString &path)
@@ -87,15 +118,25 @@ struct Document
         checkLineLengths(bytes, path);
         Document doc;
         QByteArray content = bytes;
-        if (content.startsWith("\xEF\xBB\xBF")) {
-            doc.bom = true;
-            content.remove(0, 3);
+        QString text;
+        doc.encoding = detectEncoding(content, doc.bom);
+        if (doc.encoding != Encoding::Utf8) {
+            if (doc.bom)
+                content.remove(0, 2);
+            QStringDecoder utf16(doc.encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+            text = utf16.decode(content);
+            doc.crlf = text.contains(QLatin1String("\r\n"));
+        } else {
+            if (content.startsWith("\xEF\xBB\xBF")) {
+                doc.bom = true;
+                content.remove(0, 3);
+            }
+            doc.crlf = content.contains("\r\n");
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            text = utf8.decode(content);
+            if (utf8.hasError())
+                text = QString::fromLatin1(content);
         }
-        doc.crlf = content.contains("\r\n");
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8.decode(content);
-        if (utf8.hasError())
-            text = QString::fromLatin1(content);
         QStringList rows = text.split(QLatin1Char('\n'));
         if (!rows.isEmpty() && rows.last().isEmpty())
             rows.removeLast(); // the line end of the last line
@@ -104,6 +145,15 @@ struct Document
                 row.chop(1);
             doc.lines.append(classifyIniLine(row));
         }
+        // The first block of a section is the section: the index keeps the first header.
+        for (int i = 0; i < doc.lines.size(); ++i) {
+            if (doc.lines.at(i).kind != Line::Section)
+                continue;
+            const QString key = doc.lines.at(i).name.toUpper();
+            if (!doc.sectionIndex.contains(key))
+                doc.sectionIndex.insert(key, i);
+        }
+        doc.indexed = true;
         return doc;
     }
 
@@ -132,6 +182,18 @@ struct Document
     {
         const QByteArray eol = crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
         QByteArray out;
+        if (encoding != Encoding::Utf8) {
+            QString text;
+            for (const Line &line : lines) {
+                text += line.text;
+                text += QLatin1String(crlf ? "\r\n" : "\n");
+            }
+            QStringEncoder utf16(encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+            if (bom)
+                out += encoding == Encoding::Utf16LE ? QByteArrayLiteral("\xFF\xFE") : QByteArrayLiteral("\xFE\xFF");
+            out += QByteArray(utf16.encode(text));
+            return out;
+        }
         if (bom)
             out += "\xEF\xBB\xBF";
         for (const Line &line : lines) {
@@ -145,6 +207,8 @@ struct Document
     int findSection(const QString &section) const
     {
         const QString wanted = section.trimmed();
+        if (indexed)
+            return sectionIndex.value(wanted.toUpper(), -1);
         for (int i = 0; i < lines.size(); ++i) {
             if (lines.at(i).kind == Line::Section
                 && lines.at(i).name.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -411,6 +475,9 @@ void rewriteIniFile(const QString &requestedPath, Change change)
         before = file.readAll();
     }
     Document doc = Document::parse(before, path);
+    // The change moves lines: sections are searched line by line from here on.
+    doc.indexed = false;
+    doc.sectionIndex.clear();
     change(doc);
     const QByteArray after = doc.serialise();
     if (after == before && exists)
@@ -693,13 +760,16 @@ QStringList IniFile::readSectionValues(const QString &section) const
     QStringList result;
     if (header < 0)
         return result;
-    QStringList seen;
+    QSet<QString> seen; // upper case
     const int end = doc->blockEnd(header);
     for (int i = header + 1; i < end; ++i) {
         const KESTRUM_UNITY_ID::Line &line = doc->lines.at(i);
-        if (line.kind != KESTRUM_UNITY_ID::Line::Entry || seen.contains(line.name, Qt::CaseInsensitive))
+        if (line.kind != KESTRUM_UNITY_ID::Line::Entry)
             continue;
-        seen.append(line.name);
+        const QString key = line.name.toUpper();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
         result.append(line.name + QLatin1Char('=') + line.value);
     }
     return result;
@@ -709,9 +779,15 @@ QStringList IniFile::readSections() const
 {
     const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
     QStringList result;
+    QSet<QString> seen; // upper case
     for (const KESTRUM_UNITY_ID::Line &line : doc->lines) {
-        if (line.kind == KESTRUM_UNITY_ID::Line::Section && !result.contains(line.name, Qt::CaseInsensitive))
-            result.append(line.name);
+        if (line.kind != KESTRUM_UNITY_ID::Line::Section)
+            continue;
+        const QString key = line.name.toUpper();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.append(line.name);
     }
     return result;
 }

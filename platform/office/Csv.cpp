@@ -2,6 +2,12 @@
 
 namespace csv {
 
+ParseError::ParseError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
 QString line(const QStringList &cells)
 {
     QStringList out;
@@ -31,9 +37,21 @@ QList<QStringList> parse(const QString &text, BlankLines blankLines)
     bool quoted = false;
     // Whether the line so far holds anything, even an empty quoted cell or a comma.
     bool any = false;
+    int lineNumber = 1;
+    int quoteLine = 0; // where the open quoted cell started
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
+        // A line ends at CR, LF or CR LF (counted at the CR, since a CR LF outside quotes is
+        // passed over as one).
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' || !(i > 0 && text.at(i - 1) == u'\r'))
+                ++lineNumber;
+        } else if (c.unicode() < 0x20 && c != u'\t' && c != u'\r') {
+            throw ParseError(QStringLiteral("Line %1 holds characters that no text holds: this is not comma-separated "
+                                            "text. Choose the file saved as CSV (comma delimited).")
+                                 .arg(lineNumber));
+        }
         if (quoted) {
             if (c == u'"') {
                 if (i + 1 < n && text.at(i + 1) == u'"') {
@@ -49,6 +67,7 @@ QList<QStringList> parse(const QString &text, BlankLines blankLines)
         }
         if (c == u'"') {
             quoted = true;
+            quoteLine = lineNumber;
             any = true;
         } else if (c == u',') {
             row << cell;
@@ -69,6 +88,11 @@ QList<QStringList> parse(const QString &text, BlankLines blankLines)
             any = true;
         }
     }
+    if (quoted)
+        throw ParseError(QStringLiteral("The quoted cell that starts on line %1 is never closed: the file is cut short or "
+                                        "is not comma-separated text. Nothing of it was read; save it again from the "
+                                        "program that made it.")
+                             .arg(quoteLine));
     if (any) {
         row << cell;
         rows << row;

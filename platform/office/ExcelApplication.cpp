@@ -111,9 +111,10 @@ QString numberText(double d)
     return QString::number(d, 'g', 15);
 }
 
-// What typing an entry into a cell stores: a formula after "=", text in a text-formatted
-// cell, else a number or a logical value when the text reads as one, else the text.
-void enterText(Cell &cell, const QString &text)
+// What typing an entry into a cell stores: a formula after "=" (unless `formulas` is off),
+// text in a text-formatted cell, else a number or a logical value when the text reads as
+// one, else the text.
+void enterText(Cell &cell, const QString &text, bool formulas = true)
 {
     cell.formula.clear();
     cell.value = QVariant();
@@ -123,8 +124,11 @@ void enterText(Cell &cell, const QString &text)
         cell.value = text;
         return;
     }
-    if (text.size() > 1 && text.startsWith(QLatin1Char('='))) {
-        cell.formula = text.mid(1);
+    if (text.startsWith(QLatin1Char('='))) {
+        if (formulas && text.size() > 1)
+            cell.formula = text.mid(1);
+        else
+            cell.value = text;
         return;
     }
     bool ok = false;
@@ -171,7 +175,9 @@ void assignValue(Cell &cell, const QVariant &v)
         return;
     }
     default:
-        enterText(cell, v.toString());
+        // A value is data, never a formula: a name or a remark that starts with "=" stays
+        // text, so that what users typed is never run as a formula in a report.
+        enterText(cell, v.toString(), false);
     }
 }
 

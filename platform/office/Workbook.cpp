@@ -349,11 +349,31 @@ QByteArray readZipEntry(const QString &zipPath, const QString &entryName)
         throw OfficeError(QStringLiteral("%1: the entry %2 is missing").arg(zipPath, name));
     if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
         throw OfficeError(QStringLiteral("%1: the entry %2 cannot be read").arg(zipPath, name));
+    // A part bigger than any workbook of ours holds is refused before it is read (by the size
+    // its header gives) or as soon as it grows past the bound (a header can lie): a small
+    // file that unpacks to gigabytes would otherwise take the machine's memory.
+    const auto tooBig = [&] {
+        return OfficeError(QStringLiteral("%1: the part %2 unpacks to more than %3 MB; a workbook does not hold so much. "
+                                          "The file is damaged or is not a workbook; open it again from its source.")
+                               .arg(zipPath, name)
+                               .arg(kMaxWorkbookPartBytes / (1024 * 1024)));
+    };
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK
+        && qint64(info.uncompressed_size) > kMaxWorkbookPartBytes) {
+        unzCloseCurrentFile(zip.get());
+        throw tooBig();
+    }
     QByteArray content;
     char buffer[65536];
     int n = 0;
-    while ((n = unzReadCurrentFile(zip.get(), buffer, sizeof buffer)) > 0)
+    while ((n = unzReadCurrentFile(zip.get(), buffer, sizeof buffer)) > 0) {
+        if (content.size() + n > kMaxWorkbookPartBytes) {
+            unzCloseCurrentFile(zip.get());
+            throw tooBig();
+        }
         content.append(buffer, n);
+    }
     const int closed = unzCloseCurrentFile(zip.get());
     if (n < 0 || closed == UNZ_CRCERROR)
         throw OfficeError(QStringLiteral("%1: the entry %2 is damaged").arg(zipPath, name));

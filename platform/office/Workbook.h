@@ -122,8 +122,11 @@ void patchWorkbook(const Package &package, const QList<SheetPatch> &patches, con
 // The sheet part's XML with the cells written in (what patchWorkbook does to one part).
 QByteArray patchSheetXml(const QByteArray &xml, const QMap<CellKey, Cell> &cells);
 
+// The largest part of a workbook that is read, unpacked (100 MB).
+inline constexpr qint64 kMaxWorkbookPartBytes = qint64(100) * 1024 * 1024;
+
 // The entries of a zip file, and the bytes of one of them. Throw OfficeError when the file
-// is no zip file or the entry is missing.
+// is no zip file, the entry is missing or unpacks to more than kMaxWorkbookPartBytes.
 QStringList zipEntries(const QString &zipPath);
 QByteArray readZipEntry(const QString &zipPath, const QString &entryName);
 

@@ -222,10 +222,13 @@ LoginCheck CheckUser(Database &central, const QString &product, const QString &u
     const ResultSet rows = central.select(
         QStringLiteral("select * from USERS where upper(ASystem) = upper(:product) and upper(cUserCode) = upper(:user)"),
         {{QStringLiteral("product"), product}, {QStringLiteral("user"), user.trimmed()}});
-    if (rows.isEmpty() || user.trimmed().isEmpty())
+    // An unknown user code costs a hash check as a known one does, so that the time taken
+    // does not tell which user codes exist either.
+    if (rows.isEmpty() || user.trimmed().isEmpty()) {
+        static const QString decoy = HashPassword(QStringLiteral("no user has this password"));
+        VerifyPassword(decoy, password);
         return LoginCheck::UnknownUser;
-    if (rows.value(0, QStringLiteral("LALLOWLOGIN")).toString().trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
-        return LoginCheck::LoginNotAllowed;
+    }
     // A database made before the column existed has no hash for anyone.
     const QString stored = rows.columnIndex(QStringLiteral("APASSHASH")) >= 0
                                ? rows.value(0, QStringLiteral("APASSHASH")).toString().trimmed()
@@ -234,6 +237,9 @@ LoginCheck CheckUser(Database &central, const QString &product, const QString &u
         return LoginCheck::NoPassword;
     if (!VerifyPassword(stored, password))
         return LoginCheck::WrongPassword;
+    // Said only to someone who knows the password: a barred user code is not told apart before.
+    if (rows.value(0, QStringLiteral("LALLOWLOGIN")).toString().trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return LoginCheck::LoginNotAllowed;
     const QString code = rows.value(0, QStringLiteral("cUserCode")).toString().trimmed();
     if (PasswordNeedsRehash(stored)) {
         // The stored value is compared too, so a password another user set in between stays.
@@ -256,12 +262,12 @@ QString LoginCheckText(LoginCheck check, const QString &user)
         return {};
     case LoginCheck::UnknownUser:
     case LoginCheck::WrongPassword:
-        // The same text for both, so that the box does not tell which user codes exist.
-        return QStringLiteral("The user code or the password is not correct. Please try again.");
     case LoginCheck::NoPassword:
-        return QStringLiteral("No password has been set for user %1.\nAn administrator can set one with the command:\n"
-                              "Kestrum --set-password %1")
-            .arg(user.trimmed());
+        // One text for the three, so that the box does not tell which user codes exist or
+        // which of them have no password yet.
+        return QStringLiteral("The user code or the password is not correct. Please try again.\n"
+                              "A user who has no password yet gets one from an administrator, who sets it with "
+                              "the command: Kestrum --set-password <user code>");
     case LoginCheck::LoginNotAllowed:
         return QStringLiteral("User %1 is not allowed to log in.").arg(user.trimmed());
     }

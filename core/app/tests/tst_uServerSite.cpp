@@ -435,3 +435,49 @@ TEST(ServerSite, AnEmbeddedSiteMovesWithEveryRowAndStartsOnTheServer)
     EXPECT_EQ(IniFile(embedded.global + QStringLiteral("Global.ini")).readString(QStringLiteral("ServerSite"), QStringLiteral("Server")),
               QString());
 }
+
+// A value longer than the server's column is found before any row is written and named by
+// database, table, column and key; once put right, the same move runs again into what the
+// stopped run made (a retry is not refused for targets that run itself filled).
+TEST(ServerSite, AMoveThatStoppedNamesTheValueAndCanBeRunAgain)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders embedded = SiteFolders::under(qEnvironmentVariable("KESTRUM_SITE_DIR"));
+    const QString longName = QString(200, QLatin1Char('x'));
+    {
+        Database employee;
+        employee.setParams({QStringLiteral("PATH=") + embedded.employee});
+        for (const QString &staff : {QStringLiteral("E1"), QStringLiteral("E2")})
+            employee.execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname) VALUES (:s, :n)"),
+                             {{QStringLiteral("s"), staff}, {QStringLiteral("n"), staff == QLatin1String("E2") ? longName : staff}});
+    }
+    ServerFolder server;
+    const QString shared = testenv::newDir(QStringLiteral("shared"));
+    const QByteArray reraru = testenv::readFile(paths::join(paths::windowsDir(), QStringLiteral("Reraru.Ini")));
+    try {
+        MoveSiteToServer({server.location(), shared, {}});
+        ADD_FAILURE() << "a value longer than its column was moved";
+    } catch (const ServerSiteError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("database default, table Master, column Surname: 200 characters")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("(StaffNo = E2)"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("before copying any row"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("STANDARD"));
+    EXPECT_EQ(testenv::readFile(paths::join(paths::windowsDir(), QStringLiteral("Reraru.Ini"))), reraru);
+
+    // Put right, and run again into the same folder and server databases.
+    {
+        Database employee;
+        employee.setParams({QStringLiteral("PATH=") + embedded.employee});
+        employee.execute(QStringLiteral("UPDATE Master SET Surname = 'Short' WHERE StaffNo = 'E2'"));
+    }
+    const QList<CopiedTable> copied = MoveSiteToServer({server.location(), shared, {}});
+    for (const CopiedTable &c : copied)
+        EXPECT_TRUE(c.matches()) << qPrintable(c.database + QLatin1Char(' ') + c.table);
+    EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("INTRBASE"));
+    auto moved = machineEmployeeDatabase();
+    EXPECT_EQ(moved->scalar(QStringLiteral("SELECT Surname FROM Master WHERE StaffNo = 'E2'")).toString(), QStringLiteral("Short"));
+    EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/MoveInProgress.ini")));
+}

@@ -52,10 +52,10 @@ protected:
 TEST_F(SetPasswordCommand, AnAdministratorSetsExistingUsersPasswordsAndNobodyElseDoes)
 {
     const QString setPassword = QStringLiteral("--set-password");
-    ASSERT_EQ(run(me, {setPassword, me}, {QStringLiteral("first"), QStringLiteral("first")}), 0) << printed.join('\n').toStdString();
+    ASSERT_EQ(run(me, {setPassword, me}, {QStringLiteral("first one"), QStringLiteral("first one")}), 0) << printed.join('\n').toStdString();
     EXPECT_EQ(prompts.size(), 2);
     EXPECT_EQ(printed, QStringList{QStringLiteral("The password of %1 has been set.").arg(me)});
-    EXPECT_EQ(logIn(me, QStringLiteral("first")), halvric::LoginCheck::Accepted);
+    EXPECT_EQ(logIn(me, QStringLiteral("first one")), halvric::LoginCheck::Accepted);
     {
         Database globalHR, globalProd, central;
         ConnectSystemDatabases(globalHR, globalProd, central);
@@ -75,6 +75,13 @@ TEST_F(SetPasswordCommand, AnAdministratorSetsExistingUsersPasswordsAndNobodyEls
         {me, {setPassword, QStringLiteral("clerk")}, {QStringLiteral("a"), QStringLiteral("b")}, 1,
          QStringLiteral("The passwords do not match; nothing was changed."), 2},
         {me, {setPassword, QStringLiteral("clerk")}, {QString(), QString()}, 1, QStringLiteral("The password is empty."), 2},
+        // Shorter than the minimum, counted in characters (the last one is 7 characters, 14 bytes).
+        {me, {setPassword, QStringLiteral("clerk")}, {QStringLiteral("x"), QStringLiteral("x")}, 1,
+         QStringLiteral("The password is too short: it needs at least 8 characters; nothing was changed."), 2},
+        {me, {setPassword, QStringLiteral("clerk")}, {QStringLiteral("1234567"), QStringLiteral("1234567")}, 1,
+         QStringLiteral("too short"), 2},
+        {me, {setPassword, QStringLiteral("clerk")}, {QStringLiteral("äöüßéèà"), QStringLiteral("äöüßéèà")}, 1,
+         QStringLiteral("too short"), 2},
         {me, {setPassword, QStringLiteral("CLERK")}, {QStringLiteral("clerk pw"), QStringLiteral("clerk pw")}, 0,
          QStringLiteral("The password of CLERK has been set."), 2},
     };
@@ -85,7 +92,7 @@ TEST_F(SetPasswordCommand, AnAdministratorSetsExistingUsersPasswordsAndNobodyEls
         EXPECT_EQ(prompts.size(), c.asked) << c.said.toStdString();
     }
     EXPECT_EQ(logIn(QStringLiteral("clerk"), QStringLiteral("clerk pw")), halvric::LoginCheck::Accepted);
-    EXPECT_EQ(logIn(me, QStringLiteral("first")), halvric::LoginCheck::Accepted); // untouched by the refusals
+    EXPECT_EQ(logIn(me, QStringLiteral("first one")), halvric::LoginCheck::Accepted); // untouched by the refusals
     EXPECT_EQ(logIn(QStringLiteral("nobody"), QString()), halvric::LoginCheck::UnknownUser);
 }
 

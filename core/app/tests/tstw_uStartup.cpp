@@ -330,7 +330,7 @@ TEST_F(StartupRun, ASettingsLineBeyondTheLimitStopsTheStartNamingTheFile)
 
 TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFile)
 {
-    enum class Damage { RemoveFile, Garbage, RemoveSiteFolder };
+    enum class Damage { RemoveFile, Garbage, RemoveSiteFolder, Empty };
     struct Case
     {
         const char *what;
@@ -343,6 +343,9 @@ TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFi
         {"whole site folder gone", [](const SiteFolders &f) { return f.global; }, Damage::RemoveSiteFolder},
         {"local database removed", [](const SiteFolders &f) { return f.local; }, Damage::RemoveFile},
         {"database list removed", [](const SiteFolders &f) { return f.dblist; }, Damage::RemoveFile},
+        // A file of 0 bytes opens as an empty database: it must not reach the main window.
+        {"global database emptied", [](const SiteFolders &f) { return f.global; }, Damage::Empty},
+        {"central database emptied", [](const SiteFolders &f) { return f.central; }, Damage::Empty},
     };
     for (const Case &c : cases) {
         // A machine and a site of its own for each case, set up by a first start.
@@ -362,6 +365,9 @@ TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFi
         case Damage::RemoveSiteFolder:
             ASSERT_TRUE(QDir(siteDir).removeRecursively()) << c.what;
             break;
+        case Damage::Empty:
+            testenv::writeFile(file, QByteArray());
+            break;
         }
         dialogs = &ScriptedDialogService::installNew();
 
@@ -379,5 +385,51 @@ TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFi
         }
         EXPECT_EQ(dmGlobal, nullptr) << c.what;
         EXPECT_EQ(frmUpdating, nullptr) << c.what;
+        if (c.damage == Damage::Empty) {
+            EXPECT_TRUE(dialogs->boxes().at(0).text.contains(QLatin1String("holds no tables"))) << c.what;
+            Database emptied;
+            emptied.setParams({QStringLiteral("PATH=") + c.folder(SiteFolders::under(siteDir))});
+            EXPECT_TRUE(emptied.tableNames().isEmpty()) << c.what << ": no table was made in the emptied file";
+        }
+    }
+}
+
+TEST_F(StartupRun, ADamagedProgramSettingsFileStopsTheStartInsteadOfSettingUpANewSite)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray content;
+    };
+    QByteArray random(2048, '\0');
+    quint32 state = 99;
+    for (char &byte : random) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    const Case cases[] = {
+        {"random bytes", random},
+        {"a line of no setting", "[PROGRAM]\nGlobalSystemDirectory=/srv/site/\nthis is not a setting\n"},
+        {"the site's folder lost", "[PROGRAM]\nLanguage=EN\n"},
+    };
+    for (const Case &c : cases) {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        const QString siteDir = testenv::newDir(QStringLiteral("site"));
+        qputenv("KESTRUM_SITE_DIR", siteDir.toUtf8());
+        const QString settings = IniFile(QStringLiteral("Reraru.Ini")).fileName();
+        testenv::writeFile(settings, c.content);
+        dialogs = &ScriptedDialogService::installNew();
+
+        KESTRUM_UNITY_ID::StartupWatcher watcher;
+        EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed) << c.what;
+        EXPECT_FALSE(watcher.mainWindowSeen) << c.what;
+        ASSERT_EQ(dialogs->boxes().size(), 1) << c.what;
+        EXPECT_TRUE(dialogs->boxes().at(0).text.contains(settings)) << c.what << ": " << dialogs->boxes().at(0).text.toStdString();
+        EXPECT_TRUE(dialogs->boxes().at(0).text.contains(QLatin1String("is damaged"))) << c.what;
+        // No new site was set up, and the file is left as it was for whoever restores it.
+        EXPECT_TRUE(QDir(siteDir).isEmpty()) << c.what;
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.content) << c.what;
     }
 }

@@ -3,6 +3,9 @@
 #include "UnityId.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringEncoder>
 #include <QProcess>
 #include <cerrno>
 #include <cstring>
@@ -492,4 +495,59 @@ TEST(IniFile, WritingTheValueAKeyAlreadyHoldsLeavesTheFileAlone)
     ini.writeString(QStringLiteral("Autologin"), QStringLiteral("User"), QStringLiteral(" x "));
     EXPECT_EQ(testenv::readFile(path), QByteArray("[Autologin]\r\nOn=0\r\nUser= x \r\n"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Same.ini")});
+}
+
+TEST(IniFile, UnicodeFilesOfEitherByteOrderAreReadAndKeepTheirEncoding)
+{
+    const QString text = QStringLiteral("[Program]\r\nGlobalSystemDirectory=/srv/Zürich\r\n[Other]\r\nKey=value\r\n");
+    struct Case { const char *what; QStringEncoder::Encoding encoding; QByteArray bom; };
+    const Case cases[] = {
+        {"UTF-16 LE with mark", QStringEncoder::Utf16LE, QByteArrayLiteral("\xFF\xFE")},
+        {"UTF-16 BE with mark", QStringEncoder::Utf16BE, QByteArrayLiteral("\xFE\xFF")},
+        {"UTF-16 LE without mark", QStringEncoder::Utf16LE, QByteArray()},
+    };
+    for (const Case &c : cases) {
+        const QString path = testenv::newDir() + QStringLiteral("/Unicode.ini");
+        QStringEncoder encoder(c.encoding);
+        testenv::writeFile(path, c.bom + QByteArray(encoder.encode(text)));
+        IniFile ini(path);
+        EXPECT_EQ(ini.readString(QStringLiteral("program"), QStringLiteral("GlobalSystemDirectory")), QStringLiteral("/srv/Zürich"))
+            << c.what;
+        EXPECT_EQ(ini.readSections(), (QStringList{QStringLiteral("Program"), QStringLiteral("Other")})) << c.what;
+
+        // A write keeps the file's encoding, its mark and its line ends.
+        ini.writeString(QStringLiteral("Other"), QStringLiteral("Added"), QStringLiteral("ü"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString expected = text + QStringLiteral("Added=ü\r\n");
+        QStringEncoder again(c.encoding);
+        EXPECT_EQ(file.readAll(), c.bom + QByteArray(again.encode(expected))) << c.what;
+        EXPECT_EQ(IniFile(path).readString(QStringLiteral("Other"), QStringLiteral("Added")), QStringLiteral("ü")) << c.what;
+    }
+}
+
+TEST(IniFile, ManySectionsAreReadInTimeThatGrowsWithTheFileNotItsSquare)
+{
+    // Read as a program reads a list kept one section per entry: the section names, then a
+    // value of each. 200,000 sections took minutes when each lookup walked the file.
+    const IniFile::ScopedSettleTime settled(0);
+    const QString path = testenv::newDir() + QStringLiteral("/Sections.ini");
+    constexpr int count = 200000;
+    QByteArray content;
+    content.reserve(count * 24);
+    for (int i = 0; i < count; ++i)
+        content += "[S" + QByteArray::number(i) + "]\nValue=" + QByteArray::number(i) + "\n";
+    testenv::writeFile(path, content);
+
+    QElapsedTimer timer;
+    timer.start();
+    const IniFile ini(path);
+    const QStringList sections = ini.readSections();
+    ASSERT_EQ(sections.size(), count);
+    // Sections all through the file, the last ones too: each found without walking the file.
+    for (int i = count - 1; i >= 0; i -= 97)
+        ASSERT_EQ(ini.readInteger(sections.at(i), QStringLiteral("Value"), -1), i);
+    EXPECT_EQ(ini.readSectionValues(QStringLiteral("s199999")), QStringList{QStringLiteral("Value=199999")});
+    // Seconds even with the sanitizers on; the square of the file took minutes.
+    EXPECT_LT(timer.elapsed(), 15000);
 }

@@ -49,3 +49,36 @@ TEST(Csv, ReadsWhatSpreadsheetsWrite)
         EXPECT_EQ(csv::parse(text, csv::BlankLines::Skip), c.skip) << c.text;
     }
 }
+
+TEST(Csv, RandomBytesAndAnUnclosedQuoteAreRefusedNamingTheLine)
+{
+    // Bytes of no text (a fixed pseudo-random fill, so each run sees the same bytes).
+    QByteArray random(4096, '\0');
+    quint32 state = 12345;
+    for (char &byte : random) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    const struct
+    {
+        const char *what;
+        QString text;
+        const char *said;
+    } cases[] = {
+        {"random bytes", QString::fromUtf8(random), "not comma-separated text"},
+        {"a zero byte on line 2", QString::fromUtf8("a,b\r\nc", 6) + QChar(0) + QStringLiteral("d\r\n"), "Line 2 holds characters"},
+        {"quote never closed", QStringLiteral("a,b\r\nc,\"open cell\r\nnext,line\r\n"), "starts on line 2 is never closed"},
+    };
+    for (const auto &c : cases) {
+        for (const auto blankLines : {csv::BlankLines::Keep, csv::BlankLines::Skip}) {
+            try {
+                csv::parse(c.text, blankLines);
+                ADD_FAILURE() << c.what << ": read without a word";
+            } catch (const csv::ParseError &e) {
+                EXPECT_TRUE(e.message().contains(QLatin1String(c.said))) << c.what << ": " << e.message().toStdString();
+            }
+        }
+    }
+    // A tab, and a line break inside a closed quote, are text.
+    EXPECT_EQ(csv::parse(QStringLiteral("a\tb,\"x\ny\"\r\n")), (Rows{{QStringLiteral("a\tb"), QStringLiteral("x\ny")}}));
+}

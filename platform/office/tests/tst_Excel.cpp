@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
+#include <QFileInfo>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -320,6 +322,61 @@ TEST_F(ExcelTest, ASavedFormKeepsItsLayoutAndOtherSheetsAndChangesOnlyTheWritten
     EXPECT_TRUE(bordered.match(xml).hasMatch()) << "the replaced cell keeps its style";
     EXPECT_EQ(office::readZipEntry(path, QStringLiteral("xl/worksheets/sheet2.xml")), otherBefore);
     EXPECT_EQ(office::readZipEntry(path, QStringLiteral("xl/styles.xml")), stylesBefore);
+}
+
+TEST_F(ExcelTest, TextStartingWithAnEqualsSignWrittenAsAValueStaysText)
+{
+    AutomationHandle xl = automation::createOrGetActiveObject(QStringLiteral("Excel.Application"));
+    AutomationHandle book = obj(obj(xl->property(QStringLiteral("Workbooks")))->call(QStringLiteral("Add")));
+    const QString path = dir + QStringLiteral("/data.xlsx");
+    book->call(QStringLiteral("SaveAs"), {path});
+    AutomationHandle sheet = obj(xl->property(QStringLiteral("ActiveSheet")));
+    // What users typed (a surname, a remark) reaches reports as values, never as formulas.
+    const QStringList typed = {QStringLiteral("=HYPERLINK(\"http://x.invalid\",\"click\")"), QStringLiteral("=1+1"),
+                               QStringLiteral("=")};
+    for (int i = 0; i < typed.size(); ++i) {
+        cell(sheet, i + 1, 1)->setProperty(QStringLiteral("Value"), typed.at(i));
+        cell(sheet, i + 1, 2)->setProperty(QStringLiteral("Value2"), typed.at(i));
+    }
+    cell(sheet, 5, 1)->setProperty(QStringLiteral("Formula"), QStringLiteral("=2+3")); // a formula the program writes
+    book->call(QStringLiteral("Save"));
+
+    const office::Sheet s = office::readWorkbook(path).sheets.first();
+    for (int i = 0; i < typed.size(); ++i) {
+        for (int column : {1, 2}) {
+            const Cell *c = s.find(i + 1, column);
+            ASSERT_NE(c, nullptr) << typed.at(i).toStdString();
+            EXPECT_TRUE(c->formula.isEmpty()) << typed.at(i).toStdString();
+            EXPECT_EQ(c->value, QVariant(typed.at(i)));
+        }
+    }
+    EXPECT_EQ(s.find(5, 1)->formula, QStringLiteral("2+3"));
+}
+
+TEST(Workbook, APartThatUnpacksBeyondTheBoundIsRefusedUnread)
+{
+    // A file of a few hundred kilobytes whose one part unpacks to just over the bound
+    // (zeros pack tightly).
+    const QString path = testenv::newDir(QStringLiteral("xl")) + QStringLiteral("/bomb.xlsx");
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip64(zip, "xl/workbook.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_BEST_SPEED, 1),
+              ZIP_OK);
+    const QByteArray chunk(1024 * 1024, '\0');
+    for (qint64 written = 0; written <= office::kMaxWorkbookPartBytes; written += chunk.size())
+        ASSERT_EQ(zipWriteInFileInZip(zip, chunk.constData(), unsigned(chunk.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    EXPECT_LT(QFileInfo(path).size(), 1024 * 1024);
+    try {
+        office::readWorkbook(path);
+        ADD_FAILURE() << "read without a word";
+    } catch (const office::OfficeError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("xl/workbook.xml"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("more than 100 MB"))) << e.message().toStdString();
+    }
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -144,6 +144,8 @@ TEST_P(Halvric, ChecksUserCodeProductAndPassword)
         {QStringLiteral("Kestrum"), QString(), QString(), LoginCheck::UnknownUser},
         {QStringLiteral("Kestrum"), QStringLiteral("NOPASS"), QString(), LoginCheck::NoPassword},
         {QStringLiteral("Kestrum"), QStringLiteral("barred"), QStringLiteral("right"), LoginCheck::LoginNotAllowed},
+        // A barred user code with a wrong password is refused like any other wrong guess.
+        {QStringLiteral("Kestrum"), QStringLiteral("barred"), QStringLiteral("wrong"), LoginCheck::WrongPassword},
         {QStringLiteral("Kestrum"), QStringLiteral("O'Brien"), QStringLiteral("x"), LoginCheck::UnknownUser},
     };
     for (const Case &c : cases) {
@@ -153,6 +155,21 @@ TEST_P(Halvric, ChecksUserCodeProductAndPassword)
             EXPECT_EQ(code, QStringLiteral("JSmith"));
         }
     }
+}
+
+TEST_P(Halvric, RefusalTextDoesNotTellWhichUserCodesExist)
+{
+    // An unknown code, a wrong password and a user without a password read alike.
+    const QString unknown = LoginCheckText(CheckUser(*db, QStringLiteral("Kestrum"), QStringLiteral("nobody"), QStringLiteral("x")),
+                                           QStringLiteral("nobody"));
+    const QString wrong = LoginCheckText(CheckUser(*db, QStringLiteral("Kestrum"), QStringLiteral("JSmith"), QStringLiteral("x")),
+                                         QStringLiteral("JSmith"));
+    const QString noPassword = LoginCheckText(CheckUser(*db, QStringLiteral("Kestrum"), QStringLiteral("NOPASS"), QStringLiteral("x")),
+                                              QStringLiteral("NOPASS"));
+    EXPECT_FALSE(unknown.isEmpty());
+    EXPECT_EQ(wrong, unknown);
+    EXPECT_EQ(noPassword, unknown);
+    EXPECT_FALSE(noPassword.contains(QLatin1String("NOPASS"), Qt::CaseInsensitive));
 }
 
 TEST_P(Halvric, WrongPasswordIsExplainedAndTheDialogComesBackUntilTheRightOne)
@@ -269,7 +286,10 @@ TEST_P(Halvric, EveryRefusalHasItsOwnClearMessage)
     struct Case { QString user; QString password; QString text; };
     const QList<Case> cases = {
         {QString(), QStringLiteral("x"), QStringLiteral("Please enter your user code.")},
-        {QStringLiteral("nopass"), QStringLiteral("x"), QStringLiteral("Kestrum --set-password nopass")},
+        // As for a wrong password, so that the box does not tell that the code exists; the way
+        // to a first password is told to everyone.
+        {QStringLiteral("nopass"), QStringLiteral("x"), QStringLiteral("The user code or the password is not correct.")},
+        {QStringLiteral("nopass"), QString(), QStringLiteral("Kestrum --set-password <user code>")},
         {QStringLiteral("barred"), QStringLiteral("right"), QStringLiteral("User barred is not allowed to log in.")},
         {QStringLiteral("amurphy"), QStringLiteral("right"), QStringLiteral("The user code or the password is not correct.")},
     };

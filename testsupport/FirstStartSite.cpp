@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cstring>
 #include <link.h>
 #include <optional>
 #include <sys/stat.h>
@@ -43,9 +44,10 @@ QString firebirdBase()
     return dir.isEmpty() ? QDir::tempPath() : dir;
 }
 
-// What the template is made by: every shared library loaded (the program's own code and
-// tables among them), by path, size and time of change, so that a library built again
-// within one run of tests never meets a template of its former self.
+// What the template is made by: every shared library loaded from outside the system's
+// folders (the program's own code and tables), by path, size and time of change, so that a
+// library built again within one run of tests never meets a template of its former self.
+// The system's libraries and the plug-ins they load on first use do not change in a run.
 QString loadedLibraries()
 {
     QByteArray listed;
@@ -53,7 +55,7 @@ QString loadedLibraries()
         [](dl_phdr_info *info, size_t, void *data) {
             const char *name = info->dlpi_name;
             struct stat st;
-            if (name && name[0] == '/' && ::stat(name, &st) == 0) {
+            if (name && name[0] == '/' && std::strncmp(name, "/usr/", 5) != 0 && std::strncmp(name, "/lib", 4) != 0 && ::stat(name, &st) == 0) {
                 auto &out = *static_cast<QByteArray *>(data);
                 out += name;
                 out += ' ' + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'

@@ -888,6 +888,7 @@ TEST(PayConfirmation, TheDaysPayableStayWithinTheDuration)
     vasselin::TfrmAbsConf dialog(model, {}, nullptr, QStringLiteral("Days"));
     EXPECT_EQ(dialog.edtSickPay->text(), QStringLiteral("550.00"));
     EXPECT_EQ(dialog.edtPayDeducted->text(), QStringLiteral("350.00"));
+    dialog.show();
     testsupport::focusIn(dialog.edtSickDaysPay);
     dialog.edtSickDaysPay->setText(QStringLiteral("10"));
     testsupport::leave(dialog.edtSickDaysPay);

@@ -8,6 +8,7 @@
 #include "SiteSchemas.h"
 #include "TestEnv.h"
 #include "UnityId.h"
+#include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
 
@@ -284,6 +285,15 @@ QString TestSite::location(const dbtest::Target &target)
         }
     }
     return {};
+}
+
+std::unique_ptr<TdmEmpCom> newEmployeeModule(const dbtest::Target &database)
+{
+    auto module = std::make_unique<TdmEmpCom>();
+    module->dbsEmp->setDriverName(database.driver);
+    module->dbsEmp->params() = database.params;
+    module->dbsEmp->open();
+    return module;
 }
 
 void SiteTest::SetUp()

@@ -21,6 +21,7 @@
 class Database;
 class Schema;
 class ScriptedDialogService;
+class TdmEmpCom;
 class TdmGlobal;
 
 namespace testsupport {
@@ -126,6 +127,10 @@ private:
     std::map<QString, Database *> m_registered;
     std::unique_ptr<TdmGlobal> m_globalModule;
 };
+
+// The employee data module as the program makes it (its change log, its connection
+// registered as "Employee"), that connection open on the database given.
+std::unique_ptr<TdmEmpCom> newEmployeeModule(const dbtest::Target &database);
 
 // GoogleTest fixture: a site of its own for every test, on SQLite. Override siteOptions() for
 // what the site holds.

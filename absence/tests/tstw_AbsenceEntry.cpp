@@ -35,6 +35,7 @@
 #include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,11 +127,7 @@ protected:
         CurrentGroup.clear();
         gbl = std::make_unique<TdmGlobal>();
         ReloadMessages();
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam(), {QStringLiteral("Employee")});
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
 
         Database &hr = gbl->dbsGlobalHR;
@@ -254,12 +251,15 @@ protected:
     // Types one absence into the absence screen's edit page.
     void typeAbsence(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end)
     {
+        testsupport::focusIn(f.edtCategory);
         f.edtCategory->enterText(category);
-        f.edtCategoryExit();
+        testsupport::leave(f.edtCategory);
+        testsupport::focusIn(f.dtpStartDate);
         f.dtpStartDate->enterDate(start);
-        f.dtpStartDateExit();
+        testsupport::leave(f.dtpStartDate);
+        testsupport::focusIn(f.dtpEndDate);
         f.dtpEndDate->enterDate(end);
-        f.dtpEndDateExit();
+        testsupport::leave(f.dtpEndDate);
     }
 
     QStringList absences()
@@ -781,10 +781,12 @@ TEST_P(AbsenceEntryTest, AnAbsenceAcrossTheYearEndIsSplitWhenTheUserAgrees)
         f.cmdAdd->click();
         f.memNotes->setPlainText(QStringLiteral("Family visit"));
         f.memNotes->updateRecord();
+        testsupport::focusIn(f.edtCategory);
         f.edtCategory->enterText(QStringLiteral("Annual"));
-        f.edtCategoryExit();
+        testsupport::leave(f.edtCategory);
+        testsupport::focusIn(f.dtpStartDate);
         f.dtpStartDate->enterDate(from);
-        f.dtpStartDateExit();
+        testsupport::leave(f.dtpStartDate);
         f.dtpEndDate->enterDate(to);
         dialogs->enqueue(DialogService::Ok); // 179
         dialogs->enqueue(answer == DialogService::No ? DialogService::No : DialogService::Yes);

@@ -56,11 +56,7 @@ protected:
         CurrentGroup.clear();
         gbl = std::make_unique<TdmGlobal>();
         ReloadMessages();
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam(), {QStringLiteral("Employee")});
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         Database &hr = gbl->dbsGlobalHR;
         hr.execute(QStringLiteral("delete from Params"));

@@ -31,6 +31,7 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,11 +99,7 @@ protected:
         CurrentGroup.clear();
         gbl = std::make_unique<TdmGlobal>();
         ReloadMessages();
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam(), {QStringLiteral("Employee")});
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
 
         Database &hr = gbl->dbsGlobalHR;
@@ -196,15 +193,19 @@ protected:
     void add(TfrmEmpAbs &f, const QString &category, const QDate &start, const QDate &end, const QString &duration = QString())
     {
         f.cmdAdd->click();
+        testsupport::focusIn(f.edtCategory);
         f.edtCategory->enterText(category);
-        f.edtCategoryExit();
+        testsupport::leave(f.edtCategory);
+        testsupport::focusIn(f.dtpStartDate);
         f.dtpStartDate->enterDate(start);
-        f.dtpStartDateExit();
+        testsupport::leave(f.dtpStartDate);
+        testsupport::focusIn(f.dtpEndDate);
         f.dtpEndDate->enterDate(end);
-        f.dtpEndDateExit();
+        testsupport::leave(f.dtpEndDate);
         if (!duration.isEmpty()) {
+            testsupport::focusIn(f.edtDuration);
             f.edtDuration->enterText(duration);
-            f.edtDurationExit();
+            testsupport::leave(f.edtDuration);
         }
         f.cmdSave->click();
     }
@@ -268,8 +269,9 @@ TEST_P(EmpAbsTest, AddEditAndDeleteKeepTheDayRowsTheBalanceAndTheTotalsInStep)
 
     // Edited dates keep the duration and the day rows.
     f.cmdEdit->click();
+    testsupport::focusIn(f.dtpEndDate);
     f.dtpEndDate->enterDate(day(2));
-    f.dtpEndDateExit();
+    testsupport::leave(f.dtpEndDate);
     f.cmdSave->click();
     ASSERT_TRUE(f.LastSaveDone());
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDays from Absence")).toDouble(), 2.0);
@@ -277,8 +279,9 @@ TEST_P(EmpAbsTest, AddEditAndDeleteKeepTheDayRowsTheBalanceAndTheTotalsInStep)
 
     // A new duration rebuilds them.
     f.cmdEdit->click();
+    testsupport::focusIn(f.edtDuration);
     f.edtDuration->enterText(QStringLiteral("3"));
-    f.edtDurationExit();
+    testsupport::leave(f.edtDuration);
     f.cmdSave->click();
     ASSERT_TRUE(f.LastSaveDone());
     EXPECT_EQ(dayRows(), (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1"), QStringLiteral("Wed=1")}));
@@ -330,16 +333,18 @@ TEST_P(EmpAbsTest, APartDayOnTheLastDayOpensTheDialogAndDeletingEveryDayLeavesNo
     EXPECT_EQ(opened, 0); // Monday to Sunday: five rows of 1 match the duration
     EXPECT_EQ(dayRows().size(), 5);
     f.cmdEdit->click();
+    testsupport::focusIn(f.edtDuration);
     f.edtDuration->enterText(QStringLiteral("4.5"));
-    f.edtDurationExit();
+    testsupport::leave(f.edtDuration);
     f.dtpEndDate->enterDate(day(4));
     f.cmdSave->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(dayRows(), (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1"), QStringLiteral("Wed=1"),
                                       QStringLiteral("Thu=1"), QStringLiteral("Fri=0.5")}));
     f.cmdEdit->click();
+    testsupport::focusIn(f.edtDuration);
     f.edtDuration->enterText(QStringLiteral("2.5"));
-    f.edtDurationExit();
+    testsupport::leave(f.edtDuration);
     f.cmdSave->click();
     EXPECT_EQ(opened, 2);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select DaysLost from Absence")).toDouble(), 0.0);
@@ -396,8 +401,9 @@ TEST_P(EmpAbsTest, ASaveThatFailsAtItsLastWriteLeavesNothingChangedAndStaysInIts
     dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
     f.cmdEdit->click();
     f.dtpEndDate->enterDate(day(0));
+    testsupport::focusIn(f.edtDuration);
     f.edtDuration->enterText(QStringLiteral("1"));
-    f.edtDurationExit();
+    testsupport::leave(f.edtDuration);
     f.cmdSave->click();
     EXPECT_FALSE(f.LastSaveDone());
     EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(QStringLiteral("disk full")));
@@ -597,16 +603,18 @@ TEST_P(EmpAbsTest, CategoryDefaultsApplyOnlyWhenANewRowsCategoryChanges)
     TfrmEmpAbs &f = open();
     f.cmdAdd->click();
     f.dtpStartDate->enterDate(day(0));
+    testsupport::focusIn(f.edtCategory);
     f.edtCategory->enterText(QStringLiteral("Sick"));
-    f.edtCategoryExit();
+    testsupport::leave(f.edtCategory);
     // Default duration 3: Monday to Wednesday.
     EXPECT_EQ(f.dtpEndDate->value(), day(2));
     EXPECT_EQ(f.edtDuration->text(), QStringLiteral("3.00"));
     f.edtDuration->enterText(QStringLiteral("1"));
     f.edtCategoryExit();
     EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NDays")).asFloat(), 1.0);
+    testsupport::focusIn(f.edtCategory);
     f.edtCategory->enterText(QStringLiteral("Holiday"));
-    f.edtCategoryExit();
+    testsupport::leave(f.edtCategory);
     // Default duration 0: one day ending on its start.
     EXPECT_EQ(f.dtpEndDate->value(), day(0));
     EXPECT_EQ(f.edtDuration->text(), QStringLiteral("1.00"));
@@ -778,8 +786,9 @@ TEST_P(EmpAbsTest, ChangeEmailsAreQueuedOnlyAfterTheCommit)
 
     dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
     screen->cmdEdit->click();
+    testsupport::focusIn(screen->edtDuration);
     screen->edtDuration->enterText(QStringLiteral("1"));
-    screen->edtDurationExit();
+    testsupport::leave(screen->edtDuration);
     screen->cmdSave->click();
     EXPECT_FALSE(screen->LastSaveDone());
     EXPECT_EQ(screen->sent.size(), 1);
@@ -825,8 +834,9 @@ TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEnd
     TfrmEmpAbs &f = open();
     f.cmdAdd->click();
     f.dtpStartDate->enterDate(day(4)); // a Friday: the weekend is skipped
+    testsupport::focusIn(f.edtCategory);
     f.edtCategory->enterText(QStringLiteral("Course"));
-    f.edtCategoryExit();
+    testsupport::leave(f.edtCategory);
     EXPECT_EQ(f.dtpEndDate->value(), day(8));
     EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NDays")).asFloat(), 2.5);
 
@@ -878,12 +888,15 @@ TEST(PayConfirmation, TheDaysPayableStayWithinTheDuration)
     vasselin::TfrmAbsConf dialog(model, {}, nullptr, QStringLiteral("Days"));
     EXPECT_EQ(dialog.edtSickPay->text(), QStringLiteral("550.00"));
     EXPECT_EQ(dialog.edtPayDeducted->text(), QStringLiteral("350.00"));
+    dialog.show();
+    testsupport::focusIn(dialog.edtSickDaysPay);
     dialog.edtSickDaysPay->setText(QStringLiteral("10"));
-    dialog.edtSickDaysPayExit();
+    testsupport::leave(dialog.edtSickDaysPay);
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(dialog.edtSickPay->text(), QStringLiteral("550.00"));
+    testsupport::focusIn(dialog.edtSickDaysPay);
     dialog.edtSickDaysPay->setText(QStringLiteral("2"));
-    dialog.edtSickDaysPayExit();
+    testsupport::leave(dialog.edtSickDaysPay);
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(dialog.edtSickPay->text(), QStringLiteral("200.00"));
     EXPECT_EQ(dialog.lblSickDaysPay->text(), QStringLiteral("No. of Days") + MessageText(732));

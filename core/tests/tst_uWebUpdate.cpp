@@ -5,6 +5,7 @@
 #include "LocalServer.h"
 #include "Paths.h"
 #include "ScriptedDialogService.h"
+#include "ServerStart.h"
 #include "TestEnv.h"
 #include "uSettings.h"
 
@@ -79,7 +80,7 @@ protected:
 
         server = std::make_unique<nettest::LocalServer>(GetParam(), served);
         if (!server->start())
-            GTEST_SKIP() << server->error().toStdString();
+            KESTRUM_SERVER_NOT_STARTED(server->error().toStdString());
         setServer(server->baseUrl());
     }
 

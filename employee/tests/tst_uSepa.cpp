@@ -272,11 +272,7 @@ protected:
         DriverSiteTest::SetUp();
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
         SaveCurrentUserName(QStringLiteral("ann"));
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
         testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
                                             {QStringLiteral("Master"), QStringLiteral("Bank"), QStringLiteral("Groups")});
         dm = std::make_unique<TdmEmpDts>();

@@ -31,6 +31,7 @@
 #include "uSettings.h"
 #include "uSysNo.h"
 #include "uTableRights.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -138,11 +139,7 @@ protected:
         CurrentGroup.clear();
         PluginLibraryHandle = 0;
 
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
                                             {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"), QStringLiteral("Groups")});
@@ -858,8 +855,9 @@ TEST_P(BaseHRTest, BatchEntryStoresOneRowPerTypedStaffNumberAsTheListSpellsIt)
         EXPECT_EQ(f.qryTstNot->state(), dsInsert); // ready for the next one
     }
     // A typed number is looked up as a value, never as SQL.
+    testsupport::focusIn(f.edtCurSel);
     f.edtCurSel->setText(QStringLiteral("x' or '1'='1"));
-    f.edtCurSelExit();
+    testsupport::leave(f.edtCurSel);
     EXPECT_TRUE(f.edtCurPostName->text().isEmpty());
     f.cmdCancel->click();
     EXPECT_FALSE(f.BatchEntryMode);

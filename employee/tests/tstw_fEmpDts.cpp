@@ -49,6 +49,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include "uSettings.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,11 +124,7 @@ protected:
         CurrentGroup.clear();
         PluginLibraryHandle = 0;
         TfrmEmpDts::PhoneSlot = 0;
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
                                             {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"),
@@ -440,9 +437,10 @@ TEST_P(EmpDtsScreenTest, FieldHelpersFillKnownAsAndTheRetirementDate)
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}});
     dmGlobal->qryCmpInf.database()->execute(QStringLiteral("insert into compinfo (AName, RetireAge) values ('Us', 65)"));
     TfrmEmpDts &f = open();
-    list().edit();
-    list().fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Mary Ann"));
-    f.edtForenamesExit();
+    f.cmdEdit->click();
+    testsupport::focusIn(f.edtForenames);
+    f.edtForenames->enterText(QStringLiteral("Mary Ann"));
+    testsupport::leave(f.edtForenames);
     EXPECT_EQ(list().fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Mary"));
     const struct
     {
@@ -451,8 +449,9 @@ TEST_P(EmpDtsScreenTest, FieldHelpersFillKnownAsAndTheRetirementDate)
     } cases[] = {{QDate(1970, 3, 4), QDate(2035, 3, 4)}, {QDate(1960, 2, 29), QDate()}};
     for (const auto &c : cases) {
         list().fieldByName(QStringLiteral("DateOfRetire")).clear();
-        list().fieldByName(QStringLiteral("DOB")).setAsDateTime(day(c.dob));
-        f.dtpDOBExit();
+        testsupport::focusIn(f.dtpDOB);
+        f.dtpDOB->enterDate(c.dob);
+        testsupport::leave(f.dtpDOB);
         const Field &retire = list().fieldByName(QStringLiteral("DateOfRetire"));
         EXPECT_EQ(retire.isNull() ? QDate() : retire.asDateTime().date(), c.retirement);
     }

@@ -85,11 +85,7 @@ protected:
         ReloadMessages();
         vezoza().execute(QStringLiteral("update SYSNO set iEstabNo = 7, iUnique = 100"));
         CurrentGroup.clear();
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
                                             {QStringLiteral("Master"), QStringLiteral("masterA"), QStringLiteral("TLock"), QStringLiteral("Files"),

@@ -82,11 +82,7 @@ protected:
         MainFormState = 1;
         ReloadMessages();
         global = std::make_unique<TdmGlobal>();
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"));
         for (const auto &[staff, name] : {std::pair{"E1", "Adams"}, std::pair{"E2", "Brown"}})

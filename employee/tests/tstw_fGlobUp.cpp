@@ -66,11 +66,7 @@ protected:
         // Ann sees the North division only.
         centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD, ARESTRICTVIEWVALUE) "
                                                "values ('Kestrum', 'ANN', 'CLERK', 'Division', 'North;')"));
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
                                             {QStringLiteral("Master"), QStringLiteral("Groups"), QStringLiteral("GrpNames")});

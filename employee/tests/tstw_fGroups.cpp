@@ -68,11 +68,7 @@ protected:
         SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
         SaveCurrentUserName(QStringLiteral("ann"));
         CurrentGroup.clear();
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
+        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
                                             {QStringLiteral("Master"), QStringLiteral("Groups"), QStringLiteral("GrpNames")});

@@ -1,5 +1,6 @@
 #include "Download.h"
 #include "LocalServer.h"
+#include "ServerStart.h"
 #include "TestEnv.h"
 #include "UnityId.h"
 
@@ -39,7 +40,7 @@ protected:
         testenv::writeFile(served + QStringLiteral("/setup.bin"), downloadPayload());
         server = std::make_unique<nettest::LocalServer>(GetParam().protocol, served);
         if (!server->start())
-            GTEST_SKIP() << server->error().toStdString();
+            KESTRUM_SERVER_NOT_STARTED(server->error().toStdString());
         options.passiveFtp = GetParam().passive;
     }
 

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "LocalServer.h"
+#include "ServerStart.h"
 #include "TestEnv.h"
 #include "UnityId.h"
 
@@ -85,7 +86,7 @@ TEST_F(WebUpdateTest, TakesTheSetOverHttp)
 {
     nettest::LocalServer server(nettest::LocalServer::Protocol::Http, served);
     if (!server.start())
-        GTEST_SKIP() << server.error().toStdString();
+        KESTRUM_SERVER_NOT_STARTED(server.error().toStdString());
     writeControl(server.baseUrl() + QLatin1Char('/'));
     update.controlFile = server.baseUrl() + QStringLiteral("/wuapp.inf");
     qint64 lastSize = 0;

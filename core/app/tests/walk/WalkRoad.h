@@ -1,11 +1,13 @@
 #pragma once
 // The fixture of the walks through the running program: a machine of its own (settings,
-// data, site and program folders), the program's start on a new site of the driver under
-// test, and the helpers every walk uses to find what a menu item opened.
+// data, site and program folders) holding a copy of the site the first start makes on the
+// driver under test, the program's start there, the helpers every walk uses to find what a
+// menu item opened, and the check that each save a walk made is in the audit file once.
 
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "FirstStartSite.h"
 #include "Database.h"
 #include "ModalWindows.h"
 #include "Query.h"
@@ -26,10 +28,13 @@
 #include "forms/fGlobUp.h"
 #include "forms/fMainForm.h"
 #include "forms/fUpdating.h"
+#include "logfile.h"
 #include "uProgramComponents.h"
 #include "uServerSite.h"
 #include "uStartup.h"
+#include "uSettings.h"
 #include "Paths.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +48,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -71,6 +77,88 @@ inline void chooseEveryDatabaseAndSickLeave(TfrmAbsAnl &w)
     w.cmdAbsTypes->click();
 }
 
+// A save a walk made, as its audit line shows it: the kind of change ("RI" added, "RM"
+// changed, "RD" deleted), the dataset that saved it, and a column with the value that tells
+// the row (for a change, its new value).
+struct Saved
+{
+    const char *kind;
+    const char *dataSet;
+    const char *column;
+    QString value;
+};
+
+// The values of an audit line, split at its commas (a value in double quotes keeps its commas
+// and its doubled quotes stand for one).
+inline QStringList auditValues(const QString &line)
+{
+    QStringList values;
+    QString value;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+                value += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                value += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            values << value;
+            value.clear();
+        } else {
+            value += c;
+        }
+    }
+    values << value;
+    return values;
+}
+
+// Whether an audit line is the line of the save: kind, date, time, user, database, owner,
+// dataset, then per column its name and value (for a change its old and new value).
+inline bool isLineOf(const QString &line, const Saved &save)
+{
+    const QStringList v = auditValues(line);
+    if (v.size() < 7 || v[0] != QLatin1String(save.kind) || v[6].compare(QLatin1String(save.dataSet), Qt::CaseInsensitive) != 0)
+        return false;
+    const int step = v[0] == QLatin1String("RM") ? 3 : 2;
+    for (qsizetype i = 7; i + step - 1 < v.size(); i += step) {
+        if (v[i].compare(QLatin1String(save.column), Qt::CaseInsensitive) == 0 && v[i + step - 1] == save.value)
+            return true;
+    }
+    return false;
+}
+
+// The lines of the site's audit files (every day's), in order.
+inline QStringList auditLines()
+{
+    const QString folder = GetGlobalSystemDirectory() + QStringLiteral("audit/");
+    QStringList lines;
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("*.kol")}, QDir::Files, QDir::Name))
+        lines += ReadAuditFile(folder + file);
+    return lines;
+}
+
+// Each save is in the site's audit files once.
+inline ::testing::AssertionResult auditedOnce(const QList<Saved> &saves)
+{
+    const QStringList lines = auditLines();
+    for (const Saved &save : saves) {
+        const auto found = std::count_if(lines.cbegin(), lines.cend(), [&](const QString &line) { return isLineOf(line, save); });
+        if (found != 1) {
+            return ::testing::AssertionFailure() << save.kind << " " << save.dataSet << " " << save.column << "=" << save.value.toStdString()
+                                                 << " is in the audit file " << found << " times; the lines:\n"
+                                                 << lines.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class WalkRoad : public ::testing::TestWithParam<QString>
 {
 protected:
@@ -88,16 +176,18 @@ protected:
         QFile::link(QStringLiteral(KESTRUM_VASSELIN_LIBRARY), program + QStringLiteral("/libVasselin.so"));
         QFile::link(QStringLiteral(KESTRUM_CRANDOR_LIBRARY), program + QStringLiteral("/libCrandor.so"));
         paths::setProgramDir(program);
-        paths::setDataDir(testenv::newDir(QStringLiteral("pdata")));
+        const QString data = testenv::newDir(QStringLiteral("pdata"));
+        paths::setDataDir(data);
         dialogs = &ScriptedDialogService::installNew();
         InstallProgramComponents();
+        // The site the first start makes (an embedded one, or one on the server), copied
+        // from the run's template: the start finds it set up.
+        testsupport::MachineFolders machine{qEnvironmentVariable("KESTRUM_WINDOWS_DIR"), m_site, data, {}};
         if (GetParam() == QLatin1String("firebird")) {
-            ServerSiteOptions options;
             m_server = std::make_unique<testsupport::ServerFolder>(QStringLiteral("walk"));
-            options.server = ServerLocation::parse(m_server->location());
-            options.siteFolder = m_site;
-            SetUpServerSite(options);
+            machine.server = m_server->path();
         }
+        testsupport::copyFirstStartSite(GetParam(), machine);
     }
     void TearDown() override
     {
@@ -200,10 +290,12 @@ inline void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &star
     QTest::keyClicks(f.edtCategory, category);
     QTest::keyClick(f.edtCategory, Qt::Key_Tab);
     EXPECT_FALSE(f.edtCategory->hasFocus());
+    testsupport::focusIn(f.dtpStartDate);
     f.dtpStartDate->enterDate(start);
-    f.dtpStartDateExit();
+    testsupport::leave(f.dtpStartDate);
+    testsupport::focusIn(f.dtpEndDate);
     f.dtpEndDate->enterDate(end);
-    f.dtpEndDateExit();
+    testsupport::leave(f.dtpEndDate);
     f.cmdSave->click();
     EXPECT_TRUE(f.LastSaveDone());
 }
@@ -304,6 +396,7 @@ inline TfrmCmpInf *setUpCompany(TfrmMainForm &form, const QString &name)
     QTest::keyClicks(f->edtHours, QStringLiteral("40"));
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), name);
+    EXPECT_TRUE(auditedOnce({{"RM", "qryCmpInf", "AName", name}}));
     return f;
 }
 
@@ -329,6 +422,7 @@ inline TfrmCmpHSch *addStandardHolidayScheme(TfrmMainForm &form)
     f->cmdBandPost->click();
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
+    EXPECT_TRUE(auditedOnce({{"RI", "qryCmpHSch", "AScheme", QStringLiteral("Standard")}, {"RI", "qryCmpHall", "IAllowance", QStringLiteral("20")}}));
     return f;
 }
 

@@ -64,6 +64,7 @@
 #include "uSettings.h"
 #include "uShared.h"
 #include "uStartup.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -586,12 +587,15 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->cmdGlobalUp->click();
     dialogs.clear();
     ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    testsupport::focusIn(f->edtCategory);
     f->edtCategory->enterText(QStringLiteral("Holiday"));
-    f->edtCategoryExit();
+    testsupport::leave(f->edtCategory);
+    testsupport::focusIn(f->dtpStartDate);
     f->dtpStartDate->enterDate(QDate(LeaveYear, 8, 1));
-    f->dtpStartDateExit();
+    testsupport::leave(f->dtpStartDate);
+    testsupport::focusIn(f->dtpEndDate);
     f->dtpEndDate->enterDate(QDate(LeaveYear, 8, 1));
-    f->dtpEndDateExit();
+    testsupport::leave(f->dtpEndDate);
     f->cmdSave->click();
     EXPECT_TRUE(f->LastSaveDone()) << dialogs.boxes().size();
     dialogs.clear(); // the insert says how it went

@@ -124,6 +124,9 @@ TEST_P(SaveRoad, ACopyWhoseChildRowsFailLeavesNothingStoredAndSavesWholeNextTime
         EXPECT_EQ(rows(QStringLiteral("Bank"), QStringLiteral("E1")), 1);
         EXPECT_TRUE(HrLinkExists(copy));
         EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+        // The save that was rolled back left no line; each stored save left one.
+        EXPECT_TRUE(auditedOnce({{"RI", "qryEmpDts", "StaffNo", QStringLiteral("E1")}, {"RI", "qryEmpBnk", "StaffNo", QStringLiteral("E1")},
+                                 {"RI", "qryEmpDts", "StaffNo", copy}}));
         f->parentWidget()->close();
     });
 }

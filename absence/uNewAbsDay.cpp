@@ -256,6 +256,9 @@ bool TNewAbsDay::Save(const AbsenceDayEntry &e)
     set("MNotes", e.notes);
     // The category's defaults were taken when it was chosen.
     rules.LastCategory = e.category;
+    // The day rows take a fraction of the duration on the first day.
+    rules.PartDay = true;
+    rules.FirstDayIsPart = true;
     if (!rules.PrepareSave()) {
         KESTRUM_UNITY_ID::dropChanges(m_abs);
         rules.CancelPrepared(true);

@@ -85,7 +85,7 @@ TfrmEmpAbs::TfrmEmpAbs(QWidget *parent)
 
     DBNavigator->setDataSource(dsEmpAbs);
     DataSets << &abs;
-    cmdGlobalUp->show(); // the global insert books one absence for many employees
+    OfferGlobalUpdate(); // the global insert books one absence for many employees
     // The screen may not open without a leave year: its balance and cut-off need one.
     if (m_rules->LoadLeaveYear())
         recalcLeaveQuietly();

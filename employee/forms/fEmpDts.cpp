@@ -214,6 +214,7 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
         }
         return answer;
     };
+    OfferGlobalUpdate(); // opens the recalculation wizard
     createForm();
 }
 

@@ -153,7 +153,10 @@ void doubleClickCell(QTableView *view, const QModelIndex &cell)
 {
     view->scrollTo(cell);
     const QPoint at = view->visualRect(cell).center();
+    // A press and release, then the second press that the system reports as a double click.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 // Acts on the first modal dialog of that name, passing over any other shown before it.
@@ -506,6 +509,7 @@ void partDay(TfrmMainForm &form)
         bool entered = false;
         whenModalIs<TfrmNewAbsDay>([&](TfrmNewAbsDay *entry) {
             entered = true;
+            QApplication::setActiveWindow(entry);
             EXPECT_EQ(entry->dtpStart->date(), day(10, 6));
             choose(entry->cboCategory, QStringLiteral("Holiday"));
             entry->dtpEnd->setFocus();
@@ -618,7 +622,12 @@ void plannerPeriod(TfrmMainForm &form)
             EXPECT_EQ(popup->PeriodStart, day(9, 1));
             EXPECT_EQ(popup->PeriodEnd, day(10, 31));
             // September's and October's holidays.
-            EXPECT_EQ(popup->grdBreakdown->rowCount() - (popup->grdBreakdown->rowCount() > 0 ? 1 : 0) >= 2, true);
+            QStringList starts;
+            for (int r = 0; r < popup->grdBreakdown->rowCount(); ++r)
+                if (const QTableWidgetItem *item = popup->grdBreakdown->item(r, 2))
+                    starts << item->text();
+            EXPECT_TRUE(starts.contains(QStringLiteral("11/09/2025"))) << starts.join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(starts.contains(QStringLiteral("06/10/2025"))) << starts.join(QLatin1Char(' ')).toStdString();
             popup->cmdExit->click();
         });
         clickSection(planner.grdEmp->verticalHeader(), planner.model->rowOf(QStringLiteral("E1")));

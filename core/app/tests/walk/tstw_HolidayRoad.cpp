@@ -30,6 +30,7 @@
 #include "forms/fEmpDts.h"
 #include "forms/fEmpEdu.h"
 #include "forms/fEmpPay.h"
+#include "forms/fGlbRecr.h"
 #include "forms/fHolEntry.h"
 #include "forms/fMainForm.h"
 #include "forms/fNewAbsDay.h"
@@ -498,6 +499,46 @@ void weekendAndPublicHoliday(TfrmMainForm &form, ScriptedDialogService &dialogs)
     EXPECT_DOUBLE_EQ(master("LeaveTaken", "E2"), 3.0);
 }
 
+// The part-timer takes three Wednesdays as a recurring holiday, the category typed in the
+// recurrence dialog and left by Tab: every row has the category and its defaults.
+void recurringHoliday(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmEmpAbs *f = absenceScreen(form, "E3");
+    ASSERT_NE(f, nullptr);
+    bool shownDialog = false;
+    whenModalIs<TfrmGlbRecr>([&](TfrmGlbRecr *d) {
+        shownDialog = true;
+        QApplication::setActiveWindow(d);
+        d->edtCategory->setFocus();
+        QTest::keyClicks(d->edtCategory, QStringLiteral("Holiday"));
+        QTest::keyClick(d->edtCategory, Qt::Key_Tab);
+        d->edtDuration->selectAll();
+        QTest::keyClicks(d->edtDuration, QStringLiteral("1"));
+        d->dtpStart->setDate(day(10, 13));
+        d->speWEvery->setValue(1);
+        d->cboWDay->setCurrentIndex(3); // Wednesday
+        d->speOccurrences->setValue(3);
+        d->cmdOK->click();
+    });
+    f->cmdGlbCalc->click();
+    EXPECT_TRUE(shownDialog);
+    dialogs.clear();
+    const ResultSet rows = emp().select(QStringLiteral("select StartDate, ACategory, AReason, IsAnnualLeave, DaysLost from Absence "
+                                                       "where StaffNo = 'E3' and StartDate >= :f order by StartDate"),
+                                        {{QStringLiteral("f"), QDateTime(day(10, 1), QTime(0, 0))}});
+    ASSERT_EQ(rows.rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.rows[i].value(0).toDateTime().date(), day(10, 15 + 7 * i));
+        EXPECT_EQ(rows.rows[i].value(1).toString(), QStringLiteral("Holiday"));
+        EXPECT_EQ(rows.rows[i].value(2).toString(), QStringLiteral("Vacation"));
+        EXPECT_EQ(rows.rows[i].value(3).toString().toUpper(), QStringLiteral("TRUE"));
+        EXPECT_DOUBLE_EQ(rows.rows[i].value(4).toDouble(), 1.0);
+    }
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", "E3"), 5.0);
+    f->parentWidget()->close();
+}
+
 // Two and a half days from Monday, typed in the absence detail entry the planner opens: the
 // first day is the half day.
 void partDay(TfrmMainForm &form)
@@ -713,6 +754,8 @@ TEST_P(HolidayRoad, TheBalancesAgreeOnEveryScreenAtEveryStep)
                            {"balances after a week", agree(day(6, 1))},
                            {"weekend and public holiday", [&d](TfrmMainForm &f) { weekendAndPublicHoliday(f, d); }},
                            {"balances after the weekend", agree(day(9, 1))},
+                           {"recurring holiday", [&d](TfrmMainForm &f) { recurringHoliday(f, d); }},
+                           {"balances after the recurring holiday", agree(day(10, 1))},
                            {"part day", partDay},
                            {"balances after the part day", agree(day(10, 1))},
                            {"sick leave", [&d](TfrmMainForm &f) { sickLeave(f, d); }},

@@ -9,6 +9,7 @@
 
 #include "Common.h"
 #include "DBCheckBox.h"
+#include "DBComboBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBMemo.h"
@@ -44,6 +45,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>

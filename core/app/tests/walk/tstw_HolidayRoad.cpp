@@ -461,6 +461,7 @@ void weekHoliday(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     TfrmEmpAbs *f = absenceScreen(form, "E1");
     ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->cmdGlobalUp->isHidden()) << "the global insert, by the screens' common rule";
     book(*f, dialogs, QStringLiteral("Holiday"), day(6, 2), day(6, 6));
     dropAddToListQuestion(dialogs);
     const QVariantMap row = absence("E1", day(6, 2));

@@ -144,6 +144,16 @@ double TNewAbsDay::ExpectedDuration(const AbsenceDayEntry &e, const QString &uni
     return days * rules.WeeklyHours() / (rules.IncludeWeekends ? 7.0 : 5.0);
 }
 
+QString TNewAbsDay::OtherUnitOf(const QString &duration) const
+{
+    double value = 0;
+    const bool ok = KESTRUM_UNITY_ID::readNumber(duration, value);
+    const double hoursPerDay = rules.WeeklyHours() / (rules.IncludeWeekends ? 7.0 : 5.0);
+    if (!ok || (HoursScheme() && hoursPerDay <= 0))
+        return {};
+    return QString::number(HoursScheme() ? value / hoursPerDay : value * hoursPerDay, 'f', 2);
+}
+
 void TNewAbsDay::StartExit(AbsenceDayEntry &e)
 {
     if (e.start.isValid() && e.end.isValid() && e.end < e.start) {

@@ -37,6 +37,10 @@
 #include "forms/fNewAbsDay.h"
 #include "forms/fRecalc.h"
 #include "forms/fWizEOY.h"
+#include "forms/List.h"
+#include "forms/Popuplist.h"
+#include "forms/Superlab.h"
+#include "uShared.h"
 #include "forms/uGridPrint.h"
 #include "uMessages.h"
 
@@ -768,6 +772,155 @@ TEST_P(HolidayRoad, TheBalancesAgreeOnEveryScreenAtEveryStep)
                            {"planner period", plannerPeriod},
                            {"year end", [&d](TfrmMainForm &f) { yearEnd(f, d); }},
                            {"balances in the new year", agree(day(1, 1, LeaveYear + 1))},
+                       });
+    });
+}
+
+// --- The absence category lists ----------------------------------------------------------------------
+
+// Picks `entry` from the list the button opens, clicked as the user clicks it; the list's title.
+QString pick(TKOPopUpList *button, const QString &entry)
+{
+    QString title;
+    bool listed = false;
+    whenModalIs<TfrmGenList>([&](TfrmGenList *list) {
+        listed = true;
+        title = list->windowTitle();
+        EXPECT_TRUE(list->Table1->locate(list->EntryColumn, entry)) << list->ListName.toStdString() << ": " << list->Entries().join(QLatin1Char('|')).toStdString();
+        list->cmdOK->click();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(listed) << button->objectName().toStdString();
+    return title;
+}
+
+QString labelCaption(int fieldNo)
+{
+    return hr().scalar(QStringLiteral("select Caption from LABEL where AFIELD = :f"), {{QStringLiteral("f"), fieldNo}}).toString().trimmed();
+}
+
+// "Holiday" as a category, and as a category of the type "Holiday" (the site's absence screen
+// lists the categories of the absence's type).
+void categoryList(ScriptedDialogService &dialogs)
+{
+    for (const QString &list : {QStringLiteral("Absence Category"), QStringLiteral("Absence Type"), QStringLiteral("popCategory_Holiday")}) {
+        dialogs.enqueue(DialogService::Yes);
+        AddLookupEntry(list, QStringLiteral("Holiday")); // false when the site has it already
+    }
+    dialogs.clear();
+    emp().execute(QStringLiteral("update Master set ContractualHours = 39 where StaffNo = 'E1'")); // 7.80 a day
+}
+
+// Each screen titles the category list as it names the list: the absence screen by its
+// category label, the recurrence dialog and the defaults page "Absence Category List". A value
+// picked from the list and left by Tab is taken without asking to add it.
+void pickedCategories(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmEmpAbs *f = absenceScreen(form, "E1");
+    ASSERT_NE(f, nullptr);
+    f->cmdAdd->click();
+    ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    EXPECT_EQ(f->findChild<TSuperLabel *>(QStringLiteral("lblCategory"))->text(), labelCaption(307));
+    EXPECT_EQ(pick(f->popType, QStringLiteral("Holiday")), labelCaption(321) + QStringLiteral(" List"));
+    EXPECT_EQ(f->edtType->text(), QStringLiteral("Holiday"));
+    QTest::keyClick(f->edtType, Qt::Key_Tab);
+    EXPECT_EQ(pick(f->popCategory, QStringLiteral("Holiday")), labelCaption(307) + QStringLiteral(" List"));
+    EXPECT_EQ(f->edtCategory->text(), QStringLiteral("Holiday"));
+    QApplication::setActiveWindow(f->window()); // back from the list
+    ASSERT_TRUE(f->edtCategory->hasFocus());
+    QTest::keyClick(f->edtCategory, Qt::Key_Tab);
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << "absence screen: " << dialogs.boxes().value(0).text.toStdString();
+    dialogs.clear();
+    f->cmdCancel->click();
+
+    bool recurrence = false;
+    whenModalIs<TfrmGlbRecr>([&](TfrmGlbRecr *d) {
+        recurrence = true;
+        QApplication::setActiveWindow(d);
+        EXPECT_EQ(pick(d->popCategory, QStringLiteral("Holiday")), QStringLiteral("Absence Category List"));
+        EXPECT_EQ(d->edtCategory->text(), QStringLiteral("Holiday"));
+        d->edtCategory->setFocus();
+        QTest::keyClick(d->edtCategory, Qt::Key_Tab);
+        d->cmdCancel->click();
+    });
+    f->cmdGlbCalc->click();
+    EXPECT_TRUE(recurrence);
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << "recurrence: " << dialogs.boxes().value(0).text.toStdString();
+    dialogs.clear();
+    f->parentWidget()->close();
+
+    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    auto *settings = openedChild<TfrmAbsenceSettings>(form);
+    ASSERT_NE(settings, nullptr) << "Absence Default Settings";
+    settings->cmdAdd->click();
+    EXPECT_EQ(pick(settings->popCategory, QStringLiteral("Holiday")), QStringLiteral("Absence Category List"));
+    EXPECT_EQ(settings->edtCategory->text(), QStringLiteral("Holiday"));
+    QTest::keyClick(settings->edtCategory, Qt::Key_Tab);
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << "defaults: " << dialogs.boxes().value(0).text.toStdString();
+    dialogs.clear();
+    settings->cmdCancel->click();
+    settings->parentWidget()->close();
+}
+
+// The detail entry captions the type and the category by their own dictionary rows, as the
+// absence screen does; half a day typed there brings half a day's hours with it, and those are
+// the hours stored.
+void detailEntryCaptionsAndPartDayHours(TfrmMainForm &form)
+{
+    current("E1");
+    withPlanner(form, day(10, 1), day(10, 31), [&](TfrmHolEntry &planner) {
+        const int row = planner.model->rowOf(QStringLiteral("E1"));
+        ASSERT_GE(row, 0);
+        bool entered = false;
+        whenModalIs<TfrmNewAbsDay>([&](TfrmNewAbsDay *entry) {
+            entered = true;
+            QApplication::setActiveWindow(entry);
+            auto *type = entry->findChild<TSuperLabel *>(QStringLiteral("lblAAbsType"));
+            auto *category = entry->findChild<TSuperLabel *>(QStringLiteral("lblACategory"));
+            EXPECT_NE(type, nullptr);
+            EXPECT_NE(category, nullptr);
+            if (type && category) {
+                EXPECT_EQ(type->text(), labelCaption(321));
+                EXPECT_EQ(category->text(), labelCaption(307));
+                EXPECT_NE(type->text(), category->text());
+            }
+            choose(entry->cboType, QStringLiteral("Holiday"));
+            choose(entry->cboCategory, QStringLiteral("Holiday"));
+            entry->dtpEnd->setFocus();
+            entry->edtDuration->setFocus(); // leaving the end date proposes a day
+            EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 1.0);
+            EXPECT_DOUBLE_EQ(entry->edtOther->text().toDouble(), 7.8);
+            entry->edtDuration->selectAll();
+            QTest::keyClicks(entry->edtDuration, QStringLiteral("0.5"));
+            EXPECT_EQ(entry->edtOther->text(), QStringLiteral("3.90"));
+            entry->cmdOk->click();
+            if (entry->isVisible()) {
+                ADD_FAILURE() << "the detail entry did not save";
+                entry->cmdCancel->click();
+            }
+        });
+        doubleClickCell(planner.grdEmp, planner.model->index(row, int(planner.model->start().daysTo(day(10, 6)))));
+        EXPECT_TRUE(entered);
+    });
+    const ResultSet stored = emp().select(QStringLiteral("select DaysLost, NDays, NHours from Absence where StaffNo = 'E1' and StartDate = :d"),
+                                          {{QStringLiteral("d"), QDateTime(day(10, 6), QTime(0, 0))}});
+    ASSERT_EQ(stored.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(stored.rows[0].value(0).toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(stored.rows[0].value(1).toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(stored.rows[0].value(2).toDouble(), 3.9);
+}
+
+TEST_P(HolidayRoad, CategoryListsAreNamedAsTheirScreensNameThemAndAPickedValueIsTaken)
+{
+    run([this](TfrmMainForm &form) {
+        ScriptedDialogService &d = *dialogs;
+        runSteps(form, {
+                           {"leave year", leaveYear},
+                           {"holiday scheme", holidayScheme},
+                           {"employees", employees},
+                           {"the category list", [&d](TfrmMainForm &) { categoryList(d); }},
+                           {"picked categories", [&d](TfrmMainForm &f) { pickedCategories(f, d); }},
+                           {"detail entry", detailEntryCaptionsAndPartDayHours},
                        });
     });
 }

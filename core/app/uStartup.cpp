@@ -311,7 +311,9 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 int run(const QStringList &arguments)
 {
-    startupModules().clear();
+    // A start again in the same process (the tests' walks) replaces the data modules of the one
+    // before, so that the module pointers name this start's connections.
+    freeModules();
     try {
         EnsureSite();
     } catch (const std::exception &e) {

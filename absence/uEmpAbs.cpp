@@ -336,7 +336,9 @@ void TEmpAbsRules::CategoryStep(bool byProgram)
     if (!editing() || YearEndSplit)
         return;
     const QString category = m_abs.fieldByName(QStringLiteral("ACategory")).asString();
-    if (inserting() && category != LastCategory) {
+    // The defaults come with the user's leaving the box with a new category; the program's
+    // later runs (duration exit, save) only price, so they never reset a period typed since.
+    if (!byProgram && inserting() && category != LastCategory) {
         const ResultSet defaults = RequireSystemDatabase(aliases::VezozaVU())
                                        .select(QStringLiteral("select * from tabsSet where upper(ACategory) = :category"),
                                                {{QStringLiteral("category"), category.toUpper()}});

@@ -187,6 +187,10 @@ SchemeRecalcSummary RecalculateSchemeMembers(Database &employeeDb, Query &employ
         progress.begin(summary.members);
     {
         KESTRUM_UNITY_ID::ScrollHandlerOff off(employeeList);
+        // The list returns to the employee the user was on: the screens show its current row.
+        const QString current = employeeList.active() && !employeeList.isEmpty()
+            ? employeeList.fieldByName(QStringLiteral("StaffNo")).asString()
+            : QString();
         AutomationHandle abs;
         try {
             const bool variable = IsVariableScheme(schemeId);
@@ -251,6 +255,8 @@ SchemeRecalcSummary RecalculateSchemeMembers(Database &employeeDb, Query &employ
             if (summary.error.isEmpty())
                 summary.error = ErrorText(error);
         }
+        if (!current.isEmpty() && employeeList.active())
+            employeeList.locate(QStringLiteral("StaffNo"), current);
     }
     if (progress.end)
         progress.end();

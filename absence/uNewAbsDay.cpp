@@ -147,6 +147,16 @@ double TNewAbsDay::ExpectedDuration(const AbsenceDayEntry &e, const QString &uni
     return days * rules.WeeklyHours() / (rules.IncludeWeekends ? 7.0 : 5.0);
 }
 
+QString TNewAbsDay::OtherUnitOf(const QString &duration) const
+{
+    double value = 0;
+    const bool ok = KESTRUM_UNITY_ID::readNumber(duration, value);
+    const double hoursPerDay = rules.WeeklyHours() / (rules.IncludeWeekends ? 7.0 : 5.0);
+    if (!ok || (HoursScheme() && hoursPerDay <= 0))
+        return {};
+    return QString::number(HoursScheme() ? value / hoursPerDay : value * hoursPerDay, 'f', 2);
+}
+
 void TNewAbsDay::StartExit(AbsenceDayEntry &e)
 {
     if (e.start.isValid() && e.end.isValid() && e.end < e.start) {
@@ -259,6 +269,9 @@ bool TNewAbsDay::Save(const AbsenceDayEntry &e)
     set("MNotes", e.notes);
     // The category's defaults were taken when it was chosen.
     rules.LastCategory = e.category;
+    // The day rows take a fraction of the duration on the first day.
+    rules.PartDay = true;
+    rules.FirstDayIsPart = true;
     if (!rules.PrepareSave()) {
         KESTRUM_UNITY_ID::dropChanges(m_abs);
         rules.CancelPrepared(true);

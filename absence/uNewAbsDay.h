@@ -64,6 +64,9 @@ public:
 
     // The proposed duration in the unit ("Days" or "Hours"); 0 when not forced and one is typed.
     double ExpectedDuration(const AbsenceDayEntry &entry, const QString &units, bool always) const;
+    // The other unit of a duration typed in the scheme's unit, two decimals (a part day's hours
+    // are its part of a day's); empty when the text is not a number.
+    QString OtherUnitOf(const QString &duration) const;
     // Leaving the start: an end before it moves to the start's day, at the template's day end.
     void StartExit(AbsenceDayEntry &entry);
     // Leaving the end: cut at the leave-year end (179), then the durations proposed.

@@ -614,7 +614,7 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
             QVariant service = cell(rs, r, QStringLiteral("NServiceDays"));
             if (c.library.serviceDays) {
                 try {
-                    service = std::nearbyint(c.library.serviceDays(staffNo));
+                    service = c.library.serviceDays(staffNo); // as the library gives it, fractions kept
                 } catch (const std::exception &e) {
                     if (employeeErrors)
                         *employeeErrors << staffNo + QStringLiteral(": ") + ErrorText(e);

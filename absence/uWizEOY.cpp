@@ -12,6 +12,7 @@
 #include "logfile.h"
 #include "uEmpUpgrade.h"
 #include "uErrorText.h"
+#include "uLeave.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
@@ -394,6 +395,15 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
         return result;
     }
     const QHash<QString, double> extra = KESTRUM_UNITY_ID::extraDaysOf(employeeDb, start, end);
+    // Leave already booked inside the new leave year (the rest of an absence cut at the old
+    // year's end) counts as taken from the start, as the absence screen counts it.
+    QHash<QString, double> takenInNewYear;
+    const ResultSet booked = employeeDb.select(
+        QStringLiteral("SELECT StaffNo, sum(DaysLost) FROM Absence WHERE StartDate >= :fromDate AND EndDate < :dayAfter"
+                       " AND upper(LActive) = 'TRUE' AND upper(IsAnnualLeave) = 'TRUE' GROUP BY StaffNo"),
+        {{QStringLiteral("fromDate"), QDateTime(start, QTime(0, 0))}, {QStringLiteral("dayAfter"), QDateTime(end.addDays(1), QTime(0, 0))}});
+    for (const QVariantList &row : booked.rows)
+        takenInNewYear.insert(KESTRUM_UNITY_ID::key(row.value(0).toString().trimmed()), row.value(1).toDouble());
     const ResultSet master = employeeDb.select(
         QStringLiteral("SELECT StaffNo, ISchemeId, PostName, LManHol, LeaveAllowance, LeaveTaken, LeaveCF, nExtraDays, LeaveRemaining,"
                        " DSchEffDate, DateOfJoin, DateOfLeaving, ContractEndDate, AGrade, NWTE FROM Master ORDER BY StaffNo"));
@@ -449,11 +459,12 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
                 }
             }
             const double extraDays = extra.value(KESTRUM_UNITY_ID::key(staffNo));
+            const double taken = takenInNewYear.value(KESTRUM_UNITY_ID::key(staffNo));
             QVariantList old{e.value(staffNoAt)};
             for (const int at : std::as_const(leaveAt))
                 old << e.value(at);
             // In the order of `leave`.
-            rolled.append({old, {allowance, 0.0, carry, extraDays, allowance + carry + extraDays}});
+            rolled.append({old, {allowance, taken, carry, extraDays, LeaveRemainingOf(allowance, extraDays, taken, carry)}});
         }
     } catch (...) {
         allowances.close();

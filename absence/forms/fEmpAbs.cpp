@@ -85,7 +85,7 @@ TfrmEmpAbs::TfrmEmpAbs(QWidget *parent)
 
     DBNavigator->setDataSource(dsEmpAbs);
     DataSets << &abs;
-    cmdGlobalUp->show(); // the global insert books one absence for many employees
+    OfferGlobalUpdate(); // the global insert books one absence for many employees
     // The screen may not open without a leave year: its balance and cut-off need one.
     if (m_rules->LoadLeaveYear())
         recalcLeaveQuietly();
@@ -109,8 +109,11 @@ void TfrmEmpAbs::buildEditPage()
         label->FieldNo = QString::fromLatin1(fieldNo);
         return label;
     };
-    const auto pick = [this](const char *name, const QString &list) {
-        auto *button = NewPickListButton(tbsEdit, name, list, QString(), QString(), PickListsLocked);
+    // A list's button carries its field's number: the list is titled by the field's caption, and
+    // a list that depends on another (the categories of a type) is named by the value of that
+    // other button's field, as the check on leaving the box names it.
+    const auto pick = [this](const char *name, const QString &list, const char *fieldNo) {
+        auto *button = NewPickListButton(tbsEdit, name, list, QString(), QString::fromLatin1(fieldNo), PickListsLocked);
         button->setMaximumWidth(32);
         SetTag(button, 12);
         return button;
@@ -120,10 +123,10 @@ void TfrmEmpAbs::buildEditPage()
     };
 
     edtType = makeDataControl<DBEdit>(tbsEdit, "edtType", dsEmpAbs, "AAbsType", 12);
-    popType = pick("popType", QStringLiteral("Absence Type"));
+    popType = pick("popType", QStringLiteral("Absence Type"), "321");
     widgets::addGridRow(left, row, caption("lblType", QStringLiteral("Type"), "321"), edtType, popType);
     edtCategory = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtCategory", dsEmpAbs, "ACategory", 12);
-    popCategory = pick("popCategory", QStringLiteral("Absence Category"));
+    popCategory = pick("popCategory", QStringLiteral("Absence Category"), "307");
     exit(edtCategory, &TfrmEmpAbs::edtCategoryExit);
     widgets::addGridRow(left, row, caption("lblCategory", QStringLiteral("Category"), "307"), edtCategory, popCategory);
     dtpStartDate = makeDataControl<DBDateEdit>(tbsEdit, "dtpStartDate", dsEmpAbs, "StartDate", 12);
@@ -152,7 +155,7 @@ void TfrmEmpAbs::buildEditPage()
     widgets::addGridRow(left, row, caption("lblDuration", QStringLiteral("Duration"), "302"), durations);
 
     edtReason = makeDataControl<DBEdit>(tbsEdit, "edtReason", dsEmpAbs, "AReason", 12);
-    popReason = pick("popReason", QStringLiteral("Absence Reason"));
+    popReason = pick("popReason", QStringLiteral("Absence Reason"), "308");
     widgets::addGridRow(left, row, caption("lblReason", QStringLiteral("Reason"), "308"), edtReason, popReason);
     dtpSubmitted = makeDataControl<DBDateEdit>(tbsEdit, "dtpSubmitted", dsEmpAbs, "DSubmitted", 12);
     dtpSubmitted->installEventFilter(this);

@@ -157,11 +157,12 @@ TfrmGlbRecr::TfrmGlbRecr(Query &absence, DataSource *source, const QDate &leaveY
         if (Field *f = m_absence.findField(QStringLiteral("DaysLost")); f && !f->isNull())
             edtDuration->setText(QLocale::system().toString(f->asFloat(), 'g', 15));
     };
-    popCategory = NewPickListButton(absenceBox, "popCategory", QStringLiteral("Absence Category"), QStringLiteral("Absence Category List"), QStringLiteral("307"));
+    // The lists keep their own titles: a field number on the button would title them by its label.
+    popCategory = NewPickListButton(absenceBox, "popCategory", QStringLiteral("Absence Category"), QStringLiteral("Absence Category List"));
     edtReason = widgets::make<DBEdit>(absenceBox, "edtReason");
     edtReason->setDataSource(source);
     edtReason->setDataField(QStringLiteral("AReason"));
-    popReason = NewPickListButton(absenceBox, "popReason", QStringLiteral("Absence Reason"), QStringLiteral("Absence Reason List"), QStringLiteral("308"));
+    popReason = NewPickListButton(absenceBox, "popReason", QStringLiteral("Absence Reason"), QStringLiteral("Absence Reason List"));
     for (TKOPopUpList *pop : {popCategory, popReason}) {
         pop->setMaximumWidth(32);
         pop->OnClick = [this](TKOPopUpList *sender) {
@@ -389,8 +390,8 @@ void TfrmGlbRecr::registerPickButtons()
         return;
     try {
         RegisterPickButtons(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), windowTitle(), objectName(),
-                            {{popCategory->objectName(), popCategory->FieldNo, popCategory->Table},
-                             {popReason->objectName(), popReason->FieldNo, popReason->Table}});
+                            {{popCategory->objectName(), QStringLiteral("307"), popCategory->Table},
+                             {popReason->objectName(), QStringLiteral("308"), popReason->Table}});
     } catch (const DbError &) {
         // The lists work without their registration.
     }

@@ -73,7 +73,7 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     // The captions of the absence's columns are relabelable labels, named by the LABEL rows of
     // table Absence; the others keep their texts.
     const auto fieldCaption = [this](const QString &caption) -> QLabel * {
-        static const QHash<QString, QString> columns{{QStringLiteral("Type"), QStringLiteral("AType")},
+        static const QHash<QString, QString> columns{{QStringLiteral("Type"), QStringLiteral("AAbsType")},
                                                      {QStringLiteral("Category"), QStringLiteral("ACategory")},
                                                      {QStringLiteral("Start Date"), QStringLiteral("StartDate")},
                                                      {QStringLiteral("End Date"), QStringLiteral("EndDate")},
@@ -227,6 +227,11 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     connect(cboType, &QComboBox::activated, this, &TfrmNewAbsDay::cboTypeChange);
     connect(cboCategory, &QComboBox::activated, this, &TfrmNewAbsDay::cboCategoryChange);
     connect(cbxLeave, &QCheckBox::clicked, this, &TfrmNewAbsDay::cbxLeaveClick);
+    // A duration typed by hand brings the other unit with it: half a day is half a day's hours.
+    connect(edtDuration, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (const QString other = m_rules->OtherUnitOf(text); !other.isEmpty())
+            edtOther->setText(other);
+    });
     const QDateTime today(wallclock::today(), QTime(0, 0));
     dtpStart->setDateTime(today);
     dtpEnd->setDateTime(today);

@@ -4,7 +4,10 @@
 #include "DialogService.h"
 #include "WidgetFactory.h"
 #include "Workbook.h"
+#include "Field.h"
+#include "Query.h"
 #include "d_EmpCom.h"
+#include "d_EmpDts.h"
 #include "d_GblHR.h"
 #include "fYearEndHol.h"
 #include "forms/fHelp.h"
@@ -112,10 +115,12 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     cmdExcel = widgets::pushButton(this, "cmdExcel", QStringLiteral("Excel"));
+    cmdPrintset = widgets::pushButton(this, "cmdPrintset", QStringLiteral("Print Setup"));
     cmdPrint = widgets::pushButton(this, "cmdPrint", QStringLiteral("&Print"));
     cmdNext = widgets::pushButton(this, "cmdNext", QStringLiteral("Next >"));
     cmdCancel = widgets::pushButton(this, "cmdCancel", QStringLiteral("Cancel"));
     buttons->addWidget(cmdExcel);
+    buttons->addWidget(cmdPrintset);
     buttons->addWidget(cmdPrint);
     buttons->addStretch(1);
     buttons->addWidget(cmdNext);
@@ -124,6 +129,7 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
     connect(cmdNext, &QPushButton::clicked, this, &TfrmWizEOY::cmdNextClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmWizEOY::cmdCancelClick);
     connect(cmdExcel, &QPushButton::clicked, this, &TfrmWizEOY::cmdExcelClick);
+    connect(cmdPrintset, &QPushButton::clicked, this, &TfrmWizEOY::cmdPrintsetClick);
     connect(cmdPrint, &QPushButton::clicked, this, &TfrmWizEOY::cmdPrintClick);
 
     InstallFormHelp(this);
@@ -150,6 +156,7 @@ void TfrmWizEOY::goTo(Page page)
 {
     pages->setCurrentIndex(page);
     cmdExcel->setVisible(page == pgNextDate);
+    cmdPrintset->setVisible(page == pgNextDate);
     cmdPrint->setVisible(page == pgNextDate);
 }
 
@@ -287,6 +294,7 @@ void TfrmWizEOY::cmdNextClick()
     cmdNext->setEnabled(false);
     cmdCancel->setEnabled(false);
     cmdExcel->hide();
+    cmdPrintset->hide();
     cmdPrint->hide();
     bool enableNext = true;
     try {
@@ -381,14 +389,45 @@ void TfrmWizEOY::cmdExcelClick()
     }
 }
 
+void TfrmWizEOY::cmdPrintsetClick()
+{
+    // The review's print settings, kept for this wizard beside those of the other grids.
+    EditGridPrintSettings(grdPeriod, QStringLiteral("frmEoy"));
+}
+
 void TfrmWizEOY::cmdPrintClick()
 {
     // The review prints as shown, with the print settings kept for this wizard.
     PrintGrid(grdPeriod, QStringLiteral("frmEoy"));
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The program's employee list read again on the employee it was on, so that the screens open
+// beside the wizard show the rolled balances; a list being edited is left alone.
+void reloadEmployeeList()
+{
+    if (!dmEmpDts)
+        return;
+    Query &list = dmEmpDts->qryEmpDts;
+    if (!list.active() || list.state() != dsBrowse || list.updatesPending())
+        return;
+    const QString staffNo = list.isEmpty() ? QString() : list.fieldByName(QStringLiteral("StaffNo")).asString();
+    list.close();
+    list.open();
+    if (!staffNo.isEmpty())
+        list.locate(QStringLiteral("StaffNo"), staffNo);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 void TfrmWizEOY::done(int result)
 {
+    try {
+        KESTRUM_UNITY_ID::reloadEmployeeList();
+    } catch (const std::exception &error) {
+        dialogs::showMessage(ErrorText(error));
+    }
     // The list of employees without a scheme is kept, empty when none was missing.
     if (!m_errorLogWritten) {
         try {

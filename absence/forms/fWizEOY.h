@@ -42,6 +42,7 @@ public:
     QLabel *lblFinish;
     TfraYearEndHolidays *fraHolidays;
     QPushButton *cmdExcel;
+    QPushButton *cmdPrintset;
     QPushButton *cmdPrint;
     QPushButton *cmdNext;
     QPushButton *cmdCancel;
@@ -71,7 +72,8 @@ public slots:
     void cmdNextClick();
     void cmdCancelClick();
     void cmdExcelClick();
-    // Prints the review grid (print settings section "frmEoy").
+    // The review grid's print settings and its print (printset.ini section "frmEoy").
+    void cmdPrintsetClick();
     void cmdPrintClick();
 
     // Finish, Cancel and the close box also write Error.Log.

@@ -26,7 +26,15 @@ void RegisterAbsenceEntryScreens()
     // Its popup's "Set Dates" is the shared period dialog.
     TfrmHolAllow::SelectDates() = [](QDate &start, QDate &end, QWidget *parent) {
         TfrmSelectdates dialog(parent);
-        if (dialog.exec() != QDialog::Accepted)
+        // It opens on the popup's period, and moving the start leaves the end where it is.
+        dialog.KeepDates = true;
+        QObject::disconnect(dialog.dtpStartdate, &QDateEdit::dateChanged, &dialog, &TfrmSelectdates::dtpStartdateChange);
+        dialog.dtpStartdate->setDate(start);
+        dialog.dtpEnddate->setDate(end);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const int result = dialog.exec();
+        QApplication::restoreOverrideCursor();
+        if (result != QDialog::Accepted)
             return false;
         start = dialog.dtpStartdate->date();
         end = dialog.dtpEnddate->date();

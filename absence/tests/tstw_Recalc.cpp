@@ -227,7 +227,7 @@ TEST_P(Recalc, TheMasterGetsPayLeaveAndServiceAndKeepsAManualAllowance)
     EXPECT_TRUE(errors.isEmpty());
     // A: the library's 25 - 2.5 taken + 2 carried; B keeps its manual 10.
     EXPECT_EQ(rows(QStringLiteral("SELECT StaffNo, SAge, LeaveAllowance, LeaveTaken, LeaveRemaining, NServiceDays, PayBasis, NPay FROM Master ORDER BY StaffNo")),
-              QStringLiteral("A|46|25|2.5|24.5|100|Annual|36000|\nB|0|10|37.5|-25.5|200|||\n"));
+              QStringLiteral("A|46|25|2.5|24.5|100.4|Annual|36000|\nB|0|10|37.5|-25.5|200|||\n"));
     EXPECT_EQ(allowances.calls, 1);
     EXPECT_EQ(RecalcMasterDetails(c, &errors), 0);
     // A failing service-days call keeps the value and is reported; the rest is written.
@@ -235,7 +235,7 @@ TEST_P(Recalc, TheMasterGetsPayLeaveAndServiceAndKeepsAManualAllowance)
     employee().execute(QStringLiteral("UPDATE Master SET LeaveTaken = 0"));
     EXPECT_EQ(RecalcMasterDetails(c, &errors), 2);
     EXPECT_EQ(errors.size(), 2);
-    EXPECT_EQ(masterValue(QStringLiteral("A"), QStringLiteral("NServiceDays")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("A"), QStringLiteral("NServiceDays")).toDouble(), 100.4);
     EXPECT_EQ(masterValue(QStringLiteral("A"), QStringLiteral("LeaveTaken")).toDouble(), 2.5);
 }
 

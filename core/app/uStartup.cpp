@@ -373,7 +373,9 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 int run(const QStringList &arguments)
 {
-    startupModules().clear();
+    // A start again in the same process (the tests' walks) replaces the data modules of the one
+    // before, so that the module pointers name this start's connections.
+    freeModules();
     // A damaged settings file would read as a machine without a site: it stops the start
     // (naming the file) instead of setting a new site up in its place.
     CheckProgramSettingsFile();

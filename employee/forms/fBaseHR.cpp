@@ -330,9 +330,10 @@ void TfrmBaseHR::FormCreate()
     for (QLabel *label : findChildren<QLabel *>())
         label->setAutoFillBackground(false);
 
+    // A screen built before the rule showed the button itself to offer it.
     if (!cmdGlobalUp->isHidden())
-        cmdGlobalUp->setVisible(GlobalInsertOffered(GetGlobalSystemDirectory() + QStringLiteral("GlobUp.ini"), objectName(),
-                                                    CurrentUserName()));
+        m_globalUpOffered = true;
+    applyGlobalUpdateRule();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     const IniFile reraru(QStringLiteral("Reraru.Ini"));
@@ -1700,6 +1701,30 @@ void TfrmBaseHR::cmdEmailClick()
 // ---------------------------------------------------------------------------------------
 // Global insert and batch entry
 
+void TfrmBaseHR::OfferGlobalUpdate()
+{
+    m_globalUpOffered = true;
+    applyGlobalUpdateRule();
+}
+
+void TfrmBaseHR::SetGlobalUpdateAllowedByRights(bool allowed)
+{
+    m_globalUpByRights = allowed;
+    applyGlobalUpdateRule();
+}
+
+bool TfrmBaseHR::GlobalUpdateShown() const
+{
+    return m_globalUpOffered && m_globalUpByRights
+        && GlobalInsertOffered(GetGlobalSystemDirectory() + QStringLiteral("GlobUp.ini"), objectName(), CurrentUserName());
+}
+
+void TfrmBaseHR::applyGlobalUpdateRule()
+{
+    cmdGlobalUp->setVisible(GlobalUpdateShown());
+    cmdGlobalUp->setEnabled(cmdAdd->isEnabled());
+}
+
 void TfrmBaseHR::cmdGlobalUpClick()
 {
     if (!runBeforeHook(QStringLiteral("cmdGlobalUp")))
@@ -1897,8 +1922,8 @@ void TfrmBaseHR::ApplyTableRightsToButtons(const QString &rights)
     }
     if (effect.hideDelete)
         cmdDelete->hide();
-    if (effect.hideGlobalUp)
-        cmdGlobalUp->hide();
+    if (effect.hideGlobalUp || effect.hideRecordButtons)
+        SetGlobalUpdateAllowedByRights(false);
     if (effect.disableAdd) {
         cmdAdd->setEnabled(false);
         SetTag(cmdAdd, 0); // no screen state enables it again

@@ -67,6 +67,15 @@ public:
     // What the last global insert stored, skipped and failed.
     GlobalInsertResult LastGlobalInsert;
 
+    // --- The global-update button ------------------------------------------------------------
+    // One rule for every employee screen: the button shows on a screen that offers it
+    // (OfferGlobalUpdate, called while the screen is built) unless GlobUp.ini switches it off
+    // for the user and the screen or the table rights take it away; it is usable exactly when
+    // Add is.
+    void OfferGlobalUpdate();
+    void SetGlobalUpdateAllowedByRights(bool allowed);
+    bool GlobalUpdateShown() const;
+
     // --- Components --------------------------------------------------------------------------
     QWidget *tbsAttach;
     QLabel *Label2;
@@ -254,6 +263,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    bool m_globalUpOffered = false;
+    bool m_globalUpByRights = true;
+    void applyGlobalUpdateRule();
     QPointer<QWidget> m_translationTarget;
     // Frame of every record handler: IKey and StaffNo of the main row, "Before" hook; false
     // when the button is overridden.

@@ -216,6 +216,7 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
         }
         return answer;
     };
+    OfferGlobalUpdate(); // opens the recalculation wizard
     createForm();
     // A copy adds an employee: table rights that take Add away take Copy with it.
     if (addTakenAway())

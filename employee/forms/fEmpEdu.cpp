@@ -131,6 +131,7 @@ TfrmEmpEdu::TfrmEmpEdu(QWidget *parent)
 
     DBNavigator->setDataSource(dsEmpEdu);
     DataSets << &dmEmpDts->qryEmpEdu << &dmEmpDts->qryEmpQal;
+    OfferGlobalUpdate();
     createForm();
 }
 
@@ -154,7 +155,7 @@ void TfrmEmpEdu::ApplyTableRights()
     if (ReadTableRights(*central, GetUserSecurityCode(), QStringLiteral("EDESTAB"), rights)) {
         const education::EstablishmentButtons e = education::EstablishmentRights(rights);
         cmdAdd->setVisible(e.add);
-        cmdGlobalUp->setVisible(e.globalUpdate);
+        SetGlobalUpdateAllowedByRights(e.globalUpdate);
         cmdEdit->setVisible(e.edit);
         cmdSave->setVisible(e.save);
         cmdCancel->setVisible(e.cancel);

@@ -201,6 +201,41 @@ TEST_P(EducationPage, UpdateOnlyRightsNeverAllowAddingAlsoAfterMovingOn)
     EXPECT_TRUE(page->cmdEdit->isEnabled());
 }
 
+TEST_P(EducationPage, TheGlobalUpdateButtonFollowsTheScreensRuleWithOrWithoutRights)
+{
+    centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'CLERK')"));
+    const struct
+    {
+        const char *name;
+        const char *rights;  // none: no rights row for the table
+        const char *globUp;  // GlobUp.ini [frmEmpEdu] ANN; none: no entry
+        bool shown, enabled;
+    } cases[] = {{"no rights row", nullptr, nullptr, true, true},
+                 {"data entry", "Data Entry", nullptr, true, true},
+                 {"update only", "Update Only", nullptr, false, false},
+                 {"read only", "Read Only", nullptr, false, false},
+                 {"switched off for the user", nullptr, "0", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        centralGlobal().execute(QStringLiteral("delete from tSecTbl"));
+        if (c.rights)
+            centralGlobal().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'edestab', :r)"),
+                                    {{QStringLiteral("r"), QLatin1String(c.rights)}});
+        IniFile globUp(globalFolder() + QStringLiteral("GlobUp.ini"));
+        globUp.eraseSection(QStringLiteral("frmEmpEdu"));
+        if (c.globUp)
+            globUp.writeString(QStringLiteral("frmEmpEdu"), QStringLiteral("ANN"), QLatin1String(c.globUp));
+        open();
+        EXPECT_EQ(!page->cmdGlobalUp->isHidden(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(page->cmdGlobalUp->isEnabled(), c.enabled); // usable exactly when Add is
+        }
+        page->close();
+        QApplication::processEvents();
+        delete page.data();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, EducationPage, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

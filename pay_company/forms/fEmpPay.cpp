@@ -275,6 +275,7 @@ TfrmEmpPay::TfrmEmpPay(QWidget *parent)
     DBNavigator->setDataSource(ds);
     DataSets << &dmEmpHst->qryEmpPay;
     LookupDataSets << &dmGlobal->qryCmpCur;
+    OfferGlobalUpdate(); // the global pay update
     createForm();
 }
 

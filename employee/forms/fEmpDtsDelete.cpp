@@ -11,6 +11,7 @@
 #include "d_EmpDts.h"
 #include "forms/Progress.h"
 #include "logfile.h"
+#include "uBaseHR.h"
 #include "uEmpDelete.h"
 #include "uLocks.h"
 #include "uMessages.h"
@@ -108,7 +109,7 @@ void TfrmEmpDts::cmdDeleteClick()
         list.open();
         if (!list.isEmpty())
             list.setRecNo(qMin(at, list.recordCount()));
-        SetMainFormState(list.isEmpty() ? 2 : 1);
+        SetMainFormState(BrowseRightsState(!list.isEmpty()));
         ReloadForEmployee();
         UpdateButtonStates();
         ShowRecordCounts();

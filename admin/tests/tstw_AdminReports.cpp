@@ -45,6 +45,7 @@
 #include "uShared.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -243,6 +244,8 @@ TEST_P(AdminWindows, AScreenSizeChosenInUserPreferencesKeepsTheMainWindowOnTheSc
         // Top to bottom the window, status bar included, lies on the screen; across too, where
         // the screen is wider than the window's least width.
         const QRect frame = form->frameGeometry();
+        if (const char *shot = std::getenv("KESTRUM_SHOT"))
+            form->grab().save(QStringLiteral("%1/main-window-%2.png").arg(QString::fromLatin1(shot)).arg(choice));
         EXPECT_GE(frame.top(), available.top());
         EXPECT_LE(frame.bottom(), available.bottom()) << frame.height() << " on " << available.height();
         const QPoint statusBottom = form->statusBar()->mapToGlobal(QPoint(0, form->statusBar()->height() - 1));

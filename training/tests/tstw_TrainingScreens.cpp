@@ -513,6 +513,8 @@ TEST_P(TrainingScreens, SelectCourseTakesTypedCompleteByAndScheduledDates)
         shown = true;
         EXPECT_LE(d->frameGeometry().width(), 1024);
         EXPECT_LE(d->frameGeometry().height(), 768);
+        if (const char *shot = std::getenv("KESTRUM_SHOT"))
+            d->grab().save(QString::fromLatin1(shot) + QStringLiteral("/select-course.png"));
         pick(d->cboCourse, QStringLiteral("Safety"));
         for (const auto &[edit, typed] : {std::pair{d->dtpCompleteBy, "25/12/2026"}, std::pair{d->dtpScheduled, "1/9/26"}}) {
             QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 3, edit->height() / 2));
@@ -925,6 +927,8 @@ TEST_P(TrainingManagerScreens, TheWindowFitsA1024By768Screen)
     }
     const QRect available = man->screen()->availableGeometry();
     EXPECT_TRUE(available.contains(man->frameGeometry()));
+    if (const char *shot = std::getenv("KESTRUM_SHOT"))
+        man->grab().save(QString::fromLatin1(shot) + QStringLiteral("/training-manager.png"));
     EXPECT_TRUE(available.contains(man->cmdExit->mapToGlobal(QPoint(man->cmdExit->width() - 1, 0))));
 }
 

@@ -914,6 +914,8 @@ TEST_F(MainStartDetails, AnEmptySiteStaysUsableAfterCancelAndAfterClosingDetails
     EXPECT_TRUE(company->isEnabled());
     TfrmEmpDts *screen = details();
     ASSERT_NE(screen, nullptr);
+    // The duplicate search finds nobody: a new person.
+    screen->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
     QTest::mouseClick(screen->cmdAdd, Qt::LeftButton);
     EXPECT_EQ(state(), 8);
     QTest::mouseClick(screen->cmdCancel, Qt::LeftButton);

@@ -1004,7 +1004,8 @@ void TfrmMainForm::ApplyWindowResolution()
     int windowHeight = qMax(height, minimumHeight());
     // The whole window, frame and title bar included, stays on the screen: a size as large as
     // the screen (1024 x 768 on such a screen) would push the status bar off it.
-    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    // (Before the first show the frame is not known: the title bar is allowed for.)
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
     if (available.isValid()) {
         windowWidth = qMin(windowWidth, available.width() - frame.width());
         windowHeight = qMin(windowHeight, available.height() - frame.height());

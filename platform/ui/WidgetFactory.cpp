@@ -194,7 +194,7 @@ void keepOnScreen(QWidget *window)
         return;
     const QRect available = screen->availableGeometry();
     const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size()
-                                            : QSize(8, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+                                            : QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
     const QSize size(qMin(window->width(), available.width() - frame.width()), qMin(window->height(), available.height() - frame.height()));
     if (size != window->size())
         window->resize(size);

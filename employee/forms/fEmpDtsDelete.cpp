@@ -11,7 +11,6 @@
 #include "d_EmpDts.h"
 #include "forms/Progress.h"
 #include "logfile.h"
-#include "uBaseHR.h"
 #include "uEmpDelete.h"
 #include "uLocks.h"
 #include "uMessages.h"
@@ -109,7 +108,7 @@ void TfrmEmpDts::cmdDeleteClick()
         list.open();
         if (!list.isEmpty())
             list.setRecNo(qMin(at, list.recordCount()));
-        SetMainFormState(BrowseRightsState(!list.isEmpty()));
+        SetMainFormState(list.isEmpty() ? 2 : 1);
         ReloadForEmployee();
         UpdateButtonStates();
         ShowRecordCounts();

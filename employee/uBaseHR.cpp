@@ -30,7 +30,9 @@ QString MainCountText(int count)
 
 int BrowseRightsState(bool employeesListed)
 {
-    return employeesListed ? 1 : 2;
+    // An open database without employees: the state the main window gives an empty site, in
+    // which the set-up items and the first employee's Add stay usable.
+    return employeesListed ? 1 : 4;
 }
 
 AttachmentButtonRights AttachmentRightsFor(const QString &rights)

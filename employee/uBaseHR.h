@@ -34,7 +34,7 @@ QString SubCountText(const QString &title, int count);
 QString MainCountText(int count);
 
 // The main window's rights state once a record command has ended: 1 with employees in the
-// list, else 2. While a record is added or edited the state is EditingRightsState.
+// list, else 4 (an open database without employees). While a record is added or edited the state is EditingRightsState.
 int BrowseRightsState(bool employeesListed);
 inline constexpr int EditingRightsState = 8;
 

@@ -20,7 +20,9 @@
 #include "fPickList.h"
 #include "fedtMnu.h"
 #include "fPreferences.h"
+#include "fSiteSwitches.h"
 #include "fSystemNumbers.h"
+#include "uSiteSwitches.h"
 #include "fTranslateEditor.h"
 #include "fWizMenu.h"
 #include "Fdvprop.h"
@@ -115,6 +117,14 @@ void RegisterAdminScreens()
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuUSR"), modal([] { return std::make_unique<TfrmUsrStat>(); }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuLogin"), administratorsOnly(modal([] { return std::make_unique<TfrmLogIn>(); })));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuLink"), administratorsOnly(modal([] { return std::make_unique<TfrmLnkTbl>(); })));
+    // Settings-file switches (holiday planner grid, screen-text translation ...) set from a
+    // window rather than by editing the files; the menu follows them at once.
+    siteswitches::RegisterStandardSwitches();
+    TfrmMainForm::RegisterCommand(QStringLiteral("mnuSiteSwitches"), administratorsOnly([](TfrmMainForm &form) {
+        TfrmSiteSwitches window;
+        if (window.showModal() == TfrmSiteSwitches::mrOk)
+            form.ApplySiteSwitches();
+    }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPostname"), modal([] { return std::make_unique<TfrmPostName>(); }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuStartUpOptions"), modal([] { return std::make_unique<TfrmStartUpOptions>(); }));
     const auto hrAdvisors = modal([] {

@@ -142,12 +142,21 @@ void TfrmCompare::cmdExcelClick()
 
 void TfrmCompare::cmdPayrollClick()
 {
+    const QStringList lines = changes::PayrollLines(m_changes, m_translations);
+    if (lines.isEmpty()) {
+        // No file is asked for nor written: an empty change file would look like a finished export.
+        dialogs::showInformation(m_changes.isEmpty()
+                                     ? QStringLiteral("There are no changes to write: run the report first. No file was written.")
+                                     : QStringLiteral("None of the changes has a payroll code in the Translations page, so there "
+                                                      "is nothing to write. No file was written."));
+        return;
+    }
     QString file =
         DialogService::instance().getSaveFileName(windowTitle(), QString(), QStringLiteral("Export Files (*.txt);;All Files (*)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".txt");
-    changes::WritePayrollFile(file, changes::PayrollLines(m_changes, m_translations));
+    changes::WritePayrollFile(file, lines);
     OpenWithShell(file);
 }

@@ -11,6 +11,7 @@
 #include "forms/fPoints.h"
 #include "forms/fPostName.h"
 #include "forms/fPreferences.h"
+#include "forms/fSiteSwitches.h"
 #include "forms/fStartUpOptions.h"
 #include "forms/fSystemNumbers.h"
 #include "forms/fTurnover.h"
@@ -44,6 +45,10 @@
 #include "uShared.h"
 
 #include <QApplication>
+#include <cstdlib>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -220,6 +225,88 @@ protected:
     QStringList opened;
 };
 
+// "1024 x 768" (and every larger size) chosen in User Preferences keeps the whole main window,
+// its status bar included, on a screen of that size.
+TEST_P(AdminWindows, AScreenSizeChosenInUserPreferencesKeepsTheMainWindowOnTheScreen)
+{
+    form->show();
+    QApplication::processEvents();
+    const QRect available = form->screen()->availableGeometry();
+    for (const int choice : {1, 3}) {
+        SCOPED_TRACE(choice);
+        whenShown<TfrmEdtPref>([choice](TfrmEdtPref &w) {
+            QTest::mouseClick(w.rbResolution[choice], Qt::LeftButton, {}, QPoint(6, w.rbResolution[choice]->height() / 2));
+            EXPECT_TRUE(w.rbResolution[choice]->isChecked());
+            QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        });
+        dialogs->enqueue(DialogService::Yes); // close the screens for the new size
+        form->RunMenuItem(form->MenuItemByName(QStringLiteral("Preferences1")));
+        QApplication::processEvents();
+        // Top to bottom the window, status bar included, lies on the screen; across too, where
+        // the screen is wider than the window's least width.
+        const QRect frame = form->frameGeometry();
+        if (const char *shot = std::getenv("KESTRUM_SHOT"))
+            form->grab().save(QStringLiteral("%1/main-window-%2.png").arg(QString::fromLatin1(shot)).arg(choice));
+        EXPECT_GE(frame.top(), available.top());
+        EXPECT_LE(frame.bottom(), available.bottom()) << frame.height() << " on " << available.height();
+        const QPoint statusBottom = form->statusBar()->mapToGlobal(QPoint(0, form->statusBar()->height() - 1));
+        EXPECT_LE(statusBottom.y(), available.bottom());
+        if (form->minimumWidth() + frame.width() - form->width() <= available.width()) {
+            EXPECT_GE(frame.left(), available.left());
+            EXPECT_LE(frame.right(), available.right());
+        }
+    }
+}
+
+// An administrator finds the customisation windows and "Site Switches" in the menu; ticking
+// the holiday planner grid and the translation there writes the keys those functions read, and
+// the planner's menu item shows at once. Another user sees none of these items.
+TEST_P(AdminWindows, SiteSwitchesTurnThePlannerGridAndTranslationOnForAnAdministrator)
+{
+    const char *const adminItems[] = {"mnuSiteSwitches", "MnuItems", "mnuRemove", "menubsaCust"};
+    for (const char *name : adminItems)
+        EXPECT_TRUE(form->MenuItemByName(QLatin1String(name))->isVisible()) << name;
+    QAction *planner = form->MenuItemByName(QStringLiteral("mnuNewAbsences"));
+    EXPECT_FALSE(planner->isVisible());
+    EXPECT_FALSE(GetTranslate());
+    bool shown = false;
+    whenShown<TfrmSiteSwitches>([&shown](TfrmSiteSwitches &w) {
+        shown = true;
+        for (const char *name : {"chkNewAbsences", "chkTranslate"}) {
+            auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_FALSE(box->isChecked());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            EXPECT_TRUE(box->isChecked());
+        }
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    });
+    form->RunMenuItem(form->MenuItemByName(QStringLiteral("mnuSiteSwitches")));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(IniFile(GlobalIniFileName()).readBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), false));
+    EXPECT_TRUE(GetTranslate());
+    EXPECT_TRUE(planner->isVisible());
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+
+    // Cancel keeps what the site has.
+    whenShown<TfrmSiteSwitches>([](TfrmSiteSwitches &w) {
+        w.findChild<QCheckBox *>(QStringLiteral("chkNewAbsences"))->setChecked(false);
+        QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    });
+    form->RunMenuItem(form->MenuItemByName(QStringLiteral("mnuSiteSwitches")));
+    EXPECT_TRUE(planner->isVisible());
+
+    addUser(QStringLiteral("clerk"), QStringLiteral("FALSE"));
+    SaveCurrentUserName(QStringLiteral("clerk"));
+    form = std::make_unique<TfrmMainForm>();
+    for (const char *name : adminItems)
+        EXPECT_FALSE(form->MenuItemByName(QLatin1String(name))->isVisible()) << name;
+    dialogs->clear();
+    run("mnuSiteSwitches");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(754) + MessageText(754));
+}
+
 // System Preferences turns the changes report and job evaluation on and off: Global.ini
 // [Changes] On and [Hay] On, and the main window's items follow at once, usable.
 TEST_P(AdminWindows, SystemPreferencesSwitchTheChangesReportAndJobEvaluation)
@@ -313,6 +400,16 @@ TEST_P(AdminWindows, ThreeChangesRunsFromTheMenu)
     run("mnuChanges");
     for (const auto &box : dialogs->boxes())
         EXPECT_EQ(box.kind, QStringLiteral("save")) << box.text.toStdString();
+
+    // 4: nothing changed: the change file is not asked for nor written, and the user is told.
+    dialogs->clear();
+    runOnce([](TfrmCompare &w) {
+        ASSERT_EQ(w.grdChanges->rowCount(), 0);
+        w.cmdPayroll->click();
+    });
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_NE(dialogs->boxes().first().kind, QStringLiteral("save"));
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("No file was written")));
 }
 
 TEST_P(AdminWindows, TurnoverGroupedByAFieldWithClassesPrintsAndExports)

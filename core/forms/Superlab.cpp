@@ -13,13 +13,17 @@
 TSuperLabel::TSuperLabel(QWidget *parent)
     : QLabel(parent)
 {
-    setCursor(Qt::IBeamCursor);
+    setCursor(Qt::IBeamCursor);    // Captions are written as menu texts are ("Focus && Execute" shows one "&"): a label
+    // reads them so even before a form gives it the control it names.
+    setBuddy(this);
 }
 
 TSuperLabel::TSuperLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
-    setCursor(Qt::IBeamCursor);
+    setCursor(Qt::IBeamCursor);    // Captions are written as menu texts are ("Focus && Execute" shows one "&"): a label
+    // reads them so even before a form gives it the control it names.
+    setBuddy(this);
 }
 
 TSuperLabel *NewFieldCaption(QWidget *parent, const char *name, const QString &text, const QString &fieldNo)

@@ -952,6 +952,11 @@ void TfrmBaseBasic::CopyPickedValue(TKOPopUpList *sender)
         auto *edit = qobject_cast<QLineEdit *>(partnerEdit(sender->objectName()));
         if (!edit)
             return;
+        if (sender->ValueOut.size() > edit->maxLength()) {
+            // The entry would be cut to what the column holds: refused instead.
+            dialogs::showError(DBEdit::tooLongMessage(sender->ValueOut, edit->maxLength()));
+            return;
+        }
         edit->setText(sender->ValueOut);
         if (const auto *control = dynamic_cast<DBControl *>(edit)) {
             if (Query *q = NavigatorDataSet())

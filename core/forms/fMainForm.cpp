@@ -46,6 +46,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QStyle>
 #include <QSet>
 #include <QShowEvent>
 #include <QSplitter>
@@ -252,6 +253,7 @@ const QList<MenuDef> &menuDefs()
     {"mnuCompany", QStringLiteral("mnuLink"), QStringLiteral("Link Table"), 0, false, QStringLiteral(""), false},
     {"mnuCompany", QStringLiteral("mnuEdtScheme"), QStringLiteral("&Edit Employee Schemes..."), 1150, true, QStringLiteral(""), false},
     {"mnuCompany", QStringLiteral("menubsaCust"), QStringLiteral("Basic HR Cust Menu..."), 0, true, QStringLiteral(""), false},
+    {"mnuCompany", QStringLiteral("mnuSiteSwitches"), QStringLiteral("Site S&witches..."), 0, true, QStringLiteral(""), false},
     {"mnuCompany", QStringLiteral("mnuPostname"), QStringLiteral("Postname Builder"), 0, false, QStringLiteral(""), false},
     {nullptr, QStringLiteral("Preferences2"), QStringLiteral("&Preferences"), 70050, true, QStringLiteral(""), true},
     {"Preferences2", QString(), QString(), 0, false, QString(), false},
@@ -326,6 +328,8 @@ const QHash<QString, int> &stateCodes()
         {QStringLiteral("mnuPrintSetup"), withoutDatabase},
         {QStringLiteral("mnuToolBarManagement"), withoutDatabase},
         {QStringLiteral("mnuCompanyInformation"), withoutEmployees},
+        // Employee Details adds the first employee: closed on an empty site, it must open again.
+        {QStringLiteral("mnuEmployeeDetails"), withoutEmployees},
         {QStringLiteral("mnuCompanyLogo"), withoutEmployees},
         {QStringLiteral("mnuCompanyCars"), withoutEmployees},
         {QStringLiteral("mnuExchangeRates"), withoutEmployees},
@@ -874,7 +878,9 @@ void TfrmMainForm::FormCreate()
         // 1: administrator items. "Logged In/Out Users" too: hidden by design, and a hidden
         // menu item cannot be chosen, so an administrator could otherwise never reach it.
         const bool administrator = IsAdministrator();
-        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin"}) {
+        // The customisation windows and the site switches likewise (menu entries that only an
+        // administrator sees).
+        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin", "MnuItems", "mnuRemove", "menubsaCust", "mnuSiteSwitches"}) {
             if (QAction *item = MenuItemByName(QLatin1String(name)))
                 item->setVisible(administrator);
         }
@@ -898,8 +904,6 @@ void TfrmMainForm::FormCreate()
             const IniFile global = KESTRUM_UNITY_ID::globalIni();
             if (global.readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false) && dmGlobal)
                 BuildCustomMenus(dmGlobal->tblMenu.database(), true, CustomMenuItems); // navigation items at the first show
-            MenuItemByName(QStringLiteral("mnuNewAbsences"))
-                ->setVisible(global.readBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), false));
             if (global.readBool(QStringLiteral("Headcount"), QStringLiteral("On"), false))
                 MenuItemByName(QStringLiteral("mnuTurnover"))->setText(QStringLiteral("Headcount Report"));
             ApplySiteSwitches();
@@ -960,6 +964,8 @@ void TfrmMainForm::ApplySiteSwitches()
     }
     for (const char *name : {"mnuHayJobEval", "MnuHEval", "mnuHayPref"})
         MenuItemByName(QLatin1String(name))->setVisible(hay);
+    MenuItemByName(QStringLiteral("mnuNewAbsences"))
+        ->setVisible(global.readBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), false));
 }
 
 void TfrmMainForm::AfterSystemPreferences()
@@ -995,9 +1001,19 @@ void TfrmMainForm::ApplyWindowResolution()
     const int panels = statusBar()->sizeHint().width();
     if (panels > windowWidth)
         windowWidth = available.isValid() ? qMax(windowWidth, qMin(panels, available.width())) : panels;
-    resize(windowWidth, qMax(height, minimumHeight()));
+    int windowHeight = qMax(height, minimumHeight());
+    // The whole window, frame and title bar included, stays on the screen: a size as large as
+    // the screen (1024 x 768 on such a screen) would push the status bar off it.
+    // (Before the first show the frame is not known: the title bar is allowed for.)
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    if (available.isValid()) {
+        windowWidth = qMin(windowWidth, available.width() - frame.width());
+        windowHeight = qMin(windowHeight, available.height() - frame.height());
+    }
+    resize(windowWidth, windowHeight);
     if (available.isValid())
-        move(available.left() + (available.width() - this->width()) / 2, available.top() + (available.height() - this->height()) / 2);
+        move(available.left() + (available.width() - this->width() - frame.width()) / 2,
+             available.top() + (available.height() - this->height() - frame.height()) / 2);
 }
 
 // --- First show --------------------------------------------------------------------------------

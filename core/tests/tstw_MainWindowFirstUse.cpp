@@ -108,7 +108,8 @@ TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
         {"ProductHelp1", true, true, true},
         {"mnuCompany", true, true, true},          // the Settings menu itself
         {"CompanySettings1", true, true, true},    // a submenu only opens its items
-        {"mnuEmployeeDetails", false, false, false}, // employee screens need employees
+        {"mnuEmployeeDetails", true, false, false}, // where the first employee is added
+        // other employee screens need employees
         {"mnuBankDetails", false, false, false},
         {"mnuExport", false, false, false},
     };

@@ -53,7 +53,7 @@ TEST(BaseHRRules, KeysCaptionColumnsAndStates)
     // A code that is not a language code never reaches the statement.
     EXPECT_EQ(DictionaryCaptionColumn(QStringLiteral("GA, x")), QStringLiteral("caption"));
     EXPECT_EQ(BrowseRightsState(true), 1);
-    EXPECT_EQ(BrowseRightsState(false), 2);
+    EXPECT_EQ(BrowseRightsState(false), 4);
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -8,6 +8,7 @@
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
+#include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -303,6 +305,37 @@ TEST_P(RecordPages, LaterDatesMayNotBeEarlierThanTheirStart)
         EXPECT_EQ(q.recordCount(), before + 2);
         close(page);
     }
+}
+
+// Both dates of an employment-history row take what the user types, with or without
+// separators, wherever the click lands; the row is saved with exactly those dates.
+TEST_P(RecordPages, TheEmploymentHistoryDatesTakeTheTypedDates)
+{
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpEmp"));
+    Query &q = *page.RecordQuery();
+    page.cmdAdd->click();
+    ASSERT_EQ(q.state(), dsInsert);
+    q.fieldByName(QStringLiteral("JobTitle")).setValue(QStringLiteral("Clerk"));
+    const struct
+    {
+        const char *control;
+        double at;
+        const char *typed;
+    } typing[] = {{"dtpDFrom", 0.8, "1/9/2020"}, {"dtpDTo", 0.2, "15122021"}, {"dtpDTo", 0.6, "15/12/21"}};
+    for (const auto &t : typing) {
+        SCOPED_TRACE(t.typed);
+        auto *edit = page.findChild<DBDateEdit *>(QLatin1String(t.control));
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(int(edit->width() * t.at), edit->height() / 2));
+        QTest::keyClicks(edit, QString::fromLatin1(t.typed));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DFrom")).asDate(), QDate(2020, 9, 1));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DTo")).asDate(), QDate(2021, 12, 15));
+    page.cmdSave->click();
+    EXPECT_EQ(q.state(), dsBrowse) << lastBox().toStdString();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select DTo from Employ where StaffNo = 'E1'")).toDateTime().date(), QDate(2021, 12, 15));
+    EXPECT_EQ(emp().scalar(QStringLiteral("select DFrom from Employ where StaffNo = 'E1'")).toDateTime().date(), QDate(2020, 9, 1));
 }
 
 TEST_P(RecordPages, AContactSavedWithAPriorityMovesTheOthersDown)

@@ -3,6 +3,7 @@
 #include "DBDataLink.h"
 #include "Field.h"
 
+#include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -21,6 +22,14 @@ DBComboBox::DBComboBox(QWidget *parent)
     link()->onSave = [this] { link()->field()->setAsString(currentText()); };
     connect(this, &QComboBox::activated, this, &DBComboBox::itemPicked);
     connect(lineEdit(), &QLineEdit::textEdited, this, &DBComboBox::textTyped);
+    // Items filled in after the field was shown (or filled again): the field's value is
+    // looked up again, so that a combo without an edit line does not stay blank.
+    const auto itemsChanged = [this] {
+        if (!m_loading && !link()->modified())
+            loadValue();
+    };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, itemsChanged);
+    connect(model(), &QAbstractItemModel::modelReset, this, itemsChanged);
     link()->onLook();
 }
 
@@ -36,6 +45,9 @@ void DBComboBox::loadValue()
     m_loading = true;
     const int at = findText(value, Qt::MatchFixedString);
     setCurrentIndex(value.isEmpty() ? -1 : at);
+    // The edit line takes no more than the column holds.
+    if (lineEdit())
+        lineEdit()->setMaxLength(f && f->dataType() == ftString && f->size() > 0 ? f->size() : 32767);
     setEditText(value);
     m_loading = false;
 }

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DBDataLink.h"
+#include "DialogService.h"
 #include "Field.h"
 #include "UnityId.h"
 
@@ -11,6 +12,9 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace { namespace KESTRUM_UNITY_ID {
 const QRegularExpression &twoDigitYear()
@@ -30,9 +34,8 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     setSpecialValueText(QStringLiteral(" "));
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     link()->onLoad = [this] { loadValue(); };
-    link()->onLook = [this] { QDateEdit::setReadOnly(!link()->canModify()); };
+    link()->onLook = [this] { QDateEdit::setReadOnly(unbound() ? link()->readOnly() : !link()->canModify()); };
     connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::userChanged);
-    QDateEdit::setReadOnly(true);
     loadValue();
 }
 
@@ -89,9 +92,14 @@ void DBDateEdit::setValue(const QDate &value)
     m_loading = false;
 }
 
+bool DBDateEdit::unbound() const
+{
+    return !link()->dataSource() && link()->dataField().isEmpty();
+}
+
 bool DBDateEdit::enterDate(const QDate &value)
 {
-    if (!link()->canModify())
+    if (unbound() ? link()->readOnly() : !link()->canModify())
         return false;
     setDate(value.isValid() ? value : emptyDate());
     return this->value() == value;
@@ -99,6 +107,8 @@ bool DBDateEdit::enterDate(const QDate &value)
 
 void DBDateEdit::loadValue()
 {
+    if (unbound())
+        return; // the control keeps its own date
     const Field *f = link()->field();
     QDate shown;
     if (f && !f->isNull()) {
@@ -113,7 +123,7 @@ void DBDateEdit::loadValue()
 
 void DBDateEdit::userChanged(const QDate &date)
 {
-    if (m_loading)
+    if (m_loading || unbound())
         return;
     const QDate entered = date == emptyDate() ? QDate() : date;
     const bool ok = link()->enterValue([&](Field &f) {
@@ -126,29 +136,177 @@ void DBDateEdit::userChanged(const QDate &date)
         loadValue();
 }
 
+QDate DBDateEdit::parseTyped(const QString &text, int epoch)
+{
+    static const QRegularExpression separated(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
+    static const QRegularExpression digitsOnly(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
+    const QString trimmed = text.trimmed();
+    QRegularExpressionMatch m = separated.match(trimmed);
+    if (!m.hasMatch())
+        m = digitsOnly.match(trimmed);
+    if (!m.hasMatch())
+        return {};
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) {
+        year += epoch - epoch % 100;
+        if (year < epoch)
+            year += 100;
+    }
+    const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+    return date.isValid() && date > emptyDate() ? date : QDate();
+}
+
+bool DBDateEdit::typingComplete(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^(\\d{1,2}[/.-]\\d{1,2}[/.-]\\d{4}|\\d{8})$"));
+    return whole.match(text).hasMatch();
+}
+
+void DBDateEdit::showTyped()
+{
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->setText(m_typed);
+    lineEdit()->setCursorPosition(int(m_typed.size()));
+}
+
+void DBDateEdit::showDate(const QDate &date)
+{
+    // Set twice, so that the text is written again even when the date does not change; no one
+    // hears of the date in between.
+    const QSignalBlocker quiet(this);
+    m_loading = true;
+    const QDate shown = date.isValid() ? date : emptyDate();
+    setDate(shown == emptyDate() ? emptyDate().addDays(1) : emptyDate());
+    setDate(shown);
+    m_loading = false;
+}
+
+bool DBDateEdit::finishTyping()
+{
+    if (!m_typing)
+        return true;
+    const QString typed = m_typed;
+    m_typing = false;
+    m_typed.clear();
+    const QDate before = value();
+    if (typed.trimmed().isEmpty()) {
+        showDate(before);
+        return true;
+    }
+    const QDate date = parseTyped(typed, m_epoch);
+    if (!date.isValid() || date < minimumDate() || date > maximumDate()) {
+        showDate(before);
+        dialogs::showError(QStringLiteral("'%1' is not a valid date.").arg(typed));
+        return false;
+    }
+    if (date == before)
+        showDate(date);
+    else
+        setDate(date);
+    return true;
+}
+
 void DBDateEdit::mousePressEvent(QMouseEvent *event)
 {
-    applyYearPopup(); // a click may open the calendar
+    if (!finishTyping())
+        return;
+    // Only the drop-down arrow is handed on (it opens the calendar): QDateTimeEdit takes a
+    // press on the rest of a calendar box for its "step down" button and would move the date
+    // back by a day, month or year where the click lands.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    if (style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, event->position().toPoint(), this) != QStyle::SC_ComboBoxArrow) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    applyYearPopup(); // the click opens the calendar
     QDateEdit::mousePressEvent(event);
 }
 
+void DBDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    finishTyping();
+    QDateEdit::focusOutEvent(event);
+}
+
+bool DBDateEdit::event(QEvent *event)
+{
+    // Tab moves on before keyPressEvent sees it: the typed date is taken first.
+    if (event->type() == QEvent::KeyPress && m_typing) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !finishTyping())
+            return true;
+    }
+    return QDateEdit::event(event);
+}
+
+// A date is typed as a whole, as text: the first digit replaces the date shown, whatever
+// section the cursor is in, and the text is read when it is complete (a four-digit year or
+// eight digits), or on Enter, Tab or leaving the control. A text that is no date is refused
+// with a message and the date shown before comes back.
 void DBDateEdit::keyPressEvent(QKeyEvent *event)
 {
     applyYearPopup(); // F4 or Alt+Down may open the calendar
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly()) {
+    if (isReadOnly()) {
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    const QString text = event->text();
+    const QChar ch = text.size() == 1 ? text.at(0) : QChar();
+    const bool digit = ch.isDigit() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool separator = ch == QLatin1Char('/') || ch == QLatin1Char('.') || ch == QLatin1Char('-');
+    if (m_typing) {
+        if (digit || separator) {
+            if (m_typed.size() < 10)
+                m_typed += ch;
+            showTyped();
+            if (typingComplete(m_typed))
+                finishTyping();
+        } else if (key == Qt::Key_Backspace) {
+            m_typed.chop(1);
+            showTyped();
+        } else if (key == Qt::Key_Escape) {
+            m_typing = false;
+            m_typed.clear();
+            showDate(value());
+        } else {
+            // Any other key takes the typed date first, then does its own work.
+            if (finishTyping())
+                QDateEdit::keyPressEvent(event);
+            else
+                event->accept();
+            return;
+        }
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
         const QLineEdit *line = lineEdit();
         if (line->selectedText() == line->text() || value().isNull()) {
             setDate(emptyDate());
-            event->accept();
-            return;
+        } else if (key == Qt::Key_Backspace) {
+            // Backspace turns the date into text to correct from its end.
+            m_typing = true;
+            m_typed = line->text().trimmed().chopped(1);
+            showTyped();
         }
+        event->accept();
+        return;
     }
-    // An empty control shows no sections to type into: the first digit starts from today's
-    // date with the day selected, so that a typed date replaces it section by section.
-    if (value().isNull() && !isReadOnly() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
-        setValue(wallclock::today());
-        setCurrentSection(QDateTimeEdit::DaySection);
-        setSelectedSection(QDateTimeEdit::DaySection);
+    if (digit) {
+        m_typing = true;
+        m_typed = ch;
+        showTyped();
+        event->accept();
+        return;
+    }
+    if (separator) {
+        event->accept(); // no section skipping: a separator only counts within a typed date
+        return;
     }
     QDateEdit::keyPressEvent(event);
 }

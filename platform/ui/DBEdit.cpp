@@ -2,6 +2,7 @@
 
 #include "DBDataLink.h"
 #include "Database.h"
+#include "DialogService.h"
 #include "Field.h"
 #include "UnityId.h"
 
@@ -36,6 +37,11 @@ DBEdit::DBEdit(QWidget *parent)
     updateLook();
 }
 
+QString DBEdit::tooLongMessage(const QString &text, int length)
+{
+    return QStringLiteral("\"%1\" is longer than the %2 characters this entry holds.").arg(text).arg(length);
+}
+
 bool DBEdit::updateRecord()
 {
     return link()->updateRecord();
@@ -45,6 +51,10 @@ bool DBEdit::enterText(const QString &value)
 {
     if (!link()->canModify())
         return false;
+    if (value.size() > maxLength()) {
+        dialogs::showError(tooLongMessage(value, maxLength()));
+        return false;
+    }
     if (!link()->startEdit()) {
         loadValue();
         return false;

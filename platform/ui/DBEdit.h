@@ -21,6 +21,8 @@ public:
     // As if the user typed the text and left the edit: the dataset goes into edit mode when
     // allowed and the field gets the text. False when refused.
     bool enterText(const QString &text);
+    // What is said when a text is longer than the column holds (the edit takes no more).
+    static QString tooLongMessage(const QString &text, int length);
 
 signals:
     // The edit lost the focus, after the typed text was written into the field: an exit

@@ -3,18 +3,47 @@
 #include "DBDataLink.h"
 #include "DataSource.h"
 #include "DialogService.h"
+#include "Field.h"
+#include "UnityId.h"
 #include "Query.h"
 #include "QueryTableModel.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+
+namespace { namespace KESTRUM_UNITY_ID {
+// A cell's edit line takes no more than its column holds.
+class ColumnWidthDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ColumnWidthDelegate(QueryTableModel *model, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_model(model)
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const Field *f = m_model->fieldAt(index.column());
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && f && f->dataType() == ftString && f->size() > 0)
+            line->setMaxLength(f->size());
+        return editor;
+    }
+
+private:
+    QueryTableModel *m_model;
+};
+} } // namespace KESTRUM_UNITY_ID
 
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new QueryTableModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new KESTRUM_UNITY_ID::ColumnWidthDelegate(m_model, this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);

@@ -403,12 +403,31 @@ void GanttChart::paintEvent(QPaintEvent *)
 void GanttChart::print(QPrinter &printer)
 {
     QPainter p(&printer);
-    const int width = CaptionWidth + dayCount() * DayWidth;
-    const int height = AxisHeight + int(lines().size()) * LineHeight + LegendHeight;
     const QRect page = p.viewport();
-    const double scale = std::min(1.0, std::min(double(page.width()) / width, double(page.height()) / height));
-    p.scale(scale, scale);
-    paintChart(p, QRect(0, 0, width, height), 0, 0, width, height);
+    const int days = dayCount();
+    const int lineCount = int(lines().size());
+    // A chart pixel is printed at the size a screen pixel has (96 to the inch), so that names
+    // and dates stay readable: a chart larger than a page goes over as many pages as it takes,
+    // across by days and down by lines, each page with the captions, the date axis and the legend.
+    const double scale = printer.resolution() / 96.0;
+    const int pageWidth = int(page.width() / scale);
+    const int pageHeight = int(page.height() / scale);
+    const int daysPerPage = qMax(1, (pageWidth - CaptionWidth) / DayWidth);
+    const int linesPerPage = qMax(1, (pageHeight - AxisHeight - LegendHeight) / LineHeight);
+    bool first = true;
+    for (int line = 0; line < qMax(1, lineCount); line += linesPerPage) {
+        for (int day = 0; day < qMax(1, days); day += daysPerPage) {
+            if (!first)
+                printer.newPage();
+            first = false;
+            const int width = CaptionWidth + qMin(daysPerPage, qMax(0, days - day)) * DayWidth;
+            const int height = AxisHeight + qMin(linesPerPage, qMax(0, lineCount - line)) * LineHeight + LegendHeight;
+            p.save();
+            p.scale(scale, scale);
+            paintChart(p, QRect(0, 0, width, height), day * DayWidth, line * LineHeight, width, height);
+            p.restore();
+        }
+    }
 }
 
 // --- Mouse ------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -183,6 +185,24 @@ void addGridRow(QGridLayout *grid, int &row, QWidget *label, QWidget *control, Q
     if (button)
         grid->addWidget(button, row, 2);
     ++row;
+}
+
+void keepOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size()
+                                            : QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    const QSize size(qMin(window->width(), available.width() - frame.width()), qMin(window->height(), available.height() - frame.height()));
+    if (size != window->size())
+        window->resize(size);
+    QRect outer(window->pos(), size + frame);
+    outer.moveLeft(qBound(available.left(), outer.left(), qMax(available.left(), available.right() - outer.width() + 1)));
+    outer.moveTop(qBound(available.top(), outer.top(), qMax(available.top(), available.bottom() - outer.height() + 1)));
+    if (outer.topLeft() != window->pos())
+        window->move(outer.topLeft());
 }
 
 } // namespace widgets

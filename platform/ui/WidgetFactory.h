@@ -84,4 +84,8 @@ QHBoxLayout *editRow(QWidget *edit, QWidget *button);
 // after it, in columns 0, 1 and 2; `row` moves on. A QLabel gets the control as its buddy.
 void addGridRow(QGridLayout *grid, int &row, QWidget *label, QWidget *control, QWidget *button = nullptr);
 
+// A window no larger than its screen's free area, frame and title bar included, and lying
+// inside it (a window wider than a 1024 x 768 screen would hide its right edge).
+void keepOnScreen(QWidget *window);
+
 } // namespace widgets

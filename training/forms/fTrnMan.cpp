@@ -1,7 +1,9 @@
 #include "fTrnMan.h"
+#include "forms/uGridPrint.h"
 
 #include "Aliases.h"
 #include "Clock.h"
+#include "WidgetFactory.h"
 #include "Common.h"
 #include "Database.h"
 #include "Field.h"
@@ -153,6 +155,17 @@ QPointer<TfrmTrnMan> &currentManager()
 
 using namespace KESTRUM_UNITY_ID;
 
+namespace { namespace KESTRUM_UNITY_ID {
+// A label over a column of choices: it wraps rather than widening the window past a
+// 1024 x 768 screen.
+QLabel *wrapped(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+} } // namespace KESTRUM_UNITY_ID
+
 TfrmTrnMan::TfrmTrnMan(Database &employeeDb, Database &vezoza, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_employeeDb(employeeDb)
@@ -295,7 +308,7 @@ QWidget *TfrmTrnMan::makeMandatoryReportPage()
     std::tie(cbxCourseNo, grdCourseNo) = restriction("cbxCourseNo", QStringLiteral("I wish to Restrict by Course"), "grdCourseNo");
     std::tie(cbxSubjectNo, grdSubjectNo) = restriction("cbxSubjectNo", QStringLiteral("I wish to Restrict by Subject"), "grdSubjectNo");
     auto *fieldsColumn = new QVBoxLayout;
-    fieldsColumn->addWidget(new QLabel(QStringLiteral("Please Select the Additional Fields in the Report"), page));
+    fieldsColumn->addWidget(KESTRUM_UNITY_ID::wrapped(QStringLiteral("Please Select the Additional Fields in the Report"), page));
     grdMandFields = new QListWidget(page);
     grdMandFields->setObjectName(QStringLiteral("grdMandFields"));
     grdMandFields->setMaximumHeight(130);
@@ -328,7 +341,7 @@ QWidget *TfrmTrnMan::makeExpiredReportPage()
     auto *layout = new QVBoxLayout(page);
     auto *choices = new QHBoxLayout;
     auto *dates = new QVBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("Please Select the date to run the report for"), page));
+    dates->addWidget(KESTRUM_UNITY_ID::wrapped(QStringLiteral("Please Select the date to run the report for"), page));
     dtpExpired = new DBDateEdit(page);
     dtpExpired->setObjectName(QStringLiteral("dtpExpired"));
     dtpExpired->setValue(wallclock::today());
@@ -380,7 +393,7 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
     cboType = new QComboBox(page);
     cboType->setObjectName(QStringLiteral("cboType"));
     cboType->addItems({QStringLiteral("Training History"), QStringLiteral("Training Planner"), QStringLiteral("Subject Status Report")});
-    form->addWidget(new QLabel(QStringLiteral("Please Select the area on which you wish to report"), page), row++, 0, 1, 2);
+    form->addWidget(KESTRUM_UNITY_ID::wrapped(QStringLiteral("Please Select the area on which you wish to report"), page), row++, 0, 1, 2);
     form->addWidget(cboType, row++, 0, 1, 2);
     cboDate = new QComboBox(page);
     cboDate->setObjectName(QStringLiteral("cboDate"));
@@ -432,7 +445,7 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
     std::tie(cbxRepSub, grdRepSubject) = restriction("cbxRepSub", QStringLiteral("I wish to restrict by subject"), "grdRepSubject");
     std::tie(cbxRepCourse, grdRepCourse) = restriction("cbxRepCourse", QStringLiteral("I wish to restrict by Course"), "grdRepCourse");
     auto *fieldsColumn = new QVBoxLayout;
-    lblFields = new QLabel(QStringLiteral("Please Select the Additional fields in the report"), page);
+    lblFields = KESTRUM_UNITY_ID::wrapped(QStringLiteral("Please Select the Additional fields in the report"), page);
     lblFields->setObjectName(QStringLiteral("lblFields"));
     grdFields = new QListWidget(page);
     grdFields->setObjectName(QStringLiteral("grdFields"));
@@ -1214,30 +1227,10 @@ void TfrmTrnMan::PrintActiveGrid(QPrinter &printer)
     QTableWidget *grid = ActiveGrid();
     if (!grid)
         return;
-    QPainter painter(&printer);
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    const int width = grid->horizontalHeader()->length() + 4;
-    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
-    const int headerHeight = grid->horizontalHeader()->height();
-    const double scale = std::min(page.width() / width, 1.0 * printer.resolution() / grid->logicalDpiX());
-    // Whole rows per page: the grid is rendered a page of rows at a time, header first.
-    const int rowsPerPage = qMax(1, int((page.height() / scale - headerHeight) / rowHeight));
-    const QSize old = grid->size();
-    const int oldScroll = grid->verticalScrollBar() ? grid->verticalScrollBar()->value() : 0;
-    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    grid->resize(width, headerHeight + rowsPerPage * rowHeight + 4);
-    for (int first = 0; first < qMax(1, grid->rowCount()); first += rowsPerPage) {
-        if (first > 0)
-            printer.newPage();
-        grid->scrollToTop();
-        grid->verticalScrollBar()->setValue(first);
-        painter.save();
-        painter.scale(scale, scale);
-        grid->render(&painter);
-        painter.restore();
-    }
-    grid->resize(old);
-    grid->verticalScrollBar()->setValue(oldScroll);
+    // The grid's text is printed, page by page with its header row, not a picture of it.
+    GridPrintSettings settings;
+    settings.title = windowTitle() + QStringLiteral(" - ") + pcMain->tabText(pcMain->currentIndex());
+    RenderGrid(printer, *grid, settings);
 }
 
 void TfrmTrnMan::cmdPrintClick()
@@ -1330,5 +1323,6 @@ void RegisterTrainingManager()
             pages->setVisible(pagesShown);
         currentManager() = window;
         window->show();
+        widgets::keepOnScreen(window);
     });
 }

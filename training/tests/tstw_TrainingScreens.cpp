@@ -85,6 +85,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -500,6 +501,59 @@ TEST_P(TrainingScreens, CoursesPlansACourseForAGroupInBatches)
     EXPECT_TRUE(f.isEnabled());
 }
 
+// Select Course takes the dates a user types into "Complete by" and "Scheduled", and the
+// window fits a 1024 x 768 screen.
+TEST_P(TrainingScreens, SelectCourseTakesTypedCompleteByAndScheduledDates)
+{
+    addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Boots"), 0, 1, 0, 0}});
+    auto &f = open<TfrmEmpTPl>();
+    bool shown = false;
+    testsupport::whenModal([&shown](QWidget *modal) {
+        auto *d = qobject_cast<TfrmEmpTCrs *>(modal);
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        EXPECT_LE(d->frameGeometry().width(), 1024);
+        EXPECT_LE(d->frameGeometry().height(), 768);
+        if (const char *shot = std::getenv("KESTRUM_SHOT"))
+            d->grab().save(QString::fromLatin1(shot) + QStringLiteral("/select-course.png"));
+        pick(d->cboCourse, QStringLiteral("Safety"));
+        for (const auto &[edit, typed] : {std::pair{d->dtpCompleteBy, "25/12/2026"}, std::pair{d->dtpScheduled, "1/9/26"}}) {
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 3, edit->height() / 2));
+            QTest::keyClicks(edit, QString::fromLatin1(typed));
+            QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        EXPECT_EQ(d->dtpCompleteBy->value(), QDate(2026, 12, 25));
+        EXPECT_EQ(d->dtpScheduled->value(), QDate(2026, 9, 1));
+        d->rbCurrent->setChecked(true);
+        QTest::mouseClick(d->cmdok, Qt::LeftButton);
+    });
+    f.cmdCourses->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl where DCompleteBy = :c and DScheduled = :s"),
+                    {{QStringLiteral("c"), QDateTime(QDate(2026, 12, 25), QTime(0, 0))},
+                     {QStringLiteral("s"), QDateTime(QDate(2026, 9, 1), QTime(0, 0))}}),
+              1)
+        << lastBox().toStdString();
+}
+
+// The history page shows the stored "Completed" answer.
+TEST_P(TrainingScreens, TheHistoryPageShowsTheStoredCompletedAnswer)
+{
+    for (const auto &[key, answer] : {std::pair{1, "Yes"}, std::pair{2, "No"}})
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Training"),
+                                         {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")}, {QStringLiteral("ASubject"), QStringLiteral("Boots")},
+                                          {QStringLiteral("DDate"), QDate(2024, 1, key)}, {QStringLiteral("COMPLETED"), QLatin1String(answer)}});
+    auto &f = open<TfrmEmpTrn>();
+    Query &history = hst->qryEmpTrn;
+    ASSERT_EQ(history.recordCount(), 2);
+    for (int row = 1; row <= 2; ++row) {
+        history.setRecNo(row);
+        EXPECT_EQ(f.cboCompleted->currentText(), history.fieldByName(QStringLiteral("COMPLETED")).asString());
+        EXPECT_FALSE(f.cboCompleted->currentText().isEmpty());
+    }
+}
+
 TEST_P(TrainingScreens, CompleteRefusesALockedEmployeeAndOtherwiseMovesTheRowWithItsPayrollCost)
 {
     addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QStringLiteral("Ladders"), QDate(2030, 1, 1),
@@ -857,6 +911,28 @@ protected:
     std::unique_ptr<TfrmMainForm> form;
 };
 
+// The Training Manager fits a 1024 x 768 screen on every page: its Exit button and close box
+// stay on it.
+TEST_P(TrainingManagerScreens, TheWindowFitsA1024By768Screen)
+{
+    seed();
+    TfrmTrnMan *man = openManager();
+    ASSERT_NE(man, nullptr) << lastBox().toStdString();
+    for (int page = 0; page < man->pcMain->count(); ++page) {
+        man->pcMain->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_LE(man->minimumSizeHint().width(), 1000) << man->pcMain->tabText(page).toStdString() << " page "
+                                                        << man->pcMain->widget(page)->minimumSizeHint().width() << " tabs "
+                                                        << man->pcMain->minimumSizeHint().width();
+        EXPECT_LE(man->minimumSizeHint().height(), 700) << man->pcMain->tabText(page).toStdString();
+    }
+    const QRect available = man->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(man->frameGeometry()));
+    if (const char *shot = std::getenv("KESTRUM_SHOT"))
+        man->grab().save(QString::fromLatin1(shot) + QStringLiteral("/training-manager.png"));
+    EXPECT_TRUE(available.contains(man->cmdExit->mapToGlobal(QPoint(man->cmdExit->width() - 1, 0))));
+}
+
 TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportAndPrint)
 {
     seed();
@@ -978,6 +1054,8 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
     printer.setOutputFileName(folder + QStringLiteral("/courses.pdf"));
     man->PrintActiveGrid(printer);
     EXPECT_GT(QFileInfo(folder + QStringLiteral("/courses.pdf")).size(), 500);
+    // The report is printed as text, not as a picture of the grid.
+    EXPECT_TRUE(testenv::readFile(folder + QStringLiteral("/courses.pdf")).contains("/Font"));
 
     // A second opening replaces the first window and reads the stored legend colour.
     const QPointer<TfrmTrnMan> first = man;
@@ -1280,6 +1358,10 @@ TEST_P(TrainingScreens, ThePlanPagesScheduleShowsTheChartInBothModesWithFilters)
     TfrmSchTrn::RunDialog() = saved;
     EXPECT_TRUE(shown);
     EXPECT_GT(QFileInfo(folder + QStringLiteral("/chart.pdf")).size(), 500);
+    // Months of days at a readable size take more than one page, each with its text.
+    const QByteArray chartPdf = testenv::readFile(folder + QStringLiteral("/chart.pdf"));
+    EXPECT_GT(chartPdf.count(QByteArrayView("/Contents")), 1); // one a page
+    EXPECT_TRUE(chartPdf.contains("/Font"));
     // The colours reach Reraru.Ini as integers when the chart closes.
     EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readInteger(QStringLiteral("Tplanner"), QStringLiteral("ChartBackColour")), 0xFF0000);
 }

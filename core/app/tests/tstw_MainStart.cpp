@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -898,6 +899,41 @@ TEST_F(MainStartDetails, AFreshSiteOpensEmployeeDetailsEmptyReadyForAdd)
     EXPECT_TRUE(screen->isEnabled());
     EXPECT_TRUE(screen->cmdAdd->isEnabled());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+// On an empty site, cancelling the first employee or closing Employee Details leaves the site as
+// the start made it: the set-up items stay usable and the menu opens Employee Details again.
+TEST_F(MainStartDetails, AnEmptySiteStaysUsableAfterCancelAndAfterClosingDetails)
+{
+    started();
+    ASSERT_EQ(state(), 4);
+    QAction *company = form->MenuItemByName(QStringLiteral("mnuCompanyInformation"));
+    QAction *detailsItem = form->MenuItemByName(QStringLiteral("mnuEmployeeDetails"));
+    ASSERT_NE(company, nullptr);
+    ASSERT_NE(detailsItem, nullptr);
+    EXPECT_TRUE(company->isEnabled());
+    TfrmEmpDts *screen = details();
+    ASSERT_NE(screen, nullptr);
+    // The duplicate search finds nobody: a new person.
+    screen->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    QTest::mouseClick(screen->cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(state(), 8);
+    QTest::mouseClick(screen->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(state(), 4);
+    EXPECT_TRUE(company->isEnabled());
+    EXPECT_TRUE(detailsItem->isEnabled());
+
+    screen->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(children().isEmpty());
+    EXPECT_TRUE(company->isEnabled());
+    ASSERT_TRUE(detailsItem->isEnabled());
+    detailsItem->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+    ASSERT_NE(details(), nullptr);
+    EXPECT_TRUE(details()->cmdAdd->isEnabled());
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().first().text.toStdString();
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -392,6 +392,81 @@ TEST_P(DataControlsTest, AnEmptyDateTakesADateTypedIntoIt)
     EXPECT_EQ(stored(3, QStringLiteral("BORN")).toDate(), QDate(2025, 3, 17));
 }
 
+// A whole date typed into an empty or a filled box, after a click at its start, middle or end,
+// is stored exactly as typed or refused with a message (the box keeping what it had).
+TEST_P(DataControlsTest, ADateTypedWholeIsStoredExactlyOrRefused)
+{
+    const struct
+    {
+        const char *typed;
+        QDate date; // null: refused
+    } cases[] = {{"25/12/2026", QDate(2026, 12, 25)}, {"25122026", QDate(2026, 12, 25)}, {"25/12/26", QDate(2026, 12, 25)},
+                 {"1/9/2020", QDate(2020, 9, 1)},     {"01/09/2020", QDate(2020, 9, 1)}, {"15/12/2018", QDate(2018, 12, 15)},
+                 {"17.03.2026", QDate(2026, 3, 17)},  {"251226", QDate(2026, 12, 25)},   {"29/02/2024", QDate(2024, 2, 29)},
+                 {"29/02/2025", QDate()},             {"31/04/2026", QDate()},           {"25/12/2", QDate()},
+                 {"2512", QDate()}};
+    QWidget window;
+    auto *edit = new DBDateEdit(&window);
+    auto *next = new QLineEdit(&window);
+    edit->setGeometry(0, 0, 120, 24);
+    next->setGeometry(0, 30, 120, 24);
+    edit->setDataSource(source.get());
+    edit->setDataField(QStringLiteral("BORN"));
+    window.show();
+    for (const int key : {3, 1}) { // no date, then 01/02/1980
+        for (const double at : {0.1, 0.5, 0.9}) {
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::string(c.typed) + " into record " + std::to_string(key) + " at " + std::to_string(at));
+                staff->cancel();
+                staff->locate(QStringLiteral("IKEY"), key);
+                const QDate before = edit->value();
+                dialogs->clear();
+                QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(int(edit->width() * at), edit->height() / 2));
+                QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+                QTest::keyClick(edit, Qt::Key_Tab);
+                if (c.date.isValid()) {
+                    EXPECT_TRUE(dialogs->boxes().isEmpty());
+                    EXPECT_EQ(edit->value(), c.date);
+                    EXPECT_EQ(edit->text(), c.date.toString(QStringLiteral("dd/MM/yyyy")));
+                    EXPECT_EQ(staff->fieldByName(QStringLiteral("BORN")).asDate(), c.date);
+                } else {
+                    ASSERT_EQ(dialogs->boxes().size(), 1);
+                    EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Critical);
+                    EXPECT_EQ(edit->value(), before);
+                    EXPECT_EQ(edit->text().trimmed(), before.isValid() ? before.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+                }
+            }
+        }
+    }
+    // Backspace corrects a date from its end; Escape gives back the date shown before.
+    staff->cancel();
+    staff->first();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    EXPECT_EQ(edit->value(), QDate(1985, 2, 1));
+    QTest::keyClicks(edit, QStringLiteral("3/4"));
+    EXPECT_EQ(edit->text(), QStringLiteral("3/4"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->value(), QDate(1985, 2, 1));
+    staff->post();
+    EXPECT_EQ(stored(1, QStringLiteral("BORN")).toDateTime().date(), QDate(1985, 2, 1));
+}
+
+// Without a data source the box keeps its own date, and takes a typed one.
+TEST_P(DataControlsTest, AnUnboundDateEditTakesATypedDate)
+{
+    DBDateEdit edit;
+    EXPECT_FALSE(edit.isReadOnly());
+    edit.setValue(QDate(2026, 1, 5));
+    QTest::keyClicks(&edit, QStringLiteral("1/9/2020"));
+    EXPECT_EQ(edit.value(), QDate(2020, 9, 1));
+    edit.setReadOnly(true);
+    QTest::keyClicks(&edit, QStringLiteral("02/09/2020"));
+    EXPECT_EQ(edit.value(), QDate(2020, 9, 1));
+}
+
 TEST_P(DataControlsTest, ImageShowsAndLoadsAPictureBlob)
 {
     DBImage image;
@@ -442,6 +517,53 @@ TEST_P(DataControlsTest, GridAndDatasetFollowEachOther)
     EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
     grid.setCurrentIndex(grid.model()->index(2, 1));
     EXPECT_EQ(grid.selectedField()->fieldName().toUpper(), QStringLiteral("SNAME"));
+}
+
+// Every control that edits a text column takes no more than the column holds: the edit, the
+// combo's edit line and the grid's cell editor, typed into as a user would; a longer text put
+// in whole is refused with a message.
+TEST_P(DataControlsTest, EachTextEditTakesNoMoreThanItsColumnHolds)
+{
+    const QString tooLong(45, QLatin1Char('x'));
+    DBEdit edit;
+    edit.setDataSource(source.get());
+    edit.setDataField(QStringLiteral("SNAME"));
+    DBComboBox combo;
+    combo.setDataSource(source.get());
+    combo.setDataField(QStringLiteral("DEPT"));
+    DBGrid grid;
+    grid.setDataSource(source.get());
+    grid.resize(500, 200);
+    grid.show();
+    EXPECT_EQ(edit.maxLength(), 40);
+    EXPECT_EQ(combo.lineEdit()->maxLength(), 10);
+    const int column = columnOf(grid, QStringLiteral("DEPT"));
+    ASSERT_GE(column, 0);
+    grid.setCurrentIndex(grid.model()->index(1, column));
+    grid.edit(grid.currentIndex());
+    auto *cell = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->maxLength(), 10);
+    grid.close();
+    staff->cancel();
+    staff->first();
+
+    edit.selectAll();
+    QTest::keyClicks(&edit, tooLong);
+    EXPECT_EQ(edit.text(), tooLong.left(40));
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(combo.lineEdit(), tooLong);
+    EXPECT_EQ(combo.currentText(), tooLong.left(10));
+
+
+    staff->cancel();
+    const QString name = staff->fieldByName(QStringLiteral("SNAME")).asString();
+    dialogs->clear();
+    EXPECT_FALSE(edit.enterText(tooLong));
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, DBEdit::tooLongMessage(tooLong, 40));
+    EXPECT_EQ(staff->fieldByName(QStringLiteral("SNAME")).asString(), name);
+    EXPECT_EQ(edit.text(), name);
 }
 
 TEST_P(DataControlsTest, GridColumnsAreAtLeastAsWideAsTheirTitles)

@@ -271,6 +271,28 @@ protected:
         return rows;
     }
 
+    // E1 works a week template of 09:00-17:00 days, on the first `workDays` days of the week.
+    void giveWeekTemplate(int workDays)
+    {
+        Database &prod = gbl->dbsGlobalProd;
+        prod.execute(QStringLiteral("insert into TTplWork (ATemplate) values ('Office')"));
+        const char *days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+        for (int d = 0; d < 7; ++d) {
+            const bool work = d < workDays;
+            prod.execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, AStart, AEnd, IHours) "
+                                        "values ('Office', :d, :n, 'Office', :s, :e, :h)"),
+                         {{QStringLiteral("d"), QString::fromLatin1(days[d])},
+                          {QStringLiteral("n"), d + 1},
+                          {QStringLiteral("s"), work ? QStringLiteral("09:00") : QStringLiteral("00:00")},
+                          {QStringLiteral("e"), work ? QStringLiteral("17:00") : QStringLiteral("00:00")},
+                          {QStringLiteral("h"), work ? 480 : 0}});
+        }
+        prod.execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, IDays, DCycleStart) values ('Office Cycle', 7, :s)"),
+                     {{QStringLiteral("s"), QDateTime(monday().addDays(-28), QTime(0, 0))}});
+        prod.execute(QStringLiteral("insert into TTplCycW (ACycleTemplate, IWeekNo, AWeekTemplate) values ('Office Cycle', 1, 'Office')"));
+        emp().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate) values ('E1', 'Office Cycle')"));
+    }
+
     // A Monday of the current leave year.
     QDate monday() const
     {
@@ -483,24 +505,8 @@ TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)
 // and times (two whole days and a morning of 09:00-17:00 days), not as working days.
 TEST_P(AbsenceEntryTest, DetailEntryMeasuresAgainstTheEmployeesWeekTemplate)
 {
-    Database &prod = gbl->dbsGlobalProd;
     const QDate first = monday();
-    prod.execute(QStringLiteral("insert into TTplWork (ATemplate) values ('Office')"));
-    const char *days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
-    for (int d = 0; d < 7; ++d) {
-        const bool work = d < 5;
-        prod.execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, AStart, AEnd, IHours) "
-                                    "values ('Office', :d, :n, 'Office', :s, :e, :h)"),
-                     {{QStringLiteral("d"), QString::fromLatin1(days[d])},
-                      {QStringLiteral("n"), d + 1},
-                      {QStringLiteral("s"), work ? QStringLiteral("09:00") : QStringLiteral("00:00")},
-                      {QStringLiteral("e"), work ? QStringLiteral("17:00") : QStringLiteral("00:00")},
-                      {QStringLiteral("h"), work ? 480 : 0}});
-    }
-    prod.execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, IDays, DCycleStart) values ('Office Cycle', 7, :s)"),
-                 {{QStringLiteral("s"), QDateTime(first.addDays(-28), QTime(0, 0))}});
-    prod.execute(QStringLiteral("insert into TTplCycW (ACycleTemplate, IWeekNo, AWeekTemplate) values ('Office Cycle', 1, 'Office')"));
-    emp().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate) values ('E1', 'Office Cycle')"));
+    giveWeekTemplate(5);
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), first);
     d->dtpStart->setDateTime(QDateTime(first, QTime(9, 0)));
     d->dtpEnd->setDateTime(QDateTime(first.addDays(2), QTime(13, 0)));
@@ -508,6 +514,20 @@ TEST_P(AbsenceEntryTest, DetailEntryMeasuresAgainstTheEmployeesWeekTemplate)
     EXPECT_EQ(d->edtDuration->text(), QStringLiteral("2.50")); // days
     EXPECT_EQ(d->edtOther->text(), QStringLiteral("20.00"));   // hours
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
+}
+
+// The absence screen measures a typed absence against the employee's week template too: a
+// Monday-to-Friday absence of an employee who works Monday to Thursday lasts four days.
+TEST_P(AbsenceEntryTest, TheAbsenceScreenMeasuresAgainstTheEmployeesWeekTemplate)
+{
+    giveWeekTemplate(4);
+    TfrmEmpAbs &f = openAbsences();
+    f.cmdAdd->click();
+    typeAbsence(f, QStringLiteral("Annual"), monday(), monday().addDays(4));
+    EXPECT_EQ(hst->qryEmpAbs.fieldByName(QStringLiteral("DaysLost")).asFloat(), 4.0) << boxes().toStdString();
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=4")});
 }
 
 TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)

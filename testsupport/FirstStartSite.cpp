@@ -97,6 +97,8 @@ void runFirstStart(const QString &kind, const MachineFolders &m)
     paths::setDataDir(m.data);
     if (kind == QLatin1String("firebird")) {
         ServerSiteOptions options;
+        // The template's user chose automatic log-in at set-up, as the embedded site has it.
+        options.autoLogin = true;
         options.server = ServerLocation::parse(firebirdHost() + QLatin1Char(':') + m.server);
         options.siteFolder = m.site;
         SetUpServerSite(options);

@@ -20,7 +20,6 @@
 #include "uPaidLeave.h"
 #include "uSchemeFigures.h"
 #include "uSettings.h"
-#include "uTemplates.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -247,10 +246,6 @@ double TEmpAbsRules::CalcDuration(const QString &units, bool force)
     const QDate end = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("EndDate")));
     if (!start.isValid())
         return 0.0;
-    // Whole days measured against the employee's own week templates when the employee has one.
-    if (const std::optional<double> own = attendance::TemplateAbsenceDuration(
-            StaffNo(), units, QDateTime(start, QTime(0, 0)), QDateTime(end.isValid() ? end : start, QTime(23, 59)), LeaveYearEnd))
-        return *own;
     const double days = WorkingDaysBetween(IncludeWeekends, IncludeExceptions, start, end);
     if (units.toUpper() != QLatin1String("HOURS"))
         return days;

@@ -516,20 +516,6 @@ TEST_P(AbsenceEntryTest, DetailEntryMeasuresAgainstTheEmployeesWeekTemplate)
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
 }
 
-// The absence screen measures a typed absence against the employee's week template too: a
-// Monday-to-Friday absence of an employee who works Monday to Thursday lasts four days.
-TEST_P(AbsenceEntryTest, TheAbsenceScreenMeasuresAgainstTheEmployeesWeekTemplate)
-{
-    giveWeekTemplate(4);
-    TfrmEmpAbs &f = openAbsences();
-    f.cmdAdd->click();
-    typeAbsence(f, QStringLiteral("Annual"), monday(), monday().addDays(4));
-    EXPECT_EQ(hst->qryEmpAbs.fieldByName(QStringLiteral("DaysLost")).asFloat(), 4.0) << boxes().toStdString();
-    f.cmdSave->click();
-    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
-    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=4")});
-}
-
 TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)
 {
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), QDate(year, 12, 30));

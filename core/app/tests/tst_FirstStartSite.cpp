@@ -19,7 +19,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 // What a machine holds, its own folders written as <windows>, <site>, <data> and <server>:
 // every file but the databases, and the rows of every table of every database (values of
-// dates and times left out, as they tell when the site was made).
+// dates and times left out, as they tell when the site was made; workbooks by name alone).
 QMap<QString, QString> machineSnapshot(const testsupport::MachineFolders &m)
 {
     const QList<QPair<QString, QString>> roots = {{m.windows, QStringLiteral("<windows>")}, {m.site, QStringLiteral("<site>")},
@@ -51,7 +51,12 @@ QMap<QString, QString> machineSnapshot(const testsupport::MachineFolders &m)
                 db = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + QFileInfo(path).absolutePath()}});
             } else {
                 const QByteArray content = testenv::readFile(path);
-                snapshot.insert(key, content.contains('\0') ? QString::number(qHash(content)) : named(QString::fromUtf8(content)));
+                // A workbook's archive carries the time it was written: only its presence counts.
+                const bool workbook = path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
+                                      || path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+                snapshot.insert(key, workbook                  ? QStringLiteral("<workbook>")
+                                     : content.contains('\0') ? QString::number(qHash(content))
+                                                              : named(QString::fromUtf8(content)));
                 continue;
             }
             for (const QString &table : db->tableNames()) {

@@ -593,14 +593,14 @@ void TfrmEmpAbs::cmdGlobalUpClick()
         throw;
     }
     // Cancelled, or nobody chosen: the next save is an ordinary one.
-    if (Label3->text() != MessageText(558) || !BatchStaffList || BatchStaffList->isEmpty())
+    if (!GlobalInsertPending())
         m_rules->GlobalUpMode = false;
 }
 
 void TfrmEmpAbs::SaveGlobalInsert()
 {
     Query &abs = dmEmpHst->qryEmpAbs;
-    const QStringList staffNos = BatchStaffList ? *BatchStaffList : QStringList();
+    const QStringList staffNos = GlobalInsertStaff();
     if (staffNos.isEmpty())
         return;
     m_lastSaveDone = false;
@@ -611,10 +611,8 @@ void TfrmEmpAbs::SaveGlobalInsert()
         return;
     const int key = abs.fieldByName(QStringLiteral("IKey")).asInteger();
     wpAbsenceGlobalUp(staffNos, QStringLiteral("True"), key);
-    delete BatchStaffList;
-    BatchStaffList = nullptr;
+    EndGlobalInsert();
     m_rules->GlobalUpMode = false;
-    Label3->setText(MessageText(21));
     // Browsing again, on the employee the list is on.
     cmdAdd->show();
     cmdEdit->show();
@@ -657,11 +655,11 @@ void TfrmEmpAbs::cmdSaveClick()
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     Query &abs = dmEmpHst->qryEmpAbs;
-    if (Label3->text() == MessageText(558) && BatchStaffList && !BatchStaffList->isEmpty()
+    if (GlobalInsertPending()
         && (abs.state() == dsInsert || abs.state() == dsEdit)) {
         // A global insert stores the absence for the first chosen employee first.
         Query &list = dmEmpDts->qryEmpDts;
-        if (list.active() && list.locate(QStringLiteral("StaffNo"), BatchStaffList->first(), loCaseInsensitive)) {
+        if (list.active() && list.locate(QStringLiteral("StaffNo"), GlobalInsertStaff().first(), loCaseInsensitive)) {
             m_rules->ApplySchemeUnits();
             abs.fieldByName(QStringLiteral("StaffNo")).setAsString(list.fieldByName(QStringLiteral("StaffNo")).asString());
         }

@@ -673,8 +673,7 @@ TEST_P(AbsenceEntryTest, AGlobalInsertBooksTheChosenEmployeesAndNamesThoseItPass
     TfrmEmpAbs &f = openAbsences(QStringLiteral("E2"));
     // What the base's global-insert dialog leaves when employees were chosen.
     f.cmdAdd->click();
-    f.BatchStaffList = new QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
-    f.Label3->setText(MessageText(558));
+    f.BeginGlobalInsert({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")});
     typeAbsence(f, QStringLiteral("Annual"), monday(), monday().addDays(1));
     f.cmdSave->click();
     ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
@@ -695,7 +694,7 @@ TEST_P(AbsenceEntryTest, AGlobalInsertBooksTheChosenEmployeesAndNamesThoseItPass
     EXPECT_TRUE(boxes().contains(QStringLiteral("another user is editing them:\nE3"))) << boxes().toStdString();
     EXPECT_EQ(f.Label3->text(), MessageText(21));
     EXPECT_FALSE(f.rules().GlobalUpMode);
-    EXPECT_EQ(f.BatchStaffList, nullptr);
+    EXPECT_FALSE(f.GlobalInsertPending());
     EXPECT_EQ(count(QStringLiteral("TLock")), 0);
 
     // Cancelled or without a choice, the global mode does not outlive the dialog.

@@ -292,9 +292,19 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     connect(MenuRecordRefresh, &QAction::triggered, this, [this] { runCommand([this] { DBNavigatorRefreshClick(); }); });
 }
 
-TfrmBaseHR::~TfrmBaseHR()
+TfrmBaseHR::~TfrmBaseHR() = default;
+
+void TfrmBaseHR::BeginGlobalInsert(const QStringList &staffNos)
 {
-    delete BatchStaffList;
+    m_globalInsertStaff = staffNos;
+    if (!staffNos.isEmpty())
+        Label3->setText(MessageText(558));
+}
+
+void TfrmBaseHR::EndGlobalInsert()
+{
+    m_globalInsertStaff.clear();
+    Label3->setText(MessageText(21));
 }
 
 Query *TfrmBaseHR::MainDataSet() const
@@ -825,7 +835,7 @@ void TfrmBaseHR::cmdSaveClick()
     for (Query *q : std::as_const(DataSets))
         QueueDatasetEmail(q);
 
-    if (Label3->text() == MessageText(558)) {
+    if (GlobalInsertPending()) {
         SaveGlobalInsert();
     } else {
         if (main) {
@@ -970,10 +980,8 @@ void TfrmBaseHR::cmdCancelClick()
     if (!runBeforeHook(QStringLiteral("cmdCancel")))
         return;
     pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
-    if (Label3->text() == MessageText(558)) {
-        delete BatchStaffList;
-        BatchStaffList = nullptr;
-        Label3->setText(MessageText(21));
+    if (GlobalInsertPending()) {
+        EndGlobalInsert();
         ReloadForEmployee();
     }
     TfrmBasePgc::cmdCancelClick();
@@ -1735,30 +1743,20 @@ void TfrmBaseHR::cmdGlobalUpClick()
         notAvailable(QStringLiteral("Global Update"));
         return;
     }
-    delete BatchStaffList;
-    BatchStaffList = new QStringList;
     GlobalUpChoice choice;
-    if (!ChooseGlobalUpEmployees(this, choice)) {
-        delete BatchStaffList;
-        BatchStaffList = nullptr;
+    if (!ChooseGlobalUpEmployees(this, choice))
         return;
-    }
-    *BatchStaffList = choice.staffNos;
-    if (BatchStaffList->isEmpty()) {
-        delete BatchStaffList;
-        BatchStaffList = nullptr;
+    if (choice.staffNos.isEmpty()) {
         KESTRUM_UNITY_ID::showNumbered(515);
         return;
     }
-    Label3->setText(MessageText(558));
+    BeginGlobalInsert(choice.staffNos);
     edtPostName->setText(choice.group.isEmpty() ? MessageText(559) : choice.group);
     cmdAdd->click();
     Query *main = MainDataSet();
     if (!main || main->state() != dsInsert) {
         // The add was refused: no insert is pending.
-        delete BatchStaffList;
-        BatchStaffList = nullptr;
-        Label3->setText(MessageText(21));
+        EndGlobalInsert();
         showEmployeeName();
         return;
     }
@@ -1768,7 +1766,7 @@ void TfrmBaseHR::cmdGlobalUpClick()
 void TfrmBaseHR::SaveGlobalInsert()
 {
     Query *main = MainDataSet();
-    const QStringList staffNos = BatchStaffList ? *BatchStaffList : QStringList();
+    const QStringList staffNos = GlobalInsertStaff();
     if (!main || staffNos.isEmpty())
         return;
     TfrmProgress progress(this);
@@ -1795,9 +1793,7 @@ void TfrmBaseHR::SaveGlobalInsert()
     auto finish = [&] {
         main->enableControls();
         progress.hide();
-        delete BatchStaffList;
-        BatchStaffList = nullptr;
-        Label3->setText(MessageText(21));
+        EndGlobalInsert();
         cmdAdd->show();
         cmdEdit->show();
         cmdSave->hide();

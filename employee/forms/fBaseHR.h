@@ -58,7 +58,6 @@ public:
 
     // --- Fields ------------------------------------------------------------------------------
     bool BatchEntryMode = false;
-    QStringList *BatchStaffList = nullptr; // owned; the employees of a pending global insert
     QString LockId;
     QString LockTestId;
     QString SavedPickListTable;
@@ -197,7 +196,13 @@ public:
     // Shows the career-event dialog; true on OK with the event as the user left it.
     virtual bool AskCareerEvent(const QString &description, const QDate &date, const QString &explanation, CareerEvent &event);
     virtual void RunDeleteCareerPrompt();
-    // The save of a pending global insert (Label3 shows message 558), and leaving batch entry.
+    // A pending global insert: the employees its save copies the record to. While one is pending
+    // the name label shows message 558; ending it shows message 21 again.
+    void BeginGlobalInsert(const QStringList &staffNos);
+    void EndGlobalInsert();
+    bool GlobalInsertPending() const { return !m_globalInsertStaff.isEmpty(); }
+    const QStringList &GlobalInsertStaff() const { return m_globalInsertStaff; }
+    // The save of a pending global insert, and leaving batch entry.
     virtual void SaveGlobalInsert();
     virtual void LeaveBatchEntry();
     // Table and field rights: clears ScreenOpenAllowed when a table is barred.
@@ -263,6 +268,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    QStringList m_globalInsertStaff;
     bool m_globalUpOffered = false;
     bool m_globalUpByRights = true;
     void applyGlobalUpdateRule();

@@ -633,11 +633,11 @@ TEST_P(BaseHRTest, CancelOfAPendingGlobalInsertFreesTheListAndReloadsTheEmployee
 {
     TfrmTstNotes &f = open();
     f.cmdAdd->click();
-    f.Label3->setText(MessageText(558));
-    f.BatchStaffList = new QStringList{QStringLiteral("E2"), QStringLiteral("E3")};
+    f.BeginGlobalInsert({QStringLiteral("E2"), QStringLiteral("E3")});
+    EXPECT_EQ(f.Label3->text(), MessageText(558));
     f.edtPostName->clear();
     f.cmdCancel->click();
-    EXPECT_EQ(f.BatchStaffList, nullptr);
+    EXPECT_FALSE(f.GlobalInsertPending());
     EXPECT_EQ(f.Label3->text(), MessageText(21));
     EXPECT_EQ(f.edtPostName->text(), QStringLiteral("E1 - Mr Adams"));
     EXPECT_EQ(f.qryTstNot->recordCount(), 2);
@@ -798,7 +798,7 @@ TEST_P(BaseHRTest, AGlobalInsertStoresACopyForEachChosenEmployeeAndPassesOverLoc
         }
         // Browsing the current employee again, with one audit line per stored employee.
         EXPECT_EQ(f.Label3->text(), MessageText(21));
-        EXPECT_EQ(f.BatchStaffList, nullptr);
+        EXPECT_FALSE(f.GlobalInsertPending());
         EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
         EXPECT_EQ(rightsState(), 1);
         delete form.data();
@@ -816,7 +816,7 @@ TEST_P(BaseHRTest, AGlobalInsertCancelledOrWithoutEmployeesStartsNothing)
         f.cmdGlobalUp->click();
         EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
         EXPECT_NE(f.Label3->text(), MessageText(558));
-        EXPECT_EQ(f.BatchStaffList, nullptr);
+        EXPECT_FALSE(f.GlobalInsertPending());
         EXPECT_EQ(lastBox(), ok ? MessageHeading(515) + MessageText(515) : QString());
         delete form.data();
     }

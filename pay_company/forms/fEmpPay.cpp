@@ -632,7 +632,7 @@ void TfrmEmpPay::cmdSaveClick()
     if (FormulaPay && FormulaPay->basis == text("PayBasis") && FormulaPay->period == text("PayPeriod"))
         q.fieldByName(QStringLiteral("MonthlyPay")).setAsString(FormulaPay->value);
     // 8, 9. Mandatory fields and the save itself (the base shows the field's box).
-    const bool globalInsert = Label3->text() == MessageText(558);
+    const bool globalInsert = GlobalInsertPending();
     const int key = q.fieldByName(QStringLiteral("IKey")).asInteger();
     TfrmBaseHR::cmdSaveClick();
     if (KESTRUM_UNITY_ID::editing()) {
@@ -677,18 +677,16 @@ void TfrmEmpPay::cmdDeleteClick()
 void TfrmEmpPay::SaveGlobalInsert()
 {
     Query &q = KESTRUM_UNITY_ID::pay();
-    if (!KESTRUM_UNITY_ID::editing() || !BatchStaffList)
+    if (!KESTRUM_UNITY_ID::editing() || !GlobalInsertPending())
         return;
     const QVariantMap record = emppay::RecordValues(q);
     QString mailError;
-    globpay::CopyRecordToAll(*dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile, *BatchStaffList, record, CurrentUserName(), &mailError);
+    globpay::CopyRecordToAll(*dmEmpCom->dbsEmp, *dmEmpCom->zqLogFile, GlobalInsertStaff(), record, CurrentUserName(), &mailError);
     if (!mailError.isEmpty())
         dialogs::showMessage(mailError);
     q.cancel();
-    delete BatchStaffList;
-    BatchStaffList = nullptr;
+    EndGlobalInsert();
     dialogs::showInformation(MessageText(511) + QLatin1Char('\n') + MessageText(512));
-    Label3->setText(MessageText(21));
     SetMainFormState(1);
     ReloadForEmployee();
 }
@@ -721,12 +719,12 @@ void TfrmEmpPay::cmdGlobalUpClick()
         dialogs::showInformation(MessageHeading(515) + MessageText(515));
         return;
     }
-    Label3->setText(MessageText(558));
+    BeginGlobalInsert(staff);
     edtPostName->setText(group.isEmpty() ? MessageText(559) : group);
     const auto restore = [&] {
         if (emps.active())
             emps.locate(QStringLiteral("StaffNo"), remembered);
-        Label3->setText(MessageText(21));
+        EndGlobalInsert();
         ReloadForEmployee();
     };
     TfrmGlobPay dialog(this);
@@ -736,8 +734,6 @@ void TfrmEmpPay::cmdGlobalUpClick()
     }
     if (dialog.kind() == globpay::NewRecord) {
         // The typed record is copied to every listed employee when it is saved.
-        delete BatchStaffList;
-        BatchStaffList = new QStringList(staff);
         frozen.reset();
         TfrmBaseHR::cmdAddClick();
         Query &q = KESTRUM_UNITY_ID::pay();

@@ -56,6 +56,14 @@ bool OvertimeScheme::switchedOff() const
     return overrideFlag.trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0;
 }
 
+QStringList OvertimeSchemeNames(Database &db)
+{
+    QStringList names;
+    for (const QVariantList &r : db.select(QStringLiteral("select ASCHEME from toverTme order by ASCHEME")).rows)
+        names << r.value(0).toString();
+    return names;
+}
+
 std::optional<OvertimeScheme> ReadOvertimeScheme(Database &db, const QString &name)
 {
     if (name.trimmed().isEmpty())

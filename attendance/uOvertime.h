@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -57,6 +58,8 @@ struct OvertimeScheme
 // The scheme row of `name` (letter case ignored) from tOvertme of `db`; none for an empty
 // name or a name without a row.
 std::optional<OvertimeScheme> ReadOvertimeScheme(Database &db, const QString &name);
+// The names of the overtime schemes, in order.
+QStringList OvertimeSchemeNames(Database &db);
 
 // Whether the scheme counts overtime by the week: only an existing row with LDAY false. An
 // empty or unknown scheme is not a week scheme.

@@ -10,6 +10,7 @@
 #include "Query.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
+#include "uOvertime.h"
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
 #include "logfile.h"
@@ -133,8 +134,7 @@ void TfrmOvertime::FormShow()
     cboHolidayScheme->clear();
     cboHolidayScheme->addItem(QString());
     try {
-        for (const QVariantList &r : dmGlobal->dbsGlobalProd.select(QStringLiteral("select ASCHEME from toverTme order by ASCHEME")).rows)
-            cboHolidayScheme->addItem(r.value(0).toString());
+        cboHolidayScheme->addItems(attendance::OvertimeSchemeNames(dmGlobal->dbsGlobalProd));
     } catch (const std::exception &) {
         // The list stays empty; the box still takes a typed name.
     }

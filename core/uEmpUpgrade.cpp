@@ -796,7 +796,7 @@ const QList<Step> &empUpgPlan()
 
 PlainLabel absenceTypeLabel()
 {
-    return {321, QStringLiteral("Category"), nullText(), QStringLiteral("absence"), QStringLiteral("aAbsType"),
+    return {321, QStringLiteral("Type"), nullText(), QStringLiteral("absence"), QStringLiteral("aAbsType"),
             QStringLiteral("A"), QStringLiteral("TRUE"), 50, nullText()};
 }
 
@@ -988,10 +988,8 @@ void absenceType(Database &employee, Database *dictionary)
                       {QStringLiteral("d"), QStringLiteral("321")},
                       {QStringLiteral("p"), QStringLiteral("frmEmpAbs")}});
     });
-    ignoring([&] {
-        dict.execute(QStringLiteral("UPDATE label SET caption = :c WHERE afield = :f"),
-                     {{QStringLiteral("c"), QStringLiteral("Type")}, {QStringLiteral("f"), 307}});
-    });
+    // The category keeps its own caption (307): the type box has one of its own (321), and a
+    // category captioned "Type" beside it would read as two type boxes.
     for (const QString &entry : {QStringLiteral("Absence"), QStringLiteral("Holiday"), QStringLiteral("Off-Site Work")}) {
         ignoring([&] {
             dict.execute(QStringLiteral("INSERT INTO LOOKUP (ATYPE, AENTRY) VALUES (:t, :e)"),

@@ -199,9 +199,9 @@ QList<LabelRegistration> MasterTextLabels()
 
 QList<LabelRegistration> AbsenceTextLabels()
 {
-    // As an established site has them: the absence type's upgrade calls the category "Type"
-    // (the type itself, 321, is shown as "Category").
-    return KESTRUM_UNITY_ID::textLabelsOf("Absence", {{307, "ACategory", "Type"}, {308, "AReason", "Reason"}});
+    // The absence screens caption the category box by 307 and the type box by 321 (the
+    // absence type's upgrade registers 321 as "Type").
+    return KESTRUM_UNITY_ID::textLabelsOf("Absence", {{307, "ACategory", "Category"}, {308, "AReason", "Reason"}});
 }
 
 void SeedMasterTextLabels(Database &dictionary)

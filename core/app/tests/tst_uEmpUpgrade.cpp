@@ -340,8 +340,10 @@ TEST_P(uEmpUpgradeTest, AbsenceTypeRowsAreWrittenOnceWhileGlobalUpIsOn)
 
         EXPECT_EQ(dictionary->scalar(QStringLiteral("SELECT count(*) FROM LookUp WHERE AType = 'Absence Type'")).toInt(),
                   c.lookups);
-        EXPECT_EQ(dictionary->scalar(QStringLiteral("SELECT CAPTION FROM LABEL WHERE AFIELD = 307")).toString(),
-                  c.lookups ? QStringLiteral("Type") : QStringLiteral("Category"));
+        // The type gets a caption of its own; the category keeps its own.
+        EXPECT_EQ(dictionary->scalar(QStringLiteral("SELECT CAPTION FROM LABEL WHERE AFIELD = 307")).toString(), QStringLiteral("Category"));
+        EXPECT_EQ(dictionary->scalar(QStringLiteral("SELECT CAPTION FROM LABEL WHERE AFIELD = 321")).toString(),
+                  c.lookups ? QStringLiteral("Type") : QString());
         EXPECT_EQ(globalIni().readString(QStringLiteral("UpdateEmp"), QStringLiteral("GLOBALUp")), QStringLiteral("0"));
         EXPECT_EQ(globalIni().readString(QStringLiteral("UpdateEmp"), QStringLiteral("Company")), QStringLiteral("0"));
     }

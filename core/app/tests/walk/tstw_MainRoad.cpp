@@ -637,8 +637,8 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
     q.fieldByName(QStringLiteral("dend")).setAsDateTime(day(LeaveYear, 12, 31));
     const int field = f->cboField->findText(QStringLiteral("ACategory"), Qt::MatchFixedString);
     ASSERT_GE(field, 0);
-    // The category is offered by its caption, as on an established site.
-    EXPECT_EQ(f->cboCaption->itemText(field), QStringLiteral("Type"));
+    // The category is offered by its caption.
+    EXPECT_EQ(f->cboCaption->itemText(field), QStringLiteral("Category"));
     f->cboCaption->setCurrentIndex(field);
     f->cboField->setCurrentIndex(field);
     f->FillCriteriaGrid();

@@ -20,6 +20,7 @@
 #include "uPaidLeave.h"
 #include "uSchemeFigures.h"
 #include "uSettings.h"
+#include "uTemplates.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -246,6 +247,10 @@ double TEmpAbsRules::CalcDuration(const QString &units, bool force)
     const QDate end = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("EndDate")));
     if (!start.isValid())
         return 0.0;
+    // Whole days measured against the employee's own week templates when the employee has one.
+    if (const std::optional<double> own = attendance::TemplateAbsenceDuration(
+            StaffNo(), units, QDateTime(start, QTime(0, 0)), QDateTime(end.isValid() ? end : start, QTime(23, 59)), LeaveYearEnd))
+        return *own;
     const double days = WorkingDaysBetween(IncludeWeekends, IncludeExceptions, start, end);
     if (units.toUpper() != QLatin1String("HOURS"))
         return days;
@@ -628,9 +633,16 @@ void TEmpAbsRules::ConfirmPayRule()
     const Field &main = m_abs.fieldByName(MainDurationField());
     setNumber("DaysLost", main.asFloat());
     const double duration = number("DaysLost");
-    // The days payable start at the whole duration.
+    // The days payable start at the whole duration and are placed by the rule as the category
+    // step placed them: a new absence of at least the continuous days permitted is paid for
+    // those days, so the confirmation shows, and stores, the figures the screen showed.
     vasselin::TAbsConfModel model(ruleName, number("NCost"), QString::number(duration), duration, number("NPay"), number("NPayDed"),
                                   bands, paid, [] { KESTRUM_UNITY_ID::numberedBox(743); });
+    if (inserting() && dmEmpHst && !bands.isEmpty()) {
+        const double permitted = dmEmpHst->ContinuousDaysPermitted();
+        if (duration >= permitted)
+            model.setPayableLimit(permitted);
+    }
     QList<vasselin::GlobalUpdateUi::EarlierAbsence> earlier;
     const ResultSet rows = m_employee.select(
         QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where upper(StaffNo) = :EMPNO and upper(ACategory) = :tsRul "
@@ -691,8 +703,10 @@ bool TEmpAbsRules::PrepareSave()
         const bool changed = inserting() || m_rebuildPending || daysLost.oldValue().isNull()
             || std::abs(daysLost.oldValue().toDouble() - daysLost.asFloat()) > 1e-9;
         m_rebuildPending = false;
+        // A recurring run's part day was answered once for every occurrence: its day rows need
+        // no confirmation each.
         if (changed)
-            EditAbsenceDays(staffNo, m_abs.fieldByName(QStringLiteral("IKey")).asInteger(), start, end, true, IncludeWeekends,
+            EditAbsenceDays(staffNo, m_abs.fieldByName(QStringLiteral("IKey")).asInteger(), start, end, !RecurMode, IncludeWeekends,
                             IncludeExceptions, PartDay, FirstDayIsPart, SchemeUnits);
         if (!RecurMode)
             CategoryStep(true);

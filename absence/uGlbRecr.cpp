@@ -142,6 +142,19 @@ OccurrenceFigures OccurrenceFiguresOf(double workingDays, double weeklyHours, bo
     return {hoursScheme ? hours : workingDays, hours};
 }
 
+double PartDayOccurrenceDays(double workingDays, double duration, const Occurrence &occurrence, bool firstDayIsPart)
+{
+    const double part = duration - std::floor(duration);
+    if (part <= 0.0 || workingDays < 1.0)
+        return workingDays;
+    // A split occurrence's first piece holds its first day, the second piece its last.
+    if (occurrence.comment == QLatin1String("Split Before Year End") && !firstDayIsPart)
+        return workingDays;
+    if (occurrence.comment == QLatin1String("Split After Year End") && firstDayIsPart)
+        return workingDays;
+    return workingDays - (1.0 - part);
+}
+
 QString RecurrenceRunError(const QList<Occurrence> &occurrences, int failed, const QString &error)
 {
     const QString format = QStringLiteral("dd/MM/yyyy");

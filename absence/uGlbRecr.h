@@ -73,6 +73,11 @@ struct OccurrenceFigures
     double hours = 0;
 };
 OccurrenceFigures OccurrenceFiguresOf(double workingDays, double weeklyHours, bool hoursScheme, bool includeWeekends);
+// The days of an occurrence of a part-day duration in a days scheme (D not whole): its working
+// days with the part day counted as its part (0.5 of a day for D 0.5, so 1.5 days over two
+// working days), on the occurrence's first or last day as the user chose. A piece of an
+// occurrence split at the leave-year end without that day keeps its days whole.
+double PartDayOccurrenceDays(double workingDays, double duration, const Occurrence &occurrence, bool firstDayIsPart);
 
 // What the recurrence dialog hands to the absence screen when it closes with OK.
 struct RecurringAbsence

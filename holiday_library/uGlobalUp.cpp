@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <algorithm>
 
 namespace vasselin {
 
@@ -43,7 +44,7 @@ bool TAbsConfModel::setDaysToPay(double days)
         return false;
     }
     double pay = 0.0;
-    m_daysToPay = SplitIntoPayBands(m_bands, pay, m_dailyPay, days, m_paidBefore);
+    m_daysToPay = SplitIntoPayBands(m_bands, pay, m_dailyPay, m_limit ? std::min(days, *m_limit) : days, m_paidBefore);
     m_pay = pay;
     m_payDeducted = m_cost - pay;
     return true;
@@ -51,6 +52,12 @@ bool TAbsConfModel::setDaysToPay(double days)
 
 void TAbsConfModel::stepUp() { setDaysToPay(StepDaysToPayUp(m_daysToPay, m_duration)); }
 void TAbsConfModel::stepDown() { setDaysToPay(StepDaysToPayDown(m_daysToPay)); }
+
+void TAbsConfModel::setPayableLimit(double limit)
+{
+    m_limit = limit;
+    setDaysToPay(m_daysToPay);
+}
 
 namespace { namespace KESTRUM_UNITY_ID {
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The global absence entry: one template absence booked for many employees, each copy costed
 // from the employee's own pay, its paid-leave rule applied through the pay confirmation, its
@@ -37,6 +38,9 @@ public:
     bool setDaysToPay(double days);
     void stepUp();
     void stepDown();
+    // The most days the rule pays (its continuous days permitted on a new absence): the days
+    // to pay set from now on, and those set already, are placed up to it.
+    void setPayableLimit(double limit);
 
 private:
     QString m_ruleName;
@@ -50,6 +54,7 @@ private:
     QList<PayBand> m_bands;
     double m_paidBefore = 0.0;
     std::function<void()> m_refused;
+    std::optional<double> m_limit;
 };
 
 // What the global entry shows: a progress window and the pay confirmation dialog. The

@@ -27,8 +27,10 @@ inline void leave(QWidget *control)
 {
     if (!control->hasFocus())
         focusIn(control);
+    // A control's own parts (a date picker's text field) are not the next control.
     QWidget *next = control->nextInFocusChain();
-    while (next != control && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+    while (next != control
+           && (control->isAncestorOf(next) || !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))))
         next = next->nextInFocusChain();
     QWidget *target = next != control ? next : control->window();
     target->setFocus(Qt::TabFocusReason);

@@ -691,7 +691,10 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
                 screen.cmdAddClick();
             if (abs.state() != dsInsert)
                 break;
-            const double days = WorkingDaysBetween(rules.IncludeWeekends, rules.IncludeExceptions, o.start, o.end);
+            double days = WorkingDaysBetween(rules.IncludeWeekends, rules.IncludeExceptions, o.start, o.end);
+            // A part day counts as its part, its hours with it.
+            if (values.partDay && !hoursScheme)
+                days = PartDayOccurrenceDays(days, values.duration, o, values.firstDayIsPart);
             const OccurrenceFigures figures = OccurrenceFiguresOf(days, weekly, hoursScheme, rules.IncludeWeekends);
             set(abs, "StartDate", QDateTime(o.start, QTime(0, 0)));
             set(abs, "EndDate", QDateTime(o.end, QTime(0, 0)));

@@ -226,6 +226,9 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     connect(cmdDelete, &QPushButton::clicked, this, &TfrmNewAbsDay::cmdDeleteClick);
     connect(cboType, &QComboBox::activated, this, &TfrmNewAbsDay::cboTypeChange);
     connect(cboCategory, &QComboBox::activated, this, &TfrmNewAbsDay::cboCategoryChange);
+    // The lists take typed text too: a type or category typed by the user counts as chosen.
+    connect(cboType->lineEdit(), &QLineEdit::textEdited, this, &TfrmNewAbsDay::cboTypeChange);
+    connect(cboCategory->lineEdit(), &QLineEdit::textEdited, this, &TfrmNewAbsDay::cboCategoryChange);
     connect(cbxLeave, &QCheckBox::clicked, this, &TfrmNewAbsDay::cbxLeaveClick);
     // A duration typed by hand brings the other unit with it: half a day is half a day's hours.
     connect(edtDuration, &QLineEdit::textEdited, this, [this](const QString &text) {

@@ -137,4 +137,29 @@ TEST(Recurrence, EachOccurrenceCountsItsHoursByFiveOrSevenDaysAndAFailedRunNames
     EXPECT_TRUE(text.contains(QStringLiteral("01/04/2026 to 01/04/2026 could not be written: locked"))) << text.toStdString();
 }
 
+// A part-day occurrence counts its part day as its part, on the day the user chose; a piece of a
+// split occurrence without that day stays whole.
+TEST(Recurrence, APartDayOccurrenceCountsItsPart)
+{
+    const Occurrence whole{QDate(2026, 3, 4), QDate(2026, 3, 4), {}};
+    const Occurrence before{QDate(2026, 12, 30), QDate(2026, 12, 31), QStringLiteral("Split Before Year End")};
+    const Occurrence after{QDate(2027, 1, 1), QDate(2027, 1, 1), QStringLiteral("Split After Year End")};
+    const struct
+    {
+        double workingDays, duration;
+        Occurrence occurrence;
+        bool firstDayIsPart;
+        double days;
+    } cases[] = {{1, 0.5, whole, true, 0.5},   {2, 1.5, whole, false, 1.5},  {3, 2.25, whole, true, 2.25},
+                 {1, 1, whole, true, 1},       {0, 0.5, whole, true, 0},     {2, 2.5, before, true, 1.5},
+                 {2, 2.5, before, false, 2},   {1, 2.5, after, false, 0.5},  {1, 2.5, after, true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.occurrence.comment.toStdString());
+        EXPECT_DOUBLE_EQ(PartDayOccurrenceDays(c.workingDays, c.duration, c.occurrence, c.firstDayIsPart), c.days)
+            << c.workingDays << " " << c.duration << " " << c.firstDayIsPart;
+    }
+    // Half a day of a 39-hour week: 3.9 hours.
+    EXPECT_DOUBLE_EQ(OccurrenceFiguresOf(PartDayOccurrenceDays(1, 0.5, whole, true), 39, false, false).hours, 3.9);
+}
+
 } } // namespace KESTRUM_UNITY_ID

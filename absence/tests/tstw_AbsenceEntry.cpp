@@ -43,6 +43,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -408,25 +409,56 @@ std::unique_ptr<TfrmNewAbsDay> detailEntry(Query &list, const QString &staffNo, 
     dialog->SetDay(day);
     if (key != 0)
         dialog->LoadAbsence();
-    dialog->FormShow();
+    // Shown as its opener shows it; the keyboard focus moves only in the active window.
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QApplication::processEvents();
     return dialog;
+}
+
+// A click into the picker, a date chosen there, and on to the next control: the picker's exit
+// step runs as it does for the user.
+void enterPicker(QDateTimeEdit *picker, const QDateTime &at)
+{
+    testsupport::focusIn(picker);
+    picker->setDateTime(at);
+    testsupport::leave(picker);
+}
+
+void enterPicker(QDateTimeEdit *picker, const QDate &on)
+{
+    enterPicker(picker, QDateTime(on, picker->time()));
+}
+
+// The picker left as it is.
+void leavePicker(QDateTimeEdit *picker)
+{
+    testsupport::focusIn(picker);
+    testsupport::leave(picker);
+}
+
+// Text typed into a list box that takes typed text, over what it showed.
+void typeInto(QComboBox *box, const QString &text)
+{
+    testsupport::focusIn(box);
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), text);
 }
 
 TEST_P(AbsenceEntryTest, DetailEntryBooksEditsAndDeletesAnAbsence)
 {
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
     EXPECT_FALSE(d->cmdDelete->isVisibleTo(d.get()));
-    d->cboCategory->setCurrentText(QStringLiteral("Annual"));
-    d->cboCategoryChange();
+    typeInto(d->cboCategory, QStringLiteral("Annual"));
     EXPECT_TRUE(d->cbxLeave->isChecked());
     EXPECT_EQ(d->cboReason->currentText(), QStringLiteral("Rest"));
     // Nothing proposed until a picker is left.
-    d->cmdOkClick();
+    d->cmdOk->click();
     EXPECT_EQ(boxes(), QStringLiteral("Duration value must be a float - Please change it"));
-    d->dtpEndExit();
+    leavePicker(d->dtpEnd);
     EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1.00"));
     EXPECT_EQ(d->edtOther->text(), QStringLiteral("7.50"));
-    d->cmdOkClick();
+    d->cmdOk->click();
     ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
     const int key = d->AbsenceKey;
     EXPECT_NE(key, 0);
@@ -440,9 +472,8 @@ TEST_P(AbsenceEntryTest, DetailEntryBooksEditsAndDeletesAnAbsence)
     d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), key);
     EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1"));
     EXPECT_EQ(d->cboCategory->currentText(), QStringLiteral("Annual"));
-    d->dtpEnd->setDate(monday().addDays(1));
-    d->dtpEndExit();
-    d->cmdOkClick();
+    enterPicker(d->dtpEnd, monday().addDays(1));
+    d->cmdOk->click();
     ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
     EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=2")});
     EXPECT_EQ(count(QStringLiteral("tAbsDate")), 2);
@@ -453,7 +484,7 @@ TEST_P(AbsenceEntryTest, DetailEntryBooksEditsAndDeletesAnAbsence)
     d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), key, QStringLiteral("full"));
     EXPECT_FALSE(d->cmdDelete->isHidden());
     dialogs->enqueue(DialogService::Yes);
-    d->cmdDeleteClick();
+    d->cmdDelete->click();
     EXPECT_EQ(d->result(), TfrmNewAbsDay::Saved);
     EXPECT_TRUE(d->AbsenceDeleted);
     EXPECT_EQ(count(QStringLiteral("Absence")), 0);
@@ -495,7 +526,7 @@ TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)
         dts->qryEmpDts.close();
         dts->qryEmpDts.open();
         auto d = detailEntry(dts->qryEmpDts, QLatin1String(c.staff), monday());
-        d->dtpStartExit();
+        leavePicker(d->dtpStart);
         EXPECT_EQ(d->edtDuration->text(), QLatin1String(c.duration));
         EXPECT_EQ(d->edtOther->text(), QLatin1String(c.other));
     }
@@ -508,30 +539,40 @@ TEST_P(AbsenceEntryTest, DetailEntryMeasuresAgainstTheEmployeesWeekTemplate)
     const QDate first = monday();
     giveWeekTemplate(5);
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), first);
-    d->dtpStart->setDateTime(QDateTime(first, QTime(9, 0)));
-    d->dtpEnd->setDateTime(QDateTime(first.addDays(2), QTime(13, 0)));
-    d->dtpEndExit();
+    enterPicker(d->dtpStart, QDateTime(first, QTime(9, 0)));
+    enterPicker(d->dtpEnd, QDateTime(first.addDays(2), QTime(13, 0)));
     EXPECT_EQ(d->edtDuration->text(), QStringLiteral("2.50")); // days
     EXPECT_EQ(d->edtOther->text(), QStringLiteral("20.00"));   // hours
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
 }
 
+// The absence screen measures a typed absence against the employee's week template too: a
+// Monday-to-Friday absence of an employee who works Monday to Thursday lasts four days.
+TEST_P(AbsenceEntryTest, TheAbsenceScreenMeasuresAgainstTheEmployeesWeekTemplate)
+{
+    giveWeekTemplate(4);
+    TfrmEmpAbs &f = openAbsences();
+    f.cmdAdd->click();
+    typeAbsence(f, QStringLiteral("Annual"), monday(), monday().addDays(4));
+    EXPECT_EQ(hst->qryEmpAbs.fieldByName(QStringLiteral("DaysLost")).asFloat(), 4.0) << boxes().toStdString();
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=4")});
+}
+
 TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)
 {
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), QDate(year, 12, 30));
-    d->dtpEnd->setDate(QDate(year + 1, 1, 2));
-    d->dtpEndExit();
+    enterPicker(d->dtpEnd, QDate(year + 1, 1, 2));
     EXPECT_EQ(d->dtpEnd->date(), QDate(year, 12, 31));
     EXPECT_EQ(dialogs->boxes().size(), 1);
     // A start after the leave-year end is accepted as it is.
     dialogs->clear();
-    d->dtpStart->setDate(QDate(year + 1, 1, 5));
-    d->dtpEnd->setDate(QDate(year + 1, 1, 6));
-    d->dtpEndExit();
+    enterPicker(d->dtpStart, QDate(year + 1, 1, 5));
+    enterPicker(d->dtpEnd, QDate(year + 1, 1, 6));
     EXPECT_EQ(d->dtpEnd->date(), QDate(year + 1, 1, 6));
     // A start moved past the end takes the end with it; without a week template the time stays.
-    d->dtpStart->setDateTime(QDateTime(QDate(year + 1, 1, 9), QTime(9, 0)));
-    d->dtpStartExit();
+    enterPicker(d->dtpStart, QDateTime(QDate(year + 1, 1, 9), QTime(9, 0)));
     EXPECT_EQ(d->dtpEnd->dateTime(), QDateTime(QDate(year + 1, 1, 9), QTime(9, 0)));
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
 }
@@ -539,7 +580,7 @@ TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)
 TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
 {
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
-    d->dtpEndExit();
+    leavePicker(d->dtpEnd);
     d->cbxTimeBank->setChecked(true);
     d->memNotes->setPlainText(QStringLiteral("Swapped shift"));
     struct Case
@@ -557,7 +598,7 @@ TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
     for (const Case &c : cases) {
         dialogs->clear();
         c.type();
-        d->cmdOkClick();
+        d->cmdOk->click();
         EXPECT_EQ(boxes(), c.message);
         EXPECT_EQ(d->result(), 0);
     }
@@ -567,7 +608,7 @@ TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
     // The balance is the save's last write: when it fails, nothing is stored.
     dts->qryEmpDts.onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("disk full")); };
     dialogs->clear();
-    d->cmdOkClick();
+    d->cmdOk->click();
     EXPECT_TRUE(boxes().contains(QStringLiteral("disk full")));
     EXPECT_EQ(d->result(), 0);
     for (const char *table : {"Absence", "tAbsDate", "CarryFor"})
@@ -575,7 +616,7 @@ TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
     EXPECT_EQ(d->edtDuration->text(), QStringLiteral("1"));
 
     dts->qryEmpDts.onUpdateRecord = [](Query &ds, UpdateKind kind) { return LogAndApplyUpdate(*dmEmpCom->zqLogFile, ds, kind); };
-    d->cmdOkClick();
+    d->cmdOk->click();
     ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
     EXPECT_EQ(count(QStringLiteral("tAbsDate")), 1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select LAmount from CarryFor")).toDouble(), -7.5);
@@ -604,16 +645,14 @@ TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
     testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpPick"),
                                      {{QStringLiteral("AFORMNAME"), QStringLiteral("frmEmpAbs")}, {QStringLiteral("AMASTER"), QStringLiteral("popType")},
                                       {QStringLiteral("ASLAVE"), QStringLiteral("popCategory")}});
-    d->cboType->setCurrentText(QStringLiteral("Sick"));
-    d->cboTypeChange();
+    typeInto(d->cboType, QStringLiteral("Sick"));
     EXPECT_EQ(items(d->cboCategory), (QStringList{QStringLiteral("Back"), QStringLiteral("Flu")}));
 
     // A category without defaults leaves what was there.
     d->cbxService->setChecked(true);
     d->cboReason->setCurrentText(QStringLiteral("Mine"));
     d->edtAddCost->setValue(5);
-    d->cboCategory->setCurrentText(QStringLiteral("Flu"));
-    d->cboCategoryChange();
+    typeInto(d->cboCategory, QStringLiteral("Flu"));
     EXPECT_TRUE(d->cbxService->isChecked());
     EXPECT_EQ(d->cboReason->currentText(), QStringLiteral("Mine"));
     EXPECT_DOUBLE_EQ(d->edtAddCost->value(), 5.0);
@@ -627,8 +666,8 @@ TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
         ++asked;
         return false;
     };
-    d->dtpEndExit();
-    d->cmdOkClick();
+    leavePicker(d->dtpEnd);
+    d->cmdOk->click();
     ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
     EXPECT_EQ(asked, 1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select DaysLost from Absence")).toDouble(), 1.0);
@@ -639,7 +678,7 @@ TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
     d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday(), d->AbsenceKey);
     d->rules().rules.dialogs = {};
     d->cboReason->setCurrentText(QStringLiteral("Rest"));
-    d->cmdOkClick();
+    d->cmdOk->click();
     ASSERT_EQ(d->result(), TfrmNewAbsDay::Saved) << boxes().toStdString();
     EXPECT_EQ(value(QStringLiteral("select AReason from Absence")).toString(), QStringLiteral("Rest"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDuration from tAbsDate")).toDouble(), 0.5);
@@ -653,8 +692,8 @@ TEST_P(AbsenceEntryTest, DetailEntryOpensForAStaffNumber)
         auto *d = qobject_cast<TfrmNewAbsDay *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("E3 Pat Byrne"));
-        d->dtpEndExit();
-        d->cboCategory->setCurrentText(QStringLiteral("Lieu"));
+        leavePicker(d->dtpEnd);
+        typeInto(d->cboCategory, QStringLiteral("Lieu"));
         d->cmdOk->click();
         if (d->isVisible())
             d->cmdCancel->click();

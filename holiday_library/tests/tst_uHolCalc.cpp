@@ -338,6 +338,23 @@ TEST(PayConfirmation, DaysToPayAboveTheDurationAreRefusedAndKeepTheFigures)
     EXPECT_DOUBLE_EQ(model.payDeducted(), 0);
 }
 
+// A rule that pays at most 3 days: 11 days to pay, as the confirmation starts, are placed up to
+// the 3 (each at 100 a day, the band beyond 10 days not reached); fewer days stay as set.
+TEST(PayConfirmation, ThePayableLimitPlacesTheDaysUpToIt)
+{
+    TAbsConfModel model(QStringLiteral("Sick"), 1100, QStringLiteral("11"), 11, 0, 0, {{10, 365, 50.0}}, 0);
+    EXPECT_DOUBLE_EQ(model.daysToPay(), 11);
+    model.setPayableLimit(3);
+    EXPECT_DOUBLE_EQ(model.daysToPay(), 3);
+    EXPECT_DOUBLE_EQ(model.pay(), 300);
+    EXPECT_DOUBLE_EQ(model.payDeducted(), 800);
+    model.stepUp();
+    EXPECT_DOUBLE_EQ(model.daysToPay(), 3);
+    EXPECT_TRUE(model.setDaysToPay(2));
+    EXPECT_DOUBLE_EQ(model.daysToPay(), 2);
+    EXPECT_DOUBLE_EQ(model.pay(), 200);
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 TEST(AbsenceDayRows, HoursModeGivesTheStartDayTheDifference)

@@ -25,18 +25,25 @@
 #include "forms/fAbsDialogs.h"
 #include "forms/fAbsenceSettings.h"
 #include "forms/fCmpHExp.h"
+#include "forms/fCmpHRes.h"
+#include "forms/fCmpHRu.h"
 #include "forms/fCmpHSch.h"
 #include "forms/fCmpHSet.h"
+#include "forms/fCmpWork.h"
+#include "forms/fEdtPerson.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fEmpDts.h"
 #include "forms/fEmpEdu.h"
 #include "forms/fEmpPay.h"
 #include "forms/fGlbRecr.h"
+#include "forms/fGlobalUpUi.h"
 #include "forms/fHolEntry.h"
 #include "forms/fMainForm.h"
 #include "forms/fNewAbsDay.h"
+#include "forms/fPreferences.h"
 #include "forms/fRecalc.h"
 #include "forms/fWizEOY.h"
+#include "forms/fWizTemp.h"
 #include "forms/List.h"
 #include "forms/Popuplist.h"
 #include "forms/Superlab.h"
@@ -45,6 +52,10 @@
 #include "uMessages.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -820,7 +831,12 @@ void pickedCategories(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_NE(f, nullptr);
     f->cmdAdd->click();
     ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    // The site's dictionary captions the category "Category" and the type "Type", and the
+    // screen's labels read them.
+    EXPECT_EQ(labelCaption(307), QStringLiteral("Category"));
+    EXPECT_EQ(labelCaption(321), QStringLiteral("Type"));
     EXPECT_EQ(f->findChild<TSuperLabel *>(QStringLiteral("lblCategory"))->text(), labelCaption(307));
+    EXPECT_EQ(f->findChild<TSuperLabel *>(QStringLiteral("lblType"))->text(), labelCaption(321));
     EXPECT_EQ(pick(f->popType, QStringLiteral("Holiday")), labelCaption(321) + QStringLiteral(" List"));
     EXPECT_EQ(f->edtType->text(), QStringLiteral("Holiday"));
     QTest::keyClick(f->edtType, Qt::Key_Tab);
@@ -921,6 +937,254 @@ TEST_P(HolidayRoad, CategoryListsAreNamedAsTheirScreensNameThemAndAPickedValueIs
                            {"the category list", [&d](TfrmMainForm &) { categoryList(d); }},
                            {"picked categories", [&d](TfrmMainForm &f) { pickedCategories(f, d); }},
                            {"detail entry", detailEntryCaptionsAndPartDayHours},
+                       });
+    });
+}
+
+// --- An absence's figures: a week template, a paid-leave rule, recurring part days -----------------
+
+// Tabs to the next control, as the user does, and lets its exit steps run.
+void tabOn(QWidget *from)
+{
+    QTest::keyClick(from, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// A week of four days, Monday to Thursday, made by the template wizard from the first Monday of
+// the leave year and given to E1 on the employee's template dialog.
+void fourDayWeek(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    form.RunScreenCommand(7044, nullptr, -1, QString(), true);
+    auto *page = openedChild<TfrmCmpWork>(form);
+    ASSERT_NE(page, nullptr) << "Work Templates";
+    bool finished = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *wizard = qobject_cast<TfrmWizTemp *>(w);
+        ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
+        wizard->edtName->setText(QStringLiteral("Four Days"));
+        wizard->dtpStart->setDate(day(1, 6));
+        for (int d = 0; d < wizard->chkDays.size(); ++d) {
+            const bool works = d >= 1 && d <= 4; // Sunday first
+            if (wizard->chkDays[d]->isChecked() != works)
+                wizard->chkDays[d]->click();
+        }
+        wizard->cmdNext->click();
+        wizard->cmdNext->click();
+        wizard->cmdNext->click();
+        finished = true;
+    });
+    page->cmdWizard->click();
+    ASSERT_TRUE(finished);
+    dialogs.clear(); // the wizard says what it made
+    page->parentWidget()->close();
+
+    current("E1");
+    dialogs.enqueue(DialogService::Yes); // overwrite the current week
+    testsupport::whenModal([](QWidget *w) {
+        auto *d = qobject_cast<TfrmEdtPerson *>(w);
+        ASSERT_NE(d, nullptr) << w->metaObject()->className();
+        choose(d->cboTemplate, QStringLiteral("Four Days"));
+        d->cmdOK->click();
+    });
+    form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogs.clear();
+    EXPECT_FALSE(emp().scalar(QStringLiteral("select ATemplate from tweektpl where StaffNo = 'E1'")).toString().isEmpty());
+}
+
+// Monday to Friday on the Holiday & Absence screen: four days of E1's week, not five working
+// days; what the screen shows is what is stored and taken.
+void holidayOfTheFourDayWeek(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmEmpAbs *f = absenceScreen(form, "E1");
+    ASSERT_NE(f, nullptr);
+    f->cmdAdd->click();
+    ASSERT_TRUE(f->edtCategory->hasFocus());
+    QTest::keyClicks(f->edtCategory, QStringLiteral("Holiday"));
+    tabOn(f->edtCategory);
+    QTest::mouseClick(f->dtpStartDate, Qt::LeftButton);
+    f->dtpStartDate->enterDate(day(6, 2));
+    QTest::mouseClick(f->dtpEndDate, Qt::LeftButton);
+    f->dtpEndDate->enterDate(day(6, 6));
+    QTest::mouseClick(f->edtReason, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(f->edtDuration->text().toDouble(), 4.0);
+    f->cmdSave->click();
+    EXPECT_TRUE(f->LastSaveDone()) << dialogs.boxes().value(0).text.toStdString();
+    dropAddToListQuestion(dialogs);
+    const QVariantMap row = absence("E1", day(6, 2));
+    EXPECT_EQ(row.value(QStringLiteral("EndDate")).toDate(), day(6, 6));
+    EXPECT_DOUBLE_EQ(row.value(QStringLiteral("NDays")).toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(row.value(QStringLiteral("DaysLost")).toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", "E1"), 4.0);
+    f->parentWidget()->close();
+}
+
+// Sick leave on Standard pays at most 3 days of a new absence, full pay up to 10 days of a
+// year, half pay beyond: added on the scheme's Rules page.
+void sickPayRule(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    auto *f = openedChild<TfrmCmpHSch>(form);
+    ASSERT_NE(f, nullptr) << "Holiday Schemes";
+    f->cmdEdit->click();
+    f->pgcScheme->setCurrentWidget(f->tbsRules);
+    bool added = false;
+    whenModalIs<TfrmCmpHRu>([&](TfrmCmpHRu *rule) {
+        QApplication::setActiveWindow(rule);
+        QTest::keyClicks(rule->edtARulName, QStringLiteral("Sick Leave"));
+        rule->edtITimePerm->selectAll();
+        QTest::keyClicks(rule->edtITimePerm, QStringLiteral("3"));
+        whenModalIs<TfrmCmpHRes>([&](TfrmCmpHRes *band) {
+            QApplication::setActiveWindow(band);
+            for (const auto &[edit, text] : {std::pair{band->edtITimeExceed, "10"}, std::pair{band->edtIRolPeriod, "365"},
+                                             std::pair{band->edtNPercPay, "50"}}) {
+                edit->selectAll();
+                QTest::keyClicks(edit, QLatin1String(text));
+            }
+            band->cmdOK->click();
+            added = true;
+        });
+        rule->cmdBandAdd->click();
+        rule->cmdOK->click();
+    });
+    f->cmdRuleAdd->click();
+    ASSERT_TRUE(added);
+    f->cmdSave->click();
+    dialogs.clear(); // the recalculation's summary
+    EXPECT_EQ(hr().scalar(QStringLiteral("select ITimePerm from TCmpHRu where upper(ARulName) = 'SICK LEAVE'")).toInt(), 3);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHRes")).toInt(), 1);
+    f->parentWidget()->close();
+}
+
+// Eleven working days sick: the screen shows the 3 days the rule pays; the pay confirmation
+// starts from the whole duration and places the days by the same rule, so it proposes those 3
+// days, and the 3 days are stored and shown after the save.
+void elevenDaysSick(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmEmpAbs *f = absenceScreen(form, "E2");
+    ASSERT_NE(f, nullptr);
+    f->cmdAdd->click();
+    ASSERT_TRUE(f->edtCategory->hasFocus());
+    QTest::keyClicks(f->edtCategory, QStringLiteral("Sick Leave"));
+    tabOn(f->edtCategory);
+    QTest::mouseClick(f->dtpStartDate, Qt::LeftButton);
+    f->dtpStartDate->enterDate(day(11, 3));
+    QTest::mouseClick(f->dtpEndDate, Qt::LeftButton);
+    f->dtpEndDate->enterDate(day(11, 17));
+    QTest::mouseClick(f->edtDuration, Qt::LeftButton);
+    QTest::mouseClick(f->edtReason, Qt::LeftButton); // the duration's exit applies the rule
+    EXPECT_DOUBLE_EQ(f->edtDuration->text().toDouble(), 11.0);
+    EXPECT_DOUBLE_EQ(f->edtDaysPayable->text().toDouble(), 3.0);
+    QString duration, proposed, pay, deducted;
+    bool confirmed = false;
+    whenModalIs<vasselin::TfrmAbsConf>([&](vasselin::TfrmAbsConf *d) {
+        confirmed = true;
+        duration = d->edtNoSickDays->text();
+        proposed = d->edtSickDaysPay->text();
+        pay = d->edtSickPay->text();
+        deducted = d->edtPayDeducted->text();
+        d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    f->cmdSave->click();
+    ASSERT_TRUE(confirmed) << "the pay confirmation";
+    EXPECT_TRUE(f->LastSaveDone()) << dialogs.boxes().value(0).text.toStdString();
+    dropAddToListQuestion(dialogs);
+    EXPECT_DOUBLE_EQ(duration.toDouble(), 11.0);
+    EXPECT_DOUBLE_EQ(proposed.toDouble(), 3.0);
+    const ResultSet stored = emp().select(QStringLiteral("select NoDaysPay, NPay, NPayDed, NCost from Absence where StaffNo = 'E2' and StartDate = :d"),
+                                          {{QStringLiteral("d"), QDateTime(day(11, 3), QTime(0, 0))}});
+    ASSERT_EQ(stored.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(stored.rows[0].value(0).toDouble(), 3.0);
+    // 26,000 a year is 100.00 a day: 3 days paid, 8 deducted.
+    EXPECT_NEAR(stored.rows[0].value(3).toDouble(), 1100.0, 0.005);
+    EXPECT_NEAR(stored.rows[0].value(1).toDouble(), 300.0, 0.005);
+    EXPECT_NEAR(stored.rows[0].value(2).toDouble(), 800.0, 0.005);
+    EXPECT_NEAR(pay.toDouble(), 300.0, 0.005);
+    EXPECT_NEAR(deducted.toDouble(), 800.0, 0.005);
+    // The screen shows the row as stored.
+    EXPECT_DOUBLE_EQ(f->edtDaysPayable->text().toDouble(), 3.0);
+    f->parentWidget()->close();
+}
+
+// Part days allowed in System Preferences; E3 then takes half a day on two Wednesdays as a
+// recurring holiday: each row is half a day with half a day's hours and a day row of 0.5.
+void recurringHalfDays(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    bool set = false;
+    whenModalIs<TfrmPreferences>([&](TfrmPreferences *d) {
+        set = true;
+        if (!d->chkPartDayOn->isChecked())
+            d->chkPartDayOn->click();
+        d->cmdOK->click();
+    });
+    form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+    ASSERT_TRUE(set);
+    dialogs.clear();
+
+    TfrmEmpAbs *f = absenceScreen(form, "E3");
+    ASSERT_NE(f, nullptr);
+    bool shownDialog = false, askedPart = false;
+    whenModalIs<TfrmGlbRecr>([&](TfrmGlbRecr *d) {
+        shownDialog = true;
+        QApplication::setActiveWindow(d);
+        d->edtCategory->setFocus();
+        QTest::keyClicks(d->edtCategory, QStringLiteral("Holiday"));
+        QTest::keyClick(d->edtCategory, Qt::Key_Tab);
+        d->edtDuration->selectAll();
+        QTest::keyClicks(d->edtDuration, QStringLiteral("0.5"));
+        d->dtpStart->setDate(day(10, 13));
+        d->speWEvery->setValue(1);
+        d->cboWDay->setCurrentIndex(3); // Wednesday
+        d->speOccurrences->setValue(2);
+        whenModalIs<TfrmGlbRecrPart>([&](TfrmGlbRecrPart *part) {
+            askedPart = true;
+            part->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+        });
+        d->cmdOK->click();
+    });
+    f->cmdGlbCalc->click();
+    EXPECT_TRUE(shownDialog);
+    EXPECT_TRUE(askedPart);
+    dialogs.clear();
+    const double weekly = [] {
+        const double own = master("ContractualHours", "E3");
+        return own > 0 ? own : hr().scalar(QStringLiteral("select HoursPerWeek from compinfo")).toDouble();
+    }();
+    const ResultSet rows = emp().select(QStringLiteral("select StartDate, DaysLost, NDays, NHours from Absence "
+                                                       "where StaffNo = 'E3' order by StartDate"));
+    ASSERT_EQ(rows.rows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QDate start = rows.rows[i].value(0).toDateTime().date();
+        EXPECT_EQ(start, day(10, 15 + 7 * i));
+        EXPECT_DOUBLE_EQ(rows.rows[i].value(1).toDouble(), 0.5);
+        EXPECT_DOUBLE_EQ(rows.rows[i].value(2).toDouble(), 0.5);
+        EXPECT_NEAR(rows.rows[i].value(3).toDouble(), weekly / 10, 0.005);
+        EXPECT_EQ(dayRows("E3", start), QStringList{start.toString(QStringLiteral("dd/MM")) + QStringLiteral("=0.5")});
+    }
+    EXPECT_DOUBLE_EQ(master("LeaveTaken", "E3"), 1.0);
+    f->parentWidget()->close();
+}
+
+TEST_P(HolidayRoad, AnAbsenceIsMeasuredByTheWeekTemplatePaidByTheRuleAndItsPartDaysCountAsParts)
+{
+    run([this](TfrmMainForm &form) {
+        ScriptedDialogService &d = *dialogs;
+        runSteps(form, {
+                           {"company", [](TfrmMainForm &f) {
+                                if (auto *info = setUpCompany(f, QStringLiteral("Pelmora Limited")))
+                                    info->parentWidget()->close();
+                            }},
+                           {"leave year", leaveYear},
+                           {"absence defaults", absenceDefaults},
+                           {"holiday scheme", holidayScheme},
+                           {"employees", employees},
+                           {"pay", [&d](TfrmMainForm &f) { pay(f, d); }},
+                           {"four-day week", [&d](TfrmMainForm &f) { fourDayWeek(f, d); }},
+                           {"holiday of the four-day week", [&d](TfrmMainForm &f) { holidayOfTheFourDayWeek(f, d); }},
+                           {"sick pay rule", [&d](TfrmMainForm &f) { sickPayRule(f, d); }},
+                           {"eleven days sick", [&d](TfrmMainForm &f) { elevenDaysSick(f, d); }},
+                           {"recurring half days", [&d](TfrmMainForm &f) { recurringHalfDays(f, d); }},
                        });
     });
 }

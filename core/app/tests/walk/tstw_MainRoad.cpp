@@ -533,8 +533,10 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
             entered = true;
             EXPECT_EQ(entry->cboCategory->currentText(), QStringLiteral("Holiday"));
             EXPECT_EQ(entry->dtpStart->date(), QDate(LeaveYear, 7, 7));
+            // A click into the end picker, the date, and on to the next control.
+            testsupport::focusIn(entry->dtpEnd);
             entry->dtpEnd->setDate(QDate(LeaveYear, 7, 8));
-            entry->dtpEndExit();
+            testsupport::leave(entry->dtpEnd);
             EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 2.0);
             shot("absence-detail-entry");
             entry->cmdOk->click();

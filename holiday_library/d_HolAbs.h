@@ -4,9 +4,11 @@
 #include "Query.h"
 #include "uHolCalc.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class TLogFile;
 
@@ -69,6 +71,20 @@ public:
     Query qryMessages{this};
     Query qryCmpHRes{this};       // bands of one paid-leave rule (:tiRulId)
     TLogFile *logFile = nullptr;
+
+    // What an allowance reads besides the employee: a scheme with its bands, the leave of a
+    // grade and Params' leave year. Each is read once while the modules are open (one
+    // OpenDatabase, typically one run over many employees) and kept here; a new
+    // OpenDatabase starts from nothing, so a caller that opens for each calculation reads
+    // them afresh each time.
+    struct SchemeFacts
+    {
+        std::optional<HolidayScheme> scheme; // empty: no such scheme
+        QList<ServiceBand> bands;
+    };
+    QHash<int, SchemeFacts> schemeFacts;
+    QHash<QString, std::optional<int>> gradeLeave;
+    std::optional<LeaveYear> leaveYear;
 
     // dbsGlobal, connected on first use.
     Database &global();

@@ -9,6 +9,7 @@
 #include "SqlDialect.h"
 #include "logfile.h"
 #include "uBulkWrite.h"
+#include "uConnections.h"
 #include "uEmpDtsRules.h"
 #include "uErrorText.h"
 #include "uHolLibCalls.h"
@@ -565,6 +566,14 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
         + payColumns;
     const char *const libraryColumns[] = {"STAFFNO", "ISCHEMEID", "LEAVEALLOWANCE", "LEAVEREMAINING", "POSTNAME", "DSCHEFFDATE", "DATEOFJOIN",
                                           "DATEOFLEAVING", "CONTRACTENDDATE", "NWTE", "LEAVECF", "AGRADE"};
+    struct RegisterRow
+    {
+        QString staffNo;
+        QString postName;
+        QStringList link;
+        QDate dob;
+    };
+    QList<RegisterRow> registerRows;
     if (c.library.allowances)
         c.library.allowances->open(c.employeeDb);
     QList<Change> changes;
@@ -585,9 +594,9 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
             const QStringList link{postName.trimmed(), column(QStringLiteral("Forenames")).value_or(QString()).trimmed(),
                                    column(QStringLiteral("Surname")).value_or(QString()).trimmed(),
                                    column(QStringLiteral("Gender")).value_or(QString()).trimmed(), dob.toString(Qt::ISODate), database};
-            // The link row is written only where it differs.
+            // The link row is written only where it differs, after the figures.
             if (links.value(staffNo.toUpper()) != link)
-                RegisterHrLink(staffNo, postName, link.at(1), link.at(2), link.at(3), dob);
+                registerRows.append({staffNo, postName, link, dob});
             const QVariantList p = pay.value(staffNo, QVariantList(9));
             const QVariant join = cell(rs, r, QStringLiteral("DateOfJoin"));
             QVariant effective = cell(rs, r, QStringLiteral("DSchEffDate"));
@@ -640,6 +649,17 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
     }
     if (c.library.allowances)
         c.library.allowances->close();
+    // The register rows in batches, each one transaction of the system database (a commit
+    // per row would cost a disk sync each).
+    Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());
+    for (qsizetype first = 0; first < registerRows.size(); first += qMax(1, c.batchSize)) {
+        TransactionGuard guard(vezoza, TransactionGuard::JoinOpen);
+        for (qsizetype i = first; i < qMin(registerRows.size(), first + qMax(1, c.batchSize)); ++i) {
+            const RegisterRow &r = registerRows.at(i);
+            RegisterHrLink(r.staffNo, r.postName, r.link.at(1), r.link.at(2), r.link.at(3), r.dob);
+        }
+        guard.commit();
+    }
     return writeChanges(c, RecalcSection::MasterDetails, QStringLiteral("Master"), {QStringLiteral("StaffNo")}, columns, changes);
 }
 

@@ -18,7 +18,9 @@
 #include "koObjects.h"
 #include "logfile.h"
 #include "uBulkWrite.h"
+#include "uHolCalc.h"
 #include "uHolSettings.h"
+#include "uLeave.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -76,6 +78,71 @@ struct Report
                         sizes.at(i) / sizes.first(), jobMs.at(i) / jobMs.first(), boundMs.at(i) / boundMs.first());
         std::fflush(stdout);
     }
+};
+
+// The lower bounds' allowance: the calculation library's own function over the schemes, their
+// bands, the grades and the leave year, each read once in one query.
+class BareAllowances
+{
+public:
+    explicit BareAllowances(Database &hr)
+    {
+        for (const QVariantList &s : hr.select(QStringLiteral("SELECT ISchemeId, AScheme, IMonthlyType, iMonthConsidered, lIncludeWeekends,"
+                                                              " lAllPerMthServed, IAllPerMthServed, lRounding, iRoundingType, lUseGrades,"
+                                                              " LCarryOver, ICarryForward, LVariableScheme FROM tCmpHSch"))
+                                         .rows) {
+            const auto flag = [&s](int i) { return s.value(i).toString().trimmed().toUpper().startsWith(QLatin1Char('T')); };
+            vasselin::HolidayScheme h;
+            h.id = s.value(0).toInt();
+            h.name = s.value(1).toString();
+            h.monthlyType = s.value(2).toInt();
+            h.monthConsidered = s.value(3).toInt();
+            h.includeWeekends = flag(4);
+            h.allowancePerMonthServed = flag(5);
+            h.daysPerMonthServed = s.value(6).toDouble();
+            h.rounding = flag(7);
+            h.roundingType = s.value(8).toInt();
+            h.useGrades = flag(9);
+            schemes.insert(h.id, h);
+            carryOver.insert(h.id, flag(10));
+            cap.insert(h.id, s.value(11).toInt());
+            variable.insert(h.id, flag(12));
+        }
+        for (const QVariantList &b : hr.select(QStringLiteral("SELECT iKey, iAllowance, iServiceFrom, iServiceTo FROM tCmpHall")).rows)
+            bands[b.value(0).toInt()].append({b.value(1).toDouble(), b.value(2).toInt(), b.value(3).toInt()});
+        for (const QVariantList &g : hr.select(QStringLiteral("SELECT Grade, Leave FROM payscale")).rows)
+            grades.insert(g.value(0).toString(), g.value(1).toInt());
+        year = {LeaveYearStartDate(hr), LeaveYearEndDate(hr)};
+    }
+
+    static QDate dateOf(const QVariant &v) { return v.isNull() ? QDate() : v.toDateTime().date(); }
+
+    double allowance(int scheme, const QString &staffNo, const QString &grade, double wte, const QDate &leaveYearEnd, const QVariant &effective,
+                     const QVariant &join, const QVariant &leaving, const QVariant &contractEnd) const
+    {
+        vasselin::AllowanceInput in;
+        in.staffNo = staffNo;
+        if (schemes.contains(scheme))
+            in.scheme = schemes.value(scheme);
+        in.bands = bands.value(scheme);
+        if (in.scheme && in.scheme->useGrades && grades.contains(grade))
+            in.gradeLeave = grades.value(grade);
+        in.wte = wte;
+        in.leaveYearEnd = leaveYearEnd;
+        in.leaveYear = year;
+        in.schemeEffectiveDate = dateOf(effective).isValid() ? dateOf(effective) : dateOf(join);
+        in.joinDate = dateOf(join);
+        in.leaveDate = dateOf(leaving);
+        in.contractEndDate = dateOf(contractEnd);
+        return vasselin::CalcLeaveAllowance(in).allowance;
+    }
+
+    QHash<int, vasselin::HolidayScheme> schemes;
+    QHash<int, bool> carryOver, variable;
+    QHash<int, int> cap;
+    QHash<int, QList<vasselin::ServiceBand>> bands;
+    QHash<QString, int> grades;
+    vasselin::LeaveYear year;
 };
 
 class Site

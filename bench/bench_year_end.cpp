@@ -41,47 +41,11 @@ void runJob(holidaybench::Site &site)
     RollHolidayYear(site.employee(), schemes, kNextStart, kNextEnd, site.log(), *library);
 }
 
-QDate dateOf(const QVariant &v)
-{
-    return v.isNull() ? QDate() : v.toDateTime().date();
-}
-
 void runBound(holidaybench::Site &site)
 {
     Database &db = site.employee();
     Database &hr = site.hr();
-    // The scheme facts, once.
-    QHash<int, vasselin::HolidayScheme> schemes;
-    QHash<int, bool> carryOver, variable;
-    QHash<int, int> cap;
-    for (const QVariantList &s : hr.select(QStringLiteral("SELECT ISchemeId, AScheme, IMonthlyType, iMonthConsidered, lIncludeWeekends,"
-                                                          " lAllPerMthServed, IAllPerMthServed, lRounding, iRoundingType, lUseGrades,"
-                                                          " LCarryOver, ICarryForward, LVariableScheme FROM tCmpHSch"))
-                                     .rows) {
-        const auto flag = [&s](int i) { return s.value(i).toString().trimmed().toUpper().startsWith(QLatin1Char('T')); };
-        vasselin::HolidayScheme h;
-        h.id = s.value(0).toInt();
-        h.name = s.value(1).toString();
-        h.monthlyType = s.value(2).toInt();
-        h.monthConsidered = s.value(3).toInt();
-        h.includeWeekends = flag(4);
-        h.allowancePerMonthServed = flag(5);
-        h.daysPerMonthServed = s.value(6).toDouble();
-        h.rounding = flag(7);
-        h.roundingType = s.value(8).toInt();
-        h.useGrades = flag(9);
-        schemes.insert(h.id, h);
-        carryOver.insert(h.id, flag(10));
-        cap.insert(h.id, s.value(11).toInt());
-        variable.insert(h.id, flag(12));
-    }
-    QHash<int, QList<vasselin::ServiceBand>> bands;
-    for (const QVariantList &b : hr.select(QStringLiteral("SELECT iKey, iAllowance, iServiceFrom, iServiceTo FROM tCmpHall")).rows)
-        bands[b.value(0).toInt()].append({b.value(1).toDouble(), b.value(2).toInt(), b.value(3).toInt()});
-    QHash<QString, int> grades;
-    for (const QVariantList &g : hr.select(QStringLiteral("SELECT Grade, Leave FROM payscale")).rows)
-        grades.insert(g.value(0).toString(), g.value(1).toInt());
-    const vasselin::LeaveYear year{LeaveYearStartDate(hr), LeaveYearEndDate(hr)};
+    const holidaybench::BareAllowances facts(hr);
     // The employees and their figures in the new year.
     QHash<QString, double> extra, taken;
     for (const QVariantList &x : db.select(QStringLiteral("SELECT staffno, sum(NEXTRA) FROM EXTRADAYS WHERE DEXTRA >= :f AND DEXTRA < :t GROUP BY staffno"),
@@ -108,32 +72,18 @@ void runBound(holidaybench::Site &site)
     for (const QVariantList &e : master.rows) {
         const QString staffNo = e.value(0).toString().trimmed();
         const int scheme = e.value(1).toInt();
-        archive.append({{QStringLiteral("s"), e.value(0)}, {QStringLiteral("k"), key++}, {QStringLiteral("an"), schemes.value(scheme).name},
+        archive.append({{QStringLiteral("s"), e.value(0)}, {QStringLiteral("k"), key++}, {QStringLiteral("an"), facts.schemes.value(scheme).name},
                         {QStringLiteral("ak"), scheme}, {QStringLiteral("pn"), name}, {QStringLiteral("ps"), QDateTime(kStart, QTime(0, 0))},
                         {QStringLiteral("pe"), QDateTime(kEnd, QTime(0, 0))}, {QStringLiteral("x"), e.value(6)}, {QStringLiteral("cf"), e.value(5)},
                         {QStringLiteral("a"), e.value(3)}, {QStringLiteral("u"), e.value(4)}, {QStringLiteral("r"), e.value(7)}});
         double allowance = 0, carry = 0;
-        if (schemes.contains(scheme)) {
-            carry = CarryForwardOf(carryOver.value(scheme), cap.value(scheme), e.value(7).toDouble());
-            if (variable.value(scheme) && e.value(2).toString().trimmed().toUpper() == QLatin1String("TRUE")) {
+        if (facts.schemes.contains(scheme)) {
+            carry = CarryForwardOf(facts.carryOver.value(scheme), facts.cap.value(scheme), e.value(7).toDouble());
+            if (facts.variable.value(scheme) && e.value(2).toString().trimmed().toUpper() == QLatin1String("TRUE"))
                 allowance = e.value(3).toDouble();
-            } else {
-                vasselin::AllowanceInput in;
-                in.staffNo = staffNo;
-                in.scheme = schemes.value(scheme);
-                in.bands = bands.value(scheme);
-                if (in.scheme->useGrades && grades.contains(e.value(12).toString()))
-                    in.gradeLeave = grades.value(e.value(12).toString());
-                in.wte = e.value(13).toDouble();
-                in.leaveYearEnd = kNextEnd;
-                in.leaveYear = year;
-                const QDate join = dateOf(e.value(9));
-                in.schemeEffectiveDate = dateOf(e.value(8)).isValid() ? dateOf(e.value(8)) : join;
-                in.joinDate = join;
-                in.leaveDate = dateOf(e.value(10));
-                in.contractEndDate = dateOf(e.value(11));
-                allowance = vasselin::CalcLeaveAllowance(in).allowance;
-            }
+            else
+                allowance = facts.allowance(scheme, staffNo, e.value(12).toString(), e.value(13).toDouble(), kNextEnd, e.value(8), e.value(9),
+                                            e.value(10), e.value(11));
         }
         const double x = extra.value(staffNo.toUpper()), t = taken.value(staffNo.toUpper());
         roll.append({{QStringLiteral("s"), e.value(0)}, {QStringLiteral("a"), allowance}, {QStringLiteral("t"), t}, {QStringLiteral("c"), carry},

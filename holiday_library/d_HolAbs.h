@@ -4,8 +4,10 @@
 #include "Query.h"
 #include "uHolCalc.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -103,6 +105,17 @@ public:
     Query qryEmpDts{this};  // master rows, cached
     Query qryDaysLst{this}; // earlier absences of :EMPNO in category :tsRul
     Query qryScheme{this};  // the paid-leave rule :TsRulName of scheme :tiSchemeId
+
+    // What the service days of the employees rest on, read for all of them at the second
+    // employee asked for while the modules are open (a run over many employees); a caller
+    // that opens for each employee reads that employee alone.
+    struct ServiceInputs
+    {
+        QHash<QString, QPair<QDateTime, QDateTime>> dates; // service start and leaving, by staff number
+        QHash<QString, double> daysToDeduct;
+    };
+    std::optional<ServiceInputs> serviceInputs;
+    int serviceCalls = 0;
 };
 
 } // namespace vasselin

@@ -55,6 +55,32 @@ std::optional<int> readGradeLeave(Database &global, const QString &grade)
     return leave.value(0, QStringLiteral("Leave")).toInt();
 }
 
+// A staff number as the database compares it with "=": trailing blanks do not count.
+QString staffKey(const QString &staffNo)
+{
+    QString key = staffNo;
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key;
+}
+
+// The service start, leaving date and days to deduct of every employee, in two queries (the
+// rules of ServiceDays, SumServiceDaysToDeduct for each).
+TdmHolAbs::ServiceInputs readServiceInputs(Database &employee)
+{
+    TdmHolAbs::ServiceInputs inputs;
+    const QString column = ServiceDateFieldName();
+    const ResultSet rows = employee.select(
+        QStringLiteral("select StaffNo, DateOfLeaving, %1 from Master").arg(employee.dialect().quoteIdentifier(column)));
+    for (const QVariantList &row : rows.rows)
+        inputs.dates.insert(staffKey(row.value(0).toString()), {row.value(2).toDateTime(), row.value(1).toDateTime()});
+    const ResultSet lost = employee.select(QStringLiteral("select StaffNo, sum(DaysLost) from Absence where upper(LActive) = 'TRUE' "
+                                                          "and upper(LService) = 'TRUE' group by StaffNo"));
+    for (const QVariantList &row : lost.rows)
+        inputs.daysToDeduct.insert(staffKey(row.value(0).toString()), row.value(1).isNull() ? 0.0 : row.value(1).toDouble());
+    return inputs;
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 LeaveYear ReadParamsLeaveYear(Database &global)
@@ -150,8 +176,16 @@ double SumServiceDaysToDeduct(const QString &staffNo)
 
 double ServiceDays(const QString &staffNo)
 {
+    TdmHolAbs &modules = HolAbs();
+    if (!modules.serviceInputs && ++modules.serviceCalls > 1)
+        modules.serviceInputs = KESTRUM_UNITY_ID::readServiceInputs(modules.dbsEmployee);
+    if (modules.serviceInputs) {
+        const QString key = KESTRUM_UNITY_ID::staffKey(staffNo);
+        const auto dates = modules.serviceInputs->dates.value(key);
+        return ServiceDaysFrom(dates.first, dates.second, wallclock::now(), modules.serviceInputs->daysToDeduct.value(key));
+    }
     const QString column = ServiceDateFieldName();
-    Database &employee = HolAbs().dbsEmployee;
+    Database &employee = modules.dbsEmployee;
     const ResultSet rows = employee.select(
         QStringLiteral("select DateOfLeaving, %1 from Master where StaffNo = :staffNo").arg(employee.dialect().quoteIdentifier(column)),
         {{QStringLiteral("staffNo"), staffNo}});

@@ -9,6 +9,7 @@
 #include "SqlDialect.h"
 #include "logfile.h"
 #include "uBulkWrite.h"
+#include "uConnections.h"
 #include "uEmpDtsRules.h"
 #include "uErrorText.h"
 #include "uHolLibCalls.h"
@@ -514,7 +515,37 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
     // Every absence that has ended is active.
     activateStarted(c, RecalcSection::MasterDetails, QStringLiteral("Absence"), QStringLiteral("EndDate"), group);
 
-    const ResultSet rows = c.employeeDb.select(QStringLiteral("SELECT * FROM Master") + group.where + QStringLiteral(" ORDER BY StaffNo"),
+    // The columns the section reads, and those the post-name rule names, rather than every
+    // column of Master (a site's Master has hundreds); a column Master lacks is left out, as
+    // reading every column would leave it.
+    const PostNameRule postRule = ReadPostNameRule(IniFile(GetGlobalSystemDirectory() + QStringLiteral("inifiles/postname.ini")));
+    QStringList wanted{QStringLiteral("StaffNo"),       QStringLiteral("ATitle"),      QStringLiteral("Forenames"),     QStringLiteral("Surname"),
+                       QStringLiteral("Gender"),        QStringLiteral("DOB"),         QStringLiteral("DateOfJoin"),    QStringLiteral("DSchEffDate"),
+                       QStringLiteral("LManHol"),       QStringLiteral("ISchemeId"),   QStringLiteral("LeaveAllowance"), QStringLiteral("LeaveCF"),
+                       QStringLiteral("NServiceDays"),  QStringLiteral("LeaveRemaining"), QStringLiteral("PostName"),   QStringLiteral("DateOfLeaving"),
+                       QStringLiteral("ContractEndDate"), QStringLiteral("NWTE"),      QStringLiteral("AGrade"),        QStringLiteral("SAge"),
+                       QStringLiteral("NExtraDays"),    QStringLiteral("LeaveTaken"),  QStringLiteral("PayBasis"),      QStringLiteral("PayPeriod"),
+                       QStringLiteral("NPay"),          QStringLiteral("ContractualHours"), QStringLiteral("AllowOvertime"), QStringLiteral("Spare4"),
+                       QStringLiteral("ACurrency"),     QStringLiteral("PointOnScale")};
+    if (postRule.on)
+        for (const PostNamePart &part : postRule.parts)
+            wanted << part.fieldName.trimmed();
+    QStringList selected;
+    {
+        QSet<QString> present;
+        for (const QString &name : c.employeeDb.columnNames(QStringLiteral("Master")))
+            present.insert(name.toUpper());
+        QSet<QString> seen;
+        for (const QString &name : std::as_const(wanted)) {
+            const QString upper = name.toUpper();
+            if (SqlDialect::isIdentifier(name) && present.contains(upper) && !seen.contains(upper)) {
+                seen.insert(upper);
+                selected << c.employeeDb.dialect().quoteIdentifier(name);
+            }
+        }
+    }
+    const ResultSet rows = c.employeeDb.select(QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM Master")
+                                                   + group.where + QStringLiteral(" ORDER BY StaffNo"),
                                                group.params);
     // The latest active pay record of each employee, the annual leave taken and the extra
     // days of the leave year, each read in one query.
@@ -554,7 +585,6 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
         links.insert(l.value(0).toString().trimmed().toUpper(),
                      {l.value(1).toString().trimmed(), l.value(2).toString().trimmed(), l.value(3).toString().trimmed(),
                       l.value(4).toString().trimmed(), asDate(l.value(5)).toString(Qt::ISODate), l.value(6).toString().trimmed()});
-    const PostNameRule postRule = ReadPostNameRule(IniFile(GetGlobalSystemDirectory() + QStringLiteral("inifiles/postname.ini")));
 
     const QStringList payColumns{QStringLiteral("PayBasis"), QStringLiteral("PayPeriod"), QStringLiteral("NPay"),
                                  QStringLiteral("ContractualHours"), QStringLiteral("AllowOvertime"), QStringLiteral("AGrade"),
@@ -565,6 +595,14 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
         + payColumns;
     const char *const libraryColumns[] = {"STAFFNO", "ISCHEMEID", "LEAVEALLOWANCE", "LEAVEREMAINING", "POSTNAME", "DSCHEFFDATE", "DATEOFJOIN",
                                           "DATEOFLEAVING", "CONTRACTENDDATE", "NWTE", "LEAVECF", "AGRADE"};
+    struct RegisterRow
+    {
+        QString staffNo;
+        QString postName;
+        QStringList link;
+        QDate dob;
+    };
+    QList<RegisterRow> registerRows;
     if (c.library.allowances)
         c.library.allowances->open(c.employeeDb);
     QList<Change> changes;
@@ -585,9 +623,9 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
             const QStringList link{postName.trimmed(), column(QStringLiteral("Forenames")).value_or(QString()).trimmed(),
                                    column(QStringLiteral("Surname")).value_or(QString()).trimmed(),
                                    column(QStringLiteral("Gender")).value_or(QString()).trimmed(), dob.toString(Qt::ISODate), database};
-            // The link row is written only where it differs.
+            // The link row is written only where it differs, after the figures.
             if (links.value(staffNo.toUpper()) != link)
-                RegisterHrLink(staffNo, postName, link.at(1), link.at(2), link.at(3), dob);
+                registerRows.append({staffNo, postName, link, dob});
             const QVariantList p = pay.value(staffNo, QVariantList(9));
             const QVariant join = cell(rs, r, QStringLiteral("DateOfJoin"));
             QVariant effective = cell(rs, r, QStringLiteral("DSchEffDate"));
@@ -640,6 +678,17 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
     }
     if (c.library.allowances)
         c.library.allowances->close();
+    // The register rows in batches, each one transaction of the system database (a commit
+    // per row would cost a disk sync each).
+    Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());
+    for (qsizetype first = 0; first < registerRows.size(); first += qMax(1, c.batchSize)) {
+        TransactionGuard guard(vezoza, TransactionGuard::JoinOpen);
+        for (qsizetype i = first; i < qMin(registerRows.size(), first + qMax(1, c.batchSize)); ++i) {
+            const RegisterRow &r = registerRows.at(i);
+            RegisterHrLink(r.staffNo, r.postName, r.link.at(1), r.link.at(2), r.link.at(3), r.dob);
+        }
+        guard.commit();
+    }
     return writeChanges(c, RecalcSection::MasterDetails, QStringLiteral("Master"), {QStringLiteral("StaffNo")}, columns, changes);
 }
 

@@ -1,185 +1,167 @@
-// The recalculation of the absence and master sections over a generated employee database of
-// 10,000 employees with 20 absences each (three working days, one a part day), against a
-// set-based lower bound: plain SQL computing the same columns (TotalCost and the flags, the
-// leave figures, with the allowance and service days given) and replacing the day rows from
-// a table holding them ready. Every run starts from emptied columns and no day rows.
-// Database: SQLite in a temporary folder. The ratio is printed at the end.
+// The recalculation wizard's absence and master sections, as the wizard runs them: the day
+// rows, costs and flags of every absence, then each employee's post name, age, leave
+// figures with the calculation library's allowance, service days and employee register row
+// (every register row out of date, so each is written). Against their lower bounds: the same
+// reads in set queries, the same plain rules (the day-row builder, the library's allowance
+// with the scheme facts read once, the service-days rule) and the writes as prepared
+// statements in one transaction per database. On the first start's site (embedded
+// database) at 1,000 and 10,000 employees, 100,000 with KESTRUM_BENCH_LARGE=1; the ratio at
+// each size and the growth are printed. KESTRUM_BENCH_NO_KEY_INDEX=1 drops the register's
+// index on the staff number without case, to see the wizard without it.
 
-#include "BenchEnv.h"
-#include "Database.h"
-#include "Schema.h"
-#include "SiteSchemas.h"
-#include "UnityId.h"
-#include "logfile.h"
-#include "uConnections.h"
+#include "HolidayBenchSite.h"
+#include "SqlDialect.h"
+#include "uHolSettings.h"
 #include "uRecalc.h"
+#include "uEmpDtsRules.h"
+#include "uShared.h"
 #include "uWizEOY.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdio>
 
-namespace { namespace KESTRUM_UNITY_ID {
+namespace {
 
-// KESTRUM_BENCH_EMPLOYEES gives a smaller database for a quick look.
-int kEmployees = 10000;
-constexpr int kAbsences = 20;
+const QDate kStart(2026, 1, 1), kEnd(2026, 12, 31), kToday(2026, 12, 20);
 
-QString g_employee;
-QString g_logFile;
-Database *g_vezoza = nullptr;
-double g_recalcMs = 0;
-double g_plainMs = 0;
-
-std::unique_ptr<Database> connectFolder(const QString &alias, const QString &folder)
+void resetAbsences(holidaybench::Site &site)
 {
-    auto db = std::make_unique<Database>();
-    db->setDatabaseName(alias);
-    db->setDriverName(QStringLiteral("STANDARD"));
-    db->setParams({QStringLiteral("PATH=") + folder});
-    db->open();
-    return db;
-}
-
-void reset(Database &db)
-{
-    TransactionGuard guard(db);
-    db.execute(QStringLiteral("DELETE FROM tAbsDate"));
-    db.execute(QStringLiteral("UPDATE Absence SET SDay = NULL, SMonth = NULL, SYear = NULL, DayName = NULL, TotalCost = NULL, LActive = NULL"));
-    db.execute(QStringLiteral("UPDATE Master SET LeaveAllowance = 0, LeaveTaken = 0, LeaveRemaining = 0, NServiceDays = 0"));
+    TransactionGuard guard(site.employee());
+    site.employee().execute(QStringLiteral("DELETE FROM tAbsDate"));
+    site.employee().execute(QStringLiteral("UPDATE Absence SET SDay = NULL, SMonth = NULL, SYear = NULL, DayName = NULL, TotalCost = NULL"));
     guard.commit();
 }
 
-class FlatAllowances : public YearEndAllowances
+void resetMaster(holidaybench::Site &site)
 {
-public:
-    void open(Database &) override {}
-    double allowance(const QVariantMap &, int, const QDate &, const QDate &) override { return 25; }
-    void close() override {}
-};
-
-void BM_RecalcAbsenceAndMaster(benchmark::State &state)
-{
-    auto db = connectFolder(QStringLiteral("Employee"), g_employee);
-    SetSystemDatabase(QStringLiteral("Employee"), db.get());
-    TLogFile log;
-    log.setLogFileName(g_logFile);
-    FlatAllowances allowances;
-    for (auto _ : state) {
-        state.PauseTiming();
-        reset(*db);
-        state.ResumeTiming();
-        const auto started = std::chrono::steady_clock::now();
-        RecalcContext c{*db, *g_vezoza, log};
-        c.library.allowances = &allowances;
-        c.library.serviceDays = [](const QString &) { return 1000.0; };
-        c.absencePartDay = true;
-        c.today = QDate(2026, 6, 1);
-        c.leaveYearStart = QDate(2026, 1, 1);
-        c.leaveYearEnd = QDate(2026, 12, 31);
-        const RecalcRunResult result = RunRecalculation(c, {RecalcSection::Absences, RecalcSection::MasterDetails});
-        if (!result.failed.isEmpty())
-            state.SkipWithError(result.failed.first().second.toUtf8().constData());
-        g_recalcMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    }
+    site.employee().execute(QStringLiteral("UPDATE Master SET PostName = NULL, SAge = NULL, LeaveAllowance = 20, LeaveTaken = 3,"
+                                           " LeaveRemaining = NULL, NServiceDays = NULL"));
+    site.hr().execute(QStringLiteral("UPDATE t_HRLnk SET AName = 'Out of date'"));
 }
 
-void BM_PlainSql(benchmark::State &state)
+RecalcContext context(holidaybench::Site &site)
 {
-    auto db = connectFolder(QStringLiteral("Employee"), g_employee);
-    for (auto _ : state) {
-        state.PauseTiming();
-        reset(*db);
-        state.ResumeTiming();
-        const auto started = std::chrono::steady_clock::now();
-        TransactionGuard guard(*db);
-        db->execute(QStringLiteral("UPDATE Absence SET SDay = (SELECT SDay FROM ReadyDays r WHERE r.IKey = Absence.IKey),"
-                                   " SMonth = 1, SYear = 2026, DayName = 'Mon',"
-                                   " TotalCost = NCost + AdditionalCost + NCost * XOnCost / 100 - NPayDed,"
-                                   " LActive = CASE WHEN EndDate < :tomorrow THEN 'True' ELSE LActive END"),
-                    {{QStringLiteral("tomorrow"), QDate(2026, 6, 2)}});
-        db->execute(QStringLiteral("INSERT INTO tAbsDate (Staffno, IAbsNo, Ikey, DDate, NDuration) SELECT Staffno, IAbsNo, Ikey, DDate, NDuration FROM ReadyDayRows"));
-        db->execute(QStringLiteral("UPDATE Master SET LeaveAllowance = :a, NServiceDays = :s,"
-                                   " LeaveTaken = (SELECT sum(DaysLost) FROM Absence a WHERE a.StaffNo = Master.StaffNo AND a.StartDate >= :from"
-                                   " AND a.EndDate < :dayAfter AND upper(a.LActive) = 'TRUE' AND upper(a.IsAnnualLeave) = 'TRUE')"),
-                    {{QStringLiteral("a"), 25.0}, {QStringLiteral("s"), 1000.0}, {QStringLiteral("from"), QDate(2026, 1, 1)},
-                     {QStringLiteral("dayAfter"), QDate(2027, 1, 1)}});
-        db->execute(QStringLiteral("UPDATE Master SET LeaveRemaining = LeaveAllowance + nExtraDays - LeaveTaken + LeaveCF"));
-        guard.commit();
-        g_plainMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    }
+    RecalcContext c{site.employee(), site.hr(), site.log()};
+    c.absencePartDay = true;
+    c.today = kToday;
+    c.leaveYearStart = kStart;
+    c.leaveYearEnd = kEnd;
+    return c;
 }
 
-BENCHMARK(BM_RecalcAbsenceAndMaster)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PlainSql)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+void runAbsences(holidaybench::Site &site)
+{
+    RecalcContext c = context(site);
+    RecalcAbsences(c);
+}
 
-} } // namespace KESTRUM_UNITY_ID
+void runMaster(holidaybench::Site &site)
+{
+    RecalcLibraryObjects objects = LibraryRecalcObjects();
+    RecalcContext c = context(site);
+    c.library = objects.library;
+    RecalcMasterDetails(c);
+}
+
+void boundAbsences(holidaybench::Site &site)
+{
+    Database &db = site.employee();
+    QHash<int, RecalcScheme> schemes;
+    for (const QVariantList &s : site.hr().select(QStringLiteral("SELECT ISchemeID, AType, lIncludeWeekends, LIncludeExceptions FROM tCmpHSch")).rows)
+        schemes.insert(s.value(0).toInt(), {s.value(2).toString().toUpper().startsWith(QLatin1Char('T')),
+                                            s.value(3).toString().toUpper().startsWith(QLatin1Char('T')), s.value(1).toString().trimmed()});
+    QHash<QString, QPair<int, double>> employees;
+    for (const QVariantList &e : db.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours FROM Master")).rows)
+        employees.insert(e.value(0).toString().trimmed(), {e.value(1).toInt(), e.value(2).toDouble()});
+    const ResultSet absences = db.select(QStringLiteral("SELECT StaffNo, IKey, StartDate, EndDate, DaysLost, NCost, AdditionalCost, XOnCost, NPayDed"
+                                                        " FROM Absence ORDER BY StaffNo, IKey"));
+    QList<QVariantMap> updates, days;
+    int dayKey = 0;
+    for (const QVariantList &a : absences.rows) {
+        const QString staffNo = a.value(0).toString().trimmed();
+        const QDate start = a.value(2).toDateTime().date(), end = a.value(3).toDateTime().date();
+        updates.append({{QStringLiteral("s"), a.value(0)}, {QStringLiteral("k"), a.value(1)}, {QStringLiteral("d"), start.day()},
+                        {QStringLiteral("m"), start.month()}, {QStringLiteral("y"), start.year()}, {QStringLiteral("n"), RecalcDayName(start)},
+                        {QStringLiteral("c"), vasselin::CalcTotalCost(a.value(5).toDouble(), a.value(6).toDouble(), a.value(7).toDouble(),
+                                                                      a.value(8).toDouble())}});
+        const auto employee = employees.value(staffNo);
+        for (const vasselin::DayRow &r : RebuildAbsenceDays(schemes.value(employee.first), employee.second, true, {}, start, end, a.value(4).toString()))
+            days.append({{QStringLiteral("s"), a.value(0)}, {QStringLiteral("a"), a.value(1)}, {QStringLiteral("k"), ++dayKey},
+                         {QStringLiteral("d"), QDateTime(r.date, QTime(0, 0))}, {QStringLiteral("n"), r.duration}});
+    }
+    TransactionGuard guard(db);
+    db.executeEach(QStringLiteral("UPDATE Absence SET SDay = :d, SMonth = :m, SYear = :y, DayName = :n, TotalCost = :c"
+                                  " WHERE StaffNo = :s AND IKey = :k AND SDay IS NULL AND TotalCost IS NULL"),
+                   updates);
+    db.executeEach(QStringLiteral("INSERT INTO tAbsDate (Staffno, IAbsNo, Ikey, DDate, NDuration) VALUES (:s, :a, :k, :d, :n)"), days);
+    guard.commit();
+}
+
+void boundMaster(holidaybench::Site &site)
+{
+    Database &db = site.employee();
+    const holidaybench::BareAllowances facts(site.hr());
+    QHash<QString, double> taken, deduct;
+    for (const QVariantList &t : db.select(QStringLiteral("SELECT StaffNo, sum(DaysLost) FROM Absence WHERE StartDate >= :f AND EndDate < :t"
+                                                          " AND upper(LActive) = 'TRUE' AND upper(IsAnnualLeave) = 'TRUE' GROUP BY StaffNo"),
+                                           {{QStringLiteral("f"), QDateTime(kStart, QTime(0, 0))}, {QStringLiteral("t"), QDateTime(kEnd.addDays(1), QTime(0, 0))}})
+                                 .rows)
+        taken.insert(t.value(0).toString().trimmed(), t.value(1).toDouble());
+    for (const QVariantList &t : db.select(QStringLiteral("SELECT StaffNo, sum(DaysLost) FROM Absence WHERE upper(LActive) = 'TRUE'"
+                                                          " AND upper(LService) = 'TRUE' GROUP BY StaffNo"))
+                                 .rows)
+        deduct.insert(t.value(0).toString().trimmed(), t.value(1).toDouble());
+    const ResultSet master = db.select(QStringLiteral("SELECT StaffNo, ATitle, Forenames, Surname, DOB, ISchemeId, DSchEffDate, DateOfJoin, DateOfLeaving,"
+                                                      " ContractEndDate, NWTE, AGrade, LeaveCF, nExtraDays, LManHol, LeaveAllowance, Gender FROM Master"));
+    const QDateTime now = QDateTime(kToday, QTime(12, 0));
+    QList<QVariantMap> writes, links;
+    for (const QVariantList &e : master.rows) {
+        const QString staffNo = e.value(0).toString().trimmed();
+        const QString postName = StandardPostName(e.value(1).toString(), e.value(2).toString(), e.value(3).toString());
+        const QDate dob = e.value(4).toDateTime().date();
+        double allowance = e.value(15).toDouble();
+        if (!e.value(14).toString().toUpper().startsWith(QLatin1Char('T')))
+            allowance = facts.allowance(e.value(5).toInt(), staffNo, e.value(11).toString(), e.value(10).toDouble(), kEnd, e.value(6), e.value(7),
+                                        e.value(8), e.value(9));
+        const double t = taken.value(staffNo);
+        writes.append({{QStringLiteral("s"), e.value(0)}, {QStringLiteral("p"), postName}, {QStringLiteral("g"), AgeInYears(dob, kToday)},
+                       {QStringLiteral("e"), e.value(6).isNull() ? e.value(7) : e.value(6)}, {QStringLiteral("a"), allowance},
+                       {QStringLiteral("t"), t}, {QStringLiteral("r"), LeaveRemainingOf(allowance, e.value(13).toDouble(), t, e.value(12).toDouble())},
+                       {QStringLiteral("v"), vasselin::ServiceDaysFrom(e.value(7).toDateTime(), e.value(8).toDateTime(), now, deduct.value(staffNo))}});
+        links.append({{QStringLiteral("s"), staffNo}, {QStringLiteral("n"), postName}, {QStringLiteral("f"), e.value(2)}, {QStringLiteral("l"), e.value(3)},
+                      {QStringLiteral("x"), e.value(16)}, {QStringLiteral("b"), QDateTime(dob, QTime(0, 0))}});
+    }
+    TransactionGuard links_(site.hr());
+    site.hr().executeEach(QStringLiteral("UPDATE t_HRLnk SET AName = :n, aForeNames = :f, aSurname = :l, AGender = :x, DDOB = :b WHERE STAFFNO = :s"),
+                          links);
+    links_.commit();
+    TransactionGuard guard(db);
+    db.executeEach(QStringLiteral("UPDATE Master SET PostName = :p, SAge = :g, DSchEffDate = :e, LeaveAllowance = :a, LeaveTaken = :t,"
+                                  " LeaveRemaining = :r, NServiceDays = :v WHERE StaffNo = :s AND PostName IS NULL AND NServiceDays IS NULL"),
+                   writes);
+    guard.commit();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    using namespace KESTRUM_UNITY_ID;
-    UseProgramTimeZone();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (const int n = qEnvironmentVariableIntValue("KESTRUM_BENCH_EMPLOYEES"); n > 0)
-        kEmployees = n;
-    QTemporaryDir folder;
-    RegisterSiteSchemas();
-    g_employee = folder.filePath(QStringLiteral("employee"));
-    g_logFile = folder.filePath(QStringLiteral("audit.log"));
-    const QString system = folder.filePath(QStringLiteral("system"));
-    Database::createStandardDatabase(g_employee);
-    Database::createStandardDatabase(system);
-    auto vezoza = connectFolder(QStringLiteral("Vezoza-VU"), system);
-    {
-        Schema some;
-        for (const char *table : {"tCmpHSch", "tCmpHExp", "CompInfo", "SYSNO", "t_HRLnk"})
-            some.add(*Schema::instance().find(QStringLiteral("Vezoza-VU"), QLatin1String(table)));
-        createMissingTables(*vezoza, QStringLiteral("Vezoza-VU"), some);
-        vezoza->execute(QStringLiteral("INSERT INTO tCmpHSch (ISchemeID, AScheme, AType) VALUES (1, 'Standard', 'Days')"));
-        vezoza->execute(QStringLiteral("INSERT INTO CompInfo (AName, HoursPerWeek) VALUES ('Company', 37.5)"));
-        vezoza->execute(QStringLiteral("INSERT INTO SYSNO (iUnique) VALUES (1000000)"));
-        g_vezoza = vezoza.get();
-        SetSystemDatabase(QStringLiteral("Vezoza-VU"), vezoza.get());
+    holidaybench::Site site;
+    if (!qEnvironmentVariableIsEmpty("KESTRUM_BENCH_NO_KEY_INDEX"))
+        site.hr().execute(QStringLiteral("DROP INDEX idx_hrlnk_staffno_upper"));
+    holidaybench::Report absences{"recalculation: absences", {}, {}, {}};
+    holidaybench::Report master{"recalculation: master", {}, {}, {}};
+    for (const int size : holidaybench::Sizes(true)) {
+        site.growTo(size);
+        const int runs = size >= 100000 ? 1 : 3;
+        const auto cleanAbsences = [&site] { resetAbsences(site); };
+        const auto cleanMaster = [&site] { resetMaster(site); };
+        absences.add(size, holidaybench::BestMs(runs, cleanAbsences, [&site] { runAbsences(site); }),
+                     holidaybench::BestMs(runs, cleanAbsences, [&site] { boundAbsences(site); }));
+        master.add(size, holidaybench::BestMs(runs, cleanMaster, [&site] { runMaster(site); }),
+                   holidaybench::BestMs(runs, cleanMaster, [&site] { boundMaster(site); }));
     }
-    {
-        auto db = connectFolder(QStringLiteral("Employee"), g_employee);
-        Schema some;
-        for (const char *table : {"Master", "Absence", "tAbsDate", "PayHist", "ExtraDays", "Groups"})
-            some.add(*Schema::instance().find(QStringLiteral("Employee"), QLatin1String(table)));
-        createMissingTables(*db, QStringLiteral("Employee"), some);
-        db->execute(QStringLiteral("CREATE TABLE ReadyDays (IKey INTEGER, SDay INTEGER)"));
-        db->execute(QStringLiteral("CREATE TABLE ReadyDayRows (Staffno VARCHAR(20), IAbsNo INTEGER, Ikey INTEGER, DDate TIMESTAMP, NDuration DOUBLE PRECISION)"));
-        TransactionGuard guard(*db);
-        int key = 0;
-        int dayKey = 0;
-        for (int i = 1; i <= kEmployees; ++i) {
-            const QString staff = QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'));
-            db->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, Forenames, ISchemeId, DateOfJoin, LeaveCF, nExtraDays, LManHol) "
-                                       "VALUES (:s, 'Surname', 'Anne', 1, :j, 3, 1, 'False')"),
-                        {{QStringLiteral("s"), staff}, {QStringLiteral("j"), QDate(2020, 1, 1)}});
-            for (int a = 0; a < kAbsences; ++a) {
-                // Monday to Wednesday of week a of 2026 (5 January is a Monday).
-                const QDate start = QDate(2026, 1, 5).addDays(7 * a);
-                db->execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, StartDate, EndDate, DaysLost, NCost, AdditionalCost, XOnCost,"
-                                           " NPayDed, IsAnnualLeave, LService) VALUES (:s, :k, :b, :e, '2.5', 100, 20, 10, 5, 'True', 'False')"),
-                            {{QStringLiteral("s"), staff}, {QStringLiteral("k"), ++key}, {QStringLiteral("b"), start.startOfDay()},
-                             {QStringLiteral("e"), start.addDays(2).startOfDay()}});
-                db->execute(QStringLiteral("INSERT INTO ReadyDays (IKey, SDay) VALUES (:k, :d)"), {{QStringLiteral("k"), key}, {QStringLiteral("d"), start.day()}});
-                for (int d = 0; d < 3; ++d)
-                    db->execute(QStringLiteral("INSERT INTO ReadyDayRows VALUES (:s, :k, :i, :d, :n)"),
-                                {{QStringLiteral("s"), staff}, {QStringLiteral("k"), key}, {QStringLiteral("i"), ++dayKey},
-                                 {QStringLiteral("d"), start.addDays(d).startOfDay()}, {QStringLiteral("n"), d == 2 ? 0.5 : 1.0}});
-            }
-        }
-        db->execute(QStringLiteral("CREATE INDEX ReadyDaysKey ON ReadyDays (IKey)"));
-        guard.commit();
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_plainMs > 0)
-        std::printf("recalculation / plain SQL: %.2f\n", g_recalcMs / g_plainMs);
+    absences.growth();
+    master.growth();
     return 0;
 }

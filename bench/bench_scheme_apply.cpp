@@ -1,124 +1,86 @@
-// Applying a holiday scheme to every employee of a generated employee database of 10,000
-// employees (one library object, batches through the change log) against the plain SQL that
-// writes the same columns (one UPDATE with the allowance given). Database: SQLite in a
-// temporary folder.
+// Applying a holiday scheme to every employee, as the scheme wizard does: the calculation
+// library's allowance for each and the writes in batches through the change log. Against its
+// lower bound: the same read of the employees, the scheme facts read once and the library's
+// own calculation as a plain function, and a prepared update of each employee (checked
+// against the values read) in one transaction. On the first start's site (embedded database)
+// at 1,000 and 10,000 employees; the ratio at each size and the growth are printed.
 
-#include "BenchEnv.h"
-#include "Database.h"
-#include "Schema.h"
-#include "SiteSchemas.h"
-#include "UnityId.h"
-#include "logfile.h"
-#include "uConnections.h"
+#include "HolidayBenchSite.h"
+#include "SqlDialect.h"
 #include "uSchWiz.h"
 #include "uWizEOY.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
-namespace { namespace KESTRUM_UNITY_ID {
+namespace {
 
-constexpr int kEmployees = 10000;
-
-QString g_employee;
-QString g_logFile;
-QStringList g_staff;
-
-std::unique_ptr<Database> connectFolder(const QString &alias, const QString &folder)
-{
-    auto db = std::make_unique<Database>();
-    db->setDatabaseName(alias);
-    db->setDriverName(QStringLiteral("STANDARD"));
-    db->setParams({QStringLiteral("PATH=") + folder});
-    db->open();
-    return db;
-}
+const QDate kStart(2026, 1, 1), kEnd(2026, 12, 31);
+constexpr int kScheme = 101;
 
 void reset(Database &db)
 {
-    db.execute(QStringLiteral("UPDATE Master SET ISchemeId = 1, LeaveAllowance = 20, LeaveRemaining = 11"));
+    db.execute(QStringLiteral("UPDATE Master SET ISchemeId = 102, LeaveAllowance = 20"));
 }
 
-class FlatAllowances : public YearEndAllowances
+QStringList everyone(Database &db)
 {
-public:
-    void open(Database &) override {}
-    double allowance(const QVariantMap &, int, const QDate &, const QDate &) override { return 25; }
-    void close() override {}
-};
+    QStringList staff;
+    for (const QVariantList &row : db.select(QStringLiteral("SELECT StaffNo FROM Master ORDER BY StaffNo")).rows)
+        staff << row.value(0).toString();
+    return staff;
+}
 
-Database *g_vezoza = nullptr;
-
-void BM_ApplyScheme(benchmark::State &state)
+void runJob(holidaybench::Site &site)
 {
-    auto db = connectFolder(QStringLiteral("Employee"), g_employee);
-    TLogFile log;
-    log.setLogFileName(g_logFile);
-    FlatAllowances allowances;
-    for (auto _ : state) {
-        state.PauseTiming();
-        reset(*db);
-        state.ResumeTiming();
-        ApplyHolidayScheme(*db, *g_vezoza, 2, g_staff, QDate(2026, 1, 1), QDate(2026, 12, 31), log, allowances);
+    const std::unique_ptr<YearEndAllowances> library = LibraryAllowances();
+    ApplyHolidayScheme(site.employee(), site.hr(), kScheme, everyone(site.employee()), kStart, kEnd, site.log(), *library);
+}
+
+void runBound(holidaybench::Site &site)
+{
+    Database &db = site.employee();
+    const holidaybench::BareAllowances facts(site.hr());
+    const QStringList staff = everyone(db);
+    const ResultSet master = db.select(QStringLiteral("SELECT StaffNo, ISchemeId, LeaveAllowance, LeaveRemaining, DSchEffDate, DateOfJoin, DateOfLeaving,"
+                                                      " ContractEndDate, NWTE, LeaveCF, AGrade, nExtraDays, LeaveTaken FROM Master"));
+    QHash<QString, int> byStaffNo;
+    for (int i = 0; i < master.rows.size(); ++i)
+        byStaffNo.insert(master.rows.at(i).value(0).toString().trimmed(), i);
+    const SqlDialect &d = db.dialect();
+    QList<QVariantMap> writes;
+    writes.reserve(staff.size());
+    for (const QString &s : staff) {
+        const QVariantList &e = master.rows.at(byStaffNo.value(s.trimmed()));
+        const double allowance = facts.allowance(kScheme, s, e.value(10).toString(), e.value(8).toDouble(), kEnd, e.value(4), e.value(5),
+                                                 e.value(6), e.value(7));
+        writes.append({{QStringLiteral("s"), e.value(0)}, {QStringLiteral("i"), kScheme}, {QStringLiteral("a"), allowance},
+                       {QStringLiteral("r"), e.value(9).toDouble() + allowance + e.value(11).toDouble() - e.value(12).toDouble()},
+                       {QStringLiteral("oi"), e.value(1)}, {QStringLiteral("oa"), e.value(2)}, {QStringLiteral("or"), e.value(3)}});
     }
+    TransactionGuard guard(db);
+    db.executeEach(QStringLiteral("UPDATE Master SET ISchemeId = :i, LeaveAllowance = :a, LeaveRemaining = :r WHERE StaffNo = :s AND ")
+                       + QStringList{d.nullSafeEqual(QStringLiteral("ISchemeId"), QStringLiteral(":oi")),
+                                     d.nullSafeEqual(QStringLiteral("LeaveAllowance"), QStringLiteral(":oa")),
+                                     d.nullSafeEqual(QStringLiteral("LeaveRemaining"), QStringLiteral(":or"))}
+                             .join(QStringLiteral(" AND ")),
+                   writes);
+    guard.commit();
 }
 
-void BM_PlainSql(benchmark::State &state)
-{
-    auto db = connectFolder(QStringLiteral("Employee"), g_employee);
-    for (auto _ : state) {
-        state.PauseTiming();
-        reset(*db);
-        state.ResumeTiming();
-        TransactionGuard guard(*db);
-        db->execute(QStringLiteral("UPDATE Master SET ISchemeId = 2, LeaveAllowance = :a, LeaveRemaining = LeaveCF + :a + nExtraDays - LeaveTaken"),
-                    {{QStringLiteral("a"), 25.0}});
-        guard.commit();
-    }
-}
-
-BENCHMARK(BM_ApplyScheme)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PlainSql)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-} } // namespace KESTRUM_UNITY_ID
+} // namespace
 
 int main(int argc, char **argv)
 {
-    UseProgramTimeZone();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir folder;
-    RegisterSiteSchemas();
-    KESTRUM_UNITY_ID::g_employee = folder.filePath(QStringLiteral("employee"));
-    KESTRUM_UNITY_ID::g_logFile = folder.filePath(QStringLiteral("audit.log"));
-    const QString system = folder.filePath(QStringLiteral("system"));
-    Database::createStandardDatabase(KESTRUM_UNITY_ID::g_employee);
-    Database::createStandardDatabase(system);
-    auto vezoza = KESTRUM_UNITY_ID::connectFolder(QStringLiteral("Vezoza-VU"), system);
-    {
-        Schema some;
-        some.add(*Schema::instance().find(QStringLiteral("Vezoza-VU"), QStringLiteral("tCmpHSch")));
-        createMissingTables(*vezoza, QStringLiteral("Vezoza-VU"), some);
-        vezoza->execute(QStringLiteral("INSERT INTO tCmpHSch (ISchemeID, AScheme) VALUES (2, 'Senior')"));
-        KESTRUM_UNITY_ID::g_vezoza = vezoza.get();
+    holidaybench::Site site;
+    holidaybench::Report report{"apply holiday scheme", {}, {}, {}};
+    for (const int size : holidaybench::Sizes(false)) {
+        site.growTo(size);
+        const auto clean = [&site] { reset(site.employee()); };
+        const double job = holidaybench::BestMs(3, clean, [&site] { runJob(site); });
+        const double bound = holidaybench::BestMs(3, clean, [&site] { runBound(site); });
+        report.add(size, job, bound);
     }
-    {
-        auto db = KESTRUM_UNITY_ID::connectFolder(QStringLiteral("Employee"), KESTRUM_UNITY_ID::g_employee);
-        Schema some;
-        some.add(*Schema::instance().find(QStringLiteral("Employee"), QStringLiteral("Master")));
-        createMissingTables(*db, QStringLiteral("Employee"), some);
-        TransactionGuard guard(*db);
-        for (int i = 1; i <= KESTRUM_UNITY_ID::kEmployees; ++i) {
-            const QString staff = QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'));
-            KESTRUM_UNITY_ID::g_staff << staff;
-            db->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, ISchemeId, LeaveCF, nExtraDays, LeaveTaken) "
-                                       "VALUES (:s, 'Surname', 1, 3, 1, 4)"),
-                        {{QStringLiteral("s"), staff}});
-        }
-        guard.commit();
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    report.growth();
     return 0;
 }

@@ -366,6 +366,21 @@ void oneShotSteps(Database &hr, Database &prod, Database &central)
 
 // --- Steps after the one-shot steps ------------------------------------------------------------
 
+// The indexes declared for a table that a database made before them lacks (the employee
+// register's index on the staff number without case, for one): each created when missing.
+void declaredIndexes(Database &db, const QString &database, const QString &table)
+{
+    const TableDef *def = Schema::instance().find(database, table);
+    if (!def || !db.tableExists(table))
+        return;
+    for (const IndexDef &index : def->indexes) {
+        if (db.indexExists(index.name))
+            continue;
+        if (const QString sql = Schema::indexStatement(db.dialect(), *def, index); !sql.isEmpty())
+            guarded(db, sql);
+    }
+}
+
 void hayTables(Database &hr, Database &prod)
 {
     if (!hr.tableExists(QStringLiteral("Haypoint"))) {
@@ -709,6 +724,7 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
         KESTRUM_UNITY_ID::prodColumns(prod);
         KESTRUM_UNITY_ID::addTrainingUserFields(hr);
         KESTRUM_UNITY_ID::createdTables(hr, prod, central);
+        KESTRUM_UNITY_ID::declaredIndexes(hr, aliases::VezozaVU(), QStringLiteral("t_HRLnk"));
         KESTRUM_UNITY_ID::overtimeStartColumns(prod);
         if (!hr.fieldExists(QStringLiteral("TCMPHEXP"), QStringLiteral("aLocation")))
             hr.addField(QStringLiteral("tcmphexp"), QStringLiteral("alocation"), QStringLiteral("varchar(100)"));

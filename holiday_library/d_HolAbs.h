@@ -4,9 +4,13 @@
 #include "Query.h"
 #include "uHolCalc.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class TLogFile;
 
@@ -70,6 +74,20 @@ public:
     Query qryCmpHRes{this};       // bands of one paid-leave rule (:tiRulId)
     TLogFile *logFile = nullptr;
 
+    // What an allowance reads besides the employee: a scheme with its bands, the leave of a
+    // grade and Params' leave year. Each is read once while the modules are open (one
+    // OpenDatabase, typically one run over many employees) and kept here; a new
+    // OpenDatabase starts from nothing, so a caller that opens for each calculation reads
+    // them afresh each time.
+    struct SchemeFacts
+    {
+        std::optional<HolidayScheme> scheme; // empty: no such scheme
+        QList<ServiceBand> bands;
+    };
+    QHash<int, SchemeFacts> schemeFacts;
+    QHash<QString, std::optional<int>> gradeLeave;
+    std::optional<LeaveYear> leaveYear;
+
     // dbsGlobal, connected on first use.
     Database &global();
 };
@@ -87,6 +105,17 @@ public:
     Query qryEmpDts{this};  // master rows, cached
     Query qryDaysLst{this}; // earlier absences of :EMPNO in category :tsRul
     Query qryScheme{this};  // the paid-leave rule :TsRulName of scheme :tiSchemeId
+
+    // What the service days of the employees rest on, read for all of them at the second
+    // employee asked for while the modules are open (a run over many employees); a caller
+    // that opens for each employee reads that employee alone.
+    struct ServiceInputs
+    {
+        QHash<QString, QPair<QDateTime, QDateTime>> dates; // service start and leaving, by staff number
+        QHash<QString, double> daysToDeduct;
+    };
+    std::optional<ServiceInputs> serviceInputs;
+    int serviceCalls = 0;
 };
 
 } // namespace vasselin

@@ -2,13 +2,21 @@
 # Builds the benchmarks as the programs ship (static project libraries, no sanitizers) into
 # build-bench/ and runs them; extra arguments go to each benchmark.
 #   scripts/bench.sh [benchmark options...]
+# The bulk jobs' benchmarks (year end, recalculation, scheme apply) build their sites at 1,000
+# and 10,000 employees and print each job's ratio to its lower bound and the growth; with
+# KESTRUM_BENCH_LARGE=1 the year end and the recalculation run at 100,000 too (minutes).
+# KESTRUM_BENCH_ONLY="bench_year_end bench_scheme_apply" builds and runs only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kestrum-ccache}"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SHARED_LIBS=OFF \
   -DKESTRUM_SANITIZE=OFF -DKESTRUM_BENCH=ON >/dev/null
-mapfile -t benches < <(cd bench && ls bench_*.cpp | sed 's/\.cpp$//')
+if [ -n "${KESTRUM_BENCH_ONLY:-}" ]; then
+  read -r -a benches <<< "$KESTRUM_BENCH_ONLY"
+else
+  mapfile -t benches < <(cd bench && ls bench_*.cpp | sed 's/\.cpp$//')
+fi
 cmake --build build-bench --target "${benches[@]}"
 for b in "${benches[@]}"; do
   echo "== $b"

@@ -63,11 +63,16 @@ DbError DbError::recordChanged()
 
 int ResultSet::columnIndex(const QString &name) const
 {
-    for (int i = 0; i < record.count(); ++i) {
-        if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    // Looked up for every cell a caller reads by name: the record's own search compares the
+    // names in place, where fieldName(i) copies a field for each column passed.
+    if (name.contains(QLatin1Char('.'))) {
+        for (int i = 0; i < record.count(); ++i) {
+            if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
     }
-    return -1;
+    return int(record.indexOf(name));
 }
 
 QVariant ResultSet::value(int row, const QString &column) const

@@ -262,21 +262,28 @@ QStringList Schema::createStatements(const SqlDialect &dialect, const TableDef &
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QStringLiteral(", ")));
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")))};
     for (const IndexDef &index : table.indexes) {
-        // Firebird 3 takes names of at most 31 characters: a longer one is cut and made
-        // unique again with a hash of the table and the declared name.
-        QString indexName = index.name;
-        if (indexName.size() > 31) {
-            const QByteArray hash = QCryptographicHash::hash((table.name + QLatin1Char('.') + index.name).toUtf8(),
-                                                             QCryptographicHash::Sha1)
-                                        .toHex()
-                                        .left(8);
-            indexName = indexName.left(22) + QLatin1Char('_') + QString::fromLatin1(hash);
-        }
-        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), indexName, table.name,
-                               index.columns.join(QStringLiteral(", ")));
+        if (const QString sql = indexStatement(dialect, table, index); !sql.isEmpty())
+            statements << sql;
     }
     return statements;
+}
+
+QString Schema::indexStatement(const SqlDialect &dialect, const TableDef &table, const IndexDef &index)
+{
+    // Firebird 3 takes names of at most 31 characters: a longer one is cut and made unique
+    // again with a hash of the table and the declared name.
+    QString indexName = index.name;
+    if (indexName.size() > 31) {
+        const QByteArray hash = QCryptographicHash::hash((table.name + QLatin1Char('.') + index.name).toUtf8(), QCryptographicHash::Sha1)
+                                    .toHex()
+                                    .left(8);
+        indexName = indexName.left(22) + QLatin1Char('_') + QString::fromLatin1(hash);
+    }
+    // An entry with a bracket is an expression ("upper(STAFFNO)"), an index of its own.
+    if (index.columns.size() == 1 && index.columns.first().contains(QLatin1Char('(')))
+        return dialect.expressionIndexSql(indexName, table.name, index.columns.first(), index.unique);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), indexName, table.name, index.columns.join(QStringLiteral(", ")));
 }
 
 namespace { namespace KESTRUM_UNITY_ID {

@@ -18,7 +18,7 @@ class SqlDialect;
 // Schema file format (one item per line, "#" starts a comment):
 //   table <name> @<database>
 //     <column> <type letter or SQL type> [<width>] [key]    ("key" columns form the primary key)
-//     index <name> <column> [<column> ...]
+//     index <name> <column> [<column> ...]                (or one expression: index <name> upper(<column>))
 //     unique <name> <column> [<column> ...]
 //   seed <table> <column>=<value> ...                      (a row inserted when the table is created)
 
@@ -109,6 +109,9 @@ public:
 
     // DDL for one table: CREATE TABLE, then CREATE INDEX statements.
     static QStringList createStatements(const SqlDialect &dialect, const TableDef &table);
+    // The CREATE INDEX of one of the table's indexes; empty for an expression index the
+    // database cannot keep.
+    static QString indexStatement(const SqlDialect &dialect, const TableDef &table, const IndexDef &index);
 
 private:
     QList<TableDef> m_tables;

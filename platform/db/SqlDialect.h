@@ -64,6 +64,10 @@ public:
     // be null (the old values of an update). Firebird types a parameter in "? IS NULL" so that
     // a bound null never matches, hence "IS NOT DISTINCT FROM" there; SQLite has "IS".
     virtual QString nullSafeEqual(const QString &left, const QString &right) const;
+    // "CREATE [UNIQUE] INDEX name ON table ..." over one expression of the table's columns, such
+    // as upper(KEY): the planner then finds "upper(KEY) = upper(:value)" through the index
+    // instead of reading every row. Empty where the database keeps no such index.
+    virtual QString expressionIndexSql(const QString &name, const QString &table, const QString &expression, bool unique) const;
 
     // --- Identifiers -----------------------------------------------------------
     // A table or column name that comes from settings or data (a column named in a settings

@@ -178,6 +178,11 @@ QString FirebirdDialect::nullSafeEqual(const QString &left, const QString &right
     return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(left, right);
 }
 
+QString FirebirdDialect::expressionIndexSql(const QString &name, const QString &table, const QString &expression, bool unique) const
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 COMPUTED BY (%4)").arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, expression);
+}
+
 QString FirebirdDialect::limitRows(const QString &select, int rows) const
 {
     static const QRegularExpression selectRe(QStringLiteral("^\\s*select\\s+"),

@@ -12,6 +12,7 @@ public:
     QString substring(const QString &expr, const QString &start, const QString &count) const override;
     QString limitRows(const QString &select, int rows) const override;
     QString nullSafeEqual(const QString &left, const QString &right) const override;
+    QString expressionIndexSql(const QString &name, const QString &table, const QString &expression, bool unique) const override;
     bool tableExists(QSqlDatabase &db, const QString &table) const override;
     bool indexExists(QSqlDatabase &db, const QString &index) const override;
     bool fieldExists(QSqlDatabase &db, const QString &table, const QString &field) const override;

@@ -9,6 +9,8 @@ public:
     OdbcDialect();
 
     QString limitRows(const QString &select, int rows) const override;
+    // SQL Server indexes columns only (and compares text without case already).
+    QString expressionIndexSql(const QString &, const QString &, const QString &, bool) const override { return {}; }
     bool tableExists(QSqlDatabase &db, const QString &table) const override;
     bool indexExists(QSqlDatabase &db, const QString &index) const override;
     QStringList columnNames(QSqlDatabase &db, const QString &table) const override;

@@ -113,6 +113,42 @@ TEST_P(SysUpgradeTest, NewSiteIsLeftAsItIs)
     }
 }
 
+// A register made before its index on the staff number without case gets the index at the
+// upgrade; the lookups that ignore case then read it (the embedded database shows its plan),
+// and find the same rows.
+TEST_P(SysUpgradeTest, TheEmployeeRegisterGetsItsIndexOnTheStaffNumberWithoutCase)
+{
+    connectSystemDatabases(false);
+    createMissingTables(*hr, QStringLiteral("Vezoza-VU"));
+    createMissingTables(*prod, QStringLiteral("Global-Prod"));
+    createMissingTables(*central, QStringLiteral("CentralGlobal"));
+    const QString index = QStringLiteral("idx_hrlnk_staffno_upper");
+    ASSERT_TRUE(hr->indexExists(index));
+    hr->execute(QStringLiteral("DROP INDEX ") + index);
+    for (const char *staffNo : {"e001", "E002"})
+        hr->execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, AName) VALUES (:s, 'Ann')"), {{QStringLiteral("s"), QLatin1String(staffNo)}});
+    ASSERT_FALSE(hr->indexExists(index));
+
+    EXPECT_TRUE(RunSystemSchemaUpgrade(*hr, *prod, *central));
+    EXPECT_TRUE(hr->indexExists(index));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+    const struct
+    {
+        const char *asked;
+        int found;
+    } lookups[] = {{"E001", 1}, {"e002", 1}, {"e003", 0}};
+    for (const auto &l : lookups)
+        EXPECT_EQ(count(*hr, QStringLiteral("SELECT count(*) FROM t_HRLnk WHERE upper(STAFFNO) = upper(:s)"), {{QStringLiteral("s"), QLatin1String(l.asked)}}),
+                  l.found)
+            << l.asked;
+    if (GetParam() == QLatin1String("sqlite")) {
+        const ResultSet plan = hr->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT count(*) FROM t_HRLnk WHERE upper(STAFFNO) = upper(:s)"),
+                                          {{QStringLiteral("s"), QStringLiteral("E001")}});
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_TRUE(plan.rows.last().last().toString().contains(QStringLiteral("USING INDEX ") + index)) << plan.rows.last().last().toString().toStdString();
+    }
+}
+
 // An old site: tables and columns missing, an old pay-code table with rows, ot1 already done.
 TEST_P(SysUpgradeTest, OldLayoutIsUpgradedAndKeepsItsData)
 {

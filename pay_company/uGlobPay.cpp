@@ -161,6 +161,11 @@ QHash<QString, QVariantMap> storedMasters(Database &db, const QStringList &staff
     return out;
 }
 
+// Thrown inside the write's transaction when the user cancels: the transaction is rolled back.
+struct RunCancelled
+{
+};
+
 struct Planned
 {
     QString staffNo;       // as stored on the master row (else as listed)
@@ -278,6 +283,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         const QString staffNo = staffNos.at(i);
         const QString key = staffNo.toUpper();
         progress(options.kind == PayScales ? 562 : 561, i + 1, count);
+        if (options.cancelled && options.cancelled()) {
+            outcome.cancelled = true;
+            return outcome; // the locks go back with the lock transaction
+        }
         if (passedOver(key))
             continue; // no pay record, or for the scales no grade or point: passed over silently
         const QVariantMap newest = pays.value(key).first();
@@ -384,6 +393,8 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             bool fullPrepared = false;
             bool payPrepared = false;
             for (int i = 0; i < plans.size(); ++i) {
+                if (options.cancelled && options.cancelled())
+                    throw RunCancelled();
                 Planned &plan = plans[i];
                 plan.pay.insert(QStringLiteral("IKEY"), firstKey + i);
                 execPrepared(employee, insert, insertNames, plan.pay);
@@ -420,7 +431,12 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             }
             if (options.beforeCommit)
                 options.beforeCommit();
+            if (options.cancelled && options.cancelled())
+                throw RunCancelled();
         });
+    } catch (const RunCancelled &) {
+        outcome.cancelled = true;
+        return outcome;
     } catch (const DbError &error) {
         outcome.error = error.message();
         return outcome;

@@ -275,6 +275,37 @@ TEST_P(PayRulesSite, GlobalUpdatePassesOverLockedEmployeesAndFailsWhole)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 1);
 }
 
+// A run cancelled while it plans, while it writes or just before its commit leaves no pay
+// record, no master change, no lock and no audit line; the same run then goes through.
+TEST_P(PayRulesSite, GlobalUpdateCancelledBeforeItsCommitWritesNothing)
+{
+    const QStringList staff{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+    for (int i = 0; i < staff.size(); ++i) {
+        master(staff.at(i), 1000);
+        pay(staff.at(i), i + 1, 1000, at(2024, 1, 1));
+    }
+    // Asked before each of the three is planned (1-3), before each is written (4-6) and
+    // before the commit (7).
+    for (const int cancelAt : {1, 3, 5, 7}) {
+        SCOPED_TRACE(cancelAt);
+        int asked = 0;
+        globpay::Options o = options(globpay::FixedIncrease, 10);
+        o.cancelled = [&] { return ++asked == cancelAt; };
+        const globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, o);
+        EXPECT_TRUE(out.cancelled);
+        EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(out.updated, 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from PayHist")), 3);
+        EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E2")), 1000);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 0);
+        EXPECT_FALSE(QFile::exists(log.LogFileName()));
+    }
+    const globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, options(globpay::FixedIncrease, 10));
+    EXPECT_FALSE(out.cancelled);
+    EXPECT_EQ(out.updated, 3);
+    EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E2")), 1010);
+}
+
 // The pay page's change e-mail of an added record follows each committed update, one per
 // employee written; a run rolled back mails nothing.
 TEST_P(PayRulesSite, GlobalUpdateMailsEachEmployeeAfterTheCommit)

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "IniReadScope.h"
+#include "SqlDialect.h"
 #include "logfile.h"
 #include "uBaseHR.h"
 #include "uChangeEmail.h"
@@ -232,7 +233,20 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     const auto pays = rowsByStaff(employee,
                                   QStringLiteral("SELECT * FROM PayHist WHERE %1 ORDER BY StaffNo, FromDate DESC, IKey DESC"),
                                   QStringLiteral("StaffNo"), staffNos, true);
-    const auto masters = rowsByStaff(employee, QStringLiteral("SELECT * FROM Master WHERE %1"), QStringLiteral("StaffNo"), staffNos);
+    // The whole master row only when the site mails the pay page's added record (its
+    // template may name any column); otherwise the columns the adjusted pay reads.
+    QString masterColumns = QStringLiteral("*");
+    bool mailed = true;
+    try {
+        mailed = ComposeRowsChangeEmail(ChangeEmailKey(QStringLiteral("qryEmpPay"), true), {}, {}).has_value();
+    } catch (const std::exception &) {
+        // Read everything; the mails after the commit report their own error.
+    }
+    const QString masterField = adjustedPay.getAdjPay.on ? adjustedPay.getAdjPay.masterField.trimmed() : QString();
+    if (!mailed && (masterField.isEmpty() || SqlDialect::isIdentifier(masterField)))
+        masterColumns = QStringLiteral("StaffNo, NAdjPay, nWte") + (masterField.isEmpty() ? QString() : QStringLiteral(", ") + masterField);
+    const auto masters = rowsByStaff(employee, QStringLiteral("SELECT %1 FROM Master WHERE ").arg(masterColumns) + QStringLiteral("%1"),
+                                     QStringLiteral("StaffNo"), staffNos);
     QHash<QString, QString> lockedBy;
     for (const QVariantList &row : employee.select(QStringLiteral("SELECT ALockRecord, ALockUser FROM TLock WHERE ALockID = :id OR ALockID = :all"),
                                                    {{QStringLiteral("id"), kPayLock}, {QStringLiteral("all"), QStringLiteral("-ALL-")}})

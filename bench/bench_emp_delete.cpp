@@ -1,7 +1,8 @@
-// Deleting one employee from a database of 10,000: every table with a StaffNo column holds a
-// row of that employee, deleted with one change-log line per row in one transaction, then
-// the restrictions and the link row; against the bare DELETE statements for the same tables
-// in one transaction. The ratio is printed at the end. Database: SQLite in a temporary
+// Deleting one employee from a database of 1,000 and then of 10,000: every table with a
+// StaffNo column holds a row of that employee, deleted with one change-log line per row in
+// one transaction, then the restrictions and the link row; against the same reads and writes
+// bare: per table a SELECT of the employee's rows and a DELETE, in one transaction. The ratio
+// at each size and the growth from 1,000 to 10,000 are printed. Database: SQLite in a temporary
 // folder, or Firebird with KESTRUM_BENCH_DB=firebird and the test server's variables
 // (KESTRUM_TEST_FIREBIRD = host, KESTRUM_TEST_FIREBIRD_USER, KESTRUM_TEST_FIREBIRD_PASSWORD).
 
@@ -29,7 +30,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-constexpr int kEmployees = 10000;
+constexpr int kSizes[] = {1000, 10000};
 const QString kVictim = QStringLiteral("DEL01");
 
 Database *g_db = nullptr;
@@ -99,9 +100,13 @@ void BM_DeleteBare(benchmark::State &state)
         restoreVictim();
         state.ResumeTiming();
         TransactionGuard guard(*g_db);
-        for (const auto &entry : g_rows)
+        for (const auto &entry : g_rows) {
+            benchmark::DoNotOptimize(g_db->select(QStringLiteral("SELECT * FROM ") + g_db->dialect().quoteIdentifier(entry.first)
+                                                      + QStringLiteral(" WHERE StaffNo = :s"),
+                                                  {{QStringLiteral("s"), kVictim}}));
             g_db->execute(QStringLiteral("DELETE FROM ") + g_db->dialect().quoteIdentifier(entry.first) + QStringLiteral(" WHERE StaffNo = :s"),
                           {{QStringLiteral("s"), kVictim}});
+        }
         guard.commit();
     }
 }
@@ -137,10 +142,10 @@ public:
     std::map<std::string, double> times;
 };
 
-void createEmployees(Database &db)
+void createEmployees(Database &db, int from, int to)
 {
     TransactionGuard guard(db);
-    for (int i = 0; i < kEmployees; ++i) {
+    for (int i = from; i < to; ++i) {
         const QString staff = QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'));
         db.execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname) VALUES (:s, :n)"), {{QStringLiteral("s"), staff}, {QStringLiteral("n"), staff}});
         db.execute(QStringLiteral("INSERT INTO Bank (StaffNo, IKey, AName) VALUES (:s, :k, 'Bank')"),
@@ -200,22 +205,33 @@ int main(int argc, char **argv)
         SetSystemDatabase(alias, &system);
     }
     createMissingTables(db, QStringLiteral("Employee"));
-    KESTRUM_UNITY_ID::createEmployees(db);
     empCom->zqLogFile->setLogFileName(folder.filePath(QStringLiteral("audit.kol")));
     KESTRUM_UNITY_ID::g_db = &db;
     KESTRUM_UNITY_ID::g_log = empCom->zqLogFile;
     KESTRUM_UNITY_ID::prepareRows(db);
     const int tables = KESTRUM_UNITY_ID::restoreVictim();
-    std::printf("Database: %s, %d employees, the deleted one with a row in %d of %d tables with StaffNo\n", qPrintable(kind),
-                KESTRUM_UNITY_ID::kEmployees, tables, int(KESTRUM_UNITY_ID::g_rows.size()));
-
-    KESTRUM_UNITY_ID::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto measured = reporter.times.find("BM_DeleteEmployee");
-    const auto bare = reporter.times.find("BM_DeleteBare");
-    if (measured != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-        std::printf("\nRatio (employee delete with its audit / bare DELETE statements in one transaction): %.1f  (%.2f ms / %.2f ms)\n",
-                    measured->second / bare->second, measured->second, bare->second);
+    std::printf("Database: %s, the deleted one with a row in %d of %d tables with StaffNo\n", qPrintable(kind), tables,
+                int(KESTRUM_UNITY_ID::g_rows.size()));
+    std::map<int, std::pair<double, double>> measured; // size -> (job, bound)
+    int made = 0;
+    for (const int size : KESTRUM_UNITY_ID::kSizes) {
+        KESTRUM_UNITY_ID::createEmployees(db, made, size);
+        made = size;
+        std::printf("\n%d employees\n", size);
+        KESTRUM_UNITY_ID::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const auto job = reporter.times.find("BM_DeleteEmployee");
+        const auto bare = reporter.times.find("BM_DeleteBare");
+        if (job != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
+            measured[size] = {job->second, bare->second};
+            std::printf("Ratio at %d (employee delete with its audit / bare reads and DELETE statements in one transaction): %.1f"
+                        "  (%.2f ms / %.2f ms)\n",
+                        size, job->second / bare->second, job->second, bare->second);
+        }
+    }
+    if (measured.count(1000) && measured.count(10000))
+        std::printf("Growth 1,000 -> 10,000: job %.1fx, bound %.1fx\n", measured[10000].first / measured[1000].first,
+                    measured[10000].second / measured[1000].second);
 
     SetSystemDatabase(QStringLiteral("Employee"), nullptr);
     for (const QString &alias : systemAliases)

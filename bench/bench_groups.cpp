@@ -1,7 +1,7 @@
-// Creating a group of 10,000 members as the new group wizard does (the name row, then the
-// members through the history module's dataset, applied with the change log after every
-// 100th row), against the same rows written by bare INSERT statements in one transaction.
-// The ratio is printed at the end. Database: SQLite in a temporary folder, or Firebird with
+// Creating a group of 1,000 and of 10,000 members as the new group wizard does (the name row
+// through the history module, then the members with their audit lines), against the same rows
+// written by a bare prepared INSERT loop in one transaction. The ratio at each size and the
+// growth from 1,000 to 10,000 are printed at the end. Database: SQLite in a temporary folder, or Firebird with
 // KESTRUM_BENCH_DB=firebird and the test server's variables.
 
 #include "BenchEnv.h"
@@ -23,29 +23,32 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-constexpr int kMembers = 10000;
+constexpr int kSizes[] = {1000, 10000};
 QStringList g_staff;
 int g_round = 0;
 QString g_lastWizard;
 
 void BM_CreateGroup(benchmark::State &state)
 {
+    const QStringList staff = g_staff.mid(0, state.range(0));
     for (auto _ : state) {
         const QString name = QStringLiteral("Wizard %1").arg(++g_round);
         g_lastWizard = name;
         groups::CreateGroupName(*dmEmpHst, *dmEmpCom->zqLogFile, name);
-        benchmark::DoNotOptimize(groups::AddMembers(*dmEmpHst, *dmEmpCom->zqLogFile, name, g_staff));
+        benchmark::DoNotOptimize(groups::AddMembers(*dmEmpHst, *dmEmpCom->zqLogFile, name, staff));
     }
-    state.SetItemsProcessed(state.iterations() * kMembers);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_InsertBare(benchmark::State &state)
 {
     Database &db = *dmEmpCom->dbsEmp;
+    const QStringList staff = g_staff.mid(0, state.range(0));
     for (auto _ : state) {
         const QString name = QStringLiteral("Bare %1").arg(++g_round);
         TransactionGuard guard(db);
@@ -55,18 +58,21 @@ void BM_InsertBare(benchmark::State &state)
         names.exec();
         QSqlQuery q(db.connection());
         q.prepare(QStringLiteral("INSERT INTO Groups (GroupName, StaffNo) VALUES (?, ?)"));
-        for (const QString &staff : std::as_const(g_staff)) {
+        for (const QString &member : staff) {
             q.bindValue(0, name);
-            q.bindValue(1, staff);
+            q.bindValue(1, member);
             q.exec();
         }
         guard.commit();
     }
-    state.SetItemsProcessed(state.iterations() * kMembers);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_InsertBare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CreateGroup)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Bound and job side by side at each size.
+BENCHMARK(BM_InsertBare)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_CreateGroup)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_InsertBare)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CreateGroup)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -75,7 +81,7 @@ public:
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -124,19 +130,25 @@ int main(int argc, char **argv)
     system.open();
     createMissingTables(system, QStringLiteral("Vezoza-VU"));
     SetSystemDatabase(QStringLiteral("Vezoza-VU"), &system);
-    for (int i = 1; i <= kMembers; ++i)
+    for (int i = 1; i <= 10000; ++i)
         g_staff << QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'));
     int status = 0;
     {
         auto hst = std::make_unique<TdmEmpHst>();
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const double measured = reporter.times["BM_CreateGroup"], bare = reporter.times["BM_InsertBare"];
-        if (bare > 0)
-            std::printf("\nCreate a group of 10,000 members / bare INSERT statements: %.2f (%.1f ms / %.1f ms)\n", measured / bare,
-                        measured, bare);
+        for (const int size : kSizes) {
+            const double measured = reporter.times["BM_CreateGroup/" + std::to_string(size)];
+            const double bare = reporter.times["BM_InsertBare/" + std::to_string(size)];
+            if (bare > 0)
+                std::printf("Create a group of %d members / bare INSERT loop: %.2f (%.1f ms / %.1f ms)\n", size, measured / bare, measured, bare);
+        }
+        const double job1 = reporter.times["BM_CreateGroup/1000"], job10 = reporter.times["BM_CreateGroup/10000"];
+        const double bare1 = reporter.times["BM_InsertBare/1000"], bare10 = reporter.times["BM_InsertBare/10000"];
+        if (job1 > 0 && bare1 > 0)
+            std::printf("Growth 1,000 -> 10,000: job %.1fx, bound %.1fx\n", job10 / job1, bare10 / bare1);
         const int members = db.scalar(QStringLiteral("SELECT count(*) FROM Groups WHERE GroupName = :g"), {{QStringLiteral("g"), g_lastWizard}}).toInt();
-        if (members != kMembers) {
+        if (members != 10000) {
             std::fprintf(stderr, "The wizard's group holds %d members\n", members);
             status = 1;
         }

@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QFile>
 #include <QSet>
@@ -387,6 +389,112 @@ bool LockEmployeeRecord(const QString &record, const QString &lockId, const QStr
 bool UnlockEmployeeRecord(const QString &record, const QString &lockId)
 {
     return KESTRUM_UNITY_ID::unlockRecord(aliases::Employee(), record, lockId);
+}
+
+QSet<QString> LockEmployeeRecords(const QStringList &records, const QString &lockId, const QString &user, QHash<QString, QString> *holders)
+{
+    using namespace KESTRUM_UNITY_ID;
+    QSet<QString> taken;
+    if (records.isEmpty())
+        return taken;
+    try {
+        Database &db = RequireSystemDatabase(aliases::Employee());
+        ensureLockTables(db);
+        TransactionGuard guard(db, TransactionGuard::JoinOpen);
+        const auto exec = [&db](QSqlQuery &q, const QStringList &names, const QVariantMap &params) {
+            db.bindValues(q, names, params);
+            if (!q.exec())
+                throw DbError(q.lastError().text());
+            return q.numRowsAffected();
+        };
+        // Every record's gate first, as each single lock passes its gate before its test.
+        QSqlQuery gateUpdate = db.newQuery();
+        QSqlQuery gateInsert = db.newQuery();
+        const QStringList updateNames = db.prepare(gateUpdate, QStringLiteral("UPDATE TLockGate SET ITaken = ITaken + 1 WHERE ALockRecord = :record"));
+        const QStringList insertNames = db.prepare(gateInsert, QStringLiteral("INSERT INTO TLockGate (ALockRecord, ITaken) VALUES (:record, 1)"));
+        for (const QString &record : records) {
+            const QVariantMap key{{QStringLiteral("record"), record}};
+            if (exec(gateUpdate, updateNames, key) == 0)
+                exec(gateInsert, insertNames, key);
+        }
+        // The rows that may stand in the way, by record.
+        const QString testId = lockTestIdFor(lockId);
+        QString sql = QStringLiteral("Select ALockRecord, ALockUser, ALockCopy from TLock");
+        QVariantMap testParams;
+        if (!testId.isEmpty()) {
+            sql += QStringLiteral(" where (ALockID = :lockId) OR (ALockID = '-ALL-')");
+            testParams.insert(QStringLiteral("lockId"), testId);
+        }
+        QHash<QString, QList<QPair<QString, QString>>> held; // record -> (user, copy)
+        for (const QVariantList &row : db.select(sql, testParams).rows)
+            held[row.value(0).toString()].append({row.value(1).toString(), row.value(2).toString()});
+        QHash<QString, qint64> marks;
+        bool marksRead = false;
+        QSqlQuery staleDelete = db.newQuery();
+        QSqlQuery lockInsert = db.newQuery();
+        const QStringList staleNames = db.prepare(staleDelete, QStringLiteral("Delete from TLock where (ALockRecord = :record) and (ALockCopy = :copy)"));
+        const QStringList lockNames = db.prepare(lockInsert, QStringLiteral("Insert into TLock (ALockID, ALockRecord, ALockUser, ALockCopy) "
+                                                                            "VALUES (:lockId, :record, :user, :copy)"));
+        const QString copy = RunningCopyId();
+        for (const QString &record : records) {
+            const QList<QPair<QString, QString>> rows = held.value(record);
+            int live = -1;
+            for (int i = 0; i < rows.size() && live < 0; ++i) {
+                if (!marksRead && !rows.at(i).second.trimmed().isEmpty()) {
+                    marks = copyMarks(SystemDatabase(aliases::CentralGlobal()));
+                    marksRead = true;
+                }
+                if (!copyEnded(rows.at(i).second, marks))
+                    live = i;
+            }
+            if (live >= 0) {
+                if (holders)
+                    holders->insert(record, rows.at(live).first);
+                continue;
+            }
+            // Rows of copies that have ended are taken over: removed here, behind the gate.
+            for (const auto &stale : rows)
+                exec(staleDelete, staleNames, {{QStringLiteral("record"), record}, {QStringLiteral("copy"), stale.second}});
+            exec(lockInsert, lockNames,
+                 {{QStringLiteral("lockId"), lockId}, {QStringLiteral("record"), record}, {QStringLiteral("user"), user}, {QStringLiteral("copy"), copy}});
+            held[record] = {{user, copy}};
+            taken.insert(record);
+        }
+        guard.commit();
+    } catch (const DbError &e) {
+        ShowNumberedError(641, e.message());
+        if (holders)
+            holders->clear();
+        return {};
+    }
+    return taken;
+}
+
+bool UnlockEmployeeRecords(const QStringList &records, const QString &lockId)
+{
+    using namespace KESTRUM_UNITY_ID;
+    if (records.isEmpty())
+        return true;
+    try {
+        Database &db = RequireSystemDatabase(aliases::Employee());
+        ensureLockTables(db);
+        TransactionGuard guard(db, TransactionGuard::JoinOpen);
+        QSqlQuery remove = db.newQuery();
+        const QStringList names = db.prepare(remove, QStringLiteral("Delete from TLock where (ALockID = :lockId) and (ALockRecord = :record) "
+                                                                    "and (ALockUser = :user) and (ALockCopy = :copy)"));
+        QVariantMap params{{QStringLiteral("lockId"), lockId}, {QStringLiteral("user"), CurrentUserName()}, {QStringLiteral("copy"), RunningCopyId()}};
+        for (const QString &record : records) {
+            params.insert(QStringLiteral("record"), record);
+            db.bindValues(remove, names, params);
+            if (!remove.exec())
+                throw DbError(remove.lastError().text());
+        }
+        guard.commit();
+        return true;
+    } catch (const DbError &e) {
+        ShowNumberedError(642, e.message());
+        return false;
+    }
 }
 
 bool ReleaseUserLocks()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
@@ -39,6 +41,15 @@ bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QStrin
 bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user, QString *holder = nullptr);
 // Removes this copy's row of the record and lock id; another user's or copy's row stays.
 bool UnlockEmployeeRecord(const QString &record, const QString &lockId);
+// Many locks of one lock id, each taken as LockEmployeeRecord takes it (its gate row, the
+// test, the take-over of ended copies' rows, the insert), in the caller's open transaction on
+// the employee database, with the statements prepared once and the test read in one query.
+// Answers the records taken; `holders` gets the user of each record another row holds. On a
+// database error box 641 is shown and nothing is taken (the caller's transaction is spoilt).
+QSet<QString> LockEmployeeRecords(const QStringList &records, const QString &lockId, const QString &user,
+                                  QHash<QString, QString> *holders = nullptr);
+// UnlockEmployeeRecord for each record, with one prepared statement.
+bool UnlockEmployeeRecords(const QStringList &records, const QString &lockId);
 // The current user's rows that no running copy holds: this copy's, those of ended copies
 // and those without a copy; skipped (false) when no employee database is open ("<<NONE>>").
 bool ReleaseUserLocks();

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "ColumnCatalog.h"
 #include "Database.h"
+#include "IniReadScope.h"
 #include "Query.h"
 #include "SqlDialect.h"
 #include "UnityId.h"
@@ -14,8 +15,23 @@
 #include "uShared.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+// The tables (upper case) with a StaffNo column, read in one statement where the driver
+// allows it; empty otherwise (each table is then looked up on its own).
+QSet<QString> tablesWithStaffNo(Database &db)
+{
+    QSet<QString> tables;
+    if (db.kind() != QLatin1String("sqlite"))
+        return tables;
+    for (const QVariantList &row : db.select(QStringLiteral("SELECT m.name FROM sqlite_master m JOIN pragma_table_info(m.name) p"
+                                                            " WHERE m.type = 'table' AND upper(p.name) = 'STAFFNO'"))
+                                       .rows)
+        tables.insert(row.value(0).toString().toUpper());
+    return tables;
+}
 
 bool hasStaffNo(Database &db, const QString &table)
 {
@@ -28,7 +44,8 @@ bool hasStaffNo(Database &db, const QString &table)
 
 // Buffers an "RD" line for every row of the employee in `table`, named `logName`, and deletes
 // the rows.
-void deleteFrom(Database &db, TLogFile &log, const QString &table, const QString &logName, const QString &staffNo)
+void deleteFrom(Database &db, TLogFile &log, const QString &table, const QString &logName, const QString &staffNo, const QString &user,
+                const QString &database)
 {
     if (!SqlDialect::isIdentifier(table))
         throw DbError(table + QStringLiteral(": not a table name the program can use"));
@@ -38,8 +55,6 @@ void deleteFrom(Database &db, TLogFile &log, const QString &table, const QString
     rows.setSql(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE StaffNo = :StaffNo"));
     rows.paramByName(QStringLiteral("StaffNo")).setAsString(staffNo);
     rows.open();
-    const QString user = CurrentUserName();
-    const QString database = GetCurrentDatabaseName();
     for (rows.first(); !rows.eof(); rows.next())
         log.LogRecord(ltDeleted, user, database, rows);
     rows.close();
@@ -52,6 +67,13 @@ void deleteFrom(Database &db, TLogFile &log, const QString &table, const QString
 bool DeleteEmployeeRows(Database &employee, TLogFile &log, const QString &staffNo, QString *error,
                         const EmployeeDeleteProgress &progress)
 {
+    // The catalogue is read once for all the tables where the driver can, and the settings
+    // that name the user and the database once for the whole delete.
+    const IniReadScope settings;
+    Database::CatalogueScope catalogue(employee);
+    const QString user = CurrentUserName();
+    const QString database = GetCurrentDatabaseName();
+    const QSet<QString> withStaffNo = KESTRUM_UNITY_ID::tablesWithStaffNo(employee);
     QStringList tables = employee.tableNames();
     tables.removeIf([](const QString &t) { return t.compare(QLatin1String("MASTER"), Qt::CaseInsensitive) == 0; });
     int position = 0;
@@ -61,9 +83,9 @@ bool DeleteEmployeeRows(Database &employee, TLogFile &log, const QString &staffN
             progress(table, position, int(tables.size()));
         try {
             // A table without staff numbers holds nothing of the employee.
-            if (!KESTRUM_UNITY_ID::hasStaffNo(employee, table))
+            if (withStaffNo.isEmpty() ? !KESTRUM_UNITY_ID::hasStaffNo(employee, table) : !withStaffNo.contains(table.toUpper()))
                 continue;
-            KESTRUM_UNITY_ID::deleteFrom(employee, log, table, table, staffNo);
+            KESTRUM_UNITY_ID::deleteFrom(employee, log, table, table, staffNo, user, database);
         } catch (const std::exception &e) {
             if (error)
                 *error = table + QStringLiteral(": ") + ErrorText(e);
@@ -82,13 +104,15 @@ void DeleteEmployeeSecurity(const QString &staffNo)
 bool DeleteEmployee(Database &employee, TLogFile &log, const QString &staffNo, QString *error, QString *securityError,
                     const EmployeeDeleteProgress &progress)
 {
+    const IniReadScope settings;
     try {
         // The unit's commit writes the buffered lines after the data, so the audit holds only
         // rows that are gone; its end without commit rolls back and drops them.
         ChangeLogUnit unit(log, employee);
         if (!DeleteEmployeeRows(employee, log, staffNo, error, progress))
             return false;
-        KESTRUM_UNITY_ID::deleteFrom(employee, log, QStringLiteral("Master"), QStringLiteral("Employee Details"), staffNo);
+        KESTRUM_UNITY_ID::deleteFrom(employee, log, QStringLiteral("Master"), QStringLiteral("Employee Details"), staffNo, CurrentUserName(),
+                                     GetCurrentDatabaseName());
         log.AddLine(QStringLiteral("RE,") + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + CurrentUserName()
                     + QLatin1Char(',') + GetCurrentDatabaseName() + QStringLiteral(",Master Record Deleted,") + staffNo);
         unit.commit();

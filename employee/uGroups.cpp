@@ -1,5 +1,6 @@
 #include "uGroups.h"
 
+#include "Clock.h"
 #include "Common.h"
 #include "DataSetTypes.h"
 #include "Database.h"
@@ -10,6 +11,11 @@
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "logfile.h"
+#include "uSettings.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <QSet>
 
@@ -60,33 +66,49 @@ int AddMembers(TdmEmpHst &history, TLogFile &log, const QString &group, const QS
 {
     Query &members = history.qryGroups;
     Database &employee = *history.employeeDatabase();
-    int batches = 0;
-    bool pending = false;
+    if (staff.isEmpty())
+        return 0;
+    // Each row's line names the columns of qryGroups, as the dataset's own lines do.
+    QStringList columns;
+    QString owner;
     try {
         openMembers(members, group);
-        for (int i = 0; i < staff.size(); ++i) {
-            members.append();
-            members.fieldByName(QStringLiteral("GroupName")).setAsString(group);
-            members.fieldByName(QStringLiteral("StaffNo")).setAsString(staff.at(i));
-            members.post();
-            pending = true;
-            if ((i + 1) % batch == 0) {
-                log.ApplyAndLog(employee, {&members});
-                ++batches;
-                pending = false;
-                openMembers(members, group);
-            }
-        }
-        if (pending) {
-            log.ApplyAndLog(employee, {&members});
-            ++batches;
+        owner = members.parent() ? members.parent()->objectName() : QString();
+        for (const Field *field : members.fields()) {
+            if (field->fieldNo() > 0 && field->dataType() != ftBlob)
+                columns << field->fieldName();
         }
     } catch (...) {
         members.close();
         throw;
     }
     members.close();
-    return batches;
+    QList<int> staffColumn; // per column: 1 the group, 2 the staff number, 0 empty
+    QStringList declared;
+    for (const QString &c : std::as_const(columns)) {
+        staffColumn << (c.compare(QLatin1String("GroupName"), Qt::CaseInsensitive) == 0 ? 1
+                        : c.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0 ? 2 : 0);
+        declared << DeclaredColumnName(QStringLiteral("Groups"), c);
+    }
+    const QString user = CurrentUserName();
+    const QString database = GetCurrentDatabaseName();
+    // Every row in one transaction with its line, in list order.
+    log.WriteLogged(employee, [&] {
+        QSqlQuery insert = employee.newQuery();
+        const QStringList names = employee.prepare(insert, QStringLiteral("INSERT INTO Groups (GroupName, StaffNo) VALUES (:g, :s)"));
+        const QDateTime moment = wallclock::now();
+        QList<TLogFile::LoggedColumn> logged;
+        for (const QString &staffNo : staff) {
+            employee.bindValues(insert, names, {{QStringLiteral("g"), group}, {QStringLiteral("s"), staffNo}});
+            if (!insert.exec())
+                throw DbError(insert.lastError().text());
+            logged.clear();
+            for (int c = 0; c < declared.size(); ++c)
+                logged.append({declared.at(c), QVariant(), staffColumn.at(c) == 1 ? QVariant(group) : staffColumn.at(c) == 2 ? QVariant(staffNo) : QVariant()});
+            log.LogRow(ltInserted, user, database, owner, members.objectName(), logged, moment);
+        }
+    });
+    return int((staff.size() + batch - 1) / batch);
 }
 
 void RemoveMembers(TdmEmpHst &history, TLogFile &log, const QString &group, const QStringList &staff)

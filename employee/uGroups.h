@@ -27,9 +27,10 @@ QString DoubleQuoteText();
 // Posts the GrpNames row (AType "AType") and applies it through the change log; a database
 // error raises DbError (the caller shows message 203).
 void CreateGroupName(TdmEmpHst &history, TLogFile &log, const QString &name);
-// Inserts a Groups row per staff number in order through qryGroups, applying and logging the
-// pending rows after every 100th and at the end (the query closed and re-opened after each
-// batch). Answers the batches applied. Raises DbError (rows already applied stay).
+// Inserts a Groups row per staff number in list order with a prepared statement, all in one
+// transaction that carries the rows' audit lines (each naming the columns of qryGroups, as
+// that dataset's own lines do); qryGroups is left closed. Answers the number of `batch`-row
+// blocks written. Raises DbError, nothing of the members written.
 int AddMembers(TdmEmpHst &history, TLogFile &log, const QString &group, const QStringList &staff, int batch = 100);
 // Deletes the members listed (staff numbers ignoring case) of the group.
 void RemoveMembers(TdmEmpHst &history, TLogFile &log, const QString &group, const QStringList &staff);

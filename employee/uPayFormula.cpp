@@ -33,69 +33,111 @@ double applyOperator(double value, const QString &op, double operand)
     return value;
 }
 
-double roundStep(double value, const IniFile &ini, const QString &section, const QString &formula, int n)
+} } // namespace KESTRUM_UNITY_ID
+
+PayFormula ReadPayFormula(const IniFile &ini, const QString &section, const QString &formula)
 {
-    const QString step = QString::number(n);
-    if (ini.readBool(section, formula + QStringLiteral("rounded") + step, false))
-        return RoundToPlaces(ini.readInteger(section, formula + QStringLiteral("round") + step, 2), value);
-    return value;
+    PayFormula f;
+    const QString mode = ini.readString(section, formula).toUpper();
+    f.mode = mode == QLatin1String("FORMULA") ? PayFormula::Formula : mode == QLatin1String("CALC") ? PayFormula::Calc : PayFormula::Other;
+    if (f.mode == PayFormula::Other)
+        return f;
+    for (int n = 1;; ++n) {
+        const QString step = QString::number(n);
+        PayFormula::Step s;
+        s.op = ini.readString(section, formula + step);
+        if (f.mode == PayFormula::Calc) {
+            s.field = ini.readString(section, formula + QStringLiteral("Field") + step);
+            if (n > 1 && s.field.isEmpty())
+                break;
+        } else if (s.op.isEmpty()) {
+            break;
+        }
+        s.figure = ini.readFloat(section, formula + QStringLiteral("Fig") + step, 0);
+        s.rounded = ini.readBool(section, formula + QStringLiteral("rounded") + step, false);
+        if (s.rounded)
+            s.places = ini.readInteger(section, formula + QStringLiteral("round") + step, 2);
+        f.steps.append(s);
+    }
+    return f;
 }
 
-} } // namespace KESTRUM_UNITY_ID
+void EvaluatePayFormula(double &value, const PayFormula &formula, const PayColumn &column)
+{
+    const auto round = [](const PayFormula::Step &s, double v) { return s.rounded ? RoundToPlaces(s.places, v) : v; };
+    if (formula.mode == PayFormula::Formula) {
+        double v = column(QStringLiteral("NPay")).value_or(0);
+        for (const PayFormula::Step &s : formula.steps)
+            v = round(s, KESTRUM_UNITY_ID::applyOperator(v, s.op, s.figure));
+        value = v;
+    } else if (formula.mode == PayFormula::Calc) {
+        const PayFormula::Step &first = formula.steps.first();
+        double v = round(first, column(first.field).value_or(0));
+        for (qsizetype i = 1; i < formula.steps.size(); ++i) {
+            const PayFormula::Step &s = formula.steps.at(i);
+            double operand = 0;
+            if (const std::optional<double> columnValue = column(s.field)) {
+                operand = *columnValue;
+            } else {
+                operand = s.figure;
+                if (operand == 0)
+                    continue; // a fixed figure of 0 skips the step
+            }
+            v = round(s, KESTRUM_UNITY_ID::applyOperator(v, s.op, operand));
+        }
+        value = v;
+    }
+}
 
 void CalcIniPayFigure(double &value, const QString &formula, const IniFile &ini, const QString &section,
                       const PayColumn &column)
 {
-    const QString mode = ini.readString(section, formula).toUpper();
-    if (mode == QLatin1String("FORMULA")) {
-        double v = column(QStringLiteral("NPay")).value_or(0);
-        for (int n = 1;; ++n) {
-            const QString op = ini.readString(section, formula + QString::number(n));
-            if (op.isEmpty())
-                break;
-            const double operand = ini.readFloat(section, formula + QStringLiteral("Fig") + QString::number(n), 0);
-            v = KESTRUM_UNITY_ID::applyOperator(v, op, operand);
-            v = KESTRUM_UNITY_ID::roundStep(v, ini, section, formula, n);
+    EvaluatePayFormula(value, ReadPayFormula(ini, section, formula), column);
+}
+
+AdjPayRules::AdjPayRules(const IniFile &adjPay)
+    : m_file(adjPay)
+    , m_enabled(adjPay.readBool(QStringLiteral("Enabled"), QStringLiteral("On"), true))
+{
+}
+
+bool AdjPayRules::figure(double &figure, const QString &payBasis, double wte, const PayColumn &column)
+{
+    figure = 0;
+    if (!m_enabled || payBasis.isEmpty())
+        return false;
+    auto found = m_sections.find(payBasis);
+    if (found == m_sections.end()) {
+        Section s;
+        s.exists = m_file.sectionExists(payBasis);
+        if (s.exists) {
+            s.order = m_file.readBool(payBasis, QStringLiteral("order"), true);
+            if (s.order)
+                s.annual = ReadPayFormula(m_file, payBasis, QStringLiteral("Annual"));
+            s.wte = m_file.readBool(payBasis, QStringLiteral("WTE"), true);
+            s.roundedWte = m_file.readBool(payBasis, QStringLiteral("roundedwte"), false);
+            s.roundWte = m_file.readInteger(payBasis, QStringLiteral("roundwte"), 2);
         }
-        value = v;
-    } else if (mode == QLatin1String("CALC")) {
-        double v = column(ini.readString(section, formula + QStringLiteral("Field1"))).value_or(0);
-        v = KESTRUM_UNITY_ID::roundStep(v, ini, section, formula, 1);
-        for (int n = 2;; ++n) {
-            const QString field = ini.readString(section, formula + QStringLiteral("Field") + QString::number(n));
-            if (field.isEmpty())
-                break;
-            double operand = 0;
-            if (const std::optional<double> columnValue = column(field)) {
-                operand = *columnValue;
-            } else {
-                operand = ini.readFloat(section, formula + QStringLiteral("Fig") + QString::number(n), 0);
-                if (operand == 0)
-                    continue; // a fixed figure of 0 skips the step
-            }
-            v = KESTRUM_UNITY_ID::applyOperator(v, ini.readString(section, formula + QString::number(n)), operand);
-            v = KESTRUM_UNITY_ID::roundStep(v, ini, section, formula, n);
-        }
-        value = v;
+        found = m_sections.insert(payBasis, s);
     }
+    const Section &s = *found;
+    if (!s.exists)
+        return false;
+    if (s.order)
+        EvaluatePayFormula(figure, s.annual, column);
+    if (s.wte && wte != 0) {
+        figure *= wte;
+        if (s.roundedWte)
+            figure = RoundToPlaces(s.roundWte, figure);
+    }
+    return true;
 }
 
 bool AdjustedPayFromIni(double &figure, const IniFile &adjPay, const QString &payBasis, double wte,
                         const PayColumn &column)
 {
-    figure = 0;
-    if (!adjPay.readBool(QStringLiteral("Enabled"), QStringLiteral("On"), true))
-        return false;
-    if (payBasis.isEmpty() || !adjPay.sectionExists(payBasis))
-        return false;
-    if (adjPay.readBool(payBasis, QStringLiteral("order"), true))
-        CalcIniPayFigure(figure, QStringLiteral("Annual"), adjPay, payBasis, column);
-    if (adjPay.readBool(payBasis, QStringLiteral("WTE"), true) && wte != 0) {
-        figure *= wte;
-        if (adjPay.readBool(payBasis, QStringLiteral("roundedwte"), false))
-            figure = RoundToPlaces(adjPay.readInteger(payBasis, QStringLiteral("roundwte"), 2), figure);
-    }
-    return true;
+    AdjPayRules rules(adjPay);
+    return rules.figure(figure, payBasis, wte, column);
 }
 
 void WriteDefaultAdjPaySettings(IniFile &adjPay)
@@ -157,6 +199,13 @@ GetAdjPaySettings ReadGetAdjPaySettings(const IniFile &globalIni)
 double AdjustedPay(const GetAdjPaySettings &settings, const IniFile &adjPay, const QString &payBasis, double wte,
                    const PayColumn &payColumn, const PayColumn &masterColumn)
 {
+    AdjPayRules rules(adjPay);
+    return AdjustedPay(settings, rules, payBasis, wte, payColumn, masterColumn);
+}
+
+double AdjustedPay(const GetAdjPaySettings &settings, AdjPayRules &adjPay, const QString &payBasis, double wte,
+                   const PayColumn &payColumn, const PayColumn &masterColumn)
+{
     const double nPay = payColumn(QStringLiteral("NPay")).value_or(0);
     if (settings.on) {
         const bool master = !settings.masterField.isEmpty();
@@ -175,7 +224,7 @@ double AdjustedPay(const GetAdjPaySettings &settings, const IniFile &adjPay, con
         return nPay; // the remaining combinations fall back to the row's pay
     }
     double figure = 0;
-    if (AdjustedPayFromIni(figure, adjPay, payBasis, wte, payColumn))
+    if (adjPay.figure(figure, payBasis, wte, payColumn))
         return figure;
     return nPay;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "IniFile.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
-
-class IniFile;
 
 // The formula sections of paytypes.ini and AdjPay.ini, evaluated over one pay-history row.
 // A section is named as the pay basis; a formula F is written with the keys F (mode "CALC"
@@ -23,6 +25,52 @@ double RoundToPlaces(int places, double value);
 // leaves `value` as it was. `nPay` is the row's NPay (the FORMULA starting value).
 void CalcIniPayFigure(double &value, const QString &formula, const IniFile &ini, const QString &section,
                       const PayColumn &column);
+
+// A formula of one section read once, to be evaluated over many rows: CALC starts from its
+// first field, FORMULA from NPay; each step (CALC from its second) takes its field's value,
+// else its figure (CALC skips a step whose field has no value and whose figure is 0), applies
+// its operator and rounds when it says so.
+struct PayFormula
+{
+    enum Mode { Other, Calc, Formula };
+    struct Step
+    {
+        QString field;
+        QString op;
+        double figure = 0;
+        bool rounded = false;
+        int places = 2;
+    };
+    Mode mode = Other;
+    QList<Step> steps; // from step 1
+};
+PayFormula ReadPayFormula(const IniFile &ini, const QString &section, const QString &formula);
+// As CalcIniPayFigure with the formula read before.
+void EvaluatePayFormula(double &value, const PayFormula &formula, const PayColumn &column);
+
+// AdjPay.ini read once for many rows: whether it is on, and the section of each pay basis as
+// the first row of that basis asks for it.
+class AdjPayRules
+{
+public:
+    explicit AdjPayRules(const IniFile &adjPay);
+    // As AdjustedPayFromIni.
+    bool figure(double &figure, const QString &payBasis, double wte, const PayColumn &column);
+
+private:
+    struct Section
+    {
+        bool exists = false;
+        bool order = true;
+        PayFormula annual;
+        bool wte = true;
+        bool roundedWte = false;
+        int roundWte = 2;
+    };
+    IniFile m_file;
+    bool m_enabled = true;
+    QHash<QString, Section> m_sections;
+};
 
 // The adjusted pay from AdjPay.ini for a pay row of `payBasis` and the master's whole-time
 // equivalent; false (figure 0) when the file is switched off, the basis is empty or has no
@@ -49,4 +97,7 @@ GetAdjPaySettings ReadGetAdjPaySettings(const IniFile &globalIni);
 // only PayField and Value > 0, pay[PayField] x Value (0 when unreadable); any other
 // combination, the row's NPay. Otherwise the AdjPay.ini figure when it applies, else NPay.
 double AdjustedPay(const GetAdjPaySettings &settings, const IniFile &adjPay, const QString &payBasis, double wte,
+                   const PayColumn &payColumn, const PayColumn &masterColumn);
+// The same with AdjPay.ini read once for many rows.
+double AdjustedPay(const GetAdjPaySettings &settings, AdjPayRules &adjPay, const QString &payBasis, double wte,
                    const PayColumn &payColumn, const PayColumn &masterColumn);

@@ -244,11 +244,20 @@ std::optional<GradePay> GradePointPay(Database &setup, const QString &grade, con
 
 std::optional<double> AdjustedPayOf(const QVariantMap &pay, const QVariantMap &master)
 {
+    AdjustedPaySettings settings = ReadAdjustedPaySettings();
+    return AdjustedPayOf(settings, pay, master);
+}
+
+AdjustedPaySettings ReadAdjustedPaySettings()
+{
+    return {ReadGetAdjPaySettings(IniFile(GlobalIniFileName())), AdjPayRules(IniFile(GetGlobalSystemDirectory() + QStringLiteral("AdjPay.ini")))};
+}
+
+std::optional<double> AdjustedPayOf(AdjustedPaySettings &settings, const QVariantMap &pay, const QVariantMap &master)
+{
     using namespace KESTRUM_UNITY_ID;
-    const IniFile adjPay(GetGlobalSystemDirectory() + QStringLiteral("AdjPay.ini"));
-    const double figure = AdjustedPay(ReadGetAdjPaySettings(IniFile(GlobalIniFileName())), adjPay,
-                                      valueOf(pay, QStringLiteral("PayBasis")).toString(), numberOf(master, QStringLiteral("nWte")),
-                                      columnsOf(pay), columnsOf(master));
+    const double figure = AdjustedPay(settings.getAdjPay, settings.adjPay, valueOf(pay, QStringLiteral("PayBasis")).toString(),
+                                      numberOf(master, QStringLiteral("nWte")), columnsOf(pay), columnsOf(master));
     if (!std::isfinite(figure))
         return std::nullopt;
     return figure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uPayTypes.h"
+#include "uPayFormula.h"
 
 #include <QDate>
 #include <QList>
@@ -75,6 +76,14 @@ std::optional<GradePay> GradePointPay(Database &setup, const QString &grade, con
 // The adjusted pay of a pay record and its employee's master row (Global.ini [GetAdjPay]
 // and AdjPay.ini of the global folder); nullopt when it cannot be computed.
 std::optional<double> AdjustedPayOf(const QVariantMap &pay, const QVariantMap &master);
+// The same settings read once for a run over many records.
+struct AdjustedPaySettings
+{
+    GetAdjPaySettings getAdjPay;
+    AdjPayRules adjPay;
+};
+AdjustedPaySettings ReadAdjustedPaySettings();
+std::optional<double> AdjustedPayOf(AdjustedPaySettings &settings, const QVariantMap &pay, const QVariantMap &master);
 
 // Copies a pay record onto the employee's Master row through the change log: `payKey`, or
 // with 0 the current record (latest active by FromDate; without one, the newest). No record

@@ -4,6 +4,8 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "IniReadScope.h"
+#include "SqlDialect.h"
 #include "logfile.h"
 #include "uBaseHR.h"
 #include "uChangeEmail.h"
@@ -16,6 +18,7 @@
 #include "uSysNo.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,29 +32,62 @@ namespace { namespace KESTRUM_UNITY_ID {
 const QString kPayLock = QStringLiteral("frmEmpPay");
 constexpr int kBatch = 200;
 
-// Rows of a statement run over the staff numbers in bound batches; per upper-cased staff
-// number, the rows in statement order. `sql` holds "%1" where the parameter list goes.
-QHash<QString, QList<QVariantMap>> rowsByStaff(Database &db, const QString &sql, const QString &staffColumn, const QStringList &staffNos)
+// Rows of a statement run over the staff numbers; per upper-cased staff number, the rows in
+// statement order (`firstOnly`: the first row alone). `sql` holds "%1" where the condition on the upper-cased staff number goes.
+// A short list is bound as one IN list; a longer one reads the table in one pass and keeps
+// the listed employees' rows, since the upper-cased key cannot use the table's index and a
+// pass per batch would read the table again and again.
+QHash<QString, QList<QVariantMap>> rowsByStaff(Database &db, const QString &sql, const QString &staffColumn, const QStringList &staffNos,
+                                               bool firstOnly = false)
 {
     QHash<QString, QList<QVariantMap>> out;
-    for (int start = 0; start < staffNos.size(); start += kBatch) {
+    QSet<QString> listed;
+    for (const QString &s : staffNos)
+        listed.insert(s.toUpper());
+    QString condition = QStringLiteral("1 = 1");
+    QVariantMap params;
+    if (staffNos.size() <= kBatch) {
         QStringList marks;
-        QVariantMap params;
-        for (int i = start; i < qMin<int>(start + kBatch, staffNos.size()); ++i) {
-            const QString name = QStringLiteral("s") + QString::number(i - start);
+        for (int i = 0; i < staffNos.size(); ++i) {
+            const QString name = QStringLiteral("s") + QString::number(i);
             marks << QLatin1Char(':') + name;
             params.insert(name, staffNos.at(i).toUpper());
         }
-        const ResultSet rows = db.select(sql.arg(marks.join(QStringLiteral(", "))), params);
-        for (int r = 0; r < rows.rows.size(); ++r) {
-            QVariantMap row;
-            for (int c = 0; c < rows.record.count(); ++c)
-                row.insert(rows.record.fieldName(c).toUpper(), rows.rows.at(r).value(c));
-            out[row.value(staffColumn.toUpper()).toString().toUpper()] << row;
-        }
+        condition = QStringLiteral("upper(%1) IN (%2)").arg(staffColumn, marks.isEmpty() ? QStringLiteral("''") : marks.join(QStringLiteral(", ")));
+    }
+    const ResultSet rows = db.select(sql.arg(condition), params);
+    QStringList names;
+    for (int c = 0; c < rows.record.count(); ++c)
+        names << rows.record.fieldName(c).toUpper();
+    const int staff = int(names.indexOf(staffColumn.toUpper()));
+    for (const QVariantList &values : rows.rows) {
+        const QString key = values.value(staff).toString().toUpper();
+        if (!listed.contains(key) || (firstOnly && out.contains(key)))
+            continue;
+        QVariantMap row;
+        for (int c = 0; c < names.size(); ++c)
+            row.insert(names.at(c), values.value(c));
+        out[key] << row;
     }
     return out;
 }
+
+// Column names as their tables declare them, looked up once per name.
+class DeclaredNames
+{
+public:
+    const QString &of(const QString &table, const QString &column)
+    {
+        const QString key = table + QLatin1Char('.') + column;
+        auto found = m_names.constFind(key);
+        if (found == m_names.constEnd())
+            found = m_names.insert(key, DeclaredColumnName(table, column));
+        return *found;
+    }
+
+private:
+    QHash<QString, QString> m_names;
+};
 
 // Releases the locks the run took, whatever ends it, in one transaction.
 struct HeldLocks
@@ -64,8 +100,7 @@ struct HeldLocks
             return;
         try {
             TransactionGuard guard(db, TransactionGuard::JoinOpen);
-            for (const QString &s : std::as_const(staffNos))
-                UnlockEmployeeRecord(s, kPayLock);
+            UnlockEmployeeRecords(staffNos, kPayLock);
             guard.commit();
         } catch (const DbError &) {
             // UnlockEmployeeRecord has shown what failed; a lock row left behind is cleared
@@ -87,13 +122,50 @@ const char *const kCopied[] = {"PayPeriod", "PayBasis", "ContractualHours", "All
                                "UserCurr5", "UserCurr6", "UserCurr7", "ACurrency"};
 
 // The columns of a row for its audit line, named as the table declares them.
-QList<TLogFile::LoggedColumn> loggedColumns(const QString &table, const QVariantMap &row)
+QList<TLogFile::LoggedColumn> loggedColumns(DeclaredNames &declared, const QString &table, const QVariantMap &row)
 {
     QList<TLogFile::LoggedColumn> columns;
+    columns.reserve(row.size());
     for (auto it = row.cbegin(); it != row.cend(); ++it)
-        columns.append({DeclaredColumnName(table, it.key()), QVariant(), it.value()});
+        columns.append({declared.of(table, it.key()), QVariant(), it.value()});
     return columns;
 }
+
+// The columns of the Master table a run may set, and their stored values by stored staff
+// number (upper-case column names), read in bound batches.
+const char *const kMasterSet[] = {"NPAY", "NADJPAY", "PAYPERIOD", "PAYBASIS", "CONTRACTUALHOURS", "ALLOWOVERTIME", "AGRADE", "SPARE4"};
+
+QHash<QString, QVariantMap> storedMasters(Database &db, const QStringList &staffNos)
+{
+    QStringList columns{QStringLiteral("StaffNo")};
+    for (const char *c : kMasterSet)
+        columns << QString::fromLatin1(c);
+    QHash<QString, QVariantMap> out;
+    for (int start = 0; start < staffNos.size(); start += kBatch) {
+        QStringList marks;
+        QVariantMap params;
+        for (int i = start; i < qMin<int>(start + kBatch, staffNos.size()); ++i) {
+            const QString name = QStringLiteral("s") + QString::number(i - start);
+            marks << QLatin1Char(':') + name;
+            params.insert(name, staffNos.at(i));
+        }
+        const ResultSet rows = db.select(QStringLiteral("SELECT %1 FROM Master WHERE StaffNo IN (%2)")
+                                             .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                                         params);
+        for (const QVariantList &values : rows.rows) {
+            QVariantMap row;
+            for (int c = 0; c < columns.size(); ++c)
+                row.insert(columns.at(c).toUpper(), values.value(c));
+            out.insert(row.value(QStringLiteral("STAFFNO")).toString(), row);
+        }
+    }
+    return out;
+}
+
+// Thrown inside the write's transaction when the user cancels: the transaction is rolled back.
+struct RunCancelled
+{
+};
 
 struct Planned
 {
@@ -145,7 +217,12 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
 {
     using namespace KESTRUM_UNITY_ID;
     Outcome outcome;
+    // The settings the rules read (pay periods, adjusted pay, the site's pay types, the
+    // e-mail templates) are read once for the whole run.
+    const IniReadScope settings;
+    emppay::AdjustedPaySettings adjustedPay = emppay::ReadAdjustedPaySettings();
     const QString user = CurrentUserName();
+    const QString dayName = QLocale::system().dayName(options.date.date().dayOfWeek(), QLocale::ShortFormat);
     const auto progress = [&options](int message, int step, int count) {
         if (options.progress)
             options.progress(message, step, count);
@@ -154,9 +231,22 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     // Phase 1: the newest record and the master row of every listed employee, and the lock rows.
     progress(560, 0, staffNos.size());
     const auto pays = rowsByStaff(employee,
-                                  QStringLiteral("SELECT * FROM PayHist WHERE upper(StaffNo) IN (%1) ORDER BY StaffNo, FromDate DESC, IKey DESC"),
-                                  QStringLiteral("StaffNo"), staffNos);
-    const auto masters = rowsByStaff(employee, QStringLiteral("SELECT * FROM Master WHERE upper(StaffNo) IN (%1)"), QStringLiteral("StaffNo"), staffNos);
+                                  QStringLiteral("SELECT * FROM PayHist WHERE %1 ORDER BY StaffNo, FromDate DESC, IKey DESC"),
+                                  QStringLiteral("StaffNo"), staffNos, true);
+    // The whole master row only when the site mails the pay page's added record (its
+    // template may name any column); otherwise the columns the adjusted pay reads.
+    QString masterColumns = QStringLiteral("*");
+    bool mailed = true;
+    try {
+        mailed = ComposeRowsChangeEmail(ChangeEmailKey(QStringLiteral("qryEmpPay"), true), {}, {}).has_value();
+    } catch (const std::exception &) {
+        // Read everything; the mails after the commit report their own error.
+    }
+    const QString masterField = adjustedPay.getAdjPay.on ? adjustedPay.getAdjPay.masterField.trimmed() : QString();
+    if (!mailed && (masterField.isEmpty() || SqlDialect::isIdentifier(masterField)))
+        masterColumns = QStringLiteral("StaffNo, NAdjPay, nWte") + (masterField.isEmpty() ? QString() : QStringLiteral(", ") + masterField);
+    const auto masters = rowsByStaff(employee, QStringLiteral("SELECT %1 FROM Master WHERE ").arg(masterColumns) + QStringLiteral("%1"),
+                                     QStringLiteral("StaffNo"), staffNos);
     QHash<QString, QString> lockedBy;
     for (const QVariantList &row : employee.select(QStringLiteral("SELECT ALockRecord, ALockUser FROM TLock WHERE ALockID = :id OR ALockID = :all"),
                                                    {{QStringLiteral("id"), kPayLock}, {QStringLiteral("all"), QStringLiteral("-ALL-")}})
@@ -188,21 +278,35 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     QList<Planned> plans;
     std::optional<TransactionGuard> lockGuard(std::in_place, employee, TransactionGuard::JoinOpen);
     const int count = staffNos.size();
+    // The employees to lock, taken together; each is then planned in list order.
+    const auto passedOver = [&](const QString &key) {
+        const QList<QVariantMap> records = pays.value(key);
+        if (records.isEmpty())
+            return true; // no pay record: nothing to build on
+        const QVariantMap &newest = records.first();
+        return options.kind == PayScales
+               && (newest.value(QStringLiteral("AGRADE")).toString().isEmpty() || newest.value(QStringLiteral("APOINT")).toString().isEmpty());
+    };
+    QStringList toLock;
+    for (const QString &staffNo : staffNos)
+        if (!passedOver(staffNo.toUpper()) && !lockedBy.contains(staffNo.toUpper()))
+            toLock << staffNo;
+    QHash<QString, QString> holders;
+    const QSet<QString> locked = LockEmployeeRecords(toLock, kPayLock, user, &holders);
     for (int i = 0; i < count; ++i) {
         const QString staffNo = staffNos.at(i);
         const QString key = staffNo.toUpper();
         progress(options.kind == PayScales ? 562 : 561, i + 1, count);
-        const QList<QVariantMap> records = pays.value(key);
-        if (records.isEmpty())
-            continue; // no pay record: nothing to build on
-        const QVariantMap newest = records.first();
-        if (options.kind == PayScales
-            && (newest.value(QStringLiteral("AGRADE")).toString().isEmpty() || newest.value(QStringLiteral("APOINT")).toString().isEmpty()))
-            continue; // no grade or point: passed over silently
-        QString holder;
-        if (lockedBy.contains(key) || !LockEmployeeRecord(staffNo, kPayLock, user, &holder)) {
+        if (options.cancelled && options.cancelled()) {
+            outcome.cancelled = true;
+            return outcome; // the locks go back with the lock transaction
+        }
+        if (passedOver(key))
+            continue; // no pay record, or for the scales no grade or point: passed over silently
+        const QVariantMap newest = pays.value(key).first();
+        if (lockedBy.contains(key) || !locked.contains(staffNo)) {
             outcome.skipped << MessageHeading(516) + MessageText(516) + QLatin1Char(' ') + staffNo + MessageText(517) + QLatin1Char(' ')
-                    + (lockedBy.contains(key) ? lockedBy.value(key) : holder);
+                    + (lockedBy.contains(key) ? lockedBy.value(key) : holders.value(staffNo));
             continue;
         }
         held.staffNos << staffNo;
@@ -233,7 +337,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         plan.pay.insert(QStringLiteral("SDAY"), day.day());
         plan.pay.insert(QStringLiteral("SMONTH"), day.month());
         plan.pay.insert(QStringLiteral("SYEAR"), day.year());
-        plan.pay.insert(QStringLiteral("DAYNAME"), QLocale::system().dayName(day.dayOfWeek(), QLocale::ShortFormat));
+        plan.pay.insert(QStringLiteral("DAYNAME"), dayName);
         plan.pay.insert(QStringLiteral("AREASON"), options.reason);
         PayTypeFigures figures;
         for (const char *name : {"MONTHLYPAY", "HOURLYRATE", "TIMEHALF", "DOUBLETIME"})
@@ -249,7 +353,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             const QVariantMap &masterRow = masterRows.first();
             plan.masterRow = masterRow;
             plan.master.insert(QStringLiteral("NPAY"), pay);
-            const std::optional<double> adjusted = emppay::AdjustedPayOf(plan.pay, masterRow);
+            const std::optional<double> adjusted = emppay::AdjustedPayOf(adjustedPay, plan.pay, masterRow);
             if (adjusted)
                 plan.master.insert(QStringLiteral("NADJPAY"), *adjusted);
             else if (options.kind == FixedIncrease || options.kind == PayScales) {
@@ -288,6 +392,14 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             QSqlQuery insert = employee.newQuery();
             const QStringList insertNames = employee.prepare(
                 insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(payColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            // The master rows' stored values for their lines, read in the transaction that
+            // changes them, in bound batches; kept up to date as the rows are changed.
+            QStringList masterStaff;
+            for (const Planned &plan : std::as_const(plans))
+                if (!plan.master.isEmpty())
+                    masterStaff << plan.staffNo;
+            QHash<QString, QVariantMap> stored = storedMasters(employee, masterStaff);
+            DeclaredNames declared;
             QSqlQuery updateFull = employee.newQuery();
             QSqlQuery updatePay = employee.newQuery();
             QStringList fullNames;
@@ -295,18 +407,27 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             bool fullPrepared = false;
             bool payPrepared = false;
             for (int i = 0; i < plans.size(); ++i) {
+                if (options.cancelled && options.cancelled())
+                    throw RunCancelled();
                 Planned &plan = plans[i];
                 plan.pay.insert(QStringLiteral("IKEY"), firstKey + i);
                 execPrepared(employee, insert, insertNames, plan.pay);
-                log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), loggedColumns(QStringLiteral("PayHist"), plan.pay),
+                log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), loggedColumns(declared, QStringLiteral("PayHist"), plan.pay),
                            moment);
                 if (plan.master.isEmpty())
                     continue;
-                QVariantMap masterValues;
-                for (auto it = plan.master.cbegin(); it != plan.master.cend(); ++it)
-                    masterValues.insert(DeclaredColumnName(QStringLiteral("Master"), it.key()), it.value());
-                log.LogRowsUpdate(employee, QStringLiteral("frmEmpPay"), QStringLiteral("Master"), {QStringLiteral("StaffNo")}, masterValues,
-                                  QStringLiteral("StaffNo = :staff_no"), {{QStringLiteral("staff_no"), plan.staffNo}}, database);
+                const auto row = stored.find(plan.staffNo);
+                if (row != stored.end()) {
+                    QList<TLogFile::LoggedColumn> logged{{QStringLiteral("StaffNo"), row->value(QStringLiteral("STAFFNO")), row->value(QStringLiteral("STAFFNO"))}};
+                    QMap<QString, QPair<QVariant, QVariant>> changed; // by the declared name, as the line orders them
+                    for (auto it = plan.master.cbegin(); it != plan.master.cend(); ++it) {
+                        changed.insert(declared.of(QStringLiteral("Master"), it.key()), {row->value(it.key()), it.value()});
+                        row->insert(it.key(), it.value());
+                    }
+                    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+                        logged.append({it.key(), it->first, it->second});
+                    log.LogRow(ltModified, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("Master"), logged, moment);
+                }
                 const bool full = plan.master.contains(QStringLiteral("PAYBASIS"));
                 QSqlQuery &update = full ? updateFull : updatePay;
                 bool &prepared = full ? fullPrepared : payPrepared;
@@ -324,7 +445,12 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             }
             if (options.beforeCommit)
                 options.beforeCommit();
+            if (options.cancelled && options.cancelled())
+                throw RunCancelled();
         });
+    } catch (const RunCancelled &) {
+        outcome.cancelled = true;
+        return outcome;
     } catch (const DbError &error) {
         outcome.error = error.message();
         return outcome;
@@ -367,6 +493,7 @@ int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffN
     log.WriteLogged(employee, [&] {
         const QString database = employee.databaseName();
         const QDateTime moment = wallclock::now();
+        DeclaredNames declared;
         QSqlQuery insert = employee.newQuery();
         const QStringList names = employee.prepare(
             insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
@@ -374,7 +501,7 @@ int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffN
             row.insert(QStringLiteral("STAFFNO"), staffNos.at(i));
             row.insert(QStringLiteral("IKEY"), firstKey + i);
             execPrepared(employee, insert, names, row);
-            log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), loggedColumns(QStringLiteral("PayHist"), row),
+            log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), loggedColumns(declared, QStringLiteral("PayHist"), row),
                        moment);
         }
     });
@@ -385,7 +512,7 @@ int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffN
         std::optional<QHash<QString, QList<QVariantMap>>> masters;
         for (int i = 0; i < staffNos.size(); ++i) {
             if (!masters) // read only when the site mails this event
-                masters = rowsByStaff(employee, QStringLiteral("SELECT * FROM Master WHERE upper(StaffNo) IN (%1)"), QStringLiteral("StaffNo"), staffNos);
+                masters = rowsByStaff(employee, QStringLiteral("SELECT * FROM Master WHERE %1"), QStringLiteral("StaffNo"), staffNos);
             const QList<QVariantMap> masterRows = masters->value(staffNos.at(i).toUpper());
             row.insert(QStringLiteral("STAFFNO"), staffNos.at(i));
             row.insert(QStringLiteral("IKEY"), firstKey + i);

@@ -35,6 +35,9 @@ struct Options
     std::function<void(int message, int step, int count)> progress;
     // Runs inside the transaction just before the commit (tests make the run fail there).
     std::function<void()> beforeCommit;
+    // Asked before each employee is planned and written, and before the commit: true ends
+    // the run with nothing written and no lock left (Outcome::cancelled).
+    std::function<bool()> cancelled;
 };
 
 struct Outcome
@@ -47,6 +50,8 @@ struct Outcome
     QString error;
     // Set when the change e-mails that follow the commit could not be queued.
     QString mailError;
+    // The user cancelled the run before its commit: nothing was written.
+    bool cancelled = false;
 };
 
 // Runs kinds 0 to 3 over the staff numbers. Employees without a pay record, and for kind 3

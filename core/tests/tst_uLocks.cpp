@@ -154,6 +154,36 @@ TEST_P(uLocksTest, TakingALockRefusesAConflictingRowWithItsHolder)
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
+// A bulk writer's locks, taken together, come out as one lock after another would: a live
+// row of the screen or of the details screen refuses its record and names its holder, an
+// ended copy's row is taken over, another screen's row leaves the record free, and a record
+// listed twice is refused the second time as this user's own.
+TEST_P(uLocksTest, ManyLocksAreTakenAsEachWouldBeAndReleasedTogether)
+{
+    const QString e = QStringLiteral("Employee");
+    const QString id = QStringLiteral("frmEmpPay");
+    addCopyRow(e, id, QStringLiteral("2"), QStringLiteral("mary"), RunningCopyId());
+    // A copy of this machine that was killed: its row is taken over.
+    addCopyRow(e, id, QStringLiteral("3"), QStringLiteral("mary"), RunningCopyId().section(QLatin1Char('/'), 0, 0) + QStringLiteral("/999999999/x/1"));
+    addCopyRow(e, QStringLiteral("-ALL-"), QStringLiteral("4"), QStringLiteral("mary"), RunningCopyId());
+    addCopyRow(e, QStringLiteral("frmEmpAbs"), QStringLiteral("5"), QStringLiteral("mary"), RunningCopyId());
+    QHash<QString, QString> holders;
+    const QSet<QString> taken = LockEmployeeRecords({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                                     QStringLiteral("5"), QStringLiteral("1")},
+                                                    id, CurrentUserName(), &holders);
+    EXPECT_EQ(taken, (QSet<QString>{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")}));
+    EXPECT_EQ(holders, (QHash<QString, QString>{{QStringLiteral("1"), CurrentUserName()},
+                                                 {QStringLiteral("2"), QStringLiteral("mary")},
+                                                 {QStringLiteral("4"), QStringLiteral("mary")}}));
+    QString holder;
+    EXPECT_TRUE(IsEmployeeRecordLocked(QStringLiteral("3"), id, holder));
+    EXPECT_EQ(holder, CurrentUserName());
+    // Released together: this user's rows of the screen alone.
+    EXPECT_TRUE(UnlockEmployeeRecords({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}, id));
+    EXPECT_EQ(rows(e), (QStringList{QStringLiteral("frmEmpPay|2|mary"), QStringLiteral("-ALL-|4|mary"), QStringLiteral("frmEmpAbs|5|mary")}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
 TEST_P(uLocksTest, ValuesWithQuotesAreBound)
 {
     SaveCurrentUserName(QStringLiteral("d'Arcy"));

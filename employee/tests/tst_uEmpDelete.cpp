@@ -9,6 +9,7 @@
 #include "uConnections.h"
 #include "uSettings.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -110,6 +111,42 @@ TEST_P(EmpDeleteDb, RemovesEveryRowOfTheEmployeeAndLogsEachAfterTheCommit)
     EXPECT_TRUE(lines.at(4).contains(QStringLiteral(",Employee Details,")));
     EXPECT_TRUE(lines.at(5).startsWith(QStringLiteral("RE,")));
     EXPECT_TRUE(lines.at(5).endsWith(QStringLiteral(",anne,Company,Master Record Deleted,E1"))) << lines.at(5).toStdString();
+}
+
+// The audit lines of a delete, column by column, as the delete wrote them when it read each
+// table through a dataset of its own: dates, numbers, empty and filled texts.
+TEST_P(EmpDeleteDb, TheDeleteWritesTheSameLinesAsEver)
+{
+    employee().execute(QStringLiteral("UPDATE Bank SET SortCode = '10-20-30', LEMTS = 'True', AIBAN = '' WHERE StaffNo = 'E1' AND IKey = 2"));
+    employee().execute(QStringLiteral("UPDATE Family SET DOB = :d WHERE StaffNo = 'E1'"),
+                       {{QStringLiteral("d"), QDateTime(QDate(2001, 12, 31), QTime(0, 0))}});
+    employee().execute(QStringLiteral("UPDATE Master SET Forenames = 'Jo', NPay = 1234.56, ContractEndDate = :d WHERE StaffNo = 'E1'"),
+                       {{QStringLiteral("d"), QDateTime(QDate(2020, 1, 6), QTime(0, 0))}});
+    QString error;
+    ASSERT_TRUE(DeleteEmployee(employee(), *common->zqLogFile, QStringLiteral("E1"), &error)) << error.toStdString();
+    QStringList text;
+    for (const QString &line : audit()) {
+        QStringList cells = line.split(QLatin1Char(','));
+        cells[1] = cells[2] = QStringLiteral("*"); // the moment of the delete
+        text << cells.join(QLatin1Char(','));
+    }
+    // The server keeps numbers at their declared scale and spells the names it was not told its own way.
+    const QString expected = GetParam() == QLatin1String("firebird") ? QStringLiteral(R"(
+RD,*,*,anne,Company,,BANK,STAFFNO,E1,IKEY,1,ANAME,Bank,AADDRESS,,ACCOUNTNUMBER,,ABRANCH,,SORTCODE,,ATYPE,,LEMTS,,AIBAN,,ABIC,
+RD,*,*,anne,Company,,BANK,STAFFNO,E1,IKEY,2,ANAME,Bank,AADDRESS,,ACCOUNTNUMBER,,ABRANCH,,SORTCODE,10-20-30,ATYPE,,LEMTS,True,AIBAN,,ABIC,
+RD,*,*,anne,Company,,FAMILY,STAFFNO,E1,IKEY,4,ANAME,Sam,RELATIONSHIP,,DOB,31/12/2001,COMMENTS,
+RD,*,*,anne,Company,,NOTES,STAFFNO,E1,IKEY,3,DDATE,,ATYPE,Call,MNOTES,,FOLLOWUP,,FOLLOWUPDATE,,AEDITEDBY,,DEDITEDON,
+RD,*,*,anne,Company,,Employee Details,STAFFNO,E1,SURNAME,Smith,FORENAMES,Jo,MAIDENNAME,,KNOWNAS,,POSTNAME,,ADDRESS1,,ADDRESS2,,ADDRESS3,,ADDRESS4,,ADDRESS5,,ADDRESS6,,HOMETEL,,WORKTEL,,PAGERNO,,FAXTEL,,EMAIL,,MOBILETEL,,ASTATUS,,NINUMBER,,ATITLE,,DIVISION,,DEPARTMENT,,JOBTITLE,,ALOCATION,,FPTIME,,CONTRACTTYPE,,CONTRACTENDDATE,06/01/2020,NOTICEPERIOD,,PAYPERIOD,,NPAY,1234.56,PAYBASIS,,CONTRACTUALHOURS,,ALLOWOVERTIME,,AGRADE,,POINTONSCALE,,COSTCODE,,PAYROLL,,GENDER,,ETHNIC,,MARITALSTATUS,,DRIVINGLICENCE,,DOB,,DATEOFRETIRE,,DATEOFJOIN,,DATEOFLEAVING,,DATEPENSIONJOIN,,DATEENDPROBATION,,TAXCODE,,CONTRIBUTIONLETTER,,LEAVECF,,USER1,,USER2,,USER3,,USER4,,USERDATE1,,USERDATE2,,USERNO1,,USERNO2,,YEARJOIN,,YEARLEFT,,SAGE,,LEAVEALLOWANCE,,LEAVETAKEN,,LEAVEREMAINING,,ISCHEMEID,,SPARE1,,SPARE2,,SPARE3,,SPARE4,,ACURRENCY,,ABLOODTYPE,,AURL,,DINCREMENTDATE,,DSCHEFFDATE,,LMANHOL,,NWTE,,NSERVICEDAYS,,NSERVDAYSTODEDUCT,,ABSCLASS,,NEXTRADAYS,,AEXTRALINE1,,AEXTRALINE2,,AEXTRALINE3,,AEXTRALINE4,,AEXTRALINE5,,AEXTRALINE6,,AEXTRALINE7,,AEXTRALINE8,,AEXTRALINE9,,AEXTRALINE10,,DEXTRADATE1,,DEXTRADATE2,,DEXTRADATE3,,AEXTRALINE11,,AEXTRALINE12,,AEXTRALINE13,,AEXTRALINE14,,AEXTRALINE15,,AEXTRALINE16,,DEXTRADATE4,,DEXTRADATE5,,DEXTRADATE6,,DEXTRADATE7,,DEXTRADATE8,,DEXTRADATE9,,NADJPAY,,ASECTION,,APOSTNO,
+RE,*,*,anne,Company,Master Record Deleted,E1
+)") : QStringLiteral(R"(
+RD,*,*,anne,Company,,Bank,StaffNo,E1,IKey,1,AName,Bank,AAddress,,AccountNumber,,ABranch,,SortCode,,AType,,LEMTS,,AIBAN,,ABIC,
+RD,*,*,anne,Company,,Bank,StaffNo,E1,IKey,2,AName,Bank,AAddress,,AccountNumber,,ABranch,,SortCode,10-20-30,AType,,LEMTS,True,AIBAN,,ABIC,
+RD,*,*,anne,Company,,Family,StaffNo,E1,IKey,4,AName,Sam,Relationship,,DOB,31/12/2001,Comments,
+RD,*,*,anne,Company,,Notes,StaffNo,E1,IKey,3,DDate,,AType,Call,MNotes,,FollowUp,,FollowUpDate,,AEditedBy,,DEditedOn,
+RD,*,*,anne,Company,,Employee Details,StaffNo,E1,Surname,Smith,Forenames,Jo,MaidenName,,KnownAs,,PostName,,Address1,,Address2,,Address3,,Address4,,Address5,,Address6,,HomeTel,,WorkTel,,PagerNo,,FaxTel,,EMail,,MobileTel,,AStatus,,NINumber,,ATitle,,Division,,Department,,JobTitle,,ALocation,,FPTime,,ContractType,,ContractEndDate,06/01/2020,NoticePeriod,,PayPeriod,,NPay,1234.56,PayBasis,,ContractualHours,,AllowOvertime,,AGrade,,PointOnScale,,CostCode,,Payroll,,Gender,,Ethnic,,MaritalStatus,,DrivingLicence,,DOB,,DateOfRetire,,DateOfJoin,,DateOfLeaving,,DatePensionJoin,,DateEndProbation,,TaxCode,,ContributionLetter,,LeaveCF,,User1,,User2,,User3,,User4,,UserDate1,,UserDate2,,UserNo1,,UserNo2,,YearJoin,,YearLeft,,SAge,,LeaveAllowance,,LeaveTaken,,LeaveRemaining,,ISchemeId,,Spare1,,Spare2,,Spare3,,Spare4,,ACurrency,,ABloodType,,AURL,,DIncrementDate,,DSchEffDate,,LManHol,,NWTE,,NServiceDays,,NServDaysToDeduct,,ABSClass,,NExtraDays,,AExtraLine1,,AExtraLine2,,AExtraLine3,,AExtraLine4,,AExtraLine5,,AExtraLine6,,AExtraLine7,,AExtraLine8,,AExtraLine9,,AExtraLine10,,DExtraDate1,,DExtraDate2,,DExtraDate3,,AExtraLine11,,AExtraLine12,,AExtraLine13,,AExtraLine14,,AExtraLine15,,AExtraLine16,,DExtraDate4,,DExtraDate5,,DExtraDate6,,DExtraDate7,,DExtraDate8,,DExtraDate9,,NAdjPay,,ASection,,APostNo,
+RE,*,*,anne,Company,Master Record Deleted,E1
+)");
+    EXPECT_EQ(text.join(QLatin1Char('\n')).toStdString(), expected.trimmed().toStdString());
 }
 
 TEST_P(EmpDeleteDb, AFailingTableRollsEverythingBackAndLogsNothing)

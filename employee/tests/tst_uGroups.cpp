@@ -114,6 +114,55 @@ TEST_P(Groups, TwoHundredAndFiftyMembersAreAppliedInThreeBatchesThroughTheChange
     EXPECT_EQ(groups::AddMembers(*hst, log(), QStringLiteral("Empty"), {}), 0);
 }
 
+// The rows and audit lines of a new group of 230 members (three applies), a removal and a
+// second group, as the group writes made them when they applied every hundred rows through
+// the history module's dataset.
+TEST_P(Groups, AGroupWritesTheSameRowsAndLinesAsEver)
+{
+    QStringList staff{QStringLiteral("E3"), QStringLiteral("e1"), QStringLiteral("E2")};
+    for (int i = 1; i <= 227; ++i)
+        staff << QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+    QStringList text;
+    groups::CreateGroupName(*hst, log(), QStringLiteral("Crew"));
+    text << QString::number(groups::AddMembers(*hst, log(), QStringLiteral("Crew"), staff));
+    groups::RemoveMembers(*hst, log(), QStringLiteral("Crew"), {QStringLiteral("e2"), QStringLiteral("S100")});
+    group(QStringLiteral("Pair"), {QStringLiteral("E1"), QStringLiteral("S001")});
+    for (const QVariantList &row : emp().select(QStringLiteral("select * from Groups order by GroupName, StaffNo")).rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? QStringLiteral("-") : v.toString().trimmed());
+        text << cells.join(QLatin1Char('|'));
+    }
+    log().FlushLog();
+    for (const QString &line : ReadAuditFile(log().LogFileName())) {
+        QStringList cells = line.split(QLatin1Char(','));
+        cells[1] = cells[2] = QStringLiteral("*"); // the moment of the write
+        text << cells.join(QLatin1Char(','));
+    }
+    // Rows by group and staff number; lines in the order written, each member's naming the
+    // dataset's columns (the names of the employee's master row empty on an added row).
+    // The server spells the master's columns, which the dataset reads through a join, its own way.
+    const bool server = GetParam() == QLatin1String("firebird");
+    const QString forenames = server ? QStringLiteral("FORENAMES") : QStringLiteral("Forenames");
+    const QString surname = server ? QStringLiteral("SURNAME") : QStringLiteral("Surname");
+    const auto member = [&](const QString &group, const QString &staffNo) {
+        return QStringLiteral("RI,*,*,ann,Company,dmEmpHst,qryGroups,GroupName,%1,StaffNo,%2,%3,,%4,").arg(group, staffNo, forenames, surname);
+    };
+    QStringList expected{QStringLiteral("3"), QStringLiteral("Crew|E3")};
+    for (int i = 1; i <= 227; ++i)
+        if (i != 100)
+            expected << QStringLiteral("Crew|S%1").arg(i, 3, 10, QLatin1Char('0'));
+    expected << QStringLiteral("Crew|e1") << QStringLiteral("Pair|E1") << QStringLiteral("Pair|S001")
+             << QStringLiteral("RI,*,*,ann,Company,dmEmpHst,qryGrpNames,GroupName,Crew,AType,AType");
+    for (const QString &staffNo : staff)
+        expected << member(QStringLiteral("Crew"), staffNo);
+    expected << QStringLiteral("RD,*,*,ann,Company,dmEmpHst,qryGroups,GroupName,Crew,StaffNo,E2,%1,Bob,%2,Brown").arg(forenames, surname)
+             << QStringLiteral("RD,*,*,ann,Company,dmEmpHst,qryGroups,GroupName,Crew,StaffNo,S100,%1,,%2,").arg(forenames, surname)
+             << QStringLiteral("RI,*,*,ann,Company,dmEmpHst,qryGrpNames,GroupName,Pair,AType,AType")
+             << member(QStringLiteral("Pair"), QStringLiteral("E1")) << member(QStringLiteral("Pair"), QStringLiteral("S001"));
+    EXPECT_EQ(text.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
 TEST_P(Groups, TheChosenGroupNarrowsTheListAndRemovingTheCurrentEmployeeDropsThem)
 {
     group(QStringLiteral("Night \"Shift\""), {QStringLiteral("E1"), QStringLiteral("E3")}); // bound, so quotes do no harm

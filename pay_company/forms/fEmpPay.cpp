@@ -750,7 +750,7 @@ void TfrmEmpPay::cmdGlobalUpClick()
     options.amount = dialog.amount();
     options.date = dialog.fromDate();
     options.reason = dialog.reason();
-    QProgressDialog progress(MessageText(560), QString(), 0, staff.size(), this);
+    QProgressDialog progress(MessageText(560), QStringLiteral("Cancel"), 0, staff.size(), this);
     progress.setWindowTitle(MessageText(560));
     progress.setMinimumDuration(0);
     options.progress = [&](int message, int step, int count) {
@@ -759,6 +759,8 @@ void TfrmEmpPay::cmdGlobalUpClick()
         progress.setLabelText(MessageText(message) + (step > 0 && step <= staff.size() ? QLatin1Char(' ') + staff.at(step - 1) : QString()));
         QCoreApplication::processEvents();
     };
+    // Cancelled before its commit, the run leaves nothing written.
+    options.cancelled = [&progress] { return progress.wasCanceled(); };
     SetMainFormState(8);
     tbsEdit->setEnabled(false);
     globpay::Outcome outcome;

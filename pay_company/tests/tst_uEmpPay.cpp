@@ -11,6 +11,7 @@
 #include "uConnections.h"
 #include "uEmpPay.h"
 #include "uGlobPay.h"
+#include "uPayFormula.h"
 #include "uPayScale.h"
 #include "uSettings.h"
 
@@ -274,6 +275,37 @@ TEST_P(PayRulesSite, GlobalUpdatePassesOverLockedEmployeesAndFailsWhole)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 1);
 }
 
+// A run cancelled while it plans, while it writes or just before its commit leaves no pay
+// record, no master change, no lock and no audit line; the same run then goes through.
+TEST_P(PayRulesSite, GlobalUpdateCancelledBeforeItsCommitWritesNothing)
+{
+    const QStringList staff{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+    for (int i = 0; i < staff.size(); ++i) {
+        master(staff.at(i), 1000);
+        pay(staff.at(i), i + 1, 1000, at(2024, 1, 1));
+    }
+    // Asked before each of the three is planned (1-3), before each is written (4-6) and
+    // before the commit (7).
+    for (const int cancelAt : {1, 3, 5, 7}) {
+        SCOPED_TRACE(cancelAt);
+        int asked = 0;
+        globpay::Options o = options(globpay::FixedIncrease, 10);
+        o.cancelled = [&] { return ++asked == cancelAt; };
+        const globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, o);
+        EXPECT_TRUE(out.cancelled);
+        EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(out.updated, 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from PayHist")), 3);
+        EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E2")), 1000);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 0);
+        EXPECT_FALSE(QFile::exists(log.LogFileName()));
+    }
+    const globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, options(globpay::FixedIncrease, 10));
+    EXPECT_FALSE(out.cancelled);
+    EXPECT_EQ(out.updated, 3);
+    EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E2")), 1010);
+}
+
 // The pay page's change e-mail of an added record follows each committed update, one per
 // employee written; a run rolled back mails nothing.
 TEST_P(PayRulesSite, GlobalUpdateMailsEachEmployeeAfterTheCommit)
@@ -315,6 +347,224 @@ TEST_P(PayRulesSite, GlobalUpdateMailsEachEmployeeAfterTheCommit)
     globpay::CopyRecordToAll(employee(), log, {QStringLiteral("E1"), QStringLiteral("E2")},
                              {{QStringLiteral("NPay"), 3000}, {QStringLiteral("AReason"), QStringLiteral("New")}}, QStringLiteral("ANNE"));
     EXPECT_EQ(bodies().mid(2), (QStringList{QStringLiteral("E1 3000 New"), QStringLiteral("E2 3000 New")}));
+}
+
+// What the global pay update writes, row by row and line by line, over a mixed site: pay bases
+// with adjusted-pay rules, a record of a locked employee, an employee without a pay record,
+// a pay record without a master row, a grade without the point, and three kinds in turn.
+// The expected text is what the update wrote when it looked each employee up on its own.
+QString cellText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("-");
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(v.toDouble(), 'g', 12);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODate);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    default:
+        return v.toString().trimmed();
+    }
+}
+
+TEST_P(PayRulesSite, GlobalUpdateWritesTheSameRowsAndLinesOverAMixedSite)
+{
+    IniFile adjPay(GetGlobalSystemDirectory() + QStringLiteral("AdjPay.ini"));
+    WriteDefaultAdjPaySettings(adjPay);
+    grade(QStringLiteral("G1"), 2500);
+    for (const char *s : {"E1", "E2", "E3", "E4", "E5", "E7"})
+        master(QLatin1String(s), 1);
+    employee().execute(QStringLiteral("update Master set nWte = 0.8 where StaffNo = 'E1'"));
+    employee().execute(QStringLiteral("update Master set nWte = 0.5 where StaffNo = 'E2'"));
+    pay(QStringLiteral("E1"), 1, 30000, at(2024, 1, 1), QStringLiteral("True"),
+        {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("APoint"), QStringLiteral("Point 3")}, {QStringLiteral("Pension"), 5.0}});
+    pay(QStringLiteral("E1"), 2, 31000.5, at(2025, 1, 1), QStringLiteral("True"),
+        {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("APoint"), QStringLiteral("Point 3")}, {QStringLiteral("Pension"), 5.0}});
+    pay(QStringLiteral("E2"), 3, 12.37, at(2024, 6, 1), QStringLiteral("True"),
+        {{QStringLiteral("PayBasis"), QStringLiteral("Hourly")}, {QStringLiteral("PayPeriod"), QStringLiteral("Weekly")},
+         {QStringLiteral("ContractualHours"), 37.5}, {QStringLiteral("AllowOvertime"), QStringLiteral("Yes")}});
+    pay(QStringLiteral("E3"), 4, 151.25, at(2024, 6, 1), QStringLiteral("True"),
+        {{QStringLiteral("PayBasis"), QStringLiteral("Daily")}, {QStringLiteral("AGrade"), QStringLiteral("G1")},
+         {QStringLiteral("APoint"), QStringLiteral("Point 4")}});
+    pay(QStringLiteral("E4"), 5, 800, at(2024, 6, 1), QStringLiteral("True"),
+        {{QStringLiteral("PayBasis"), QStringLiteral("Shift")}, {QStringLiteral("ContractualHours"), 8.0}});
+    pay(QStringLiteral("E6"), 6, 999.99, at(2024, 6, 1)); // no master row
+    pay(QStringLiteral("E7"), 7, 2000, at(2024, 6, 1)); // held by another user
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("TLock"),
+                                     {{QStringLiteral("ALockID"), QStringLiteral("frmEmpPay")}, {QStringLiteral("ALockRecord"), QStringLiteral("E7")},
+                                      {QStringLiteral("ALockUser"), QStringLiteral("BOB")}, {QStringLiteral("ALockCopy"), QStringLiteral("elsewhere/1/boot/1")}});
+    const QStringList staff{QStringLiteral("e1"), QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4"),
+                            QStringLiteral("E5"), QStringLiteral("E6"), QStringLiteral("E7")};
+    QStringList text;
+    const auto run = [&](int kind, double amount, const QDateTime &date) {
+        globpay::Options o = options(kind, amount);
+        o.date = date;
+        const globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, o);
+        text << QStringLiteral("run %1: %2 updated, error '%3'").arg(kind).arg(out.updated).arg(out.error);
+        for (QString line : out.skipped)
+            text << QStringLiteral("  skipped ") + line.replace(QLatin1Char('\r'), QLatin1Char('/')).replace(QLatin1Char('\n'), QLatin1Char('/'));
+    };
+    run(globpay::PercentRounded, 3.5, at(2026, 4, 1));
+    run(globpay::FixedIncrease, 10.25, at(2026, 5, 1));
+    employee().execute(QStringLiteral("update PayHist set APoint = 'Point 3' where StaffNo = 'E3'"));
+    run(globpay::PayScales, 0, at(2026, 6, 1));
+    run(globpay::PercentIncrease, 1.5, at(2026, 7, 1));
+
+    const auto rows = [&](const QString &sql, const QVariantMap &params = {}) {
+        const ResultSet set = employee().select(sql, params);
+        for (const QVariantList &row : set.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << cellText(v);
+            text << cells.join(QLatin1Char('|'));
+        }
+    };
+    rows(QStringLiteral("select StaffNo, IKey, NPay, PayBasis, PayPeriod, ContractualHours, AllowOvertime, AGrade, APoint, Pension,"
+                        " ACurrency, MonthlyPay, HourlyRate, TimeHalf, DoubleTime, LActive, FromDate, SDay, SMonth, SYear, DayName,"
+                        " AReason from PayHist where FromDate >= :d order by IKey"),
+         {{QStringLiteral("d"), at(2026, 1, 1)}});
+    rows(QStringLiteral("select StaffNo, NPay, NAdjPay, PayBasis, PayPeriod, ContractualHours, AllowOvertime, AGrade, Spare4"
+                        " from Master order by StaffNo"));
+    rows(QStringLiteral("select ALockRecord, ALockUser from TLock order by ALockRecord"));
+    for (QString line : ReadAuditFile(log.LogFileName())) {
+        QStringList cells = line.split(QLatin1Char(','));
+        cells[1] = cells[2] = QStringLiteral("*"); // the moment of the run
+        text << cells.join(QLatin1Char(','));
+    }
+    // The server keeps numbers at their declared scale and spells the names it was not told its own way.
+    const QString expected = GetParam() == QLatin1String("firebird") ? QStringLiteral(R"(
+run 1: 5 updated, error ''
+  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
+run 2: 5 updated, error ''
+  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
+run 3: 2 updated, error ''
+run 0: 5 updated, error ''
+  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
+E1|1|32086|Salary|Monthly|39|-|G1|Point 3|5|-|2673.83|15.82|23.73|31.64|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E2|2|13|Hourly|Weekly|37.5|Yes|-|-|-|-|487.5|13|19.5|26|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E3|3|157|Daily|Monthly|39|-|G1|Point 3|-|-|3140|4.03|6.04|8.05|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E4|4|828|Shift|Monthly|8|-|-|-|-|-|828|103.5|155.25|207|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E6|5|1035|Salary|Monthly|39|-|-|-|-|-|86.25|0.51|0.77|1.02|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E1|6|32096.25|Salary|Monthly|39|-|G1|Point 3|5|-|2674.69|15.83|23.740000000000002|31.650000000000002|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E2|7|23.25|Hourly|Weekly|37.5|Yes|-|-|-|-|871.88|23.25|34.88|46.5|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E3|8|167.25|Daily|Monthly|39|-|G1|Point 3|-|-|3345|4.29|6.43|8.58|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E4|9|838.25|Shift|Monthly|8|-|-|-|-|-|838.25|104.78|157.17000000000002|209.56|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E6|10|1045.25|Salary|Monthly|39|-|-|-|-|-|87.10000000000001|0.52|0.77|1.03|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E1|11|2500|Salary|Monthly|39|-|G1|Point 3|5|-|208.33|1.23|1.85|2.47|True|2026-06-01T00:00:00|1|6|2026|Mon|Annual rise
+E3|12|2500|Daily|Monthly|39|-|G1|Point 3|-|-|50000|64.1|96.15|128.21|True|2026-06-01T00:00:00|1|6|2026|Mon|Annual rise
+E1|13|2537.5|Salary|Monthly|39|-|G1|Point 3|5|-|211.46|1.25|1.8800000000000001|2.5|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E2|14|23.6|Hourly|Weekly|37.5|Yes|-|-|-|-|884.95|23.6|35.4|47.2|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E3|15|2537.5|Daily|Monthly|39|-|G1|Point 3|-|-|50750|65.06|97.60000000000001|130.13|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E4|16|850.82|Shift|Monthly|8|-|-|-|-|-|850.82|106.35000000000001|159.53|212.71|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E6|17|1060.93|Salary|Monthly|39|-|-|-|-|-|88.41|0.52|0.78|1.05|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E1|2537.5|2030|Salary|Monthly|39|-|G1|5
+E2|23.6|46017.56|Hourly|Weekly|37.5|Yes|-|-
+E3|2537.5|16916.670000000002|Daily|Monthly|39|-|G1|-
+E4|850.82|44242.840000000004|Shift|Monthly|8|-|-|-
+E5|1|-|-|-|-|-|-|-
+E7|1|-|-|-|-|-|-|-
+E7|BOB
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,31.6429980276134,FromDate,01/04/2026,HourlyRate,15.8214990138067,IKey,1,LActive,True,MonthlyPay,2673.83325195313,NPay,32086,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,4,StaffNo,E1,SYear,2026,TimeHalf,23.7322485207101,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E1,E1,AGrade,,G1,AllowOvertime,,,ContractualHours,,39,NAdjPay,,25668.8,NPay,1,32086,PayBasis,,Salary,PayPeriod,,Monthly,Spare4,,5
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Wed,DoubleTime,26,FromDate,01/04/2026,HourlyRate,13,IKey,2,LActive,True,MonthlyPay,487.5,NPay,13,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,4,StaffNo,E2,SYear,2026,TimeHalf,19.5,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,,Yes,ContractualHours,,37.5,NAdjPay,,25350,NPay,1,13,PayBasis,,Hourly,PayPeriod,,Weekly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 4,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,8.05128205128205,FromDate,01/04/2026,HourlyRate,4.02564102564103,IKey,3,LActive,True,MonthlyPay,3140,NPay,157,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E3,SYear,2026,TimeHalf,6.03846153846154,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E3,E3,AGrade,,G1,AllowOvertime,,,ContractualHours,,39,NAdjPay,,1046.66666666667,NPay,1,157,PayBasis,,Daily,PayPeriod,,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Wed,DoubleTime,207,FromDate,01/04/2026,HourlyRate,103.5,IKey,4,LActive,True,MonthlyPay,828,NPay,828,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E4,SYear,2026,TimeHalf,155.25,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,,8,NAdjPay,,43056,NPay,1,828,PayBasis,,Shift,PayPeriod,,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,1.0207100591716,FromDate,01/04/2026,HourlyRate,0.510355029585799,IKey,5,LActive,True,MonthlyPay,86.25,NPay,1035,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E6,SYear,2026,TimeHalf,0.765532544378698,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,31.6531065088757,FromDate,01/05/2026,HourlyRate,15.8265532544379,IKey,6,LActive,True,MonthlyPay,2674.6875,NPay,32096.25,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,5,StaffNo,E1,SYear,2026,TimeHalf,23.7398298816568,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E1,E1,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,25668.8,25677,NPay,32086,32096.25,PayBasis,Salary,Salary,PayPeriod,Monthly,Monthly,Spare4,5,5
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Fri,DoubleTime,46.5,FromDate,01/05/2026,HourlyRate,23.25,IKey,7,LActive,True,MonthlyPay,871.875,NPay,23.25,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,5,StaffNo,E2,SYear,2026,TimeHalf,34.875,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,Yes,Yes,ContractualHours,37.5,37.5,NAdjPay,25350,45337.5,NPay,13,23.25,PayBasis,Hourly,Hourly,PayPeriod,Weekly,Weekly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 4,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,8.57692307692308,FromDate,01/05/2026,HourlyRate,4.28846153846154,IKey,8,LActive,True,MonthlyPay,3345,NPay,167.25,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E3,SYear,2026,TimeHalf,6.43269230769231,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E3,E3,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,1046.67,1115,NPay,157,167.25,PayBasis,Daily,Daily,PayPeriod,Monthly,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Fri,DoubleTime,209.5625,FromDate,01/05/2026,HourlyRate,104.78125,IKey,9,LActive,True,MonthlyPay,838.25,NPay,838.25,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E4,SYear,2026,TimeHalf,157.171875,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,8,8,NAdjPay,43056,43589,NPay,828,838.25,PayBasis,Shift,Shift,PayPeriod,Monthly,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,1.03081854043392,FromDate,01/05/2026,HourlyRate,0.515409270216962,IKey,10,LActive,True,MonthlyPay,87.1041641235352,NPay,1045.25,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E6,SYear,2026,TimeHalf,0.773113905325444,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Mon,DoubleTime,2.465483234714,FromDate,01/06/2026,HourlyRate,1.232741617357,IKey,11,LActive,True,MonthlyPay,208.33332824707,NPay,2500,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,6,StaffNo,E1,SYear,2026,TimeHalf,1.8491124260355,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E1,E1,NAdjPay,25677,2000,NPay,32096.25,2500
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Mon,DoubleTime,128.205128205128,FromDate,01/06/2026,HourlyRate,64.1025641025641,IKey,12,LActive,True,MonthlyPay,50000,NPay,2500,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,6,StaffNo,E3,SYear,2026,TimeHalf,96.1538461538462,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E3,E3,NAdjPay,1115,16666.6666666667,NPay,167.25,2500
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,2.50246548323471,FromDate,01/07/2026,HourlyRate,1.25123274161736,IKey,13,LActive,True,MonthlyPay,211.45832824707,NPay,2537.5,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,7,StaffNo,E1,SYear,2026,TimeHalf,1.87684911242604,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E1,E1,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,2000,2030,NPay,2500,2537.5,PayBasis,Salary,Salary,PayPeriod,Monthly,Monthly,Spare4,5,5
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Wed,DoubleTime,47.1975,FromDate,01/07/2026,HourlyRate,23.59875,IKey,14,LActive,True,MonthlyPay,884.953063964844,NPay,23.59875,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,7,StaffNo,E2,SYear,2026,TimeHalf,35.398125,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,Yes,Yes,ContractualHours,37.5,37.5,NAdjPay,45337.5,46017.5625,NPay,23.25,23.59875,PayBasis,Hourly,Hourly,PayPeriod,Weekly,Weekly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,130.128205128205,FromDate,01/07/2026,HourlyRate,65.0641025641026,IKey,15,LActive,True,MonthlyPay,50750,NPay,2537.5,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E3,SYear,2026,TimeHalf,97.5961538461539,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E3,E3,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,16666.670000000002,16916.6666666667,NPay,2500,2537.5,PayBasis,Daily,Daily,PayPeriod,Monthly,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Wed,DoubleTime,212.7059375,FromDate,01/07/2026,HourlyRate,106.35296875,IKey,16,LActive,True,MonthlyPay,850.82375,NPay,850.82375,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E4,SYear,2026,TimeHalf,159.529453125,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,8,8,NAdjPay,43589,44242.835,NPay,838.25,850.82375,PayBasis,Shift,Shift,PayPeriod,Monthly,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,1.04628081854043,FromDate,01/07/2026,HourlyRate,0.523140409270217,IKey,17,LActive,True,MonthlyPay,88.4107284545898,NPay,1060.92875,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E6,SYear,2026,TimeHalf,0.784710613905325,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+)") : QStringLiteral(R"(
+run 1: 5 updated, error ''
+  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
+run 2: 5 updated, error ''
+  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
+run 3: 2 updated, error ''
+run 0: 5 updated, error ''
+  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
+E1|1|32086|Salary|Monthly|39|-|G1|Point 3|5|-|2673.83325195|15.8214990138|23.7322485207|31.6429980276|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E2|2|13|Hourly|Weekly|37.5|Yes|-|-|-|-|487.5|13|19.5|26|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E3|3|157|Daily|Monthly|39|-|G1|Point 3|-|-|3140|4.02564102564|6.03846153846|8.05128205128|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E4|4|828|Shift|Monthly|8|-|-|-|-|-|828|103.5|155.25|207|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E6|5|1035|Salary|Monthly|39|-|-|-|-|-|86.25|0.510355029586|0.765532544379|1.02071005917|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
+E1|6|32096.25|Salary|Monthly|39|-|G1|Point 3|5|-|2674.6875|15.8265532544|23.7398298817|31.6531065089|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E2|7|23.25|Hourly|Weekly|37.5|Yes|-|-|-|-|871.875|23.25|34.875|46.5|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E3|8|167.25|Daily|Monthly|39|-|G1|Point 3|-|-|3345|4.28846153846|6.43269230769|8.57692307692|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E4|9|838.25|Shift|Monthly|8|-|-|-|-|-|838.25|104.78125|157.171875|209.5625|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E6|10|1045.25|Salary|Monthly|39|-|-|-|-|-|87.1041641235|0.515409270217|0.773113905325|1.03081854043|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
+E1|11|2500|Salary|Monthly|39|-|G1|Point 3|5|-|208.333328247|1.23274161736|1.84911242604|2.46548323471|True|2026-06-01T00:00:00|1|6|2026|Mon|Annual rise
+E3|12|2500|Daily|Monthly|39|-|G1|Point 3|-|-|50000|64.1025641026|96.1538461538|128.205128205|True|2026-06-01T00:00:00|1|6|2026|Mon|Annual rise
+E1|13|2537.5|Salary|Monthly|39|-|G1|Point 3|5|-|211.458328247|1.25123274162|1.87684911243|2.50246548323|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E2|14|23.59875|Hourly|Weekly|37.5|Yes|-|-|-|-|884.953063965|23.59875|35.398125|47.1975|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E3|15|2537.5|Daily|Monthly|39|-|G1|Point 3|-|-|50750|65.0641025641|97.5961538462|130.128205128|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E4|16|850.82375|Shift|Monthly|8|-|-|-|-|-|850.82375|106.35296875|159.529453125|212.7059375|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E6|17|1060.92875|Salary|Monthly|39|-|-|-|-|-|88.4107284546|0.52314040927|0.784710613905|1.04628081854|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
+E1|2537.5|2030|Salary|Monthly|39|-|G1|5
+E2|23.59875|46017.5625|Hourly|Weekly|37.5|Yes|-|-
+E3|2537.5|16916.6666667|Daily|Monthly|39|-|G1|-
+E4|850.82375|44242.835|Shift|Monthly|8|-|-|-
+E5|1|-|-|-|-|-|-|-
+E7|1|-|-|-|-|-|-|-
+E7|BOB
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,31.6429980276134,FromDate,01/04/2026,HourlyRate,15.8214990138067,IKey,1,LActive,True,MonthlyPay,2673.83325195313,NPay,32086,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,4,StaffNo,E1,SYear,2026,TimeHalf,23.7322485207101,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E1,E1,AGrade,,G1,AllowOvertime,,,ContractualHours,,39,NAdjPay,,25668.8,NPay,1,32086,PayBasis,,Salary,PayPeriod,,Monthly,Spare4,,5
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Wed,DoubleTime,26,FromDate,01/04/2026,HourlyRate,13,IKey,2,LActive,True,MonthlyPay,487.5,NPay,13,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,4,StaffNo,E2,SYear,2026,TimeHalf,19.5,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,,Yes,ContractualHours,,37.5,NAdjPay,,25350,NPay,1,13,PayBasis,,Hourly,PayPeriod,,Weekly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 4,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,8.05128205128205,FromDate,01/04/2026,HourlyRate,4.02564102564103,IKey,3,LActive,True,MonthlyPay,3140,NPay,157,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E3,SYear,2026,TimeHalf,6.03846153846154,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E3,E3,AGrade,,G1,AllowOvertime,,,ContractualHours,,39,NAdjPay,,1046.66666666667,NPay,1,157,PayBasis,,Daily,PayPeriod,,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Wed,DoubleTime,207,FromDate,01/04/2026,HourlyRate,103.5,IKey,4,LActive,True,MonthlyPay,828,NPay,828,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E4,SYear,2026,TimeHalf,155.25,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,,8,NAdjPay,,43056,NPay,1,828,PayBasis,,Shift,PayPeriod,,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,1.0207100591716,FromDate,01/04/2026,HourlyRate,0.510355029585799,IKey,5,LActive,True,MonthlyPay,86.25,NPay,1035,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E6,SYear,2026,TimeHalf,0.765532544378698,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,31.6531065088757,FromDate,01/05/2026,HourlyRate,15.8265532544379,IKey,6,LActive,True,MonthlyPay,2674.6875,NPay,32096.25,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,5,StaffNo,E1,SYear,2026,TimeHalf,23.7398298816568,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E1,E1,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,25668.8,25677,NPay,32086,32096.25,PayBasis,Salary,Salary,PayPeriod,Monthly,Monthly,Spare4,5,5
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Fri,DoubleTime,46.5,FromDate,01/05/2026,HourlyRate,23.25,IKey,7,LActive,True,MonthlyPay,871.875,NPay,23.25,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,5,StaffNo,E2,SYear,2026,TimeHalf,34.875,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,Yes,Yes,ContractualHours,37.5,37.5,NAdjPay,25350,45337.5,NPay,13,23.25,PayBasis,Hourly,Hourly,PayPeriod,Weekly,Weekly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 4,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,8.57692307692308,FromDate,01/05/2026,HourlyRate,4.28846153846154,IKey,8,LActive,True,MonthlyPay,3345,NPay,167.25,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E3,SYear,2026,TimeHalf,6.43269230769231,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E3,E3,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,1046.66666666667,1115,NPay,157,167.25,PayBasis,Daily,Daily,PayPeriod,Monthly,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Fri,DoubleTime,209.5625,FromDate,01/05/2026,HourlyRate,104.78125,IKey,9,LActive,True,MonthlyPay,838.25,NPay,838.25,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E4,SYear,2026,TimeHalf,157.171875,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,8,8,NAdjPay,43056,43589,NPay,828,838.25,PayBasis,Shift,Shift,PayPeriod,Monthly,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,1.03081854043392,FromDate,01/05/2026,HourlyRate,0.515409270216962,IKey,10,LActive,True,MonthlyPay,87.1041641235352,NPay,1045.25,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E6,SYear,2026,TimeHalf,0.773113905325444,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Mon,DoubleTime,2.465483234714,FromDate,01/06/2026,HourlyRate,1.232741617357,IKey,11,LActive,True,MonthlyPay,208.33332824707,NPay,2500,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,6,StaffNo,E1,SYear,2026,TimeHalf,1.8491124260355,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E1,E1,NAdjPay,25677,2000,NPay,32096.25,2500
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Mon,DoubleTime,128.205128205128,FromDate,01/06/2026,HourlyRate,64.1025641025641,IKey,12,LActive,True,MonthlyPay,50000,NPay,2500,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,6,StaffNo,E3,SYear,2026,TimeHalf,96.1538461538462,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E3,E3,NAdjPay,1115,16666.6666666667,NPay,167.25,2500
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,2.50246548323471,FromDate,01/07/2026,HourlyRate,1.25123274161736,IKey,13,LActive,True,MonthlyPay,211.45832824707,NPay,2537.5,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,7,StaffNo,E1,SYear,2026,TimeHalf,1.87684911242604,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E1,E1,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,2000,2030,NPay,2500,2537.5,PayBasis,Salary,Salary,PayPeriod,Monthly,Monthly,Spare4,5,5
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Wed,DoubleTime,47.1975,FromDate,01/07/2026,HourlyRate,23.59875,IKey,14,LActive,True,MonthlyPay,884.953063964844,NPay,23.59875,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,7,StaffNo,E2,SYear,2026,TimeHalf,35.398125,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,Yes,Yes,ContractualHours,37.5,37.5,NAdjPay,45337.5,46017.5625,NPay,23.25,23.59875,PayBasis,Hourly,Hourly,PayPeriod,Weekly,Weekly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,130.128205128205,FromDate,01/07/2026,HourlyRate,65.0641025641026,IKey,15,LActive,True,MonthlyPay,50750,NPay,2537.5,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E3,SYear,2026,TimeHalf,97.5961538461539,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E3,E3,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,16666.6666666667,16916.6666666667,NPay,2500,2537.5,PayBasis,Daily,Daily,PayPeriod,Monthly,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Wed,DoubleTime,212.7059375,FromDate,01/07/2026,HourlyRate,106.35296875,IKey,16,LActive,True,MonthlyPay,850.82375,NPay,850.82375,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E4,SYear,2026,TimeHalf,159.529453125,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+RM,*,*,ANNE,Test,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,8,8,NAdjPay,43589,44242.835,NPay,838.25,850.82375,PayBasis,Shift,Shift,PayPeriod,Monthly,Monthly,Spare4,,
+RI,*,*,ANNE,Test,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,1.04628081854043,FromDate,01/07/2026,HourlyRate,0.523140409270217,IKey,17,LActive,True,MonthlyPay,88.4107284545898,NPay,1060.92875,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E6,SYear,2026,TimeHalf,0.784710613905325,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
+)");
+    EXPECT_EQ(text.join(QLatin1Char('\n')).toStdString(), expected.trimmed().toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PayRulesSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "IniReadScope.h"
 
 #include "Paths.h"
 #include "UnityId.h"
@@ -402,6 +403,9 @@ std::shared_ptr<const Document> loadIniDocument(const QString &path)
     return Cache::instance().document(path);
 }
 
+// The files read in this thread's IniReadScope, by the path of their IniFile.
+thread_local QHash<QString, std::shared_ptr<const Document>> *tl_scopeFiles = nullptr;
+
 // Line breaks inside a name or value would split the line: they become blanks.
 QString singleLine(const QString &text)
 {
@@ -496,6 +500,8 @@ void rewriteIniFile(const QString &requestedPath, Change change)
     if (out.write(after) != after.size() || !out.commit())
         throw IniFileError(QStringLiteral("Unable to write to %1: %2").arg(path, out.errorString()));
     Cache::instance().forget(path);
+    if (tl_scopeFiles)
+        tl_scopeFiles->clear();
 }
 
 bool isIniHexDigits(const QString &digits)
@@ -595,9 +601,41 @@ QString IniFile::fileName() const
     return paths::resolveCaseInsensitive(m_path);
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+std::shared_ptr<const Document> documentOf(const QString &path, const IniFile &file)
+{
+    if (!tl_scopeFiles)
+        return loadIniDocument(file.fileName());
+    auto found = tl_scopeFiles->constFind(path);
+    if (found != tl_scopeFiles->constEnd())
+        return *found;
+    auto doc = loadIniDocument(file.fileName());
+    tl_scopeFiles->insert(path, doc);
+    return doc;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+IniReadScope::IniReadScope()
+{
+    if (!KESTRUM_UNITY_ID::tl_scopeFiles) {
+        KESTRUM_UNITY_ID::tl_scopeFiles = new QHash<QString, std::shared_ptr<const KESTRUM_UNITY_ID::Document>>;
+        m_outer = true;
+    }
+}
+
+IniReadScope::~IniReadScope()
+{
+    if (m_outer) {
+        delete KESTRUM_UNITY_ID::tl_scopeFiles;
+        KESTRUM_UNITY_ID::tl_scopeFiles = nullptr;
+    }
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
+    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path, *this);
     const KESTRUM_UNITY_ID::Line *line = doc->entry(section, key);
     return line ? line->value : def;
 }
@@ -735,12 +773,12 @@ void IniFile::writeTime(const QString &section, const QString &key, const QTime 
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return KESTRUM_UNITY_ID::loadIniDocument(fileName())->findSection(section) >= 0;
+    return KESTRUM_UNITY_ID::documentOf(m_path, *this)->findSection(section) >= 0;
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return KESTRUM_UNITY_ID::loadIniDocument(fileName())->entry(section, key) != nullptr;
+    return KESTRUM_UNITY_ID::documentOf(m_path, *this)->entry(section, key) != nullptr;
 }
 
 QStringList IniFile::readSection(const QString &section) const
@@ -755,7 +793,7 @@ QStringList IniFile::readSection(const QString &section) const
 
 QStringList IniFile::readSectionValues(const QString &section) const
 {
-    const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
+    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path, *this);
     const int header = doc->findSection(section);
     QStringList result;
     if (header < 0)
@@ -777,7 +815,7 @@ QStringList IniFile::readSectionValues(const QString &section) const
 
 QStringList IniFile::readSections() const
 {
-    const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
+    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path, *this);
     QStringList result;
     QSet<QString> seen; // upper case
     for (const KESTRUM_UNITY_ID::Line &line : doc->lines) {

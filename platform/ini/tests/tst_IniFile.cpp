@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "IniReadScope.h"
 #include "TestEnv.h"
 #include "UnityId.h"
 
@@ -99,6 +100,35 @@ TEST(IniFile, MissingFileGivesDefaults)
     EXPECT_FALSE(ini.sectionExists(QStringLiteral("S")));
     EXPECT_TRUE(ini.readSections().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/none.ini")));
+}
+
+// A run that reads the same settings for many records reads each file once; another
+// program's change is seen once the scope ends, the run's own writes at once.
+TEST(IniFile, AReadScopeReadsEachFileOnce)
+{
+    const IniFile::ScopedSettleTime settled(0);
+    const QString path = testenv::newDir() + QStringLiteral("/Run.ini");
+    testenv::writeFile(path, "[S]\nk=1\n");
+    const IniFile ini(path);
+    {
+        const IniReadScope scope;
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("1"));
+        testenv::writeFile(path, "[S]\nk=2\n[T]\n");
+        const int before = IniFile::parseCount();
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("1"));
+        EXPECT_FALSE(ini.sectionExists(QStringLiteral("T")));
+        EXPECT_EQ(IniFile::parseCount(), before);
+        {
+            const IniReadScope inner; // nested: the outer scope's copies serve
+            EXPECT_EQ(IniFile(path).readInteger(QStringLiteral("S"), QStringLiteral("k")), 1);
+        }
+        IniFile(path).writeString(QStringLiteral("S"), QStringLiteral("m"), QStringLiteral("3"));
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("m")), QStringLiteral("3"));
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("2"));
+    }
+    testenv::writeFile(path, "[S]\nk=4\n");
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("4"));
 }
 
 TEST(IniFile, TypedReadsConvertOrFallBack)

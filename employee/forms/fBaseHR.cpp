@@ -178,7 +178,9 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     cmdGlobalUp->hide(); // a descendant that offers the global insert shows it
     spnArchive = Tagged(widgets::flatButton(header, "spnArchive", QStringLiteral("A&rchive")), 51);
     spnArchive->hide();
-    cmdBatchEntry = widgets::pushButton(header, "cmdBatchEntry", QStringLiteral("Batch Entry"));
+    // A record page that offers batch entry shows it (OfferBatchEntry); the screen states
+    // enable it as they enable Add.
+    cmdBatchEntry = Tagged(widgets::pushButton(header, "cmdBatchEntry", QStringLiteral("Batch Entry")), 51);
     cmdBatchEntry->hide();
     lblselected = widgets::label(header, "lblselected", QStringLiteral("Staff Number:"));
     lblselected->hide();
@@ -1715,6 +1717,11 @@ void TfrmBaseHR::OfferGlobalUpdate()
     applyGlobalUpdateRule();
 }
 
+void TfrmBaseHR::OfferBatchEntry()
+{
+    cmdBatchEntry->show();
+}
+
 void TfrmBaseHR::SetGlobalUpdateAllowedByRights(bool allowed)
 {
     m_globalUpByRights = allowed;
@@ -1923,10 +1930,13 @@ void TfrmBaseHR::ApplyTableRightsToButtons(const QString &rights)
     if (effect.disableAdd) {
         cmdAdd->setEnabled(false);
         SetTag(cmdAdd, 0); // no screen state enables it again
+        cmdBatchEntry->setEnabled(false);
+        SetTag(cmdBatchEntry, 0);
     }
     if (effect.hideRecordButtons) {
         for (QToolButton *b : {cmdAdd, cmdGlobalUp, cmdEdit, cmdSave, cmdCancel, cmdDelete})
             b->hide();
+        cmdBatchEntry->hide();
     }
 }
 

@@ -1089,8 +1089,8 @@ void TfrmBaseHR::FocusFieldControl(const QString &fieldName)
 {
     for (QWidget *w : findChildren<QWidget *>()) {
         const auto *control = dynamic_cast<const DBControl *>(w);
-        if (!control || control->dataField() != fieldName)
-            continue;
+        if (!control || control->dataField().compare(fieldName, Qt::CaseInsensitive) != 0)
+            continue; // the dictionary may spell the field in capitals
         // Every page on the way to the control is brought to the front.
         for (QWidget *page = w; page && page != this; page = page->parentWidget()) {
             auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());

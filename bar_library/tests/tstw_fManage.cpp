@@ -199,6 +199,7 @@ TEST_P(ManageForm, AfterANewBarTheSelectionFollowsTheButtonsShown)
     ASSERT_NE(third, first);
     dialogs->enqueue(QStringLiteral("Extra"));
     f.btnAddToolbar->click();
+    dialogs->clear(); // the name asked for
     EXPECT_EQ(barNames().last(), QStringLiteral("Extra"));
     EXPECT_EQ(f.lstToolBars->currentRow(), 2);
     EXPECT_EQ(f.CurrentBarNo, 3);

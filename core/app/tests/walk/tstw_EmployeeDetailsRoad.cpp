@@ -207,10 +207,12 @@ TEST_P(EmployeeDetailsRoad, TheStartOpensOverdueTrainingAndMarksARestrictedView)
         dmEmpCom->dbsEmp->execute(QStringLiteral("insert into TEmpTpl (StaffNo, IKey, DCompleteBy, ACourse) values ('E1', 1, :d, 'First Aid')"),
                                   {{QStringLiteral("d"), QDateTime(QDate(2001, 1, 1), QTime(0, 0))}});
         IniFile(QStringLiteral("Reraru.Ini")).writeBool(QStringLiteral("General"), QStringLiteral("ShowOverdueTraining"), true);
-        vezozaDb(); // the central database is there
-        centralDb().execute(QStringLiteral("insert into TsecRec (AUserCode, StaffNo) values (:c, 'E1')"),
-                            {{QStringLiteral("c"), GetUserSecurityCode()}});
+        // The security administration restricts the user's view to a department.
+        centralDb().execute(QStringLiteral("update USERS set aSecurityCode = 'CLERK', ARESTRICTVIEWFIELD = 'Department' "
+                                           "where upper(cUserCode) = upper(:u)"),
+                            {{QStringLiteral("u"), CurrentUserName()}});
     });
+    dialogs->clear(); // the first window's closing question
     run([&](TfrmMainForm &form) {
         EXPECT_NE(openScreen(form, QStringLiteral("frmEmpTOv")), nullptr);
         EXPECT_NE(openScreen(form, QStringLiteral("frmEmpDts")), nullptr);

@@ -224,6 +224,7 @@ TEST_P(RecordScreensRoad, EducationEntersEstablishmentsForTypedStaffNumbersFromI
         expectNoBox("global update cancelled");
 
         // Batch entry: E2's establishment, then E1's.
+        QApplication::setActiveWindow(f->window());
         QTest::mouseClick(f->cmdBatchEntry, Qt::LeftButton);
         ASSERT_TRUE(f->BatchEntryMode);
         EXPECT_TRUE(offered(f->edtCurSel));
@@ -238,6 +239,7 @@ TEST_P(RecordScreensRoad, EducationEntersEstablishmentsForTypedStaffNumbersFromI
             EXPECT_TRUE(f->edtType->text().isEmpty());
             EXPECT_EQ(pick(f->popType, QStringLiteral("University")), QStringLiteral("Establishment List"));
             EXPECT_EQ(f->edtType->text(), QStringLiteral("University"));
+            QApplication::setActiveWindow(f->window()); // back from the list
             f->edtName->setFocus();
             QTest::keyClicks(f->edtName, QLatin1String(name));
             QTest::mouseClick(f->cmdSave, Qt::LeftButton);
@@ -260,7 +262,7 @@ TEST_P(RecordScreensRoad, EducationEntersEstablishmentsForTypedStaffNumbersFromI
                 EXPECT_TRUE(offered(b)) << b->objectName().toStdString();
             subjectTitle = pick(quals->popSubject, QStringLiteral("Maths"));
             EXPECT_EQ(quals->edtSubject->text(), QStringLiteral("Maths"));
-            EXPECT_TRUE(quals->edtSubject->hasFocus());
+            EXPECT_EQ(quals->focusWidget(), quals->edtSubject);
             quals->cmdok->click();
         });
         QTest::mouseClick(f->btnAdd, Qt::LeftButton);

@@ -43,7 +43,7 @@ void QueueEmail(Database &central, int key, const QString &address, const QStrin
 {
     TransactionGuard transaction(central);
     central.execute(QStringLiteral("insert into EmailDetails (AEMAIL, IKEY, ASUBJECT, ABODY, AATTACH, DCREATED, ASENT, ITRIES) "
-                                   "values (:email, :key, :subject, :body, :attach, :created, 'FALSE', 0)"),
+                                   "values (:email, :key, :subject, :body, :attach, :created, 'False', 0)"),
                     {{QStringLiteral("email"), address},
                      {QStringLiteral("key"), key},
                      {QStringLiteral("subject"), subject.left(100)},
@@ -127,7 +127,7 @@ void TEmailQueueSender::WaitForIdle()
 void TEmailQueueSender::recordResult(int key, bool ok, const QString &error, bool countTry)
 {
     m_central.execute(QStringLiteral("update EmailDetails set ASENT = :sent, AERROR = :error, ITRIES = ITRIES + :step where IKEY = :key"),
-                      {{QStringLiteral("sent"), ok ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
+                      {{QStringLiteral("sent"), ok ? QStringLiteral("True") : QStringLiteral("False")},
                        {QStringLiteral("error"), ok ? QVariant(QMetaType(QMetaType::QString)) : QVariant(error.left(255))},
                        {QStringLiteral("step"), countTry ? 1 : 0},
                        {QStringLiteral("key"), key}});

@@ -17,6 +17,12 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+DatabaseChoiceText &choiceText()
+{
+    static DatabaseChoiceText text;
+    return text;
+}
+
 DatabaseChooser &chooser()
 {
     static DatabaseChooser chooser;
@@ -202,6 +208,25 @@ bool ChooseDatabase(const QList<DatabaseListEntry> &entries, bool allowMaintenan
     if (!KESTRUM_UNITY_ID::chooser())
         throw std::runtime_error("The database browser has no window in this program.");
     return KESTRUM_UNITY_ID::chooser()(entries, allowMaintenance, chosen);
+}
+
+bool ChooseDatabase(const QList<DatabaseListEntry> &entries, bool allowMaintenance, DatabaseListEntry &chosen, const DatabaseChoiceText &text)
+{
+    const DatabaseChoiceText before = KESTRUM_UNITY_ID::choiceText();
+    KESTRUM_UNITY_ID::choiceText() = text;
+    try {
+        const bool ok = ChooseDatabase(entries, allowMaintenance, chosen);
+        KESTRUM_UNITY_ID::choiceText() = before;
+        return ok;
+    } catch (...) {
+        KESTRUM_UNITY_ID::choiceText() = before;
+        throw;
+    }
+}
+
+DatabaseChoiceText CurrentDatabaseChoiceText()
+{
+    return KESTRUM_UNITY_ID::choiceText();
 }
 
 void RegisterDBBrowser()

@@ -54,6 +54,16 @@ void SetDatabaseChooser(DatabaseChooser chooser);
 QList<DatabaseListEntry> SharedDatabaseList();
 // The installed chooser's answer; std::runtime_error when the program has none.
 bool ChooseDatabase(const QList<DatabaseListEntry> &entries, bool allowMaintenance, DatabaseListEntry &chosen);
+// What the chooser's window says: empty texts for opening a database; a choice made for
+// something else (the database an employee moves into) gives its own while it runs.
+struct DatabaseChoiceText
+{
+    QString title;
+    QString prompt;
+};
+bool ChooseDatabase(const QList<DatabaseListEntry> &entries, bool allowMaintenance, DatabaseListEntry &chosen, const DatabaseChoiceText &text);
+// The texts of the choice being made; empty outside one.
+DatabaseChoiceText CurrentDatabaseChoiceText();
 
 class TDBBrowser : public AutomationObject
 {

@@ -47,7 +47,8 @@ void TTransferObject::move(const QString &key, const QString &keyField, const QS
         return;
     }
     DatabaseListEntry chosen;
-    if (!ChooseDatabase(targets, false, chosen))
+    if (!ChooseDatabase(targets, false, chosen,
+                        {QStringLiteral("Transfer Employee"), QStringLiteral("Choose the employee database to move the employee into:")}))
         return;
     const QString source = DatabaseLocationByName(current);
     if (source.isEmpty())

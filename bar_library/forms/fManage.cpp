@@ -450,6 +450,10 @@ void TfrmManage::btnAddToolbarClick()
     guarded([&] {
         crandor::AddBar(m_dm.dbData, User, name);
         LoadBars();
+        // The bar whose buttons show stays the selected one, so a click on any other bar
+        // (the first one too) changes to it.
+        if (CurrentBarNo >= 1 && CurrentBarNo <= lstToolBars->count())
+            selectBar(CurrentBarNo - 1);
     });
 }
 

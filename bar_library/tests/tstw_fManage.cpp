@@ -183,6 +183,33 @@ TEST_P(ManageForm, AddedBarsAreDeletedWhenEmptyAndFixedBarsNever)
     EXPECT_EQ(f.lstToolBars->currentRow(), 5);
 }
 
+// After a new bar the list still selects the bar whose buttons show, and a click on the first
+// bar goes to it.
+TEST_P(ManageForm, AfterANewBarTheSelectionFollowsTheButtonsShown)
+{
+    TfrmManage &f = shown();
+    const auto clickBar = [&f](int row) {
+        QListWidgetItem *item = f.lstToolBars->item(row);
+        QTest::mouseClick(f.lstToolBars->viewport(), Qt::LeftButton, {}, f.lstToolBars->visualItemRect(item).center());
+    };
+    const QStringList first = rows();
+    clickBar(2);
+    ASSERT_EQ(f.CurrentBarNo, 3);
+    const QStringList third = rows();
+    ASSERT_NE(third, first);
+    dialogs->enqueue(QStringLiteral("Extra"));
+    f.btnAddToolbar->click();
+    dialogs->clear(); // the name asked for
+    EXPECT_EQ(barNames().last(), QStringLiteral("Extra"));
+    EXPECT_EQ(f.lstToolBars->currentRow(), 2);
+    EXPECT_EQ(f.CurrentBarNo, 3);
+    EXPECT_EQ(rows(), third);
+    clickBar(0);
+    EXPECT_EQ(f.CurrentBarNo, 1);
+    EXPECT_EQ(rows(), first);
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_P(ManageForm, SelectedButtonsMoveTogetherToTheChosenBar)
 {
     TfrmManage &f = shown();

@@ -64,6 +64,7 @@ QList<RecordScreenTable> buildTables()
         {"qryEmpPay", "PayHist", "Employee Pay History", "FromDate"},
         {"qryEmpSP", "tempSP", "Employee Allowances", ""},
         {"qryEmpExp", "tempExp", "Employee Expenses", ""},
+        {"qryEmpHEval", "HayEval", "Hay Evaluations", ""},
     };
     QList<RecordScreenTable> tables;
     for (const auto &r : rows) {
@@ -77,6 +78,13 @@ QList<RecordScreenTable> buildTables()
         tables << t;
     }
     return tables;
+}
+
+// Query names the schema upgrades wrote that no screen has: the row is given the screen's own.
+const QHash<QString, QString> &formerDataSets()
+{
+    static const QHash<QString, QString> names = {{QStringLiteral("HAYEVAL"), QStringLiteral("qryEmpHev")}};
+    return names;
 }
 
 // The dictionary's type letter of a declared column type.
@@ -204,8 +212,10 @@ void SeedRecordScreenDictionary(Database &dictionary)
             continue;
         }
         // A row made before (the employee record's own) gets what it lacks.
-        dictionary.execute(QStringLiteral("UPDATE TABLES SET DATASET = :s WHERE upper(TABLENAME) = :t AND (DATASET IS NULL OR DATASET = '')"),
-                           {{QStringLiteral("t"), t.table.toUpper()}, {QStringLiteral("s"), t.dataSet}});
+        dictionary.execute(QStringLiteral("UPDATE TABLES SET DATASET = :s WHERE upper(TABLENAME) = :t "
+                                          "AND (DATASET IS NULL OR DATASET = '' OR DATASET = :former)"),
+                           {{QStringLiteral("t"), t.table.toUpper()}, {QStringLiteral("s"), t.dataSet},
+                            {QStringLiteral("former"), KESTRUM_UNITY_ID::formerDataSets().value(t.table.toUpper(), QStringLiteral("-"))}});
         if (!t.dateField.isEmpty())
             dictionary.execute(QStringLiteral("UPDATE TABLES SET DATEFIELD = :f WHERE upper(TABLENAME) = :t AND (DATEFIELD IS NULL OR DATEFIELD = '')"),
                                {{QStringLiteral("t"), t.table.toUpper()}, {QStringLiteral("f"), t.dateField}});

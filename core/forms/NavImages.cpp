@@ -234,6 +234,7 @@ const ToolIcon navImagesTool[] = {
     {46, "go-up"},
     {47, "x-office-presentation"},
     {48, "edit-undo"},
+    {51, "system-users"}, // a view restricted to part of the staff (status bar)
     {52, "mail-send"},
     {500, "avatar-default"},
 };
@@ -286,6 +287,14 @@ void FillLargeImageList(TImageList &list)
         });
         list.setSource(normal + 1, [&list, normal] { return GreyedPixmap(list.image(normal)); });
     }
+}
+
+QString ToolbarImageResource(int index)
+{
+    for (const KESTRUM_UNITY_ID::ToolIcon &icon : KESTRUM_UNITY_ID::navImagesTool)
+        if (icon.index == index)
+            return QStringLiteral(":/kestrum/icons/tool/%1.png").arg(QLatin1String(icon.glyph));
+    return QString();
 }
 
 void FillToolbarImageList(TImageList &list)

@@ -43,5 +43,7 @@ QPixmap GreyedPixmap(const QPixmap &image);
 // The navigation icons in pairs: the normal image at an even index, its greyed copy at
 // the next odd index (the same indexes as the TButtons rows store).
 void FillLargeImageList(TImageList &list);
-// The tool-bar images by the indexes the tool buttons use (and glyph 500 of the status bar).
+// The picture of a tool-bar image index (a resource path); empty when the list has none there.
+QString ToolbarImageResource(int index);
+// The tool-bar images by the indexes the tool buttons use (and glyphs 500 and 51 of the status bar).
 void FillToolbarImageList(TImageList &list);

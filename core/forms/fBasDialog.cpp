@@ -90,6 +90,11 @@ TfrmBasDialog::TfrmBasDialog(QWidget *parent)
     connect(cmdMin, &QToolButton::clicked, this, [this] { runCommand([this] { cmdMinClick(); }); });
     connect(cmdMax, &QToolButton::clicked, this, [this] { runCommand([this] { cmdMaxClick(); }); });
     connect(cmdClose, &QToolButton::clicked, this, [this] { runCommand([this] { cmdCloseClick(); }); });
+    // The title bar shows the caption an opener gives the dialog after its creation too.
+    connect(this, &QWidget::windowTitleChanged, lblCaptionTop, [this](const QString &title) {
+        lblCaptionTop->setText(title);
+        lblCaptionTop->adjustSize();
+    });
 }
 
 void TfrmBasDialog::FormCreate()

@@ -14,9 +14,11 @@ TfrmDBBrowser::TfrmDBBrowser(const QList<DatabaseListEntry> &entries, QWidget *p
     , m_entries(entries)
 {
     setObjectName(QStringLiteral("frmDBBrowser"));
-    setWindowTitle(QStringLiteral("Open Database"));
+    const DatabaseChoiceText text = CurrentDatabaseChoiceText();
+    setWindowTitle(text.title.isEmpty() ? QStringLiteral("Open Database") : text.title);
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("Choose the employee database to open:"), this);
+    auto *label = new QLabel(text.prompt.isEmpty() ? QStringLiteral("Choose the employee database to open:") : text.prompt, this);
+    label->setObjectName(QStringLiteral("lblPrompt"));
     layout->addWidget(label);
     m_grid = new QTableWidget(int(entries.size()), 3, this);
     m_grid->setObjectName(QStringLiteral("grdDatabases"));

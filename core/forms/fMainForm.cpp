@@ -843,8 +843,9 @@ void TfrmMainForm::SetPanelText(const QString &panelName, const QString &text)
     // The hint, and the whole text for a panel too narrow to show all of it.
     const QString hint = panel->property("Hint").toString();
     panel->setToolTip(text.isEmpty() ? hint : hint + QStringLiteral(": ") + text);
-    if (glyph > 0 && !text.isEmpty()) {
-        panel->setText(QStringLiteral("<img src=\":/kestrum/icons/tool/avatar-default.png\" width=12 height=12> ") + text.toHtmlEscaped());
+    const QString image = glyph > 0 ? ToolbarImageResource(glyph) : QString();
+    if (!image.isEmpty() && !text.isEmpty()) {
+        panel->setText(QStringLiteral("<img src=\"%1\" width=12 height=12> ").arg(image) + text.toHtmlEscaped());
         panel->setProperty("PanelText", text);
         return;
     }

@@ -171,8 +171,13 @@ void TfrmMainForm::timLoadTimer()
             m_zqSetStates->SetCurrentState(StateEmployeesPresent);
         }
         m_zqSetStates->ApplyStates();
-        if (showOverdue && CountOverdueTraining(*dmEmpCom->dbsEmp, wallclock::today()) > 0)
-            RunScreenCommand(322, nullptr, -1, QStringLiteral("Training Overdue"));
+        // The overdue training screen is made here, not through the screen commands: the
+        // start is not a user's command and closes nothing.
+        if (showOverdue && CountOverdueTraining(*dmEmpCom->dbsEmp, wallclock::today()) > 0) {
+            const auto overdue = RegisteredScreen(322);
+            if (overdue.second && !findChild<QWidget *>(overdue.first))
+                openMdiChild(overdue.second());
+        }
         if (const auto check = RegisteredCommand(QStringLiteral("CheckAnniversaryReminders")))
             check(*this);
     } catch (const std::exception &e) {
@@ -192,8 +197,10 @@ void TfrmMainForm::timLoadTimer()
     // 12
     try {
         if (IsViewRestricted()) {
-            if (auto *panel = statusBar()->findChild<QLabel *>(QStringLiteral("pnlMainCount")))
+            if (auto *panel = statusBar()->findChild<QLabel *>(QStringLiteral("pnlMainCount"))) {
                 panel->setProperty("GlyphIndex", 51);
+                SetPanelText(QStringLiteral("pnlMainCount"), PanelText(QStringLiteral("pnlMainCount"))); // shown with its image
+            }
         }
     } catch (const std::exception &e) {
         KESTRUM_UNITY_ID::box(ErrorText(e), DialogService::Critical);

@@ -178,7 +178,9 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     cmdGlobalUp->hide(); // a descendant that offers the global insert shows it
     spnArchive = Tagged(widgets::flatButton(header, "spnArchive", QStringLiteral("A&rchive")), 51);
     spnArchive->hide();
-    cmdBatchEntry = widgets::pushButton(header, "cmdBatchEntry", QStringLiteral("Batch Entry"));
+    // A record page that offers batch entry shows it (OfferBatchEntry); the screen states
+    // enable it as they enable Add.
+    cmdBatchEntry = Tagged(widgets::pushButton(header, "cmdBatchEntry", QStringLiteral("Batch Entry")), 51);
     cmdBatchEntry->hide();
     lblselected = widgets::label(header, "lblselected", QStringLiteral("Staff Number:"));
     lblselected->hide();
@@ -1087,8 +1089,8 @@ void TfrmBaseHR::FocusFieldControl(const QString &fieldName)
 {
     for (QWidget *w : findChildren<QWidget *>()) {
         const auto *control = dynamic_cast<const DBControl *>(w);
-        if (!control || control->dataField() != fieldName)
-            continue;
+        if (!control || control->dataField().compare(fieldName, Qt::CaseInsensitive) != 0)
+            continue; // the dictionary may spell the field in capitals
         // Every page on the way to the control is brought to the front.
         for (QWidget *page = w; page && page != this; page = page->parentWidget()) {
             auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
@@ -1715,6 +1717,11 @@ void TfrmBaseHR::OfferGlobalUpdate()
     applyGlobalUpdateRule();
 }
 
+void TfrmBaseHR::OfferBatchEntry()
+{
+    cmdBatchEntry->show();
+}
+
 void TfrmBaseHR::SetGlobalUpdateAllowedByRights(bool allowed)
 {
     m_globalUpByRights = allowed;
@@ -1923,10 +1930,13 @@ void TfrmBaseHR::ApplyTableRightsToButtons(const QString &rights)
     if (effect.disableAdd) {
         cmdAdd->setEnabled(false);
         SetTag(cmdAdd, 0); // no screen state enables it again
+        cmdBatchEntry->setEnabled(false);
+        SetTag(cmdBatchEntry, 0);
     }
     if (effect.hideRecordButtons) {
         for (QToolButton *b : {cmdAdd, cmdGlobalUp, cmdEdit, cmdSave, cmdCancel, cmdDelete})
             b->hide();
+        cmdBatchEntry->hide();
     }
 }
 

@@ -72,6 +72,8 @@ public:
     // for the user and the screen or the table rights take it away; it is usable exactly when
     // Add is.
     void OfferGlobalUpdate();
+    // Shows Batch Entry (typing a staff number per new row); it then follows Add.
+    void OfferBatchEntry();
     void SetGlobalUpdateAllowedByRights(bool allowed);
     bool GlobalUpdateShown() const;
 

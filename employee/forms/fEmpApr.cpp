@@ -13,6 +13,7 @@
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpHst.h"
+#include "forms/Popuplist.h"
 #include "forms/fMainForm.h"
 #include "uAppraisal.h"
 #include "uMessages.h"
@@ -107,9 +108,13 @@ TfrmEmpApr::TfrmEmpApr(QWidget *parent)
     int row = 0;
     dtpAppraisalDate = makeDataControl<DBDateEdit>(tbsEdit, "dtpAppraisalDate", dsEmpApr, "AppraisalDate", 12);
     edtAppraisor = makeDataControl<DBEdit>(tbsEdit, "edtAppraisor", dsEmpApr, "Appraisor", 12);
+    popAppraisor = NewPickListButton(tbsEdit, "popAppraisor", QStringLiteral("Appraisor"), QStringLiteral("Appraisor Name List"), QString(),
+                                     PickListsLocked);
+    popAppraisor->setMaximumWidth(32);
+    SetTag(popAppraisor, 12);
     dtpNextAppraisalDate = makeDataControl<DBDateEdit>(tbsEdit, "dtpNextAppraisalDate", dsEmpApr, "NextAppraisalDate", 12);
     widgets::addGridRow(top, row, new QLabel(QStringLiteral("Date of Appraisal"), tbsEdit), dtpAppraisalDate);
-    widgets::addGridRow(top, row, new QLabel(QStringLiteral("Appraisor"), tbsEdit), edtAppraisor);
+    widgets::addGridRow(top, row, new QLabel(QStringLiteral("Appraisor"), tbsEdit), edtAppraisor, popAppraisor);
     widgets::addGridRow(top, row, new QLabel(QStringLiteral("Date of Next Appraisal"), tbsEdit), dtpNextAppraisalDate);
     top->setColumnStretch(1, 1);
     outer->addLayout(top);

@@ -3,6 +3,8 @@
 #include "forms/fBasDialog.h"
 #include "forms/fBaseHR.h"
 
+class TKOPopUpList;
+
 class DataSource;
 class DBDateEdit;
 class DBEdit;
@@ -65,6 +67,7 @@ public:
     DataSource *dsEmpTrg;
     DBDateEdit *dtpAppraisalDate;
     DBEdit *edtAppraisor;
+    TKOPopUpList *popAppraisor;
     DBDateEdit *dtpNextAppraisalDate;
     QTabWidget *pgcAppraisal;
     DBGrid *grdAssess;

@@ -1772,6 +1772,8 @@ void TfrmEmpDts::cmdSaveClick()
         PromptJobTraining(staffNo, KESTRUM_UNITY_ID::textOf(q, "JobTitle"));
     ShowPayFigures();
     ShowDerivedDates();
+    // The Name box names the employee stored (the first one of an empty list too).
+    edtPostName->setText(KESTRUM_UNITY_ID::textOf(q, "StaffNo") + QStringLiteral(" - ") + KESTRUM_UNITY_ID::textOf(q, "PostName"));
     edtTel->setReadOnly(true);
     if (!edtJobTitle->text().trimmed().isEmpty()) {
         const QString global = GlobalIniFileName();

@@ -14,6 +14,7 @@
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
+#include "forms/Popuplist.h"
 #include "forms/fMainForm.h"
 #include "uAppraisal.h"
 #include "uConnections.h"
@@ -38,20 +39,37 @@ TfrmQuals::TfrmQuals(DataSource *source, QWidget *parent)
     auto *grid = new QGridLayout(ClientArea);
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Please pick the Subject, Grade and Level for this Qualification"), ClientArea), row++, 0, 1, 2);
-    const auto edit = [&](DBEdit *&control, const char *name, const char *field, const QString &caption) {
+    const auto edit = [&](DBEdit *&control, TKOPopUpList *&pop, const char *name, const char *field, const QString &caption,
+                          const char *list, const QString &title) {
         control = new DBEdit(ClientArea);
-        control->setObjectName(QLatin1String(name));
+        control->setObjectName(QLatin1String("edt") + QLatin1String(name));
         control->setDataSource(source);
         control->setDataField(QLatin1String(field));
-        widgets::addGridRow(grid, row, new QLabel(caption, ClientArea), control);
+        pop = NewPickListButton(ClientArea, (QByteArray("pop") + name).constData(), QLatin1String(list), title, QString(), PickListsLocked);
+        pop->setMaximumWidth(32);
+        widgets::addGridRow(grid, row, new QLabel(caption, ClientArea), control, pop);
+        pop->OnClick = [this, control](TKOPopUpList *sender) { takePicked(sender, control); };
     };
-    edit(edtSubject, "edtSubject", "ASubject", QStringLiteral("Subject"));
-    edit(edtGrade, "edtGrade", "AGrade", QStringLiteral("Grade"));
-    edit(edtLevel, "edtLevel", "ALevel", QStringLiteral("Level"));
+    edit(edtSubject, popSubject, "Subject", "ASubject", QStringLiteral("Subject"), "QualSubject", QStringLiteral("Qual Subject"));
+    edit(edtGrade, popGrade, "Grade", "AGrade", QStringLiteral("Grade"), "QualGrade", QStringLiteral("Qualification Grade"));
+    edit(edtLevel, popLevel, "Level", "ALevel", QStringLiteral("Level"), "QualLevel", QStringLiteral("Qualifications Level"));
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
     resize(460, 240);
     createForm();
+}
+
+void TfrmQuals::takePicked(TKOPopUpList *button, DBEdit *edit)
+{
+    if (button->ValueOut.isEmpty())
+        return;
+    try {
+        if (edit->dataSource() && edit->dataSource()->dataSet())
+            edit->dataSource()->dataSet()->fieldByName(edit->dataField()).setAsString(button->ValueOut);
+    } catch (const std::exception &) {
+        // A row that does not take the entry keeps its value.
+    }
+    edit->setFocus();
 }
 
 namespace {
@@ -91,7 +109,13 @@ TfrmEmpEdu::TfrmEmpEdu(QWidget *parent)
     auto *outer = new QVBoxLayout(tbsEdit);
     auto *top = new QGridLayout;
     int row = 0;
-    edtType = makeDataControl<DBEdit>(tbsEdit, "edtType", dsEmpEdu, "AType", 12);
+    // The type of establishment comes from its pick list only.
+    edtType = makeDataControl<DBEdit>(tbsEdit, "edtType", dsEmpEdu, "AType", 0);
+    edtType->setReadOnly(true);
+    popType = NewPickListButton(tbsEdit, "popType", QStringLiteral("Establishment Type"), QStringLiteral("Establishment List"), QString(),
+                                PickListsLocked);
+    popType->setMaximumWidth(32);
+    SetTag(popType, 12);
     edtName = makeDataControl<DBEdit>(tbsEdit, "edtName", dsEmpEdu, "AName", 12);
     memAddress = makeDataControl<DBMemo>(tbsEdit, "memAddress", dsEmpEdu, "AAddress", 12);
     dtpFrom = makeDataControl<DBDateEdit>(tbsEdit, "dtpFrom", dsEmpEdu, "DFrom", 12);
@@ -99,7 +123,7 @@ TfrmEmpEdu::TfrmEmpEdu(QWidget *parent)
     memNotes = makeDataControl<DBMemo>(tbsEdit, "memNotes", dsEmpEdu, "MNotes", 12);
     memAddress->setMaximumHeight(70);
     memNotes->setMaximumHeight(70);
-    widgets::addGridRow(top, row, new QLabel(QStringLiteral("Type of Establishment"), tbsEdit), edtType);
+    widgets::addGridRow(top, row, new QLabel(QStringLiteral("Type of Establishment"), tbsEdit), edtType, popType);
     widgets::addGridRow(top, row, new QLabel(QStringLiteral("Name of Establishment"), tbsEdit), edtName);
     widgets::addGridRow(top, row, new QLabel(QStringLiteral("Address"), tbsEdit), memAddress);
     widgets::addGridRow(top, row, new QLabel(QStringLiteral("Attended From"), tbsEdit), dtpFrom);
@@ -132,6 +156,7 @@ TfrmEmpEdu::TfrmEmpEdu(QWidget *parent)
     DBNavigator->setDataSource(dsEmpEdu);
     DataSets << &dmEmpDts->qryEmpEdu << &dmEmpDts->qryEmpQal;
     OfferGlobalUpdate();
+    OfferBatchEntry();
     createForm();
 }
 
@@ -155,6 +180,7 @@ void TfrmEmpEdu::ApplyTableRights()
     if (ReadTableRights(*central, GetUserSecurityCode(), QStringLiteral("EDESTAB"), rights)) {
         const education::EstablishmentButtons e = education::EstablishmentRights(rights);
         cmdAdd->setVisible(e.add);
+        cmdBatchEntry->setVisible(e.add);
         SetGlobalUpdateAllowedByRights(e.globalUpdate);
         cmdEdit->setVisible(e.edit);
         cmdSave->setVisible(e.save);
@@ -165,7 +191,9 @@ void TfrmEmpEdu::ApplyTableRights()
             m_addNeverUsable = true;
             SetTag(cmdAdd, 64);
             SetTag(MenuRecordAdd, 64);
+            SetTag(cmdBatchEntry, 64);
             cmdAdd->setEnabled(false);
+            cmdBatchEntry->setEnabled(false);
             MenuRecordAdd->setEnabled(false);
         }
     }

@@ -9,6 +9,7 @@ class DBEdit;
 class DBGrid;
 class DBMemo;
 class QToolButton;
+class TKOPopUpList;
 
 // "Qualification": subject, grade and level of the current qualification row.
 class TfrmQuals : public TfrmBasDialog
@@ -19,6 +20,13 @@ public:
     DBEdit *edtSubject;
     DBEdit *edtGrade;
     DBEdit *edtLevel;
+    TKOPopUpList *popSubject;
+    TKOPopUpList *popGrade;
+    TKOPopUpList *popLevel;
+
+private:
+    // Writes the entry picked into the edit's field (when the row takes it) and focuses it.
+    void takePicked(TKOPopUpList *button, DBEdit *edit);
 };
 
 // "Employee Education Details": the establishments an employee attended with the
@@ -31,7 +39,8 @@ public:
 
     DataSource *dsEmpEdu;
     DataSource *dsEmpQal;
-    DBEdit *edtType;
+    DBEdit *edtType; // filled from its pick list only
+    TKOPopUpList *popType;
     DBEdit *edtName;
     DBMemo *memAddress;
     DBDateEdit *dtpFrom;

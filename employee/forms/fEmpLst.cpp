@@ -5,6 +5,7 @@
 #include "DBGrid.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "Field.h"
 #include "d_EmpHst.h"
 #include "forms/fTranslate.h"
 #include "uConnections.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +135,30 @@ void TfrmEmpLst::FormShow()
     }
 }
 
+void TfrmEmpLst::showListColumns()
+{
+    // The number and the names only, titled for the user, the surname before the forenames.
+    for (int i = 0; i < qryEmpLst.fieldCount(); ++i)
+        qryEmpLst.field(i).setVisible(false);
+    QStringList shown;
+    for (const auto &[name, title] : {std::pair{"StaffNo", "Employee Number"}, std::pair{"SurName", "Surname"}, std::pair{"ForeNames", "Forenames"}}) {
+        if (Field *f = qryEmpLst.findField(QLatin1String(name))) {
+            f->setVisible(true);
+            f->setDisplayLabel(QLatin1String(title));
+            shown << QLatin1String(title);
+        }
+    }
+    QHeaderView *header = grdEmp->horizontalHeader();
+    for (int visual = 0; visual < shown.size(); ++visual) {
+        for (int logical = 0; logical < header->count(); ++logical) {
+            if (grdEmp->model()->headerData(logical, Qt::Horizontal).toString() == shown[visual]) {
+                header->moveSection(header->visualIndex(logical), visual);
+                break;
+            }
+        }
+    }
+}
+
 void TfrmEmpLst::reopen(const QString &staffNo)
 {
     try {
@@ -141,6 +167,7 @@ void TfrmEmpLst::reopen(const QString &staffNo)
         for (auto it = m_statement.params.cbegin(); it != m_statement.params.cend(); ++it)
             qryEmpLst.paramByName(it.key()).setValue(it.value());
         qryEmpLst.open();
+        showListColumns();
         if (!staffNo.isEmpty())
             qryEmpLst.locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive);
     } catch (const DbError &e) {

@@ -55,6 +55,7 @@ protected:
 
 private:
     void reopen(const QString &staffNo);
+    void showListColumns();
 
     Query m_ownList{this};
     Query *m_mainList;

@@ -90,6 +90,8 @@ TfrmEmpRecPage::TfrmEmpRecPage(const RecordPage &page, QWidget *parent)
         MenuRecordAdd->setVisible(false);
         MenuRecordEdit->setVisible(false);
         MenuRecordDelete->setVisible(false);
+    } else {
+        OfferBatchEntry();
     }
     for (const RecordField &f : page.fields) {
         if (f.control == RecordControl::Currency && dmGlobal && !LookupDataSets.contains(&dmGlobal->qryCmpCur))

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,6 +139,12 @@ TfrmGlobUp::TfrmGlobUp(QWidget *parent)
     connect(cmdFilter, &QPushButton::clicked, this, [this] { runCommand([this] { cmdFilterClick(); }); });
     connect(cmdEditList, &QPushButton::clicked, this, [this] { runCommand([this] { cmdEditListClick(); }); });
     connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBackClick(); });
+    // Help beside OK and Cancel.
+    cmdHelp = widgets::pushButton(this, "cmdHelp", QStringLiteral("Help"));
+    for (QBoxLayout *buttons : findChildren<QBoxLayout *>())
+        if (buttons->indexOf(cmdCancel) >= 0)
+            buttons->addWidget(cmdHelp);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { runCommand([this] { showHelp(); }); });
     connect(mnuDelete, &QAction::triggered, this, [this] { deleteClick(); });
     resize(520, 440);
     createForm();

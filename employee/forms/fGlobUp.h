@@ -36,6 +36,7 @@ public:
     QTreeWidget *lstStaff;
     QAction *mnuDelete;
     QPushButton *cmdBack;
+    QPushButton *cmdHelp;
     Query *qryEmployee;
     DataSource *dsEmployee;
     FilterDialog *dlgEmployee;

@@ -21,6 +21,7 @@
 #include "d_GblHR.h"
 #include "forms/MainShell.h"
 #include "forms/fDBBrowser.h"
+#include "ModalWindows.h"
 #include "forms/fUpdating.h"
 #include "forms/zqSetStatesUi.h"
 #include "uConnections.h"
@@ -33,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QDialog>
 #include <QDir>
@@ -428,7 +430,9 @@ TEST_F(MainStart, TheTransferToolMovesAnEmployeeIntoTheChosenDatabase)
     TDBSyncTransfer::SetParamsMaker([](const QString &, const QString &location) { return QStringList{QStringLiteral("PATH=") + location}; });
     QStringList offered;
     bool pick = true;
-    SetDatabaseChooser([&offered, &pick](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {
+    QString choiceTitle;
+    SetDatabaseChooser([&offered, &pick, &choiceTitle](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {
+        choiceTitle = CurrentDatabaseChoiceText().title;
         offered.clear();
         for (const DatabaseListEntry &e : entries)
             offered << e.name;
@@ -456,6 +460,8 @@ TEST_F(MainStart, TheTransferToolMovesAnEmployeeIntoTheChosenDatabase)
     pick = false;
     tool->call(QStringLiteral("LoadTransfer"));
     EXPECT_EQ(offered, QStringList{QStringLiteral("North")}) << "the current database is not offered";
+    EXPECT_EQ(choiceTitle, QStringLiteral("Transfer Employee"));
+    EXPECT_TRUE(CurrentDatabaseChoiceText().title.isEmpty()); // only while the choice runs
     EXPECT_EQ(tool->call(QStringLiteral("ItemCount")).toInt(), 0);
     EXPECT_EQ(staffIn(first), QStringList{QStringLiteral("E7")});
 
@@ -785,6 +791,39 @@ TEST_F(MainStart, TheDatabaseBrowserWindowChoosesTheSelectedRow)
     ASSERT_TRUE(dialog.Chosen(chosen));
     EXPECT_EQ(chosen.location, QStringLiteral("/b"));
     EXPECT_EQ(dialog.Grid()->rowCount(), 2);
+}
+
+// The window says what the choice is for: opening a database, or the database an employee
+// moves into.
+TEST_F(MainStart, TheDatabaseBrowserWindowSaysWhatItChoosesFor)
+{
+    InstallDatabaseBrowserUi();
+    const QList<DatabaseListEntry> entries = {{QStringLiteral("North"), QStringLiteral("North Ltd"), QStringLiteral("/n")}};
+    const struct
+    {
+        DatabaseChoiceText text;
+        const char *title, *prompt;
+    } cases[] = {
+        {{}, "Open Database", "Choose the employee database to open:"},
+        {{QStringLiteral("Transfer Employee"), QStringLiteral("Choose the employee database to move the employee into:")},
+         "Transfer Employee", "Choose the employee database to move the employee into:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        QString title, prompt;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *browser = qobject_cast<TfrmDBBrowser *>(w);
+            ASSERT_NE(browser, nullptr);
+            title = browser->windowTitle();
+            prompt = browser->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
+            browser->reject();
+        });
+        DatabaseListEntry chosen;
+        EXPECT_FALSE(ChooseDatabase(entries, false, chosen, c.text));
+        EXPECT_EQ(title, QLatin1String(c.title));
+        EXPECT_EQ(prompt, QLatin1String(c.prompt));
+    }
+    SetDatabaseChooser({});
 }
 
 TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)

@@ -8,12 +8,19 @@
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
+#include "forms/NavImages.h"
+#include "forms/fDelete.h"
 #include "forms/fPreferences.h"
 #include "forms/fSelDropDown.h"
+#include "forms/fSelDup.h"
+#include "uConnections.h"
 #include "uSettings.h"
+#include "uShared.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QSlider>
+#include <QStatusBar>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -137,6 +144,83 @@ TEST_P(EmployeeDetailsRoad, ACopyWorksItsLeaveFiguresOutFromItsOwnJoiningDate)
         EXPECT_EQ(r.value(2).toDouble(), 0);
         EXPECT_EQ(r.value(5).toDouble(), r.value(3).toDouble() + r.value(4).toDouble());
         f->parentWidget()->close();
+    });
+}
+
+// The Name box names the employee just added; the duplicate search that comes before a new
+// employee tells the user the button that adds one; the delete dialog is captioned with the
+// employee it deletes.
+TEST_P(EmployeeDetailsRoad, TheNameBoxTheSearchAndTheDeleteDialogNameWhatTheUserSees)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *f = addFirstEmployee(form);
+        ASSERT_NE(f, nullptr);
+        QApplication::setActiveWindow(f->window());
+        const QString postName = dmEmpCom->dbsEmp->scalar(QStringLiteral("select PostName from Master where StaffNo = 'E1'")).toString();
+        EXPECT_EQ(f->edtPostName->text(), QStringLiteral("E1 - ") + postName);
+
+        // Opened again, the screen asks its own duplicate search before a new employee.
+        f->parentWidget()->close();
+        f = runScreen<TfrmEmpDts>(form, 590, QStringLiteral("frmEmpDts"));
+        ASSERT_NE(f, nullptr);
+        QApplication::setActiveWindow(f->window());
+        EXPECT_EQ(f->edtPostName->text(), QStringLiteral("E1 - ") + postName);
+        QString instructions, newButton;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *search = qobject_cast<TfrmSelDup *>(w);
+            ASSERT_NE(search, nullptr) << w->objectName().toStdString();
+            if (!search->cbxSurname->isChecked())
+                search->cbxSurname->click();
+            search->edtSurname->setFocus();
+            QTest::keyClicks(search->edtSurname, QStringLiteral("Nobody"));
+            QTest::mouseClick(search->cmdNext, Qt::LeftButton);
+            instructions = search->lblInstructions->text();
+            newButton = search->cmdNew->text().remove(QLatin1Char('&'));
+            search->cmdCancel->click();
+        });
+        QTest::mouseClick(f->cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(newButton, QStringLiteral("New"));
+        EXPECT_TRUE(instructions.contains(QStringLiteral("Press New"))) << instructions.toStdString();
+        if (dmEmpDts->qryEmpDts.state() == dsInsert)
+            f->cmdCancel->click();
+        dialogs->clear();
+
+        QString caption;
+        whenModalIs<TfrmDelete>([&](TfrmDelete *d) {
+            caption = d->lblCaptionTop->text();
+            d->cmdCancel->click();
+        });
+        QTest::mouseClick(f->cmdDelete, Qt::LeftButton);
+        EXPECT_EQ(caption, QStringLiteral("Employee E1 Ann Murphy"));
+        EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select count(*) from Master")).toInt(), 1);
+        dialogs->clear();
+    });
+}
+
+// With overdue training and "show overdue training" set, the next start opens Training
+// Overdue beside Employee Details, asking nothing; a user whose view is restricted sees the
+// count panel's restriction image.
+TEST_P(EmployeeDetailsRoad, TheStartOpensOverdueTrainingAndMarksARestrictedView)
+{
+    run([&](TfrmMainForm &form) {
+        ASSERT_NE(addFirstEmployee(form), nullptr);
+        dmEmpCom->dbsEmp->execute(QStringLiteral("insert into TEmpTpl (StaffNo, IKey, DCompleteBy, ACourse) values ('E1', 1, :d, 'First Aid')"),
+                                  {{QStringLiteral("d"), QDateTime(QDate(2001, 1, 1), QTime(0, 0))}});
+        IniFile(QStringLiteral("Reraru.Ini")).writeBool(QStringLiteral("General"), QStringLiteral("ShowOverdueTraining"), true);
+        // The security administration restricts the user's view to a department.
+        centralDb().execute(QStringLiteral("update USERS set aSecurityCode = 'CLERK', ARESTRICTVIEWFIELD = 'Department' "
+                                           "where upper(cUserCode) = upper(:u)"),
+                            {{QStringLiteral("u"), CurrentUserName()}});
+    });
+    dialogs->clear(); // the first window's closing question
+    run([&](TfrmMainForm &form) {
+        EXPECT_NE(openScreen(form, QStringLiteral("frmEmpTOv")), nullptr);
+        EXPECT_NE(openScreen(form, QStringLiteral("frmEmpDts")), nullptr);
+        expectNoBox("start");
+        const auto *panel = form.statusBar()->findChild<QLabel *>(QStringLiteral("pnlMainCount"));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_FALSE(ToolbarImageResource(51).isEmpty());
+        EXPECT_TRUE(panel->text().contains(ToolbarImageResource(51))) << panel->text().toStdString();
     });
 }
 

@@ -3,19 +3,31 @@
 // dictionary row for every field it shows; none shows a box on opening.
 #include "UnityId.h"
 
-#include "WalkRoad.h"
+#include "RecordRoad.h"
 
+#include "DBGrid.h"
 #include "DataSource.h"
 #include "DbTestEnv.h"
 #include "Field.h"
 #include "Query.h"
 #include "UpdateSql.h"
 #include "d_EmpDts.h"
+#include "forms/List.h"
+#include "forms/Popuplist.h"
 #include "forms/fBaseHR.h"
+#include "forms/fEmpApr.h"
 #include "forms/fEmpDts.h"
+#include "forms/fEmpEdu.h"
+#include "forms/fEmpLst.h"
+#include "forms/fEmpRecPages.h"
+#include "IniFile.h"
+#include "uSettings.h"
+#include "forms/fGlobUp.h"
 #include "uConnections.h"
+#include "uMessages.h"
 #include "uShared.h"
 
+#include <QHeaderView>
 #include <QMdiSubWindow>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -128,6 +140,243 @@ TEST_P(RecordScreensRoad, EveryRecordScreenFindsItsTableAndFieldsInTheDictionary
             dialogs->clear();
         }
         EXPECT_GT(walked, 30);
+    });
+}
+
+// Picks `entry` from the list the button opens, clicked as the user clicks it; the list's title.
+QString pick(TKOPopUpList *button, const QString &entry)
+{
+    QString title;
+    bool listed = false;
+    whenModalIs<TfrmGenList>([&](TfrmGenList *list) {
+        listed = true;
+        title = list->windowTitle();
+        EXPECT_TRUE(list->Table1->locate(list->EntryColumn, entry)) << list->ListName.toStdString();
+        list->cmdOK->click();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(listed) << button->objectName().toStdString();
+    return title;
+}
+
+// Shown and not taken away.
+bool offered(const QWidget *w)
+{
+    return w->isVisible() && !takenAway(w);
+}
+
+int count(const QString &sql)
+{
+    return dmEmpCom->dbsEmp->scalar(sql).toInt();
+}
+
+// A second employee, E2 (Bob Byrne), saved on Employee Details.
+void addSecondEmployee(TfrmEmpDts &f)
+{
+    f.cmdAdd->click();
+    Query &list = dmEmpDts->qryEmpDts;
+    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E2"));
+    list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Byrne"));
+    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Bob"));
+    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2021, 3, 1), QTime(0, 0)));
+    f.cmdSave->click();
+    EXPECT_EQ(list.state(), dsBrowse);
+}
+
+// Education with no rights rows: Add, the global update (whose range dialog has Help), Edit,
+// Delete and Batch Entry. Batch entry stores one establishment per typed staff number, its
+// type picked from its list (the box itself takes no typing); a qualification's subject comes
+// from its list too.
+TEST_P(RecordScreensRoad, EducationEntersEstablishmentsForTypedStaffNumbersFromItsLists)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *details = addFirstEmployee(form);
+        ASSERT_NE(details, nullptr);
+        addSecondEmployee(*details);
+        for (const auto &[list, entry] : {std::pair{"Establishment Type", "University"}, std::pair{"QualSubject", "Maths"}}) {
+            dialogs->enqueue(DialogService::Yes);
+            AddLookupEntry(QLatin1String(list), QLatin1String(entry));
+        }
+        dialogs->clear();
+        auto *f = runScreen<TfrmEmpEdu>(form, 570, QStringLiteral("frmEmpEdu"));
+        ASSERT_NE(f, nullptr);
+        QApplication::setActiveWindow(f->window());
+        expectNoBox("education");
+        for (const QWidget *w : std::initializer_list<const QWidget *>{f->cmdAdd, f->cmdGlobalUp, f->cmdEdit, f->cmdDelete, f->cmdBatchEntry}) {
+            EXPECT_TRUE(offered(w)) << w->objectName().toStdString();
+            EXPECT_TRUE(w == f->cmdEdit || w == f->cmdDelete || w->isEnabled()) << w->objectName().toStdString();
+        }
+        EXPECT_TRUE(f->edtType->isReadOnly());
+
+        // The global update's range dialog answers Help.
+        QStringList helped;
+        TfrmBaseBlank::SetHelpHandler([&helped](QWidget *sender, int) { helped << sender->objectName(); });
+        bool helpShown = false;
+        whenModalIs<TfrmGlobUp>([&](TfrmGlobUp *range) {
+            helpShown = offered(range->cmdHelp);
+            QTest::mouseClick(range->cmdHelp, Qt::LeftButton);
+            range->cmdCancel->click();
+        });
+        QTest::mouseClick(f->cmdGlobalUp, Qt::LeftButton);
+        TfrmBaseBlank::SetHelpHandler({});
+        EXPECT_TRUE(helpShown);
+        EXPECT_EQ(helped, QStringList{QStringLiteral("frmGlobUp")});
+        expectNoBox("global update cancelled");
+
+        // Batch entry: E2's establishment, then E1's.
+        QApplication::setActiveWindow(f->window());
+        QTest::mouseClick(f->cmdBatchEntry, Qt::LeftButton);
+        ASSERT_TRUE(f->BatchEntryMode);
+        EXPECT_TRUE(offered(f->edtCurSel));
+        for (const auto &[staffNo, name] : {std::pair{"E2", "Trinity"}, std::pair{"E1", "Maynooth"}}) {
+            SCOPED_TRACE(staffNo);
+            f->edtCurSel->setFocus();
+            f->edtCurSel->selectAll();
+            QTest::keyClicks(f->edtCurSel, QLatin1String(staffNo));
+            QTest::keyClick(f->edtCurSel, Qt::Key_Tab);
+            f->edtType->setFocus();
+            QTest::keyClicks(f->edtType, QStringLiteral("typed"));
+            EXPECT_TRUE(f->edtType->text().isEmpty());
+            EXPECT_EQ(pick(f->popType, QStringLiteral("University")), QStringLiteral("Establishment List"));
+            EXPECT_EQ(f->edtType->text(), QStringLiteral("University"));
+            QApplication::setActiveWindow(f->window()); // back from the list
+            f->edtName->setFocus();
+            QTest::keyClicks(f->edtName, QLatin1String(name));
+            QTest::mouseClick(f->cmdSave, Qt::LeftButton);
+            expectNoBox(staffNo);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from edestab where StaffNo = '%1' and AType = 'University' and AName = '%2'")
+                                .arg(QLatin1String(staffNo), QLatin1String(name))),
+                      1);
+            EXPECT_EQ(dmEmpDts->qryEmpEdu.state(), dsInsert); // ready for the next one
+        }
+        QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
+        EXPECT_FALSE(f->BatchEntryMode);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from edestab")), 2);
+
+        // A qualification of the current employee's establishment: its subject picked.
+        ASSERT_GT(dmEmpDts->qryEmpEdu.recordCount(), 0);
+        QTest::mouseClick(f->cmdEdit, Qt::LeftButton);
+        QString subjectTitle;
+        whenModalIs<TfrmQuals>([&](TfrmQuals *quals) {
+            for (const TKOPopUpList *b : {quals->popSubject, quals->popGrade, quals->popLevel})
+                EXPECT_TRUE(offered(b)) << b->objectName().toStdString();
+            subjectTitle = pick(quals->popSubject, QStringLiteral("Maths"));
+            EXPECT_EQ(quals->edtSubject->text(), QStringLiteral("Maths"));
+            EXPECT_EQ(quals->focusWidget(), quals->edtSubject);
+            quals->cmdok->click();
+        });
+        QTest::mouseClick(f->btnAdd, Qt::LeftButton);
+        EXPECT_EQ(subjectTitle, QStringLiteral("Qual Subject"));
+        QTest::mouseClick(f->cmdSave, Qt::LeftButton);
+        expectNoBox("qualification");
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Quals where ASubject = 'Maths'")), 1);
+        f->parentWidget()->close();
+    });
+}
+
+// The appraisor is picked from its list; the employee picker of a record screen shows the
+// number and the names under their own titles.
+TEST_P(RecordScreensRoad, TheAppraisorIsPickedAndTheEmployeePickerTitlesItsColumns)
+{
+    run([&](TfrmMainForm &form) {
+        ASSERT_NE(addFirstEmployee(form), nullptr);
+        dialogs->enqueue(DialogService::Yes);
+        AddLookupEntry(QStringLiteral("Appraisor"), QStringLiteral("Jane Boss"));
+        dialogs->clear();
+        auto *f = runScreen<TfrmEmpApr>(form, 670, QStringLiteral("frmEmpApr"));
+        ASSERT_NE(f, nullptr);
+        QApplication::setActiveWindow(f->window());
+        QTest::mouseClick(f->cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(pick(f->popAppraisor, QStringLiteral("Jane Boss")), QStringLiteral("Appraisor Name List"));
+        EXPECT_EQ(f->edtAppraisor->text(), QStringLiteral("Jane Boss"));
+        f->dtpAppraisalDate->enterDate(QDate(2024, 5, 1));
+        QTest::mouseClick(f->cmdSave, Qt::LeftButton);
+        expectNoBox("appraisal");
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Apprais where Appraisor = 'Jane Boss'")), 1);
+
+        QStringList titles;
+        whenModalIs<TfrmEmpLst>([&](TfrmEmpLst *list) {
+            const QHeaderView *header = list->grdEmp->horizontalHeader();
+            for (int visual = 0; visual < header->count(); ++visual) {
+                const int logical = header->logicalIndex(visual);
+                if (!header->isSectionHidden(logical))
+                    titles << list->grdEmp->model()->headerData(logical, Qt::Horizontal).toString();
+            }
+            list->cmdCancel->click();
+        });
+        QTest::mouseClick(f->sbnPostName, Qt::LeftButton);
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Employee Number"), QStringLiteral("Surname"), QStringLiteral("Forenames")}));
+        f->parentWidget()->close();
+    });
+}
+
+// With input masks switched on, a record page's save refuses a value that does not fit its
+// field's mask, names it and puts the focus on it; a fitting value is stored.
+TEST_P(RecordScreensRoad, ARecordPageRefusesAValueThatDoesNotFitItsMask)
+{
+    run([&](TfrmMainForm &form) {
+        ASSERT_NE(addFirstEmployee(form), nullptr);
+        IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("MaskEnabled"), true);
+        vezoza().execute(QStringLiteral("update LABEL set AMASK = '00-00-00;1;_' where upper(TABLENAME) = 'BANK' and upper(FIELDNAME) = 'SORTCODE'"));
+        auto *page = runScreen<TfrmEmpRecPage>(form, 560, QStringLiteral("frmEmpBnk"));
+        ASSERT_NE(page, nullptr);
+        QApplication::setActiveWindow(page->window());
+        QTest::mouseClick(page->cmdAdd, Qt::LeftButton);
+        auto *sortCode = qobject_cast<DBEdit *>(page->FieldControl(QStringLiteral("SortCode")));
+        ASSERT_NE(sortCode, nullptr);
+        const struct
+        {
+            const char *typed;
+            bool stored;
+        } cases[] = {{"90-AB-12", false}, {"90-12", false}, {"90-12-34", true}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            sortCode->setFocus();
+            sortCode->selectAll();
+            QTest::keyClicks(sortCode, QLatin1String(c.typed));
+            QTest::mouseClick(page->cmdSave, Qt::LeftButton);
+            if (c.stored) {
+                expectNoBox("fits");
+                EXPECT_EQ(count(QStringLiteral("select count(*) from Bank where SortCode = '90-12-34'")), 1);
+            } else {
+                ASSERT_EQ(dialogs->boxes().size(), 1);
+                EXPECT_TRUE(dialogs->boxes().first().text.contains(QLatin1String(c.typed))) << dialogs->boxes().first().text.toStdString();
+                dialogs->clear();
+                EXPECT_TRUE(sortCode->hasFocus());
+                EXPECT_EQ(count(QStringLiteral("select count(*) from Bank")), 0);
+            }
+        }
+        page->parentWidget()->close();
+    });
+}
+
+// The Hay evaluation screens find their table through their own query: rights "None" on it
+// keep both closed, "Read Only" opens them.
+TEST_P(RecordScreensRoad, TheHayScreensFindTheirTableThroughTheirOwnQuery)
+{
+    run([&](TfrmMainForm &form) {
+        ASSERT_NE(addFirstEmployee(form), nullptr);
+        expectNoBox("employee");
+        EXPECT_EQ(vezoza().scalar(QStringLiteral("select Dataset from Tables where upper(TableName) = 'HAYEVAL'")).toString(),
+                  QStringLiteral("qryEmpHEval"));
+        const struct
+        {
+            int tag;
+            const char *name;
+        } screens[] = {{8102, "frmEmpHEval"}, {8103, "frmEmpHPref"}};
+        for (const auto &s : screens) {
+            SCOPED_TRACE(s.name);
+            giveRights({{QStringLiteral("HAYEVAL"), QStringLiteral("None")}});
+            EXPECT_EQ(runScreen<TfrmBaseHR>(form, s.tag, QLatin1String(s.name)), nullptr);
+            ASSERT_EQ(dialogs->boxes().size(), 1);
+            EXPECT_EQ(dialogs->boxes().first().text, MessageText(903));
+            dialogs->clear();
+            giveRights({{QStringLiteral("HAYEVAL"), QStringLiteral("Read Only")}});
+            auto *screen = runScreen<TfrmBaseHR>(form, s.tag, QLatin1String(s.name));
+            ASSERT_NE(screen, nullptr);
+            expectNoBox(s.name);
+            screen->parentWidget()->close();
+        }
     });
 }
 

@@ -33,11 +33,14 @@ void writeTicks(IniFile &ini, const QString &section, const TickList &items)
             ini.writeString(section, item.first, yn(item.second));
 }
 
+// A name missing from the section takes the section's "*" key, "N" without it: the starter
+// definitions of a new site say "*=Y" to take every database, value or category there is.
 void readTicks(const IniFile &ini, const QString &section, TickList &items)
 {
+    const QString others = ini.readString(section, QStringLiteral("*"), QStringLiteral("N"));
     for (auto &item : items)
         if (!item.first.isEmpty())
-            item.second = ini.readString(section, item.first, QStringLiteral("N")).trimmed().toUpper() == QLatin1String("Y");
+            item.second = ini.readString(section, item.first, others).trimmed().toUpper() == QLatin1String("Y");
 }
 
 QString number(double v)

@@ -5,7 +5,7 @@
 //   Kestrum --check-start          the whole start (a new machine gets a site), then the end
 //                                  once the main window has completed it (exit code 0)
 //   Kestrum --set-password <user>  an administrator sets a user's log-in password (read twice)
-//   Kestrum --setup-server-site <host>:<folder> [--site <shared folder>]
+//   Kestrum --setup-server-site <host>:<folder> [--site <shared folder>] (--server-admin <user> | --shared-login)
 //   Kestrum --join-server-site <shared folder>
 //   Kestrum --move-site-to-server <host>:<folder> --site <shared folder>
 //                                  a site on a shared Firebird server (uServerSite.h)
@@ -71,7 +71,7 @@ int runServerSiteCommand(int argc, char **argv)
     QTextStream out(stdout), err(stderr);
     return RunServerSiteCommand(
         QCoreApplication::arguments(), [&out](const QString &line) { out << line << Qt::endl; },
-        [&err](const QString &line) { err << line << Qt::endl; });
+        [&err](const QString &line) { err << line << Qt::endl; }, readSecretLine);
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -82,6 +82,8 @@ int main(int argc, char **argv)
     // naming it once makes reading dates from the databases several times faster.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // A server site's connections log in as the site's own database user.
+    InstallSiteServerLogin();
     if (argc > 1 && qstrcmp(argv[1], "--set-password") == 0)
         return KESTRUM_UNITY_ID::runSetPassword(argc, argv);
     if (argc > 1 && IsServerSiteCommand({QString(), QString::fromLocal8Bit(argv[1])}))

@@ -7,6 +7,9 @@
 #include "uSettings.h"
 #include "uSqlPass.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kStandardType = QStringLiteral("STANDARD");
@@ -149,4 +152,102 @@ void VerifySystemDatabases()
                           e.nativeCode(), e.isLockConflict());
         }
     }
+}
+
+// --- A server site's own database login -----------------------------------------------------
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+const QString kServerSiteSection = QStringLiteral("ServerSite");
+const QString kLoginFile = QStringLiteral("DatabaseLogin.ini");
+const QString kLoginSection = QStringLiteral("Login");
+const QString kDatabaseUserKey = QStringLiteral("DatabaseUser");
+
+// The password as the login file keeps it: not as plain text (mixed with a fixed key and in
+// base 64); what keeps it from others is the file's mode.
+QByteArray passwordMask(qsizetype size)
+{
+    static const QByteArray key = QByteArrayLiteral("Kestrum site database login");
+    QByteArray mask(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        mask[i] = char(key.at(i % key.size()) ^ char(i * 37));
+    return mask;
+}
+
+QString encodePassword(const QString &password)
+{
+    QByteArray bytes = password.toUtf8();
+    const QByteArray mask = passwordMask(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes.at(i) ^ mask.at(i));
+    return QStringLiteral("1:") + QString::fromLatin1(bytes.toBase64());
+}
+
+QString decodePassword(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("1:")))
+        return {};
+    QByteArray bytes = QByteArray::fromBase64(text.mid(2).toLatin1());
+    const QByteArray mask = passwordMask(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes.at(i) ^ mask.at(i));
+    return QString::fromUtf8(bytes);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+ServerLogin FixedServerLogin()
+{
+    return {QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword)};
+}
+
+void WriteSiteServerLogin(const QString &globalFolder, const ServerLogin &login)
+{
+    using namespace KESTRUM_UNITY_ID;
+    const QString file = globalFolder + kLoginFile;
+    {
+        IniFile ini(file);
+        ini.writeString(kLoginSection, QStringLiteral("User"), login.user);
+        ini.writeString(kLoginSection, QStringLiteral("Password"), encodePassword(login.password));
+    }
+    // For the site's own accounts alone, whatever the umask.
+    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                         | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup))
+        throw IniFileError(QStringLiteral("Cannot restrict %1 to the site's accounts").arg(file));
+    IniFile(globalFolder + QStringLiteral("Global.ini")).writeString(kServerSiteSection, kDatabaseUserKey, login.user);
+}
+
+ServerLogin SiteServerLogin(const QString &globalFolder)
+{
+    using namespace KESTRUM_UNITY_ID;
+    const QString user = IniFile(globalFolder + QStringLiteral("Global.ini")).readString(kServerSiteSection, kDatabaseUserKey).trimmed();
+    if (user.isEmpty())
+        return FixedServerLogin();
+    const QString file = globalFolder + kLoginFile;
+    QString password;
+    if (QFileInfo(file).isReadable()) {
+        const IniFile ini(file);
+        if (ini.readString(kLoginSection, QStringLiteral("User")).trimmed().compare(user, Qt::CaseInsensitive) == 0)
+            password = decodePassword(ini.readString(kLoginSection, QStringLiteral("Password")));
+    }
+    if (password.isEmpty())
+        throw DbError(QStringLiteral("This site's databases belong to its own database user %1, whose password is kept in "
+                                     "%2, and that file is missing, cannot be read by you or does not hold it. Ask the "
+                                     "site's administrator to give your account the site's group, or to restore the file.")
+                          .arg(user, file));
+    return {user, password};
+}
+
+void InstallSiteServerLogin()
+{
+    Database::setServerLoginHook([](const QString &, QString &user, QString &password) {
+        if (user.compare(QLatin1String(ServerDatabaseUser), Qt::CaseInsensitive) != 0)
+            return;
+        const QString global = GetGlobalSystemDirectory();
+        if (global.isEmpty() || global == QLatin1String("/"))
+            return;
+        const ServerLogin login = SiteServerLogin(global);
+        user = login.user;
+        password = login.password;
+    });
 }

@@ -40,6 +40,30 @@ struct SystemConnectionParams
 inline constexpr const char *ServerDatabaseUser = "quivren";
 inline constexpr const char *ServerDatabasePassword = "pomtalk";
 
+// A log-in of the database server.
+struct ServerLogin
+{
+    QString user;
+    QString password;
+    bool isEmpty() const { return user.trimmed().isEmpty(); }
+};
+
+// The system's fixed database user, which sibling products share.
+ServerLogin FixedServerLogin();
+
+// A site's own database login is named in Global.ini [ServerSite] DatabaseUser; its password
+// is kept, encoded rather than as plain text, in DatabaseLogin.ini beside it, a file of the
+// site's (for its owner and group alone, as every site file). A site without DatabaseUser
+// shares the fixed user. Raises IniFileError.
+void WriteSiteServerLogin(const QString &globalFolder, const ServerLogin &login);
+// The login a site's connections use: its own, else the fixed one. Raises DbError, in words,
+// when the site names a user of its own but its password file is missing or unreadable.
+ServerLogin SiteServerLogin(const QString &globalFolder);
+// Makes every server connection of this program whose parameters name the fixed user log in
+// with the login of the site this machine's settings name (GetGlobalSystemDirectory). The
+// programs install it at their start.
+void InstallSiteServerLogin();
+
 // The parameters the server connections are declared with before the rule replaces them.
 QStringList DesignTimeServerParams();
 

@@ -1,9 +1,11 @@
 #include "uNewSiteFiles.h"
 
 #include "IniFile.h"
+#include "Paths.h"
 #include "UnityId.h"
 #include "Workbook.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -181,6 +183,46 @@ void WriteNewSiteFiles(const QString &globalFolder)
             throw IniFileError(QStringLiteral("Cannot write %1: %2").arg(summary, file.errorString()));
         file.close();
         KESTRUM_UNITY_ID::siteFileMode(summary);
+    }
+}
+
+QList<QPair<QString, QByteArray>> StarterReports()
+{
+    // One [Settings] section (a second one would not be read): the name, then the run
+    // options as the analysis window starts them: report field 1 the department, the months'
+    // working days and the threshold of a new site, pay costs on.
+    const auto definition = [](const char *name, const QByteArray &categories) {
+        return QByteArrayLiteral("[Settings]\nName=") + name
+               + QByteArrayLiteral("\nJan=22\nFeb=20\nMar=22\nApr=21\nMay=22\nJun=22\nJul=22\nAug=22\nSep=22\n"
+                                   "Oct=22\nNov=22\nDec=22\n"
+                                   "PIT=0\nPITFIELD1=\nPITFIELD2=\n"
+                                   "Field1=Department\nField2=\nspWork=261\nspThres=7\nGroups=\n"
+                                   "CalcWD=0\nwte=0\nAll=1\nconvert=0\ncon7to5=0\nExecOnReport=0\nreason=0\n"
+                                   "Hours=0\nFilter=\ncbxConHours=0\ncbxUsedWTECON=0\ncbxRepHours=0\ncbxPay=1\n"
+                                   "edtDefaultHours=37.5\nedtCost=10.5\n"
+                                   "[Database]\n*=Y\n[abstypes]\n")
+               + categories + QByteArrayLiteral("[Reason]\n*=Y\n[Field]\n*=Y\n");
+    };
+    return {{QStringLiteral("Sick Leave by Department"),
+             definition("Sick Leave by Department", QByteArrayLiteral("Sick Leave=Y\nSick=Y\nSelf Certified=Y\nCertified Sick Leave=Y\n"))},
+            {QStringLiteral("All Absences by Department"), definition("All Absences by Department", QByteArrayLiteral("*=Y\n"))}};
+}
+
+void WriteStarterReports(const QString &reportsFolder)
+{
+    QString why;
+    if (!paths::createFolders(reportsFolder, paths::SiteFolderMode, &why))
+        throw IniFileError(QStringLiteral("Cannot create the folder %1: %2").arg(reportsFolder, why));
+    if (!QDir(reportsFolder).entryList({QStringLiteral("*.rep")}, QDir::Files).isEmpty())
+        return;
+    int n = 0;
+    for (const auto &report : StarterReports()) {
+        const QString fileName = paths::join(reportsFolder, QString::number(n++) + QStringLiteral(".rep"));
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(report.second) < 0)
+            throw IniFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+        file.close();
+        KESTRUM_UNITY_ID::siteFileMode(fileName);
     }
 }
 

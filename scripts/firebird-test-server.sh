@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs (when missing) and starts a local Firebird 3 server for the database tests,
-# and creates the system's database user. Safe to run again; never asks anything.
+# and creates the system's database user and a server administrator for the tests that set a
+# site up with a database user of its own. Safe to run again; never asks anything.
 #
 # Prints the variables the tests read, ready for `eval`:
 #   KESTRUM_TEST_FIREBIRD=127.0.0.1 KESTRUM_TEST_FIREBIRD_USER=... KESTRUM_TEST_FIREBIRD_PASSWORD=...
+#   KESTRUM_TEST_FIREBIRD_ADMIN_USER=... KESTRUM_TEST_FIREBIRD_ADMIN_PASSWORD=...
 # Exits non-zero when the server cannot be installed or started.
 set -euo pipefail
 
 DB_USER="${KESTRUM_TEST_FIREBIRD_USER:-quivren}"
 DB_PASSWORD="${KESTRUM_TEST_FIREBIRD_PASSWORD:-pomtalk}"
+ADMIN_USER="${KESTRUM_TEST_FIREBIRD_ADMIN_USER:-kestrum_admin}"
+ADMIN_PASSWORD="${KESTRUM_TEST_FIREBIRD_ADMIN_PASSWORD:-testadmin}"
 HOST=127.0.0.1
 PORT=3050
 SYSDBA_FILE=/etc/firebird/3.0/SYSDBA.password
@@ -52,7 +56,8 @@ if ! port_open; then
   exit 1
 fi
 
-# 3. The database user of the system, allowed to create databases.
+# 3. The database user of the system, allowed to create databases, and the test server's
+#    administrator, who may add users (connecting with the role RDB$ADMIN).
 if [ ! -r "$SYSDBA_FILE" ]; then
   log "cannot read $SYSDBA_FILE"
   exit 1
@@ -66,8 +71,9 @@ probe_dir="/tmp/kestrum-fb-probe"
 mkdir -p "$probe_dir"
 chmod 1777 "$probe_dir"
 admin_db="$probe_dir/admin-$$.fdb"
-if ! printf "create database '%s:%s' user '%s' password '%s';\ncreate or alter user %s password '%s';\ngrant create database to user %s;\ncommit;\ndrop database;\n" \
-    "$HOST" "$admin_db" "$ISC_USER" "$ISC_PASSWORD" "$DB_USER" "$DB_PASSWORD" "$DB_USER" | timeout 60 isql-fb -q >&2; then
+if ! printf "create database '%s:%s' user '%s' password '%s';\ncreate or alter user %s password '%s';\ngrant create database to user %s;\ncreate or alter user %s password '%s' grant admin role;\ngrant create database to user %s;\ncommit;\ndrop database;\n" \
+    "$HOST" "$admin_db" "$ISC_USER" "$ISC_PASSWORD" "$DB_USER" "$DB_PASSWORD" "$DB_USER" \
+    "$ADMIN_USER" "$ADMIN_PASSWORD" "$ADMIN_USER" | timeout 60 isql-fb -q >&2; then
   log "could not create the database user $DB_USER"
   exit 1
 fi
@@ -80,4 +86,5 @@ if ! printf "create database '%s:%s' user '%s' password '%s';\ndrop database;\n"
   exit 1
 fi
 
-echo "KESTRUM_TEST_FIREBIRD=$HOST KESTRUM_TEST_FIREBIRD_USER=$DB_USER KESTRUM_TEST_FIREBIRD_PASSWORD=$DB_PASSWORD"
+echo "KESTRUM_TEST_FIREBIRD=$HOST KESTRUM_TEST_FIREBIRD_USER=$DB_USER KESTRUM_TEST_FIREBIRD_PASSWORD=$DB_PASSWORD" \
+  "KESTRUM_TEST_FIREBIRD_ADMIN_USER=$ADMIN_USER KESTRUM_TEST_FIREBIRD_ADMIN_PASSWORD=$ADMIN_PASSWORD"

@@ -7,6 +7,7 @@
 #include "forms/fRepMain.h"
 #include "uOutsideComponents.h"
 #include "uReporter.h"
+#include "uServerSite.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrum-absences"));
     DialogService::install(std::make_unique<QtDialogService>());
     RegisterOutsideComponents();
+    // A server site's connections log in as the site's own database user.
+    InstallSiteServerLogin();
 
     // The engine's network folder and table password have no meaning here; the private
     // folder is still made as the other programs make theirs.

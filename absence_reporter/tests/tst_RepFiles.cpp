@@ -100,6 +100,24 @@ TEST(ReportDefinitions, RoundTripOverTheCurrentState)
     EXPECT_EQ(bare.field2, QStringLiteral("Division"));
 }
 
+// A section's "*" key ticks or unticks every name the section does not list; a listed name
+// keeps its own tick.
+TEST(ReportDefinitions, AStarTicksTheNamesNotListed)
+{
+    const QString file = testenv::newDir(QStringLiteral("reports")) + QStringLiteral("/0.rep");
+    testenv::writeFile(file, "[Database]\n*=Y\n[abstypes]\nSick Leave=Y\n[Reason]\n*=Y\nFlu=N\n[Field]\n*=N\nSales=Y\n");
+    ReportDefinition current;
+    current.databases = {{QStringLiteral("Default company"), false}, {QStringLiteral("Second"), false}};
+    current.categories = {{QStringLiteral("Holiday"), true}, {QStringLiteral("Sick Leave"), false}};
+    current.reasons = {{QStringLiteral("Flu"), true}, {QStringLiteral("Back"), false}};
+    current.fieldValues = {{QStringLiteral("Sales"), false}, {QStringLiteral("Admin"), true}, {QString(), true}};
+    const ReportDefinition d = LoadReportDefinition(file, current);
+    EXPECT_EQ(d.databases, (TickList{{QStringLiteral("Default company"), true}, {QStringLiteral("Second"), true}}));
+    EXPECT_EQ(d.categories, (TickList{{QStringLiteral("Holiday"), false}, {QStringLiteral("Sick Leave"), true}}));
+    EXPECT_EQ(d.reasons, (TickList{{QStringLiteral("Flu"), false}, {QStringLiteral("Back"), true}}));
+    EXPECT_EQ(d.fieldValues, (TickList{{QStringLiteral("Sales"), true}, {QStringLiteral("Admin"), false}, {QString(), true}}));
+}
+
 TEST(ReportDefinitions, PeriodsOfTheReportsPage)
 {
     const QDate a(2024, 3, 5), b(2024, 4, 6);

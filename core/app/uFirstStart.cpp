@@ -355,6 +355,7 @@ void WriteSiteStarterFiles(const QString &globalFolder)
     WriteDefaultCompanyLogo(globalFolder);
     WriteHaySiteFiles(globalFolder);
     newsite::WriteNewSiteFiles(globalFolder);
+    newsite::WriteStarterReports(paths::besideProgram(QStringLiteral("reports")));
 }
 
 void SetUpSite(const QString &siteDirectory)

@@ -11,6 +11,7 @@
 #include "uConnect.h"
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
+#include "uNewSiteFiles.h"
 #include "uSettings.h"
 
 #include <QCryptographicHash>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -107,10 +109,11 @@ struct SiteDescription
     }
 };
 
-QStringList serverParams(const QString &location)
+// A server connection's parameters; without a login, the fixed user's.
+QStringList serverParams(const QString &location, const ServerLogin &login = FixedServerLogin())
 {
-    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
-            QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)};
+    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + login.user,
+            QStringLiteral("PASSWORD=") + login.password};
 }
 
 std::unique_ptr<Database> connection(const QString &alias, const QString &driver, const QStringList &params)
@@ -134,13 +137,17 @@ ServerSiteError serverError(const QString &location, const DbError &e)
 class NewServerDatabases
 {
 public:
+    explicit NewServerDatabases(ServerLogin login = FixedServerLogin())
+        : m_login(std::move(login))
+    {
+    }
+    const ServerLogin &login() const { return m_login; }
     void add(const QString &location) { m_locations << location; }
     void forceWrites()
     {
         for (const QString &location : std::as_const(m_locations)) {
             try {
-                Database::setFirebirdForcedWrites(location, QLatin1String(ServerDatabaseUser),
-                                                  QLatin1String(ServerDatabasePassword), true);
+                Database::setFirebirdForcedWrites(location, m_login.user, m_login.password, true);
             } catch (const DbError &e) {
                 throw serverError(location, e);
             }
@@ -149,14 +156,17 @@ public:
     }
 
 private:
+    ServerLogin m_login;
     QStringList m_locations;
 };
 
 // A connection to a server database, open; made first when `made` is given and it is not there.
-std::unique_ptr<Database> openServerDatabase(const QString &alias, const QString &location, NewServerDatabases *made)
+std::unique_ptr<Database> openServerDatabase(const QString &alias, const QString &location, NewServerDatabases *made,
+                                             const ServerLogin &login = FixedServerLogin())
 {
     const bool create = made != nullptr;
-    auto db = connection(alias, driverType(), serverParams(location));
+    const ServerLogin &as = made ? made->login() : login;
+    auto db = connection(alias, driverType(), serverParams(location, as));
     try {
         db->open();
         return db;
@@ -165,8 +175,8 @@ std::unique_ptr<Database> openServerDatabase(const QString &alias, const QString
             throw serverError(location, openFailure);
     }
     try {
-        Database::createFirebirdDatabase(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword));
-        Database::setFirebirdForcedWrites(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword), false);
+        Database::createFirebirdDatabase(location, as.user, as.password);
+        Database::setFirebirdForcedWrites(location, as.user, as.password, false);
         made->add(location);
         db->open();
     } catch (const DbError &e) {
@@ -525,7 +535,17 @@ void SetUpServerSite(const ServerSiteOptions &options)
 
     // The server first: nothing is written on this machine when it cannot be reached.
     say(options.progress, QStringLiteral("Connecting to %1").arg(options.server.host));
-    NewServerDatabases made;
+    // The databases are made by the site's own database user: the one the site folder names
+    // already, else a new one the server's administrator adds. Without an administrator's
+    // login the site shares the fixed user.
+    ServerLogin login = SiteServerLogin(f.global);
+    const bool newLogin = !options.admin.isEmpty() && login.user == FixedServerLogin().user;
+    if (newLogin) {
+        login = GenerateServerLogin();
+        CreateServerUser(options.server, options.admin, login);
+        say(options.progress, QStringLiteral("The site's databases belong to its own database user %1").arg(login.user));
+    }
+    NewServerDatabases made(login);
     QPair<QString, QString> current;
     {
         auto global = openServerDatabase(aliases::VezozaVU(), site.global, &made);
@@ -533,6 +553,8 @@ void SetUpServerSite(const ServerSiteOptions &options)
         auto employee = openServerDatabase(aliases::Employee(), employeeLocation, &made);
 
         f.create();
+        if (newLogin)
+            WriteSiteServerLogin(f.global, login);
         auto dblist = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, true);
         auto local = openFolderDatabase(aliases::TavrenLocaldat(), f.local, true);
         say(options.progress, QStringLiteral("Creating the tables"));
@@ -581,8 +603,9 @@ void JoinServerSite(const QString &siteFolder, const SiteProgress &progress)
         throw ServerSiteError(QStringLiteral("The folder %1 holds no database list (%2).").arg(f.site, f.dblist));
     say(progress, QStringLiteral("Connecting to %1").arg(site.server));
     // Opened only: a machine that joins changes no site database.
-    openServerDatabase(aliases::VezozaVU(), site.global, nullptr);
-    openServerDatabase(aliases::CentralGlobal(), site.central, nullptr);
+    const ServerLogin login = SiteServerLogin(f.global);
+    openServerDatabase(aliases::VezozaVU(), site.global, nullptr, login);
+    openServerDatabase(aliases::CentralGlobal(), site.central, nullptr, login);
     auto dblist = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, false);
     const QPair<QString, QString> current = firstEmployeeDatabase(*dblist);
 
@@ -591,9 +614,59 @@ void JoinServerSite(const QString &siteFolder, const SiteProgress &progress)
         throw ServerSiteError(QStringLiteral("Cannot create the folder %1: %2").arg(f.local, why));
     auto local = openFolderDatabase(aliases::TavrenLocaldat(), f.local, true);
     FillLocalDatabase(*local);
+    newsite::WriteStarterReports(paths::besideProgram(QStringLiteral("reports")));
     RegisterProgramLibraries();
     writeMachineSettings(f, site, current.first, current.second);
     say(progress, QStringLiteral("This machine uses the site in %1 on the server %2").arg(f.site, site.server));
+}
+
+// --- The site's own database login ------------------------------------------------------------
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Random letters and digits.
+QString randomText(int length, const QString &alphabet)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size()))));
+    return text;
+}
+
+// Runs statements as the server's administrator on a scratch database of the server's folder
+// (the server's own user database takes no remote connection).
+void asServerAdministrator(const ServerLocation &server, const ServerLogin &admin, const QStringList &statements)
+{
+    const QString scratch = server.database(QStringLiteral("kestrum-admin-") + randomText(8, QStringLiteral("0123456789abcdef")));
+    try {
+        Database::runFirebirdAdministration(scratch, admin.user, admin.password, statements);
+    } catch (const DbError &e) {
+        throw ServerSiteError(QStringLiteral("The server %1 did not let its administrator %2 manage its database users: %3")
+                                  .arg(server.host, admin.user, e.message()));
+    }
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+ServerLogin GenerateServerLogin()
+{
+    using namespace KESTRUM_UNITY_ID;
+    return {QStringLiteral("KST_") + randomText(10, QStringLiteral("0123456789ABCDEF")),
+            randomText(24, QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"))};
+}
+
+void CreateServerUser(const ServerLocation &server, const ServerLogin &admin, const ServerLogin &user)
+{
+    KESTRUM_UNITY_ID::asServerAdministrator(
+        server, admin,
+        {QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(user.user, user.password),
+         QStringLiteral("GRANT CREATE DATABASE TO USER %1").arg(user.user)});
+}
+
+void DropServerUser(const ServerLocation &server, const ServerLogin &admin, const QString &user)
+{
+    KESTRUM_UNITY_ID::asServerAdministrator(
+        server, admin, {QStringLiteral("REVOKE CREATE DATABASE FROM USER %1").arg(user), QStringLiteral("DROP USER %1").arg(user)});
 }
 
 // --- Copying -----------------------------------------------------------------------------------
@@ -970,11 +1043,13 @@ bool IsServerSiteCommand(const QStringList &arguments)
     return arguments.size() > 1 && commands.contains(arguments.at(1));
 }
 
-int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, const SiteProgress &err)
+int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, const SiteProgress &err,
+                         const std::function<QString(const QString &prompt)> &readSecret)
 {
     const QString usage = QStringLiteral(
         "Usage:\n"
         "  Kestrum --setup-server-site <host>:<folder> [--site <shared folder>] [--autologin]\n"
+        "          (--server-admin <user> | --shared-login)\n"
         "  Kestrum --join-server-site <shared folder>\n"
         "  Kestrum --move-site-to-server <host>:<folder> --site <shared folder>");
     if (!IsServerSiteCommand(arguments) || arguments.size() < 3) {
@@ -984,11 +1059,18 @@ int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, 
     const QString command = arguments.at(1);
     QString site;
     bool autoLogin = false;
+    bool sharedLogin = false;
+    ServerLogin admin;
+    const bool setUp = command == QLatin1String("--setup-server-site");
     for (int i = 3; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--site") && i + 1 < arguments.size()) {
             site = arguments.at(++i);
-        } else if (arguments.at(i) == QLatin1String("--autologin") && command == QLatin1String("--setup-server-site")) {
+        } else if (arguments.at(i) == QLatin1String("--autologin") && setUp) {
             autoLogin = true;
+        } else if (arguments.at(i) == QLatin1String("--server-admin") && setUp && i + 1 < arguments.size()) {
+            admin.user = arguments.at(++i);
+        } else if (arguments.at(i) == QLatin1String("--shared-login") && setUp) {
+            sharedLogin = true;
         } else {
             err(usage);
             return 2;
@@ -1004,8 +1086,28 @@ int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, 
             return 0;
         }
         const ServerLocation server = ServerLocation::parse(arguments.at(2));
-        if (command == QLatin1String("--setup-server-site")) {
-            SetUpServerSite({server, site.isEmpty() ? DefaultSiteDirectory() : paths::normalise(site), out, autoLogin});
+        if (setUp) {
+            if (admin.isEmpty() == !sharedLogin) {
+                err(QStringLiteral("Give the server administrator's login with --server-admin <user>, so that the site gets a "
+                                   "database user of its own, or say --shared-login to share the fixed database user with "
+                                   "the sibling products.\n")
+                    + usage);
+                return 2;
+            }
+            if (!admin.isEmpty()) {
+                // The administrator's password is asked for, or taken from the environment of a
+                // script; it is never shown or kept.
+                admin.password = qEnvironmentVariable("KESTRUM_SERVER_ADMIN_PASSWORD");
+                if (admin.password.isEmpty() && readSecret)
+                    admin.password = readSecret(QStringLiteral("Password of the server's administrator %1: ").arg(admin.user));
+                if (admin.password.isEmpty()) {
+                    err(QStringLiteral("No password was given for the server's administrator %1.").arg(admin.user));
+                    return 2;
+                }
+            }
+            ServerSiteOptions options{server, site.isEmpty() ? DefaultSiteDirectory() : paths::normalise(site), out, autoLogin};
+            options.admin = admin;
+            SetUpServerSite(options);
             return 0;
         }
         if (site.isEmpty()) {

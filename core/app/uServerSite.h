@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uConnect.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,7 @@ class Database;
 //    machine's data folder.
 //
 //   Kestrum --setup-server-site <host>:<folder> [--site <shared folder>] [--autologin]
+//           [--server-admin <user> | --shared-login]
 //   Kestrum --join-server-site <shared folder>
 //   Kestrum --move-site-to-server <host>:<folder> --site <new shared folder>
 
@@ -55,6 +58,17 @@ inline constexpr const char *ServerSiteDriverType = "INTRBASE";
 
 using SiteProgress = std::function<void(const QString &line)>;
 
+// A new database user of a site's own: "KST_" and ten random hexadecimal digits, with a
+// random password of 24 letters and digits.
+ServerLogin GenerateServerLogin();
+
+// Adds a database user on the server and lets it create databases, through the server
+// administrator's login (a user with the administrator role of the server, or its SYSDBA),
+// on a scratch database made and dropped in the server's folder. Raises ServerSiteError.
+void CreateServerUser(const ServerLocation &server, const ServerLogin &admin, const ServerLogin &user);
+// Removes such a user. Raises ServerSiteError.
+void DropServerUser(const ServerLocation &server, const ServerLogin &admin, const QString &user);
+
 struct ServerSiteOptions
 {
     ServerLocation server;
@@ -64,12 +78,17 @@ struct ServerSiteOptions
     // only when asked (Global.ini [Autologin] On); otherwise the log-in asks for the password
     // that --set-password sets.
     bool autoLogin = false;
+    // The server administrator's login: a new site gets a database user of its own, made with
+    // it. Empty: the site shares the fixed user with the sibling products.
+    ServerLogin admin;
 };
 
 // Sets up a new site with its databases on the server (made when missing, with every table,
 // the first-start seeds, the first employee database in the list and the running user as an
 // administrator) and points this machine at it. Automatic log-in is switched on only with
-// options.autoLogin (a site that has it already keeps it). Running it again changes nothing.
+// options.autoLogin (a site that has it already keeps it). With options.admin the site's
+// databases are made by, and belong to, a database user of the site's own (made first, or
+// the one the site folder names already). Running it again changes nothing.
 void SetUpServerSite(const ServerSiteOptions &options);
 
 // Where a new employee database named `name` goes on this machine's server site: the server's
@@ -122,6 +141,10 @@ void CheckEmbeddedFolderIsLocal(const QString &folder);
 // The three commands of the program's command line; `arguments` are the program's. Prints
 // progress on `out` and errors on `err`. Returns the exit code: 0 done, 1 failed (nothing
 // changed where the check came first), 2 a wrong command line.
-int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, const SiteProgress &err);
+// The set-up reads the server administrator's password (--server-admin) from
+// $KESTRUM_SERVER_ADMIN_PASSWORD, else through `readSecret`, which shows the prompt and reads
+// a line without showing it.
+int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, const SiteProgress &err,
+                         const std::function<QString(const QString &prompt)> &readSecret = {});
 // Whether the first argument is one of those commands.
 bool IsServerSiteCommand(const QStringList &arguments);

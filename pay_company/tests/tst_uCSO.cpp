@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -513,6 +514,22 @@ TEST_P(CsoReturn, TheNewSitesTemplateTakesTheExport)
     testenv::writeFile(global + QStringLiteral("absSumRep.ini"), "[Columns]\ncount=1\n");
     newsite::WriteNewSiteFiles(global);
     EXPECT_EQ(IniFile(global + QStringLiteral("absSumRep.ini")).readInteger(QStringLiteral("Columns"), QStringLiteral("count"), 0), 1);
+}
+
+// The reporter's starter reports go into a reports folder without definitions (made when
+// missing, the site's modes); a folder that holds one, the user's own, is left as it is.
+TEST(NewSiteFiles, StarterReportsGoIntoAFolderWithoutDefinitions)
+{
+    const QString reports = testenv::newDir(QStringLiteral("machine")) + QStringLiteral("/reports");
+    newsite::WriteStarterReports(reports);
+    EXPECT_EQ(QDir(reports).entryList({QStringLiteral("*.rep")}, QDir::Files),
+              (QStringList{QStringLiteral("0.rep"), QStringLiteral("1.rep")}));
+    EXPECT_EQ(QFileInfo(reports).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), QFileDevice::Permissions());
+    EXPECT_EQ(IniFile(reports + QStringLiteral("/0.rep")).readString(QStringLiteral("Settings"), QStringLiteral("Name")),
+              QStringLiteral("Sick Leave by Department"));
+    ASSERT_TRUE(QFile::remove(reports + QStringLiteral("/0.rep")));
+    newsite::WriteStarterReports(reports);
+    EXPECT_EQ(QDir(reports).entryList({QStringLiteral("*.rep")}, QDir::Files), QStringList{QStringLiteral("1.rep")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CsoReturn, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -90,6 +90,12 @@ const QString kMssql = QStringLiteral("MSSQL");
 const QString kSqliteFile = QStringLiteral("kestrum.db");
 constexpr int kDefaultLockTimeoutMs = 10000;
 
+Database::ServerLoginHook &serverLoginHook()
+{
+    static Database::ServerLoginHook hook;
+    return hook;
+}
+
 QString paramIn(const QStringList &params, const QString &name)
 {
     for (const QString &line : params) {
@@ -313,6 +319,8 @@ struct Database::Private
             password = KESTRUM_UNITY_ID::paramIn(list, QStringLiteral("PASSWORD"));
             if (location.isEmpty())
                 throw DbError(QStringLiteral("No server name is given for database %1").arg(alias));
+            if (const Database::ServerLoginHook &hook = KESTRUM_UNITY_ID::serverLoginHook())
+                hook(location, user, password);
         }
         if (dialect->kind() != kind)
             dialect = SqlDialect::create(kind);
@@ -450,6 +458,14 @@ void Database::open()
     }
     if (!d->db.open()) {
         const DbError e = d->dialect->errorFrom(d->db.lastError());
+        // The server's own text tells the administrator to set up a login: say whose log-in
+        // was refused, and why that may be.
+        if (d->dialect->kind() == SqlDialect::Kind::Firebird
+            && e.message().contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive))
+            throw openError(QStringLiteral("the server refused the log-in of the database user %1: the password is wrong, "
+                                           "or the server has no such user")
+                                .arg(d->user),
+                            e.nativeCode());
         const DbError error = openError(e.message(), e.nativeCode(), e.isLockConflict());
         throw DbError(error.message(), error.nativeCode(), error.isLockConflict(), e.isConnectionLost());
     }
@@ -715,6 +731,17 @@ void Database::createFirebirdDatabase(const QString &location, const QString &us
 void Database::setFirebirdForcedWrites(const QString &location, const QString &user, const QString &password, bool on)
 {
     FirebirdDialect::setForcedWrites(location, user, password, on);
+}
+
+void Database::runFirebirdAdministration(const QString &location, const QString &user, const QString &password,
+                                         const QStringList &statements)
+{
+    FirebirdDialect::runAsServerAdministrator(location, user, password, statements);
+}
+
+void Database::setServerLoginHook(ServerLoginHook hook)
+{
+    KESTRUM_UNITY_ID::serverLoginHook() = std::move(hook);
 }
 
 void Database::dropFirebirdDatabase(const QString &location, const QString &user, const QString &password)

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -225,6 +226,20 @@ public:
     static void setFirebirdForcedWrites(const QString &location, const QString &user, const QString &password, bool on);
     // Drops a Firebird database; throws DbError (for example while others are attached).
     static void dropFirebirdDatabase(const QString &location, const QString &user, const QString &password);
+
+    // Runs statements (user management: CREATE USER, GRANT CREATE DATABASE ...) in one
+    // transaction as the server's administrator, on a scratch database it makes at `location`
+    // with the role RDB$ADMIN (which a user made with GRANT ADMIN ROLE needs) and drops again.
+    // Throws DbError.
+    static void runFirebirdAdministration(const QString &location, const QString &user, const QString &password,
+                                          const QStringList &statements);
+
+    // The log-in of a server connection (Firebird) as its parameters name it, handed to the
+    // hook the program installs before each connection is made: the hook may put the login a
+    // site keeps of its own in place of the user and password. It raises DbError, in words,
+    // when the site's login cannot be had. An empty hook (the default) changes nothing.
+    using ServerLoginHook = std::function<void(const QString &location, QString &user, QString &password)>;
+    static void setServerLoginHook(ServerLoginHook hook);
 
     // The driver's error as a DbError (driver text, native code, lock conflict).
     DbError errorFrom(const QSqlError &error) const;

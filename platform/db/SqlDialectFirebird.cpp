@@ -466,6 +466,41 @@ void FirebirdDialect::setForcedWrites(const QString &location, const QString &us
         KESTRUM_UNITY_ID::throwFirebird(status);
 }
 
+void FirebirdDialect::runAsServerAdministrator(const QString &location, const QString &user, const QString &password,
+                                               const QStringList &statements)
+{
+    // The role is granted to the connection that makes the database, not to a later one.
+    const QByteArray create = "CREATE DATABASE " + KESTRUM_UNITY_ID::quotedLiteral(location) + " USER "
+        + KESTRUM_UNITY_ID::quotedLiteral(user) + " PASSWORD " + KESTRUM_UNITY_ID::quotedLiteral(password) + " ROLE RDB$ADMIN";
+    ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
+    isc_db_handle db = 0;
+    isc_tr_handle none = 0;
+    isc_dsql_execute_immediate(status, &db, &none, 0, create.constData(), SQL_DIALECT_V6, nullptr);
+    if (KESTRUM_UNITY_ID::failed(status))
+        KESTRUM_UNITY_ID::throwFirebird(status);
+    QString error;
+    try {
+        KESTRUM_UNITY_ID::OwnTransaction tr(&db, QByteArray(1, char(isc_tpb_version3)));
+        for (const QString &sql : statements) {
+            const QByteArray text = sql.toUtf8();
+            isc_dsql_execute_immediate(status, &db, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr);
+            if (KESTRUM_UNITY_ID::failed(status))
+                KESTRUM_UNITY_ID::throwFirebird(status);
+        }
+        tr.commit();
+    } catch (const DbError &e) {
+        error = e.message();
+    }
+    ISC_STATUS dropped[KESTRUM_UNITY_ID::kStatusSize];
+    isc_drop_database(dropped, &db);
+    if (KESTRUM_UNITY_ID::failed(dropped)) {
+        ISC_STATUS ignored[KESTRUM_UNITY_ID::kStatusSize];
+        isc_detach_database(ignored, &db);
+    }
+    if (!error.isEmpty())
+        throw DbError(error);
+}
+
 void FirebirdDialect::dropDatabase(const QString &location, const QString &user, const QString &password)
 {
     QByteArray dpb;

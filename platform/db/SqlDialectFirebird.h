@@ -46,4 +46,6 @@ public:
     static void createDatabase(const QString &location, const QString &user, const QString &password);
     static void dropDatabase(const QString &location, const QString &user, const QString &password);
     static void setForcedWrites(const QString &location, const QString &user, const QString &password, bool on);
+    static void runAsServerAdministrator(const QString &location, const QString &user, const QString &password,
+                                         const QStringList &statements);
 };

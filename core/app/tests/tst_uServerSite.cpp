@@ -20,9 +20,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -314,6 +316,104 @@ TEST(ServerSite, IsSetUpOnceJoinedByASecondMachineAndSharedByTwoUsers)
     EXPECT_EQ(employeeA->scalar(QStringLiteral("SELECT COUNT(*) FROM TLock")).toInt(), 0);
 }
 
+// A site set up with the server administrator's login gets a database user of its own, with a
+// generated password kept in a file of the site (not as plain text, for the site's group alone,
+// never printed); the program's connections log in as it, and the fixed user reads none of the
+// site's tables. A wrong or missing password is said in words. The command asks for the
+// administrator's password, and refuses a set-up that says neither how to log in.
+TEST(ServerSite, ANewSiteHasADatabaseUserOfItsOwn)
+{
+    REQUIRE_SERVER();
+    const ServerLogin admin{qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_ADMIN_USER"),
+                            qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_ADMIN_PASSWORD")};
+    if (admin.isEmpty())
+        GTEST_SKIP() << "no server administrator of the test server (KESTRUM_TEST_FIREBIRD_ADMIN_USER)";
+    ServerFolder server;
+    const QString shared = testenv::newDir(QStringLiteral("shared"));
+    becomeMachine(QStringLiteral("own-login"));
+    InstallSiteServerLogin();
+    QStringList out, err, asked;
+    const auto run = [&](const QStringList &args) {
+        out.clear();
+        err.clear();
+        return RunServerSiteCommand(
+            QStringList{QStringLiteral("Kestrum"), QStringLiteral("--setup-server-site"), server.location().text(),
+                        QStringLiteral("--site"), shared} + args,
+            [&](const QString &l) { out << l; }, [&](const QString &l) { err << l; },
+            [&](const QString &prompt) {
+                asked << prompt;
+                return admin.password;
+            });
+    };
+    EXPECT_EQ(run({}), 2);
+    EXPECT_TRUE(err.join(u'\n').contains(QLatin1String("--server-admin"))) << err.join(u'\n').toStdString();
+    ASSERT_EQ(run({QStringLiteral("--server-admin"), admin.user}), 0) << err.join(u'\n').toStdString();
+    EXPECT_EQ(asked.size(), 1);
+
+    const QString global = SiteFolders::under(shared).global;
+    const ServerLogin own = SiteServerLogin(global);
+    // At the end the site's databases and its user go from the server again.
+    const std::shared_ptr<void> dropAtEnd(nullptr, [&](void *) {
+        Database::setServerLoginHook({});
+        for (const QString &file : QDir(server.path()).entryList({QStringLiteral("*.fdb")}, QDir::Files)) {
+            try {
+                Database::dropFirebirdDatabase(server.location().text() + QLatin1Char('/') + file, own.user, own.password);
+            } catch (const DbError &) {
+                // Still attached: removed with the folder.
+            }
+        }
+        DropServerUser(server.location(), admin, own.user);
+    });
+    EXPECT_TRUE(own.user.startsWith(QLatin1String("KST_"))) << own.user.toStdString();
+    EXPECT_GE(own.password.size(), 20);
+    const QString loginFile = global + QStringLiteral("DatabaseLogin.ini");
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(loginFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    for (const QString &file : {loginFile, global + QStringLiteral("Global.ini"), paths::join(paths::windowsDir(), QStringLiteral("aliases.ini"))})
+        EXPECT_FALSE(testenv::readFile(file).contains(own.password.toUtf8())) << file.toStdString();
+    EXPECT_FALSE((out + err).join(u'\n').contains(own.password)) << "never printed";
+
+    {
+        // As the program connects: the site's own user, owner of every database.
+        Database globalDb, prod, central;
+        ConnectSystemDatabases(globalDb, prod, central);
+        EXPECT_EQ(central.scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed(), own.user);
+        EXPECT_EQ(central.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS")).toInt(), 1);
+        EXPECT_EQ(machineEmployeeDatabase()->scalar(QStringLiteral("SELECT MON$OWNER FROM MON$DATABASE")).toString().trimmed(), own.user);
+    }
+    {
+        // The fixed user, named outright, is let in by the server but reads nothing of the site.
+        Database fixed;
+        fixed.setDriverName(QStringLiteral("INTRBASE"));
+        Database::setServerLoginHook({});
+        fixed.setParams({QStringLiteral("Server Name=") + GetCentralSystemFile(), QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
+                         QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)});
+        fixed.open();
+        InstallSiteServerLogin();
+        EXPECT_THROW(fixed.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS")), DbError);
+    }
+    // A wrong password, then none: said in words.
+    WriteSiteServerLogin(global, {own.user, QStringLiteral("not-the-password")});
+    const auto openError = [] {
+        try {
+            Database globalDb, prod, central;
+            ConnectSystemDatabases(globalDb, prod, central);
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QString message = openError();
+    EXPECT_TRUE(message.contains(QStringLiteral("refused the log-in of the database user ") + own.user)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("password is wrong"))) << message.toStdString();
+    ASSERT_TRUE(QFile::remove(loginFile));
+    message = openError();
+    EXPECT_TRUE(message.contains(loginFile) && message.contains(QLatin1String("missing"))) << message.toStdString();
+    WriteSiteServerLogin(global, own);
+    EXPECT_NO_THROW(VerifySystemDatabases());
+}
+
 TEST(ServerSite, BadInputIsRefusedAndChangesNothing)
 {
     REQUIRE_SERVER();
@@ -327,7 +427,9 @@ TEST(ServerSite, BadInputIsRefusedAndChangesNothing)
     };
 
     // A server that does not answer (nothing listens on port 1).
-    EXPECT_EQ(run({QStringLiteral("--setup-server-site"), QStringLiteral("127.0.0.1/1:/srv/kestrum"), QStringLiteral("--site"), shared}), 1);
+    EXPECT_EQ(run({QStringLiteral("--setup-server-site"), QStringLiteral("127.0.0.1/1:/srv/kestrum"), QStringLiteral("--site"), shared,
+                   QStringLiteral("--shared-login")}),
+              1);
     EXPECT_TRUE(err.join(QLatin1Char('\n')).contains(QLatin1String("127.0.0.1/1:/srv/kestrum/global.fdb"))) << qPrintable(err.join(QLatin1Char('\n')));
     EXPECT_TRUE(SiteSetUpNeeded());
     EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/global")));

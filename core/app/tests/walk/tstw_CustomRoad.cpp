@@ -788,13 +788,14 @@ void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
     dialogs.enqueue(QStringLiteral("Sick 2025"));
     w.cmdSaveReport->click();
     dialogs.clear(); // the name asked for
-    ASSERT_EQ(w.grdReports->rowCount(), 1);
-    EXPECT_EQ(w.grdReports->item(0, 0)->text(), QStringLiteral("Sick 2025"));
+    // After the two reports a new machine starts with.
+    ASSERT_EQ(w.grdReports->rowCount(), 3);
+    EXPECT_EQ(w.grdReports->item(2, 0)->text(), QStringLiteral("Sick 2025"));
     w.grdAbsReport->setRowCount(0);
     w.cboPeriod->setCurrentIndex(0);
     w.dtpRepStart->setDate(QDate(Year, 1, 1));
     w.dtpRepEnd->setDate(QDate(Year, 12, 31));
-    w.grdReports->selectRow(0);
+    w.grdReports->selectRow(2);
     shot(&w, "reporter-saved-reports");
     w.cmdSelectReport->click();
     EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();

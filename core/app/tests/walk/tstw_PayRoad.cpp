@@ -1,10 +1,12 @@
 // A new office's pay year walked through the running program on a site the program set up
 // itself: the company, two employees, their starting pay by a global new record, the
 // administrator's switch for pay formulas, a global increase whose new record takes the
-// site's formula, the statistics return written into the template the new site has, and the
-// absence reporter's summary from the definitions the new site has.
+// site's formula, the statistics return written into the template the new site has, E1's sick
+// leave, and in the absence reporter the summary from the definitions the new site has and the
+// reports the new machine has saved.
 //   Starting pay 26,000 a year each from 2024; 10 % from 2025 gives 28,600; the formula
-//   "NPay / 13" gives E1's 2025 record a pay per period of 2,200.
+//   "NPay / 13" gives E1's 2025 record a pay per period of 2,200. E1 is sick Monday 2 to
+//   Wednesday 4 June 2025: 3 days lost.
 #include "UnityId.h"
 #include "WalkRoad.h"
 
@@ -22,6 +24,7 @@
 #include "forms/fAbsenceSettings.h"
 #include "forms/fCSO.h"
 #include "forms/fCmpPPD.h"
+#include "forms/fEmpAbs.h"
 #include "forms/fEmpDts.h"
 #include "forms/fEmpPay.h"
 #include "forms/fFmlaBuilder.h"
@@ -37,6 +40,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -201,13 +205,22 @@ void raiseWithFormula(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->parentWidget()->close();
 }
 
-// The reporter offers the entries of the category list, which the category pick list fills
-// when it adds an entry (no set-up screen of a new site offers that list).
-void listSickLeave(ScriptedDialogService &dialogs)
+// E1 sick Monday 2 to Wednesday 4 June 2025, booked on Holiday & Absence. The reporter offers
+// the entries of the category list, which the category pick list fills when it adds an entry
+// (no set-up screen of a new site offers that list).
+void sickLeave(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
+    current("E1");
+    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    auto *f = openedChild<TfrmEmpAbs>(form);
+    ASSERT_NE(f, nullptr) << "Holiday & Absence";
+    walk::addAbsence(*f, QStringLiteral("Sick Leave"), QDate(2025, 6, 2), QDate(2025, 6, 4));
+    dialogs.clear(); // the first booking of a category offers to add it to the list
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E1'")).toDouble(), 3);
     dialogs.enqueue(DialogService::Yes);
     EXPECT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Sick Leave")));
     dialogs.clear();
+    f->parentWidget()->close();
 }
 
 // The statistics return for the first quarter of 2025 into the template the new site has.
@@ -262,8 +275,56 @@ void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
         << "the head count cell of the first part";
 }
 
+// The text of a grid's cell under the column headed `header`.
+QString cell(QTableWidget *grid, int row, const QString &header)
+{
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == header)
+            return grid->item(row, c) ? grid->item(row, c)->text() : QString();
+    ADD_FAILURE() << grid->objectName().toStdString() << ": no column " << header.toStdString();
+    return QString();
+}
+
+// The absence reporter's Reports page lists the reports the new machine has; each, over 2025
+// (fixed dates), runs over every database and finds E1's 3 days.
+void reporterSavedReport(TfrmMainForm &, ScriptedDialogService &dialogs)
+{
+    absrep::ReadReporterSettings(absrep::Globals());
+    TfrmMain reporter;
+    reporter.show();
+    QApplication::processEvents();
+    ASSERT_NE(reporter.frmAbsAnl, nullptr);
+    TfrmAbsAnl &w = *reporter.frmAbsAnl;
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
+    dialogs.clear();
+    w.pgcMain->setCurrentWidget(w.tabReports);
+    QStringList names;
+    for (int r = 0; r < w.grdReports->rowCount(); ++r)
+        names << w.grdReports->item(r, 0)->text();
+    for (const char *name : {"Sick Leave by Department", "All Absences by Department"}) {
+        SCOPED_TRACE(name);
+        const int row = int(names.indexOf(QString::fromLatin1(name)));
+        ASSERT_GE(row, 0) << names.join(u',').toStdString();
+        w.grdAbsReport->setRowCount(0);
+        w.cboPeriod->setCurrentIndex(0); // fixed dates
+        w.dtpRepStart->setDate(QDate(2025, 1, 1));
+        w.dtpRepEnd->setDate(QDate(2025, 12, 31));
+        w.grdReports->selectRow(row);
+        w.cmdSelectReport->click();
+        EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
+        dialogs.clear();
+        ASSERT_EQ(w.grdAbsReport->rowCount(), 1);
+        EXPECT_EQ(w.grdAbsReport->item(0, 0)->text(), QStringLiteral("E1"));
+        EXPECT_DOUBLE_EQ(cell(w.grdAbsReport, 0, QStringLiteral("Days")).toDouble(), 3.0);
+        ASSERT_EQ(w.databases.size(), 1);
+        EXPECT_TRUE(w.databases.at(0).ticked);
+    }
+    shot(&w, "reporter-saved-report");
+    reporter.close();
+}
+
 // The absence reporter's summary from the definitions the new site has: a row for each
-// employee (no absence booked yet: no days lost).
+// employee, E1 with 3 days lost.
 void reporterSummary(TfrmMainForm &, ScriptedDialogService &dialogs)
 {
     absrep::ReadReporterSettings(absrep::Globals());
@@ -285,13 +346,18 @@ void reporterSummary(TfrmMainForm &, ScriptedDialogService &dialogs)
     ASSERT_GE(w.grdSumShow->columnCount(), 11) << "five fixed columns and the site's six";
     EXPECT_EQ(w.grdSumShow->item(0, 0)->text(), QStringLiteral("Absence Summary 01/01/2025 to 31/12/2025"));
     EXPECT_EQ(w.grdSumShow->item(1, 5)->text(), QStringLiteral("Days Lost"));
-    bool found = false;
-    for (int r = 2; r < w.grdSumShow->rowCount(); ++r)
-        if (w.grdSumShow->item(r, 0) && w.grdSumShow->item(r, 0)->text() == QLatin1String("E1")) {
-            found = true;
-            EXPECT_EQ(w.grdSumShow->item(r, 5)->text(), QStringLiteral("0.00"));
+    QStringList found;
+    for (int r = 2; r < w.grdSumShow->rowCount(); ++r) {
+        const QString staffNo = w.grdSumShow->item(r, 0) ? w.grdSumShow->item(r, 0)->text() : QString();
+        found << staffNo;
+        if (staffNo == QLatin1String("E1")) {
+            EXPECT_EQ(w.grdSumShow->item(r, 5)->text(), QStringLiteral("3.00")) << "Days Lost";
+            EXPECT_EQ(w.grdSumShow->item(r, 6)->text(), QStringLiteral("1.00")) << "Absence Entries";
+        } else if (staffNo == QLatin1String("E2")) {
+            EXPECT_EQ(w.grdSumShow->item(r, 5)->text(), QStringLiteral("0.00")) << "Days Lost";
         }
-    EXPECT_TRUE(found);
+    }
+    EXPECT_TRUE(found.contains(QStringLiteral("E1")) && found.contains(QStringLiteral("E2"))) << found.join(u' ').toStdString();
     shot(w.grdSumShow, "reporter-summary");
     reporter.close();
 }
@@ -320,12 +386,13 @@ TEST_P(PayRoad, GlobalPayUpdateWithAFormulaAndTheStatisticsReturn)
                            {"holiday scheme", holidayScheme},
                            {"absence category", absenceCategory},
                            {"two employees", twoEmployees},
-                           {"sick leave category listed", [this](TfrmMainForm &) { listSickLeave(*dialogs); }},
+                           {"sick leave", [this](TfrmMainForm &f) { sickLeave(f, *dialogs); }},
                            {"starting pay", [this](TfrmMainForm &f) { startingPay(f, *dialogs); }},
                            {"pay formulas allowed", allowFormulas},
                            {"raise with a formula", [this](TfrmMainForm &f) { raiseWithFormula(f, *dialogs); }},
                            {"statistics return", guarded([this](TfrmMainForm &f) { statisticsReturn(f, *dialogs); })},
                            {"reporter summary", guarded([this](TfrmMainForm &f) { reporterSummary(f, *dialogs); })},
+                           {"reporter saved report", guarded([this](TfrmMainForm &f) { reporterSavedReport(f, *dialogs); })},
                        });
     });
 }

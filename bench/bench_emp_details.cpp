@@ -1,8 +1,13 @@
-// Moving through the employee list on the Employee Details screen: 10,000 employees, each move
-// running the screen's after-scroll work (derived dates, telephone box, pay figures with the
-// active pay row, service days, attachment list), against a bare forward-only Qt Sql loop
-// reading the same columns as their types. The ratio is printed at the end. Database: SQLite
-// in a temporary folder, or Firebird with KESTRUM_BENCH_DB=firebird and the test server's
+// Moving through the employee list on the Employee Details screen, each move running the
+// screen's after-scroll work (derived dates, telephone box, pay figures with the active pay
+// row, service days, attachment list), against its lower bound: a bare forward-only Qt Sql
+// loop that does the same reads and derivations without the screen and its data sets (the
+// row's columns as their types, the age, service and time-in-scheme texts, the pay figures
+// with the active pay row read for an employee paid by period, the telephone and service-day
+// texts, and the attachment rows read per employee). The ratio is printed beside the lower
+// bound at the end. KESTRUM_BENCH_EMPLOYEES sets the number of employees (10,000 unless
+// given; run it with 1000, 10000 and 100000 for the three sizes). Database: SQLite in a
+// temporary folder, or Firebird with KESTRUM_BENCH_DB=firebird and the test server's
 // variables (KESTRUM_TEST_FIREBIRD = host, KESTRUM_TEST_FIREBIRD_USER,
 // KESTRUM_TEST_FIREBIRD_PASSWORD).
 
@@ -20,7 +25,10 @@
 #include "d_EmpHst.h"
 #include "forms/fEmpDts.h"
 #include "uConnections.h"
+#include "uDateText.h"
 #include "uEmpDtsCalc.h"
+#include "uMessages.h"
+#include "Clock.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -37,7 +45,12 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-constexpr int kEmployees = 10000;
+int employeeCount()
+{
+    const int configured = qEnvironmentVariableIntValue("KESTRUM_BENCH_EMPLOYEES");
+    return configured > 0 ? configured : 10000;
+}
+const int kEmployees = employeeCount();
 
 TfrmEmpDts *g_screen = nullptr;
 
@@ -102,18 +115,58 @@ void createEmployees(Database &db)
 
 void BM_ScrollBare(benchmark::State &state)
 {
+    QSqlDatabase connection = dmEmpCom->dbsEmp->connection();
+    const QDate today = wallclock::today();
+    // The screen reads the attachments of its first data set.
+    const QString dataSetName = g_screen->DataSets.isEmpty() ? QString() : g_screen->DataSets.first()->objectName();
     for (auto _ : state) {
-        QSqlQuery q(dmEmpCom->dbsEmp->connection());
+        QSqlQuery q(connection);
         q.setForwardOnly(true);
         check(q.exec(kSelect), q);
+        // The active pay row and the attachment rows, read per employee as the screen does.
+        QSqlQuery pay(connection);
+        pay.setForwardOnly(true);
+        check(pay.prepare(QStringLiteral("select MonthlyPay from Payhist where StaffNo = ? and upper(LActive) = 'TRUE' "
+                                         "order by FromDate desc, IKey desc")),
+              pay);
+        QSqlQuery files(connection);
+        files.setForwardOnly(true);
+        check(files.prepare(QStringLiteral("select * from Files where StaffNo = ? and upper(AQryName) = upper(?)")), files);
         qint64 sum = 0;
         while (q.next()) {
-            for (int c : {0, 1, 8, 10, 12, 13, 14, 15, 16, 17, 18})
+            const QString staffNo = q.value(0).toString();
+            const QString postName = q.value(1).toString();
+            const QDate dob = fieldvalue::parseDateTime(q.value(2).toString()).date();
+            const QDate joined = fieldvalue::parseDateTime(q.value(3).toString()).date();
+            const QDate left = fieldvalue::parseDateTime(q.value(4).toString()).date();
+            const QDate pensionJoin = fieldvalue::parseDateTime(q.value(5).toString()).date();
+            // The derived dates.
+            sum += DateDifferenceText(dob, today).size();
+            sum += LengthOfServiceText(joined, left, today).size();
+            sum += TimeInSchemeText(pensionJoin, left, q.value(6).toString(), today).size();
+            // The pay figures, with the active pay row when the pay has a period.
+            const PayFigureTexts figures = PayFigures(q.value(8).toString(), q.value(7).toDouble(), q.value(9).toDouble(),
+                                                      q.value(10).toString(), [&] {
+                                                          pay.bindValue(0, staffNo);
+                                                          check(pay.exec(), pay);
+                                                          const double monthly = pay.next() ? pay.value(0).toDouble() : 0.0;
+                                                          pay.finish();
+                                                          return monthly;
+                                                      });
+            sum += figures.payCalc.size() + figures.perWeekLabel.size();
+            // The telephone box (its first slot), the heading line and the service days.
+            sum += MessageText(PhoneSlot(0).message).size() + q.value(12).toString().size();
+            for (int c : {13, 14, 15, 16, 17, 18})
                 sum += q.value(c).toString().size();
-            for (int c : {2, 3, 4, 5})
-                sum += fieldvalue::parseDateTime(q.value(c).toString()).date().day();
-            for (int c : {6, 7, 9, 11})
-                sum += qint64(q.value(c).toDouble());
+            sum += (staffNo + QStringLiteral(" - ") + postName).size();
+            sum += (q.value(11).toString() + QStringLiteral(" Days")).size();
+            // The attachment list.
+            files.bindValue(0, staffNo);
+            files.bindValue(1, dataSetName);
+            check(files.exec(), files);
+            while (files.next())
+                ++sum;
+            files.finish();
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -227,8 +280,8 @@ int main(int argc, char **argv)
         const auto measured = reporter.times.find("BM_ScrollScreen");
         const auto bare = reporter.times.find("BM_ScrollBare");
         if (measured != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-            std::printf("\nRatio (screen moving through %d employees / bare Qt Sql loop over the same columns): %.1f  (%.1f ms / %.1f ms)\n",
-                        KESTRUM_UNITY_ID::kEmployees, measured->second / bare->second, measured->second, bare->second);
+            std::printf("\nMoving through %d employees: screen %.1f ms, lower bound (bare reads and derivations) %.1f ms, ratio %.2f\n",
+                        KESTRUM_UNITY_ID::kEmployees, measured->second, bare->second, measured->second / bare->second);
         screen->close(); // frees itself
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KESTRUM_UNITY_ID::g_screen = nullptr;

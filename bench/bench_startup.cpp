@@ -3,13 +3,16 @@
 // employee count and shows a window. Each start is a new process, timed from its launch until
 // it says it is ready: the program when its main window has completed its start (the employee
 // database opened and upgraded, the employee count shown), the bare program when its window
-// is shown. The ratio of the median starts is printed at the end; aim: within 2.
+// is shown. The ratio of the median starts is printed at the end beside the two medians; aim:
+// within 2. Each start also says its peak memory at that point, and the ratio of the median
+// peaks is printed the same way; aim: within 1.5.
 //
 // The program's start runs in a child process of this benchmark ("--program-start"): the same
 // start as Kestrum's main (core/Kestrum.cpp), with the boxes recorded instead of shown (any
 // box fails the run) and the window closed once its start has completed.
 // Environment: a site in a temporary folder (KESTRUM_SITE_DIR, KESTRUM_WINDOWS_DIR), the
-// offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size;
+// offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size
+// (100,000 unless given; run it with 1000, 10000 and 100000 for the three sizes).
 // KESTRUM_BENCH_KEEP_SITE=1 keeps the site's folder (named on the output) for profiling a start:
 // run this program with --program-start and the folder's environment variables.
 
@@ -32,6 +35,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -43,6 +47,19 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 const char kProgramStart[] = "--program-start";
 const char kReady[] = "ready";
+
+// The peak resident memory of this process so far (kernel's VmHWM), in KiB.
+long long peakMemoryKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
 constexpr int kStartTimeoutMs = 120000;
 
 // --- The child: the program's start ------------------------------------------------------------
@@ -59,7 +76,7 @@ protected:
             if (auto *window = qobject_cast<TfrmMainForm *>(watched)) {
                 m_watching = true;
                 connect(window, &TfrmMainForm::startCompletion, window, [] {
-                    std::printf("%s\n", kReady);
+                    std::printf("%s\npeak-kib %lld\n", kReady, peakMemoryKib());
                     std::fflush(stdout);
                     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
                 });
@@ -143,7 +160,10 @@ QTemporaryDir *g_folder = nullptr; // removed also when a start fails
 
 // Starts a process and answers the milliseconds until it said "ready"; ends the run with
 // the process's output when it fails.
-double timeStart(const QString &program, const QStringList &arguments)
+// The peak memory each start said, by benchmark.
+std::map<std::string, std::vector<double>> g_peaks;
+
+double timeStart(const QString &program, const QStringList &arguments, const char *name)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -162,6 +182,10 @@ double timeStart(const QString &program, const QStringList &arguments)
     if (ms < 0)
         process.kill();
     process.waitForFinished(kStartTimeoutMs);
+    output += process.readAllStandardOutput();
+    const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("peak-kib (\\d+)")).match(QString::fromLatin1(output));
+    if (name && peak.hasMatch())
+        g_peaks[name].push_back(peak.captured(1).toDouble());
     if (ms < 0 || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "%s %s did not start (exit code %d)\n%s%s\n", qPrintable(program),
                      qPrintable(arguments.join(QLatin1Char(' '))), process.exitCode(), output.constData(),
@@ -173,9 +197,9 @@ double timeStart(const QString &program, const QStringList &arguments)
     return ms;
 }
 
-double startProgram()
+double startProgram(const char *name = nullptr)
 {
-    return timeStart(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramStart)});
+    return timeStart(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramStart)}, name);
 }
 
 // Every start's time by benchmark: the ratio is taken of the medians, which a start delayed
@@ -192,7 +216,7 @@ double median(std::vector<double> values)
 void BM_ProgramStart(benchmark::State &state)
 {
     for (auto _ : state) {
-        const double ms = startProgram();
+        const double ms = startProgram("program");
         g_starts["program"].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -201,7 +225,7 @@ void BM_ProgramStart(benchmark::State &state)
 void BM_BareWindowStart(benchmark::State &state)
 {
     for (auto _ : state) {
-        const double ms = timeStart(g_bareProgram, {g_employeeFile});
+        const double ms = timeStart(g_bareProgram, {g_employeeFile}, "bare");
         g_starts["bare"].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -258,6 +282,12 @@ int main(int argc, char **argv)
         std::printf("\nStart to the main window / bare Qt window on the same database (medians): %.2f  "
                     "(%.0f ms / %.0f ms; aim: at most 2)\n",
                     program / bare, program, bare);
+    }
+    const double programPeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["program"]);
+    const double barePeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["bare"]);
+    if (programPeak > 0 && barePeak > 0) {
+        std::printf("Peak memory at the main window / bare Qt window (medians): %.2f  (%.1f MiB / %.1f MiB; aim: at most 1.5)\n",
+                    programPeak / barePeak, programPeak / 1024, barePeak / 1024);
     }
     benchmark::Shutdown();
     return 0;

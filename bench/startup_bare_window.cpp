@@ -1,6 +1,6 @@
 // The bare Qt program that bench_startup compares the program's start with: it opens the
 // SQLite file given, reads the employee count, shows a window with it and says "ready" on its
-// output once the window is shown.
+// output once the window is shown, followed by its peak memory so far ("peak-kib <n>").
 //
 //   startup_bare_window <employee database file>
 
@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -36,7 +37,16 @@ int main(int argc, char **argv)
     window.resize(800, 600);
     window.show();
     QTimer::singleShot(0, &app, [] {
-        std::printf("ready\n");
+        // The peak resident memory of the process so far, from the kernel's account of it.
+        QFile status(QStringLiteral("/proc/self/status"));
+        long long peak = 0;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    peak = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            }
+        }
+        std::printf("ready\npeak-kib %lld\n", peak);
         std::fflush(stdout);
         QCoreApplication::quit();
     });

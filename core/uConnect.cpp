@@ -140,6 +140,11 @@ void VerifySystemDatabases()
 {
     Database globalHR, globalProd, centralGlobal;
     ConnectSystemDatabases(globalHR, globalProd, centralGlobal);
+    VerifySystemDatabases(globalHR, globalProd, centralGlobal);
+}
+
+void VerifySystemDatabases(Database &globalHR, Database &globalProd, Database &centralGlobal)
+{
     // Reading the catalogue reads the file's schema: a damaged file fails here.
     for (Database *db : {&globalHR, &globalProd, &centralGlobal}) {
         try {

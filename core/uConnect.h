@@ -91,3 +91,6 @@ void ConnectSystemDatabases(Database &globalHR, Database &globalProd, Database &
 // a database, so a missing or damaged one stops the start instead of being replaced by an
 // empty one. Throws DbError naming the database's file (or server location) and the cause.
 void VerifySystemDatabases();
+// The same check on the three connections already open (ConnectSystemDatabases), so that a
+// start that checks more of them opens each file once.
+void VerifySystemDatabases(Database &globalHR, Database &globalProd, Database &centralGlobal);

@@ -342,11 +342,9 @@ void CheckProgramSettingsFile()
         throw damaged(QStringLiteral("its [PROGRAM] section does not name the site's folder (GlobalSystemDirectory)"));
 }
 
-void CheckSystemDatabasesHoldTables()
+void CheckSystemDatabasesHoldTables(Database &globalHR, Database &globalProd, Database &centralGlobal)
 {
-    Database globalHR, globalProd, central;
-    ConnectSystemDatabases(globalHR, globalProd, central);
-    for (Database *db : {&globalHR, &globalProd, &central}) {
+    for (Database *db : {&globalHR, &globalProd, &centralGlobal}) {
         if (db->tableNames().isEmpty())
             throw DbError(QStringLiteral("The database %1 (%2) holds no tables: its file is empty or was replaced. Kestrum "
                                          "cannot work with it. Restore the file from the last backup, or ask the "
@@ -394,8 +392,14 @@ int run(const QStringList &arguments)
     }
     // The site's system databases are there and readable, or the start ends here naming
     // the one that is not (nothing but the set-up above makes databases).
-    VerifySystemDatabases();
-    CheckSystemDatabasesHoldTables();
+    // Both checks read the same connections, closed again before the global data module
+    // opens its own (one of them is exclusive).
+    {
+        Database globalHR, globalProd, centralGlobal;
+        ConnectSystemDatabases(globalHR, globalProd, centralGlobal);
+        VerifySystemDatabases(globalHR, globalProd, centralGlobal);
+        CheckSystemDatabasesHoldTables(globalHR, globalProd, centralGlobal);
+    }
     try {
         // A site set up before one of our libraries existed, or a program that has moved,
         // still finds the libraries beside it.

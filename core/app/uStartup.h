@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+class Database;
 class QMainWindow;
 
 // The program block of Kestrum: everything from the start of the process until the main
@@ -107,5 +108,6 @@ void CheckProgramSettingsFile();
 
 // Each system database holds tables; one that holds none (a file emptied to 0 bytes, or
 // replaced by an empty database) throws DbError naming the database and its file, before
-// anything of the start reads a table of it.
-void CheckSystemDatabasesHoldTables();
+// anything of the start reads a table of it. Takes the three connections open
+// (ConnectSystemDatabases).
+void CheckSystemDatabasesHoldTables(Database &globalHR, Database &globalProd, Database &centralGlobal);

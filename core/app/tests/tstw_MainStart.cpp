@@ -487,7 +487,9 @@ TEST_F(MainStart, CloseDatabaseLeavesTheWindowWithoutOne)
 {
     TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
     started();
-    form->MenuItemByName(QStringLiteral("mnuCloseDatabase"))->trigger();
+    // Called, not clicked: this fixture's site has no function catalogue (the program's start
+    // writes it), so the item is off in the empty database's state.
+    form->mnuCloseDatabaseClick();
     QApplication::processEvents();
     EXPECT_TRUE(children().isEmpty());
     EXPECT_EQ(state(), 2);
@@ -799,10 +801,11 @@ TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)
         return std::make_shared<Recorder>(calls, QStringList{"StaffNo", "Inifile", "Product", "DBType"},
                                           QStringList{"OpenDatabase", "RunVisio", "CloseDatabase"});
     });
-    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnOrgChart"))); // no setting: nothing
+    // Called, not clicked: off in this fixture's empty database without a function catalogue.
+    form->tbnOrgChartClick(); // no setting: nothing
     EXPECT_TRUE(calls.isEmpty());
     globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 1);
-    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnOrgChart")));
+    form->tbnOrgChartClick();
     EXPECT_EQ(calls, QStringList{QStringLiteral("wpShowOrgList()")});
     calls.clear();
     globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 2);
@@ -810,7 +813,7 @@ TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)
     manager->setObjectName(QStringLiteral("frmEmpSup"));
     manager->setProperty("StaffNo", QStringLiteral("M1"));
     form->MDIArea()->addSubWindow(manager)->show();
-    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnOrgChart")));
+    form->tbnOrgChartClick();
     EXPECT_EQ(calls, (QStringList{"StaffNo=M1", "Inifile=Reraru.Ini", "Product=Kestrum", "DBType=Employee", "OpenDatabase()", "RunVisio()",
                                   "CloseDatabase()"}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());

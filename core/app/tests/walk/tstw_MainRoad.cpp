@@ -669,7 +669,11 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
         shot("scheme-allowance");
         d->cmdOK->click();
     });
+    // The allowance buttons work while the scheme is edited.
+    testsupport::click(f->cmdEdit);
+    testsupport::showTab(f->pgcScheme, f->tbsAllowances);
     testsupport::click(f->cmdAddAll);
+    testsupport::click(f->cmdSave);
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select IALLOWANCE from tCmpAAll where ISchemeID = :i"), {{QStringLiteral("i"), scheme}}).toDouble(), 5.0);
     f->parentWidget()->close();
 

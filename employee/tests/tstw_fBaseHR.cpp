@@ -44,6 +44,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 #include <map>

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 
 namespace { namespace KESTRUM_UNITY_ID {
 

@@ -9,6 +9,7 @@
 #include "UserInput.h"
 
 #include <QTableWidget>
+#include <QPushButton>
 
 namespace { namespace KESTRUM_UNITY_ID {
 

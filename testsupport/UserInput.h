@@ -4,10 +4,19 @@
 // leaving it for the next control of its window, so that the screen's own focus handling
 // (its exit steps) runs as it does for the user, never called by the test itself.
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -48,6 +57,78 @@ inline void typeAndLeave(QLineEdit *control, const QString &text)
     else
         QTest::keyClicks(control, text);
     leave(control);
+}
+
+// A click on the tab of a page, as the user brings the page up.
+inline void showTab(QTabWidget *pages, QWidget *page)
+{
+    const int index = pages->indexOf(page);
+    if (index < 0 || !pages->isTabVisible(index)) {
+        ADD_FAILURE() << "no tab for " << page->objectName().toStdString();
+        return;
+    }
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
+    if (pages->currentIndex() != index)
+        ADD_FAILURE() << "the tab of " << page->objectName().toStdString() << " took no click";
+}
+
+// A mouse click on the button, as a user gives it. A button the user cannot see or use takes
+// no click: the screen hid the user's route, and the test fails.
+inline void click(QAbstractButton *button)
+{
+    if (!button->isVisibleTo(button->window()) || !button->isEnabled()) {
+        ADD_FAILURE() << "the user cannot click " << button->objectName().toStdString()
+                      << (button->isEnabled() ? " (hidden)" : " (disabled)");
+        return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A mouse click on a row of a list or grid (its shown window laid out), as a user picks it.
+inline void clickRow(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// A double click on a row of a list or grid: a press and release, then the second press that
+// the system reports as a double click, and its release.
+inline void doubleClickRow(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A mouse click on an item of a tree, its branch opened first as the user opens it.
+inline void clickItem(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+// Chooses the entry with the text in a drop-down list by keys, as a user does: into the list,
+// Home, then Down until the entry shows; the entry shown already is chosen again from the
+// opened list with Enter. The list's choice steps run for every entry passed.
+inline void chooseByKeys(QComboBox *list, const QString &text)
+{
+    const int index = list->findText(text);
+    if (index < 0) {
+        ADD_FAILURE() << "no entry " << text.toStdString() << " in " << list->objectName().toStdString();
+        return;
+    }
+    focusIn(list);
+    if (list->currentIndex() == index) {
+        // The entry shown already: chosen again from the opened list, with Enter.
+        list->showPopup();
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        return;
+    }
+    QTest::keyClick(list, Qt::Key_Home);
+    while (list->currentIndex() < index)
+        QTest::keyClick(list, Qt::Key_Down);
 }
 
 } // namespace testsupport

@@ -43,6 +43,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -844,7 +845,7 @@ TEST_P(AdminWindows, AFailedCopyToTheSharedFolderIsReportedAndTheRunGoesOn)
     w.edtGlobal->setText(source + QStringLiteral("wuapp.inf"));
     w.cbxUpdate->setChecked(true);
     w.show();
-    w.cmdUpdateClick();
+    testsupport::click(w.cmdAdd); // "Update"
     paths::setProgramDir({});
     EXPECT_EQ(testenv::readFile(program + QStringLiteral("b.bin")), QByteArray("b"));
     EXPECT_EQ(testenv::readFile(globalFolder() + QStringLiteral("update/b.bin")), QByteArray("b"));
@@ -854,7 +855,7 @@ TEST_P(AdminWindows, AFailedCopyToTheSharedFolderIsReportedAndTheRunGoesOn)
 
     // Nothing newer: said so.
     dialogs->clear();
-    w.cmdUpdateClick();
+    testsupport::click(w.cmdAdd); // "Update"
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("No New Updates Found"));
 }
@@ -864,7 +865,7 @@ TEST_P(AdminWindows, PreferenceWindowsOpenFromTheMenuAndKeepWhatOkStores)
     // User Preferences: this workstation's switch in Reraru.Ini.
     whenShown<TfrmEdtPref>([](TfrmEdtPref &w) {
         w.chkTrainingOverdue->setChecked(true);
-        w.cmdOKClick();
+        testsupport::click(w.cmdOK);
     });
     run("Preferences1");
     EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("General"), QStringLiteral("ShowOverdueTraining")),
@@ -872,7 +873,7 @@ TEST_P(AdminWindows, PreferenceWindowsOpenFromTheMenuAndKeepWhatOkStores)
     // System Preferences: the site's switches in Global.ini.
     whenShown<TfrmPreferences>([](TfrmPreferences &w) {
         w.edtPrefix->setText(QStringLiteral("EMP"));
-        w.cmdOKClick();
+        testsupport::click(w.cmdOK);
     });
     run("SystemPreferences1");
     EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("StaffNo"), QStringLiteral("Prefix")),
@@ -881,7 +882,7 @@ TEST_P(AdminWindows, PreferenceWindowsOpenFromTheMenuAndKeepWhatOkStores)
     dialogs->enqueue(DialogService::Yes);
     whenShown<TfrmSystemNumbers>([](TfrmSystemNumbers &w) {
         w.edtStaffSysNumber->setText(QStringLiteral("1500"));
-        w.cmdOKClick();
+        testsupport::click(w.cmdOK);
     });
     run("SystemNumbers1");
     EXPECT_EQ(setup().scalar(QStringLiteral("select StaffNo from SYSNO")).toInt(), 1500);

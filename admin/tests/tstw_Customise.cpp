@@ -34,6 +34,7 @@
 #include "uShared.h"
 #include "uSettings.h"
 #include "uMessages.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -165,14 +166,12 @@ TEST_P(CustomiseWindows, MandatoryFieldsMarkedFromTheMenu)
     whenShown<TfrmMandatory>([this](TfrmMandatory &w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Mandatory Fields"));
         ASSERT_EQ(w.cmbTables->count(), 2);
-        w.cmbTables->setCurrentIndex(w.cmbTables->findText(QStringLiteral("EMPLOYEE - Personal")));
-        w.cmbTablesChange();
+        testsupport::chooseByKeys(w.cmbTables, QStringLiteral("EMPLOYEE - Personal"));
         ASSERT_EQ(w.lvwFields->topLevelItemCount(), 2);
         EXPECT_EQ(w.lvwFields->topLevelItem(0)->text(0), QStringLiteral("Grade"));
         EXPECT_EQ(w.lvwFields->topLevelItem(1)->checkState(0), Qt::Checked);
         // Another group's table shows its own fields, and the save writes onto them.
-        w.cmbTables->setCurrentIndex(w.cmbTables->findText(QStringLiteral("HISTORY - Absences")));
-        w.cmbTablesChange();
+        testsupport::chooseByKeys(w.cmbTables, QStringLiteral("HISTORY - Absences"));
         ASSERT_EQ(w.lvwFields->topLevelItemCount(), 1);
         w.lvwFields->topLevelItem(0)->setCheckState(0, Qt::Checked);
         w.cmdSave->click();
@@ -252,8 +251,7 @@ TEST_P(CustomiseWindows, PickListsPairedAndEditedFromTheMenu)
         EXPECT_EQ(w.cmbForms->currentText(), QStringLiteral("Details"));
         ASSERT_EQ(w.cmbMaster->count(), 2);
         EXPECT_TRUE(w.cmdAssign->isVisibleTo(&w));
-        w.cmbMaster->setCurrentIndex(w.cmbMaster->findText(QStringLiteral("Town")));
-        w.cmbMasterChange();
+        testsupport::chooseByKeys(w.cmbMaster, QStringLiteral("Town"));
         EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Assign Slave"));
         EXPECT_FALSE(w.cmdAddSlave->isEnabled());
         // Pair District as the slave of Town.
@@ -263,16 +261,14 @@ TEST_P(CustomiseWindows, PickListsPairedAndEditedFromTheMenu)
             d.cmdok->click();
         });
         w.cmdAssign->click();
-        w.cmbMaster->setCurrentIndex(w.cmbMaster->findText(QStringLiteral("Town")));
-        w.cmbMasterChange();
+        testsupport::chooseByKeys(w.cmbMaster, QStringLiteral("Town"));
         EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Unassign Slave"));
         EXPECT_EQ(w.edtSlave->text(), QStringLiteral("District"));
         // A master value, then a slave value under it.
         dialogs->enqueue(QStringLiteral("Cork"));
         w.cmdAddMaster->click();
         ASSERT_EQ(w.lstMaster->count(), 2);
-        w.lstMaster->setCurrentRow(0); // "Cork" sorts first
-        w.lstMasterClick();
+        testsupport::clickRow(w.lstMaster, w.lstMaster->model()->index(0, 0)); // "Cork" sorts first
         ASSERT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Cork"));
         dialogs->enqueue(QStringLiteral("Cobh"));
         w.cmdAddSlave->click();
@@ -545,8 +541,8 @@ TEST_P(MenuWizardWindows, NewEntryUnderASubMenuWithANavigationItemAndTheChosenIc
         ASSERT_NE(postName, nullptr);
         const int at = postName->parent()->indexOfChild(postName);
         ASSERT_GT(at, 0);
-        w.tvwMenu->setCurrentItem(postName);
-        w.InsertButtonClick();
+        testsupport::clickItem(w.tvwMenu, postName);
+        w.mnuInsert->trigger(); // from the tree's context menu
         EXPECT_EQ(w.edtLocation->text(), TfrmEdtMnu::ComponentName(postName->parent()));
         EXPECT_EQ(w.spMenuPos->value(), at);
         w.cmdUp->click();
@@ -610,7 +606,7 @@ TEST_P(MenuWizardWindows, TakeOverSkipsTheNavigationAndCaptionPages)
         ASSERT_EQ(w.CurrentPage(), 2);
         QTreeWidgetItem *postName = nodeNamed(w.tvwMenu, QStringLiteral("mnuPostname"));
         ASSERT_NE(postName, nullptr);
-        w.tvwMenuClick(postName);
+        testsupport::clickItem(w.tvwMenu, postName);
         EXPECT_EQ(w.edtLocation->text(), QStringLiteral("mnuPostname"));
         w.cmdNext->click();
         ASSERT_EQ(w.CurrentPage(), 4);

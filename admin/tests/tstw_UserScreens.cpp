@@ -12,6 +12,7 @@
 #include "DBGrid.h"
 #include "DBNavigator.h"
 #include "forms/Popuplist.h"
+#include "UserInput.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -217,7 +218,7 @@ TEST_P(UserScreens, DesignerPlacesControlsSetsPropertiesAndTheScreenIsRebuilt)
         return true;
     };
     designer->SelectRow(rowOf("Colour"));
-    designer->cmdDotsClick();
+    testsupport::click(designer->cmdDots);
     EXPECT_EQ(global().scalar(QStringLiteral("select APROPVALUE from tdvprop where NPROPINDEX = 2")).toString(), QStringLiteral("255"));
     // Ctrl+click moves the current object and stores its place under its name.
     designer->ScreenMouseDown(screen->tbsEdit, QPoint(50, 90), Qt::ControlModifier);
@@ -258,12 +259,13 @@ TEST_P(UserScreens, DevelopmentViewListsAndDeletesTheScreensRows)
     EXPECT_EQ(view.qryScreens->recordCount(), 1);
     EXPECT_EQ(view.qryProps->fieldByName(QStringLiteral("AOBJECTNAME")).displayLabel(), QStringLiteral("OBJECTNAME"));
     dialogs->enqueue(DialogService::Yes);
-    view.cmdDelPropClick();
+    testsupport::click(view.cmdDelProp);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(global().scalar(QStringLiteral("select count(*) from tdvprop")).toInt(), 1);
-    view.qryComps->edit();
+    testsupport::showTab(view.pgcView, view.cmdSaveComp->parentWidget());
+    testsupport::click(view.cmdEditComp);
     view.qryComps->fieldByName(QStringLiteral("NLEFT")).setAsInteger(25);
-    view.cmdSaveCompClick();
+    testsupport::click(view.cmdSaveComp);
     EXPECT_EQ(global().scalar(QStringLiteral("select NLEFT from tdvcomp")).toInt(), 25);
 }
 

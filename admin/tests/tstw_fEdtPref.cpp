@@ -18,6 +18,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uUserPrefs.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -73,7 +74,7 @@ TEST_P(UserPrefs, ChangingTheScreenSizeWritesItAndSetsTheFlag)
     TfrmEdtPref form;
     form.rbResolution[2]->setChecked(true);
     form.chkTrainingOverdue->setChecked(true);
-    form.cmdOKClick();
+    testsupport::click(form.cmdOK);
     EXPECT_TRUE(form.ResolutionChanged);
     EXPECT_EQ(reraru().readString(QStringLiteral("Resolution"), QStringLiteral("Scaling")), QStringLiteral("144"));
     EXPECT_EQ(reraru().readString(QStringLiteral("Resolution"), QStringLiteral("Width")), QStringLiteral("1152"));
@@ -89,7 +90,7 @@ TEST_P(UserPrefs, AnniversarySwitchFollowsTheCurrentUserAndTheNewGlobalFolder)
     {
         TfrmEdtPref form;
         form.chkAnnRem->setChecked(true);
-        form.cmdOKClick();
+        testsupport::click(form.cmdOK);
         EXPECT_FALSE(IniFile(GlobalIniFileName()).sectionExists(QStringLiteral("ANNREM")));
     }
     CurrentUser = QStringLiteral("ANN");
@@ -105,7 +106,7 @@ TEST_P(UserPrefs, AnniversarySwitchFollowsTheCurrentUserAndTheNewGlobalFolder)
     QTest::mouseClick(form.cmdGlobal, Qt::LeftButton);
     EXPECT_EQ(form.txtGlobal->text(), newGlobal);
     form.chkAnnRem->setChecked(true);
-    form.cmdOKClick();
+    testsupport::click(form.cmdOK);
     EXPECT_EQ(IniFile(newGlobal + QStringLiteral("Global.ini")).readString(QStringLiteral("ANNREM"), QStringLiteral("ANN")), QStringLiteral("1"));
     EXPECT_EQ(GetGlobalSystemDirectory(), newGlobal);
 }
@@ -123,7 +124,7 @@ TEST_P(UserPrefs, FolderBrowserMovesToTheFolderAndReportsAMissingOne)
     EXPECT_EQ(dialog.lstFolders->item(1)->text(), QStringLiteral("alpha"));
     emit dialog.lstFolders->itemDoubleClicked(dialog.lstFolders->item(2));
     EXPECT_EQ(dialog.lblDirectory->text(), QDir(root).absoluteFilePath(QStringLiteral("Beta")));
-    dialog.cmdOKClick();
+    testsupport::click(dialog.cmdOK);
     EXPECT_EQ(dialog.Directory, QDir(root).absoluteFilePath(QStringLiteral("Beta")));
 
     TfrmDirectoryDialog missing;
@@ -143,7 +144,7 @@ TEST_P(UserPrefs, SystemNumberIsSavedOnYesOnly)
         auto *dialog = qobject_cast<TfrmSystemNumbers *>(w);
         ASSERT_NE(dialog, nullptr);
         dialog->edtStaffSysNumber->setText(QStringLiteral("1500"));
-        dialog->cmdOKClick();
+        testsupport::click(dialog->cmdOK);
     });
     ShowSystemNumbers(site->globalModule().tblSysNo);
     EXPECT_EQ(staffNo(), 1500);
@@ -157,7 +158,7 @@ TEST_P(UserPrefs, SystemNumberIsSavedOnYesOnly)
     testsupport::whenModal([](QWidget *w) {
         auto *dialog = qobject_cast<TfrmSystemNumbers *>(w);
         dialog->edtStaffSysNumber->setText(QStringLiteral("9"));
-        dialog->cmdOKClick();
+        testsupport::click(dialog->cmdOK);
     });
     ShowSystemNumbers(site->globalModule().tblSysNo);
     EXPECT_EQ(staffNo(), 1500);
@@ -165,7 +166,7 @@ TEST_P(UserPrefs, SystemNumberIsSavedOnYesOnly)
 
     // Cancel: nothing asked, nothing saved.
     dialogs->clear();
-    testsupport::whenModal([](QWidget *w) { qobject_cast<TfrmSystemNumbers *>(w)->cmdCancelClick(); });
+    testsupport::whenModal([](QWidget *w) { testsupport::click(qobject_cast<TfrmSystemNumbers *>(w)->cmdCancel); });
     ShowSystemNumbers(site->globalModule().tblSysNo);
     EXPECT_EQ(staffNo(), 1500);
     EXPECT_TRUE(dialogs->boxes().isEmpty());

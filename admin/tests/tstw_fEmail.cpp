@@ -8,6 +8,7 @@
 #include "TestSite.h"
 #include "uConnections.h"
 #include "uEmailQueue.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -56,6 +57,15 @@ protected:
         return rows;
     }
 
+    // The error boxes the screen showed, as a failed command shows them.
+    int errorBoxes() const
+    {
+        int n = 0;
+        for (const auto &box : dialogs->boxes())
+            n += box.icon == DialogService::Critical;
+        return n;
+    }
+
     int pausedSeconds = 0;
     QList<QStringList> desktopMails;
     std::unique_ptr<mailtest::LocalSmtpServer> server;
@@ -84,7 +94,8 @@ TEST_P(EmailDialog, SendMessageMailsEveryAddressAndKeepsFailuresQueued)
     form.edtTo->setText(QStringLiteral("ann@example.org;reject@example.org"));
     form.edtSubject->setText(QStringLiteral("Absence scheme"));
     form.memEmail->setPlainText(QStringLiteral("Your scheme changed."));
-    form.cmdSendClick();
+    testsupport::showTab(form.pgcMain, form.tbsEmail);
+    testsupport::click(form.cmdSend);
 
     const auto mails = server->messages();
     ASSERT_EQ(mails.size(), 1);
@@ -110,14 +121,14 @@ TEST_P(EmailDialog, SendMessageMailsEveryAddressAndKeepsFailuresQueued)
 TEST_P(EmailDialog, TestMailGoesToTheTestAddressAndShowsTheDetails)
 {
     TfrmEmail form;
-    form.cmdTestClick();
+    testsupport::click(form.cmdTest);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("Please enter a valid email address"));
     EXPECT_TRUE(dialogs->boxes()[0].caption.isEmpty());
 
     useSmtpServer(form);
     form.edtEmail->setText(QStringLiteral("test@example.org"));
-    form.cmdTestClick();
+    testsupport::click(form.cmdTest);
     const auto mails = server->messages();
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].header(QStringLiteral("Subject")), QStringLiteral("Test Message"));
@@ -131,7 +142,9 @@ TEST_P(EmailDialog, DelaysThatAreNotWholeNumbersStopBeforeAnythingIsSent)
     useSmtpServer(form);
     form.edtDelay->setText(QStringLiteral("ten"));
     form.edtTo->setText(QStringLiteral("ann@example.org"));
-    EXPECT_FALSE(TfrmBaseBlank::runCommand([&] { form.cmdSendClick(); }));
+    testsupport::showTab(form.pgcMain, form.tbsEmail);
+    testsupport::click(form.cmdSend);
+    EXPECT_EQ(errorBoxes(), 1);
     EXPECT_TRUE(server->messages().isEmpty());
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(IniFile(EmailIniFileName()).valueExists(QStringLiteral("Email"), QStringLiteral("Delay")));
@@ -144,7 +157,9 @@ TEST_P(EmailDialog, DesktopRouteStopsAtTheFirstErrorAndPausesAsSet)
     form.edtDelay->setText(QStringLiteral("3"));
     form.edtTo->setText(QStringLiteral("a@x;b@x;c@x;d@x;e@x"));
     form.edtSubject->setText(QStringLiteral("S"));
-    EXPECT_FALSE(TfrmBaseBlank::runCommand([&] { form.cmdSendClick(); }));
+    testsupport::showTab(form.pgcMain, form.tbsEmail);
+    testsupport::click(form.cmdSend);
+    EXPECT_EQ(errorBoxes(), 1);
     ASSERT_EQ(desktopMails.size(), 3); // the third could not start: d and e are not tried
     EXPECT_EQ(desktopMails[0].last(), QStringLiteral("a@x"));
     EXPECT_EQ(pausedSeconds, 3); // one pause, before the second mail
@@ -186,10 +201,12 @@ TEST_P(EmailDialog, ThePlainRouteLogsInWithLoginWhenTheSettingsAskForIt)
     // has ticked the consent.
     form.show();
     ASSERT_TRUE(form.cbxLoginWithoutTls->isVisible());
-    EXPECT_THROW(form.cmdTestClick(), MailError);
+    testsupport::click(form.cmdTest);
+    EXPECT_EQ(errorBoxes(), 1);
+    dialogs->clear();
     EXPECT_TRUE(server->messages().isEmpty());
     QTest::mouseClick(form.cbxLoginWithoutTls, Qt::LeftButton);
-    form.cmdTestClick();
+    testsupport::click(form.cmdTest);
     const auto mails = server->messages();
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].auth, QStringLiteral("LOGIN hr"));
@@ -214,7 +231,9 @@ TEST_P(EmailDialog, ALineBreakInAnAddressOrTheSubjectStopsTheRunBeforeAnythingIs
         dialogs->clear();
         form.edtTo->setText(c.to);
         form.edtSubject->setText(c.subject);
-        EXPECT_FALSE(TfrmBaseBlank::runCommand([&] { form.cmdSendClick(); }));
+        testsupport::showTab(form.pgcMain, form.tbsEmail);
+        testsupport::click(form.cmdSend);
+        EXPECT_EQ(errorBoxes(), 1);
         ASSERT_EQ(dialogs->boxes().size(), 1);
         EXPECT_TRUE(dialogs->boxes()[0].text.contains(c.said)) << dialogs->boxes()[0].text.toStdString();
     }

@@ -8,6 +8,7 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,15 +148,17 @@ TEST_P(Preferences, DiaryAddressesAreKeptPerUserWhenOutlookIsChosen)
 {
     TfrmPreferences form;
     form.show();
+    form.pgcPreferences->setCurrentWidget(form.tbsDiary); // the user's click on the Diary tab
     ASSERT_EQ(form.lvwEmails->topLevelItemCount(), 2); // the product's users only
     EXPECT_EQ(form.lvwEmails->topLevelItem(0)->text(0), QStringLiteral("ANN"));
-    QTest::mouseClick(form.rbxDiaryOutlook, Qt::LeftButton);
+    // On its indicator: the laid-out button is wider than what takes a click.
+    QTest::mouseClick(form.rbxDiaryOutlook, Qt::LeftButton, {}, QPoint(6, form.rbxDiaryOutlook->height() / 2));
     EXPECT_TRUE(form.lvwEmails->isVisibleTo(form.tbsDiary));
-    form.lvwEmails->setCurrentItem(form.lvwEmails->topLevelItem(1));
     dialogs->enqueue(QStringLiteral("bob@example.org"));
-    form.lvwEmailsDblClick();
+    testsupport::doubleClickRow(form.lvwEmails, form.lvwEmails->model()->index(1, 0));
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Please Enter the Email Address for User : BOB"));
-    form.cmdOKClick();
+    testsupport::click(form.cmdOK);
     IniFile centglb(GetCentralSystemDirectory() + QStringLiteral("centglb.ini"));
     EXPECT_EQ(centglb.readString(QStringLiteral("Reminders"), QStringLiteral("TYPE")), QStringLiteral("1"));
     EXPECT_EQ(centglb.readString(QStringLiteral("Email"), QStringLiteral("BOB")), QStringLiteral("bob@example.org"));

@@ -170,7 +170,7 @@ TEST_F(ManageToolbars, AMissingLogoIsNoLogoAndAnUnreadableOneIsReported)
 
 TEST_F(ManageToolbars, AnUnregisteredLibraryShowsTheCreationError)
 {
-    form->mnuToolBarManagementClick();
+    form->MenuItemByName(QStringLiteral("mnuToolBarManagement"))->trigger();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Invalid class string")});
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
@@ -199,7 +199,7 @@ TEST_F(ManageToolbars, TheRegisteredLibraryEditsTheCurrentUsersBars)
         SCOPED_TRACE(run);
         dialogs->clear();
         closer.start();
-        form->mnuToolBarManagementClick();
+        form->MenuItemByName(QStringLiteral("mnuToolBarManagement"))->trigger();
         closer.stop();
         automation::freeUnusedLibraries();
         EXPECT_EQ(texts(), QStringList{QStringLiteral("Please restart for changes to take effect.")});

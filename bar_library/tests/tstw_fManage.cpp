@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "d_Global.h"
 #include "dHelp.h"
+#include "UserInput.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -149,27 +150,17 @@ TEST_P(ManageForm, AddedBarsAreDeletedWhenEmptyAndFixedBarsNever)
     EXPECT_EQ(barNames().last(), QStringLiteral("Extra"));
     EXPECT_EQ(f.CurrentBarNo, 1);
 
-    // The fixed, empty "Custom" bar: asked first, then refused.
-    f.lstToolBars->setCurrentRow(5);
-    f.lstToolBarsClick(5);
+    // The fixed, empty "Custom" bar: its delete button stays off.
+    testsupport::clickRow(f.lstToolBars, f.lstToolBars->model()->index(5, 0));
     EXPECT_TRUE(rows().isEmpty());
-    EXPECT_FALSE(f.btnDeleteToolbar->isEnabled());
-    dialogs->clear();
-    dialogs->enqueue(DialogService::Yes);
-    f.btnDeleteToolbarClick();
-    EXPECT_EQ(boxTexts(), (QStringList{dm->MessageText(659), QStringLiteral("Unable to delete fixed bars.")}));
+    EXPECT_FALSE(f.btnDeleteToolbar->isEnabled()) << "a fixed bar cannot be deleted";
 
-    // A bar with buttons: message 852.
-    f.lstToolBars->setCurrentRow(0);
-    f.lstToolBarsClick(0);
-    dialogs->clear();
-    dialogs->enqueue(DialogService::Yes);
-    f.btnDeleteToolbarClick();
-    EXPECT_EQ(boxTexts(), (QStringList{dm->MessageText(659), dm->MessageText(852)}));
+    // A fixed bar with buttons: likewise.
+    testsupport::clickRow(f.lstToolBars, f.lstToolBars->model()->index(0, 0));
+    EXPECT_FALSE(f.btnDeleteToolbar->isEnabled()) << "a fixed bar with buttons cannot be deleted";
 
     // The added bar goes; the bar before it becomes current.
-    f.lstToolBars->setCurrentRow(6);
-    f.lstToolBarsClick(6);
+    testsupport::clickRow(f.lstToolBars, f.lstToolBars->model()->index(6, 0));
     EXPECT_TRUE(f.btnDeleteToolbar->isEnabled());
     dialogs->clear();
     dialogs->enqueue(DialogService::No);
@@ -297,8 +288,7 @@ TEST_P(ManageForm, ABarWithButtonsThatAnotherEditorAddedIsNotDeleted)
     TfrmManage &f = shown();
     dialogs->enqueue(QStringLiteral("Extra"));
     f.btnAddToolbar->click();
-    f.lstToolBars->setCurrentRow(6);
-    f.lstToolBarsClick(6);
+    testsupport::clickRow(f.lstToolBars, f.lstToolBars->model()->index(6, 0));
     barTables().addButton(QStringLiteral("MARY"), 7, QStringLiteral("Elsewhere"), 0);
     dialogs->clear();
     dialogs->enqueue(DialogService::Yes);

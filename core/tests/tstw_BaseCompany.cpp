@@ -18,6 +18,7 @@
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uBaseCmp.h"
+#include "UserInput.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -242,7 +243,7 @@ TEST_P(BaseCompanyTest, ALockRowBlocksEditAndDelete)
         dialogs->clear();
         f.qryMain->locate(QStringLiteral("IKEY"), 10);
         addLock(c.id, QStringLiteral("10"), c.user);
-        f.cmdEditClick();
+        testsupport::click(f.cmdEdit);
         if (c.blocks) {
             EXPECT_EQ(f.qryMain->state(), dsBrowse) << "still browsing";
             EXPECT_TRUE(f.cmdSave->isHidden());
@@ -252,14 +253,14 @@ TEST_P(BaseCompanyTest, ALockRowBlocksEditAndDelete)
             EXPECT_EQ(locks().size(), 1) << "no lock is taken";
             // Delete: the holder after ": ", nothing deleted and no question asked.
             dialogs->clear();
-            f.cmdDeleteClick();
+            testsupport::click(f.cmdDelete);
             ASSERT_EQ(dialogs->boxes().size(), 1);
             EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(503) + MessageText(503) + QStringLiteral(": ") + c.user);
             EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCur")).toInt(), 3);
         } else {
             EXPECT_EQ(f.FormState(), 8);
             EXPECT_TRUE(dialogs->boxes().isEmpty());
-            f.cmdCancelClick();
+            testsupport::click(f.cmdCancel);
         }
     }
     // An empty lock identifier finds the record's rows of every screen.
@@ -291,9 +292,9 @@ TEST_P(BaseCompanyTest, EndingAnAddOrARefusedEditLeavesAnotherUsersLock)
         TfrmCmpTest &f = open();
         f.qryMain->locate(QStringLiteral("IKEY"), 10);
         if (r.route == Route::RefusedEditCancel) {
-            f.cmdEditClick();
+            testsupport::click(f.cmdEdit);
             EXPECT_EQ(lastBoxText(), MessageHeading(503) + MessageText(503) + QStringLiteral("BOB"));
-            f.cmdCancelClick();
+            EXPECT_TRUE(f.cmdCancel->isHidden()) << "still browsing: the refused edit left nothing to cancel";
         } else {
             f.cmdAdd->click();
             f.qryMain->fieldByName(QStringLiteral("IKEY")).setAsInteger(r.route == Route::AddFailedSaveCancel ? 10 : ++nextKey);
@@ -446,15 +447,15 @@ TEST_P(BaseCompanyTest, RecordLockTextIsTheKeyOrTheFirstFieldCutTo20)
     EXPECT_EQ(f.RecordLockText(), QStringLiteral("ABCDEFGHIJKLMNOPQRST")) << "exactly 20 characters, whole";
     f.qryMain->next();
     EXPECT_EQ(f.RecordLockText(), QStringLiteral("ABCDEFGHIJKLMNOPQRST")) << "25 characters cut to 20";
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     EXPECT_EQ(locks(), QStringList{QStringLiteral("frmCmpTest|ABCDEFGHIJKLMNOPQRST|ANNE")});
-    f.cmdCancelClick();
+    testsupport::click(f.cmdCancel);
     EXPECT_TRUE(locks().isEmpty());
 
     // Changing the key itself: the lock taken under the old text goes at the save.
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     EXPECT_TRUE(f.edtMake->enterText(QStringLiteral("NEWCODE")));
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCode WHERE ACODE = 'NEWCODE'")).toInt(), 1);
     EXPECT_TRUE(locks().isEmpty()) << locks().join(QLatin1Char(',')).toStdString();
@@ -525,7 +526,7 @@ TEST_P(BaseCompanyTest, ALockTableThatCannotBeReachedRefusesEditAndDelete)
 {
     TfrmCmpTest &f = open();
     db->execute(QStringLiteral("DROP TABLE TLock"));
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     QStringList texts;
     for (const auto &box : dialogs->boxes())
         texts << box.text;
@@ -537,7 +538,7 @@ TEST_P(BaseCompanyTest, ALockTableThatCannotBeReachedRefusesEditAndDelete)
     EXPECT_EQ(main->rights->CurrentState(), 0);
 
     dialogs->clear();
-    f.cmdDeleteClick();
+    testsupport::click(f.cmdDelete);
     ASSERT_EQ(dialogs->boxes().size(), 3);
     EXPECT_EQ(dialogs->boxes().last().text, MessageHeading(24) + MessageText(24));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCur")).toInt(), 3) << "nothing deleted, nothing asked";

@@ -23,6 +23,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "UserInput.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -254,15 +255,15 @@ TEST_P(BaseFormsTest, StateMaskEnablesButtonsMenuItemsAndDataControlsInEveryStat
         QString usable;
     } cases[] = {
         {"fresh", [] {}, 16, browsing + QStringLiteral(" mNext mLast mFile")},
-        {"middle", [&] { f.MenuRecordNextClick(); }, 2, browsing + QStringLiteral(" mFirst mPrior mNext mLast mFile")},
-        {"end", [&] { f.MenuRecordLastClick(); }, 32, browsing + QStringLiteral(" mFirst mPrior mFile")},
-        {"adding", [&] { f.cmdAddClick(); }, 4, writing},
+        {"middle", [&] { f.MenuRecordNext->trigger(); }, 2, browsing + QStringLiteral(" mFirst mPrior mNext mLast mFile")},
+        {"end", [&] { f.MenuRecordLast->trigger(); }, 32, browsing + QStringLiteral(" mFirst mPrior mFile")},
+        {"adding", [&] { testsupport::click(f.cmdAdd); }, 4, writing},
         // Back on the remembered record, no longer at a known end.
-        {"cancelled", [&] { f.cmdCancelClick(); }, 2, browsing + QStringLiteral(" mFirst mPrior mNext mLast mFile")},
-        {"editing", [&] { f.cmdEditClick(); }, 8, writing},
+        {"cancelled", [&] { testsupport::click(f.cmdCancel); }, 2, browsing + QStringLiteral(" mFirst mPrior mNext mLast mFile")},
+        {"editing", [&] { testsupport::click(f.cmdEdit); }, 8, writing},
         {"empty",
          [&] {
-             f.cmdCancelClick();
+             testsupport::click(f.cmdCancel);
              f.qryStaff->setSqlFilter(QStringLiteral("IKEY < 0"));
              f.qryStaff->open();
              f.UpdateButtonStates();
@@ -327,16 +328,16 @@ TEST_P(BaseFormsTest, CancelAfterAddReturnsToTheRecordCurrentBefore)
 {
     TfrmStaffTest &f = open();
     f.qryStaff->locate(QStringLiteral("IKEY"), 3);
-    f.cmdAddClick();
+    testsupport::click(f.cmdAdd);
     f.edtName->enterText(QStringLiteral("Nobody"));
-    f.cmdCancelClick();
+    testsupport::click(f.cmdCancel);
     EXPECT_EQ(f.qryStaff->fieldByName(QStringLiteral("IKEY")).asInteger(), 3);
     EXPECT_EQ(f.qryStaff->recordCount(), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Staff")), 4);
 
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     f.edtName->enterText(QStringLiteral("Changed"));
-    f.cmdCancelClick();
+    testsupport::click(f.cmdCancel);
     EXPECT_EQ(f.edtName->text(), QStringLiteral("O'Brien"));
     EXPECT_EQ(stored(3, QStringLiteral("SNAME")), QStringLiteral("O'Brien"));
     EXPECT_FALSE(f.qryStaff->updatesPending());
@@ -363,7 +364,7 @@ TEST_P(BaseFormsTest, DeleteAsksMessage659AndWritesTheDelete)
 TEST_P(BaseFormsTest, AFailedSaveKeepsTheScreenEditingAndCancelGivesTheChangeUp)
 {
     TfrmStaffTest &f = open();
-    f.cmdAddClick();
+    testsupport::click(f.cmdAdd);
     // Key 1 exists: the insert is refused by the primary key.
     f.qryStaff->fieldByName(QStringLiteral("IKEY")).setAsInteger(1);
     f.cmdSave->click();
@@ -411,7 +412,7 @@ TEST_P(BaseFormsTest, CloseAsksToSaveAPendingEdit)
         SCOPED_TRACE(c.name);
         dialogs->clear();
         TfrmStaffTest &f = open();
-        f.cmdEditClick();
+        testsupport::click(f.cmdEdit);
         f.edtName->enterText(QStringLiteral("Saved"));
         dialogs->enqueue(c.answer);
         EXPECT_TRUE(f.close());
@@ -428,7 +429,7 @@ TEST_P(BaseFormsTest, CloseAsksToSaveAPendingEdit)
 
     // A save that fails keeps the screen open with the change.
     TfrmStaffTest &f = open();
-    f.cmdAddClick();
+    testsupport::click(f.cmdAdd);
     f.qryStaff->fieldByName(QStringLiteral("IKEY")).setAsInteger(2); // taken
     dialogs->enqueue(DialogService::Yes);
     EXPECT_FALSE(f.close());
@@ -443,7 +444,7 @@ TEST_P(BaseFormsTest, CloseAsksToSaveAPendingEdit)
 TEST_P(BaseFormsTest, AScreenShownAgainByTheWindowSystemKeepsItsEdit)
 {
     TfrmStaffTest &f = open();
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     ASSERT_TRUE(f.cmdSave->isEnabled());
     f.showMinimized();
     f.showNormal();
@@ -451,7 +452,7 @@ TEST_P(BaseFormsTest, AScreenShownAgainByTheWindowSystemKeepsItsEdit)
     EXPECT_TRUE(f.cmdSave->isEnabled());
     EXPECT_FALSE(f.edtName->isReadOnly());
     EXPECT_TRUE(f.edtName->enterText(QStringLiteral("Restored")));
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     EXPECT_EQ(stored(1, QStringLiteral("SNAME")), QStringLiteral("Restored"));
 }
 
@@ -467,7 +468,7 @@ TEST_P(BaseFormsTest, AScreenShownAgainWithItsFrameKeepsItsEdit)
     area.show();
     frame->show();
     QApplication::processEvents();
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     ASSERT_TRUE(f.cmdSave->isEnabled());
     const std::pair<const char *, std::function<void()>> moves[] = {
         {"minimised and restored", [&] { frame->showMinimized(); frame->showNormal(); }},
@@ -483,14 +484,17 @@ TEST_P(BaseFormsTest, AScreenShownAgainWithItsFrameKeepsItsEdit)
         EXPECT_FALSE(f.edtName->isReadOnly());
     }
     EXPECT_TRUE(f.edtName->enterText(QStringLiteral("Framed")));
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     EXPECT_EQ(stored(1, QStringLiteral("SNAME")), QStringLiteral("Framed"));
     // Hidden by the program and shown again: the screen shows anew (its edit buttons as browsing).
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     f.hide();
     f.show();
     EXPECT_FALSE(f.cmdSave->isEnabled());
-    f.cmdCancelClick();
+    EXPECT_FALSE(f.cmdCancel->isEnabled());
+    // The edit under way stays in the dataset with neither Save nor Cancel to end it; only
+    // closing the screen asks about it. Dropped here so that the close asks nothing.
+    f.qryStaff->cancel();
     frame->setWidget(nullptr);
 }
 

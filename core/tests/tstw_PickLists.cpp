@@ -16,6 +16,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "UserInput.h"
 #include "uConnections.h"
 #include "uMessages.h"
 
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -169,7 +171,7 @@ TEST_P(PickListsTest, ALockedListRefusesAValueNotInItAndOpensTheList)
 {
     PickListsLocked = true;
     TfrmPickTest &f = open();
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     // A value in the list passes without a word.
     typeAndLeave(f.edit("Dept"), QStringLiteral("Study"));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -192,7 +194,7 @@ TEST_P(PickListsTest, ALockedListRefusesAValueNotInItAndOpensTheList)
 TEST_P(PickListsTest, AnUnlockedListOffersToAddANewValue)
 {
     TfrmPickTest &f = open();
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     dialogs->enqueue(DialogService::Yes);
     typeAndLeave(f.edit("Dept"), QStringLiteral("O'Hara's"));
     ASSERT_EQ(dialogs->boxes().size(), 1);
@@ -214,7 +216,7 @@ TEST_P(PickListsTest, AnUnlockedListOffersToAddANewValue)
     EXPECT_EQ(entries(QStringLiteral("Department"), QStringLiteral("Elsewhere")), 0);
 
     // Browsing: no check at all.
-    f.cmdCancelClick();
+    testsupport::click(f.cmdCancel);
     dialogs->clear();
     leave(f.edit("Dept"));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -233,7 +235,7 @@ TEST_P(PickListsTest, TheScreensOwnExitHandlerRunsFirstAndTheCheckOnceAfterIt)
     f.show();
     f.hide(); // shown again, as a window hidden and brought back: both still run, once each
     f.show();
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     dialogs->enqueue(DialogService::Yes);
     typeAndLeave(f.edit("Dept"), QStringLiteral("O'Hara's"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("O'Hara's/0")}) << "the screen's step runs before the check asks";
@@ -247,7 +249,7 @@ TEST_P(PickListsTest, ADependentListIsTheMastersValueList)
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
                                "VALUES ('Pick Test', 'popMake', 'Make', 'popModel', '700', 'frmPickTest')"));
     TfrmPickTest &f = open();
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     typeAndLeave(f.edit("Model"), QStringLiteral("Focus"));
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << "Focus is in popModel_Ford";
     dialogs->enqueue(DialogService::Yes);
@@ -264,7 +266,7 @@ TEST_P(PickListsTest, ADependentListIsTheMastersValueList)
 TEST_P(PickListsTest, PickingAnEntryCopiesItIntoTheEditAndTheField)
 {
     TfrmPickTest &f = open();
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     QString caption;
     answerList(QStringLiteral("Training"), &caption);
     f.button("Dept")->click();
@@ -318,7 +320,7 @@ TEST_P(PickListsTest, TheListWindowAddsDeletesAndSearchesByLetter)
 
     QStringList visited;
     for (int i = 0; i < 4; ++i) {
-        list.grdListKeyPress(QLatin1Char('s'));
+        QTest::keyClick(list.grdList, Qt::Key_S);
         visited << list.CurrentEntry();
     }
     EXPECT_EQ(visited, (QStringList{QStringLiteral("Sales"), QStringLiteral("Sick"), QStringLiteral("Study"), QStringLiteral("Sales")}));
@@ -328,16 +330,16 @@ TEST_P(PickListsTest, TheListWindowAddsDeletesAndSearchesByLetter)
 
     list.MaxEntryLength = 5;
     dialogs->enqueue(QStringLiteral("Outreach"));
-    list.bbnAddClick();
+    testsupport::click(list.bbnAdd);
     EXPECT_EQ(dialogs->boxes().last().caption, QStringLiteral("Add an Item"));
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Please enter a new item for the list"));
     EXPECT_EQ(entries(QStringLiteral("Department"), QStringLiteral("Outre")), 1) << "cut to the longest entry";
     EXPECT_EQ(list.CurrentEntry(), QStringLiteral("Outre"));
-    list.bbnAddClick(); // declined: nothing added
+    testsupport::click(list.bbnAdd); // declined: nothing added
     EXPECT_EQ(list.Entries().size(), 5);
 
     list.Table1->locate(QStringLiteral("AEntry"), QStringLiteral("Sick"));
-    list.bbnDeleteClick();
+    testsupport::click(list.bbnDelete);
     EXPECT_EQ(entries(QStringLiteral("Department"), QStringLiteral("Sick")), 0);
     EXPECT_EQ(entries(QStringLiteral("Department"), QStringLiteral("Study")), 1);
 

@@ -5,6 +5,7 @@
 #include "uArchive.h"
 #include "ModalWindows.h"
 #include "forms/fArchive.h"
+#include "UserInput.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -82,7 +83,14 @@ protected:
             out << r.value(0).toString();
         return out;
     }
-    TfrmTstPage &notes() { return open(QStringLiteral("frmTstNotes"), QStringLiteral("qryTstNot")); }
+    // The page with its archive button shown, as a site's screen customisation shows it (it
+    // is hidden in every screen's design).
+    TfrmTstPage &notes()
+    {
+        TfrmTstPage &f = open(QStringLiteral("frmTstNotes"), QStringLiteral("qryTstNot"));
+        f.spnArchive->show();
+        return f;
+    }
     ArchiveTableInfo info() { return ArchiveTableOf(vezoza(), QStringLiteral("qryTstNot")); }
     const QDate may1{2024, 5, 1};
     const QString apr30{QStringLiteral("2024-04-30")}, may1s{QStringLiteral("2024-05-01")}, may2{QStringLiteral("2024-05-02")};
@@ -94,7 +102,7 @@ TEST_P(ArchiveTest, ArchivingMovesRowsBeforeTheDateAndRetrievingThoseAfterIt)
 {
     TfrmTstPage &f = notes();
     choices << ArchiveChoice{ArchiveChoice::Archive, may1};
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].caption, QStringLiteral("Archive Test Page"));
     EXPECT_FALSE(requests[0].options.retrieveEnabled); // no archive yet
@@ -110,14 +118,14 @@ TEST_P(ArchiveTest, ArchivingMovesRowsBeforeTheDateAndRetrievingThoseAfterIt)
 
     // Later runs reuse the archive and its registration.
     choices << ArchiveChoice{ArchiveChoice::Archive, may1.addDays(2)};
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     EXPECT_TRUE(requests[1].options.retrieveEnabled);
     EXPECT_EQ(notesIn(QStringLiteral("ATstNote")), (QStringList{apr30, may1s, may2}));
     EXPECT_EQ(vezoza().scalar(QStringLiteral("select count(*) from TABLES where TableName = 'ATstNote'")).toInt(), 1);
 
     // Rows dated on the chosen date stay where they are.
     choices << ArchiveChoice{ArchiveChoice::Retrieve, may1};
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     EXPECT_EQ(notesIn(QStringLiteral("ATstNote")), (QStringList{apr30, may1s}));
     EXPECT_EQ(notesIn(QStringLiteral("TstNotes")), QStringList{may2});
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -137,13 +145,13 @@ TEST_P(ArchiveTest, TheArchiveDialogAsksWhatTheScreenAllows)
         dialog->dtpDate->setDate(may1);
         dialog->cmdOK->click();
     });
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     EXPECT_FALSE(retrieveOffered) << "nothing is archived yet";
     EXPECT_EQ(notesIn(QStringLiteral("ATstNote")), QStringList{apr30});
     EXPECT_EQ(notesIn(QStringLiteral("TstNotes")), (QStringList{may1s, may2}));
 
     testsupport::whenModal([](QWidget *w) { static_cast<TfrmArchive *>(w)->cmdCancel->click(); });
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     EXPECT_EQ(notesIn(QStringLiteral("TstNotes")), (QStringList{may1s, may2})) << "Cancel archives nothing";
 }
 
@@ -163,7 +171,7 @@ TEST_P(ArchiveTest, AnArchiveRegisteredForAnotherTableIsRefused)
                                       {QStringLiteral("PARENTTABLE"), QStringLiteral("TstNoteX")}});
     TfrmTstPage &f = notes();
     choices << ArchiveChoice{ArchiveChoice::Archive, may1};
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes()[0].text.contains(MessageText(89)));
     EXPECT_TRUE(dialogs->boxes()[0].text.contains(QStringLiteral("TstNoteX")));
@@ -175,8 +183,8 @@ TEST_P(ArchiveTest, TheArchiveViewAllowsOnlyLookingTogglingAndLeaving)
 {
     TfrmTstPage &f = notes();
     choices << ArchiveChoice{ArchiveChoice::Archive, may1} << ArchiveChoice{ArchiveChoice::Toggle, {}};
-    f.spnArchiveClick();
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
+    testsupport::click(f.spnArchive);
     EXPECT_TRUE(f.ArchiveViewOn);
     EXPECT_TRUE(f.qryPage->sql().contains(QStringLiteral("ATstNote")));
     EXPECT_EQ(f.qryPage->recordCount(), 1);
@@ -187,7 +195,7 @@ TEST_P(ArchiveTest, TheArchiveViewAllowsOnlyLookingTogglingAndLeaving)
     EXPECT_TRUE(f.cmdExit->isEnabled());
 
     choices << ArchiveChoice{ArchiveChoice::Toggle, {}};
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     EXPECT_TRUE(requests.last().options.toggleSelected);
     EXPECT_FALSE(f.ArchiveViewOn);
     EXPECT_FALSE(f.qryPage->sql().contains(QStringLiteral("ATstNote")));
@@ -197,7 +205,7 @@ TEST_P(ArchiveTest, TheArchiveViewAllowsOnlyLookingTogglingAndLeaving)
 
     // Closing while the archive is shown leaves the query on the live table.
     choices << ArchiveChoice{ArchiveChoice::Toggle, {}};
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     Query *query = f.qryPage;
     const QString live = QStringLiteral("SELECT * FROM TstNotes WHERE StaffNo = :EmpNo ORDER BY DDate DESC");
     query->setParent(nullptr); // the query outlives the screen here
@@ -212,7 +220,7 @@ TEST_P(ArchiveTest, WithoutADateFieldTheArchiveDoesNothing)
     vezoza().execute(QStringLiteral("update TABLES set DateField = NULL where TableName = 'TstNotes'"));
     TfrmTstPage &f = notes();
     choices << ArchiveChoice{ArchiveChoice::Archive, may1};
-    f.spnArchiveClick();
+    testsupport::click(f.spnArchive);
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_FALSE(emp().tableExists(QStringLiteral("ATstNote")));
 }

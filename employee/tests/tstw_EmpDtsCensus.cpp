@@ -28,6 +28,7 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -141,8 +142,7 @@ TEST_P(EmpDtsCensus, TheJobCodeDerivesTitleAndDepartmentAndTheSaveRecordsThePost
     EXPECT_TRUE(form->edtDivision->isHidden());
     EXPECT_EQ(form->cboCensus->findText(QStringLiteral("NURSE")), 0);
     form->cmdEdit->click();
-    form->cboCensus->setCurrentIndex(0);
-    form->cboCensusChange();
+    testsupport::chooseByKeys(form->cboCensus, QStringLiteral("NURSE"));
     Query &master = dts->qryEmpDts;
     EXPECT_EQ(master.fieldByName(QStringLiteral("JobTitle")).asString(), QStringLiteral("Staff Nurse"));
     EXPECT_EQ(master.fieldByName(QStringLiteral("Department")).asString(), QStringLiteral("Nursing"));

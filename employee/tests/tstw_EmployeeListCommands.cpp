@@ -192,9 +192,9 @@ protected:
 
 TEST_P(EmployeeListCommands, SortingOrdersTheListOnceAndRemembersTheField)
 {
-    form->mnuForeNamesClick(form->findChild<QAction *>(QStringLiteral("mnuSurname")));
+    form->MenuItemByName(QStringLiteral("mnuSurname"))->trigger();
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E1")}));
-    form->mnuForeNamesClick(form->findChild<QAction *>(QStringLiteral("mnuStaffNo")));
+    form->MenuItemByName(QStringLiteral("mnuStaffNo"))->trigger();
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}));
     EXPECT_TRUE(list().sql().endsWith(QStringLiteral("\norder by StaffNo")));
     EXPECT_EQ(list().sql().count(QStringLiteral("order by"), Qt::CaseInsensitive), 1);

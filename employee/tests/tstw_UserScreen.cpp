@@ -7,6 +7,7 @@
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/Popuplist.h"
 #include "forms/uUserScreenApply.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -212,10 +213,10 @@ TEST_P(UserScreenTest, TheDesignerOpensForThePrivilegedUserOnly)
         seen << formName;
     };
     TfrmTstPage &f = notes();
-    f.FormDblClick();
+    QTest::mouseDClick(&f, Qt::LeftButton); // on the screen itself, off its controls
     EXPECT_TRUE(seen.isEmpty());
     SaveCurrentUserName(QStringLiteral("qor"));
-    f.FormDblClick();
+    QTest::mouseDClick(&f, Qt::LeftButton);
     TfrmBaseHR::DesignerOpener() = {};
     EXPECT_TRUE(seen.contains(QStringLiteral("cmdAdd: TControl")));
     EXPECT_TRUE(seen.contains(QStringLiteral("Label3: TLabel")));

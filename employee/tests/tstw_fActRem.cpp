@@ -25,6 +25,7 @@
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
 #include "Database.h"
+#include "UserInput.h"
 #include <QSet>
 #include <QApplication>
 #include <QHeaderView>
@@ -225,7 +226,7 @@ TEST_P(ActRemForm, TheListedRemindersGoToAWorkbookAndTheChoicesAreKept)
     TfrmPrint::RunExport = [&book](TfrmExcel &d) {
         d.edtFile->setText(book);
         d.cbxHeader->setChecked(true);
-        d.cmdwriteClick();
+        testsupport::click(d.cmdwrite);
         return int(QDialog::Accepted);
     };
     form.btnExcel->click();

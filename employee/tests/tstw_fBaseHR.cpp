@@ -44,6 +44,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 #include <map>
@@ -256,7 +257,7 @@ TEST_P(BaseHRTest, TheEmployeeListDialogMovesTheScreenToTheChosenEmployee)
         auto *list = qobject_cast<TfrmEmpLst *>(modal);
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->qryEmpLst.locate(QStringLiteral("StaffNo"), QStringLiteral("E3"), loCaseInsensitive));
-        list->cmdOKClick();
+        testsupport::click(list->cmdOK);
     });
     f.sbnPostName->click();
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
@@ -264,7 +265,7 @@ TEST_P(BaseHRTest, TheEmployeeListDialogMovesTheScreenToTheChosenEmployee)
     EXPECT_TRUE(f.edtPostName->text().startsWith(QStringLiteral("E3 - ")));
 
     // Cancel leaves the screen where it is.
-    testsupport::whenModal([](QWidget *modal) { qobject_cast<TfrmEmpLst *>(modal)->cmdCancelClick(); });
+    testsupport::whenModal([](QWidget *modal) { testsupport::click(qobject_cast<TfrmEmpLst *>(modal)->cmdCancel); });
     f.sbnPostName->click();
     EXPECT_EQ(dmDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E3"));
 }
@@ -399,7 +400,7 @@ TEST_P(BaseHRTest, EndingAnAddOrARefusedEditLeavesAnotherUsersLock)
             if (r.route == Route::RefusedEditCancel) {
                 f.cmdEdit->click();
                 EXPECT_EQ(lastBox(), MessageHeading(792) + MessageText(792) + QStringLiteral(" BOB"));
-                f.cmdCancelClick();
+                EXPECT_FALSE(f.cmdCancel->isEnabled()) << "still browsing: the refused edit left nothing to cancel";
             } else {
                 f.cmdAdd->click();
                 f.edtNote->enterText(QStringLiteral("New"));
@@ -825,7 +826,8 @@ TEST_P(BaseHRTest, AGlobalInsertCancelledOrWithoutEmployeesStartsNothing)
 TEST_P(BaseHRTest, BatchEntryStoresOneRowPerTypedStaffNumberAsTheListSpellsIt)
 {
     TfrmTstNotes &f = open();
-    f.cmdBatchEntryClick();
+    f.cmdBatchEntry->show(); // as a site's screen customisation shows it: hidden in every design
+    testsupport::click(f.cmdBatchEntry);
     ASSERT_TRUE(f.BatchEntryMode);
     EXPECT_EQ(f.edtCurSel->text(), QStringLiteral("E1"));
     EXPECT_EQ(f.edtCurPostName->text(), QStringLiteral("Mr Adams"));

@@ -17,6 +17,7 @@
 #include "forms/uEmployeeTools.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,7 +183,6 @@ TEST_P(SepaTool, VerificationShowsErrorsFirstEditsARowAndSavesTheWorkbook)
         EXPECT_EQ(cell(tool->grdVer, 0, 7), QStringLiteral("Incorrect BIC Code, length is wrong. "));
         EXPECT_EQ(cell(tool->grdVer, 1, 0), QStringLiteral("E2"));
         // Double click on E2: the dialog corrects the IBAN; the row shows what was stored.
-        tool->grdVer->setCurrentCell(1, 0);
         bool edited = false;
         whenModalOf<TfrmEdtBnk>([&](TfrmEdtBnk *dialog) {
             edited = true;
@@ -192,7 +192,7 @@ TEST_P(SepaTool, VerificationShowsErrorsFirstEditsARowAndSavesTheWorkbook)
             EXPECT_EQ(dialog->edtIBAN->text(), QStringLiteral("IE29 AIBK 9311 5212 3456 78"));
             dialog->cmdok->click();
         });
-        tool->grdVerDblClick();
+        testsupport::doubleClickRow(tool->grdVer, tool->grdVer->model()->index(1, 0));
         EXPECT_TRUE(edited);
         EXPECT_EQ(cell(tool->grdVer, 1, 4), QStringLiteral("IE29 AIBK 9311 5212 3456 78"));
         EXPECT_EQ(cell(tool->grdVer, 1, 7), QString());

@@ -256,7 +256,7 @@ TEST_P(EmpDtsScreenTest, RefreshKeepsTheEmployeeAndEnterWalksDownTheAddress)
     f.sbnRefresh->click();
     EXPECT_EQ(staffNo(), QStringLiteral("E2"));
     EXPECT_EQ(f.edtSurname->text(), QStringLiteral("Renamed"));
-    f.DBNavigatorRefreshClick();
+    testsupport::click(f.DBNavigator->button(::DBNavigator::nbRefresh));
     EXPECT_EQ(staffNo(), QStringLiteral("E2"));
     EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QStringLiteral(" 3"));
 
@@ -524,7 +524,7 @@ TEST_P(EmpDtsScreenTest, AThousandEmployeesByNavigatorListFindAndFilters)
         auto *picker = qobject_cast<TfrmEmpLst *>(modal);
         ASSERT_NE(picker, nullptr);
         ASSERT_TRUE(picker->qryEmpLst.locate(QStringLiteral("StaffNo"), QStringLiteral("S0500"), loCaseInsensitive));
-        picker->cmdOKClick();
+        testsupport::click(picker->cmdOK);
     });
     f.sbnPostName->click();
     EXPECT_EQ(staffNo(), QStringLiteral("S0500"));

@@ -4,11 +4,13 @@
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
 #include "uConnections.h"
+#include "UserInput.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -96,17 +98,18 @@ TEST_P(EmpLstDb, SortsAndSearchesWithOrWithoutCase)
     openMainList(QString(), false);
     TfrmEmpLst form(nullptr, nullptr, &mainList);
     form.FormShow();
-    form.rdoSortBy->setCurrentIndex(1);
-    form.rdoSortByClick(1);
+    testsupport::chooseByKeys(form.rdoSortBy, QStringLiteral("Surname"));
     EXPECT_EQ(form.lblSearch->text(), QStringLiteral("Surname"));
     EXPECT_EQ(staffNos(form.qryEmpLst).first(), QStringLiteral("E1"));
     EXPECT_EQ(staffNos(form.qryEmpLst).last(), QStringLiteral("E4")); // "smith" after "Zed" by code point
-    form.edtSearchChange(QStringLiteral("sm"));
+    QTest::keyClicks(form.edtSearch, QStringLiteral("sm"));
     EXPECT_EQ(form.qryEmpLst.fieldByName(QStringLiteral("Surname")).asString(), QStringLiteral("Smyth"));
-    form.chkCase->setChecked(true);
-    form.edtSearchChange(QStringLiteral("sm"));
+    QTest::mouseClick(form.chkCase, Qt::LeftButton);
+    ASSERT_TRUE(form.chkCase->isChecked());
+    form.edtSearch->selectAll();
+    QTest::keyClicks(form.edtSearch, QStringLiteral("sm"));
     EXPECT_EQ(form.qryEmpLst.fieldByName(QStringLiteral("Surname")).asString(), QStringLiteral("smith"));
-    form.cmdOKClick();
+    testsupport::click(form.cmdOK);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.SelectedStaffNo, QStringLiteral("E4"));
     EXPECT_EQ(form.SelectedPostName, QStringLiteral("Ann smith"));
@@ -114,7 +117,7 @@ TEST_P(EmpLstDb, SortsAndSearchesWithOrWithoutCase)
 
     TfrmEmpLst cancelled(nullptr, nullptr, &mainList);
     cancelled.FormShow();
-    cancelled.cmdCancelClick();
+    testsupport::click(cancelled.cmdCancel);
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
     EXPECT_TRUE(cancelled.SelectedStaffNo.isEmpty());
     EXPECT_TRUE(cancelled.SelectedPostName.isEmpty());

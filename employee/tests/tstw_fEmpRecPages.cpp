@@ -29,6 +29,8 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "UserInput.h"
+#include "DBNavigator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -482,12 +484,14 @@ TEST_P(RecordPages, CarUseNeedsARegistrationAndFollowsTheChosenCar)
     EXPECT_FALSE(car.active());
     EXPECT_EQ(page.RecordQuery()->fieldByName(QStringLiteral("AReg")).asString(), QStringLiteral("C2"));
     page.cmdCancel->click();
-    // Moving to another employee shows the car of that employee's first use row: none.
-    page.navEmpDetailsClick(); // E1 again: its use row's car
-    EXPECT_TRUE(car.active());
-    ASSERT_TRUE(dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
-    page.navEmpDetailsClick();
+    // Moving to another employee shows the car of that employee's first use row: none; back
+    // on E1, its use row's car.
+    testsupport::click(page.navEmpDetails->button(::DBNavigator::nbNext));
+    ASSERT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
     EXPECT_FALSE(car.active());
+    testsupport::click(page.navEmpDetails->button(::DBNavigator::nbPrior));
+    ASSERT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+    EXPECT_TRUE(car.active());
 }
 
 // Change e-mails are queued only for saves and deletes that were committed.
@@ -568,11 +572,11 @@ TEST_P(RecordPages, TheAuxiliaryPageOffersAddOnlyWithoutARow)
     EXPECT_FALSE(page->cmdAdd->isVisible());
     EXPECT_FALSE(page->pgcDetails->isTabVisible(page->pgcDetails->indexOf(page->tbsBrowse)));
     // Another employee without a row: Add again; back to the first: none.
-    ASSERT_TRUE(dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
-    page->navEmpDetailsClick();
+    testsupport::click(page->navEmpDetails->button(::DBNavigator::nbNext));
+    ASSERT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
     EXPECT_TRUE(page->cmdAdd->isVisible());
-    ASSERT_TRUE(dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
-    page->navEmpDetailsClick();
+    testsupport::click(page->navEmpDetails->button(::DBNavigator::nbPrior));
+    ASSERT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
     EXPECT_FALSE(page->cmdAdd->isVisible());
 }
 

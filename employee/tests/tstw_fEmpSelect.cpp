@@ -6,8 +6,10 @@
 #include "TestSite.h"
 #include "uConnections.h"
 #include "uDBBrowser.h"
+#include "UserInput.h"
 
 #include <QTableWidget>
+#include <QPushButton>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -40,7 +42,7 @@ TEST_P(EmpSelectDb, OkOpensTheSelectedEmployeeAndCancelDoesNot)
     EXPECT_EQ(form.grdName->horizontalHeaderItem(3)->text(), QStringLiteral("Database"));
     const int north = form.grdName->findItems(QStringLiteral("N1"), Qt::MatchExactly).first()->row();
     form.grdName->selectRow(north);
-    form.cmdOKClick();
+    testsupport::click(form.cmdOK);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.FieldValue(QStringLiteral("Department")), QStringLiteral("Sales"));
     EXPECT_EQ(form.SelectedForename(), QStringLiteral("Nia"));
@@ -49,7 +51,7 @@ TEST_P(EmpSelectDb, OkOpensTheSelectedEmployeeAndCancelDoesNot)
 
     TfrmEmpSelect south(nullptr, list.get());
     south.grdName->selectRow(south.grdName->findItems(QStringLiteral("S1"), Qt::MatchExactly).first()->row());
-    south.cmdOKClick();
+    testsupport::click(south.cmdOK);
     EXPECT_EQ(south.result(), QDialog::Rejected);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("Unable to locate database."));

@@ -20,6 +20,7 @@
 #include "uGroups.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -107,7 +108,7 @@ TEST_P(GlobalUpdateSelection, AllVisibleEmployeesInListOrderAndAnEditedListWinsA
 {
     {
         TfrmGlobUp form;
-        form.cmdokClick();
+        testsupport::click(form.cmdok);
         EXPECT_EQ(form.SelectedStaff, (QStringList{"E1", "E3", "E4"}));
     }
     TfrmGlobUp form;
@@ -123,7 +124,7 @@ TEST_P(GlobalUpdateSelection, AllVisibleEmployeesInListOrderAndAnEditedListWinsA
     form.cmdBack->click();
     form.rdoGroup->click();
     form.cboGroups->setCurrentText(QStringLiteral("Mixed"));
-    form.cmdokClick();
+    testsupport::click(form.cmdok);
     EXPECT_EQ(form.SelectedStaff, QStringList{"E3"});
 }
 
@@ -148,7 +149,7 @@ TEST_P(GlobalUpdateSelection, AGroupMemberOutsideTheViewIsListedButNotReturned)
 {
     TfrmGlobUp form;
     form.rdoGroup->click();
-    form.cmdokClick(); // no group chosen
+    testsupport::click(form.cmdok); // no group chosen
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageText(200));
     EXPECT_TRUE(form.SelectedStaff.isEmpty());
@@ -157,7 +158,7 @@ TEST_P(GlobalUpdateSelection, AGroupMemberOutsideTheViewIsListedButNotReturned)
     EXPECT_EQ(listed(form), (QStringList{"E2", "E3"}));
     EXPECT_EQ(listed(form, 1), (QStringList{"", "Post E3"})); // E2 is not in the user's list
     form.lstStaff->clear();
-    form.cmdokClick();
+    testsupport::click(form.cmdok);
     EXPECT_EQ(form.SelectedStaff, QStringList{"E3"});
 }
 

@@ -11,6 +11,7 @@
 #include "Schema.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "UserInput.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -518,14 +519,14 @@ TEST_F(MainForm, EditButtonsWorkOnTheFocusedControl)
     form->MDIArea()->setActiveSubWindow(child);
     edit->setFocus();
     edit->selectAll();
-    form->tbnCutClick();
+    testsupport::click(tool(QStringLiteral("tbnCut")));
     EXPECT_EQ(edit->text(), QString());
-    form->tbnUndoClick();
+    testsupport::click(tool(QStringLiteral("tbnUndo")));
     EXPECT_EQ(edit->text(), QStringLiteral("Murphy"));
     edit->selectAll();
-    form->tbnCopyClick();
+    testsupport::click(tool(QStringLiteral("tbnCopy")));
     edit->clear();
-    form->tbnPasteClick();
+    testsupport::click(tool(QStringLiteral("tbnPaste")));
     EXPECT_EQ(edit->text(), QStringLiteral("Murphy"));
 }
 

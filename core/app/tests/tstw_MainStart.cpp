@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include "DBNavigator.h"
+#include "UserInput.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -265,7 +266,7 @@ TEST_F(MainStart, CountAndEmptyStateFollowTheFilteredEmployeeList)
 
         int scrolled = 0;
         employees.qryEmpDts.afterScroll = [&scrolled](Query &) { ++scrolled; };
-        form->mnuOpenDatabaseClick();
+        form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger();
         EXPECT_EQ(GetCurrentDatabaseName(), QStringLiteral("North"));
         EXPECT_EQ(state(), c.openedState);
         EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QLatin1String(c.openedCount));
@@ -398,7 +399,7 @@ TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
     TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), screen(QStringLiteral("frmEmpBnk")));
     form->MenuItemByName(QStringLiteral("mnuBankDetails"))->setEnabled(true);
     form->RunScreenCommand(560, nullptr, -1, QStringLiteral("Bank"));
-    form->mnuOpenDatabaseClick();
+    form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger();
     QApplication::processEvents();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Default"), QStringLiteral("O'Brien Ltd")}));
     EXPECT_EQ(GetCurrentDatabaseName(), QStringLiteral("O'Brien Ltd"));
@@ -411,9 +412,9 @@ TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
 
     // Choosing the current database again, or cancelling, changes nothing.
     form->RunScreenCommand(560, nullptr, -1, QStringLiteral("Bank"));
-    form->mnuOpenDatabaseClick();
+    form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger();
     pick.clear();
-    form->mnuOpenDatabaseClick();
+    form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger();
     QApplication::processEvents();
     EXPECT_EQ(children(), (QStringList{QStringLiteral("frmEmpBnk"), QStringLiteral("frmEmpDts")}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -492,6 +493,8 @@ TEST_F(MainStart, CloseDatabaseLeavesTheWindowWithoutOne)
 {
     TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
     started();
+    // Called, not clicked: this fixture's site has no function catalogue (the program's start
+    // writes it), so the item is off in the empty database's state.
     form->mnuCloseDatabaseClick();
     QApplication::processEvents();
     EXPECT_TRUE(children().isEmpty());
@@ -507,7 +510,7 @@ TEST_F(MainStart, NewDatabaseOnAServerSiteOnlySaysSo)
 {
     started();
     global->dbsGlobalHR.setDriverName(QStringLiteral("MSSQL"));
-    form->mnuNewDatabaseClick();
+    form->MenuItemByName(QStringLiteral("mnuNewDatabase"))->trigger();
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes().first().text.startsWith(QStringLiteral("This function is not available in the Microsoft SQL Version")));
 }
@@ -519,7 +522,7 @@ TEST_F(MainStart, NewDatabaseCreatesAndListsIt)
     dialogs->enqueue(QStringLiteral("Branch"));
     dialogs->enqueue(QStringLiteral("Branch office"));
     dialogs->enqueue(folder);
-    form->mnuNewDatabaseClick();
+    form->MenuItemByName(QStringLiteral("mnuNewDatabase"))->trigger();
     EXPECT_EQ(localDat->dbsDbList->scalar(QStringLiteral("select Location from DBLIST where Name = 'Branch'")).toString(),
               QDir(folder).filePath(QStringLiteral("Branch")));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Branch/kestrum.db"))));
@@ -659,16 +662,16 @@ TEST_F(MainStart, DiaryIsShownWhenRunningAndStartedOtherwise)
         started << program;
         return result;
     };
-    form->tbnDiaryClick();
+    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnDiary")));
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(started.first().endsWith(QStringLiteral("DIARY.EXE"), Qt::CaseInsensitive));
     running = true;
-    form->tbnDiaryClick();
+    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnDiary")));
     EXPECT_EQ(started.size(), 1);
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     running = false;
     result = 2;
-    form->tbnDiaryClick();
+    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnDiary")));
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, ProgramStartFailureText(2, started.last()));
 }
@@ -837,6 +840,7 @@ TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)
         return std::make_shared<Recorder>(calls, QStringList{"StaffNo", "Inifile", "Product", "DBType"},
                                           QStringList{"OpenDatabase", "RunVisio", "CloseDatabase"});
     });
+    // Called, not clicked: off in this fixture's empty database without a function catalogue.
     form->tbnOrgChartClick(); // no setting: nothing
     EXPECT_TRUE(calls.isEmpty());
     globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 1);

@@ -19,6 +19,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "UnityId.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -611,10 +612,10 @@ TEST_P(DataControlsTest, NavigatorEnablesItsButtonsByStateAndPosition)
           B::nbSaveBookmark, B::nbNextPage}},
         {"at the end", [&] { staff->last(); },
          {B::nbFirst, B::nbPrior, B::nbRefresh, B::nbPriorPage, B::nbInsert, B::nbDelete, B::nbEdit, B::nbSaveBookmark}},
-        {"editing", [&] { nav.btnClick(B::nbEdit); }, {B::nbPost, B::nbCancel}},
-        {"cancelled", [&] { nav.btnClick(B::nbCancel); },
+        {"editing", [&] { testsupport::click(nav.button(B::nbEdit)); }, {B::nbPost, B::nbCancel}},
+        {"cancelled", [&] { testsupport::click(nav.button(B::nbCancel)); },
          {B::nbFirst, B::nbPrior, B::nbRefresh, B::nbPriorPage, B::nbInsert, B::nbDelete, B::nbEdit, B::nbSaveBookmark}},
-        {"bookmarked", [&] { nav.btnClick(B::nbSaveBookmark); },
+        {"bookmarked", [&] { testsupport::click(nav.button(B::nbSaveBookmark)); },
          {B::nbFirst, B::nbPrior, B::nbRefresh, B::nbPriorPage, B::nbInsert, B::nbDelete, B::nbEdit, B::nbSaveBookmark,
           B::nbRestoreBookmark}},
         {"closed", [&] { staff->close(); }, {}},
@@ -626,16 +627,16 @@ TEST_P(DataControlsTest, NavigatorEnablesItsButtonsByStateAndPosition)
     }
     staff->open();
     staff->last();
-    nav.btnClick(B::nbSaveBookmark);
-    nav.btnClick(B::nbFirst);
-    nav.btnClick(B::nbRestoreBookmark);
+    testsupport::click(nav.button(B::nbSaveBookmark));
+    testsupport::click(nav.button(B::nbFirst));
+    testsupport::click(nav.button(B::nbRestoreBookmark));
     EXPECT_EQ(staff->recNo(), 4);
 
     dialogs->enqueue(DialogService::No);
-    nav.btnClick(B::nbDelete);
+    testsupport::click(nav.button(B::nbDelete));
     EXPECT_EQ(staff->recordCount(), 4);
     dialogs->enqueue(DialogService::Yes);
-    nav.btnClick(B::nbDelete);
+    testsupport::click(nav.button(B::nbDelete));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Staff")).toInt(), 3);
 }
 

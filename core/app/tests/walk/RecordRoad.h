@@ -51,19 +51,9 @@ inline TfrmEmpDts *addFirstEmployee(TfrmMainForm &form)
 {
     if (auto *schemes = addStandardHolidayScheme(form))
         schemes->parentWidget()->close();
-    auto *f = runScreen<TfrmEmpDts>(form, 590, QStringLiteral("frmEmpDts"));
-    EXPECT_NE(f, nullptr);
-    if (!f)
-        return nullptr;
-    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-    f->cmdAdd->click();
-    Query &list = dmEmpDts->qryEmpDts;
-    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
-    list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Murphy"));
-    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Ann"));
-    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-    f->cmdSave->click();
-    EXPECT_EQ(list.state(), dsBrowse);
+    TfrmEmpDts *f = employeeDetails(form);
+    if (f)
+        addEmployee(*f, {{"StaffNo", "E1"}, {"Surname", "Murphy"}, {"Forenames", "Ann"}, {"DateofJoin", QDate(2020, 1, 6)}});
     return f;
 }
 

@@ -23,6 +23,7 @@
 #include "forms/fCmpHSch.h"
 #include "forms/fCmpInf.h"
 #include "forms/fEmpAbs.h"
+#include "forms/fEmpDts.h"
 #include "forms/fEmpPay.h"
 #include "forms/fGlobPay.h"
 #include "forms/fGlobUp.h"
@@ -39,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -53,6 +55,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace walk {
 
@@ -268,6 +272,46 @@ Screen *openedChild(TfrmMainForm &form)
     return nullptr;
 }
 
+// Employee Details, opened from its navigation item unless it is open already (nullptr when
+// it did not open).
+inline TfrmEmpDts *employeeDetails(TfrmMainForm &form)
+{
+    auto *f = openedChild<TfrmEmpDts>(form);
+    if (!f) {
+        form.RunScreenCommand(590, nullptr, -1, QString(), true);
+        f = openedChild<TfrmEmpDts>(form);
+    }
+    EXPECT_NE(f, nullptr) << "Employee Details";
+    return f;
+}
+
+// The fields of a new employee by name: text, a number (double) or a date (QDate).
+using EmployeeFields = std::vector<std::pair<const char *, QVariant>>;
+
+// One employee added on Employee Details as the office adds one: Add, the fields, whatever
+// `typed` types on the screen, Save, back to browsing; the duplicate search finds no one.
+inline void addEmployee(TfrmEmpDts &f, const EmployeeFields &fields, const std::function<void()> &typed = {})
+{
+    SCOPED_TRACE(fields.empty() ? std::string() : fields.front().second.toString().toStdString());
+    Query &list = dmEmpDts->qryEmpDts;
+    f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    testsupport::click(f.cmdAdd);
+    ASSERT_EQ(list.state(), dsInsert);
+    for (const auto &[name, value] : fields) {
+        Field &field = list.fieldByName(QLatin1String(name));
+        if (value.typeId() == QMetaType::QDate)
+            field.setAsDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+        else if (value.typeId() == QMetaType::Double)
+            field.setAsFloat(value.toDouble());
+        else
+            field.setAsString(value.toString());
+    }
+    if (typed)
+        typed();
+    testsupport::click(f.cmdSave);
+    ASSERT_EQ(list.state(), dsBrowse);
+}
+
 // A menu item as the user finds it: there, and usable.
 inline QAction *menuItem(TfrmMainForm &form, const char *name)
 {
@@ -300,13 +344,11 @@ inline void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &star
     EXPECT_TRUE(f.LastSaveDone());
 }
 
-// Picks an entry of a combo box as the user does: the box's own activation follows.
+// Picks an entry of a combo box as the user does, by keys: the box's own activation follows.
 inline void choose(QComboBox *box, const QString &text)
 {
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
+    ASSERT_GE(box->findText(text), 0) << text.toStdString();
+    testsupport::chooseByKeys(box, text);
 }
 
 // The employee the employee screens show.

@@ -101,19 +101,10 @@ void holidayScheme(TfrmMainForm &form)
 
 void oneEmployee(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
-    auto *f = openedChild<TfrmEmpDts>(form);
-    ASSERT_NE(f, nullptr) << "Employee Details";
-    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-    f->cmdAdd->click();
-    Query &list = dmEmpDts->qryEmpDts;
-    ASSERT_EQ(list.state(), dsInsert);
-    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
-    list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Murphy"));
-    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Pat"));
-    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-    f->cmdSave->click();
-    ASSERT_NE(list.state(), dsInsert);
+    TfrmEmpDts *f = employeeDetails(form);
+    ASSERT_NE(f, nullptr);
+    addEmployee(*f, {{"StaffNo", "E1"}, {"Surname", "Murphy"}, {"Forenames", "Pat"}, {"DateofJoin", QDate(2020, 1, 6)}});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select LeaveAllowance from Master where StaffNo = 'E1'")).toDouble(), 20.0);
 }
 

@@ -121,23 +121,15 @@ void companyAndEmployee(TfrmMainForm &form)
     auto *scheme = walk::addStandardHolidayScheme(form);
     ASSERT_NE(scheme, nullptr);
     scheme->parentWidget()->close();
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
-    auto *f = openedChild<TfrmEmpDts>(form);
-    ASSERT_NE(f, nullptr) << "Employee Details";
-    Query &list = dmEmpDts->qryEmpDts;
-    const auto field = [&list](const char *name) -> Field & { return list.fieldByName(QLatin1String(name)); };
-    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-    f->cmdAdd->click();
-    ASSERT_EQ(list.state(), dsInsert);
-    field("StaffNo").setAsString(QStringLiteral("1001"));
-    field("Surname").setAsString(QStringLiteral("Murphy"));
-    field("Forenames").setAsString(QStringLiteral("Pat"));
-    field("KnownAs").setAsString(QStringLiteral("PatM"));
-    field("Department").setAsString(QStringLiteral("Sales"));
-    field("JobTitle").setAsString(QStringLiteral("Fitter"));
-    field("DateofJoin").setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-    f->cmdSave->click();
-    ASSERT_NE(list.state(), dsInsert);
+    TfrmEmpDts *f = walk::employeeDetails(form);
+    ASSERT_NE(f, nullptr);
+    walk::addEmployee(*f, {{"StaffNo", "1001"},
+                           {"Surname", "Murphy"},
+                           {"Forenames", "Pat"},
+                           {"KnownAs", "PatM"},
+                           {"Department", "Sales"},
+                           {"JobTitle", "Fitter"},
+                           {"DateofJoin", QDate(2020, 1, 6)}});
 }
 
 // The bar manager shows the time-and-attendance items of the Company bar; after the restart

@@ -66,6 +66,8 @@ using walk::emp;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
+using walk::addEmployee;
+using walk::employeeDetails;
 using walk::addAbsence;
 using walk::choose;
 using walk::current;
@@ -145,22 +147,12 @@ const Person staff[] = {{"E1", "Murphy", "Cork", 1}, {"E2", "O'Brien", "Dublin",
 // Three employees typed on Employee Details, all joined in 2020.
 void threeEmployees(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
-    auto *f = openedChild<TfrmEmpDts>(form);
-    ASSERT_NE(f, nullptr) << "Employee Details";
-    Query &list = dmEmpDts->qryEmpDts;
-    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    TfrmEmpDts *f = employeeDetails(form);
+    ASSERT_NE(f, nullptr);
     for (const Person &p : staff) {
-        SCOPED_TRACE(p.staffNo);
-        f->cmdAdd->click();
-        ASSERT_EQ(list.state(), dsInsert);
-        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QLatin1String(p.staffNo));
-        list.fieldByName(QStringLiteral("Surname")).setAsString(QLatin1String(p.surname));
-        list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Pat"));
-        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(day(2020, 1, 6));
-        f->edtWTE->enterText(QString::number(p.wte));
-        f->cmdSave->click();
-        ASSERT_EQ(list.state(), dsBrowse);
+        addEmployee(*f, {{"StaffNo", p.staffNo}, {"Surname", p.surname}, {"Forenames", "Pat"}, {"DateofJoin", QDate(2020, 1, 6)}},
+                    [&] { f->edtWTE->enterText(QString::number(p.wte)); });
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NWTE from Master where StaffNo = 'E3'")).toDouble(), 0.5);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 3);
@@ -211,10 +203,8 @@ void pickList(TfrmMainForm &form, ScriptedDialogService &dialogs)
             EXPECT_EQ(w->cmbForms->currentText(), QStringLiteral("Employee Details"));
             const QString caption = extraLine1Caption();
             ASSERT_FALSE(caption.isEmpty()) << "no caption for Extra Line 1";
-            const int at = w->cmbMaster->findText(caption);
-            ASSERT_GE(at, 0) << caption.toStdString();
-            w->cmbMaster->setCurrentIndex(at);
-            w->cmbMasterChange();
+            ASSERT_GE(w->cmbMaster->findText(caption), 0) << caption.toStdString();
+            testsupport::chooseByKeys(w->cmbMaster, caption);
             for (const char *town : {"Dublin", "Cork"}) {
                 dialogs.enqueue(QLatin1String(town));
                 w->cmdAddMaster->click();
@@ -275,8 +265,7 @@ void mandatoryFields(TfrmMainForm &form, ScriptedDialogService &dialogs)
                 if (tables[i] == QStringLiteral("Employee - Employee Details"))
                     table = i;
             ASSERT_GE(table, 0) << tables.join(QLatin1Char('|')).toStdString();
-            w->cmbTables->setCurrentIndex(table);
-            w->cmbTablesChange();
+            testsupport::chooseByKeys(w->cmbTables, w->cmbTables->itemText(table));
             QTreeWidgetItem *field = nullptr;
             for (int i = 0; i < w->lvwFields->topLevelItemCount(); ++i)
                 if (w->lvwFields->topLevelItem(i)->text(0) == caption)
@@ -379,8 +368,8 @@ void menuWizard(TfrmMainForm &form, ScriptedDialogService &dialogs)
             ASSERT_EQ(w->CurrentPage(), 2);
             QTreeWidgetItem *postName = menuNode(w->tvwMenu, QStringLiteral("mnuPostname"));
             ASSERT_NE(postName, nullptr);
-            w->tvwMenu->setCurrentItem(postName);
-            w->InsertButtonClick();
+            testsupport::clickItem(w->tvwMenu, postName);
+            w->mnuInsert->trigger(); // from the tree's context menu
             shot(w, "menu-wizard-place");
             w->cmdNext->click();
             ASSERT_EQ(w->CurrentPage(), 3);
@@ -416,8 +405,8 @@ void hideMenuItem(TfrmMainForm &form)
         const auto checks = [&] {
             QTreeWidgetItem *postName = menuNode(w->tvwMenu, QStringLiteral("mnuPostname"));
             ASSERT_NE(postName, nullptr);
-            w->tvwMenu->setCurrentItem(postName);
-            w->Delete1Click();
+            testsupport::clickItem(w->tvwMenu, postName);
+            w->popMenu->findChild<QAction *>(QStringLiteral("Delete1"))->trigger(); // from the tree's context menu
             EXPECT_EQ(menuNode(w->tvwMenu, QStringLiteral("mnuPostname")), nullptr);
             ASSERT_EQ(w->lstRemoved->count(), 1);
             shot(w, "edit-menu");

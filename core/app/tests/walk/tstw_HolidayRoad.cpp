@@ -167,15 +167,7 @@ void clickSection(QHeaderView *header, int section)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
 }
 
-void doubleClickCell(QTableView *view, const QModelIndex &cell)
-{
-    view->scrollTo(cell);
-    const QPoint at = view->visualRect(cell).center();
-    // A press and release, then the second press that the system reports as a double click.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
-}
+using testsupport::doubleClickRow;
 
 // Acts on the first modal dialog of that name, passing over any other shown before it.
 void whenDialogNamed(const QString &name, const std::function<void(QDialog *)> &act, int tries = 400)
@@ -189,15 +181,6 @@ void whenDialogNamed(const QString &name, const std::function<void(QDialog *)> &
     });
 }
 
-TfrmEmpDts *details(TfrmMainForm &form)
-{
-    auto *f = openedChild<TfrmEmpDts>(form);
-    if (!f) {
-        form.RunScreenCommand(590, nullptr, -1, QString(), true);
-        f = openedChild<TfrmEmpDts>(form);
-    }
-    return f;
-}
 
 // The planner over `from`..`to`, with `act` run while it is shown.
 void withPlanner(TfrmMainForm &form, const QDate &from, const QDate &to, const std::function<void(TfrmHolEntry &)> &act)
@@ -229,7 +212,7 @@ void balancesAgree(TfrmMainForm &form, const std::vector<const char *> &staffNos
         EXPECT_DOUBLE_EQ(master("LeaveTaken", staffNo), b.taken);
         EXPECT_DOUBLE_EQ(master("LeaveRemaining", staffNo), b.remaining);
         current(staffNo);
-        TfrmEmpDts *d = details(form);
+        TfrmEmpDts *d = employeeDetails(form);
         ASSERT_NE(d, nullptr) << "Employee Details";
         EXPECT_DOUBLE_EQ(d->edtLeaveTaken->text().toDouble(), b.taken) << "Employee Details";
         EXPECT_DOUBLE_EQ(d->edtLeaveRemaining->text().toDouble(), b.remaining) << "Employee Details";
@@ -324,10 +307,8 @@ void holidayScheme(TfrmMainForm &form)
 // E1 joined years ago, E2 in the year before the leave year, E3 works half time.
 void employees(TfrmMainForm &form)
 {
-    TfrmEmpDts *f = details(form);
-    ASSERT_NE(f, nullptr) << "Employee Details";
-    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-    Query &list = dmEmpDts->qryEmpDts;
+    TfrmEmpDts *f = employeeDetails(form);
+    ASSERT_NE(f, nullptr);
     const struct
     {
         const char *staffNo, *surname;
@@ -335,16 +316,8 @@ void employees(TfrmMainForm &form)
         double wte;
     } people[] = {{"E1", "Murphy", QDate(2020, 1, 6), 1.0}, {"E2", "Kelly", QDate(2024, 9, 2), 1.0}, {"E3", "Walsh", QDate(2019, 5, 1), 0.5}};
     for (const auto &p : people) {
-        SCOPED_TRACE(p.staffNo);
-        f->cmdAdd->click();
-        ASSERT_EQ(list.state(), dsInsert);
-        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QLatin1String(p.staffNo));
-        list.fieldByName(QStringLiteral("Surname")).setAsString(QLatin1String(p.surname));
-        list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Pat"));
-        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(p.joined, QTime(0, 0)));
-        list.fieldByName(QStringLiteral("NWTE")).setAsFloat(p.wte);
-        f->cmdSave->click();
-        ASSERT_NE(list.state(), dsInsert);
+        addEmployee(*f, {{"StaffNo", p.staffNo}, {"Surname", p.surname}, {"Forenames", "Pat"}, {"DateofJoin", p.joined}, {"NWTE", p.wte}});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     EXPECT_DOUBLE_EQ(master("LeaveAllowance", "E1"), 20.0);
     for (const char *staffNo : {"E2", "E3"})
@@ -378,7 +351,7 @@ void pay(TfrmMainForm &form, ScriptedDialogService &dialogs)
 void globalUpdateButtons(TfrmMainForm &form)
 {
     current("E1");
-    TfrmEmpDts *d = details(form);
+    TfrmEmpDts *d = employeeDetails(form);
     ASSERT_NE(d, nullptr);
     ASSERT_FALSE(d->cmdGlobalUp->isHidden()) << "Employee Details";
     EXPECT_TRUE(d->cmdGlobalUp->isEnabled());
@@ -419,7 +392,7 @@ void carryOver(TfrmMainForm &form, ScriptedDialogService &dialogs)
     EXPECT_EQ(hr().scalar(QStringLiteral("select ICarryForward from tCmpHSch where AScheme = 'Standard'")).toInt(), 5);
     f->parentWidget()->close();
     EXPECT_EQ(dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
-    TfrmEmpDts *d = details(form);
+    TfrmEmpDts *d = employeeDetails(form);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->edtSurname->text(), QStringLiteral("Kelly"));
 }
@@ -583,7 +556,7 @@ void partDay(TfrmMainForm &form)
                 entry->cmdCancel->click();
             }
         });
-        doubleClickCell(planner.grdEmp, planner.model->index(row, int(planner.model->start().daysTo(day(10, 6)))));
+        doubleClickRow(planner.grdEmp, planner.model->index(row, int(planner.model->start().daysTo(day(10, 6)))));
         EXPECT_TRUE(entered);
     });
     const QVariantMap row = absence("E1", day(10, 6));
@@ -705,7 +678,7 @@ void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
     for (const char *staffNo : {"E1", "E2", "E3"})
         before[QLatin1String(staffNo)] = bookedBalance(staffNo);
     current("E1");
-    TfrmEmpDts *d = details(form);
+    TfrmEmpDts *d = employeeDetails(form);
     ASSERT_NE(d, nullptr);
     bool ran = false;
     testsupport::whenModal([&](QWidget *w) {
@@ -915,7 +888,7 @@ void detailEntryCaptionsAndPartDayHours(TfrmMainForm &form)
                 entry->cmdCancel->click();
             }
         });
-        doubleClickCell(planner.grdEmp, planner.model->index(row, int(planner.model->start().daysTo(day(10, 6)))));
+        doubleClickRow(planner.grdEmp, planner.model->index(row, int(planner.model->start().daysTo(day(10, 6)))));
         EXPECT_TRUE(entered);
     });
     const ResultSet stored = emp().select(QStringLiteral("select DaysLost, NDays, NHours from Absence where StaffNo = 'E1' and StartDate = :d"),

@@ -505,7 +505,7 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
         shown = true;
         planner->dtpStart->setDate(QDate(LeaveYear, 3, 1));
         planner->dtpEnd->setDate(QDate(LeaveYear, 7, 31));
-        planner->cmdViewClick();
+        testsupport::click(planner->cmdView);
         ASSERT_EQ(planner->model->employeeCount(), 10);
         const int e1 = absenceKey("E1", QDate(LeaveYear, 3, 17));
         ASSERT_NE(e1, 0);
@@ -671,7 +671,11 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
         shot("scheme-allowance");
         d->cmdOK->click();
     });
-    f->cmdAddAllClick();
+    // The allowance buttons work while the scheme is edited.
+    testsupport::click(f->cmdEdit);
+    testsupport::showTab(f->pgcScheme, f->tbsAllowances);
+    testsupport::click(f->cmdAddAll);
+    testsupport::click(f->cmdSave);
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select IALLOWANCE from tCmpAAll where ISchemeID = :i"), {{QStringLiteral("i"), scheme}}).toDouble(), 5.0);
     f->parentWidget()->close();
 
@@ -688,7 +692,7 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_EQ(m->grdEmp->rowCount(), 10);
         if (column >= 0 && row >= 0) {
             m->grdEmp->item(row, column)->setCheckState(Qt::Checked);
-            m->cmdSaveChangesClick();
+            testsupport::click(m->cmdSaveChanges);
             m->cboPeriodScheme->setCurrentIndex(m->cboPeriodScheme->findText(QStringLiteral("Sick Pay")));
             m->ShowPeriodScheme();
             EXPECT_EQ(m->lblDates->text(), QStringLiteral("This Scheme runs from 01/01/2025 to 31/12/2025"));
@@ -1015,7 +1019,7 @@ void recalculation(TfrmMainForm &form)
             EXPECT_EQ(wizard->Result().employeeErrors, QStringList()) << wizard->Result().employeeErrors.join(QLatin1Char('\n')).toStdString();
             wizard->cmdNext->click();
         });
-        details->cmdGlobalUpClick();
+        testsupport::click(details->cmdGlobalUp);
         EXPECT_TRUE(ran);
         EXPECT_EQ(bookedFigures(), expected);
         const ResultSet allowances = emp().select(QStringLiteral("select StaffNo, LeaveAllowance from Master order by StaffNo"));

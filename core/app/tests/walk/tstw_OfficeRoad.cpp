@@ -105,19 +105,12 @@ const Person staff[] = {{"E1", "Nolan", "Manager", "FT", QDate(2020, 1, 6)},
 
 void addEmployee(TfrmEmpDts &f, const Person &p)
 {
-    SCOPED_TRACE(p.staffNo);
-    Query &list = dmEmpDts->qryEmpDts;
-    f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-    f.cmdAdd->click();
-    ASSERT_EQ(list.state(), dsInsert);
-    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QLatin1String(p.staffNo));
-    list.fieldByName(QStringLiteral("Surname")).setAsString(QLatin1String(p.surname));
-    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Pat"));
-    list.fieldByName(QStringLiteral("JobTitle")).setAsString(QLatin1String(p.jobTitle));
-    list.fieldByName(QStringLiteral("FPTime")).setAsString(QLatin1String(p.contract));
-    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(p.joined, QTime(0, 0)));
-    f.cmdSave->click();
-    ASSERT_NE(list.state(), dsInsert);
+    walk::addEmployee(f, {{"StaffNo", p.staffNo},
+                          {"Surname", p.surname},
+                          {"Forenames", "Pat"},
+                          {"JobTitle", p.jobTitle},
+                          {"FPTime", p.contract},
+                          {"DateofJoin", p.joined}});
 }
 
 // Three employees typed on Employee Details.

@@ -51,6 +51,8 @@ using walk::emp;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
+using walk::addEmployee;
+using walk::employeeDetails;
 using walk::whenModalIs;
 
 void shot(QWidget *w, const char *name)
@@ -89,21 +91,11 @@ void absenceCategory(TfrmMainForm &form)
 
 void twoEmployees(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
-    auto *f = openedChild<TfrmEmpDts>(form);
-    ASSERT_NE(f, nullptr) << "Employee Details";
-    Query &list = dmEmpDts->qryEmpDts;
-    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    TfrmEmpDts *f = employeeDetails(form);
+    ASSERT_NE(f, nullptr);
     for (const auto &[staffNo, surname] : {std::pair{"E1", "Walsh"}, std::pair{"E2", "Doyle"}}) {
-        SCOPED_TRACE(staffNo);
-        f->cmdAdd->click();
-        ASSERT_EQ(list.state(), dsInsert);
-        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QLatin1String(staffNo));
-        list.fieldByName(QStringLiteral("Surname")).setAsString(QLatin1String(surname));
-        list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Sam"));
-        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-        f->cmdSave->click();
-        ASSERT_EQ(list.state(), dsBrowse);
+        addEmployee(*f, {{"StaffNo", staffNo}, {"Surname", surname}, {"Forenames", "Sam"}, {"DateofJoin", QDate(2020, 1, 6)}});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 2);
 }

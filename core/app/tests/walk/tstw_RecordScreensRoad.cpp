@@ -38,31 +38,6 @@ class RecordScreensRoad : public WalkRoad
 {
 };
 
-Database &vezoza()
-{
-    return *SystemDatabase(QStringLiteral("Vezoza-VU"));
-}
-
-// The employee's record, typed on Employee Details and saved, so that every screen has rows
-// to show.
-void addEmployee(TfrmMainForm &form)
-{
-    if (auto *schemes = addStandardHolidayScheme(form))
-        schemes->parentWidget()->close();
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
-    auto *f = openedChild<TfrmEmpDts>(form);
-    ASSERT_NE(f, nullptr);
-    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-    f->cmdAdd->click();
-    Query &list = dmEmpDts->qryEmpDts;
-    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
-    list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Murphy"));
-    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Ann"));
-    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-    f->cmdSave->click();
-    ASSERT_EQ(list.state(), dsBrowse);
-}
-
 // What is missing in the dictionary for an open record screen; empty when nothing.
 QStringList missingRows(TfrmBaseHR &screen)
 {
@@ -73,7 +48,7 @@ QStringList missingRows(TfrmBaseHR &screen)
     const QString dataSet = main->objectName();
     if (dataSet.compare(QLatin1String("qryEmpSup"), Qt::CaseInsensitive) == 0)
         return missing; // its table is known without the dictionary
-    const QString table = vezoza()
+    const QString table = vezozaDb()
                               .scalar(QStringLiteral("select TableName from Tables where upper(Dataset) = :d"),
                                       {{QStringLiteral("d"), dataSet.toUpper()}})
                               .toString()
@@ -87,7 +62,7 @@ QStringList missingRows(TfrmBaseHR &screen)
         auto *control = dynamic_cast<DBControl *>(w);
         if (!control || control->dataField().isEmpty() || !control->dataSource() || control->dataSource()->dataSet() != main)
             continue;
-        const int rows = vezoza()
+        const int rows = vezozaDb()
                              .scalar(QStringLiteral("select count(*) from Label where upper(TableName) = :t and upper(FieldName) = :f"),
                                      {{QStringLiteral("t"), table.toUpper()}, {QStringLiteral("f"), control->dataField().toUpper()}})
                              .toInt();
@@ -100,7 +75,7 @@ QStringList missingRows(TfrmBaseHR &screen)
 TEST_P(RecordScreensRoad, EveryRecordScreenFindsItsTableAndFieldsInTheDictionary)
 {
     run([&](TfrmMainForm &form) {
-        addEmployee(form);
+        ASSERT_NE(addFirstEmployee(form), nullptr);
         ASSERT_FALSE(HasFatalFailure());
         expectNoBox("employee");
         int walked = 0;

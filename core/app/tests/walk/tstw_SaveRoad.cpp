@@ -60,21 +60,13 @@ TEST_P(SaveRoad, ACopyWhoseChildRowsFailLeavesNothingStoredAndSavesWholeNextTime
         if (auto *schemes = addStandardHolidayScheme(form))
             schemes->parentWidget()->close();
         expectNoBox("holiday scheme");
-        form.RunScreenCommand(590, nullptr, -1, QString(), true);
-        auto *f = openedChild<TfrmEmpDts>(form);
-        ASSERT_NE(f, nullptr) << "Employee Details";
+        TfrmEmpDts *f = employeeDetails(form);
+        ASSERT_NE(f, nullptr);
         Query &list = dmEmpDts->qryEmpDts;
 
         // The first employee, typed and saved.
-        f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-        f->cmdAdd->click();
-        ASSERT_EQ(list.state(), dsInsert);
-        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
-        list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Murphy"));
-        list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Ann"));
-        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-        f->cmdSave->click();
-        ASSERT_NE(list.state(), dsInsert) << boxTexts().join(QLatin1Char('|')).toStdString();
+        addEmployee(*f, {{"StaffNo", "E1"}, {"Surname", "Murphy"}, {"Forenames", "Ann"}, {"DateofJoin", QDate(2020, 1, 6)}});
+        ASSERT_FALSE(HasFatalFailure()) << boxTexts().join(QLatin1Char('|')).toStdString();
         expectNoBox("first employee");
         addBankRow(QStringLiteral("E1"));
         ASSERT_EQ(rows(QStringLiteral("Bank"), QStringLiteral("E1")), 1);

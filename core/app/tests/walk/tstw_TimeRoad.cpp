@@ -123,30 +123,22 @@ void companyAndEmployees(TfrmMainForm &form)
 
     // Two employees of the Sales department, typed on Employee Details; the payroll reads
     // four-digit staff numbers and known-as names of four letters.
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
-    auto *f = openedChild<TfrmEmpDts>(form);
-    ASSERT_NE(f, nullptr) << "Employee Details";
-    Query &list = dmEmpDts->qryEmpDts;
-    const auto field = [&list](const char *name) -> Field & { return list.fieldByName(QLatin1String(name)); };
-    f->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    TfrmEmpDts *f = walk::employeeDetails(form);
+    ASSERT_NE(f, nullptr);
     const struct
     {
         const char *staffNo, *surname;
         const char *knownAs;
     } people[] = {{"1001", "Murphy", "PatM"}, {"1002", "O'Brien", "PatO"}};
     for (const auto &p : people) {
-        SCOPED_TRACE(p.staffNo);
-        f->cmdAdd->click();
-        ASSERT_EQ(list.state(), dsInsert);
-        field("StaffNo").setAsString(QLatin1String(p.staffNo));
-        field("Surname").setAsString(QLatin1String(p.surname));
-        field("Forenames").setAsString(QStringLiteral("Pat"));
-        field("KnownAs").setAsString(QLatin1String(p.knownAs));
-        field("Department").setAsString(QStringLiteral("Sales"));
-        field("JobTitle").setAsString(QStringLiteral("Fitter"));
-        field("DateofJoin").setAsDateTime(at(QDate(2020, 1, 6)));
-        f->cmdSave->click();
-        ASSERT_NE(list.state(), dsInsert);
+        walk::addEmployee(*f, {{"StaffNo", p.staffNo},
+                               {"Surname", p.surname},
+                               {"Forenames", "Pat"},
+                               {"KnownAs", p.knownAs},
+                               {"Department", "Sales"},
+                               {"JobTitle", "Fitter"},
+                               {"DateofJoin", QDate(2020, 1, 6)}});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master where Department = 'Sales'")).toInt(), 2);
 }

@@ -15,6 +15,7 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uGridColumns.h"
+#include "forms/uGridOrder.h"
 #include "uMessages.h"
 
 #include <QGridLayout>
@@ -112,10 +113,12 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
     DataSets << &dmGlobal->qryOverTme;
     createForm();
     Label2->setText(QStringLiteral("Overtime Schemes"));
-    if (dmGlobal->qryOverTme.active())
-        ShowGridColumns(dmGlobal->qryOverTme, {{QStringLiteral("ASCHEME"), QStringLiteral("SCHEME")},
-                                               {QStringLiteral("ADESCRIPTION"), QStringLiteral("DESCRIPTION")},
-                                               {QStringLiteral("LDAY"), QStringLiteral("BY THE DAY")}});
+    if (dmGlobal->qryOverTme.active()) {
+        ShowGridColumns(dmGlobal->qryOverTme, {{QStringLiteral("ASCHEME"), QStringLiteral("Scheme")},
+                                               {QStringLiteral("ADESCRIPTION"), QStringLiteral("Description")},
+                                               {QStringLiteral("LDAY"), QStringLiteral("By the Day")}});
+        ShowCheckBoxColumns(grdBrowse, {QStringLiteral("LDAY")});
+    }
 }
 
 void TfrmOvertime::FormShow()

@@ -40,6 +40,10 @@ void RegisterStandardSwitches()
               QStringLiteral("A right click on a screen offers \"Translate\" and \"Translate Form\", to change the "
                              "texts a screen shows in the user's language. (Reraru.Ini [General] Translate)"),
               File::Reraru, QStringLiteral("General"), QStringLiteral("Translate"), {}});
+    Register({QStringLiteral("NewMenu"), QStringLiteral("This machine's own menu entries"),
+              QStringLiteral("Shows the entries that \"Add Menu Items\" made on this machine, from the next start. "
+                             "(Reraru.Ini [General] NewMenu)"),
+              File::Reraru, QStringLiteral("General"), QStringLiteral("NewMenu"), {}});
 }
 
 QString FileName(File file)

@@ -34,12 +34,16 @@ void RegisterStandardSwitches()
 {
     Register({QStringLiteral("NewAbsences"), QStringLiteral("Holiday planner grid"),
               QStringLiteral("Shows \"New Absence Entry\" in the View menu: the planner grid of every employee's "
-                             "holidays and absences. (Global.ini [mnuNewAbsences] on)"),
+                             "holidays and absences. For every user of the site."),
               File::Global, QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), {}});
     Register({QStringLiteral("Translate"), QStringLiteral("Screen-text translation"),
               QStringLiteral("A right click on a screen offers \"Translate\" and \"Translate Form\", to change the "
-                             "texts a screen shows in the user's language. (Reraru.Ini [General] Translate)"),
+                             "texts a screen shows in the user's language. On this computer."),
               File::Reraru, QStringLiteral("General"), QStringLiteral("Translate"), {}});
+    Register({QStringLiteral("NewMenu"), QStringLiteral("This computer's own menu entries"),
+              QStringLiteral("Shows the entries that \"Add Menu Items\" made on this computer, from the next start. "
+                             "On this computer."),
+              File::Reraru, QStringLiteral("General"), QStringLiteral("NewMenu"), {}});
 }
 
 QString FileName(File file)

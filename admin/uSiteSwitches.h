@@ -28,7 +28,8 @@ struct Switch
 // Adds a switch, or replaces the one of the same name.
 void Register(const Switch &entry);
 const QList<Switch> &Registered();
-// The switches of this package: the holiday planner grid and screen-text translation.
+// The switches of this package: the holiday planner grid, screen-text translation and the
+// machine's own menu entries.
 void RegisterStandardSwitches();
 
 bool IsOn(const Switch &entry);

@@ -51,6 +51,14 @@ DictionaryRows DictionaryRows::byFieldNumbers(const QVariantList &fieldNumbers)
     return rows;
 }
 
+DictionaryRows DictionaryRows::ofTable(const QString &tableName)
+{
+    DictionaryRows rows;
+    rows.m_kind = Kind::Table;
+    rows.m_tableName = tableName;
+    return rows;
+}
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 // The most field numbers one statement asks for.
@@ -107,6 +115,13 @@ QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows
         sql += QStringLiteral(" ORDER BY b.AFIELD");
         const QVariantMap values{{QStringLiteral("dataset"), rows.dataSetName().toUpper()}};
         const ResultSet rs = KESTRUM_UNITY_ID::dictionarySelect(vezoza, sql, values, column, ownColumn);
+        KESTRUM_UNITY_ID::dictionaryRead(rs, ownColumn, blank, fields);
+        return fields;
+    }
+    if (rows.kind() == DictionaryRows::Kind::Table) {
+        const ResultSet rs = KESTRUM_UNITY_ID::dictionarySelect(
+            vezoza, QStringLiteral("SELECT %1 FROM LABEL b WHERE upper(b.TABLENAME) = :t ORDER BY b.AFIELD"),
+            {{QStringLiteral("t"), rows.tableName().toUpper()}}, column, ownColumn);
         KESTRUM_UNITY_ID::dictionaryRead(rs, ownColumn, blank, fields);
         return fields;
     }

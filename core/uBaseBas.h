@@ -43,16 +43,21 @@ public:
     static DictionaryRows maskedOf(const QString &dataSetName);
     // The rows of these field numbers, bound as given (AFIELD values), by field number.
     static DictionaryRows byFieldNumbers(const QVariantList &fieldNumbers);
+    // Every field of a table (its name compared in upper case), by field number: for a dataset
+    // that TABLES registers under another name.
+    static DictionaryRows ofTable(const QString &tableName);
 
-    enum class Kind { DataSet, ByFieldNumber };
+    enum class Kind { DataSet, ByFieldNumber, Table };
     Kind kind() const { return m_kind; }
     QString dataSetName() const { return m_dataSetName; }
+    QString tableName() const { return m_tableName; }
     QString condition() const { return m_condition; }
     QVariantList fieldNumbers() const { return m_fieldNumbers; }
 
 private:
     Kind m_kind = Kind::DataSet;
     QString m_dataSetName;
+    QString m_tableName;
     QString m_condition;
     QVariantList m_fieldNumbers;
 };

@@ -1,4 +1,5 @@
 #include "fEmpAbs.h"
+#include "uGridOrder.h"
 
 #include "Clock.h"
 #include "DBCheckBox.h"
@@ -352,6 +353,7 @@ void TfrmEmpAbs::FormShow()
                 f->setDisplayLabel(QLatin1String(title));
             }
         }
+        ShowCheckBoxColumns(grdBrowse, {QStringLiteral("IsAnnualLeave")});
         QHeaderView *header = grdBrowse->horizontalHeader();
         int to = 0;
         for (const auto &[name, title] : columns) {

@@ -22,7 +22,7 @@ TfrmLogIn::TfrmLogIn(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     grdUsers = NewReportGrid(this, QStringLiteral("grdUsers"),
                              {QStringLiteral("Username"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
-                              QStringLiteral("Logged in"), QStringLiteral("Allowed"), QStringLiteral("ADMIN")});
+                              QStringLiteral("Logged in"), QStringLiteral("Allowed"), QStringLiteral("Administrator")});
     grdUsers->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grdUsers);
     auto *buttons = new QHBoxLayout;
@@ -51,8 +51,12 @@ void TfrmLogIn::FillUsers()
         QStringList cells = users::UsersReportCells(row);
         const bool allowed = cells.at(4) == QLatin1String("Y");
         cells[4].clear();
+        // The administrator flag reads Yes or No; the cell keeps the flag as stored for Update.
+        const QString administrator = cells.at(5);
+        cells[5] = administrator.trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Yes") : QStringLiteral("No");
         AppendGridRow(grdUsers, cells);
         SetCheckCell(grdUsers, grdUsers->rowCount() - 1, 4, allowed);
+        grdUsers->item(grdUsers->rowCount() - 1, 5)->setData(Qt::UserRole, administrator);
     }
     grdUsers->resizeColumnsToContents();
 }
@@ -62,7 +66,7 @@ void TfrmLogIn::cmdUpdateClick()
     Database &central = RequireSystemDatabase(aliases::CentralGlobal());
     for (int r = 0; r < grdUsers->rowCount(); ++r) {
         const bool allowed = CheckCellText(grdUsers, r, 4) == QLatin1String("Y");
-        if (grdUsers->item(r, 5)->text().toUpper() != QLatin1String("FALSE")) {
+        if (grdUsers->item(r, 5)->data(Qt::UserRole).toString().toUpper() != QLatin1String("FALSE")) {
             // An administrator (or a flag that is not plainly false) always keeps the log-in.
             if (!allowed) {
                 SetCheckCell(grdUsers, r, 4, true);

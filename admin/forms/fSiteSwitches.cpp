@@ -16,7 +16,7 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
     setObjectName(QStringLiteral("frmSiteSwitches"));
     setWindowTitle(QStringLiteral("Site Switches"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Functions this site turns on for every user:"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Functions that are off on a new site:"), this));
     for (const siteswitches::Switch &entry : siteswitches::Registered()) {
         auto *box = new QCheckBox(entry.caption, this);
         box->setObjectName(QStringLiteral("chk") + entry.name);

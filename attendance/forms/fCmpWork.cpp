@@ -161,7 +161,7 @@ TfrmCmpWork::TfrmCmpWork(QWidget *parent)
     createForm();
     Label2->setText(QStringLiteral("Work Template"));
     if (dmGlobal->qryCmpWork.active())
-        ShowGridColumns(dmGlobal->qryCmpWork, {{QStringLiteral("ATEMPLATE"), QStringLiteral("TEMPLATE")}});
+        ShowGridColumns(dmGlobal->qryCmpWork, {{QStringLiteral("ATEMPLATE"), QStringLiteral("Template")}});
     connect(ds, &DataSource::dataChanged, this, [this] { RefreshWeek(); });
     connect(ds, &DataSource::stateChanged, this, [this] { RefreshWeek(); });
     RefreshWeek();

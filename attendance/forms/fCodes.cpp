@@ -15,6 +15,7 @@
 #include "logfile.h"
 #include "uCodes.h"
 #include "uGridColumns.h"
+#include "forms/uGridOrder.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uAttendanceScreens.h"
@@ -117,11 +118,15 @@ TfrmPayCodes::TfrmPayCodes(QWidget *parent)
     createForm();
     Label2->setText(QStringLiteral("Pay Codes"));
     if (dmGlobal->qryPayCode.active())
-        ShowGridColumns(dmGlobal->qryPayCode, {{QStringLiteral("APAYCODE"), QStringLiteral("PAY CODE")},
-                                               {QStringLiteral("ADESC"), QStringLiteral("DESCRIPTION")},
-                                               {QStringLiteral("LFIXED"), QStringLiteral("FIXED")},
-                                               {QStringLiteral("IRATE"), QStringLiteral("RATE")},
-                                               {QStringLiteral("LDEFAULT"), QStringLiteral("DEFAULT")}});
+    {
+        // The list heads its columns as the details do; the two flags are tick boxes.
+        ShowGridColumns(dmGlobal->qryPayCode, {{QStringLiteral("APAYCODE"), QStringLiteral("Pay Code")},
+                                               {QStringLiteral("ADESC"), QStringLiteral("Description")},
+                                               {QStringLiteral("LFIXED"), QStringLiteral("Fixed")},
+                                               {QStringLiteral("IRATE"), QStringLiteral("Rate")},
+                                               {QStringLiteral("LDEFAULT"), QStringLiteral("Default")}});
+        ShowCheckBoxColumns(grdBrowse, {QStringLiteral("LFIXED"), QStringLiteral("LDEFAULT")});
+    }
 }
 
 void TfrmPayCodes::cmdAddClick()
@@ -198,7 +203,7 @@ TfrmCostCode::TfrmCostCode(QWidget *parent)
     Label2->setText(QStringLiteral("Cost Codes"));
     if (dmGlobal->qryCostCode.active())
         ShowGridColumns(dmGlobal->qryCostCode,
-                        {{QStringLiteral("ACOSTCODE"), QStringLiteral("COST CODE")}, {QStringLiteral("ADESC"), QStringLiteral("DESCRIPTION")}});
+                        {{QStringLiteral("ACOSTCODE"), QStringLiteral("Cost Code")}, {QStringLiteral("ADESC"), QStringLiteral("Description")}});
 }
 
 void TfrmCostCode::cmdAddClick()
@@ -250,7 +255,7 @@ TfrmAreaCodes::TfrmAreaCodes(QWidget *parent)
         barLayout->insertWidget(barLayout->indexOf(cmdHelp), cmdPayrollWeek);
     connect(cmdPayrollWeek, &QToolButton::clicked, this, [this] { runCommand([this] { cmdPayrollWeekClick(); }); });
     if (dmGlobal->qryArea.active())
-        ShowGridColumns(dmGlobal->qryArea, {{QStringLiteral("IAREA"), QStringLiteral("AREA")}, {QStringLiteral("ADESC"), QStringLiteral("DESCRIPTION")}});
+        ShowGridColumns(dmGlobal->qryArea, {{QStringLiteral("IAREA"), QStringLiteral("Cost Centre")}, {QStringLiteral("ADESC"), QStringLiteral("Description")}});
 }
 
 void TfrmAreaCodes::cmdAddClick()

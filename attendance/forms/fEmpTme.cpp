@@ -189,8 +189,8 @@ void TfrmEmpTme::FormShow()
         }
         showColumns(sheets, {{"WeekendDate", "Weekend Date"}, {"TotalHours", "Total Hours"},
                              {"WEOvertime", "Weekend Overtime"}, {"WDOvertime", "WeekDay Overtime"}});
-        if (!sheets.isEmpty())
-            openLinesForSheet();
+        // The lines grid takes its columns even before the first sheet (no lines then).
+        openLinesForSheet();
     }
     UpdateLineButtons();
 }
@@ -207,7 +207,7 @@ void TfrmEmpTme::openLinesForSheet()
     lines.paramByName(QStringLiteral("iTimesNo")).setValue(sheets.active() && !sheets.isEmpty() ? sheets.fieldByName(QStringLiteral("iTimesNo")).value()
                                                                                                  : QVariant(0));
     lines.open();
-    showColumns(lines, {{"AACTIVITY", "Activity"}, {"PROJECTCODE", "Project Code"}, {"NMONDAY", "Monday "}, {"NTUESDAY", "Tuesday"},
+    showColumns(lines, {{"AACTIVITY", "Activity"}, {"PROJECTCODE", "Project Code"}, {"NMONDAY", "Monday"}, {"NTUESDAY", "Tuesday"},
                         {"NWEDNESDAY", "Wednesday"}, {"NTHURSDAY", "Thursday"}, {"NFRIDAY", "Friday"}, {"NSATURDAY", "Saturday"},
                         {"NSUNDAY", "Sunday"}, {"WEEKTOTAL", "Week Total"}});
 }

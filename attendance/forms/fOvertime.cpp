@@ -15,12 +15,14 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uGridColumns.h"
+#include "forms/uGridOrder.h"
 #include "uMessages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 
+#include <variant>
 
 TfrmOvertime::TfrmOvertime(QWidget *parent)
     : TfrmBaseCompany(parent)
@@ -28,90 +30,80 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
     setObjectName(QStringLiteral("frmOvertime"));
     setWindowTitle(QStringLiteral("Overtime Schemes"));
     DataSource *ds = &dmGlobal->dsOvertme;
+    // The page is built from one table: each line holds up to two items, an edit or a list with
+    // its caption to the left, or a tick box that carries its own caption.
+    using Edit = DBEdit *TfrmOvertime::*;
+    using Box = DBCheckBox *TfrmOvertime::*;
+    using List = DBComboBox *TfrmOvertime::*;
+    struct Item
+    {
+        std::variant<std::monostate, Edit, Box, List> control;
+        const char *name;
+        const char *field;
+        const char *caption;
+        int length; // the most characters an edit takes (0: the field's own width)
+    };
+    const Item lines[][2] = {
+        {{&TfrmOvertime::edtScheme, "edtScheme", "ASCHEME", "Scheme", 30},
+         {&TfrmOvertime::edtDescription, "edtDescription", "ADESCRIPTION", "Description", 100}},
+        {{&TfrmOvertime::chkOn, "chkOn", "LOVERRIDE", "Scheme in use", 0},
+         {&TfrmOvertime::chkDay, "chkDay", "LDAY", "By the day (else by the week)", 0}},
+        {{}, {&TfrmOvertime::chkTarget, "chkTarget", "LTARGET", "Against the day's hours wherever worked", 0}},
+        {{&TfrmOvertime::edtBand1, "edtBand1", "BOT1HOURS", "Band 1 hours", 0},
+         {&TfrmOvertime::edtBand2, "edtBand2", "BOT2HOURS", "Band 2 hours", 0}},
+        {{&TfrmOvertime::edtPay1, "edtPay1", "APAYOT1", "Band 1 pay code", 20},
+         {&TfrmOvertime::edtPay2, "edtPay2", "APAYOT2", "Band 2 pay code", 20}},
+        {{&TfrmOvertime::edtPay3, "edtPay3", "APAYOT3", "Band 3 pay code", 20},
+         {&TfrmOvertime::edtPayMorning, "edtPayMorning", "APAYPREOT", "Morning pay code", 20}},
+        {{&TfrmOvertime::chkBasicMorning, "chkBasicMorning", "LMUSTWORKBASICMORN", "Morning minutes make up basic time first", 0},
+         {&TfrmOvertime::chkBasicLate, "chkBasicLate", "LMUSTWORKBASICOT", "Late minutes make up basic time first", 0}},
+        {{&TfrmOvertime::chkMaxBasic, "chkMaxBasic", "LMAXBASICEXPECTED", "Basic time never above the day's hours", 0},
+         {&TfrmOvertime::chkMinimums, "chkMinimums", "LBEFOREMIN", "Apply the minimum minutes", 0}},
+        {{&TfrmOvertime::edtMin1, "edtMin1", "IOT1MIN", "Band 1 minimum", 0},
+         {&TfrmOvertime::edtMin2, "edtMin2", "IOT2MIN", "Band 2 minimum", 0}},
+        {{&TfrmOvertime::edtMin3, "edtMin3", "IOT3MIN", "Band 3 minimum", 0},
+         {&TfrmOvertime::edtMinMorning, "edtMinMorning", "IMORNMIN", "Morning minimum", 0}},
+        {{&TfrmOvertime::chkRound, "chkRound", "LROUNDOT", "Round the overtime", 0},
+         {&TfrmOvertime::cboRoundRule, "cboRoundRule", "AROUNDRULE", "Rounding rule", 0}},
+        {{&TfrmOvertime::edtRoundMins, "edtRoundMins", "IROUNDMINS", "Round to minutes", 0},
+         {&TfrmOvertime::edtRoundUpMins, "edtRoundUpMins", "IROUNDUPMINS", "Rounding margin", 0}},
+        {{&TfrmOvertime::cboHolidayScheme, "cboHolidayScheme", "ATEMPLATE", "Company holiday scheme", 0}, {}},
+    };
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
-    const auto edit = [&](const char *name, const char *field, int length) {
-        auto *e = makeDataControl<DBEdit>(tbsEdit, name, ds, field, 12);
-        if (length > 0)
-            e->setMaxLength(length);
-        return e;
-    };
-    const auto logical = [&](QWidget *parent, const char *name, DataSource *source, const char *field, const QString &text) {
-        auto *box = makeDataControl<DBCheckBox>(parent, name, source, field, 12);
-        box->setText(text);
-        box->setValueChecked(QStringLiteral("TRUE"));
-        box->setValueUnchecked(QStringLiteral("FALSE"));
-        return box;
-    };
-    const auto line = [&](const QString &text, QWidget *control, int column = 0) {
-        auto *label = new QLabel(text, tbsEdit);
-        label->setBuddy(control);
-        grid->addWidget(label, row, column);
-        grid->addWidget(control, row, column + 1);
-    };
-    edtScheme = edit("edtScheme", "ASCHEME", 30);
+    for (const auto &line : lines) {
+        for (int side = 0; side < 2; ++side) {
+            const Item &item = line[side];
+            const int column = 2 * side;
+            const auto captioned = [&](QWidget *control) {
+                auto *label = new QLabel(QString::fromLatin1(item.caption), tbsEdit);
+                label->setBuddy(control);
+                grid->addWidget(label, row, column);
+                grid->addWidget(control, row, column + 1);
+            };
+            if (const auto *edit = std::get_if<Edit>(&item.control)) {
+                auto *e = makeDataControl<DBEdit>(tbsEdit, item.name, ds, item.field, 12);
+                if (item.length > 0)
+                    e->setMaxLength(item.length);
+                this->*(*edit) = e;
+                captioned(e);
+            } else if (const auto *box = std::get_if<Box>(&item.control)) {
+                auto *b = makeDataControl<DBCheckBox>(tbsEdit, item.name, ds, item.field, 12);
+                b->setText(QString::fromLatin1(item.caption));
+                b->setValueChecked(QStringLiteral("TRUE"));
+                b->setValueUnchecked(QStringLiteral("FALSE"));
+                this->*(*box) = b;
+                grid->addWidget(b, row, column + 1);
+            } else if (const auto *list = std::get_if<List>(&item.control)) {
+                auto *c = makeDataControl<DBComboBox>(tbsEdit, item.name, ds, item.field, 12);
+                this->*(*list) = c;
+                captioned(c);
+            }
+        }
+        ++row;
+    }
     edtScheme->setReadOnly(true);
-    line(QStringLiteral("Scheme"), edtScheme);
-    edtDescription = edit("edtDescription", "ADESCRIPTION", 100);
-    line(QStringLiteral("Description"), edtDescription, 2);
-    ++row;
-    chkOn = logical(tbsEdit, "chkOn", ds, "LOVERRIDE", QStringLiteral("Scheme in use"));
-    grid->addWidget(chkOn, row, 1);
-    chkDay = logical(tbsEdit, "chkDay", ds, "LDAY", QStringLiteral("Overtime by the day (else by the week)"));
-    grid->addWidget(chkDay, row, 3);
-    ++row;
-    chkTarget = logical(tbsEdit, "chkTarget", ds, "LTARGET", QStringLiteral("By the day: against the day's hours wherever worked"));
-    grid->addWidget(chkTarget, row, 3);
-    ++row;
-    edtBand1 = edit("edtBand1", "BOT1HOURS", 0);
-    line(QStringLiteral("Band 1 hours"), edtBand1);
-    edtBand2 = edit("edtBand2", "BOT2HOURS", 0);
-    line(QStringLiteral("Band 2 hours"), edtBand2, 2);
-    ++row;
-    edtPay1 = edit("edtPay1", "APAYOT1", 20);
-    line(QStringLiteral("Band 1 pay code"), edtPay1);
-    edtPay2 = edit("edtPay2", "APAYOT2", 20);
-    line(QStringLiteral("Band 2 pay code"), edtPay2, 2);
-    ++row;
-    edtPay3 = edit("edtPay3", "APAYOT3", 20);
-    line(QStringLiteral("Band 3 pay code"), edtPay3);
-    edtPayMorning = edit("edtPayMorning", "APAYPREOT", 20);
-    line(QStringLiteral("Morning pay code"), edtPayMorning, 2);
-    ++row;
-    chkBasicMorning = logical(tbsEdit, "chkBasicMorning", ds, "LMUSTWORKBASICMORN", QStringLiteral("Morning minutes make up basic time first"));
-    grid->addWidget(chkBasicMorning, row, 1);
-    chkBasicLate = logical(tbsEdit, "chkBasicLate", ds, "LMUSTWORKBASICOT", QStringLiteral("Late minutes make up basic time first"));
-    grid->addWidget(chkBasicLate, row, 3);
-    ++row;
-    chkMaxBasic = logical(tbsEdit, "chkMaxBasic", ds, "LMAXBASICEXPECTED", QStringLiteral("Basic time never above the day's hours"));
-    grid->addWidget(chkMaxBasic, row, 1);
-    chkMinimums = logical(tbsEdit, "chkMinimums", ds, "LBEFOREMIN", QStringLiteral("Apply the minimum minutes"));
-    grid->addWidget(chkMinimums, row, 3);
-    ++row;
-    edtMin1 = edit("edtMin1", "IOT1MIN", 0);
-    line(QStringLiteral("Band 1 minimum"), edtMin1);
-    edtMin2 = edit("edtMin2", "IOT2MIN", 0);
-    line(QStringLiteral("Band 2 minimum"), edtMin2, 2);
-    ++row;
-    edtMin3 = edit("edtMin3", "IOT3MIN", 0);
-    line(QStringLiteral("Band 3 minimum"), edtMin3);
-    edtMinMorning = edit("edtMinMorning", "IMORNMIN", 0);
-    line(QStringLiteral("Morning minimum"), edtMinMorning, 2);
-    ++row;
-    chkRound = logical(tbsEdit, "chkRound", ds, "LROUNDOT", QStringLiteral("Round the overtime"));
-    grid->addWidget(chkRound, row, 1);
-    cboRoundRule = makeDataControl<DBComboBox>(tbsEdit, "cboRoundRule", ds, "AROUNDRULE", 12);
     cboRoundRule->addItems({QStringLiteral("UP"), QStringLiteral("Down"), QStringLiteral("Up/Down"), QStringLiteral("Nearest")});
-    line(QStringLiteral("Rounding rule"), cboRoundRule, 2);
-    ++row;
-    edtRoundMins = edit("edtRoundMins", "IROUNDMINS", 0);
-    line(QStringLiteral("Round to minutes"), edtRoundMins);
-    edtRoundUpMins = edit("edtRoundUpMins", "IROUNDUPMINS", 0);
-    line(QStringLiteral("Rounding margin"), edtRoundUpMins, 2);
-    ++row;
-    cboHolidayScheme = makeDataControl<DBComboBox>(tbsEdit, "cboHolidayScheme", ds, "ATEMPLATE", 12);
-    line(QStringLiteral("Company holiday scheme"), cboHolidayScheme);
-    ++row;
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -121,10 +113,12 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
     DataSets << &dmGlobal->qryOverTme;
     createForm();
     Label2->setText(QStringLiteral("Overtime Schemes"));
-    if (dmGlobal->qryOverTme.active())
-        ShowGridColumns(dmGlobal->qryOverTme, {{QStringLiteral("ASCHEME"), QStringLiteral("SCHEME")},
-                                               {QStringLiteral("ADESCRIPTION"), QStringLiteral("DESCRIPTION")},
-                                               {QStringLiteral("LDAY"), QStringLiteral("BY THE DAY")}});
+    if (dmGlobal->qryOverTme.active()) {
+        ShowGridColumns(dmGlobal->qryOverTme, {{QStringLiteral("ASCHEME"), QStringLiteral("Scheme")},
+                                               {QStringLiteral("ADESCRIPTION"), QStringLiteral("Description")},
+                                               {QStringLiteral("LDAY"), QStringLiteral("By the Day")}});
+        ShowCheckBoxColumns(grdBrowse, {QStringLiteral("LDAY")});
+    }
 }
 
 void TfrmOvertime::FormShow()

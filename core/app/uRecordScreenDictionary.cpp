@@ -149,6 +149,14 @@ const QHash<QString, QString> &screenCaptions()
         {QStringLiteral("LEAVECF"), QStringLiteral("Leave Carried Forward")},
         {QStringLiteral("NWTE"), QStringLiteral("Whole Time Equivalent")},
         {QStringLiteral("MNOTES"), QStringLiteral("Notes")},
+        // Columns whose names read as no word: the parts of a record's date kept for reports,
+        // and the tax and pension flags of payments, expenses and the tax details.
+        {QStringLiteral("SDAY"), QStringLiteral("Day")},
+        {QStringLiteral("SMONTH"), QStringLiteral("Month")},
+        {QStringLiteral("SYEAR"), QStringLiteral("Year")},
+        {QStringLiteral("LPRSI"), QStringLiteral("PRSI")},
+        {QStringLiteral("LSUPABLE"), QStringLiteral("Pensionable")},
+        {QStringLiteral("NSRCOP"), QStringLiteral("SRCOP")},
     };
     return captions;
 }

@@ -27,6 +27,7 @@
 #include "uErrorText.h"
 #include "uMessages.h"
 #include "uBaseBas.h"
+#include "UpdateSql.h"
 #include "uSettings.h"
 #include "WidgetFactory.h"
 
@@ -438,10 +439,14 @@ void TfrmBaseBasic::LoadFieldCaptions()
     for (Query *q : std::as_const(DataSets)) {
         if (q->objectName().isEmpty())
             continue;
-        const QList<DictionaryField> rows = DictionaryCaptions(*db, DictionaryRows::ofDataSet(q->objectName()), LanguageCode);
+        QList<DictionaryField> rows = DictionaryCaptions(*db, DictionaryRows::ofDataSet(q->objectName()), LanguageCode);
+        // A dataset that TABLES knows under another name finds its table by the one it writes.
+        if (rows.isEmpty() && q->updateObject() && !q->updateObject()->tableName().isEmpty())
+            rows = DictionaryCaptions(*db, DictionaryRows::ofTable(q->updateObject()->tableName()), LanguageCode);
         for (const DictionaryField &row : rows) {
+            // A caption doubles an ampersand for the labels; a grid's heading shows one.
             if (Field *f = q->findField(row.fieldName))
-                f->setDisplayLabel(row.caption);
+                f->setDisplayLabel(QString(row.caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
         }
         if (Field *key = q->findField(QStringLiteral("ikey")))
             key->setVisible(false);

@@ -600,6 +600,8 @@ void TfrmMainForm::openMdiChild(QWidget *screen)
     const QSize design = screen->size();
     QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (screen->objectName() == QLatin1String("frmEmpDts"))
+        connect(window, &QObject::destroyed, this, [this] { employeeDetailsClosed(); });
     if (maximised) {
         window->showMaximized();
         return;
@@ -690,6 +692,9 @@ TfrmMainForm::~TfrmMainForm()
 {
     // The library frees its windows before its code goes.
     m_childLibrary->UnloadChildLibrary();
+    // The screens go with the window: none reports its end to it.
+    for (QMdiSubWindow *child : m_mdiArea->subWindowList())
+        child->disconnect(this);
 }
 
 void TfrmMainForm::createMenus()

@@ -258,6 +258,12 @@ private:
     void runDialogCommand(const QString &name, const QString &caption);
     void closeChildrenExcept(const QStringList &names);
     void switchToNoDatabase();
+    // An open database without employees: state 4, with the Open Database tool button usable
+    // whatever the user's rights.
+    void switchToEmptyDatabase();
+    // Employee Details has gone while the database has no employees (the last one deleted):
+    // the state of such a database, so that its menu and navigation items open it again.
+    void employeeDetailsClosed();
     // Shows a created screen as an MDI child, freed when it closes: maximised when the screen
     // asks for it, else at its design size as far as the MDI area allows.
     void openMdiChild(QWidget *screen);

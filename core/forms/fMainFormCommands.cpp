@@ -161,15 +161,10 @@ void TfrmMainForm::timLoadTimer()
             openMdiChild(screen.second());
         // The employees of the list as the user's group and restrictions show it.
         employees = CountEmployeeList(*dmEmpCom->dbsEmp, GetUserSecurityCode());
-        if (employees < 1) {
-            m_zqSetStates->SetCurrentState(StateEmptyDatabase);
-            if (auto *open = findChild<QToolButton *>(QStringLiteral("tbnOpenDB"))) {
-                open->setProperty("Tag", 0);
-                open->setEnabled(true);
-            }
-        } else {
+        if (employees < 1)
+            switchToEmptyDatabase();
+        else
             m_zqSetStates->SetCurrentState(StateEmployeesPresent);
-        }
         m_zqSetStates->ApplyStates();
         // The overdue training screen is made here, not through the screen commands: the
         // start is not a user's command and closes nothing.
@@ -266,6 +261,36 @@ void TfrmMainForm::mnuNewDatabaseClick()
     }
 }
 
+void TfrmMainForm::switchToEmptyDatabase()
+{
+    m_zqSetStates->SetCurrentState(StateEmptyDatabase);
+    if (auto *open = findChild<QToolButton *>(QStringLiteral("tbnOpenDB"))) {
+        open->setProperty("Tag", 0);
+        open->setEnabled(true);
+    }
+}
+
+void TfrmMainForm::employeeDetailsClosed()
+{
+    // Deleting the last employee leaves state 2, in which nothing reaches Employee Details.
+    if (m_zqSetStates->CurrentState() != StateNoDatabase || !dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->dbsEmp->connected())
+        return;
+    for (QMdiSubWindow *child : m_mdiArea->subWindowList()) {
+        if (child->widget() && child->widget()->objectName() == QLatin1String("frmEmpDts"))
+            return; // opened again since
+    }
+    try {
+        if (CountEmployeeList(*dmEmpCom->dbsEmp, GetUserSecurityCode()) > 0)
+            return;
+    } catch (const std::exception &e) {
+        // The state stays; the user learns why.
+        KESTRUM_UNITY_ID::box(ErrorText(e));
+        return;
+    }
+    switchToEmptyDatabase();
+    m_zqSetStates->ApplyStates();
+}
+
 void TfrmMainForm::mnuOpenDatabaseClick()
 {
     ChosenDatabase chosen;
@@ -286,8 +311,15 @@ void TfrmMainForm::mnuOpenDatabaseClick()
             chosen = {};
         }
     }
-    if (!ShouldSwitchDatabase(chosen, GetCurrentDatabaseName()))
+    if (!ShouldSwitchDatabase(chosen, GetCurrentDatabaseName())) {
+        // The current database chosen again with every screen closed (Employee Details closed on
+        // a database without employees, say): its Employee Details comes back, as at the start.
+        if (!chosen.name.isEmpty() && MDIArea()->subWindowList().isEmpty() && dmEmpCom && dmEmpCom->dbsEmp->connected()) {
+            if (const auto screen = RegisteredScreen(590); screen.second)
+                openMdiChild(screen.second());
+        }
         return;
+    }
 
     WaitCursor busy;
     // 6.1: the list is closed and takes the filter of the current group and of the user.
@@ -311,15 +343,10 @@ void TfrmMainForm::mnuOpenDatabaseClick()
             if (screen.second)
                 openMdiChild(screen.second());
             employees = CountEmployeeList(*dmEmpCom->dbsEmp, GetUserSecurityCode());
-            if (employees < 1) {
-                m_zqSetStates->SetCurrentState(StateEmptyDatabase);
-                if (auto *open = findChild<QToolButton *>(QStringLiteral("tbnOpenDB"))) {
-                    open->setEnabled(true);
-                    open->setProperty("Tag", 0);
-                }
-            } else {
+            if (employees < 1)
+                switchToEmptyDatabase();
+            else
                 m_zqSetStates->SetCurrentState(StateEmployeesPresent);
-            }
         } catch (const std::exception &) {
             // No message: the window stays without a usable database.
             m_zqSetStates->SetCurrentState(StateNoDatabase);

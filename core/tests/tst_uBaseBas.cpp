@@ -141,6 +141,9 @@ TEST_P(BaseBasTest, DictionaryCaptionsFollowTheSelectionTheLanguageAndTheBlankRu
         {"more numbers than one statement asks", DictionaryRows::byFieldNumbers(many), "GA", BlankCaption::English,
          {"9002:DEPT=Department", "9100:SNAME=Ainm eile"}},
         {"no numbers", DictionaryRows::byFieldNumbers({}), "EN", BlankCaption::English, {}},
+        {"by table, any letter case", DictionaryRows::ofTable(QStringLiteral("staff")), "GA", BlankCaption::English,
+         {"9001:SNAME=Sloinne", "9002:DEPT=Department", "9003:IKEY=Key"}},
+        {"unknown table", DictionaryRows::ofTable(QStringLiteral("None")), "EN", BlankCaption::English, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -93,6 +93,10 @@ void TfrmCmpScl::FormCreate()
         const QString name = field->fieldName().toUpper();
         const bool point = name.startsWith(QLatin1String("POINT")) && name.mid(5).toInt() <= 24;
         field->setVisible(name == QLatin1String("GRADE") || point || name == QLatin1String("LEAVE") || name == QLatin1String("ACURRENCY"));
+        // The point columns read as the points grid names them ("Point 1"), whatever letter case
+        // the database gives their names.
+        if (point)
+            field->setDisplayLabel(QStringLiteral("Point %1").arg(name.mid(5).toInt()));
     }
     FillGrid();
 }

@@ -313,8 +313,8 @@ void TfrmEmpPay::FormCreate()
     // The browse grid shows the record's terms only.
     static const QStringList shown{QStringLiteral("FROMDATE"), QStringLiteral("NPAY"), QStringLiteral("PAYBASIS"), QStringLiteral("PAYPERIOD"),
                                    QStringLiteral("CONTRACTUALHOURS"), QStringLiteral("ALLOWOVERTIME"), QStringLiteral("AREASON")};
-    const QStringList titles{QStringLiteral("From Date"), QStringLiteral("NPay"), QStringLiteral("Pay Basis"), QStringLiteral("Pay Period"),
-                             QStringLiteral("Contractual Hours"), QStringLiteral("Allow Overtime"), QStringLiteral("AReason")};
+    const QStringList titles{QStringLiteral("From Date"), QStringLiteral("Pay"), QStringLiteral("Pay Basis"), QStringLiteral("Pay Period"),
+                             QStringLiteral("Contractual Hours"), QStringLiteral("Allow Overtime"), QStringLiteral("Reason")};
     for (Field *field : KESTRUM_UNITY_ID::pay().fields()) {
         const int at = shown.indexOf(field->fieldName().toUpper());
         field->setVisible(at >= 0);

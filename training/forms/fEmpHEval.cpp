@@ -9,6 +9,7 @@
 #include "Query.h"
 #include "WidgetFactory.h"
 #include "d_EmpTrk.h"
+#include "uMessages.h"
 #include "forms/Popuplist.h"
 #include "forms/Superlab.h"
 #include "fHEDown.h"
@@ -117,4 +118,13 @@ TfrmEmpHEval::TfrmEmpHEval(QWidget *parent)
     DBNavigator->setDataSource(ds);
     DataSets << &evaluations;
     createForm();
+    LabelHayBandColumns(evaluations);
+}
+
+void LabelHayBandColumns(Query &evaluations)
+{
+    for (const auto &[name, caption] : {std::pair{"bHayMin", "Hay Band Min"}, std::pair{"bHayMax", "Hay Band Max"}}) {
+        if (Field *f = evaluations.findField(QLatin1String(name)))
+            f->setDisplayLabel(TranslateMessage(QLatin1String(caption)));
+    }
 }

@@ -6,6 +6,7 @@ class DBDateEdit;
 class DBEdit;
 class DBMemo;
 class DataSource;
+class Query;
 class QPushButton;
 class TKOPopUpList;
 
@@ -30,3 +31,7 @@ public:
 // two Hay pages.
 TKOPopUpList *HayPickButton(QWidget *parent, const char *name, const QString &list, DBEdit *box,
                             const QString &field);
+
+// The list of the two Hay pages heads the band's limits as the Hay points list does (the
+// dictionary names them by their columns).
+void LabelHayBandColumns(Query &evaluations);

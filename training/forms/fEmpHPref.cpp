@@ -1,4 +1,5 @@
 #include "fEmpHPref.h"
+#include "fEmpHEval.h"
 
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
@@ -192,6 +193,7 @@ TfrmEmpHPref::TfrmEmpHPref(QWidget *parent)
     DBNavigator->setDataSource(ds);
     DataSets << &evaluations;
     createForm();
+    LabelHayBandColumns(dmEmpTrk->qryEmpHEval);
 }
 
 void TfrmEmpHPref::cmdEditClick()

@@ -20,6 +20,7 @@
 #include "forms/fEmpDts.h"
 #include "d_GblHR.h"
 #include "forms/MainShell.h"
+#include "forms/MerovelNav.h"
 #include "forms/fDBBrowser.h"
 #include "ModalWindows.h"
 #include "forms/fUpdating.h"
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
@@ -977,6 +979,62 @@ TEST_F(MainStartDetails, AnEmptySiteStaysUsableAfterCancelAndAfterClosingDetails
     ASSERT_NE(details(), nullptr);
     EXPECT_TRUE(details()->cmdAdd->isEnabled());
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().first().text.toStdString();
+}
+
+// The last employee deleted and Employee Details closed: the menu item and the navigation item
+// still open it, ready for the first employee, and so does choosing the database again.
+TEST_F(MainStartDetails, AfterTheLastEmployeeIsDeletedEmployeeDetailsOpensAgainForTheFirst)
+{
+    addEmployees(1);
+    started();
+    ASSERT_EQ(state(), 1);
+    TfrmEmpDts *screen = details();
+    ASSERT_NE(screen, nullptr);
+    dialogs->enqueue(QStringLiteral("Delete")); // the word typed to confirm
+    dialogs->enqueue(ScriptedDialogService::Yes);
+    QTest::mouseClick(screen->cmdDelete, Qt::LeftButton);
+    ASSERT_EQ(employee().scalar(QStringLiteral("select count(*) from master")).toInt(), 0);
+    EXPECT_EQ(state(), 2);
+    dialogs->clear();
+
+    QAction *menu = form->MenuItemByName(QStringLiteral("mnuEmployeeDetails"));
+    TNavItemList *list = nullptr;
+    int index = -1;
+    ASSERT_TRUE(form->FindNavigationItem(590, list, index));
+    QString opened;
+    const auto reopened = [&](const char *how, const std::function<void()> &open) {
+        SCOPED_TRACE(how);
+        details()->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(children().isEmpty());
+        EXPECT_EQ(state(), 4);
+        EXPECT_TRUE(menu->isEnabled());
+        EXPECT_EQ(list->navigationItemImageIndex(index) % 2, 0) << "the navigation item is greyed";
+        open();
+        QApplication::processEvents();
+        EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+        ASSERT_NE(details(), nullptr);
+        EXPECT_TRUE(details()->cmdAdd->isEnabled());
+        EXPECT_EQ(state(), 4);
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().first().text.toStdString();
+    };
+    reopened("menu", [&] { menu->trigger(); });
+    reopened("navigation item", [&] {
+        QListWidgetItem *item = list->item(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    });
+    // Open Database, the current database chosen again in the browser.
+    SetDatabaseChooser([](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {
+        chosen = entries.value(0);
+        return true;
+    });
+    reopened("Open Database", [&] { form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger(); });
+
+    // The first employee added on the reopened screen.
+    details()->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    QTest::mouseClick(details()->cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(state(), 8);
 }
 
 } } // namespace KESTRUM_UNITY_ID

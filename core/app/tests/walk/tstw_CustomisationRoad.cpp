@@ -1,0 +1,277 @@
+// An administrator customising a new site through the menus an administrator sees: Site
+// Switches turns on the holiday planner grid and this machine's own menu entries; "Add Menu
+// Items" adds two entries and "Remove Menu Items" takes one away again; the site's own table
+// gets a user-defined screen. At the next start the kept entry is in its menu and runs its
+// program, the removed one is gone, and the user-defined screen opens from its item of the
+// Custom group and keeps what is typed on it.
+#include "UnityId.h"
+
+#include "RecordRoad.h"
+
+#include "Aliases.h"
+#include "DBEdit.h"
+#include "DbTestEnv.h"
+#include "IniFile.h"
+#include "d_EmpHst.h"
+#include "d_DBList.h"
+#include "uShared.h"
+#include "forms/MerovelNav.h"
+#include "forms/fEmpDv.h"
+#include "forms/fSiteSwitches.h"
+#include "forms/fWizMenu.h"
+#include "forms/fdelMenu.h"
+#include "forms/fedtMnu.h"
+#include "uConnections.h"
+#include "uMessages.h"
+#include "uSettings.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using namespace walk;
+
+void shot(QWidget *w, const char *name)
+{
+    walk::shot(w, name, "customisation-");
+}
+
+// Site Switches from the Settings menu: the planner grid and the machine's own menu entries
+// ticked as the administrator ticks them, then OK.
+void siteSwitches(TfrmMainForm &form)
+{
+    QAction *planner = form.MenuItemByName(QStringLiteral("mnuNewAbsences"));
+    ASSERT_NE(planner, nullptr);
+    EXPECT_FALSE(planner->isVisible());
+    bool shown = false;
+    whenModalIs<TfrmSiteSwitches>([&](TfrmSiteSwitches *w) {
+        shown = true;
+        for (const char *name : {"chkNewAbsences", "chkNewMenu"}) {
+            auto *box = w->findChild<QCheckBox *>(QLatin1String(name));
+            EXPECT_NE(box, nullptr) << name;
+            if (box) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                EXPECT_TRUE(box->isChecked()) << name;
+            }
+        }
+        shot(w, "site-switches");
+        QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    });
+    form.RunMenuItem(menuItem(form, "mnuSiteSwitches"));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(planner->isVisible()) << "the planner grid's menu item";
+    EXPECT_TRUE(IniFile(QStringLiteral("Reraru.Ini")).readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false));
+}
+
+QTreeWidgetItem *menuNode(QTreeWidget *tree, const QString &name)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (TfrmEdtMnu::ComponentName(*it) == name)
+            return *it;
+    return nullptr;
+}
+
+// "Add Menu Items": a new entry before "Post Names" in its menu, running `program`, with the
+// caption given. The wizard ends with its message that the entry shows at the next start.
+void addMenuEntry(TfrmMainForm &form, ScriptedDialogService &dialogs, const QString &caption, const QString &program)
+{
+    bool shown = false;
+    whenModalIs<TfrmMenuWizard>([&](TfrmMenuWizard *w) {
+        shown = true;
+        const auto steps = [&] {
+            w->cmdNext->click();
+            w->cmdNext->click();
+            ASSERT_EQ(w->CurrentPage(), 2);
+            QTreeWidgetItem *postName = menuNode(w->tvwMenu, QStringLiteral("mnuPostname"));
+            ASSERT_NE(postName, nullptr);
+            w->tvwMenu->setCurrentItem(postName);
+            w->InsertButtonClick();
+            w->cmdNext->click();
+            ASSERT_EQ(w->CurrentPage(), 3);
+            w->cmdNext->click();
+            ASSERT_EQ(w->CurrentPage(), 4);
+            QTest::keyClicks(w->edtProgram, program);
+            w->cmdNext->click();
+            ASSERT_EQ(w->CurrentPage(), 5);
+            w->edtCaption->clear();
+            QTest::keyClicks(w->edtCaption, caption);
+            shot(w, "add-menu-items");
+            w->cmdNext->click();
+            ASSERT_EQ(w->CurrentPage(), 6);
+        };
+        steps();
+        w->cmdFinish->click();
+    });
+    form.RunMenuItem(menuItem(form, "MnuItems"));
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(dialogs.boxes().isEmpty());
+    EXPECT_EQ(dialogs.boxes().last().text, MessageText(803));
+    dialogs.clear();
+}
+
+void addMenuItems(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    addMenuEntry(form, dialogs, QStringLiteral("Calculator"), QStringLiteral("/usr/bin/true"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    addMenuEntry(form, dialogs, QStringLiteral("Notepad"), QStringLiteral("/usr/bin/false"));
+}
+
+// "Remove Menu Items": the two entries listed; "Notepad" chosen, Delete, Yes.
+void removeMenuItems(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    bool shown = false;
+    whenModalIs<TfrmDelMenu>([&](TfrmDelMenu *w) {
+        shown = true;
+        QStringList listed;
+        int notepad = -1;
+        for (int r = 0; r < w->grdMenu->rowCount(); ++r) {
+            listed << w->grdMenu->item(r, 0)->text();
+            if (listed.last() == QLatin1String("Notepad"))
+                notepad = r;
+        }
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("Calculator"), QStringLiteral("Notepad")}));
+        if (notepad >= 0) {
+            QTest::mouseClick(w->grdMenu->viewport(), Qt::LeftButton, {},
+                              w->grdMenu->visualItemRect(w->grdMenu->item(notepad, 0)).center());
+            dialogs.enqueue(DialogService::Yes);
+            QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+            EXPECT_EQ(w->grdMenu->rowCount(), 1);
+        }
+        shot(w, "remove-menu-items");
+        QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+    });
+    form.RunMenuItem(menuItem(form, "mnuRemove"));
+    ASSERT_TRUE(shown);
+    dialogs.clear(); // the question before the delete
+    const ResultSet rows = dmLocalDat->tblMenu->database()->select(QStringLiteral("select Aitem from Menu"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows[0][0].toString().trimmed(), QStringLiteral("Calculator"));
+}
+
+// The site's own table and its user-defined screen "Company Cars": rows a site enters
+// directly, as no screen of the program makes a table.
+void carsScreen(TfrmMainForm &)
+{
+    {
+        Database employee;
+        employee.setDatabaseName(aliases::Employee());
+        employee.open();
+        employee.execute(QStringLiteral("create table TCars (StaffNo varchar(20), IKey integer, AMake varchar(30))"));
+    }
+    RequireSystemDatabase(aliases::GlobalProd())
+        .execute(QStringLiteral("insert into tdvscrn (ASCREENCAPTION, ATABLENAME) values ('Company Cars', 'TCars')"));
+}
+
+// --- Second start ------------------------------------------------------------------------------
+
+// The kept entry stands in its menu and runs its program; the removed one is gone.
+void menuEntries(TfrmMainForm &form)
+{
+    QAction *calculator = form.MenuItemByName(QStringLiteral("NewMnuCalculator"));
+    ASSERT_NE(calculator, nullptr) << "the kept entry";
+    EXPECT_TRUE(calculator->isVisible());
+    EXPECT_EQ(form.MenuItemByName(QStringLiteral("NewMnuNotepad")), nullptr) << "the removed entry";
+    QStringList started;
+    SetProgramStarter([&](const QString &program) {
+        started << program;
+        return 33;
+    });
+    form.RunMenuItem(calculator);
+    SetProgramStarter(nullptr);
+    EXPECT_EQ(started, QStringList{QStringLiteral("/usr/bin/true")});
+}
+
+// Clicks the item of the Custom navigation group with that text, as the user clicks it.
+bool clickCustomItem(TfrmMainForm &form, const QString &text)
+{
+    TMerovelNav *nav = form.NavigationBar();
+    const int custom = nav->groupOfList(QStringLiteral("olbbtnlstCustom"));
+    TNavItemList *list = custom >= 0 ? nav->groupList(custom) : nullptr;
+    for (int i = 0; list && i < list->navigationItemCount(); ++i) {
+        if (list->navigationItemText(i) == text) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+            return true;
+        }
+    }
+    return false;
+}
+
+// "Company Cars" from its item of the Custom group for E1: a car typed and saved, read back
+// when the item opens the screen again.
+void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    current("E1");
+    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars"))) << "Custom > Company Cars";
+    dialogs.clear();
+    auto *screen = openedChild<TfrmEmpDv>(form);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Company Cars"));
+    Query &cars = dmEmpHst->qryEmpDv;
+    QTest::mouseClick(screen->cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(cars.state(), dsInsert);
+    cars.fieldByName(QStringLiteral("AMake")).setAsString(QStringLiteral("Volvo"));
+    QTest::mouseClick(screen->cmdSave, Qt::LeftButton);
+    EXPECT_EQ(cars.state(), dsBrowse);
+    shot(screen, "company-cars");
+    screen->parentWidget()->close();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TCars where StaffNo = 'E1' and AMake = 'Volvo'")).toInt(), 1);
+
+    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars")));
+    dialogs.clear();
+    screen = openedChild<TfrmEmpDv>(form);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(dmEmpHst->qryEmpDv.recordCount(), 1);
+    EXPECT_EQ(dmEmpHst->qryEmpDv.fieldByName(QStringLiteral("AMake")).asString(), QStringLiteral("Volvo"));
+    screen->parentWidget()->close();
+}
+
+// A new start in this process: the data modules of the last start (children of the
+// application) are freed, newest first, so that the next start makes its own.
+void freeLastStart()
+{
+    const QObjectList children = qApp->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if ((*it)->objectName().startsWith(QLatin1String("dm")))
+            delete *it;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class CustomisationRoad : public WalkRoad
+{
+};
+
+TEST_P(CustomisationRoad, SiteSwitchesMenuEntriesAndAUserDefinedScreen)
+{
+    run([this](TfrmMainForm &form) {
+        runSteps(form, {
+                           {"first employee", [](TfrmMainForm &f) {
+                                if (auto *details = addFirstEmployee(f))
+                                    details->parentWidget()->close();
+                            }},
+                           {"site switches", siteSwitches},
+                           {"add menu items", [this](TfrmMainForm &f) { addMenuItems(f, *dialogs); }},
+                           {"remove menu items", [this](TfrmMainForm &f) { removeMenuItems(f, *dialogs); }},
+                           {"user-defined screen", carsScreen},
+                       });
+    });
+    if (HasFatalFailure())
+        return;
+    dialogs->clear(); // the close's question
+    freeLastStart();
+    run([this](TfrmMainForm &form) {
+        runSteps(form, {
+                           {"menu entries", menuEntries},
+                           {"user-defined screen from its item", [this](TfrmMainForm &f) { customScreenFromItsItem(f, *dialogs); }},
+                       });
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CustomisationRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

@@ -91,6 +91,49 @@ function(kestrum_sanitize target)
   endif()
 endfunction()
 
+# kestrum_library_pch(TARGET WIDGETS): in the test build, the target's sources start from a
+# precompiled header of Qt's most used headers, one per tree for data libraries (Qt Core) and
+# one for form libraries (Qt Core and Widgets), so that each unity batch reads them from it
+# instead of parsing them (about 8 s of processor time a batch on a busy machine). Only Qt's and
+# the standard library's headers are in it: a project header a source forgets is still missed
+# there, and scripts/check-sources.sh compiles the sources without it. The sanitized platform
+# and core libraries (other flags) and the shipped build (`scripts/build.sh --programs`) go
+# without.
+function(kestrum_library_pch target widgets)
+  kestrum_layer(layer)
+  if(NOT KESTRUM_SHARED_LIBS OR NOT KESTRUM_LIBRARY_PCH
+     OR (KESTRUM_SANITIZE AND (layer STREQUAL "platform" OR layer STREQUAL "core")))
+    return()
+  endif()
+  set(core_headers <QString> <QStringList> <QList> <QHash> <QMap> <QSet> <QVariant> <QDate> <QDateTime>
+      <QDir> <QFile> <QFileInfo> <QObject> <QPointer> <QLocale> <QRegularExpression> <QCoreApplication>
+      <algorithm> <functional> <map> <memory> <optional> <string> <vector>)
+  if(widgets)
+    set(pch kestrum_libpch_widgets)
+    set(qt Qt6::Core Qt6::Gui Qt6::Widgets)
+    set(headers ${core_headers} <QApplication> <QWidget> <QDialog> <QLabel> <QPushButton> <QLineEdit>
+        <QComboBox> <QCheckBox> <QToolButton> <QTabWidget> <QTableWidget> <QHeaderView> <QVBoxLayout>
+        <QHBoxLayout> <QGridLayout> <QFormLayout> <QGroupBox> <QAction> <QMenu> <QDateEdit> <QSpinBox>
+        <QProgressBar> <QRadioButton> <QListWidget> <QTreeWidget> <QStyle> <QStackedWidget>)
+  else()
+    set(pch kestrum_libpch_core)
+    set(qt Qt6::Core)
+    set(headers ${core_headers})
+  endif()
+  if(NOT TARGET ${pch})
+    set(source ${PROJECT_BINARY_DIR}/${pch}.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "// The precompiled header's own source.\n")
+    endif()
+    add_library(${pch} OBJECT ${source})
+    target_link_libraries(${pch} PRIVATE ${qt})
+    # Made once a build; not taken from the compiler cache, as the tests' header is not.
+    set_target_properties(${pch} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF CXX_COMPILER_LAUNCHER "")
+    target_precompile_headers(${pch} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # kestrum_library(NAME [WIDGETS] SOURCES ... LIBS ... [INCLUDES dirs...] [PRIVATE_INCLUDES dirs...])
 # One library per folder. Data and logic libraries link Qt Core and Sql only; pass WIDGETS
 # for form libraries (checked at the end of configuring by kestrum_check_layers).
@@ -112,6 +155,7 @@ function(kestrum_library name)
     add_library(${name}_obj OBJECT ${A_SOURCES})
     kestrum_automoc(${name}_obj ${A_SOURCES})
     kestrum_sanitize(${name}_obj)
+    kestrum_library_pch(${name}_obj "${A_WIDGETS}")
     target_include_directories(${name}_obj PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
     target_include_directories(${name}_obj PRIVATE ${A_PRIVATE_INCLUDES})
     # Compile settings only: the project libraries' own objects come from their libraries.
@@ -319,7 +363,7 @@ endfunction()
 # framework's, the containers', the fixtures') again, and batches of 8 took a fifth more time
 # in all (392 s of compiling against 317 s for the tests of build/).
 function(kestrum_test_flags target)
-  target_compile_options(${target} PRIVATE -Og -g1)
+  target_compile_options(${target} PRIVATE -Og ${KESTRUM_DEBUG_INFO})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${KESTRUM_UNITY} UNITY_BUILD_BATCH_SIZE 32)
 endfunction()
 

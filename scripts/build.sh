@@ -24,8 +24,11 @@ if [ "${1:-}" = "--programs" ]; then
     -DKESTRUM_SKIP_TEST_LAYERS= "$@"
   exec cmake --build build --target Kestrum absences Vasselin Crandor kestrum-audit
 fi
+# CI never debugs its build/: no debug information there (line tables otherwise).
+debug_info=-g1
+[ "${CI:-}" = "true" ] && debug_info=-g0
 build_options=(-DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=OFF -DKESTRUM_TEST_LAYERS=
-  "-DKESTRUM_SKIP_TEST_LAYERS=platform;core")
+  "-DKESTRUM_SKIP_TEST_LAYERS=platform;core" "-DKESTRUM_DEBUG_INFO=$debug_info")
 # The programs build without the tests (no GoogleTest, no test target): a new build/ is first
 # configured with the tests off and the programs built, then the same tree with the tests on,
 # which builds no library again.

@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/build.sh
-# The most recently changed sources compile alone (a unity batch can hide a missing include);
-# scripts/check-sources.sh without arguments checks them all.
+# The most recently changed sources and headers compile alone (a unity batch or a precompiled
+# header can hide a missing include);
+# scripts/check-sources.sh without arguments checks them all (README, "Set-up", says why not in CI).
 scripts/check-sources.sh --recent 40
 
 # Database tests run on Firebird too. In CI a server that cannot be set up fails the run;

@@ -292,7 +292,7 @@ TEST_P(RecordScreensRoad, ARecordPageRefusesAValueThatDoesNotFitItsMask)
     run([&](TfrmMainForm &form) {
         ASSERT_NE(addFirstEmployee(form), nullptr);
         IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("MaskEnabled"), true);
-        vezoza().execute(QStringLiteral("update LABEL set AMASK = '00-00-00;1;_' where upper(TABLENAME) = 'BANK' and upper(FIELDNAME) = 'SORTCODE'"));
+        vezozaDb().execute(QStringLiteral("update LABEL set AMASK = '00-00-00;1;_' where upper(TABLENAME) = 'BANK' and upper(FIELDNAME) = 'SORTCODE'"));
         auto *page = runScreen<TfrmEmpRecPage>(form, 560, QStringLiteral("frmEmpBnk"));
         ASSERT_NE(page, nullptr);
         QApplication::setActiveWindow(page->window());
@@ -332,7 +332,7 @@ TEST_P(RecordScreensRoad, TheHayScreensFindTheirTableThroughTheirOwnQuery)
     run([&](TfrmMainForm &form) {
         ASSERT_NE(addFirstEmployee(form), nullptr);
         expectNoBox("employee");
-        EXPECT_EQ(vezoza().scalar(QStringLiteral("select Dataset from Tables where upper(TableName) = 'HAYEVAL'")).toString(),
+        EXPECT_EQ(vezozaDb().scalar(QStringLiteral("select Dataset from Tables where upper(TableName) = 'HAYEVAL'")).toString(),
                   QStringLiteral("qryEmpHEval"));
         const struct
         {

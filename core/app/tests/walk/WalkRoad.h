@@ -29,6 +29,8 @@
 #include "forms/fGlobUp.h"
 #include "forms/fMainForm.h"
 #include "forms/fUpdating.h"
+#include "forms/List.h"
+#include "forms/Popuplist.h"
 #include "logfile.h"
 #include "uProgramComponents.h"
 #include "uServerSite.h"
@@ -367,6 +369,22 @@ void whenModalIs(std::function<void(W *)> act, int tries = 400)
         else if (tries > 0)
             QTimer::singleShot(5, [act, tries] { whenModalIs<W>(act, tries - 1); });
     });
+}
+
+// Picks `entry` from the list the button opens, clicked as the user clicks it; the list's title.
+inline QString pick(TKOPopUpList *button, const QString &entry)
+{
+    QString title;
+    bool listed = false;
+    whenModalIs<TfrmGenList>([&](TfrmGenList *list) {
+        listed = true;
+        title = list->windowTitle();
+        EXPECT_TRUE(list->Table1->locate(list->EntryColumn, entry)) << list->ListName.toStdString();
+        list->cmdOK->click();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(listed) << button->objectName().toStdString();
+    return title;
 }
 
 // A global update from Pay Details over every employee (the range dialog's "all"), the dialog filled as the

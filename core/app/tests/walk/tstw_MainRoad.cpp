@@ -318,7 +318,7 @@ void tenEmployees(TfrmMainForm &form)
 
 // The education page of two employees: one establishment each, saved, then read back on the
 // page opened again.
-void recordPages(TfrmMainForm &form)
+void recordPages(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     const struct
     {
@@ -326,6 +326,12 @@ void recordPages(TfrmMainForm &form)
         QDate from, to;
     } schools[] = {{"E1", "University", "Trinity College", QDate(1998, 9, 1), QDate(2002, 6, 30)},
                    {"E2", "College", "Cork Institute", QDate(2005, 9, 1), QDate(2008, 6, 30)}};
+    // The establishment types are kept in their list; the type box takes a picked entry only.
+    for (const auto &s : schools) {
+        dialogs.enqueue(DialogService::Yes); // "Add it to the list?"
+        AddLookupEntry(QStringLiteral("Establishment Type"), QLatin1String(s.type));
+    }
+    dialogs.clear();
     for (const auto &s : schools) {
         SCOPED_TRACE(s.staffNo);
         current(s.staffNo);
@@ -334,7 +340,7 @@ void recordPages(TfrmMainForm &form)
         ASSERT_NE(f, nullptr) << "Employee Education Details";
         f->cmdAdd->click();
         ASSERT_EQ(dmEmpDts->qryEmpEdu.state(), dsInsert);
-        f->edtType->enterText(QLatin1String(s.type));
+        pick(f->popType, QLatin1String(s.type));
         f->edtName->enterText(QLatin1String(s.name));
         f->dtpFrom->enterDate(s.from);
         f->dtpTo->enterDate(s.to);
@@ -1093,7 +1099,7 @@ TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
             {"absence categories", absenceCategories},
             {"holiday scheme", holidayScheme},
             {"ten employees", tenEmployees},
-            {"record pages", recordPages},
+            {"record pages", [this](TfrmMainForm &f) { recordPages(f, *dialogs); }},
             {"pay records", [this](TfrmMainForm &f) { payRecords(f, *dialogs); }},
             {"absence screen", [this](TfrmMainForm &f) { absenceScreen(f, *dialogs); }},
             {"recurring absence", recurringAbsence},

@@ -118,22 +118,6 @@ TEST_P(RecordScreensRoad, EveryRecordScreenFindsItsTableAndFieldsInTheDictionary
     });
 }
 
-// Picks `entry` from the list the button opens, clicked as the user clicks it; the list's title.
-QString pick(TKOPopUpList *button, const QString &entry)
-{
-    QString title;
-    bool listed = false;
-    whenModalIs<TfrmGenList>([&](TfrmGenList *list) {
-        listed = true;
-        title = list->windowTitle();
-        EXPECT_TRUE(list->Table1->locate(list->EntryColumn, entry)) << list->ListName.toStdString();
-        list->cmdOK->click();
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(listed) << button->objectName().toStdString();
-    return title;
-}
-
 // Shown and not taken away.
 bool offered(const QWidget *w)
 {

@@ -73,9 +73,10 @@ for e in entries:
         every.setdefault(s, (e["directory"], alone(args, f, s)))
 checks = {s: c for s, c in every.items() if not only or s in only}
 
-# A header alone: included into an empty source, with the flags of its own source, else of the
-# source of its folder with the most include folders (the folder's main library rather than
-# its table declarations), else of one that has its folder on the include path.
+# A header alone: included into an empty source, with the flags of its own source, else of a
+# source that includes it, else of the source of its folder with the most include folders (the
+# folder's main library rather than its table declarations), else of one that has its folder on
+# the include path.
 def includes(cmd):
     return sum(1 for a in cmd if a.startswith(("-I", "-isystem")))
 by_folder, by_include = {}, {}
@@ -87,12 +88,26 @@ for s, (directory, cmd) in sorted(every.items()):
     for a in cmd:
         if a.startswith("-I"):
             by_include.setdefault(os.path.normpath(os.path.join(directory, a[2:])), flags)
+# A header-only file (a test helper, say) takes the flags of a source that includes it, which
+# has the libraries it needs on its include path.
+texts = {}
+def user_of(h):
+    name = '"' + os.path.basename(h) + '"'
+    for s in sorted(every):
+        if s not in texts:
+            try:
+                texts[s] = open(s, errors="replace").read()
+            except OSError:
+                texts[s] = ""
+        if "#include " + name in texts[s]:
+            return every[s]
+    return None
 unplaced = []
 for h in headers:
     if "/_deps/" in h or os.path.basename(h) in ("UnityId.h",):
         continue
     folder = os.path.dirname(h)
-    own = every.get(h[:-2] + ".cpp")
+    own = every.get(h[:-2] + ".cpp") or user_of(h)
     flags = (own[0], own[1][:-2]) if own else by_folder.get(folder) or by_include.get(folder)
     if not flags:
         unplaced.append(h)

@@ -11,6 +11,7 @@
 #include "uSettings.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ TfrmUserAdmin::TfrmUserAdmin(QWidget *parent)
                               QStringLiteral("Allowed Login")});
     grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdUsers->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grdUsers);
 
     auto *add = new QHBoxLayout;

@@ -209,6 +209,7 @@ void codesAndPayrollWeek(TfrmMainForm &form)
         d->spnWeekNo->setValue(48);
         d->dtpDoubleWeek->setDate(WeekStart);
         EXPECT_FALSE(d->chkSignedOff->isChecked());
+        walk::shot(d, "payroll-week");
         d->cmdOK->click();
     });
     areas->cmdPayrollWeek->click();

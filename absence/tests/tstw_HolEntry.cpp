@@ -27,6 +27,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "SecurityRights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -480,8 +481,7 @@ TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
 {
     site->centralDatabase().execute(
         QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
-    site->centralDatabase().execute(
-        QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'Absence', 'Full')"));
+    testsupport::grantTableRights(site->centralDatabase(), QStringLiteral("CLERK"), QStringLiteral("Absence"), QStringLiteral("Full"));
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
     auto window = std::make_unique<TfrmMainForm>();

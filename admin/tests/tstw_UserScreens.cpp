@@ -13,6 +13,7 @@
 #include "DBNavigator.h"
 #include "forms/Popuplist.h"
 #include "UserInput.h"
+#include "SecurityRights.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -289,8 +290,8 @@ TEST_P(UserScreens, FieldRightsOfTheScreensTableReachTheAddedControls)
     Database &central = RequireSystemDatabase(aliases::CentralGlobal());
     central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'S1')"));
     for (const auto &[field, rights] : {std::pair{"ANote", "Read Only"}, std::pair{"ddate", "None"}})
-        central.execute(QStringLiteral("insert into tSecFld (aUserCode, aTable, aField, aRights) values ('S1', 'TstNotes', :f, :r)"),
-                        {{QStringLiteral("f"), QString::fromLatin1(field)}, {QStringLiteral("r"), QString::fromLatin1(rights)}});
+        testsupport::grantFieldRights(central, QStringLiteral("S1"), QStringLiteral("TstNotes"), QString::fromLatin1(field),
+                                      QString::fromLatin1(rights));
     comp("Notes", "edtNote", "TDbEdit", 10, 10, 1);
     comp("Notes", "edtDate", "TDbEdit", 10, 40, 2);
     prop("edtNote", "TDbEdit", 3, "ANote");

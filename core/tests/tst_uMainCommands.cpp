@@ -11,6 +11,7 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "SecurityRights.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST_P(MainCommands, FunctionsAreAllowedUnlessDenied)
 
 TEST_P(MainCommands, TableRightsAreReadByTableInUpperCase)
 {
-    db->execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'ABSENCE', 'Read Only')"));
+    testsupport::grantTableRights(*db, QStringLiteral("CLERK"), QStringLiteral("ABSENCE"), QStringLiteral("Read Only"));
     QString rights;
     ASSERT_TRUE(ReadTableRights(*db, QStringLiteral("CLERK"), QStringLiteral("Absence"), rights));
     EXPECT_EQ(rights, QStringLiteral("Read Only"));

@@ -32,6 +32,7 @@
 #include "uSysNo.h"
 #include "uTableRights.h"
 #include "UserInput.h"
+#include "SecurityRights.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -961,13 +962,12 @@ protected:
     {
         centralGlobal().execute(QStringLiteral("delete from tSecTbl"));
         if (!rights.isEmpty())
-            centralGlobal().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('S1', 'TSTNOTES', :r)"),
-                                    {{QStringLiteral("r"), rights}});
+            testsupport::grantTableRights(centralGlobal(), QStringLiteral("S1"), QStringLiteral("TSTNOTES"), rights);
     }
     void fieldRights(const char *field, const char *rights)
     {
-        centralGlobal().execute(QStringLiteral("insert into tSecFld (aUserCode, aTable, aField, aRights) values ('S1', 'TstNotes', :f, :r)"),
-                                {{QStringLiteral("f"), QString::fromLatin1(field)}, {QStringLiteral("r"), QString::fromLatin1(rights)}});
+        testsupport::grantFieldRights(centralGlobal(), QStringLiteral("S1"), QStringLiteral("TstNotes"), QString::fromLatin1(field),
+                                      QString::fromLatin1(rights));
     }
 };
 

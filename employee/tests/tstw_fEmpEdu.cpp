@@ -22,6 +22,7 @@
 #include "uEducation.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "SecurityRights.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -187,7 +188,7 @@ TEST_P(EducationPage, DatesAndNameAreCheckedAndQualificationsKeepTheirEstablishm
 TEST_P(EducationPage, UpdateOnlyRightsNeverAllowAddingAlsoAfterMovingOn)
 {
     centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'CLERK')"));
-    centralGlobal().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'edestab', 'Update Only')"));
+    testsupport::grantTableRights(centralGlobal(), QStringLiteral("CLERK"), QStringLiteral("edestab"), QStringLiteral("Update Only"));
     emp().execute(QStringLiteral("insert into edestab (StaffNo, IEstabNo, AName) values ('E1', 1, 'School')"));
     emp().execute(QStringLiteral("insert into edestab (StaffNo, IEstabNo, AName) values ('E2', 2, 'College')"));
     open();
@@ -219,8 +220,7 @@ TEST_P(EducationPage, TheGlobalUpdateButtonFollowsTheScreensRuleWithOrWithoutRig
         SCOPED_TRACE(c.name);
         centralGlobal().execute(QStringLiteral("delete from tSecTbl"));
         if (c.rights)
-            centralGlobal().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'edestab', :r)"),
-                                    {{QStringLiteral("r"), QLatin1String(c.rights)}});
+            testsupport::grantTableRights(centralGlobal(), QStringLiteral("CLERK"), QStringLiteral("edestab"), QLatin1String(c.rights));
         IniFile globUp(globalFolder() + QStringLiteral("GlobUp.ini"));
         globUp.eraseSection(QStringLiteral("frmEmpEdu"));
         if (c.globUp)

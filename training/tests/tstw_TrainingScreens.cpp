@@ -62,6 +62,7 @@
 #include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "SecurityRights.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -600,8 +601,7 @@ TEST_P(TrainingScreens, AReadOnlyUserSeesNeitherCoursesNorComplete)
 {
     global->dbsCentralGlobal.execute(
         QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES ('Kestrum', 'ANNE', 'CLERKS')"));
-    global->dbsCentralGlobal.execute(
-        QStringLiteral("INSERT INTO tSecTbl (aUserCode, aTable, aRights) VALUES ('CLERKS', 'TEMPTPL', 'Read Only')"));
+    testsupport::grantTableRights(global->dbsCentralGlobal, QStringLiteral("CLERKS"), QStringLiteral("TEMPTPL"), QStringLiteral("Read Only"));
     auto &f = open<TfrmEmpTPl>();
     EXPECT_TRUE(f.cmdAdd->isHidden());
     EXPECT_TRUE(f.cmdCourses->isHidden());

@@ -50,6 +50,7 @@
 #include <QToolButton>
 #include "DBNavigator.h"
 #include "UserInput.h"
+#include "SecurityRights.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -743,8 +744,7 @@ TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
         SCOPED_TRACE(c.rights ? c.rights : "no row");
         central().execute(QStringLiteral("delete from tSecTbl"));
         if (c.rights)
-            central().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', 'Absence', :r)"),
-                              {{QStringLiteral("r"), QLatin1String(c.rights)}});
+            testsupport::grantTableRights(central(), QStringLiteral("CLERK"), QStringLiteral("Absence"), QLatin1String(c.rights));
         // The window's command and the menu item (whose command is registered) check alike.
         for (bool byMenu : {false, true}) {
             SCOPED_TRACE(byMenu ? "menu item" : "command");

@@ -12,6 +12,7 @@
 #include "forms/fEmpDts.h"
 #include "uConnections.h"
 #include "uSettings.h"
+#include "SecurityRights.h"
 
 #include <QMdiSubWindow>
 
@@ -66,11 +67,9 @@ inline void giveRights(const QList<QPair<QString, QString>> &tables, const QList
     centralDb().execute(QStringLiteral("delete from tSecTbl"));
     centralDb().execute(QStringLiteral("delete from tSecFld"));
     for (const auto &[table, rights] : tables)
-        centralDb().execute(QStringLiteral("insert into tSecTbl (aUserCode, aTable, aRights) values ('CLERK', :t, :r)"),
-                            {{QStringLiteral("t"), table}, {QStringLiteral("r"), rights}});
+        testsupport::grantTableRights(centralDb(), QStringLiteral("CLERK"), table, rights);
     for (const QStringList &f : fields)
-        centralDb().execute(QStringLiteral("insert into tSecFld (aUserCode, aTable, aField, aRights) values ('CLERK', :t, :f, :r)"),
-                            {{QStringLiteral("t"), f.value(0)}, {QStringLiteral("f"), f.value(1)}, {QStringLiteral("r"), f.value(2)}});
+        testsupport::grantFieldRights(centralDb(), QStringLiteral("CLERK"), f.value(0), f.value(1), f.value(2));
 }
 
 // Hidden on purpose (not merely on a page not shown).

@@ -530,34 +530,43 @@ void recurringHoliday(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->parentWidget()->close();
 }
 
-// Two and a half days from Monday, typed in the absence detail entry the planner opens: the
-// first day is the half day.
-void partDay(TfrmMainForm &form)
+// The absence detail entry the October planner opens on a double click of the employee's day;
+// `fill` types into it, then OK saves it.
+void detailEntry(TfrmMainForm &form, const char *staffNo, const QDate &at, const std::function<void(TfrmNewAbsDay *)> &fill)
 {
-    current("E1");
+    current(staffNo);
     withPlanner(form, day(10, 1), day(10, 31), [&](TfrmHolEntry &planner) {
-        const int row = planner.model->rowOf(QStringLiteral("E1"));
+        const int row = planner.model->rowOf(QLatin1String(staffNo));
         ASSERT_GE(row, 0);
         bool entered = false;
         whenModalIs<TfrmNewAbsDay>([&](TfrmNewAbsDay *entry) {
             entered = true;
             QApplication::setActiveWindow(entry);
-            EXPECT_EQ(entry->dtpStart->date(), day(10, 6));
-            choose(entry->cboCategory, QStringLiteral("Holiday"));
-            entry->dtpEnd->setFocus();
-            entry->dtpEnd->setDate(day(10, 8));
-            entry->edtDuration->setFocus(); // leaving the end date proposes 3 days
-            EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 3.0);
-            entry->edtDuration->selectAll();
-            QTest::keyClicks(entry->edtDuration, QStringLiteral("2.5"));
+            fill(entry);
             entry->cmdOk->click();
             if (entry->isVisible()) {
                 ADD_FAILURE() << "the detail entry did not save";
                 entry->cmdCancel->click();
             }
         });
-        doubleClickRow(planner.grdEmp, planner.model->index(row, int(planner.model->start().daysTo(day(10, 6)))));
+        doubleClickRow(planner.grdEmp, planner.model->index(row, int(planner.model->start().daysTo(at))));
         EXPECT_TRUE(entered);
+    });
+}
+
+// Two and a half days from Monday, typed in the absence detail entry the planner opens: the
+// first day is the half day.
+void partDay(TfrmMainForm &form)
+{
+    detailEntry(form, "E1", day(10, 6), [&](TfrmNewAbsDay *entry) {
+        EXPECT_EQ(entry->dtpStart->date(), day(10, 6));
+        choose(entry->cboCategory, QStringLiteral("Holiday"));
+        entry->dtpEnd->setFocus();
+        entry->dtpEnd->setDate(day(10, 8));
+        entry->edtDuration->setFocus(); // leaving the end date proposes 3 days
+        EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 3.0);
+        entry->edtDuration->selectAll();
+        QTest::keyClicks(entry->edtDuration, QStringLiteral("2.5"));
     });
     const QVariantMap row = absence("E1", day(10, 6));
     EXPECT_DOUBLE_EQ(row.value(QStringLiteral("DaysLost")).toDouble(), 2.5);
@@ -856,40 +865,25 @@ void pickedCategories(TfrmMainForm &form, ScriptedDialogService &dialogs)
 // the hours stored.
 void detailEntryCaptionsAndPartDayHours(TfrmMainForm &form)
 {
-    current("E1");
-    withPlanner(form, day(10, 1), day(10, 31), [&](TfrmHolEntry &planner) {
-        const int row = planner.model->rowOf(QStringLiteral("E1"));
-        ASSERT_GE(row, 0);
-        bool entered = false;
-        whenModalIs<TfrmNewAbsDay>([&](TfrmNewAbsDay *entry) {
-            entered = true;
-            QApplication::setActiveWindow(entry);
-            auto *type = entry->findChild<TSuperLabel *>(QStringLiteral("lblAAbsType"));
-            auto *category = entry->findChild<TSuperLabel *>(QStringLiteral("lblACategory"));
-            EXPECT_NE(type, nullptr);
-            EXPECT_NE(category, nullptr);
-            if (type && category) {
-                EXPECT_EQ(type->text(), labelCaption(321));
-                EXPECT_EQ(category->text(), labelCaption(307));
-                EXPECT_NE(type->text(), category->text());
-            }
-            choose(entry->cboType, QStringLiteral("Holiday"));
-            choose(entry->cboCategory, QStringLiteral("Holiday"));
-            entry->dtpEnd->setFocus();
-            entry->edtDuration->setFocus(); // leaving the end date proposes a day
-            EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 1.0);
-            EXPECT_DOUBLE_EQ(entry->edtOther->text().toDouble(), 7.8);
-            entry->edtDuration->selectAll();
-            QTest::keyClicks(entry->edtDuration, QStringLiteral("0.5"));
-            EXPECT_EQ(entry->edtOther->text(), QStringLiteral("3.90"));
-            entry->cmdOk->click();
-            if (entry->isVisible()) {
-                ADD_FAILURE() << "the detail entry did not save";
-                entry->cmdCancel->click();
-            }
-        });
-        doubleClickRow(planner.grdEmp, planner.model->index(row, int(planner.model->start().daysTo(day(10, 6)))));
-        EXPECT_TRUE(entered);
+    detailEntry(form, "E1", day(10, 6), [&](TfrmNewAbsDay *entry) {
+        auto *type = entry->findChild<TSuperLabel *>(QStringLiteral("lblAAbsType"));
+        auto *category = entry->findChild<TSuperLabel *>(QStringLiteral("lblACategory"));
+        EXPECT_NE(type, nullptr);
+        EXPECT_NE(category, nullptr);
+        if (type && category) {
+            EXPECT_EQ(type->text(), labelCaption(321));
+            EXPECT_EQ(category->text(), labelCaption(307));
+            EXPECT_NE(type->text(), category->text());
+        }
+        choose(entry->cboType, QStringLiteral("Holiday"));
+        choose(entry->cboCategory, QStringLiteral("Holiday"));
+        entry->dtpEnd->setFocus();
+        entry->edtDuration->setFocus(); // leaving the end date proposes a day
+        EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 1.0);
+        EXPECT_DOUBLE_EQ(entry->edtOther->text().toDouble(), 7.8);
+        entry->edtDuration->selectAll();
+        QTest::keyClicks(entry->edtDuration, QStringLiteral("0.5"));
+        EXPECT_EQ(entry->edtOther->text(), QStringLiteral("3.90"));
     });
     const ResultSet stored = emp().select(QStringLiteral("select DaysLost, NDays, NHours from Absence where StaffNo = 'E1' and StartDate = :d"),
                                           {{QStringLiteral("d"), QDateTime(day(10, 6), QTime(0, 0))}});

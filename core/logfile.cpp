@@ -28,6 +28,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -263,36 +264,92 @@ void ensureJournal(Database &db)
     createMissingTables(db, kJournalAlias, journalSchema());
 }
 
-// The lines of a save, numbered on from the journal's last line (inside the save's
-// transaction, so saves are delivered in the order they committed).
+// A journal row holds the lines of a save packed together, so that a bulk save of thousands
+// of lines writes, reads back and deletes a few rows: the mark, then each line as its length,
+// ':' and its text. A row without the mark (written by an earlier version) is one line. The
+// batch's offset is kept in its first row; a save whose lines do not fit in a small row
+// starts with a row of the mark alone, so recording the offset does not rewrite its lines.
+const QChar kPackedMark(0x01);
+constexpr qsizetype kPackedRowChars = 1 << 20;
+constexpr qsizetype kSmallBatchChars = 1000;
+
+QStringList unpackLines(const QString &text)
+{
+    if (!text.startsWith(kPackedMark))
+        return {text};
+    QStringList lines;
+    qsizetype pos = 1;
+    while (pos < text.size()) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), pos);
+        bool ok = false;
+        const qsizetype length = colon < 0 ? -1 : QStringView(text).mid(pos, colon - pos).toLongLong(&ok);
+        if (!ok || length < 0 || colon + 1 + length > text.size())
+            throw DbError(QStringLiteral("A journal row of the audit lines is damaged"));
+        lines << text.mid(colon + 1, length);
+        pos = colon + 1 + length;
+    }
+    return lines;
+}
+
+// The lines of a save, packed into rows numbered on from the journal's last row (inside the
+// save's transaction, so saves are delivered in the order they committed).
 void journalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines)
 {
     const QVariant last = db.scalar(QStringLiteral("SELECT MAX(ILine) FROM AuditPending"));
     const int first = last.isNull() ? 0 : last.toInt() + 1;
     QList<QVariantMap> valueSets;
-    valueSets.reserve(lines.size());
-    for (int i = 0; i < lines.size(); ++i)
-        valueSets.append({{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + i}, {QStringLiteral("f"), fileName},
-                          {QStringLiteral("l"), lines.at(i)}});
-    // One statement prepared once for every line: a bulk save journals thousands.
+    QString packed(kPackedMark);
+    const auto addRow = [&] {
+        valueSets.append({{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + int(valueSets.size())}, {QStringLiteral("f"), fileName},
+                          {QStringLiteral("l"), packed}});
+        packed = kPackedMark;
+    };
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 8;
+    packed.reserve(qMin(size, kPackedRowChars) + 16);
+    if (size > kSmallBatchChars)
+        addRow(); // the batch's head, for its offset
+    for (const QString &line : lines) {
+        if (packed.size() > 1 && packed.size() + line.size() > kPackedRowChars)
+            addRow();
+        packed += QString::number(line.size());
+        packed += QLatin1Char(':');
+        packed += line;
+    }
+    if (packed.size() > 1)
+        addRow();
     db.executeEach(QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine) VALUES (:b, :i, :f, :l)"), valueSets);
 }
 
-// Writes the lines of a committed batch that is still in the journal.
-void deliverBatch(Database &db, const QString &batch, const QString &fileName)
+// Writes the lines of a committed batch that is still in the journal. `known` (the lines of
+// the save that has just committed this batch) spares reading its rows' text back. The
+// batch's offset is kept in its first row.
+void deliverBatch(Database &db, const QString &batch, const QString &fileName, const QStringList *known = nullptr)
 {
     // A day's audit folder that has gone is made again (the global folder must be there).
     CreateAuditFolder(QFileInfo(fileName).path());
     LockedAuditFile file(fileName);
     const QVariantMap key{{QStringLiteral("b"), batch}};
-    const ResultSet rows =
-        db.select(QStringLiteral("SELECT ILine, MLine, IOffset FROM AuditPending WHERE ABatch = :b ORDER BY ILine"), key);
-    if (rows.isEmpty())
+    const QVariant firstRow = db.scalar(QStringLiteral("SELECT MIN(ILine) FROM AuditPending WHERE ABatch = :b"), key);
+    if (firstRow.isNull())
         return; // another copy has written it
+    const QVariantMap head{{QStringLiteral("b"), batch}, {QStringLiteral("i"), firstRow}};
+    QStringList read;
+    if (!known) {
+        const ResultSet rows = db.select(QStringLiteral("SELECT MLine FROM AuditPending WHERE ABatch = :b ORDER BY ILine"), key);
+        for (const QVariantList &row : rows.rows)
+            read += unpackLines(row.at(0).toString());
+    }
+    const QStringList &lines = known ? *known : read;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += 6 + line.size();
     QByteArray entries;
-    for (const QVariantList &row : rows.rows)
-        entries += AuditEntryBytes(row.at(1).toString());
-    const QVariant offset = rows.rows.first().at(2);
+    entries.reserve(size);
+    for (const QString &line : lines)
+        entries += AuditEntryBytes(line);
+    const QVariant offset = db.scalar(QStringLiteral("SELECT IOffset FROM AuditPending WHERE ABatch = :b AND ILine = :i"), head);
     bool written = false;
     if (!offset.isNull()) {
         const qint64 at = offset.toLongLong();
@@ -303,8 +360,9 @@ void deliverBatch(Database &db, const QString &batch, const QString &fileName)
             file.truncate(at);
     }
     if (!written) {
-        db.execute(QStringLiteral("UPDATE AuditPending SET IOffset = :o WHERE ABatch = :b"),
-                   {{QStringLiteral("o"), file.size()}, {QStringLiteral("b"), batch}});
+        QVariantMap at = head;
+        at.insert(QStringLiteral("o"), file.size());
+        db.execute(QStringLiteral("UPDATE AuditPending SET IOffset = :o WHERE ABatch = :b AND ILine = :i"), at);
         file.append(entries);
     }
     db.execute(QStringLiteral("DELETE FROM AuditPending WHERE ABatch = :b"), key);
@@ -320,7 +378,7 @@ struct Undelivered
 // Writes the journal's batches in the order their saves committed. A batch that cannot be
 // written holds back the later batches of its file (lines of one file stay in order); those
 // of other files are still written.
-Undelivered deliverPending(Database &db)
+Undelivered deliverPending(Database &db, const QString &ownBatch = {}, const QStringList *ownLines = nullptr)
 {
     Undelivered undelivered;
     const ResultSet rows = db.select(QStringLiteral("SELECT ABatch, AFile, MIN(ILine) FROM AuditPending "
@@ -330,7 +388,8 @@ Undelivered deliverPending(Database &db)
         const QString fileName = row.at(1).toString();
         if (!heldBack.contains(fileName)) {
             try {
-                deliverBatch(db, row.at(0).toString(), fileName);
+                const QString batch = row.at(0).toString();
+                deliverBatch(db, batch, fileName, batch == ownBatch ? ownLines : nullptr);
                 continue;
             } catch (const DbError &e) {
                 heldBack.insert(fileName);
@@ -723,12 +782,12 @@ void ChangeLogUnit::commit()
     m_done = true;
     for (Query *q : std::as_const(m_applied))
         q->commitUpdates();
-    m_log.m_lines.clear();
+    const QStringList lines = std::exchange(m_log.m_lines, {});
     if (!journalled)
         return;
     KESTRUM_UNITY_ID::Undelivered undelivered;
     try {
-        undelivered = KESTRUM_UNITY_ID::deliverPending(m_database);
+        undelivered = KESTRUM_UNITY_ID::deliverPending(m_database, batch, &lines);
     } catch (const DbError &e) {
         undelivered = {1, e.message()};
     }

@@ -788,14 +788,26 @@ QStringList Database::prepare(QSqlQuery &query, const QString &sql)
 
 void Database::bindValues(QSqlQuery &query, const QStringList &names, const QVariantMap &params)
 {
+    // A parameter named as the statement spells it is found directly; the others (another
+    // case, a leading ':') through a table made only when one is needed, so that a statement
+    // run for every row of a bulk write does not build it each time.
     QHash<QString, QVariant> byName;
-    for (auto it = params.begin(); it != params.end(); ++it) {
-        QString key = it.key();
-        if (key.startsWith(QLatin1Char(':')))
-            key.remove(0, 1);
-        byName.insert(key.toUpper(), it.value());
-    }
+    bool byNameMade = false;
     for (int i = 0; i < names.size(); ++i) {
+        const auto direct = params.constFind(names.at(i));
+        if (direct != params.constEnd()) {
+            query.bindValue(i, d->dialect->toDriver(direct.value()));
+            continue;
+        }
+        if (!byNameMade) {
+            for (auto it = params.begin(); it != params.end(); ++it) {
+                QString key = it.key();
+                if (key.startsWith(QLatin1Char(':')))
+                    key.remove(0, 1);
+                byName.insert(key.toUpper(), it.value());
+            }
+            byNameMade = true;
+        }
         const auto it = byName.constFind(names.at(i).toUpper());
         if (it == byName.constEnd())
             throw DbError(QStringLiteral("No value for parameter '%1'").arg(names.at(i)));

@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
 #include <optional>
 
 namespace globpay {
@@ -32,15 +33,48 @@ namespace { namespace KESTRUM_UNITY_ID {
 const QString kPayLock = QStringLiteral("frmEmpPay");
 constexpr int kBatch = 200;
 
+// A row of a statement, its columns found by their upper-case names; the rows of one
+// statement share the table of names, so a bulk read builds no map per row.
+class Row
+{
+public:
+    Row() = default;
+    Row(std::shared_ptr<const QHash<QString, int>> columns, QVariantList values)
+        : m_columns(std::move(columns))
+        , m_values(std::move(values))
+    {
+    }
+    QVariant value(const QString &name) const
+    {
+        if (!m_columns)
+            return {};
+        const auto it = m_columns->constFind(name);
+        return it == m_columns->constEnd() ? QVariant() : m_values.value(*it);
+    }
+    QVariantMap toMap() const
+    {
+        QVariantMap map;
+        if (m_columns) {
+            for (auto it = m_columns->cbegin(); it != m_columns->cend(); ++it)
+                map.insert(it.key(), m_values.value(it.value()));
+        }
+        return map;
+    }
+
+private:
+    std::shared_ptr<const QHash<QString, int>> m_columns;
+    QVariantList m_values;
+};
+
 // Rows of a statement run over the staff numbers; per upper-cased staff number, the rows in
 // statement order (`firstOnly`: the first row alone). `sql` holds "%1" where the condition on the upper-cased staff number goes.
 // A short list is bound as one IN list; a longer one reads the table in one pass and keeps
 // the listed employees' rows, since the upper-cased key cannot use the table's index and a
 // pass per batch would read the table again and again.
-QHash<QString, QList<QVariantMap>> rowsByStaff(Database &db, const QString &sql, const QString &staffColumn, const QStringList &staffNos,
-                                               bool firstOnly = false)
+QHash<QString, QList<Row>> rowsByStaff(Database &db, const QString &sql, const QString &staffColumn, const QStringList &staffNos,
+                                       bool firstOnly = false)
 {
-    QHash<QString, QList<QVariantMap>> out;
+    QHash<QString, QList<Row>> out;
     QSet<QString> listed;
     for (const QString &s : staffNos)
         listed.insert(s.toUpper());
@@ -55,19 +89,19 @@ QHash<QString, QList<QVariantMap>> rowsByStaff(Database &db, const QString &sql,
         }
         condition = QStringLiteral("upper(%1) IN (%2)").arg(staffColumn, marks.isEmpty() ? QStringLiteral("''") : marks.join(QStringLiteral(", ")));
     }
-    const ResultSet rows = db.select(sql.arg(condition), params);
-    QStringList names;
-    for (int c = 0; c < rows.record.count(); ++c)
-        names << rows.record.fieldName(c).toUpper();
-    const int staff = int(names.indexOf(staffColumn.toUpper()));
-    for (const QVariantList &values : rows.rows) {
+    ResultSet rows = db.select(sql.arg(condition), params);
+    auto columns = std::make_shared<QHash<QString, int>>();
+    for (int c = 0; c < rows.record.count(); ++c) {
+        const QString name = rows.record.fieldName(c).toUpper();
+        if (!columns->contains(name))
+            columns->insert(name, c);
+    }
+    const int staff = columns->value(staffColumn.toUpper(), -1);
+    for (QVariantList &values : rows.rows) {
         const QString key = values.value(staff).toString().toUpper();
         if (!listed.contains(key) || (firstOnly && out.contains(key)))
             continue;
-        QVariantMap row;
-        for (int c = 0; c < names.size(); ++c)
-            row.insert(names.at(c), values.value(c));
-        out[key] << row;
+        out[key] << Row(columns, std::move(values));
     }
     return out;
 }
@@ -280,10 +314,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     const int count = staffNos.size();
     // The employees to lock, taken together; each is then planned in list order.
     const auto passedOver = [&](const QString &key) {
-        const QList<QVariantMap> records = pays.value(key);
-        if (records.isEmpty())
+        const auto records = pays.constFind(key);
+        if (records == pays.constEnd() || records->isEmpty())
             return true; // no pay record: nothing to build on
-        const QVariantMap &newest = records.first();
+        const Row &newest = records->first();
         return options.kind == PayScales
                && (newest.value(QStringLiteral("AGRADE")).toString().isEmpty() || newest.value(QStringLiteral("APOINT")).toString().isEmpty());
     };
@@ -303,7 +337,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         }
         if (passedOver(key))
             continue; // no pay record, or for the scales no grade or point: passed over silently
-        const QVariantMap newest = pays.value(key).first();
+        const Row newest = pays.value(key).first();
         if (lockedBy.contains(key) || !locked.contains(staffNo)) {
             outcome.skipped << MessageHeading(516) + MessageText(516) + QLatin1Char(' ') + staffNo + MessageText(517) + QLatin1Char(' ')
                     + (lockedBy.contains(key) ? lockedBy.value(key) : holders.value(staffNo));
@@ -324,7 +358,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         }
 
         Planned plan;
-        const QList<QVariantMap> masterRows = masters.value(key);
+        const QList<Row> masterRows = masters.value(key);
         plan.staffNo = masterRows.isEmpty() ? newest.value(QStringLiteral("STAFFNO")).toString()
                                             : masterRows.first().value(QStringLiteral("STAFFNO")).toString();
         plan.pay.insert(QStringLiteral("STAFFNO"), newest.value(QStringLiteral("STAFFNO")));
@@ -350,7 +384,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         }
 
         if (!masterRows.isEmpty()) {
-            const QVariantMap &masterRow = masterRows.first();
+            const QVariantMap masterRow = masterRows.first().toMap();
             plan.masterRow = masterRow;
             plan.master.insert(QStringLiteral("NPAY"), pay);
             const std::optional<double> adjusted = emppay::AdjustedPayOf(adjustedPay, plan.pay, masterRow);
@@ -400,6 +434,8 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
                     masterStaff << plan.staffNo;
             QHash<QString, QVariantMap> stored = storedMasters(employee, masterStaff);
             DeclaredNames declared;
+            QStringList payDeclared;
+            QList<TLogFile::LoggedColumn> payLogged;
             QSqlQuery updateFull = employee.newQuery();
             QSqlQuery updatePay = employee.newQuery();
             QStringList fullNames;
@@ -412,8 +448,17 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
                 Planned &plan = plans[i];
                 plan.pay.insert(QStringLiteral("IKEY"), firstKey + i);
                 execPrepared(employee, insert, insertNames, plan.pay);
-                log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), loggedColumns(declared, QStringLiteral("PayHist"), plan.pay),
-                           moment);
+                // Every planned row has the same columns: their declared names are looked up once.
+                if (payDeclared.size() != plan.pay.size()) {
+                    payDeclared.clear();
+                    for (auto it = plan.pay.cbegin(); it != plan.pay.cend(); ++it)
+                        payDeclared << declared.of(QStringLiteral("PayHist"), it.key());
+                }
+                payLogged.resize(payDeclared.size());
+                qsizetype c = 0;
+                for (auto it = plan.pay.cbegin(); it != plan.pay.cend(); ++it, ++c)
+                    payLogged[c] = {payDeclared.at(c), QVariant(), it.value()};
+                log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), payLogged, moment);
                 if (plan.master.isEmpty())
                     continue;
                 const auto row = stored.find(plan.staffNo);
@@ -461,8 +506,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     try {
         const QString event = ChangeEmailKey(QStringLiteral("qryEmpPay"), true);
         for (const Planned &plan : plans) {
-            if (const auto mail = ComposeRowsChangeEmail(event, plan.masterRow, plan.pay))
-                QueueComposedEmail(RequireSystemDatabase(QStringLiteral("CentralGlobal")), *mail);
+            const auto mail = ComposeRowsChangeEmail(event, plan.masterRow, plan.pay);
+            if (!mail)
+                break; // no templates: no mail for anyone
+            QueueComposedEmail(RequireSystemDatabase(QStringLiteral("CentralGlobal")), *mail);
         }
     } catch (const std::exception &error) {
         // The pay is stored; only the notifications are lost, and the user is told.
@@ -509,14 +556,14 @@ int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffN
         mailError->clear();
     try {
         const QString event = ChangeEmailKey(QStringLiteral("qryEmpPay"), true);
-        std::optional<QHash<QString, QList<QVariantMap>>> masters;
+        std::optional<QHash<QString, QList<Row>>> masters;
         for (int i = 0; i < staffNos.size(); ++i) {
             if (!masters) // read only when the site mails this event
                 masters = rowsByStaff(employee, QStringLiteral("SELECT * FROM Master WHERE %1"), QStringLiteral("StaffNo"), staffNos);
-            const QList<QVariantMap> masterRows = masters->value(staffNos.at(i).toUpper());
+            const QList<Row> masterRows = masters->value(staffNos.at(i).toUpper());
             row.insert(QStringLiteral("STAFFNO"), staffNos.at(i));
             row.insert(QStringLiteral("IKEY"), firstKey + i);
-            const auto mail = ComposeRowsChangeEmail(event, masterRows.isEmpty() ? QVariantMap() : masterRows.first(), row);
+            const auto mail = ComposeRowsChangeEmail(event, masterRows.isEmpty() ? QVariantMap() : masterRows.first().toMap(), row);
             if (!mail)
                 break; // no templates: no mail for anyone
             QueueComposedEmail(RequireSystemDatabase(QStringLiteral("CentralGlobal")), *mail);

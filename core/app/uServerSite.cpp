@@ -703,6 +703,24 @@ void DropServerUser(const ServerLocation &server, const ServerLogin &admin, cons
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+// The tables of a list that hold a row, asked in a few statements rather than one per table
+// (most tables of a site are empty; on a server each statement is a round trip).
+QSet<QString> tablesWithRows(Database &db, const QStringList &tables)
+{
+    constexpr int kPerStatement = 50;
+    QSet<QString> found;
+    for (qsizetype from = 0; from < tables.size(); from += kPerStatement) {
+        QStringList parts;
+        for (const QString &table : tables.mid(from, kPerStatement))
+            parts << QStringLiteral("SELECT CAST('%1' AS VARCHAR(63)) AS tname, COUNT(*) AS n FROM %2")
+                         .arg(table, db.dialect().quoteIdentifier(table));
+        const ResultSet rows = db.select(QStringLiteral("SELECT c.tname FROM (%1) c WHERE c.n > 0").arg(parts.join(QStringLiteral(" UNION ALL "))));
+        for (const QVariantList &row : rows.rows)
+            found.insert(row.value(0).toString().trimmed());
+    }
+    return found;
+}
+
 // Every table and column of the source made on the target where missing.
 void prepareTargetTables(Database &source, Database &target)
 {
@@ -730,10 +748,32 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
     // that made it.
     prepareTargetTables(source, target);
 
+    QStringList tableNames;
+    for (const auto &t : std::as_const(tables))
+        tableNames << t.first;
+    // The source's empty tables are only emptied on the target, where it holds rows, and
+    // checked together.
+    const QSet<QString> sourceFull = tablesWithRows(source, tableNames);
+    QStringList sourceEmpty;
+    for (const QString &table : std::as_const(tableNames)) {
+        if (!sourceFull.contains(table))
+            sourceEmpty << table;
+    }
+
     QList<CopiedTable> copied;
     {
         TransactionGuard guard(target);
+        for (const QString &table : tablesWithRows(target, sourceEmpty))
+            target.execute(QStringLiteral("DELETE FROM ") + dialect.quoteIdentifier(table));
         for (const auto &[table, columns] : tables) {
+            if (!sourceFull.contains(table)) {
+                CopiedTable c;
+                c.database = label;
+                c.table = table;
+                say(progress, QStringLiteral("%1: %2 0 rows").arg(label, table));
+                copied << c;
+                continue;
+            }
             QStringList names, placeholders;
             for (int i = 0; i < columns.size(); ++i) {
                 names << dialect.quoteIdentifier(columns.at(i).name);
@@ -805,9 +845,11 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
     }
     // Checked once committed: the target read back as it is stored, against what was read
     // from the source.
+    const QSet<QString> targetFull = tablesWithRows(target, sourceEmpty);
     for (int i = 0; i < tables.size(); ++i) {
         CopiedTable &c = copied[i];
-        c.targetChecksum = checksumOf(target, tables.at(i).first, tables.at(i).second, &c.targetRows);
+        if (sourceFull.contains(c.table) || targetFull.contains(c.table))
+            c.targetChecksum = checksumOf(target, tables.at(i).first, tables.at(i).second, &c.targetRows);
     }
     return copied;
 }

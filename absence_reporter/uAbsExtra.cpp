@@ -6,6 +6,7 @@
 #include "uAbsRun.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
@@ -68,30 +69,47 @@ void addDays(CertifiedFigures &f, const AbsenceRow &row)
 
 void AddEmployeesWithoutAbsences(Database &db, const RunSelection &s, QList<EmployeeTotal> &employees)
 {
-    const BuiltQuery q = BuildAbsenceQuery(s, false);
+    // Only the columns an employee row takes, each found once, and the staff numbers listed
+    // so far in a set: a site's employees are looked up, not searched.
+    QStringList columns{QStringLiteral("StaffNo"),  QStringLiteral("Forenames"),    QStringLiteral("Surname"),
+                        QStringLiteral("NWTE"),     QStringLiteral("ContractualHours"), QStringLiteral("DateOfJoin"),
+                        QStringLiteral("DateOfLeaving"), s.field1Column};
+    if (!s.field2Column.isEmpty())
+        columns << s.field2Column;
+    const BuiltQuery q = BuildAbsenceQuery(s, false, columns);
     const ResultSet rs = db.select(q.sql, q.params);
+    const int cStaff = rs.columnIndex(QStringLiteral("StaffNo"));
+    const int cForenames = rs.columnIndex(QStringLiteral("Forenames"));
+    const int cSurname = rs.columnIndex(QStringLiteral("Surname"));
+    const int cWte = rs.columnIndex(QStringLiteral("NWTE"));
+    const int cHours = rs.columnIndex(QStringLiteral("ContractualHours"));
+    const int cJoin = rs.columnIndex(QStringLiteral("DateOfJoin"));
+    const int cLeft = rs.columnIndex(QStringLiteral("DateOfLeaving"));
+    const int cField1 = rs.columnIndex(s.field1Column);
+    const int cField2 = s.field2Column.isEmpty() ? -1 : rs.columnIndex(s.field2Column);
     const RunOptions &o = s.options;
-    for (qsizetype r = 0; r < rs.rows.size(); ++r) {
-        const QString staff = rs.value(int(r), QStringLiteral("StaffNo")).toString();
-        const bool listed = std::any_of(employees.cbegin(), employees.cend(),
-                                        [&](const EmployeeTotal &e) { return e.staffNo == staff; });
-        if (listed)
+    QSet<QString> listed;
+    for (const EmployeeTotal &e : std::as_const(employees))
+        listed.insert(e.staffNo);
+    for (const QVariantList &row : rs.rows) {
+        const QString staff = row.value(cStaff).toString();
+        if (listed.contains(staff))
             continue;
-        const QDate joined = KESTRUM_UNITY_ID::dateOf(rs.value(int(r), QStringLiteral("DateOfJoin")));
-        const QDate left = KESTRUM_UNITY_ID::dateOf(rs.value(int(r), QStringLiteral("DateOfLeaving")));
+        const QDate joined = KESTRUM_UNITY_ID::dateOf(row.value(cJoin));
+        const QDate left = KESTRUM_UNITY_ID::dateOf(row.value(cLeft));
         if ((joined.isValid() && o.periodEnd < joined) || (left.isValid() && o.periodStart > left))
             continue;
         EmployeeTotal e;
         e.staffNo = staff;
-        e.forenames = rs.value(int(r), QStringLiteral("Forenames")).toString();
-        e.surname = rs.value(int(r), QStringLiteral("Surname")).toString();
-        e.field1 = rs.value(int(r), s.field1Column).toString();
-        if (!s.field2Column.isEmpty())
-            e.field2 = rs.value(int(r), s.field2Column).toString();
-        const double storedWte = rs.value(int(r), QStringLiteral("NWTE")).toDouble();
+        e.forenames = row.value(cForenames).toString();
+        e.surname = row.value(cSurname).toString();
+        e.field1 = row.value(cField1).toString();
+        if (cField2 >= 0)
+            e.field2 = row.value(cField2).toString();
+        const double storedWte = row.value(cWte).toDouble();
         e.wte = storedWte == 0 ? 1 : storedWte;
         if (o.useContractualHours) {
-            e.hoursPerDay = HoursPerDay(rs.value(int(r), QStringLiteral("ContractualHours")).toDouble(), e.wte, o);
+            e.hoursPerDay = HoursPerDay(row.value(cHours).toDouble(), e.wte, o);
             e.workDays = o.includeWte ? o.annualWorkDays * e.wte : o.annualWorkDays;
         } else {
             e.workDays = o.includeWte ? o.annualWorkDays * storedWte : o.annualWorkDays;
@@ -100,6 +118,7 @@ void AddEmployeesWithoutAbsences(Database &db, const RunSelection &s, QList<Empl
             e.hoursPerDay = o.dayLength;
         if (o.reportInHours)
             e.workDays = o.annualWorkDays * e.hoursPerDay;
+        listed.insert(staff);
         employees << e;
     }
 }

@@ -61,7 +61,7 @@ QString BuildFilterCondition(const QuickFilter &f, const QString &paramPrefix, Q
     return condition;
 }
 
-BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode)
+BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode, const QStringList &employeeColumns)
 {
     BuiltQuery q;
     QStringList lines;
@@ -93,7 +93,12 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode)
         q.params.insert(QStringLiteral("periodEndNext"), QDateTime(o.periodEnd.addDays(1), QTime(0, 0)));
         lines << KESTRUM_UNITY_ID::inList(QStringLiteral("absence.ACategory"), s.categories, QStringLiteral("cat"), q.params);
     } else {
-        lines << QStringLiteral("select * from master ")
+        QStringList selected;
+        for (const QString &column : employeeColumns) {
+            KESTRUM_UNITY_ID::requirePlain(column);
+            selected << QStringLiteral("master.") + column;
+        }
+        lines << QStringLiteral("select %1 from master ").arg(selected.isEmpty() ? QStringLiteral("*") : selected.join(QStringLiteral(", ")))
               << QStringLiteral("where dateofjoin < :periodEndNext")
               << QStringLiteral("and (dateofleaving is null or dateofleaving > :periodEnd)");
         q.params.insert(QStringLiteral("periodEndNext"), QDateTime(o.periodEnd.addDays(1), QTime(0, 0)));

@@ -89,8 +89,9 @@ QString BuildFilterCondition(const QuickFilter &filter, const QString &paramPref
 
 // The selection statement. Absence mode selects the absences overlapping the period with
 // their employees; employee mode the employees employed in the period. Raises
-// std::invalid_argument for a column name that is not a plain name.
-BuiltQuery BuildAbsenceQuery(const RunSelection &selection, bool absenceMode);
+// std::invalid_argument for a column name that is not a plain name. Employee mode selects
+// every column of Master, or only `employeeColumns` when given.
+BuiltQuery BuildAbsenceQuery(const RunSelection &selection, bool absenceMode, const QStringList &employeeColumns = {});
 
 // Opens a connection to an employee database location (the run's connection rule; tests
 // put their own in).

@@ -342,19 +342,42 @@ QString selectAll(const Database &db, const QString &table, const QStringList &c
     return QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), db.dialect().quoteIdentifier(table));
 }
 
+// Whether a result column's raw values need Database::fromDriver to reach their plain form:
+// SQLite's stored times and Firebird's fixed-width texts and text blobs do; any other value is
+// plain as the driver gives it. Asked once per column, not per value.
+bool needsPlainForm(Database &db, const QSqlField &field)
+{
+    switch (db.dialect().kind()) {
+    case SqlDialect::Kind::Sqlite:
+        // Only a text stored in a time column changes.
+        return db.fromDriver(field, QVariant(QStringLiteral("2000-01-01 00:00:00"))).typeId() != QMetaType::QString;
+    case SqlDialect::Kind::Firebird: {
+        constexpr int kFixedText = 452, kBlob = 520; // the server's SQL_TEXT and SQL_BLOB
+        const int type = field.typeID() & ~1;
+        return type == kFixedText || type == kBlob;
+    }
+    case SqlDialect::Kind::Odbc:
+        break;
+    }
+    return true;
+}
+
 // Reads every row of a query, giving each value in its plain form (see Database::fromDriver).
 template<typename RowFn>
 qint64 forEachRow(Database &db, QSqlQuery &q, RowFn &&row)
 {
     const QSqlRecord record = q.record();
     QList<QSqlField> fields;
-    for (int i = 0; i < record.count(); ++i)
+    QList<bool> convert;
+    for (int i = 0; i < record.count(); ++i) {
         fields << record.field(i);
+        convert << needsPlainForm(db, fields.last());
+    }
     QVariantList values(fields.size());
     qint64 n = 0;
     while (q.next()) {
         for (int i = 0; i < fields.size(); ++i)
-            values[i] = db.fromDriver(fields.at(i), q.value(i));
+            values[i] = convert.at(i) ? db.fromDriver(fields.at(i), q.value(i)) : q.value(i);
         row(values);
         ++n;
     }
@@ -402,6 +425,22 @@ void appendCanonical(QByteArray &out, const QVariant &value, FieldType type, int
     }
 }
 
+// The part of a table's checksum that one row adds: the row's values in their canonical form,
+// hashed. `canonical` is scratch space kept between rows.
+quint64 rowChecksum(const QVariantList &values, const QList<columncatalog::ColumnInfo> &columns, QByteArray &canonical)
+{
+    canonical.clear();
+    for (int i = 0; i < values.size(); ++i) {
+        appendCanonical(canonical, values.at(i), columns.at(i).type, columns.at(i).scale);
+        canonical += '\x1f';
+    }
+    const QByteArray hash = QCryptographicHash::hash(canonical, QCryptographicHash::Sha1);
+    quint64 part = 0;
+    for (int i = 0; i < 8; ++i)
+        part = (part << 8) | quint8(hash.at(i));
+    return part;
+}
+
 quint64 checksumOf(Database &db, const QString &table, const QList<columncatalog::ColumnInfo> &columns, qint64 *rows)
 {
     QStringList names;
@@ -411,16 +450,7 @@ quint64 checksumOf(Database &db, const QString &table, const QList<columncatalog
     quint64 sum = 0;
     QByteArray canonical;
     const qint64 n = forEachRow(db, q, [&](const QVariantList &values) {
-        canonical.clear();
-        for (int i = 0; i < values.size(); ++i) {
-            appendCanonical(canonical, values.at(i), columns.at(i).type, columns.at(i).scale);
-            canonical += '\x1f';
-        }
-        const QByteArray hash = QCryptographicHash::hash(canonical, QCryptographicHash::Sha1);
-        quint64 part = 0;
-        for (int i = 0; i < 8; ++i)
-            part = (part << 8) | quint8(hash.at(i));
-        sum += part; // a sum: the rows' order does not matter, a repeated row counts twice
+        sum += rowChecksum(values, columns, canonical); // a sum: the rows' order does not matter, a repeated row counts twice
     });
     if (rows)
         *rows = n;
@@ -673,6 +703,24 @@ void DropServerUser(const ServerLocation &server, const ServerLogin &admin, cons
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+// The tables of a list that hold a row, asked in a few statements rather than one per table
+// (most tables of a site are empty; on a server each statement is a round trip).
+QSet<QString> tablesWithRows(Database &db, const QStringList &tables)
+{
+    constexpr int kPerStatement = 50;
+    QSet<QString> found;
+    for (qsizetype from = 0; from < tables.size(); from += kPerStatement) {
+        QStringList parts;
+        for (const QString &table : tables.mid(from, kPerStatement))
+            parts << QStringLiteral("SELECT CAST('%1' AS VARCHAR(63)) AS tname, COUNT(*) AS n FROM %2")
+                         .arg(table, db.dialect().quoteIdentifier(table));
+        const ResultSet rows = db.select(QStringLiteral("SELECT c.tname FROM (%1) c WHERE c.n > 0").arg(parts.join(QStringLiteral(" UNION ALL "))));
+        for (const QVariantList &row : rows.rows)
+            found.insert(row.value(0).toString().trimmed());
+    }
+    return found;
+}
+
 // Every table and column of the source made on the target where missing.
 void prepareTargetTables(Database &source, Database &target)
 {
@@ -689,6 +737,8 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
 {
     using namespace KESTRUM_UNITY_ID;
     const SqlDialect &dialect = target.dialect();
+    // The server's catalogue read once for the questions about every table, not per table.
+    Database::CatalogueScope targetCatalogue(target);
     QList<QPair<QString, QList<columncatalog::ColumnInfo>>> tables;
     for (const QString &table : source.tableNames()) {
         checkedName(table, QStringLiteral("table"));
@@ -698,10 +748,32 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
     // that made it.
     prepareTargetTables(source, target);
 
+    QStringList tableNames;
+    for (const auto &t : std::as_const(tables))
+        tableNames << t.first;
+    // The source's empty tables are only emptied on the target, where it holds rows, and
+    // checked together.
+    const QSet<QString> sourceFull = tablesWithRows(source, tableNames);
+    QStringList sourceEmpty;
+    for (const QString &table : std::as_const(tableNames)) {
+        if (!sourceFull.contains(table))
+            sourceEmpty << table;
+    }
+
     QList<CopiedTable> copied;
     {
         TransactionGuard guard(target);
+        for (const QString &table : tablesWithRows(target, sourceEmpty))
+            target.execute(QStringLiteral("DELETE FROM ") + dialect.quoteIdentifier(table));
         for (const auto &[table, columns] : tables) {
+            if (!sourceFull.contains(table)) {
+                CopiedTable c;
+                c.database = label;
+                c.table = table;
+                say(progress, QStringLiteral("%1: %2 0 rows").arg(label, table));
+                copied << c;
+                continue;
+            }
             QStringList names, placeholders;
             for (int i = 0; i < columns.size(); ++i) {
                 names << dialect.quoteIdentifier(columns.at(i).name);
@@ -711,6 +783,18 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
             const QStringList order = target.prepare(insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                                  .arg(dialect.quoteIdentifier(table), names.join(QStringLiteral(", ")),
                                                                       placeholders.join(QStringLiteral(", "))));
+            // The statement's place of each source column, found once: the rows are bound by place.
+            QList<int> place(columns.size(), -1);
+            for (int p = 0; p < order.size(); ++p) {
+                QString name = order.at(p);
+                name.remove(QRegularExpression(QStringLiteral("^:?[cC]")));
+                bool ok = false;
+                const int i = name.toInt(&ok);
+                if (!ok)
+                    continue;
+                if (i >= 0 && i < place.size())
+                    place[i] = p;
+            }
             QStringList columnNames;
             for (const columncatalog::ColumnInfo &c : columns)
                 columnNames << c.name;
@@ -720,15 +804,19 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
                 keyColumns << int(columnNames.indexOf(k));
             QString failedRow;
             qint64 n = 0;
+            CopiedTable c;
+            c.database = label;
+            c.table = table;
             try {
                 // The source's rows replace what the target's set-up (or a move that stopped) left.
                 target.execute(QStringLiteral("DELETE FROM ") + dialect.quoteIdentifier(table));
                 QSqlQuery read = source.exec(selectAll(source, table, columnNames));
-                QVariantMap row;
+                QByteArray canonical;
                 n = forEachRow(source, read, [&](const QVariantList &values) {
-                    for (int i = 0; i < values.size(); ++i)
-                        row.insert(QStringLiteral("c%1").arg(i), values.at(i));
-                    target.bindValues(insert, order, row);
+                    for (int i = 0; i < values.size(); ++i) {
+                        if (place.at(i) >= 0)
+                            insert.bindValue(place.at(i), dialect.toDriver(values.at(i)));
+                    }
                     if (!insert.exec()) {
                         QStringList key;
                         for (int k : std::as_const(keyColumns)) {
@@ -739,6 +827,8 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
                                                   : QStringLiteral(", the row with %1").arg(key.join(QStringLiteral(", ")));
                         throw target.errorFrom(insert.lastError());
                     }
+                    // The source's side of the check, from the same read.
+                    c.sourceChecksum += rowChecksum(values, columns, canonical);
                     ++n;
                 });
             } catch (const DbError &e) {
@@ -747,19 +837,19 @@ QList<CopiedTable> CopyDatabaseTables(Database &source, Database &target, const 
                                                      "it copies into what it made before.")
                                           .arg(label, target.describedLocation(), table, failedRow, e.message()));
             }
+            c.sourceRows = n;
             say(progress, QStringLiteral("%1: %2 %3 rows").arg(label, table).arg(n));
-            CopiedTable c;
-            c.database = label;
-            c.table = table;
             copied << c;
         }
         guard.commit();
     }
-    // Checked once committed, each side read back as it is stored.
+    // Checked once committed: the target read back as it is stored, against what was read
+    // from the source.
+    const QSet<QString> targetFull = tablesWithRows(target, sourceEmpty);
     for (int i = 0; i < tables.size(); ++i) {
         CopiedTable &c = copied[i];
-        c.sourceChecksum = checksumOf(source, tables.at(i).first, tables.at(i).second, &c.sourceRows);
-        c.targetChecksum = checksumOf(target, tables.at(i).first, tables.at(i).second, &c.targetRows);
+        if (sourceFull.contains(c.table) || targetFull.contains(c.table))
+            c.targetChecksum = checksumOf(target, tables.at(i).first, tables.at(i).second, &c.targetRows);
     }
     return copied;
 }
@@ -791,7 +881,8 @@ QString moveRecordFile(const ServerFolders &f)
 }
 
 // Text values of the source longer than the target's text columns hold: "database, table,
-// column: length (key)". Read before any row is written, after the target's tables exist.
+// column: length (key)". Read before any row is written, after the target's tables exist; one
+// read of each table for all its text columns.
 QStringList valuesTooWide(Database &source, Database &target, const QString &label)
 {
     constexpr int kShownPerColumn = 3;
@@ -800,32 +891,51 @@ QStringList valuesTooWide(Database &source, Database &target, const QString &lab
         QHash<QString, QString> sourceNames; // upper case -> as the source spells it
         for (const QString &name : source.columnNames(table))
             sourceNames.insert(name.toUpper(), name);
-        const QStringList key = columncatalog::primaryKey(source, table);
-        QStringList keySelect;
-        for (const QString &k : key)
-            keySelect << source.dialect().quoteIdentifier(k);
+        struct Checked
+        {
+            QString name;
+            int size = 0;
+            QStringList found;
+        };
+        QList<Checked> checked;
         for (const columncatalog::ColumnInfo &c : columncatalog::columns(target, table)) {
-            if (c.type != ftString || c.size <= 0 || !sourceNames.contains(c.name.toUpper()))
-                continue;
-            const QString name = sourceNames.value(c.name.toUpper());
-            const QString column = source.dialect().quoteIdentifier(name);
-            const ResultSet rows = source.select(
-                QStringLiteral("SELECT %1 length(%2) FROM %3 WHERE length(%2) > %4 LIMIT %5")
-                    .arg(keySelect.isEmpty() ? QString() : keySelect.join(QStringLiteral(", ")) + QStringLiteral(","), column,
-                         source.dialect().quoteIdentifier(table))
-                    .arg(c.size)
-                    .arg(kShownPerColumn));
-            for (const QVariantList &row : rows.rows) {
-                QStringList keyText;
-                for (int i = 0; i < key.size(); ++i)
-                    keyText << key.at(i) + QStringLiteral(" = ") + row.at(i).toString();
-                found << QStringLiteral("database %1, table %2, column %3: %4 characters where the server's column holds %5%6")
-                             .arg(label, table, name)
-                             .arg(row.last().toInt())
-                             .arg(c.size)
-                             .arg(keyText.isEmpty() ? QString() : QStringLiteral(" (") + keyText.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            if (c.type == ftString && c.size > 0 && sourceNames.contains(c.name.toUpper()))
+                checked.append({sourceNames.value(c.name.toUpper()), c.size, {}});
+        }
+        if (checked.isEmpty())
+            continue;
+        const QStringList key = columncatalog::primaryKey(source, table);
+        QStringList select, wider;
+        for (const QString &k : key)
+            select << source.dialect().quoteIdentifier(k);
+        for (const Checked &c : std::as_const(checked)) {
+            const QString length = QStringLiteral("length(%1)").arg(source.dialect().quoteIdentifier(c.name));
+            select << length;
+            wider << QStringLiteral("%1 > %2").arg(length).arg(c.size);
+        }
+        QSqlQuery q = source.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                      .arg(select.join(QStringLiteral(", ")), source.dialect().quoteIdentifier(table),
+                                           wider.join(QStringLiteral(" OR "))));
+        while (q.next()) {
+            QStringList keyText;
+            for (int i = 0; i < key.size(); ++i)
+                keyText << key.at(i) + QStringLiteral(" = ") + q.value(i).toString();
+            for (int j = 0; j < checked.size(); ++j) {
+                Checked &c = checked[j];
+                const int length = q.value(int(key.size()) + j).toInt();
+                if (length <= c.size || c.found.size() >= kShownPerColumn)
+                    continue;
+                c.found << QStringLiteral("database %1, table %2, column %3: %4 characters where the server's column holds %5%6")
+                               .arg(label, table, c.name)
+                               .arg(length)
+                               .arg(c.size)
+                               .arg(keyText.isEmpty() ? QString() : QStringLiteral(" (") + keyText.join(QStringLiteral(", ")) + QLatin1Char(')'));
             }
         }
+        if (q.lastError().isValid())
+            throw source.errorFrom(q.lastError());
+        for (const Checked &c : std::as_const(checked))
+            found << c.found;
     }
     return found;
 }
@@ -888,17 +998,28 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
             resumed.insert(ini.readString(QStringLiteral("Targets"), key));
     }
 
-    // Every target checked before anything is written: reachable, and empty where it exists.
+    // The databases are made by, and belong to, the site's own database user, which the server's
+    // administrator adds; a move that stopped goes on as the user it made its databases with.
+    // Without an administrator's login the site shares the fixed user with the sibling products.
+    const bool ownLogin = resumed.isEmpty() && !options.admin.isEmpty();
+
+    // Every target checked before anything is written: reachable, and empty where it exists. A
+    // new database user can only use databases of its own: any that exists already is refused.
     say(options.progress, QStringLiteral("Connecting to %1").arg(options.server.host));
+    const ServerLogin checkLogin = ownLogin ? options.admin : resumed.isEmpty() ? FixedServerLogin() : SiteServerLogin(f.global);
     for (const Move &m : moves) {
         if (resumed.contains(m.target))
             continue;
-        auto db = connection(m.alias, driverType(), serverParams(m.target));
+        auto db = connection(m.alias, driverType(), serverParams(m.target, checkLogin));
         try {
             db->open();
         } catch (const DbError &) {
             continue; // not there yet: made below (a server that cannot be reached fails there)
         }
+        if (ownLogin)
+            throw ServerSiteError(QStringLiteral("The database %1 already exists on the server. The site is moved only into "
+                                                 "new databases, made by its own database user; nothing has been changed.")
+                                      .arg(m.target));
         const QString full = tableWithRows(*db);
         if (!full.isEmpty())
             throw ServerSiteError(QStringLiteral("The database %1 on the server already holds data (table %2). The site is "
@@ -914,8 +1035,20 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
                                       .arg(f.site));
     }
 
+    ServerLogin login = checkLogin;
+    if (ownLogin) {
+        login = GenerateServerLogin();
+        CreateServerUser(options.server, options.admin, login);
+        say(options.progress, QStringLiteral("The site's databases belong to its own database user %1").arg(login.user));
+    }
     QList<CopiedTable> copied;
     f.create();
+    // The shared files first, so that the site's login is kept beside its settings from the
+    // start: a move run again after a stop finds the user its databases belong to.
+    copySharedFiles(sourceGlobal, f.global, {QStringLiteral("dblist")});
+    copySharedFiles(sourceCentral, f.central, {});
+    if (ownLogin)
+        WriteSiteServerLogin(f.global, login);
     {
         IniFile ini(record);
         QList<QPair<QString, QString>> targets;
@@ -924,7 +1057,7 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
         ini.writeString(QStringLiteral("Move"), QStringLiteral("Source"), sourceGlobal);
         ini.writeStrings(QStringLiteral("Targets"), targets);
     }
-    NewServerDatabases made;
+    NewServerDatabases made(login);
     for (const QString &target : std::as_const(resumed))
         made.add(target); // made by the run that stopped: forced writes still off
     // The tables first, then what will not fit checked before any row is written.
@@ -940,8 +1073,11 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
         } else {
             createMissingTables(*target, m.alias);
         }
-        prepareTargetTables(*source, *target);
-        tooWide << valuesTooWide(*source, *target, m.label);
+        {
+            Database::CatalogueScope targetCatalogue(*target);
+            prepareTargetTables(*source, *target);
+            tooWide << valuesTooWide(*source, *target, m.label);
+        }
         opened.emplace_back(std::move(source), std::move(target));
     }
     if (!tooWide.isEmpty()) {
@@ -959,9 +1095,7 @@ QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options)
     opened.clear();
     made.forceWrites();
 
-    // The shared files, the list with the new locations, this machine's local database.
-    copySharedFiles(sourceGlobal, f.global, {QStringLiteral("dblist")});
-    copySharedFiles(sourceCentral, f.central, {});
+    // The list with the new locations, this machine's local database.
     {
         auto list = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, true);
         createMissingTables(*list, aliases::DBList());
@@ -1051,7 +1185,8 @@ int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, 
         "  Kestrum --setup-server-site <host>:<folder> [--site <shared folder>] [--autologin]\n"
         "          (--server-admin <user> | --shared-login)\n"
         "  Kestrum --join-server-site <shared folder>\n"
-        "  Kestrum --move-site-to-server <host>:<folder> --site <shared folder>");
+        "  Kestrum --move-site-to-server <host>:<folder> --site <shared folder>\n"
+        "          (--server-admin <user> | --shared-login)");
     if (!IsServerSiteCommand(arguments) || arguments.size() < 3) {
         err(usage);
         return 2;
@@ -1062,14 +1197,16 @@ int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, 
     bool sharedLogin = false;
     ServerLogin admin;
     const bool setUp = command == QLatin1String("--setup-server-site");
+    // Both the set-up and the move make the site's databases on the server.
+    const bool makesDatabases = setUp || command == QLatin1String("--move-site-to-server");
     for (int i = 3; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--site") && i + 1 < arguments.size()) {
             site = arguments.at(++i);
         } else if (arguments.at(i) == QLatin1String("--autologin") && setUp) {
             autoLogin = true;
-        } else if (arguments.at(i) == QLatin1String("--server-admin") && setUp && i + 1 < arguments.size()) {
+        } else if (arguments.at(i) == QLatin1String("--server-admin") && makesDatabases && i + 1 < arguments.size()) {
             admin.user = arguments.at(++i);
-        } else if (arguments.at(i) == QLatin1String("--shared-login") && setUp) {
+        } else if (arguments.at(i) == QLatin1String("--shared-login") && makesDatabases) {
             sharedLogin = true;
         } else {
             err(usage);
@@ -1086,35 +1223,37 @@ int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, 
             return 0;
         }
         const ServerLocation server = ServerLocation::parse(arguments.at(2));
-        if (setUp) {
-            if (admin.isEmpty() == !sharedLogin) {
-                err(QStringLiteral("Give the server administrator's login with --server-admin <user>, so that the site gets a "
-                                   "database user of its own, or say --shared-login to share the fixed database user with "
-                                   "the sibling products.\n")
-                    + usage);
+        if (!setUp && site.isEmpty()) {
+            err(QStringLiteral("Name the shared folder of the new site with --site.\n") + usage);
+            return 2;
+        }
+        if (admin.isEmpty() == !sharedLogin) {
+            err(QStringLiteral("Give the server administrator's login with --server-admin <user>, so that the site gets a "
+                               "database user of its own, or say --shared-login to share the fixed database user with "
+                               "the sibling products.\n")
+                + usage);
+            return 2;
+        }
+        if (!admin.isEmpty()) {
+            // The administrator's password is asked for, or taken from the environment of a
+            // script; it is never shown or kept.
+            admin.password = qEnvironmentVariable("KESTRUM_SERVER_ADMIN_PASSWORD");
+            if (admin.password.isEmpty() && readSecret)
+                admin.password = readSecret(QStringLiteral("Password of the server's administrator %1: ").arg(admin.user));
+            if (admin.password.isEmpty()) {
+                err(QStringLiteral("No password was given for the server's administrator %1.").arg(admin.user));
                 return 2;
             }
-            if (!admin.isEmpty()) {
-                // The administrator's password is asked for, or taken from the environment of a
-                // script; it is never shown or kept.
-                admin.password = qEnvironmentVariable("KESTRUM_SERVER_ADMIN_PASSWORD");
-                if (admin.password.isEmpty() && readSecret)
-                    admin.password = readSecret(QStringLiteral("Password of the server's administrator %1: ").arg(admin.user));
-                if (admin.password.isEmpty()) {
-                    err(QStringLiteral("No password was given for the server's administrator %1.").arg(admin.user));
-                    return 2;
-                }
-            }
+        }
+        if (setUp) {
             ServerSiteOptions options{server, site.isEmpty() ? DefaultSiteDirectory() : paths::normalise(site), out, autoLogin};
             options.admin = admin;
             SetUpServerSite(options);
             return 0;
         }
-        if (site.isEmpty()) {
-            err(QStringLiteral("Name the shared folder of the new site with --site.\n") + usage);
-            return 2;
-        }
-        MoveSiteToServer({server, paths::normalise(site), out});
+        ServerSiteOptions options{server, paths::normalise(site), out};
+        options.admin = admin;
+        MoveSiteToServer(options);
         return 0;
     } catch (const ServerSiteError &e) {
         err(e.message());

@@ -28,6 +28,7 @@ class Database;
 //           [--server-admin <user> | --shared-login]
 //   Kestrum --join-server-site <shared folder>
 //   Kestrum --move-site-to-server <host>:<folder> --site <new shared folder>
+//           (--server-admin <user> | --shared-login)
 
 class ServerSiteError : public std::runtime_error
 {
@@ -116,8 +117,11 @@ struct CopiedTable
 // Copies this machine's embedded site (system databases, every employee database of the list
 // that is a folder, the list itself and the machine's local database) into a new server site
 // in the shared folder `options.siteFolder`, then points this machine at it. The embedded site
-// is left as it is. Refuses, before writing anything, a target database on the server that
-// already holds rows. Every table is copied in sets inside one transaction per database and
+// is left as it is. With options.admin the new databases are made by, and belong to, a database
+// user of the site's own that the administrator adds, kept as a set-up site keeps it; without,
+// the site shares the fixed user. A move run again after a stop goes on as the user it began
+// with. Refuses, before writing anything, a target database on the server that already holds
+// rows (with a user of the site's own: one that exists at all). Every table is copied in sets inside one transaction per database and
 // checked afterwards (rows and checksum); a mismatch raises. Answers what was copied.
 QList<CopiedTable> MoveSiteToServer(const ServerSiteOptions &options);
 
@@ -141,7 +145,7 @@ void CheckEmbeddedFolderIsLocal(const QString &folder);
 // The three commands of the program's command line; `arguments` are the program's. Prints
 // progress on `out` and errors on `err`. Returns the exit code: 0 done, 1 failed (nothing
 // changed where the check came first), 2 a wrong command line.
-// The set-up reads the server administrator's password (--server-admin) from
+// The set-up and the move read the server administrator's password (--server-admin) from
 // $KESTRUM_SERVER_ADMIN_PASSWORD, else through `readSecret`, which shows the prompt and reads
 // a line without showing it.
 int RunServerSiteCommand(const QStringList &arguments, const SiteProgress &out, const SiteProgress &err,

@@ -461,7 +461,9 @@ TEST(ServerSite, BadInputIsRefusedAndChangesNothing)
         central.execute(QStringLiteral("INSERT INTO Leftover VALUES ('x')"));
     }
     const QString target = testenv::newDir(QStringLiteral("moved"));
-    EXPECT_EQ(run({QStringLiteral("--move-site-to-server"), server.location().text(), QStringLiteral("--site"), target}), 1);
+    EXPECT_EQ(run({QStringLiteral("--move-site-to-server"), server.location().text(), QStringLiteral("--site"), target,
+                   QStringLiteral("--shared-login")}),
+              1);
     EXPECT_TRUE(err.join(QLatin1Char('\n')).contains(QLatin1String("already holds data"))) << qPrintable(err.join(QLatin1Char('\n')));
     EXPECT_EQ(testenv::readFile(paths::join(paths::windowsDir(), QStringLiteral("Reraru.Ini"))), reraru);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/global")));
@@ -583,3 +585,114 @@ TEST(ServerSite, AMoveThatStoppedNamesTheValueAndCanBeRunAgain)
     EXPECT_EQ(moved->scalar(QStringLiteral("SELECT Surname FROM Master WHERE StaffNo = 'E2'")).toString(), QStringLiteral("Short"));
     EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/MoveInProgress.ini")));
 }
+
+// A site moved with the server administrator's login gets a database user of its own, kept as a
+// set-up site keeps it; the program's connections log in as it and the fixed user reads none of
+// its tables. With --shared-login the moved site keeps the fixed user. A move that says neither
+// is refused.
+class MovedSiteLogin : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(MovedSiteLogin, TheMovedSiteUsesTheLoginItsCommandChose)
+{
+    REQUIRE_SERVER();
+    const bool ownLogin = GetParam();
+    const ServerLogin admin{qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_ADMIN_USER"),
+                            qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_ADMIN_PASSWORD")};
+    if (ownLogin && admin.isEmpty())
+        GTEST_SKIP() << "no server administrator of the test server (KESTRUM_TEST_FIREBIRD_ADMIN_USER)";
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders embedded = SiteFolders::under(qEnvironmentVariable("KESTRUM_SITE_DIR"));
+    {
+        Database employee;
+        employee.setParams({QStringLiteral("PATH=") + embedded.employee});
+        for (const QString &staff : {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")})
+            employee.execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname) VALUES (:s, 'Moved')"), {{QStringLiteral("s"), staff}});
+    }
+    ServerFolder server;
+    const QString shared = testenv::newDir(QStringLiteral("shared"));
+    InstallSiteServerLogin();
+    QStringList out, err, asked;
+    const auto run = [&](const QStringList &args) {
+        out.clear();
+        err.clear();
+        return RunServerSiteCommand(
+            QStringList{QStringLiteral("Kestrum"), QStringLiteral("--move-site-to-server"), server.location().text(),
+                        QStringLiteral("--site"), shared} + args,
+            [&](const QString &l) { out << l; }, [&](const QString &l) { err << l; },
+            [&](const QString &prompt) {
+                asked << prompt;
+                return admin.password;
+            });
+    };
+    EXPECT_EQ(run({}), 2);
+    EXPECT_TRUE(err.join(u'\n').contains(QLatin1String("--server-admin"))) << err.join(u'\n').toStdString();
+    EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("STANDARD"));
+    ASSERT_EQ(run(ownLogin ? QStringList{QStringLiteral("--server-admin"), admin.user} : QStringList{QStringLiteral("--shared-login")}), 0)
+        << err.join(u'\n').toStdString();
+    EXPECT_EQ(asked.size(), ownLogin ? 1 : 0);
+
+    const QString global = SiteFolders::under(shared).global;
+    const ServerLogin login = SiteServerLogin(global);
+    const std::shared_ptr<void> dropAtEnd(nullptr, [&](void *) {
+        SetSystemDatabase(aliases::Employee(), nullptr);
+        Database::setServerLoginHook({});
+        for (const QString &file : QDir(server.path()).entryList({QStringLiteral("*.fdb")}, QDir::Files)) {
+            try {
+                Database::dropFirebirdDatabase(server.location().text() + QLatin1Char('/') + file, login.user, login.password);
+            } catch (const DbError &) {
+                // Still attached: removed with the folder.
+            }
+        }
+        if (ownLogin)
+            DropServerUser(server.location(), admin, login.user);
+    });
+    const QString loginFile = global + QStringLiteral("DatabaseLogin.ini");
+    if (ownLogin) {
+        EXPECT_TRUE(login.user.startsWith(QLatin1String("KST_"))) << login.user.toStdString();
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(loginFile).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        for (const QString &file : {loginFile, global + QStringLiteral("Global.ini"), paths::join(paths::windowsDir(), QStringLiteral("aliases.ini"))})
+            EXPECT_FALSE(testenv::readFile(file).contains(login.password.toUtf8())) << file.toStdString();
+        EXPECT_FALSE((out + err).join(u'\n').contains(login.password)) << "never printed";
+    } else {
+        EXPECT_EQ(login.user, FixedServerLogin().user);
+        EXPECT_FALSE(QFileInfo::exists(loginFile));
+    }
+
+    {
+        // As the program connects: the moved site's databases, as their owner, with the rows moved.
+        Database globalDb, prod, central;
+        ConnectSystemDatabases(globalDb, prod, central);
+        EXPECT_EQ(central.scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed().toUpper(), login.user.toUpper());
+        EXPECT_GE(central.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS")).toInt(), 1);
+        auto employee = machineEmployeeDatabase();
+        EXPECT_EQ(employee->scalar(QStringLiteral("SELECT MON$OWNER FROM MON$DATABASE")).toString().trimmed().toUpper(), login.user.toUpper());
+        EXPECT_EQ(employee->scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE Surname = 'Moved'")).toInt(), 3);
+    }
+    {
+        // The fixed user, named outright: it reads the moved tables only of a site that shares it.
+        const auto fixedReads = [](const QString &location, const QString &table) {
+            Database fixed;
+            fixed.setDriverName(QStringLiteral("INTRBASE"));
+            Database::setServerLoginHook({});
+            fixed.setParams({QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
+                             QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)});
+            fixed.open();
+            InstallSiteServerLogin();
+            try {
+                fixed.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+                return true;
+            } catch (const DbError &) {
+                return false;
+            }
+        };
+        EXPECT_EQ(fixedReads(ReadCurrentDatabaseLocation(), QStringLiteral("Master")), !ownLogin);
+        EXPECT_EQ(fixedReads(GetCentralSystemFile(), QStringLiteral("USERS")), !ownLogin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logins, MovedSiteLogin, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "OwnUser" : "SharedUser"; });

@@ -23,4 +23,12 @@ inline void grantFieldRights(Database &central, const QString &securityCode, con
                      {QStringLiteral("r"), rights}});
 }
 
+// The security code of a user (every product's row of that user code), as that component
+// gives a user the rights of a code.
+inline void setSecurityCode(Database &central, const QString &userCode, const QString &securityCode)
+{
+    central.execute(QStringLiteral("update USERS set aSecurityCode = :s where upper(cUserCode) = upper(:u)"),
+                    {{QStringLiteral("s"), securityCode}, {QStringLiteral("u"), userCode}});
+}
+
 } // namespace testsupport

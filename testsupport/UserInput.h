@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -129,6 +131,33 @@ inline void chooseByKeys(QComboBox *list, const QString &text)
     QTest::keyClick(list, Qt::Key_Home);
     while (list->currentIndex() < index)
         QTest::keyClick(list, Qt::Key_Down);
+}
+
+// Chooses an item of a menu of the menu bar with the mouse, as a user does: the menu's title on
+// the bar, then the item. An item the user cannot see or use takes no click, and the test fails.
+inline void chooseMenuItem(QMenuBar *bar, QAction *item)
+{
+    QMenu *menu = nullptr;
+    for (QAction *title : bar->actions())
+        if (title->menu() && title->menu()->actions().contains(item))
+            menu = title->menu();
+    if (!menu) {
+        ADD_FAILURE() << "no menu of the bar holds " << item->objectName().toStdString();
+        return;
+    }
+    if (!menu->menuAction()->isVisible() || !menu->menuAction()->isEnabled() || !item->isVisible() || !item->isEnabled()) {
+        ADD_FAILURE() << "the user cannot choose " << item->objectName().toStdString()
+                      << (item->isEnabled() && menu->menuAction()->isEnabled() ? " (hidden)" : " (disabled)");
+        return;
+    }
+    QApplication::setActiveWindow(bar->window());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!menu->isVisible()) {
+        ADD_FAILURE() << "the menu of " << item->objectName().toStdString() << " did not open";
+        return;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QApplication::processEvents();
 }
 
 } // namespace testsupport

@@ -1,8 +1,11 @@
 // The absence run end to end over fixture employee databases (SQLite, and Firebird when a
 // server is given): the selection statement, one query per database and the report tables.
 #include "DbTestEnv.h"
+#include "FirstStartSite.h"
+#include "d_GblHR.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "RowWriter.h"
 #include "Schema.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -190,20 +193,27 @@ TEST_P(AbsRunDb, IncludeWteSetsAMissingWholeTimeEquivalent)
     EXPECT_DOUBLE_EQ(t.employees[2].workDays, 261 * 0.5);
 }
 
-TEST_P(AbsRunDb, FieldNamesComeFromTheDataDictionary)
+// On the site the main program's first start makes, which the reporter reads as it is: a report
+// field's caption names its column of Master, in any letter case, also when a user has renamed
+// the caption on the employee screen (which stores the new caption in the field's LABEL row).
+class ReporterOnANewSite : public testsupport::FirstStartSiteTest
 {
-    const dbtest::Target global = dbtest::newTarget(GetParam());
-    auto dict = dbtest::connect(global, QStringLiteral("Vezoza-VU"));
-    Schema some;
-    some.add(*Schema::instance().find(QStringLiteral("Vezoza-VU"), QStringLiteral("LABEL")));
-    createMissingTables(*dict, QStringLiteral("Vezoza-VU"), some);
-    dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) "
-                                 "VALUES (1, 'Department', 'master', 'Department', 'A')"));
-    dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) "
-                                 "VALUES (2, 'Site''s name', 'MASTER', 'Division', 'A')"));
-    EXPECT_EQ(FieldNameOfCaption(*dict, QStringLiteral("DEPARTMENT")), QStringLiteral("Department"));
-    EXPECT_EQ(FieldNameOfCaption(*dict, QStringLiteral("site's name")), QStringLiteral("Division"));
-    EXPECT_EQ(FieldNameOfCaption(*dict, QStringLiteral("Nothing")), QString());
+};
+
+TEST_P(ReporterOnANewSite, FieldNamesComeFromTheDataDictionary)
+{
+    Database &dict = modules->global().dbsGlobalHR;
+    EXPECT_EQ(FieldNameOfCaption(dict, QStringLiteral("DEPARTMENT")), QStringLiteral("Department"));
+    EXPECT_EQ(FieldNameOfCaption(dict, QStringLiteral("full \\ part time")), QStringLiteral("FPTime"));
+    const int division =
+        dict.scalar(QStringLiteral("SELECT AFIELD FROM LABEL WHERE upper(TABLENAME) = 'MASTER' AND upper(FIELDNAME) = 'DIVISION'")).toInt();
+    ASSERT_GT(division, 0);
+    ASSERT_EQ(rows::upsert(dict, QStringLiteral("LABEL"), {{QStringLiteral("AFIELD"), division}},
+                           {{QStringLiteral("CAPTION"), QStringLiteral("Site's name")}}),
+              rows::Upserted::Updated);
+    EXPECT_EQ(FieldNameOfCaption(dict, QStringLiteral("site's name")), QStringLiteral("Division"));
+    EXPECT_EQ(FieldNameOfCaption(dict, QStringLiteral("Division")), QString());
+    EXPECT_EQ(FieldNameOfCaption(dict, QStringLiteral("Nothing")), QString());
 }
 
 // A group table row: the centre, 13 months, then Total, No. of Emp, Work Days, % Lost,
@@ -365,5 +375,6 @@ TEST(ReporterFiles, SettingsAndPrivateFolderAreWrittenBesideTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AbsRunDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, ReporterOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

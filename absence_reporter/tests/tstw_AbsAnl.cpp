@@ -9,12 +9,17 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "uUserAdmin.h"
 #include "UnityId.h"
 #include "forms/fAbsAnl.h"
 #include "forms/fChaGrid.h"
 #include "forms/fRepMain.h"
 #include "uReporter.h"
 #include "uSettings.h"
+#include "uShared.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +45,143 @@ std::unique_ptr<Database> folderDatabase(const QString &folder)
     return db;
 }
 
-class AbsAnlWindow : public testsupport::SiteTest
+// The analysis window over the site the main program's first start makes, which the reporter
+// reads as it is: the site's data dictionary names the report fields. The fixture adds what users
+// add: two absence categories through the pick list, and employees, an absence and a group in
+// the site's first employee database.
+class AbsAnlWindow : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
+        Globals() = ReporterGlobals();
+        employees = IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
+        ASSERT_FALSE(employees.isEmpty());
+        for (const char *category : {"Sick", "Holiday"}) {
+            dialogs->enqueue(DialogService::Yes);
+            ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QLatin1String(category)));
+        }
+
+        Database &emp = *modules->employee().dbsEmp;
+        emp.execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE) VALUES "
+                                   "('E1', 'Ann', 'O''Hara', 'Sales', 'North', 1)"));
+        emp.execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE) VALUES "
+                                   "('E2', 'Bob', 'Smith', 'Admin', 'South', 1)"));
+        emp.execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, ACategory, AReason, StartDate, EndDate, DaysLost) "
+                                   "VALUES ('E1', 1, 'Sick', 'Flu', :a, :b, 15)"),
+                    {{QStringLiteral("a"), QDateTime(QDate(2024, 1, 20), QTime(0, 0))},
+                     {QStringLiteral("b"), QDateTime(QDate(2024, 2, 10), QTime(0, 0))}});
+        emp.execute(QStringLiteral("INSERT INTO Groups (GroupName, StaffNo) VALUES ('Night', 'E2')"));
+
+        IniFile larvesh(LarveshIniFile());
+        larvesh.writeString(QStringLiteral("Databases"), QLatin1String(FirstEmployeeDatabaseDescription), QStringLiteral("1"));
+        larvesh.writeString(QStringLiteral("AbsenceTypes"), QStringLiteral("Sick"), QStringLiteral("1"));
+        larvesh.writeString(QStringLiteral("Extra"), QStringLiteral("Maternity"), QString());
+        // Days as stored, so the run shows the stored days.
+        IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("OnlyAsDays"), QStringLiteral("1"));
+        ReadReporterSettings(Globals());
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        paths::setProgramDir(QString());
+        FirstStartSiteTest::TearDown();
+    }
+
+    // The text captions of Master that the site's dictionary holds: the report fields.
+    int masterTextCaptions()
+    {
+        return modules->global()
+            .dbsGlobalHR.scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE upper(TableName) = 'MASTER' AND upper(AType) = 'A'"))
+            .toInt();
+    }
+
+    QString employees;
+};
+
+TEST_P(AbsAnlWindow, FillsTheSelectionListsAndRunsTheReport)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    ASSERT_EQ(w.databases.size(), 1);
+    EXPECT_TRUE(w.databases[0].ticked);
+    QStringList categories;
+    for (const auto &c : w.categories)
+        categories << c.text + (c.ticked ? QStringLiteral("=Y") : QStringLiteral("=N"));
+    EXPECT_EQ(categories, (QStringList{QStringLiteral("Holiday=N"), QStringLiteral("Sick=Y"), QStringLiteral("Maternity=N")}));
+    EXPECT_EQ(w.cboField->currentText(), QStringLiteral("Department"));
+    EXPECT_GE(masterTextCaptions(), 2);
+    EXPECT_EQ(w.cboField2->count(), 1 + masterTextCaptions());
+    ASSERT_EQ(w.fieldValues.size(), 2);
+    EXPECT_EQ(w.cmdFields->text(), QStringLiteral("Department(s)"));
+    EXPECT_EQ(w.cboGroups->count(), 2);
+
+    w.dtpStart->setDate(QDate(2024, 1, 1));
+    w.dtpEnd->setDate(QDate(2024, 3, 31));
+    w.cmdRun->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    ASSERT_EQ(w.grdAbsReport->rowCount(), 2);
+    EXPECT_EQ(w.grdAbsReport->item(0, 2)->text(), QStringLiteral("O'Hara"));
+    EXPECT_EQ(w.grdAbsReport->item(0, 9)->text(), QStringLiteral("Jan"));
+    EXPECT_EQ(w.grdAbsReport->horizontalHeaderItem(6)->text(), QStringLiteral("Work Days"));
+    ASSERT_EQ(w.grdEmp->rowCount(), 2); // E1 and the total row
+    EXPECT_EQ(w.grdEmp->horizontalHeaderItem(17)->text(), QStringLiteral("Mar"));
+    EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QStringLiteral("15.00"));
+    EXPECT_EQ(w.grdEmp->item(1, 0)->text(), QStringLiteral("Total"));
+    EXPECT_EQ(w.grdGroup->item(0, 0)->text(), QStringLiteral("Sales"));
+    // Without report field 2 the pair table's page stays hidden.
+    ASSERT_GE(w.pgcAnalysis->indexOf(w.grdCombine->parentWidget()), 0);
+    EXPECT_FALSE(w.pgcAnalysis->isTabVisible(w.pgcAnalysis->indexOf(w.grdCombine->parentWidget())));
+    EXPECT_EQ(IniFile(LarveshIniFile()).readString(QStringLiteral("SLTSettings"), QStringLiteral("Field1")),
+              QStringLiteral("Department"));
+}
+
+TEST_P(AbsAnlWindow, AnUntickedDatabaseIsNoLongerRemembered)
+{
+    TfrmAbsAnl w;
+    w.FormCreate();
+    testsupport::whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmChaGrid *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Change Details"));
+        dialog->setTicked(0, false);
+        dialog->accept();
+    });
+    w.cmdDatabases->click();
+    ASSERT_EQ(w.databases.size(), 1);
+    EXPECT_FALSE(w.databases[0].ticked);
+    EXPECT_EQ(w.databases[0].location, employees) << "the location survives the dialog";
+    EXPECT_FALSE(IniFile(LarveshIniFile()).valueExists(QStringLiteral("Databases"), QStringLiteral("Default company")));
+    EXPECT_TRUE(w.fieldValues.isEmpty());
+    EXPECT_EQ(w.cboGroups->count(), 1);
+}
+
+TEST_P(AbsAnlWindow, TheSettingsPageFitsTheReportersWindowOnA1024By768Screen)
+{
+    TfrmMain main;
+    main.show();
+    QApplication::processEvents();
+    ASSERT_LE(main.width(), 1024);
+    ASSERT_LE(main.frameGeometry().height(), 768);
+    auto *analysis = main.findChild<TfrmAbsAnl *>();
+    ASSERT_NE(analysis, nullptr);
+    analysis->pgcMain->setCurrentWidget(analysis->tabSettings);
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::unusableControls(&main), QStringList());
+    // The command that runs the report is on screen without scrolling.
+    const QRect run(analysis->cmdRun->mapTo(&main, QPoint(0, 0)), analysis->cmdRun->size());
+    EXPECT_TRUE(main.rect().contains(run)) << run.x() << "," << run.y();
+    EXPECT_EQ(analysis->cmdRun->visibleRegion().boundingRect(), analysis->cmdRun->rect());
+}
+
+// A site whose data dictionary names no field of Master (an empty LABEL table).
+class AbsAnlWithoutDictionary : public testsupport::SiteTest
 {
 protected:
     void SetUp() override
@@ -55,12 +196,6 @@ protected:
 
         auto dict = folderDatabase(global);
         testsupport::TestSite::createTables(*dict, QStringLiteral("Vezoza-VU"), {QStringLiteral("LABEL"), QStringLiteral("LookUp")});
-        if (withDictionary) {
-            dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) VALUES "
-                                         "(1, 'Department', 'Master', 'Department', 'A')"));
-            dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) VALUES "
-                                         "(2, 'Division', 'Master', 'Division', 'A')"));
-        }
         dict->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES ('Absence Category', 'Sick')"));
         dict->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES ('Absence Category', 'Holiday')"));
 
@@ -101,92 +236,6 @@ protected:
 
     QString global;
     QString employees;
-    bool withDictionary = true;
-};
-
-TEST_F(AbsAnlWindow, FillsTheSelectionListsAndRunsTheReport)
-{
-    TfrmAbsAnl w;
-    w.FormCreate();
-    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
-    ASSERT_EQ(w.databases.size(), 1);
-    EXPECT_TRUE(w.databases[0].ticked);
-    QStringList categories;
-    for (const auto &c : w.categories)
-        categories << c.text + (c.ticked ? QStringLiteral("=Y") : QStringLiteral("=N"));
-    EXPECT_EQ(categories, (QStringList{QStringLiteral("Holiday=N"), QStringLiteral("Sick=Y"), QStringLiteral("Maternity=N")}));
-    EXPECT_EQ(w.cboField->currentText(), QStringLiteral("Department"));
-    EXPECT_EQ(w.cboField2->count(), 3);
-    ASSERT_EQ(w.fieldValues.size(), 2);
-    EXPECT_EQ(w.cmdFields->text(), QStringLiteral("Department(s)"));
-    EXPECT_EQ(w.cboGroups->count(), 2);
-
-    w.dtpStart->setDate(QDate(2024, 1, 1));
-    w.dtpEnd->setDate(QDate(2024, 3, 31));
-    w.cmdRun->click();
-    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
-    ASSERT_EQ(w.grdAbsReport->rowCount(), 2);
-    EXPECT_EQ(w.grdAbsReport->item(0, 2)->text(), QStringLiteral("O'Hara"));
-    EXPECT_EQ(w.grdAbsReport->item(0, 9)->text(), QStringLiteral("Jan"));
-    EXPECT_EQ(w.grdAbsReport->horizontalHeaderItem(6)->text(), QStringLiteral("Work Days"));
-    ASSERT_EQ(w.grdEmp->rowCount(), 2); // E1 and the total row
-    EXPECT_EQ(w.grdEmp->horizontalHeaderItem(17)->text(), QStringLiteral("Mar"));
-    EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QStringLiteral("15.00"));
-    EXPECT_EQ(w.grdEmp->item(1, 0)->text(), QStringLiteral("Total"));
-    EXPECT_EQ(w.grdGroup->item(0, 0)->text(), QStringLiteral("Sales"));
-    // Without report field 2 the pair table's page stays hidden.
-    ASSERT_GE(w.pgcAnalysis->indexOf(w.grdCombine->parentWidget()), 0);
-    EXPECT_FALSE(w.pgcAnalysis->isTabVisible(w.pgcAnalysis->indexOf(w.grdCombine->parentWidget())));
-    EXPECT_EQ(IniFile(LarveshIniFile()).readString(QStringLiteral("SLTSettings"), QStringLiteral("Field1")),
-              QStringLiteral("Department"));
-}
-
-TEST_F(AbsAnlWindow, AnUntickedDatabaseIsNoLongerRemembered)
-{
-    TfrmAbsAnl w;
-    w.FormCreate();
-    testsupport::whenModal([](QWidget *modal) {
-        auto *dialog = qobject_cast<TfrmChaGrid *>(modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Change Details"));
-        dialog->setTicked(0, false);
-        dialog->accept();
-    });
-    w.cmdDatabases->click();
-    ASSERT_EQ(w.databases.size(), 1);
-    EXPECT_FALSE(w.databases[0].ticked);
-    EXPECT_EQ(w.databases[0].location, employees) << "the location survives the dialog";
-    EXPECT_FALSE(IniFile(LarveshIniFile()).valueExists(QStringLiteral("Databases"), QStringLiteral("Default company")));
-    EXPECT_TRUE(w.fieldValues.isEmpty());
-    EXPECT_EQ(w.cboGroups->count(), 1);
-}
-
-TEST_F(AbsAnlWindow, TheSettingsPageFitsTheReportersWindowOnA1024By768Screen)
-{
-    TfrmMain main;
-    main.show();
-    QApplication::processEvents();
-    ASSERT_LE(main.width(), 1024);
-    ASSERT_LE(main.frameGeometry().height(), 768);
-    auto *analysis = main.findChild<TfrmAbsAnl *>();
-    ASSERT_NE(analysis, nullptr);
-    analysis->pgcMain->setCurrentWidget(analysis->tabSettings);
-    QApplication::processEvents();
-    EXPECT_EQ(testsupport::unusableControls(&main), QStringList());
-    // The command that runs the report is on screen without scrolling.
-    const QRect run(analysis->cmdRun->mapTo(&main, QPoint(0, 0)), analysis->cmdRun->size());
-    EXPECT_TRUE(main.rect().contains(run)) << run.x() << "," << run.y();
-    EXPECT_EQ(analysis->cmdRun->visibleRegion().boundingRect(), analysis->cmdRun->rect());
-}
-
-class AbsAnlWithoutDictionary : public AbsAnlWindow
-{
-protected:
-    void SetUp() override
-    {
-        withDictionary = false;
-        AbsAnlWindow::SetUp();
-    }
 };
 
 TEST_F(AbsAnlWithoutDictionary, AsksForAReportField)
@@ -199,36 +248,35 @@ TEST_F(AbsAnlWithoutDictionary, AsksForAReportField)
     EXPECT_EQ(dialogs->boxes()[0].caption, QStringLiteral("Morvane"));
 }
 
-// File > Security: the site's own administrator (an administrator of the main program, as
-// the first start makes one) reaches the security component; another user is refused.
-class ReporterSecurity : public testsupport::DriverSiteTest
+// File > Security: the site's own administrator (the user the main program's first start makes
+// an administrator) reaches the security component; a user the administrator adds as an
+// ordinary user is refused.
+class ReporterSecurity : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-        paths::setDataDir(testenv::newDir(QStringLiteral("data")));
         Globals() = ReporterGlobals();
     }
     void TearDown() override
     {
         paths::setProgramDir(QString());
-        paths::setDataDir(QString());
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 };
 
 TEST_P(ReporterSecurity, TheSitesAdministratorIsNotRefused)
 {
-    Database &central = site->centralDatabase();
-    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANNE', 'TRUE')"));
-    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'BOB', 'FALSE')"));
+    Database &central = modules->global().dbsCentralGlobal;
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("BOB"), false), QString());
     const QString refusal = QStringLiteral("Administrator is required for this Option!");
-    for (const auto &[user, refused] : {std::pair{"ANNE", false}, std::pair{"BOB", true}}) {
-        SCOPED_TRACE(user);
-        SaveCurrentUserName(QLatin1String(user));
+    for (const auto &[user, refused] : {std::pair{GetWindowsUserName(), false}, std::pair{QStringLiteral("BOB"), true}}) {
+        SCOPED_TRACE(user.toStdString());
+        SaveCurrentUserName(user);
         Globals().currentUserCode.clear();
         dialogs->clear();
         TfrmMain main;
@@ -238,6 +286,7 @@ TEST_P(ReporterSecurity, TheSitesAdministratorIsNotRefused)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Drivers, AbsAnlWindow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, ReporterSecurity, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

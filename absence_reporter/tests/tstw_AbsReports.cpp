@@ -10,6 +10,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "UserInput.h"
 #include "UnityId.h"
 #include "Workbook.h"
 #include "uAbsExcel.h"
@@ -31,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -256,8 +258,7 @@ TEST_F(AbsReports, NamedFilterWithAQuoteIsCreatedEditedChosenAndDeleted)
             testsupport::whenModal([&](QWidget *modal3) {
                 auto *add = qobject_cast<TfrmAddFilter *>(modal3);
                 ASSERT_NE(add, nullptr);
-                add->cboField->setCurrentText(QStringLiteral("Surname"));
-                add->cboFieldChange();
+                testsupport::chooseByKeys(add->cboField, QStringLiteral("Surname"));
                 ASSERT_EQ(add->grdValues->rowCount(), 3); // O'Brien, Smith and, from the second database, Dunne
                 add->setAllTicked(false);
                 for (int r = 0; r < 3; ++r)
@@ -356,7 +357,7 @@ TEST_F(AbsReports, AdditionalFieldsAddColumnsToTheAbsenceRows)
         ASSERT_EQ(dialog->grdFields->rowCount(), 3);
         dialog->setTicked(1, true); // Surname
         dialog->setTicked(2, true); // Division
-        dialog->cmdOKClick();
+        testsupport::click(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
     });
     w.cmdAddFields->click();
     EXPECT_EQ(TickedAdditionalFields(ReadAdditionalFields(AdditionalFieldsFile())).size(), 2);

@@ -6,6 +6,7 @@
 #include "ModalWindows.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "UserInput.h"
 #include "forms/fSelDropDown.h"
 #include "uBreaks.h"
 
@@ -54,7 +55,7 @@ protected:
             testsupport::whenModal(fill);
             pick->cmdDelete->click();
         });
-        form.cmdAddClick();
+        testsupport::click(form.cmdAdd);
     }
     QStringList boxTexts() const
     {
@@ -133,7 +134,7 @@ TEST_P(BreakScreens, CopyDeleteAndStretchedRules)
         d->chkTemplates.at(0)->setChecked(true);
         d->cmdOK->click();
     });
-    form.cmdCopyClick();
+    testsupport::click(form.cmdCopy);
     ASSERT_EQ(form.grdBreaks->rowCount(), 3);
     // A stretched rule, saved at once.
     add(form, QStringLiteral("Stretched"), [](QWidget *w) {
@@ -156,7 +157,7 @@ TEST_P(BreakScreens, CopyDeleteAndStretchedRules)
     // Delete the first automatic rule; closing renumbers from 0.
     form.grdBreaks->selectRow(0);
     dialogs->enqueue(int(DialogService::Yes));
-    form.cmdDeleteClick();
+    testsupport::click(form.cmdDelete);
     EXPECT_EQ(boxTexts().last(), QStringLiteral("Are you sure you wish to Delete this Break?"));
     form.close();
     const QList<AutoBreakRule> rules = ReadAutoBreaks(file());
@@ -182,7 +183,7 @@ TEST_P(BreakScreens, ClosingAfterAnotherUsersChangeAsks)
     // Changed again meanwhile, then Yes: this list replaces the file's.
     form->grdBreaks->selectRow(1);
     dialogs->enqueue(int(DialogService::Yes));
-    form->cmdDeleteClick();
+    testsupport::click(form->cmdDelete);
     writeRule(QStringLiteral("Night"), QStringLiteral("Tuesday"), QStringLiteral("03:00"), QStringLiteral("03:15"));
     dialogs->enqueue(int(DialogService::Yes));
     form->close();

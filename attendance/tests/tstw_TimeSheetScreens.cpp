@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "UnityId.h"
+#include "uHolSettings.h"
 #include "forms/fEmpTme.h"
 #include "forms/fWTA.h"
 #include "forms/uAttendanceScreens.h"
@@ -176,9 +177,8 @@ TEST_P(TimeSheetScreens, LeaveOffersTheAllowanceEarnedAndTheDialogSavesIt)
     const wallclock::ScopedClock clock(QDate(2026, 6, 17));
     const QDate today = wallclock::today();
     const QDate start(today.year(), 1, 1);
-    global->dbsGlobalHR.execute(QStringLiteral("delete from Params"));
-    global->dbsGlobalHR.execute(QStringLiteral("insert into Params (CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay) values (:y, 1, 1)"),
-                                {{QStringLiteral("y"), today.year()}});
+    // The leave year as the holiday settings store it.
+    StoreLeaveYear(global->qryParams, start, start.addYears(1).addDays(-1));
     // 1400 hours in a week wholly inside the leave year (before this week).
     const QDate end = start.addDays(13 - start.dayOfWeek());
     ASSERT_LE(end.addDays(7), today);

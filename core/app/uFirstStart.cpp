@@ -8,6 +8,7 @@
 #include "Schema.h"
 #include "SiteSchemas.h"
 #include "UnityId.h"
+#include "uCmpDictionary.h"
 #include "uCompanyLogo.h"
 #include "uDBBrowser.h"
 #include "uEmpUpgrade.h"
@@ -240,6 +241,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
     SeedMasterTableRow(dbs.global);
     SeedMasterTextLabels(dbs.global);
     SeedRecordScreenDictionary(dbs.global);
+    cmpdictionary::SeedCompanyScreenDictionary(dbs.global);
 
     FillLocalDatabase(dbs.local);
     FillEmployeeDatabase(dbs.employee);

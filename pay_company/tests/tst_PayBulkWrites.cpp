@@ -43,8 +43,6 @@ protected:
     {
         DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("ANNE"));
-        if (setup().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
-            setup().execute(QStringLiteral("insert into SYSNO (iUnique) values (100)"));
         emppay::EnsurePointLabels(setup());
         testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),
                                          {{QStringLiteral("Grade"), QStringLiteral("G")},

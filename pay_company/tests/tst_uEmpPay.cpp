@@ -87,8 +87,6 @@ protected:
         DriverSiteTest::SetUp();
         SaveCurrentUserName(QStringLiteral("ANNE"));
         log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/20100101.kol"));
-        if (setup().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
-            setup().execute(QStringLiteral("insert into SYSNO (iUnique) values (100)"));
         emppay::EnsurePointLabels(setup());
     }
     static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }

@@ -17,6 +17,7 @@
 #include "forms/Superlab.h"
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "FirstStartSite.h"
 #include "Field.h"
 #include "IniFile.h"
 #include "LayoutChecks.h"
@@ -25,6 +26,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "UserInput.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
@@ -397,7 +399,7 @@ TEST_P(CompanyScreens, DocumentsTakeAKeyAFileAndOpenIt)
     hr().execute(QStringLiteral("UPDATE t_cmpatt SET FileName = 'gone.pdf'"));
     dm->qryCmpAtt.close();
     dm->qryCmpAtt.open();
-    f.cmdOpenClick();
+    testsupport::click(f.cmdOpen);
     EXPECT_EQ(opened.size(), 1);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(29) + MessageText(29));
@@ -505,11 +507,50 @@ TEST_P(CompanyScreens, ListsTakeTheScreensCaptionsAndTheCountFollowsSaves)
             << gridTitles(f).join(QLatin1Char('|')).toStdString();
         f.close();
     }
-    // A caption the data dictionary gives a field is the one the list shows.
-    hr().execute(QStringLiteral("INSERT INTO TABLES (TABLENAME, TABLEDISPLAYNAME, ATYPE, DATASET) "
-                                "VALUES ('TCurrncy', 'Currencies', 'Company', 'QRYCMPCUR')"));
-    hr().execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) VALUES (9001, 'Currency Code', 'TCurrncy', 'ACurrency')"));
-    auto &f = open<TfrmCmpCur>();
+}
+
+// On the site the program's first start makes: the currency list takes its headings from the
+// data dictionary, and a caption the user renames on the screen (a double click on the field's
+// caption) heads the list from then on.
+class CompanyScreensOnANewSite : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        SaveCurrentUserName(GetWindowsUserName());
+        LanguageCode = QStringLiteral("EN");
+        MainFormState = 1;
+        main = std::make_unique<FakeMainWindow>();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        FirstStartSiteTest::TearDown();
+    }
+    std::unique_ptr<FakeMainWindow> main;
+};
+
+TEST_P(CompanyScreensOnANewSite, ACaptionRenamedOnTheCurrencyScreenHeadsItsList)
+{
+    {
+        TfrmCmpCur f;
+        f.show();
+        QApplication::processEvents();
+        EXPECT_EQ(gridTitles(f).value(0), QStringLiteral("Currency"));
+        auto *caption = f.findChild<TSuperLabel *>(QStringLiteral("lblCurrency"));
+        ASSERT_NE(caption, nullptr);
+        testsupport::showTab(f.pgcDetails, f.tbsEdit);
+        dialogs->enqueue(QStringLiteral("Currency Code"));
+        QTest::mouseDClick(caption, Qt::LeftButton);
+        EXPECT_EQ(caption->text(), QStringLiteral("Currency Code"));
+    }
+    TfrmCmpCur f;
+    f.show();
+    QApplication::processEvents();
     EXPECT_EQ(gridTitles(f).value(0), QStringLiteral("Currency Code"));
 }
 
@@ -567,5 +608,6 @@ TEST_P(CompanyScreens, TheMainWindowOpensTheScreensByTag)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CompanyScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, CompanyScreensOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

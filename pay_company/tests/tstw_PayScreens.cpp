@@ -16,6 +16,7 @@
 #include "DBEdit.h"
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "FirstStartSite.h"
 #include "Field.h"
 #include "IniFile.h"
 #include "LayoutChecks.h"
@@ -23,6 +24,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "UserInput.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -36,6 +38,7 @@
 #include "Nambrigg.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "uUserAdmin.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,8 +135,7 @@ protected:
         ReloadMessages();
         hr().execute(QStringLiteral("insert into TCurrncy (ACurrency, ADescription) values ('EUR', 'Euro')"));
         hr().execute(QStringLiteral("insert into CompInfo (AName, HoursPerWeek) values ('Acme', 37.5)"));
-        if (hr().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
-            hr().execute(QStringLiteral("insert into SYSNO (iUnique) values (0)"));
+        // The site's system numbers (seeded with its tables, as at the first start), moved on.
         hr().execute(QStringLiteral("update SYSNO set iUnique = 1000"));
         for (const char *s : {"E1", "E2"})
             emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values (:s, 'Byrne', 'Mary')"),
@@ -186,13 +188,13 @@ protected:
     // Adds a salaried record of `amount` dated `from` through the page.
     void addRecord(TfrmEmpPay &f, double amount, const QDateTime &from)
     {
-        f.cmdAddClick();
+        testsupport::click(f.cmdAdd);
         ASSERT_EQ(pay().state(), dsInsert);
         pay().fieldByName(QStringLiteral("FromDate")).setAsDateTime(from);
         choose(f.cboPayBasis, QStringLiteral("Salary"));
         choose(f.cboPayPeriod, QStringLiteral("Monthly"));
         pay().fieldByName(QStringLiteral("NPay")).setAsFloat(amount);
-        f.cmdSaveClick();
+        testsupport::click(f.cmdSave);
     }
 
     std::unique_ptr<TdmGlobal> dm;
@@ -206,7 +208,7 @@ protected:
 TEST_P(PayScreens, AddedRecordsFollowTheBasisAndTheMasterTakesTheCurrentOne)
 {
     auto &f = open<TfrmEmpPay>();
-    f.cmdAddClick();
+    testsupport::click(f.cmdAdd);
     ASSERT_EQ(pay().state(), dsInsert);
     EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("ContractualHours")).asFloat(), 37.5);
     EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NMON")).asFloat(), 7.5);
@@ -218,12 +220,12 @@ TEST_P(PayScreens, AddedRecordsFollowTheBasisAndTheMasterTakesTheCurrentOne)
     choose(f.cboOvertime, QStringLiteral("Yes"));
     EXPECT_FALSE(f.edtTimeHalf->isHidden());
     // No pay period: refused, nothing lost.
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     EXPECT_EQ(boxTexts().value(0), MessageText(510));
     ASSERT_EQ(pay().state(), dsInsert);
     choose(f.cboPayPeriod, QStringLiteral("Weekly"));
     pay().fieldByName(QStringLiteral("NPay")).setAsFloat(100);
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     ASSERT_EQ(pay().state(), dsBrowse) << boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_NEAR(pay().fieldByName(QStringLiteral("HourlyRate")).asFloat(), 100 / 7.5, 0.005);
     EXPECT_DOUBLE_EQ(masterPay("E1"), 100);
@@ -241,7 +243,7 @@ TEST_P(PayScreens, AddedRecordsFollowTheBasisAndTheMasterTakesTheCurrentOne)
 
     // Deleting the current record promotes the next active one.
     dialogs->enqueue(DialogService::Yes);
-    f.cmdDeleteClick();
+    testsupport::click(f.cmdDelete);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 2);
     EXPECT_DOUBLE_EQ(masterPay("E1"), 100);
 }
@@ -251,11 +253,11 @@ TEST_P(PayScreens, NonNumericContractualHoursAreRefusedKeepingTheEdit)
     globalIni().writeString(QStringLiteral("General"), QStringLiteral("PayHistWorkHours"), QStringLiteral("1"));
     auto &f = open<TfrmEmpPay>();
     EXPECT_FALSE(f.btnViewDays->isHidden());
-    f.cmdAddClick();
+    testsupport::click(f.cmdAdd);
     choose(f.cboPayBasis, QStringLiteral("Salary"));
     choose(f.cboPayPeriod, QStringLiteral("Monthly"));
     f.edtConHours->setText(QStringLiteral("abc"));
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     EXPECT_EQ(pay().state(), dsInsert);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("abc")));
@@ -273,7 +275,7 @@ TEST_P(PayScreens, ViewDaysWritesTheChangedHoursBackAndEqualHoursInheritThePrevi
                                       {QStringLiteral("NTUE"), 10.0}, {QStringLiteral("NWED"), 10.0},
                                       {QStringLiteral("FromDate"), QDateTime(wallclock::today(), QTime(8, 30))}});
     auto &f = open<TfrmEmpPay>();
-    f.cmdAddClick();
+    testsupport::click(f.cmdAdd);
     // The same contractual hours as the record of earlier today: its weekday hours.
     f.edtConHours->setText(QStringLiteral("30"));
     emit f.edtConHours->editingFinished();
@@ -286,15 +288,15 @@ TEST_P(PayScreens, ViewDaysWritesTheChangedHoursBackAndEqualHoursInheritThePrevi
         emit d.edtDays.at(3)->textEdited(QStringLiteral("5"));
         d.btnOK->click();
     });
-    f.btnViewDaysClick();
+    testsupport::click(f.btnViewDays);
     EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("NTHURS")).asFloat(), 5);
     // 35 daily hours against 30 contractual: asked, and "No" keeps the edit.
     choose(f.cboPayPeriod, QStringLiteral("Monthly"));
     dialogs->enqueue(DialogService::No);
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     EXPECT_EQ(pay().state(), dsInsert);
     EXPECT_TRUE(dialogs->boxes().last().text.startsWith(QStringLiteral("Contractual Hours of : 30 does not match the sum of the daily hours : 35")));
-    f.cmdCancelClick();
+    testsupport::click(f.cmdCancel);
 }
 
 TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)
@@ -310,17 +312,17 @@ TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)
     whenShown<TfrmGlobUp>([](TfrmGlobUp &range) {
         EXPECT_TRUE(range.rdoAll->isChecked());
         whenShown<TfrmGlobPay>([](TfrmGlobPay &d) {
-            d.btnOKClick(); // no kind
+            testsupport::click(d.btnOK); // no kind
             choose(d.cboType, QStringLiteral("% Increase of Pay with Rounding"));
             EXPECT_TRUE(d.edtAmount->isVisible());
-            d.btnOKClick(); // no amount
+            testsupport::click(d.btnOK); // no amount
             d.edtAmount->setText(QStringLiteral("3.5"));
             d.edtReason->setText(QStringLiteral("Review"));
-            d.btnOKClick();
+            testsupport::click(d.btnOK);
         });
         QTest::mouseClick(range.cmdok, Qt::LeftButton);
     });
-    f.cmdGlobalUpClick();
+    testsupport::click(f.cmdGlobalUp);
     EXPECT_EQ(boxTexts().mid(1, 2), (QStringList{MessageText(197), MessageHeading(785) + MessageText(785)}));
     EXPECT_DOUBLE_EQ(masterPay("E1"), 1107);
     EXPECT_DOUBLE_EQ(masterPay("E2"), 1107);
@@ -343,7 +345,7 @@ TEST_P(PayScreens, GlobalUpdateKeepsTheMainWindowOutOfUseUntilItEnds)
         EXPECT_TRUE(f.isEnabled());
     };
     dialogs->enqueue(DialogService::No); // 770
-    f.cmdGlobalUpClick();
+    testsupport::click(f.cmdGlobalUp);
     restored();
 
     bool seen = false;
@@ -359,7 +361,7 @@ TEST_P(PayScreens, GlobalUpdateKeepsTheMainWindowOutOfUseUntilItEnds)
         });
         QTest::mouseClick(range.cmdok, Qt::LeftButton);
     });
-    f.cmdGlobalUpClick();
+    testsupport::click(f.cmdGlobalUp);
     EXPECT_TRUE(seen);
     restored();
 }
@@ -443,60 +445,27 @@ TEST_P(PayScreens, GlobalUpdateOfAGroupRaisesItsMembersOnly)
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 3);
 }
 
-// An administrator turns pay formulas on from the pay periods dialog; the pay page then
-// offers "Assign Formula". Other users do not see the switch.
-TEST_P(PayScreens, AnAdministratorAllowsPayFormulasFromThePayPeriodsDialog)
-{
-    const auto addUser = [this](const char *code, const char *admin) {
-        dm->dbsCentralGlobal.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', :c, :a)"),
-                                     {{QStringLiteral("c"), QLatin1String(code)}, {QStringLiteral("a"), QLatin1String(admin)}});
-    };
-    addUser("ANNE", "TRUE");
-    addUser("BOB", "FALSE");
-    {
-        auto &before = open<TfrmEmpPay>();
-        EXPECT_TRUE(before.btnAssignFormula->isHidden());
-        delete &before;
-    }
-    SaveCurrentUserName(QStringLiteral("BOB"));
-    {
-        TfrmCmpPPD dialog;
-        dialog.show();
-        EXPECT_FALSE(dialog.chkAllowFormula->isVisible());
-    }
-    SaveCurrentUserName(QStringLiteral("ANNE"));
-    TfrmCmpPPD dialog;
-    dialog.show();
-    ASSERT_TRUE(dialog.chkAllowFormula->isVisible());
-    EXPECT_FALSE(dialog.chkAllowFormula->isChecked());
-    QTest::mouseClick(dialog.chkAllowFormula, Qt::LeftButton);
-    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(globalIni().readBool(QStringLiteral("General"), QStringLiteral("AllowFormula"), false));
-    EXPECT_FALSE(open<TfrmEmpPay>().btnAssignFormula->isHidden());
-}
-
 TEST_P(PayScreens, ScalesAreSavedFromTheGridAndRaisedByTheWizard)
 {
     auto &f = open<TfrmCmpScl>();
-    f.cmdAddClick();
-    f.cmdSaveClick();
+    testsupport::click(f.cmdAdd);
+    testsupport::click(f.cmdSave);
     EXPECT_EQ(boxTexts().value(0), MessageHeading(172) + MessageText(172));
     dm->qryPayScales.fieldByName(QStringLiteral("grade")).setAsString(QStringLiteral("G1"));
     f.grdPoints->item(0, 1)->setText(QStringLiteral("101.25"));
     f.grdPoints->item(0, 2)->setText(QStringLiteral("12"));
     f.grdPoints->item(24, 1)->setText(QStringLiteral("500"));
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 101.25);
     EXPECT_EQ(hr().scalar(QStringLiteral("select Month1 from PayScale where Grade = 'G1'")).toInt(), 12);
 
     whenShown<TfrmScaleWizard>([](TfrmScaleWizard &w) {
         w.edtPercent->setText(QStringLiteral("x"));
-        w.btnOKClick();
+        testsupport::click(w.btnOK);
         w.edtPercent->setText(QStringLiteral("2"));
-        w.btnOKClick();
+        testsupport::click(w.btnOK);
     });
-    f.btnWizardClick();
+    testsupport::click(f.btnWizard);
     EXPECT_TRUE(boxTexts().value(1).contains(MessageText(577)));
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 103);
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point25 from PayScale where Grade = 'G1'")).toDouble(), 500);
@@ -515,9 +484,9 @@ TEST_P(PayScreens, AFormulaIsCreatedAssignedToItsPeriodAndEvaluatedIntoThePayPer
     formulas::AssignFormula(QStringLiteral("W"), QStringLiteral("99")); // another period keeps its formula
     auto &f = open<TfrmEmpPay>();
     EXPECT_FALSE(f.btnAssignFormula->isHidden());
-    f.cmdAddClick();
+    testsupport::click(f.cmdAdd);
     choose(f.cboPayBasis, QStringLiteral("Salary"));
-    f.btnAssignFormulaClick(); // no period: refused
+    testsupport::click(f.btnAssignFormula); // no period: refused
     EXPECT_EQ(boxTexts().value(0), MessageText(510));
     choose(f.cboPayPeriod, QStringLiteral("Monthly"));
     pay().fieldByName(QStringLiteral("NPay")).setAsFloat(2600);
@@ -525,26 +494,26 @@ TEST_P(PayScreens, AFormulaIsCreatedAssignedToItsPeriodAndEvaluatedIntoThePayPer
     // Nothing assigned yet: the builder offers to create one, then assigns it.
     whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
         EXPECT_TRUE(b.rbCreate->isChecked());
-        b.btnOKClick(); // creates through the component, stays open
+        testsupport::click(b.btnOK); // creates through the component, stays open
         EXPECT_TRUE(b.rbAssign->isChecked());
         b.cboName->setCurrentIndex(b.cboName->findText(QStringLiteral("Thirteenths")));
-        b.btnOKClick();
+        testsupport::click(b.btnOK);
     });
-    f.btnAssignFormulaClick();
+    testsupport::click(f.btnAssignFormula);
     const QString key = formulas::AssignedFormula(QStringLiteral("M"));
     EXPECT_FALSE(key.isEmpty());
     EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 0); // the record is not stored yet
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     ASSERT_EQ(pay().state(), dsBrowse);
 
     // Evaluated for the stored record.
-    f.cmdEditClick();
+    testsupport::click(f.cmdEdit);
     whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
         EXPECT_EQ(b.cboName->currentText(), QStringLiteral("Thirteenths"));
         EXPECT_EQ(b.memFormula->toPlainText(), QStringLiteral("NPay / 13"));
-        b.btnOKClick();
+        testsupport::click(b.btnOK);
     });
-    f.btnAssignFormulaClick();
+    testsupport::click(f.btnAssignFormula);
     EXPECT_DOUBLE_EQ(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 200);
     // The save keeps the formula's result.
     QTest::mouseClick(f.cmdSave, Qt::LeftButton);
@@ -555,13 +524,13 @@ TEST_P(PayScreens, AFormulaIsCreatedAssignedToItsPeriodAndEvaluatedIntoThePayPer
     // The default calculation clears this period's letter only.
     whenShown<TfrmFmlaBuilder>([](TfrmFmlaBuilder &b) {
         b.rbDefault->setChecked(true);
-        b.btnOKClick();
+        testsupport::click(b.btnOK);
     });
-    f.btnAssignFormulaClick();
+    testsupport::click(f.btnAssignFormula);
     EXPECT_TRUE(formulas::AssignedFormula(QStringLiteral("M")).isEmpty());
     EXPECT_EQ(formulas::AssignedFormula(QStringLiteral("W")), QStringLiteral("99"));
     EXPECT_NEAR(pay().fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 2600.0 / 12, 0.01);
-    f.cmdCancelClick();
+    testsupport::click(f.cmdCancel);
     automation::unregisterFactory(QStringLiteral("Nambrigg.Builder"));
 }
 
@@ -575,18 +544,18 @@ TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
             EXPECT_FALSE(d.edtAmount->isVisible());
             d.dtpFromDate->setDate(QDate(2026, 5, 1));
             d.edtReason->setText(QStringLiteral("Merger"));
-            d.btnOKClick();
+            testsupport::click(d.btnOK);
         });
         QTest::mouseClick(range.cmdok, Qt::LeftButton);
     });
-    f.cmdGlobalUpClick();
+    testsupport::click(f.cmdGlobalUp);
     ASSERT_EQ(pay().state(), dsInsert);
     EXPECT_EQ(f.Label3->text(), MessageText(558));
     EXPECT_EQ(pay().fieldByName(QStringLiteral("FromDate")).asDateTime().date(), QDate(2026, 5, 1));
     choose(f.cboPayBasis, QStringLiteral("Salary"));
     choose(f.cboPayPeriod, QStringLiteral("Monthly"));
     pay().fieldByName(QStringLiteral("NPay")).setAsFloat(24000);
-    f.cmdSaveClick();
+    testsupport::click(f.cmdSave);
     EXPECT_EQ(pay().state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct IKey) from PayHist where AReason = 'Merger' and NPay = 24000")).toInt(), 2);
     EXPECT_DOUBLE_EQ(masterPay("E1"), 0);
@@ -621,6 +590,81 @@ TEST_P(PayScreens, TheMainWindowOpensBothScreensUsableAtItsFirstSize)
     TfrmMainForm::ClearRegistrations();
 }
 
+// On the site the program's first start makes, with the program's data modules over it and its
+// user (an administrator) logged in.
+class PayScreensOnANewSite : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        SaveCurrentUserName(GetWindowsUserName());
+        LanguageCode = QStringLiteral("EN");
+        MainFormState = 1;
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        main = std::make_unique<FakeMainWindow>();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &screen : std::as_const(screens))
+            delete screen.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        dts.reset();
+        hst.reset();
+        FirstStartSiteTest::TearDown();
+    }
+    template <class Screen>
+    Screen &open()
+    {
+        auto *screen = new Screen;
+        screens << screen;
+        screen->show();
+        QApplication::processEvents();
+        return *screen;
+    }
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<FakeMainWindow> main;
+    QList<QPointer<QWidget>> screens;
+};
+
+// The site's administrator turns pay formulas on from the pay periods dialog; the pay page then
+// offers "Assign Formula". A user the administrator adds as an ordinary user does not see the
+// switch.
+TEST_P(PayScreensOnANewSite, AnAdministratorAllowsPayFormulasFromThePayPeriodsDialog)
+{
+    const QString administrator = GetWindowsUserName();
+    ASSERT_EQ(useradmin::AddUser(modules->global().dbsCentralGlobal, QStringLiteral("BOB"), false), QString());
+    {
+        auto &before = open<TfrmEmpPay>();
+        EXPECT_TRUE(before.btnAssignFormula->isHidden());
+        delete &before;
+    }
+    SaveCurrentUserName(QStringLiteral("BOB"));
+    {
+        TfrmCmpPPD dialog;
+        dialog.show();
+        EXPECT_FALSE(dialog.chkAllowFormula->isVisible());
+    }
+    SaveCurrentUserName(administrator);
+    TfrmCmpPPD dialog;
+    dialog.show();
+    ASSERT_TRUE(dialog.chkAllowFormula->isVisible());
+    EXPECT_FALSE(dialog.chkAllowFormula->isChecked());
+    QTest::mouseClick(dialog.chkAllowFormula, Qt::LeftButton);
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(IniFile(GlobalIniFileName()).readBool(QStringLiteral("General"), QStringLiteral("AllowFormula"), false));
+    EXPECT_FALSE(open<TfrmEmpPay>().btnAssignFormula->isHidden());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, PayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, PayScreensOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

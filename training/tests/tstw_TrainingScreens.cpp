@@ -51,6 +51,7 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "UserInput.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -63,6 +64,8 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "SecurityRights.h"
+#include "FirstStartSite.h"
+#include "uUserAdmin.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -409,14 +412,19 @@ TEST_P(TrainingScreens, ASubjectPickFillsTheDefaultsOnlyWhileARowIsEdited)
     addPlan(QStringLiteral("E1"), 1, QStringLiteral("Safety"), QString(), QDate(2030, 1, 1));
     auto &f = open<TfrmEmpTPl>();
     Query &plan = hst->qryEmpTpl;
-    // Browsing: nothing is written.
-    f.cboCourseChange();
-    pick(f.cboSubject, QStringLiteral("Ladders"));
+    // Browsing: a course chosen and a subject typed on the details page write nothing.
+    testsupport::showTab(f.pgcDetails, f.tbsEdit);
+    testsupport::chooseByKeys(f.cboCourse, QStringLiteral("Safety"));
+    testsupport::focusIn(f.cboSubject);
+    QTest::keyClicks(f.cboSubject, QStringLiteral("Ladders"));
+    QTest::keyClick(f.cboSubject, Qt::Key_Return);
+    testsupport::leave(f.cboSubject);
     EXPECT_TRUE(plan.fieldByName(QStringLiteral("BCost")).isNull());
+    EXPECT_EQ(plan.state(), dsBrowse);
 
-    f.cmdEdit->click();
+    testsupport::click(f.cmdEdit);
     ASSERT_EQ(plan.state(), dsEdit);
-    pick(f.cboSubject, QStringLiteral("Ladders"));
+    testsupport::chooseByKeys(f.cboSubject, QStringLiteral("Ladders"));
     EXPECT_DOUBLE_EQ(plan.fieldByName(QStringLiteral("BCost")).asFloat(), 100);
     EXPECT_DOUBLE_EQ(plan.fieldByName(QStringLiteral("BEmpContrib")).asFloat(), 98);
     EXPECT_EQ(plan.fieldByName(QStringLiteral("IExpiryPeriod")).asInteger(), 365);
@@ -597,11 +605,58 @@ TEST_P(TrainingScreens, CompleteRefusesALockedEmployeeAndOtherwiseMovesTheRowWit
     EXPECT_EQ(hst->qryEmpTpl.recordCount(), 0);
 }
 
-TEST_P(TrainingScreens, AReadOnlyUserSeesNeitherCoursesNorComplete)
+// On the site the program's first start makes, with the program's data modules over it.
+class TrainingScreensOnANewSite : public testsupport::FirstStartSiteTest
 {
-    global->dbsCentralGlobal.execute(
-        QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES ('Kestrum', 'ANNE', 'CLERKS')"));
-    testsupport::grantTableRights(global->dbsCentralGlobal, QStringLiteral("CLERKS"), QStringLiteral("TEMPTPL"), QStringLiteral("Read Only"));
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        SaveCurrentUserName(GetWindowsUserName());
+        LanguageCode = QStringLiteral("EN");
+        MainFormState = 1;
+        OpenedFromTrainingManager = false;
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        main = std::make_unique<FakeMainWindow>();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            delete w.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        dts.reset();
+        hst.reset();
+        FirstStartSiteTest::TearDown();
+    }
+    template <class Screen>
+    Screen &open()
+    {
+        auto *screen = new Screen;
+        windows << screen;
+        screen->show();
+        QApplication::processEvents();
+        return *screen;
+    }
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<FakeMainWindow> main;
+    QList<QPointer<QWidget>> windows;
+};
+
+// The administrator adds a clerk, whose security code reads training plans only.
+TEST_P(TrainingScreensOnANewSite, AReadOnlyUserSeesNeitherCoursesNorComplete)
+{
+    Database &central = modules->global().dbsCentralGlobal;
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("ANNE"), false), QString());
+    testsupport::setSecurityCode(central, QStringLiteral("ANNE"), QStringLiteral("CLERKS"));
+    testsupport::grantTableRights(central, QStringLiteral("CLERKS"), QStringLiteral("TEMPTPL"), QStringLiteral("Read Only"));
+    SaveCurrentUserName(QStringLiteral("ANNE"));
     auto &f = open<TfrmEmpTPl>();
     EXPECT_TRUE(f.cmdAdd->isHidden());
     EXPECT_TRUE(f.cmdCourses->isHidden());
@@ -886,7 +941,7 @@ protected:
         }
         dts->OpenEmployeeList(QString());
         QApplication::processEvents();
-        form->MnuTrainManClick();
+        testsupport::chooseMenuItem(form->menuBar(), form->findChild<QAction *>(QStringLiteral("MnuTrainMan")));
         QApplication::processEvents();
         return shownManager();
     }
@@ -1059,7 +1114,7 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
 
     // A second opening replaces the first window and reads the stored legend colour.
     const QPointer<TfrmTrnMan> first = man;
-    form->MnuTrainManClick();
+    testsupport::chooseMenuItem(form->menuBar(), form->findChild<QAction *>(QStringLiteral("MnuTrainMan")));
     QApplication::processEvents();
     EXPECT_TRUE(first.isNull());
     TfrmTrnMan *again = shownManager();
@@ -1139,7 +1194,7 @@ TEST_P(TrainingManagerScreens, CellCommandsCompleteAndHandOverToThePlanPageAndBa
         if (frame->widget()->objectName() == QLatin1String("frmEmpTPl"))
             page = frame->widget();
     ASSERT_NE(page, nullptr);
-    static_cast<TfrmEmpTPl *>(page)->cmdCancelClick();
+    testsupport::click(static_cast<TfrmEmpTPl *>(page)->cmdCancel);
     QApplication::processEvents();
     EXPECT_TRUE(man->isVisible());
     EXPECT_FALSE(OpenedFromTrainingManager);
@@ -1262,7 +1317,7 @@ TEST_P(TrainingManagerScreens, TheSubjectStatusReportAndTheExtraFieldsOfTheRepor
     EXPECT_EQ(man->cboFilter->currentIndex(), 1);
 
     // A new window reads the mandatory report's stored tick.
-    form->MnuTrainManClick();
+    testsupport::chooseMenuItem(form->menuBar(), form->findChild<QAction *>(QStringLiteral("MnuTrainMan")));
     QApplication::processEvents();
     TfrmTrnMan *again = shownManager();
     ASSERT_NE(again, nullptr);
@@ -1926,6 +1981,7 @@ TEST_P(HayWorkbooks, MissingFilesAreNamedAndAMissingTemplateStopsTheDownload)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, TrainingScreensOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, TrainingManagerScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, HayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 // A new site's own Hay files: the first start writes them where the dialogs look; a new

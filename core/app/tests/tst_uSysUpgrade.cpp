@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "uCmpDictionary.h"
 #include "uSysUpgrade.h"
 
 #include "Database.h"
@@ -486,6 +487,7 @@ TEST(NewSiteDictionary, HoldsEveryRowThatTheUpgradeStepsRegister)
         expected << l.row;
     expected << EmployeeUpgradeLabels();
     expected << MasterDateLabels() << MasterTextLabels() << AbsenceTextLabels(); // and the rows the first start adds
+    expected << cmpdictionary::CompanyScreenLabels();
     // and the rows of the record screens' fields that no row above describes
     // (of a number two fields share, only the first field's row is there)
     QSet<QString> described;

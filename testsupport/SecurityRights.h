@@ -31,4 +31,12 @@ inline void setSecurityCode(Database &central, const QString &userCode, const QS
                     {{QStringLiteral("s"), securityCode}, {QStringLiteral("u"), userCode}});
 }
 
+// A function (its Tag in the rights catalogue) denied to a security code, as that component
+// stores a denied function (tSecAcc).
+inline void denyFunction(Database &central, const QString &securityCode, int function)
+{
+    central.execute(QStringLiteral("insert into tSecAcc (cUserCode, IID) values (:c, :i)"),
+                    {{QStringLiteral("c"), securityCode}, {QStringLiteral("i"), function}});
+}
+
 } // namespace testsupport

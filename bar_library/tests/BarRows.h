@@ -4,6 +4,7 @@
 // database, read and written through the site's own connections. The bar manager tests run on
 // a site with the system databases and the core's tables.
 #include "Database.h"
+#include "SecurityRights.h"
 #include "TestSite.h"
 
 #include <QList>
@@ -82,8 +83,7 @@ struct Rows
                                         "values ('KESTRUM', :u, :c, 'FALSE', 'FALSE', 'TRUE')"),
                          {{QStringLiteral("u"), user}, {QStringLiteral("c"), securityCode}});
         for (int id : denied)
-            central->execute(QStringLiteral("insert into tSecAcc (cUserCode, IID) values (:c, :i)"),
-                             {{QStringLiteral("c"), securityCode}, {QStringLiteral("i"), id}});
+            testsupport::denyFunction(*central, securityCode, id);
     }
 };
 

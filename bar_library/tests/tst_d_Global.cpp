@@ -58,21 +58,26 @@ protected:
 
 TEST_P(GlobalModule, ConnectsBothDatabasesAndReadsNumberedMessages)
 {
-    site->globalDatabase().execute(QStringLiteral("delete from messages where ikey = 659"));
-    site->globalDatabase().execute(QStringLiteral("insert into messages (ikey, messageEN, messageGA) values (659, 'Delete?', 'Scrios?')"));
+    // Message 659 in English and Irish as the site's message table holds it.
+    const ResultSet seeded = site->globalDatabase().select(QStringLiteral("select messageEN, messageGA from messages where ikey = 659"));
+    ASSERT_EQ(seeded.rows.size(), 1);
+    const QString english = seeded.rows.first().value(0).toString();
+    const QString irish = seeded.rows.first().value(1).toString();
+    ASSERT_FALSE(english.isEmpty());
+    ASSERT_NE(irish, english);
     crandor::TdmGlobal dm;
     dm.ProductCode = QStringLiteral("KESTRUM");
     dm.ConnectDatabases(ProductIniName(QStringLiteral("Kestrum")));
     EXPECT_TRUE(dm.dbData.connected());
     EXPECT_TRUE(dm.dbsCentGbl.connected());
     EXPECT_EQ(dm.LanguageCode, QStringLiteral("EN"));
-    EXPECT_EQ(dm.MessageText(659), QStringLiteral("Delete?"));
+    EXPECT_EQ(dm.MessageText(659), english);
     EXPECT_EQ(dm.MessageText(987654), QStringLiteral("987654"));
     dm.LanguageCode = QStringLiteral("GA");
-    EXPECT_EQ(dm.MessageText(659), QStringLiteral("Scrios?"));
+    EXPECT_EQ(dm.MessageText(659), irish);
     // A language without a column of its own reads English.
     dm.LanguageCode = QStringLiteral("XX");
-    EXPECT_EQ(dm.MessageText(659), QStringLiteral("Delete?"));
+    EXPECT_EQ(dm.MessageText(659), english);
 
     // The product's users, the product code bound as a value.
     barTables().addUser(QStringLiteral("mary"), QStringLiteral("SEC1"));

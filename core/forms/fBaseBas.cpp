@@ -552,6 +552,13 @@ void TfrmBaseBasic::PrepareFormControls()
 void TfrmBaseBasic::UpdateButtonStates()
 {
     const Query *q = NavigatorDataSet();
+    // A record still being added or edited (the screen shown again mid-edit) keeps Save and
+    // Cancel: the buttons follow the dataset, not the rows it had before.
+    if (q && q->active() && (q->state() == dsInsert || q->state() == dsEdit)) {
+        showEditButtons(true);
+        ApplyFormState(q->state() == dsInsert ? fsAdding : fsEditing);
+        return;
+    }
     if (!q || !q->active() || q->isEmpty()) {
         ApplyFormState(fsEmpty);
         // A filter that left no rows can be changed.

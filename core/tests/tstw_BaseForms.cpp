@@ -458,7 +458,7 @@ TEST_P(BaseFormsTest, AScreenShownAgainByTheWindowSystemKeepsItsEdit)
 
 // In the main window's MDI area the same holds for what the area and the frame do around a
 // screen: its frame minimised and restored, maximised and back, the whole area hidden and
-// shown. A screen the program hides and shows again shows anew.
+// shown. A screen the program hides and shows again shows anew, still editing.
 TEST_P(BaseFormsTest, AScreenShownAgainWithItsFrameKeepsItsEdit)
 {
     form = std::make_unique<TfrmStaffTest>(*db, QStringLiteral("SELECT * FROM Staff ORDER BY IKEY"), QString());
@@ -486,15 +486,20 @@ TEST_P(BaseFormsTest, AScreenShownAgainWithItsFrameKeepsItsEdit)
     EXPECT_TRUE(f.edtName->enterText(QStringLiteral("Framed")));
     testsupport::click(f.cmdSave);
     EXPECT_EQ(stored(1, QStringLiteral("SNAME")), QStringLiteral("Framed"));
-    // Hidden by the program and shown again: the screen shows anew (its edit buttons as browsing).
+    // Hidden by the program and shown again mid-edit: the screen shows anew, its buttons
+    // following the edit still under way, and Cancel ends it.
     testsupport::click(f.cmdEdit);
     f.hide();
     f.show();
-    EXPECT_FALSE(f.cmdSave->isEnabled());
-    EXPECT_FALSE(f.cmdCancel->isEnabled());
-    // The edit under way stays in the dataset with neither Save nor Cancel to end it; only
-    // closing the screen asks about it. Dropped here so that the close asks nothing.
-    f.qryStaff->cancel();
+    QApplication::processEvents();
+    ASSERT_EQ(f.qryStaff->state(), dsEdit);
+    EXPECT_TRUE(f.cmdSave->isEnabled());
+    EXPECT_TRUE(f.cmdCancel->isEnabled());
+    EXPECT_FALSE(f.edtName->isReadOnly());
+    testsupport::click(f.cmdCancel);
+    EXPECT_EQ(f.qryStaff->state(), dsBrowse);
+    EXPECT_FALSE(f.cmdCancel->isVisibleTo(&f));
+    EXPECT_EQ(stored(1, QStringLiteral("SNAME")), QStringLiteral("Framed"));
     frame->setWidget(nullptr);
 }
 

@@ -315,7 +315,8 @@ TEST_P(PickListsTest, TheListWindowAddsDeletesAndSearchesByLetter)
 {
     TfrmGenList list;
     list.ListName = QStringLiteral("Department");
-    list.FormShow();
+    list.show(); // its show step fills the list
+    QApplication::processEvents();
     EXPECT_EQ(list.Entries(), (QStringList{QStringLiteral("Sales"), QStringLiteral("Sick"), QStringLiteral("Study"), QStringLiteral("Training")}));
 
     QStringList visited;
@@ -344,7 +345,8 @@ TEST_P(PickListsTest, TheListWindowAddsDeletesAndSearchesByLetter)
     EXPECT_EQ(entries(QStringLiteral("Department"), QStringLiteral("Study")), 1);
 
     TfrmGenList empty;
-    empty.FormShow();
+    empty.show();
+    QApplication::processEvents();
     EXPECT_TRUE(empty.Entries().isEmpty()) << "no list name: an empty list";
 }
 

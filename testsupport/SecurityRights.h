@@ -23,4 +23,11 @@ inline void grantFieldRights(Database &central, const QString &securityCode, con
                      {QStringLiteral("r"), rights}});
 }
 
+// The security code of a product user (USERS.aSecurityCode), as that component gives it.
+inline void assignSecurityCode(Database &central, const QString &userCode, const QString &securityCode)
+{
+    central.execute(QStringLiteral("update USERS set aSecurityCode = :s where upper(cUserCode) = upper(:u)"),
+                    {{QStringLiteral("s"), securityCode}, {QStringLiteral("u"), userCode}});
+}
+
 } // namespace testsupport

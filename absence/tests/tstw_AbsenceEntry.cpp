@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "UnityId.h"
+#include "uUserAdmin.h"
 #include "uBaseBas.h"
 #include "uHolSettings.h"
 #include "forms/fAbsDialogs.h"
@@ -371,8 +372,7 @@ TEST_P(AbsenceEntryTest, ExtraLeaveThatFailsToSaveWritesNothingAndKeepsWhatWasTy
 
 TEST_P(AbsenceEntryTest, TheMainWindowsExtraLeaveItemOpensThePage)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceEntryScreens();
     auto window = std::make_unique<TfrmMainForm>();
@@ -912,8 +912,7 @@ TEST_P(AbsenceEntryTest, QuickEntryBooksAbsencesForEachStaffNumberTyped)
 
 TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceEntryScreens();
     auto window = std::make_unique<TfrmMainForm>();

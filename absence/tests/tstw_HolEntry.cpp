@@ -1,4 +1,6 @@
 #include "UnityId.h"
+#include "uFirstStart.h"
+#include "uUserAdmin.h"
 #include "uBaseBas.h"
 #include "uHolSettings.h"
 #include "forms/fHolEntry.h"
@@ -481,8 +483,7 @@ TEST_P(HolEntryTest, ADropOpensTheAbsenceDetailEntryOfTheProgram)
 // and returns the employee list to its employee afterwards.
 TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     testsupport::grantTableRights(site->centralDatabase(), QStringLiteral("CLERK"), QStringLiteral("Absence"), QStringLiteral("Full"));
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
@@ -518,9 +519,8 @@ TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
 // value narrow the grid and become the program's filter; Cancel drops the filter again.
 TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
 {
-    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("LABEL"),
-                                     {{QStringLiteral("AFIELD"), 9001}, {QStringLiteral("Caption"), QStringLiteral("Division")}, {QStringLiteral("Fieldname"), QStringLiteral("Division")},
-                                      {QStringLiteral("AType"), QStringLiteral("A")}, {QStringLiteral("TableName"), QStringLiteral("Master")}});
+    // The employee fields' dictionary rows, as the program's first start seeds them.
+    SeedMasterTextLabels(gbl->dbsGlobalHR);
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
     EmployeeFilterField.clear();
@@ -566,8 +566,7 @@ TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
 // are refused there with the box, and any other rights (or none) open the planner.
 TEST_P(HolEntryTest, TheToolsItemRefusesRightsThatBarEntry)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), true); // the site shows the item

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "UnityId.h"
+#include "uUserAdmin.h"
 #include "uHolSettings.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fGlbRecr.h"
@@ -863,8 +864,7 @@ TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEnd
 
 TEST_P(EmpAbsTest, TheMainWindowsHolidayAndAbsenceItemOpensTheScreen)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     main.reset(); // the real main window this time
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceRecordScreens();

@@ -5,9 +5,11 @@
 // (its exit steps) runs as it does for the user, never called by the test itself.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -158,6 +160,39 @@ inline void chooseMenuItem(QMenuBar *bar, QAction *item)
     }
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     QApplication::processEvents();
+}
+
+// A mouse click on a section of a grid's header (a column's title, or a row's name at the
+// side), as a user gives it; the header must be laid out (its window shown).
+inline void clickSection(QHeaderView *header, int section)
+{
+    // The grid scrolled to the section first, as the user scrolls to it.
+    if (auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget()); view && view->model()) {
+        const bool across = header->orientation() == Qt::Horizontal;
+        if (view->model()->rowCount() > 0 && view->model()->columnCount() > 0)
+            view->scrollTo(view->model()->index(across ? 0 : section, across ? section : 0));
+    }
+    const int along = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    const QPoint at = header->orientation() == Qt::Horizontal ? QPoint(along, header->height() / 2) : QPoint(header->width() / 2, along);
+    if (header->isSectionHidden(section) || !header->viewport()->rect().contains(at)) {
+        ADD_FAILURE() << "the user cannot click section " << section << " of " << header->objectName().toStdString();
+        return;
+    }
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A mouse click on the tool bar button of an action, as a user gives it; an action without a
+// button the user can click fails the test.
+inline void clickAction(QAction *action)
+{
+    for (QObject *object : action->associatedObjects()) {
+        auto *button = qobject_cast<QToolButton *>(object);
+        if (button && button->defaultAction() == action && button->isVisibleTo(button->window())) {
+            click(button);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button the user can click for " << action->text().toStdString();
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "AbsenceTestSite.h"
 #include "UnityId.h"
+#include "uBaseBas.h"
 #include "d_EmpTrk.h"
 #include "uAbsSchemes.h"
 #include "uSysNo.h"
@@ -210,7 +211,7 @@ TEST_P(AbsSchemes, ACategoryBookedWithoutATypeIsACriterionAndOtherTypesAreNot)
                                                                     {QStringLiteral("POPCATEGORY_"), QStringLiteral("Jury Service")},
                                                                     {QStringLiteral("popCategory_Holiday"), QStringLiteral("Annual")},
                                                                     {QStringLiteral("popCategory_Off-Site Work"), QStringLiteral("Training")}})
-        hr().execute(QStringLiteral("insert into LookUp (AType, AEntry) values (:t, :e)"), {{QStringLiteral("t"), type}, {QStringLiteral("e"), entry}});
+        AddPickEntry(hr(), type, entry);
     testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAValues"),
                                      {{QStringLiteral("ISchemeID"), 1}, {QStringLiteral("IKEY"), 7}, {QStringLiteral("Avalue"), QStringLiteral("holiday")},
                                       {QStringLiteral("aAllow"), QStringLiteral("True")}});
@@ -234,7 +235,7 @@ TEST_P(AbsSchemes, CriteriaAreListedByBoundPrefixAndWrittenOnlyBySave)
                                                                     {QStringLiteral("ABSENCE CATEGORY"), QStringLiteral("O'Brien leave")},
                                                                     {QStringLiteral("Absence Reason"), QStringLiteral("Flu")},
                                                                     {QStringLiteral("Absence_Category"), QStringLiteral("Wildcard")}})
-        hr().execute(QStringLiteral("insert into LookUp (AType, AEntry) values (:t, :e)"), {{QStringLiteral("t"), type}, {QStringLiteral("e"), entry}});
+        AddPickEntry(hr(), type, entry);
     testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAValues"),
                                      {{QStringLiteral("ISchemeID"), 1}, {QStringLiteral("IKEY"), 7}, {QStringLiteral("Avalue"), QStringLiteral("Gone")},
                                       {QStringLiteral("aAllow"), QStringLiteral("True")}});

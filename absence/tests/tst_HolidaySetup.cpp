@@ -295,9 +295,7 @@ TEST_P(HolidaySetup, ExceptionsRollAllTogetherOrNotAtAll)
 
 TEST_P(HolidaySetup, TheExceptionRangeEndsInTheNextYearWhenItWraps)
 {
-    hr().execute(QStringLiteral("DELETE FROM Params"));
-    hr().execute(QStringLiteral("INSERT INTO Params (CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndMonth, "
-                                "LeaveYearEndDay) VALUES (2026, 4, 1, 3, 31)"));
+    StoreLeaveYear(dm->qryParams, QDate(2026, 4, 1), QDate(2027, 3, 31));
     const ExceptionDateRange range = ReadExceptionDateRange(hr());
     EXPECT_EQ(range.start, QDate(2026, 4, 1));
     EXPECT_EQ(range.end, QDate(2027, 3, 31));

@@ -1,5 +1,6 @@
 #include "AbsenceTestSite.h"
 #include "UnityId.h"
+#include "uBaseBas.h"
 #include "d_EmpTrk.h"
 #include "forms/fAbsDialogs.h"
 #include "forms/fAbsEOY.h"
@@ -19,6 +20,7 @@
 #include "LayoutChecks.h"
 #include "LocalSmtpServer.h"
 #include "TestEnv.h"
+#include "UserInput.h"
 #include "ModalWindows.h"
 #include "forms/fMainForm.h"
 #include "forms/uGridPrint.h"
@@ -120,7 +122,7 @@ protected:
 
 TEST_P(SchemeScreens, ANewSchemeGetsItsDefaultsNeedsACriteriaFieldAndSavesWithItsCriteria)
 {
-    hr().execute(QStringLiteral("insert into LookUp (AType, AEntry) values ('Absence Reason', 'Flu')"));
+    AddPickEntry(hr(), QStringLiteral("Absence Reason"), QStringLiteral("Flu"));
     testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAValues"),
                                      {{QStringLiteral("ISchemeID"), 1}, {QStringLiteral("IKEY"), 7}, {QStringLiteral("Avalue"), QStringLiteral("Old")},
                                       {QStringLiteral("aAllow"), QStringLiteral("True")}});
@@ -155,9 +157,8 @@ TEST_P(SchemeScreens, ANewSchemeGetsItsDefaultsNeedsACriteriaFieldAndSavesWithIt
     EXPECT_EQ(q.state(), dsInsert);
     EXPECT_EQ(page.edtSchemeName->text(), QStringLiteral("Family Leave"));
 
-    page.cboCaption->setCurrentIndex(1);
-    page.cboField->setCurrentIndex(1);
-    page.FillCriteriaGrid();
+    testsupport::chooseByKeys(page.cboCaption, page.cboCaption->itemText(1));
+    EXPECT_EQ(page.cboField->currentIndex(), 1);
     // A fixed period ending before it starts is refused, and the edit stays.
     page.rb2->click();
     q.fieldByName(QStringLiteral("dstart")).setAsDateTime(at(2025, 2, 1));
@@ -220,7 +221,11 @@ TEST_P(SchemeScreens, DeletingASchemeTakesItsBandsAndCriteria)
         d->edtTo->setText(QStringLiteral("9"));
         d->cmdOK->click();
     });
-    page.cmdAddAllClick();
+    // Bands are added while the scheme is in edit.
+    testsupport::click(page.cmdEdit);
+    testsupport::showTab(page.pgcScheme, page.tbsAllowances);
+    testsupport::click(page.cmdAddAll);
+    testsupport::click(page.cmdSave);
     EXPECT_EQ(page.grdAllowances->rowCount(), 2);
     EXPECT_EQ(count(hr(), QStringLiteral("select count(*) from tCmpAAll where ischemeid = 1 and IALLOWANCE = 12")), 1);
 }
@@ -232,6 +237,8 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
                                       {QStringLiteral("StartDate"), at(2023, 12, 31)}, {QStringLiteral("EndDate"), at(2024, 1, 2)},
                                       {QStringLiteral("NDays"), 3}, {QStringLiteral("DaysLost"), 3}, {QStringLiteral("ACategory"), QStringLiteral("Sick")}});
     TfrmSchMan manager;
+    manager.show();
+    QApplication::processEvents();
     ASSERT_EQ(manager.grdEmp->rowCount(), 2);
     ASSERT_EQ(manager.grdEmp->columnCount(), 7);
     EXPECT_EQ(manager.grdEmp->horizontalHeaderItem(6)->text(), QStringLiteral("Sick"));
@@ -245,30 +252,30 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
     EXPECT_TRUE(manager.PendingChanges().isEmpty());
     manager.SelectColumn(6, true);
     manager.grdEmp->item(0, 5)->setCheckState(Qt::Checked);
-    manager.cmdSaveChangesClick();
+    testsupport::click(manager.cmdSaveChanges);
     EXPECT_TRUE(manager.PendingChanges().isEmpty());
     EXPECT_EQ(count(employee(), QStringLiteral("select count(*) from ABSSCHEMES")), 3);
     EXPECT_EQ(employee().scalar(QStringLiteral("select ntaken from ABSSCHEMES where staffno = 'E1' and ischemeid = 1")).toDouble(), 2);
 
     // Without a scheme the period commands say so.
-    manager.cmdRecalculateClick();
-    manager.cmdEditInfoClick();
-    manager.cmdPeriodShowAbsClick();
-    manager.cmdEndOfPeriodClick();
+    testsupport::showTab(manager.pgcMain, manager.tbsPeriod);
+    testsupport::click(manager.cmdRecalculate);
+    testsupport::click(manager.cmdEditInfo);
+    testsupport::click(manager.cmdPeriodShowAbs);
+    testsupport::click(manager.cmdEndOfPeriod);
     EXPECT_EQ(boxTexts().count(QStringLiteral("Please select a scheme")), 4);
 
-    manager.cboPeriodScheme->setCurrentIndex(0);
-    manager.ShowPeriodScheme();
+    testsupport::chooseByKeys(manager.cboPeriodScheme, manager.cboPeriodScheme->itemText(0));
     ASSERT_EQ(manager.grdPeriod->rowCount(), 2);
     EXPECT_EQ(manager.lblDates->text(), QStringLiteral("This Scheme runs from 01/01/2024 to 31/12/2024"));
-    manager.grdPeriod->setCurrentCell(0, 0);
+    testsupport::clickRow(manager.grdPeriod, manager.grdPeriod->model()->index(0, 0));
     testsupport::whenModal([](QWidget *w) {
         auto *d = qobject_cast<TfrmedtAbsSch *>(w);
         d->edtExtra->setText(QStringLiteral("2"));
         d->edtCF->setText(QStringLiteral("3"));
         d->cmdOK->click();
     });
-    manager.cmdEditInfoClick();
+    testsupport::click(manager.cmdEditInfo);
     EXPECT_EQ(manager.grdPeriod->item(0, 9)->text(), QStringLiteral("13.00")); // 10 + 2 + 3 - 2
 
     QStringList shownAbsences;
@@ -277,18 +284,19 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
         shownAbsences << d->windowTitle() << d->grdAbs->item(0, 5)->text() << d->grdAbs->item(0, 6)->text();
         d->reject();
     });
-    manager.cmdPeriodShowAbsClick();
+    testsupport::click(manager.cmdPeriodShowAbs);
     EXPECT_EQ(shownAbsences, (QStringList{QStringLiteral("Show Absences for E1 - Anne Surname E1"), QStringLiteral("3"), QStringLiteral("2")}));
 
     // The rolling report, its history under a name not in use, and its e-mail.
-    manager.cboRolling->setCurrentIndex(0);
+    testsupport::showTab(manager.pgcMain, manager.xpTabSheet2);
+    testsupport::chooseByKeys(manager.cboRolling, manager.cboRolling->itemText(0));
     manager.dtpRolling->setDate(QDate(2024, 6, 15));
-    manager.BuildRollingReport();
+    testsupport::click(manager.cmdBuildReport);
     ASSERT_EQ(manager.grdRolling->rowCount(), 1); // E1 only was ticked for it
     EXPECT_EQ(manager.lblHistDates->text(), QStringLiteral("This Scheme runs from 16/06/2023 to 15/06/2024"));
     EXPECT_EQ(manager.grdRolling->item(0, 5)->text(), QStringLiteral("10.00"));
     // "Show Calculation" traces the chosen employee's allowance over the window.
-    manager.grdRolling->setCurrentCell(0, 0);
+    testsupport::clickRow(manager.grdRolling, manager.grdRolling->model()->index(0, 0));
     QString traced, tracedEmployee;
     testsupport::whenModal([&](QWidget *w) {
         if (auto *d = qobject_cast<TfrmAbsCalc *>(w)) {
@@ -297,7 +305,7 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
             d->cmdok->click();
         }
     });
-    manager.cmdShowCalc->click();
+    testsupport::click(manager.cmdShowCalc);
     EXPECT_EQ(tracedEmployee, QStringLiteral("E1 - Anne Surname E1"));
     EXPECT_TRUE(traced.startsWith(QStringLiteral("Absence Scheme:Rolling\nAbsence Scheme ID:2\n"))) << traced.toStdString();
     employee().execute(QStringLiteral("insert into absSchemesH (staffno, ikey, ischemeid, aHistname) values ('X', 1, 9, 'Taken')"));
@@ -311,7 +319,7 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
         d->edtName->setText(QStringLiteral("Mid 2024"));
         d->cmdOK->click();
     });
-    manager.cmdSaveHistoricalClick();
+    testsupport::click(manager.cmdSaveHistorical);
     EXPECT_TRUE(boxTexts().contains(QStringLiteral("This Name is already in use please use a different one.")));
     EXPECT_EQ(count(employee(), QStringLiteral("select count(*) from absSchemesH where ahistname = 'Mid 2024'")), 1);
     EXPECT_EQ(manager.cboHistRolling->count(), 1);
@@ -322,7 +330,8 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
     // "Print" prints the period grid (to a file here).
     const QString pdf = testenv::newDir(QStringLiteral("print")) + QStringLiteral("/period.pdf");
     SetGridPrintFile(pdf);
-    manager.cmdPeriodPrint->click();
+    testsupport::showTab(manager.pgcMain, manager.tbsPeriod);
+    testsupport::click(manager.cmdPeriodPrint);
     SetGridPrintFile(QString());
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 }
@@ -331,8 +340,10 @@ TEST_P(SchemeScreens, TheEndOfPeriodWizardClosesThePeriodThroughItsPages)
 {
     employee().execute(QStringLiteral("insert into ABSSCHEMES (staffno, ikey, ischemeid, nextra, ncf) values ('E1', 1, 1, 1, 0)"));
     TfrmSchMan manager;
-    manager.cboPeriodScheme->setCurrentIndex(0);
-    manager.ShowPeriodScheme();
+    manager.show();
+    QApplication::processEvents();
+    testsupport::showTab(manager.pgcMain, manager.tbsPeriod);
+    testsupport::chooseByKeys(manager.cboPeriodScheme, manager.cboPeriodScheme->itemText(0));
     QStringList pages;
     testsupport::whenModal([&](QWidget *w) {
         auto *wizard = qobject_cast<TfrmAbsEOY *>(w);
@@ -340,11 +351,11 @@ TEST_P(SchemeScreens, TheEndOfPeriodWizardClosesThePeriodThroughItsPages)
         EXPECT_EQ(wizard->dtpEnd->date(), QDate(2026, 1, 1));
         EXPECT_EQ(wizard->edtHistorical->text(), QStringLiteral("Sick 01/24 to 12/24"));
         for (int i = 0; i < 3; ++i) {
-            wizard->cmdNextClick();
+            testsupport::click(wizard->cmdNext);
             pages << wizard->pages->currentWidget()->objectName();
         }
     });
-    manager.cmdEndOfPeriodClick();
+    testsupport::click(manager.cmdEndOfPeriod);
     EXPECT_EQ(pages, (QStringList{QStringLiteral("tbsCurrent"), QStringLiteral("tbsNewScheme"), QStringLiteral("tbsUpdating")}));
     EXPECT_EQ(count(employee(), QStringLiteral("select count(*) from absSchemesH where ahistname = 'Sick 01/24 to 12/24'")), 1);
     EXPECT_EQ(employee().scalar(QStringLiteral("select nextra from ABSSCHEMES")).toDouble(), 0);
@@ -357,6 +368,9 @@ TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManag
     employee().execute(QStringLiteral("insert into ABSSCHEMES (staffno, ikey, ischemeid) values ('E1', 1, 2)"));
     employee().execute(QStringLiteral("insert into ABSSCHEMES (staffno, ikey, ischemeid) values ('E2', 2, 3)"));
     TfrmSchMan manager;
+    manager.show();
+    QApplication::processEvents();
+    testsupport::showTab(manager.pgcMain, manager.xpTabSheet2);
     manager.dtpRolling->setDate(QDate(2024, 6, 15));
     // The dialogs come one after the other, each modal once the events before it have run.
     QStringList headers;
@@ -393,11 +407,11 @@ TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManag
             email->edtFrom->setText(QStringLiteral("hr@example.org"));
             email->rbSMTP->setChecked(true);
             email->edtTo->setText(QStringLiteral("manager@example.org"));
-            email->cmdSendClick();
+            testsupport::click(email->cmdSend);
         }
     });
     poll.start(10);
-    manager.cmdBuildMatrixClick();
+    testsupport::click(manager.cmdBuildMatrix);
     EXPECT_EQ(headers.mid(5), (QStringList{QStringLiteral("Rolling"), QStringLiteral("Taken"), QStringLiteral("Remaining"),
                                            QStringLiteral("Rolling Two"), QStringLiteral("Taken"), QStringLiteral("Remaining")}));
     ASSERT_EQ(cells.size(), 2);
@@ -406,7 +420,7 @@ TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManag
     EXPECT_EQ(cells.at(1).at(8), QStringLiteral("10.00"));
     EXPECT_EQ(manager.cboRolling->currentText(), QStringLiteral("Rolling Two"));
 
-    manager.cmdEmailClick();
+    testsupport::click(manager.cmdEmail);
     EXPECT_EQ(subject, QStringLiteral("Email for Rolling Two on 15/06/2024"));
     EXPECT_TRUE(body.contains(PadRight(QStringLiteral("E2"), 20)));
     poll.stop();
@@ -426,7 +440,7 @@ TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManag
                                       {QStringLiteral("DaysLost"), 2}, {QStringLiteral("atype"), QStringLiteral("Days")}});
     employee().execute(QStringLiteral("update master set ContractualHours = 37.5"));
     dialogs->enqueue(int(DialogService::No));
-    manager.cmdUpdatePastClick();
+    testsupport::click(manager.cmdUpdatePast);
     EXPECT_TRUE(boxTexts().contains(QStringLiteral("Do you wish to use wte in this calculation?")));
     EXPECT_EQ(employee().scalar(QStringLiteral("select NHours from Absence")).toDouble(), 15);
 }

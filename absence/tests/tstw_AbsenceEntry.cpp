@@ -1,5 +1,8 @@
 #include "Clock.h"
 #include "UnityId.h"
+#include "uUserAdmin.h"
+#include "uBaseBas.h"
+#include "uHolSettings.h"
 #include "forms/fAbsDialogs.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fEmpAbsQuick.h"
@@ -132,11 +135,7 @@ protected:
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
 
         Database &hr = gbl->dbsGlobalHR;
-        hr.execute(QStringLiteral("delete from Params"));
-        testsupport::TestSite::insertRow(hr, QStringLiteral("Params"),
-                                         {{QStringLiteral("CurrentLeaveYear"), year}, {QStringLiteral("LeaveYearStartMonth"), 1},
-                                          {QStringLiteral("LeaveYearStartDay"), 1},
-                                          {QStringLiteral("LeaveYearEndDate"), at(QDate(year, 12, 31))}});
+        StoreLeaveYear(gbl->qryParams, QDate(year, 1, 1), QDate(year, 12, 31));
         hr.execute(QStringLiteral("delete from compinfo"));
         testsupport::TestSite::insertRow(hr, QStringLiteral("compinfo"), {{QStringLiteral("AName"), QStringLiteral("Pelmora Limited")}, {QStringLiteral("HoursPerWeek"), 40.0}});
         for (const auto &[id, type] : {std::pair{1, "Days"}, std::pair{2, "Hours"}})
@@ -373,8 +372,7 @@ TEST_P(AbsenceEntryTest, ExtraLeaveThatFailsToSaveWritesNothingAndKeepsWhatWasTy
 
 TEST_P(AbsenceEntryTest, TheMainWindowsExtraLeaveItemOpensThePage)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceEntryScreens();
     auto window = std::make_unique<TfrmMainForm>();
@@ -630,8 +628,7 @@ TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
     for (const auto &[list, entry] : {std::pair{"Absence Type", "Sick"}, std::pair{"Absence Type", "Holiday"},
                                       std::pair{"popCategory_Sick", "Flu"}, std::pair{"popCategory_Sick", "Back"},
                                       std::pair{"Absence Category", "Annual"}, std::pair{"Absence Reason", "Rest"}})
-        testsupport::TestSite::insertRow(hr, QStringLiteral("LookUp"),
-                                         {{QStringLiteral("AType"), QLatin1String(list)}, {QStringLiteral("AEntry"), QLatin1String(entry)}});
+        AddPickEntry(hr, QLatin1String(list), QLatin1String(entry));
     auto items = [](QComboBox *box) {
         QStringList texts;
         for (int i = 0; i < box->count(); ++i)
@@ -737,8 +734,10 @@ TEST_P(AbsenceEntryTest, AGlobalInsertBooksTheChosenEmployeesAndNamesThoseItPass
     EXPECT_EQ(count(QStringLiteral("TLock")), 0);
 
     // Cancelled or without a choice, the global mode does not outlive the dialog.
-    f.rules().GlobalUpMode = false;
-    f.cmdGlobalUpClick();
+    {
+        ScopedGlobalUpChooser cancelled([](QWidget *, GlobalUpChoice &) { return false; });
+        testsupport::click(f.cmdGlobalUp);
+    }
     EXPECT_FALSE(f.rules().GlobalUpMode);
 }
 
@@ -831,10 +830,11 @@ TEST_P(AbsenceEntryTest, AnAbsenceAcrossTheYearEndIsSplitWhenTheUserAgrees)
         testsupport::focusIn(f.dtpStartDate);
         f.dtpStartDate->enterDate(from);
         testsupport::leave(f.dtpStartDate);
+        testsupport::focusIn(f.dtpEndDate);
         f.dtpEndDate->enterDate(to);
         dialogs->enqueue(DialogService::Ok); // 179
         dialogs->enqueue(answer == DialogService::No ? DialogService::No : DialogService::Yes);
-        f.dtpEndDateExit();
+        testsupport::leave(f.dtpEndDate);
         EXPECT_TRUE(boxes().contains(QStringLiteral("spanned the Holiday Year End"))) << boxes().toStdString();
         EXPECT_EQ(f.dtpEndDate->value(), QDate(year, 12, 31));
         f.cmdSave->click();
@@ -912,8 +912,7 @@ TEST_P(AbsenceEntryTest, QuickEntryBooksAbsencesForEachStaffNumberTyped)
 
 TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceEntryScreens();
     auto window = std::make_unique<TfrmMainForm>();
@@ -949,7 +948,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, AbsenceEntryTest, ::testing::ValuesIn(dbtest::
 TEST(AbsenceDialogs, SelectDatesProposesLastYearsStartToThisYearsEndAndRefusesAnEndBeforeTheStart)
 {
     TfrmSelectdates dialog(nullptr, QDate(2010, 3, 15));
-    dialog.FormShow();
+    dialog.show();
+    QApplication::processEvents();
     EXPECT_EQ(dialog.dtpStartdate->date(), QDate(2009, 1, 1));
     EXPECT_EQ(dialog.dtpEnddate->date(), QDate(2010, 12, 31));
     // On 1 January the day 366 days earlier lies in the year before the last.
@@ -971,7 +971,8 @@ TEST(AbsenceDialogs, SelectDatesProposesLastYearsStartToThisYearsEndAndRefusesAn
     TfrmSelectdates kept(nullptr, QDate(2010, 3, 15));
     kept.KeepDates = true;
     kept.dtpStartdate->setDate(QDate(2011, 5, 4));
-    kept.FormShow();
+    kept.show();
+    QApplication::processEvents();
     EXPECT_EQ(kept.dtpEnddate->date(), QDate(2011, 5, 4));
 }
 
@@ -983,7 +984,8 @@ TEST(AbsenceDialogs, SelectDatesWithTheEndHiddenTakesAStartAfterThisYearsEnd)
     TfrmSelectdates dialog(nullptr, QDate(2010, 3, 15));
     dialog.lblEnd->hide();
     dialog.dtpEnddate->hide();
-    dialog.FormShow();
+    dialog.show();
+    QApplication::processEvents();
     dialog.dtpStartdate->setDate(QDate(2011, 2, 1));
     dialog.cmdOK->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

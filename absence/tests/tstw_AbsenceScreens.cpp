@@ -1,5 +1,6 @@
 #include "AbsenceTestSite.h"
 #include "UnityId.h"
+#include "uHolSettings.h"
 #include "forms/fAbsenceSettings.h"
 #include "forms/fCmpHExp.h"
 #include "forms/fCmpHRes.h"
@@ -23,6 +24,7 @@
 #include "forms/fMainForm.h"
 #include "forms/zqSetStatesUi.h"
 #include "uMessages.h"
+#include "UserInput.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -346,8 +348,10 @@ TEST_P(AbsenceScreens, TheReservedSchemeAndHoursWithGradesAreRefused)
     EXPECT_TRUE(f.grdAllowance->isHidden());
     f.cmdEdit->click();
     ASSERT_EQ(q.state(), dsEdit);
-    f.cboType->setCurrentIndex(1);
-    emit f.cboType->activated(1);
+    // Down from Days to Hours in the list, as the user picks it; the screen puts Days back.
+    ASSERT_EQ(f.cboType->currentIndex(), 0);
+    testsupport::focusIn(f.cboType);
+    QTest::keyClick(f.cboType, Qt::Key_Down);
     EXPECT_TRUE(shown(163));
     EXPECT_EQ(q.fieldByName(QStringLiteral("AType")).asString(), QStringLiteral("Days"));
     f.cmdCancel->click();
@@ -536,9 +540,9 @@ TEST_P(AbsenceScreens, TheAllowanceListSortsAsTextAndEditsThroughTheDialog)
     list.show();
     QApplication::processEvents();
     ASSERT_EQ(list.lstStaffNo->topLevelItemCount(), 2);
-    list.lstStaffNoColumnClick(3);
+    testsupport::clickSection(list.lstStaffNo->header(), 3);
     EXPECT_EQ(list.lstStaffNo->topLevelItem(0)->text(0), QStringLiteral("E2"));
-    list.lstStaffNoColumnClick(3);
+    testsupport::clickSection(list.lstStaffNo->header(), 3);
     EXPECT_EQ(list.lstStaffNo->topLevelItem(0)->text(0), QStringLiteral("E1"));
     list.lstStaffNo->setCurrentItem(list.lstStaffNo->topLevelItem(0));
     testsupport::whenModal([](QWidget *w) {
@@ -565,9 +569,7 @@ TEST_P(AbsenceScreens, TheYearEndPagesRollCorrectAndBookPublicHolidays)
     EXPECT_EQ(pages.lblRollover->text(), MessageText(857));
     EXPECT_EQ(JastrellReminders(QStringLiteral("Reraru.Ini")).size(), 1);
 
-    hr().execute(QStringLiteral("DELETE FROM Params"));
-    hr().execute(QStringLiteral("INSERT INTO Params (CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndMonth, "
-                                "LeaveYearEndDay) VALUES (2026, 1, 1, 12, 31)"));
+    StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
     testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
                                      {{QStringLiteral("IExceptionId"), 1}, {QStringLiteral("ADescription"), QStringLiteral("Holiday")},
                                       {QStringLiteral("DDateFrom"), at(2025, 12, 26)}, {QStringLiteral("LRollAnnually"), QStringLiteral("True")}});
@@ -590,7 +592,9 @@ TEST_P(AbsenceScreens, TheYearEndPagesRollCorrectAndBookPublicHolidays)
         dialogs->enqueue(DialogService::Yes);
         dialog->cmdOK->click();
     });
-    pages.grdHexpDblClick();
+    host.show();
+    QApplication::processEvents();
+    testsupport::doubleClickRow(pages.grdHexp, pages.grdHexp->model()->index(0, 0));
     EXPECT_TRUE(shown(775));
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT DDateFrom FROM tCmpHExp")).toDateTime().date(), QDate(2026, 12, 28));
 

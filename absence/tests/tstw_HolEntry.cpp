@@ -1,4 +1,8 @@
 #include "UnityId.h"
+#include "uFirstStart.h"
+#include "uUserAdmin.h"
+#include "uBaseBas.h"
+#include "uHolSettings.h"
 #include "forms/fHolEntry.h"
 #include "forms/uGridPrint.h"
 #include "forms/fSchDialogs.h"
@@ -28,6 +32,7 @@
 #include "uSettings.h"
 #include "uShared.h"
 #include "SecurityRights.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,14 +131,9 @@ protected:
         empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         Database &hr = gbl->dbsGlobalHR;
-        hr.execute(QStringLiteral("delete from Params"));
-        testsupport::TestSite::insertRow(hr, QStringLiteral("Params"),
-                                         {{QStringLiteral("CurrentLeaveYear"), 2026}, {QStringLiteral("LeaveYearStartMonth"), 1},
-                                          {QStringLiteral("LeaveYearStartDay"), 1},
-                                          {QStringLiteral("LeaveYearEndDate"), at(QDate(2026, 12, 31))}});
+        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         for (const char *c : {"Holiday", "Sick"})
-            testsupport::TestSite::insertRow(hr, QStringLiteral("LookUp"),
-                                             {{QStringLiteral("AType"), QStringLiteral("Absence Category")}, {QStringLiteral("AEntry"), QLatin1String(c)}});
+            AddPickEntry(hr, QStringLiteral("Absence Category"), QLatin1String(c));
         const struct
         {
             const char *staff, *surname, *division;
@@ -277,7 +277,9 @@ TEST_P(HolEntryTest, DropBooksAndDoubleClickEditsThroughTheAbsenceDialog)
     for (int day : {6, 7, 8, 9})
         EXPECT_EQ(key(f, 1, day), 21) << day;
 
-    f.EditCell(f.model->index(1, 7));
+    f.show();
+    QApplication::processEvents();
+    testsupport::doubleClickRow(f.grdEmp, f.model->index(1, 7));
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].absenceKey, 21);
     EXPECT_FALSE(requests[1].allowDelete);
@@ -299,7 +301,7 @@ TEST_P(HolEntryTest, TheFilterMatchesWholeValuesAndIsKept)
         s.partial = true;
         return answer;
     };
-    f.cmdFilterClick();
+    testsupport::click(f.cmdFilter);
     ASSERT_EQ(f.model->employeeCount(), 2);
     EXPECT_EQ(f.model->employee(0).staffNo, QStringLiteral("E1"));
     EXPECT_EQ(f.model->employee(1).staffNo, QStringLiteral("E2"));
@@ -308,12 +310,12 @@ TEST_P(HolEntryTest, TheFilterMatchesWholeValuesAndIsKept)
 
     field = QStringLiteral("Division) = 'X' or (1");
     dialogs->clear();
-    f.cmdFilterClick();
+    testsupport::click(f.cmdFilter);
     EXPECT_EQ(f.model->employeeCount(), 3);
     EXPECT_EQ(dialogs->boxes().size(), 1);
 
     answer = 2;
-    f.cmdFilterClick();
+    testsupport::click(f.cmdFilter);
     EXPECT_TRUE(f.Filter.field.isEmpty());
     EXPECT_TRUE(f.Filter.partial);
     EXPECT_EQ(f.model->employeeCount(), 3);
@@ -330,13 +332,13 @@ TEST_P(HolEntryTest, TheFilterMatchesWholeValuesAndIsKept)
         value->setText(QStringLiteral("anne"));
         return 1;
     };
-    f.cmdFilterClick();
+    testsupport::click(f.cmdFilter);
     ASSERT_EQ(f.model->employeeCount(), 1);
     EXPECT_EQ(f.model->employee(0).staffNo, QStringLiteral("E3"));
 
     // "View" keeps the period within 365 days.
     f.dtpEnd->setDate(QDate(2027, 4, 5));
-    f.cmdViewClick();
+    testsupport::click(f.cmdView);
     EXPECT_EQ(f.dtpEnd->date(), QDate(2027, 3, 1));
     EXPECT_EQ(f.model->columnCount(), 366);
 }
@@ -372,7 +374,7 @@ TEST_P(HolEntryTest, ThePopupCountsOverlappingAbsences)
                 e = QDate(2026, 10, 31);
                 return true;
             };
-            popup->cmdSetDatesClick();
+            testsupport::click(popup->cmdSetDates);
             TfrmHolAllow::SelectDates() = nullptr;
             EXPECT_EQ(popup->grdBreakdown->rowCount(), 1);
             EXPECT_EQ(popup->grdBreakdown->item(0, 0)->text(), QStringLiteral("Sick"));
@@ -383,8 +385,10 @@ TEST_P(HolEntryTest, ThePopupCountsOverlappingAbsences)
         }
         return 1;
     };
-    f.NameClicked(0);
-    f.DayClicked(25); // 26 December: one employee on holiday
+    f.show();
+    QApplication::processEvents();
+    testsupport::clickSection(f.grdEmp->verticalHeader(), 0);
+    testsupport::clickSection(f.grdEmp->horizontalHeader(), 25); // 26 December: one employee on holiday
     EXPECT_EQ(shown, 2);
 }
 
@@ -403,11 +407,11 @@ TEST_P(HolEntryTest, ColoursPrintAndHtmlWithItsLegend)
         EXPECT_EQ(colours->shpColour->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
         return 1;
     };
-    f.cmdColoursClick();
+    testsupport::click(f.cmdColours);
     EXPECT_EQ(IniFile(GetGlobalSystemDirectory() + QStringLiteral("holcolor.ini")).readString(QStringLiteral("Category"), QStringLiteral("Holiday")),
               QStringLiteral("$00563412"));
     EXPECT_EQ(colour(f, 0, 2), QColor(0x12, 0x34, 0x56));
-    f.cmdWeekendClick();
+    testsupport::click(f.cmdWeekend);
     EXPECT_EQ(colour(f, 1, 7), QColor(0x12, 0x34, 0x56)); // Saturday 7 March
 
     QTemporaryDir dir;
@@ -438,7 +442,7 @@ TEST_P(HolEntryTest, ColoursPrintAndHtmlWithItsLegend)
     portrait.landscape = false;
     portrait.Save(TfrmHolEntry::PrintSection());
     SetGridPrintFile(dir.filePath(QStringLiteral("printed.pdf")));
-    f.cmdPrintClick();
+    testsupport::click(f.cmdPrint);
     SetGridPrintFile(QString());
     QFile printed(dir.filePath(QStringLiteral("printed.pdf")));
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
@@ -479,12 +483,14 @@ TEST_P(HolEntryTest, ADropOpensTheAbsenceDetailEntryOfTheProgram)
 // and returns the employee list to its employee afterwards.
 TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     testsupport::grantTableRights(site->centralDatabase(), QStringLiteral("CLERK"), QStringLiteral("Absence"), QStringLiteral("Full"));
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), true); // the site shows the item
     auto window = std::make_unique<TfrmMainForm>();
+    window->Rights()->LoadStates();
+    SetMainFormState(1);
     window->SecurityCode = QStringLiteral("CLERK");
     dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2"));
     QString rights;
@@ -493,11 +499,15 @@ TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
         if (auto *planner = qobject_cast<TfrmHolEntry *>(&d)) {
             rights = planner->UserRights;
             employees = planner->model->employeeCount();
-            planner->DropCategory(planner->model->index(0, 3), QStringLiteral("Sick")); // moves the list to E1
+            QMimeData data; // a category dropped on E1's row moves the list to E1
+            data.setData(QStringLiteral("application/x-kestrum-absence-category"), QByteArray("Sick"));
+            planner->model->dropMimeData(&data, Qt::CopyAction, -1, -1, planner->model->index(0, 3));
         }
         return 1;
     };
-    window->mnuNewAbsencesClick();
+    QAction *item = window->MenuItemByName(QStringLiteral("mnuNewAbsences"));
+    ASSERT_TRUE(item->isVisible() && item->isEnabled());
+    item->trigger();
     EXPECT_EQ(rights, QStringLiteral("Full"));
     EXPECT_EQ(employees, 3);
     EXPECT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
@@ -509,9 +519,8 @@ TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
 // value narrow the grid and become the program's filter; Cancel drops the filter again.
 TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
 {
-    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("LABEL"),
-                                     {{QStringLiteral("AFIELD"), 9001}, {QStringLiteral("Caption"), QStringLiteral("Division")}, {QStringLiteral("Fieldname"), QStringLiteral("Division")},
-                                      {QStringLiteral("AType"), QStringLiteral("A")}, {QStringLiteral("TableName"), QStringLiteral("Master")}});
+    // The employee fields' dictionary rows, as the program's first start seeds them.
+    SeedMasterTextLabels(gbl->dbsGlobalHR);
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
     EmployeeFilterField.clear();
@@ -527,14 +536,13 @@ TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
                 other->reject();
             return;
         }
-        filter->cboField->setCurrentIndex(filter->cboField->findText(QStringLiteral("Division")));
-        filter->cboFieldChange();
+        testsupport::chooseByKeys(filter->cboField, QStringLiteral("Division"));
         for (int i = 0; i < filter->cboValue->count(); ++i)
             offered << filter->cboValue->itemText(i);
         filter->cboValue->setEditText(QStringLiteral("ann"));
         filter->cmdok->click();
     });
-    f.cmdFilterClick();
+    testsupport::click(f.cmdFilter);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("ANN"), QStringLiteral("ANNE")}));
     ASSERT_EQ(f.model->employeeCount(), 2);
     EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Holiday Entry - Filter set to : where Division = \"ANN\""));
@@ -547,7 +555,7 @@ TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
         else if (auto *other = qobject_cast<QDialog *>(w))
             other->reject();
     });
-    f.cmdFilterClick();
+    testsupport::click(f.cmdFilter);
     EXPECT_EQ(f.model->employeeCount(), 3);
     EXPECT_TRUE(EmployeeFilterField.isEmpty());
     EXPECT_EQ(IniFile(GlobalIniFileName()).readString(QStringLiteral("HolEntryFilter"), QStringLiteral("Field")), QString());
@@ -558,8 +566,7 @@ TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
 // are refused there with the box, and any other rights (or none) open the planner.
 TEST_P(HolEntryTest, TheToolsItemRefusesRightsThatBarEntry)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), true); // the site shows the item
@@ -580,10 +587,8 @@ TEST_P(HolEntryTest, TheToolsItemRefusesRightsThatBarEntry)
         SCOPED_TRACE(c.rights ? c.rights : "no row");
         site->centralDatabase().execute(QStringLiteral("delete from tSecTbl"));
         if (c.rights)
-            testsupport::TestSite::insertRow(site->centralDatabase(), QStringLiteral("tSecTbl"),
-                                             {{QStringLiteral("aUserCode"), QStringLiteral("CLERK")},
-                                              {QStringLiteral("aTable"), QStringLiteral("Absence")},
-                                              {QStringLiteral("aRights"), QLatin1String(c.rights)}});
+            testsupport::grantTableRights(site->centralDatabase(), QStringLiteral("CLERK"), QStringLiteral("Absence"),
+                                          QLatin1String(c.rights));
         bool opened = false;
         TfrmHolEntry::RunDialog() = [&opened](QDialog &d) {
             opened = opened || qobject_cast<TfrmHolEntry *>(&d) != nullptr;

@@ -4,6 +4,9 @@
 #include "ModalWindows.h"
 #include "d_EmpDts.h"
 #include "UnityId.h"
+#include "SecurityRights.h"
+#include "uRestrict.h"
+#include "uUserAdmin.h"
 #include "forms/fEmpDts.h"
 #include "forms/fMainForm.h"
 #include "forms/fRecalc.h"
@@ -520,8 +523,9 @@ TEST_P(Recalc, ARestrictedUserRecalculatesOnlyTheEmployeesTheyMaySee)
     employee().execute(QStringLiteral("UPDATE Absence SET SDay = NULL"));
     employee().execute(QStringLiteral("UPDATE Master SET NServiceDays = NULL"));
     Database &central = RequireSystemDatabase(aliases::CentralGlobal());
-    central.execute(QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES ('Kestrum', 'ANNE', 'LIM')"));
-    central.execute(QStringLiteral("INSERT INTO TsecRec (AUserCode, StaffNo) VALUES ('LIM', 'B')"));
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("ANNE"), false), QString());
+    testsupport::setSecurityCode(central, QStringLiteral("ANNE"), QStringLiteral("LIM"));
+    RestrictEmployee(central, QStringLiteral("B"), {QStringLiteral("LIM")});
     TdmEmpDts dts;
     TfrmRecalc w;
     w.LibraryReplaced = true;

@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "uHolSettings.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fSchDialogs.h"
 #include "forms/fScheduler.h"
@@ -24,6 +25,8 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,11 +62,7 @@ protected:
         empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         Database &hr = gbl->dbsGlobalHR;
-        hr.execute(QStringLiteral("delete from Params"));
-        testsupport::TestSite::insertRow(hr, QStringLiteral("Params"),
-                                         {{QStringLiteral("CurrentLeaveYear"), 2026}, {QStringLiteral("LeaveYearStartMonth"), 1},
-                                          {QStringLiteral("LeaveYearStartDay"), 1},
-                                          {QStringLiteral("LeaveYearEndDate"), at(QDate(2026, 12, 31))}});
+        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         hr.execute(QStringLiteral("delete from compinfo"));
         testsupport::TestSite::insertRow(hr, QStringLiteral("compinfo"), {{QStringLiteral("AName"), QStringLiteral("Pelmora Limited")}, {QStringLiteral("HoursPerWeek"), 40.0}});
         testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
@@ -165,15 +164,15 @@ TEST_P(SchedulerTest, TheAbsenceScreenOpensTheChartAndGroupShowsEveryone)
         EXPECT_EQ(g.bar(0).key2, QStringLiteral("1"));
         EXPECT_EQ(g.barType(0).editMode, GanttChart::EditLocked);
         EXPECT_TRUE(chart->btnUnlock->isHidden());
-        chart->actGroupClick();
+        testsupport::clickAction(chart->actGroup);
         EXPECT_EQ(chart->EmployeeMode, 1);
         EXPECT_EQ(g.barCount(), 3);
         EXPECT_EQ(g.bar(2).row, g.rowForKey(QStringLiteral("E2")));
         EXPECT_TRUE(chart->actFilterEmployees->isEnabled());
         EXPECT_FALSE(chart->actView->isEnabled());
-        chart->actGroupClick();
+        testsupport::clickAction(chart->actGroup);
         EXPECT_EQ(g.barCount(), 2);
-        chart->actViewClick();
+        testsupport::clickAction(chart->actView);
         EXPECT_EQ(g.displayMode(), GanttChart::BarPerLine);
         chart->close();
         return 1;
@@ -196,7 +195,7 @@ TEST_P(SchedulerTest, ACategoryFirstMetOnGroupGetsItsOwnBarType)
     ASSERT_EQ(g.barTypeCount(), 1);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        chart.actGroupClick();
+        testsupport::clickAction(chart.actGroup);
         ASSERT_EQ(g.barCount(), 3);
         ASSERT_EQ(g.barTypeCount(), 2);
         for (int b = 0; b < g.barCount(); ++b) {
@@ -207,7 +206,7 @@ TEST_P(SchedulerTest, ACategoryFirstMetOnGroupGetsItsOwnBarType)
         }
         EXPECT_NE(g.barType(0).fill, g.barType(1).fill);
         EXPECT_NE(g.barType(1).fill, QColor(Qt::white));
-        chart.actGroupClick();
+        testsupport::clickAction(chart.actGroup);
     }
 }
 
@@ -295,7 +294,7 @@ TEST_P(SchedulerTest, PaletteRestrictionAndFilters)
             for (QComboBox *box : {f->cboDivision, f->cboDepartment, f->cboJobTitle, f->cboGroup})
                 EXPECT_EQ(box->currentText(), QStringLiteral("<All>"));
             f->cboDivision->setCurrentText(QStringLiteral("South"));
-            f->cmdOKClick();
+            testsupport::click(f->cmdOK);
             return 1;
         }
         return 0;
@@ -310,12 +309,12 @@ TEST_P(SchedulerTest, PaletteRestrictionAndFilters)
     EXPECT_EQ(g.barType(16).fill, g.barType(0).fill);
     EXPECT_EQ(g.barType(19).fill, g.barType(3).fill);
 
-    chart.actFilterCategoriesClick();
+    testsupport::clickAction(chart.actFilterCategories);
     EXPECT_EQ(g.barCount(), 0);
     EXPECT_EQ(g.barTypeCount(), 20);
 
-    chart.actGroupClick();
-    chart.actFilterEmployeesClick();
+    testsupport::clickAction(chart.actGroup);
+    testsupport::clickAction(chart.actFilterEmployees);
     EXPECT_EQ(chart.Filters.division, QStringLiteral("South"));
     EXPECT_EQ(chart.Filters.extra, QStringLiteral("IN"));
     ASSERT_EQ(g.rowCount(), 1);
@@ -361,7 +360,7 @@ TEST(SchedulerColours, OnlyApplyChangesTheChartAndNoBarTypesNarrowsTheDialog)
     dialog.cmdOK->click();
     EXPECT_EQ(chart.axisBackColor(0), QColor(Qt::lightGray));
     EXPECT_EQ(chart.barType(0).fill, QColor(Qt::red));
-    dialog.cmdApplyClick();
+    testsupport::click(dialog.cmdApply);
     EXPECT_EQ(chart.axisBackColor(1), QColor(Qt::blue));
     EXPECT_EQ(chart.barType(0).fill, QColor(Qt::green));
     EXPECT_FALSE(dialog.cmdApply->isEnabled());

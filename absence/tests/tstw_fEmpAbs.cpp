@@ -1,5 +1,7 @@
 #include "Clock.h"
 #include "UnityId.h"
+#include "uUserAdmin.h"
+#include "uHolSettings.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fGlbRecr.h"
 #include "forms/fEmpAbsD.h"
@@ -103,10 +105,7 @@ protected:
         SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
 
         Database &hr = gbl->dbsGlobalHR;
-        hr.execute(QStringLiteral("delete from Params"));
-        testsupport::TestSite::insertRow(hr, QStringLiteral("Params"),
-                                         {{QStringLiteral("CurrentLeaveYear"), 2026}, {QStringLiteral("LeaveYearStartMonth"), 1},
-                                          {QStringLiteral("LeaveYearStartDay"), 1}, {QStringLiteral("LeaveYearEndDate"), at(QDate(2026, 12, 31))}});
+        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         hr.execute(QStringLiteral("delete from compinfo"));
         testsupport::TestSite::insertRow(hr, QStringLiteral("compinfo"), {{QStringLiteral("AName"), QStringLiteral("Pelmora Limited")}, {QStringLiteral("HoursPerWeek"), 40.0}});
         for (const auto &[id, name, type] : {std::tuple{1, "Standard", "Days"}, std::tuple{2, "Shift", "Hours"}})
@@ -458,10 +457,11 @@ TEST_P(EmpAbsTest, BadInputGetsItsMessageAndLosesNothingTyped)
 
     f.edtCategory->enterText(QStringLiteral("Holiday"));
     const qsizetype before = dialogs->boxes().size();
+    testsupport::focusIn(f.edtAddCost);
     EXPECT_FALSE(f.edtAddCost->enterText(QStringLiteral("lots")));
     EXPECT_GT(dialogs->boxes().size(), before);
     EXPECT_EQ(f.edtAddCost->text(), QStringLiteral("lots"));
-    f.edtCostExit();
+    testsupport::leave(f.edtAddCost);
     EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
     EXPECT_EQ(count(QStringLiteral("Absence")), 0);
 }
@@ -484,8 +484,9 @@ TEST_P(EmpAbsTest, RecurBooksEveryOccurrenceThroughTheSaveAfterRefusingBadInput)
         d->cmdOK->click();
         refused << (dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text);
         EXPECT_TRUE(d->isVisible());
+        testsupport::focusIn(d->edtCategory);
         d->edtCategory->enterText(QStringLiteral("Holiday"));
-        d->edtCategory->OnExitHandler(d->edtCategory); // leaving the box applies the category's defaults
+        testsupport::leave(d->edtCategory); // leaving the box applies the category's defaults
         EXPECT_TRUE(d->chkIsLeave->isChecked());
         // Every two weeks on Wednesday from the week of 2 March 2026, three times.
         d->dtpStart->setDate(day(0));
@@ -523,8 +524,9 @@ TEST_P(EmpAbsTest, RecurKeepsItsPatternKindWhenTheChosenKindIsClickedAgain)
         auto *d = qobject_cast<TfrmGlbRecr *>(window);
         ASSERT_NE(d, nullptr);
         d->edtDuration->setText(QStringLiteral("1"));
+        testsupport::focusIn(d->edtCategory);
         d->edtCategory->enterText(QStringLiteral("Holiday"));
-        d->edtCategory->OnExitHandler(d->edtCategory);
+        testsupport::leave(d->edtCategory);
         // Weekly, already chosen, clicked again; then Monthly and back: the kind stays chosen
         // and the options of the other panels keep theirs.
         QTest::mouseClick(d->rbWeekly, Qt::LeftButton);
@@ -609,8 +611,11 @@ TEST_P(EmpAbsTest, CategoryDefaultsApplyOnlyWhenANewRowsCategoryChanges)
     // Default duration 3: Monday to Wednesday.
     EXPECT_EQ(f.dtpEndDate->value(), day(2));
     EXPECT_EQ(f.edtDuration->text(), QStringLiteral("3.00"));
+    testsupport::focusIn(f.edtDuration);
     f.edtDuration->enterText(QStringLiteral("1"));
-    f.edtCategoryExit();
+    testsupport::leave(f.edtDuration);
+    testsupport::focusIn(f.edtCategory); // the category left unchanged
+    testsupport::leave(f.edtCategory);
     EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NDays")).asFloat(), 1.0);
     testsupport::focusIn(f.edtCategory);
     f.edtCategory->enterText(QStringLiteral("Holiday"));
@@ -665,11 +670,16 @@ TEST_P(EmpAbsTest, TheTotalCostAndTheScreensRegistration)
     TfrmEmpAbs &f = open();
     f.cmdAdd->click();
     Query &abs = dmEmpHst->qryEmpAbs;
+    // The cost and the pay deducted are worked out (read-only); the user types the on-cost
+    // and the additional cost, and leaving each works the total out.
     abs.fieldByName(QStringLiteral("NCost")).setAsFloat(500);
-    abs.fieldByName(QStringLiteral("XOnCost")).setAsFloat(10);
-    abs.fieldByName(QStringLiteral("AdditionalCost")).setAsFloat(20);
     abs.fieldByName(QStringLiteral("NPayDed")).setAsFloat(100);
-    f.edtCostExit();
+    testsupport::focusIn(f.edtOnCost);
+    f.edtOnCost->enterText(QStringLiteral("10"));
+    testsupport::leave(f.edtOnCost);
+    testsupport::focusIn(f.edtAddCost);
+    f.edtAddCost->enterText(QStringLiteral("20"));
+    testsupport::leave(f.edtAddCost);
     EXPECT_EQ(f.edtTotalCost->text(), QStringLiteral("470.00"));
     f.cmdCancel->click();
     f.cmdSched->click();
@@ -730,31 +740,33 @@ TEST_P(EmpAbsTest, TheDayDialogEditsTheRowsInMemoryAndItsEditorChecksTheDay)
         rows.fieldByName(QStringLiteral("NDuration")).setAsFloat(duration);
         return true;
     };
-    dialog.btnAddClick();
-    dialog.btnAddClick();
+    testsupport::click(dialog.btnAdd);
+    testsupport::click(dialog.btnAdd);
     ASSERT_EQ(dialog.lstdates->topLevelItemCount(), 2);
     EXPECT_EQ(dialog.lstdates->topLevelItem(1)->text(3), QStringLiteral("Tuesday 03/03/2026"));
     duration = 0.5;
-    dialog.lstdates->setCurrentItem(dialog.lstdates->topLevelItem(1));
-    dialog.btnEditClick();
+    dialog.show();
+    QApplication::processEvents();
+    testsupport::clickItem(dialog.lstdates, dialog.lstdates->topLevelItem(1));
+    testsupport::click(dialog.btnEdit);
     EXPECT_EQ(dialog.lstdates->topLevelItem(1)->text(4), QStringLiteral("0.5"));
-    dialog.lstdates->setCurrentItem(dialog.lstdates->topLevelItem(0));
-    dialog.btnDeleteClick();
+    testsupport::clickItem(dialog.lstdates, dialog.lstdates->topLevelItem(0));
+    testsupport::click(dialog.btnDelete);
     EXPECT_EQ(days.recordCount(), 1);
     EXPECT_EQ(count(QStringLiteral("tAbsDate")), 0); // written only with the absence
 
     // The editor: a duration is needed, and a new day must not be listed already.
     days.append();
     TfrmEdtAbsD editor(days, {day(1)}, true);
-    editor.btnOKClick();
+    testsupport::click(editor.btnOK);
     EXPECT_EQ(boxTexts().last(), MessageText(190));
     days.fieldByName(QStringLiteral("NDuration")).setAsFloat(1);
     days.fieldByName(QStringLiteral("DDate")).setAsDateTime(at(day(1)));
-    editor.btnOKClick();
+    testsupport::click(editor.btnOK);
     EXPECT_EQ(boxTexts().last(), MessageText(841));
     EXPECT_EQ(editor.result(), 0);
     days.fieldByName(QStringLiteral("DDate")).setAsDateTime(at(day(2)));
-    editor.btnOKClick();
+    testsupport::click(editor.btnOK);
     EXPECT_EQ(editor.result(), int(QDialog::Accepted));
     days.cancel();
 }
@@ -841,9 +853,10 @@ TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEnd
     EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NDays")).asFloat(), 2.5);
 
     f.dtpStartDate->enterDate(QDate(2026, 12, 30));
+    testsupport::focusIn(f.dtpEndDate);
     f.dtpEndDate->enterDate(QDate(2027, 1, 5));
     dialogs->clear();
-    f.dtpEndDateExit();
+    testsupport::leave(f.dtpEndDate);
     EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(179)));
     EXPECT_EQ(f.dtpEndDate->value(), QDate(2026, 12, 31));
     f.cmdCancel->click();
@@ -851,8 +864,7 @@ TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEnd
 
 TEST_P(EmpAbsTest, TheMainWindowsHolidayAndAbsenceItemOpensTheScreen)
 {
-    site->centralDatabase().execute(
-        QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'ANN', 'TRUE')"));
+    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     main.reset(); // the real main window this time
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceRecordScreens();

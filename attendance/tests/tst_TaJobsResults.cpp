@@ -144,13 +144,21 @@ protected:
 
     // Every day of the week of every employee, one employee-day at a time as the day screen
     // recalculates a day.
-    void runJob()
+    void runDayByDay()
     {
         for (const QString &s : staff) {
             for (int d = 0; d < 7; ++d)
                 RecalcEmployeeDay(*common->zqLogFile, employeeDb(), s, monday.addDays(d));
         }
     }
+    // The same week of all of them in one run.
+    void runWeek()
+    {
+        const DayRunOutcome outcome = RecalcEmployeeDays(*common->zqLogFile, employeeDb(), staff, monday, monday.addDays(6));
+        EXPECT_EQ(outcome.days, 21);
+        EXPECT_FALSE(outcome.cancelled);
+    }
+    void expectWeekResults();
 
     QStringList events()
     {
@@ -185,9 +193,8 @@ void expectLines(const QStringList &got, const QStringList &expected, const char
         EXPECT_EQ(got[i], expected[i]) << what << " line " << i;
 }
 
-TEST_P(TaJobsResults, TheWeeksDaysAreRecalculated)
+void TaJobsResults::expectWeekResults()
 {
-    runJob();
     expectLines(events(), {
                    QStringLiteral("1001.00|25.00|2026-12-07 00:00|2026-12-07 00:00|09:00|12:00|180.00|0.00|TRUE|FALSE|BAS"),
                    QStringLiteral("1001.00|26.00|2026-12-07 00:00|2026-12-07 00:00|17:00|19:00|120.00|0.00|TRUE|FALSE|OT1"),
@@ -261,9 +268,38 @@ TEST_P(TaJobsResults, TheWeeksDaysAreRecalculated)
     EXPECT_EQ(digest(audit), QStringLiteral("b2beb0db9afabe116c314394c93954b82ed6a47e")) << audit.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_P(TaJobsResults, TheWeeksDaysAreRecalculatedDayByDay)
+{
+    runDayByDay();
+    expectWeekResults();
+}
+
+TEST_P(TaJobsResults, TheWeeksDaysAreRecalculatedInOneRun)
+{
+    runWeek();
+    expectWeekResults();
+}
+
+// A run cancelled before its commit writes nothing: no row and no audit line.
+TEST_P(TaJobsResults, ACancelledRunWritesNothing)
+{
+    const QStringList before = events() + days() + weeks() + exceptions();
+    QList<int> seen;
+    const DayRunOutcome outcome = RecalcEmployeeDays(*common->zqLogFile, employeeDb(), staff, monday, monday.addDays(6),
+                                                     [&seen](int done, int total) {
+                                                         seen << done;
+                                                         EXPECT_EQ(total, 21);
+                                                         return done < 10;
+                                                     });
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(seen.size(), 10);
+    EXPECT_EQ(events() + days() + weeks() + exceptions(), before);
+    EXPECT_EQ(newAuditLines(), QStringList());
+}
+
 TEST_P(TaJobsResults, ThePayrollExportOfTheRecalculatedWeek)
 {
-    runJob();
+    runWeek();
     expectLines(BuildExportLines(LoadExport(employeeDb(), hr(), prod(), QStringLiteral("Sales"), monday, 12, monday.addDays(-7), staff, monday)), {
                    QStringLiteral("021312261203005500012000220     000000000000000000000000000000000000"),
                    QStringLiteral("1412031001 ANN1120801130910800000382040060000000000000000000003 012  482000000  000000000  0000"),

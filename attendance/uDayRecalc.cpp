@@ -6,7 +6,10 @@
 #include "IniFile.h"
 #include "IniReadScope.h"
 #include "Query.h"
+#include "Params.h"
 #include "SqlDialect.h"
+#include "UpdateSql.h"
+#include "Clock.h"
 #include "UnityId.h"
 #include "d_EmpDts.h"
 #include "logfile.h"
@@ -19,7 +22,10 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -268,6 +274,147 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
 }
 
 
+// The writes of a run of many days: each cached change of a day's datasets becomes a
+// prepared statement (kept for the run, one per table, kind and set of changed columns) and
+// the change-log line the dataset's own update would give, buffered in the run's unit. As a
+// screen's save, a modify sets the changed columns where the key and those columns still
+// hold what was read, a delete where every column does; a row not found so is another
+// user's change and fails the run.
+class RunWriter
+{
+public:
+    RunWriter(Database &db, TLogFile &log)
+        : m_db(db)
+        , m_log(log)
+        , m_user(CurrentUserName())
+        , m_database(GetCurrentDatabaseName())
+    {
+    }
+
+    UpdateAction write(Query &q, UpdateKind kind)
+    {
+        UpdateSql *update = q.updateObject();
+        if (!update)
+            throw DbError(QStringLiteral("The dataset has no update table"));
+        // The values as the dataset's own statement would bind them (as read, or as set).
+        update->setParams(kind);
+        const Params &params = update->params(kind);
+        const auto raw = [&params](const QString &name) {
+            const Param *p = params.findParam(name);
+            return p ? p->value() : QVariant();
+        };
+        const auto rawOld = [&raw](const Field *f) { return raw(QStringLiteral("OLD_") + f->fieldName()); };
+        const QString table = update->tableName();
+        const QStringList keys = update->keyFields();
+        QList<const Field *> columns;
+        for (const Field *f : q.fields()) {
+            if (f->fieldNo() > 0)
+                columns << f;
+        }
+        const auto isKey = [&keys](const Field *f) {
+            return std::any_of(keys.cbegin(), keys.cend(), [f](const QString &k) { return k.compare(f->fieldName(), Qt::CaseInsensitive) == 0; });
+        };
+        const SqlDialect &dialect = m_db.dialect();
+        const auto name = [&dialect](const Field *f) { return dialect.quoteIdentifier(f->fieldName()); };
+        QStringList sql;
+        QVariantList values;
+        const auto bind = [&values, &dialect](const QVariant &v) { values << dialect.toDriver(Param::driverValue(v)); };
+        QList<TLogFile::LoggedColumn> logged;
+        logged.reserve(columns.size());
+        const auto logName = [&table](const Field *f) { return DeclaredColumnName(table, f->fieldName()); };
+        TLogType logType = ltModified;
+        switch (kind) {
+        case ukInsert: {
+            QStringList names;
+            for (const Field *f : std::as_const(columns)) {
+                names << name(f);
+                bind(raw(f->fieldName()));
+                if (f->dataType() != ftBlob)
+                    logged.append({logName(f), {}, f->value()});
+            }
+            sql << QStringLiteral("INSERT INTO ") << table << QStringLiteral(" (") << names.join(QStringLiteral(", "))
+                << QStringLiteral(") VALUES (") << QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) << QStringLiteral(")");
+            logType = ltInserted;
+            break;
+        }
+        case ukDelete: {
+            QStringList keyWhere, where;
+            QVariantList keyValues;
+            for (const Field *f : std::as_const(columns)) {
+                if (isKey(f)) {
+                    keyWhere << name(f) + QStringLiteral(" = ?");
+                    keyValues << dialect.toDriver(Param::driverValue(rawOld(f)));
+                } else {
+                    where << dialect.nullSafeEqual(name(f), QStringLiteral("?"));
+                    bind(rawOld(f));
+                }
+                if (f->dataType() != ftBlob)
+                    logged.append({logName(f), {}, f->oldValue()});
+            }
+            sql << QStringLiteral("DELETE FROM ") << table << QStringLiteral(" WHERE ") << (keyWhere + where).join(QStringLiteral(" AND "));
+            values = keyValues + values;
+            logType = ltDeleted;
+            break;
+        }
+        case ukModify: {
+            QStringList sets, keyWhere, where;
+            QVariantList setValues, keyValues, oldValues;
+            for (const Field *f : std::as_const(columns)) {
+                const QVariant now = f->value(), old = f->oldValue();
+                const bool changed = (now.isNull() || old.isNull()) ? now.isNull() != old.isNull() : now != old;
+                if (isKey(f)) {
+                    keyWhere << name(f) + QStringLiteral(" = ?");
+                    keyValues << dialect.toDriver(Param::driverValue(rawOld(f)));
+                } else if (changed) {
+                    sets << name(f) + QStringLiteral(" = ?");
+                    setValues << dialect.toDriver(Param::driverValue(raw(f->fieldName())));
+                    where << dialect.nullSafeEqual(name(f), QStringLiteral("?"));
+                    oldValues << dialect.toDriver(Param::driverValue(rawOld(f)));
+                }
+                if (f->dataType() != ftBlob)
+                    logged.append({logName(f), old, now});
+            }
+            if (sets.isEmpty() && !keyWhere.isEmpty()) { // nothing changed: the row must still be there
+                sets << keyWhere.first();
+                setValues << keyValues.first();
+            }
+            sql << QStringLiteral("UPDATE ") << table << QStringLiteral(" SET ") << sets.join(QStringLiteral(", ")) << QStringLiteral(" WHERE ")
+                << (keyWhere + where).join(QStringLiteral(" AND "));
+            values = setValues + keyValues + oldValues;
+            break;
+        }
+        }
+        QSqlQuery &statement = prepared(sql.join(QString()));
+        for (int i = 0; i < values.size(); ++i)
+            statement.bindValue(i, values.at(i));
+        if (!statement.exec())
+            throw m_db.errorFrom(statement.lastError());
+        if (kind != ukInsert && statement.numRowsAffected() == 0)
+            throw DbError::recordChanged();
+        statement.finish();
+        m_log.LogRow(logType, m_user, m_database, QString(), q.objectName(), logged, wallclock::now());
+        return uaApplied;
+    }
+
+private:
+    QSqlQuery &prepared(const QString &sql)
+    {
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end()) {
+            auto query = std::make_unique<QSqlQuery>(m_db.newQuery());
+            if (!query->prepare(sql))
+                throw m_db.errorFrom(query->lastError());
+            it = m_statements.emplace(sql, std::move(query)).first;
+        }
+        return *it->second;
+    }
+
+    Database &m_db;
+    TLogFile &m_log;
+    QString m_user, m_database;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+};
+
 // What the recalculation of many days reads once: the settings, the pay codes, the master
 // column of the pay code, the templates (one calendar), the overtime schemes and their
 // company rules, each employee's scheme and pay-code value; and the datasets, opened again
@@ -401,7 +548,10 @@ struct RunShared
             slot->setSql(sql);
             slot->setCachedUpdates(true);
             slot->setUpdateTable(table, keys);
-            AttachChangeLog(*slot, log);
+            if (writer)
+                slot->onUpdateRecord = [w = writer.get()](Query &q, UpdateKind kind) { return w->write(q, kind); };
+            else
+                AttachChangeLog(*slot, log);
         } else {
             slot->close();
         }
@@ -425,6 +575,7 @@ struct RunShared
     QHash<QString, QString> overtimeSchemes;
     bool settingsRead = false;
     int keyBlock = 1, keysLeft = 0, nextFree = 0;
+    std::unique_ptr<RunWriter> writer; // a run's writes; none: the change log's own, one save per day
     std::unique_ptr<Query> rows, dayRows, weekRow, exceptions;
 };
 
@@ -923,9 +1074,14 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
                          c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
     }
     const QList<Query *> written{&rows, &dayRow, &weekRow, &exceptions};
-    log.ApplyAndLog(employee, written);
-    // Inside a run's transaction the rows are written but the caches kept until its commit:
-    // the datasets are opened again for the next day.
+    if (shared.writer) {
+        // A run's day: written in the run's transaction, committed with the run.
+        for (Query *q : written)
+            q->applyUpdates();
+    } else {
+        log.ApplyAndLog(employee, written);
+    }
+    // The datasets are opened again for the next day.
     for (Query *q : written)
         q->commitUpdates();
     return result.findings;
@@ -956,6 +1112,7 @@ DayRunOutcome RecalcEmployeeDays(TLogFile &log, Database &employee, const QStrin
     shared.preload(staffNos);
     shared.calendar.Preload(staffNos, first.addDays(-7), last.addDays(8));
     shared.keyBlock = 64;
+    shared.writer = std::make_unique<RunWriter>(employee, log);
     const int total = int(staffNos.size()) * int(std::max<qint64>(0, first.daysTo(last) + 1));
     {
         ChangeLogUnit unit(log, employee);

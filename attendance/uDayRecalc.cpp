@@ -321,7 +321,13 @@ public:
         const auto bind = [&values, &dialect](const QVariant &v) { values << dialect.toDriver(Param::driverValue(v)); };
         QList<TLogFile::LoggedColumn> logged;
         logged.reserve(columns.size());
-        const auto logName = [&table](const Field *f) { return DeclaredColumnName(table, f->fieldName()); };
+        const auto logName = [this, &table](const Field *f) {
+            const QString key = table + QLatin1Char('.') + f->fieldName();
+            auto it = m_declared.constFind(key);
+            if (it == m_declared.cend())
+                it = m_declared.insert(key, DeclaredColumnName(table, f->fieldName()));
+            return *it;
+        };
         TLogType logType = ltModified;
         switch (kind) {
         case ukInsert: {
@@ -413,6 +419,7 @@ private:
     TLogFile &m_log;
     QString m_user, m_database;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    QHash<QString, QString> m_declared; // column names as the change log spells them, by table.column
 };
 
 // What the recalculation of many days reads once: the settings, the pay codes, the master

@@ -26,19 +26,20 @@ using namespace tabench;
 // start and last end added up; every event, day row and week row the job writes updated by
 // prepared statements that check the values read, with their change-log lines, in one
 // transaction.
-void bareWeek(Site &site)
+void bareWeek(Site &site, int dayCount)
 {
     Database &db = site.employee();
     const QVariantMap week{{QStringLiteral("w"), at(kMonday)}, {QStringLiteral("w7"), at(kMonday.addDays(7))}};
+    const QVariantMap span{{QStringLiteral("w"), at(kMonday)}, {QStringLiteral("w7"), at(kMonday.addDays(dayCount))}};
     TLogFile &log = site.log();
     log.WriteLogged(db, [&] {
         const ResultSet events = db.select(QStringLiteral("select StaffNo, IKey, DEvent, TEventTimeStart, TEventTimeEnd, IEventMins, LPaid, "
                                                           "APayCode, DRealEvent from TempHrs where DEvent >= :w and DEvent < :w7 "
                                                           "order by StaffNo, DEvent, TEventTimeStart"),
-                                           week);
+                                           span);
         const ResultSet days = db.select(QStringLiteral("select StaffNo, IKey, DDayOfWeek, IActualHours, IHours from ttplWeek "
-                                                        "where DWeekDate >= :w and DWeekDate < :w7"),
-                                         week);
+                                                        "where DDayOfWeek >= :w and DDayOfWeek < :w7"),
+                                         span);
         const ResultSet weeks = db.select(QStringLiteral("select StaffNo, IKey, IActualHours from tempWork where DDate >= :w and DDate < :w7"),
                                           week);
         const QString user = CurrentUserName(), database = GetCurrentDatabaseName();
@@ -102,7 +103,7 @@ void bareWeek(Site &site)
 
 struct Figures
 {
-    int size = 0;
+    int size = 0, days = 0;
     double job = 0, bound = 0;
 };
 
@@ -113,8 +114,7 @@ int main(int argc, char **argv)
     using namespace KESTRUM_UNITY_ID;
     QCoreApplication app(argc, argv);
     Site site;
-    const int days = 7;
-    std::printf("Database: sqlite, a week (%d days) of each employee, two clockings a day Monday to Friday\n", days);
+    std::printf("Database: sqlite, two clockings a day Monday to Friday; a week of days each (Monday alone from 10,000 employees)\n");
     std::fflush(stdout);
     QList<Figures> figures;
     // KESTRUM_BENCH_SIZES="200 2000" measures other sizes (a profile of a small run).
@@ -127,15 +127,18 @@ int main(int argc, char **argv)
     for (const int size : std::as_const(sizes)) {
         site.growTo(size);
         const QStringList staff = site.staff(size);
+        // From 10,000 employees one day each, to keep the run within minutes.
+        const int days = size >= 10000 ? 1 : 7;
         const auto reset = [&] { site.reset(); };
         Figures f;
         f.size = size;
-        f.job = bestMs(2, reset, [&] {
+        f.days = size * days;
+        f.job = bestMs(size >= 10000 ? 1 : 2, reset, [&] {
             const attendance::DayRunOutcome outcome = attendance::RecalcEmployeeDays(site.log(), site.employee(), staff, kMonday, kMonday.addDays(days - 1));
             if (outcome.days != size * days)
                 std::printf("the job recalculated %d days\n", outcome.days);
         });
-        f.bound = bestMs(2, reset, [&] { bareWeek(site); });
+        f.bound = bestMs(size >= 10000 ? 1 : 2, reset, [&] { bareWeek(site, days); });
         std::printf("Day recalculation %6d employees: job %9.1f ms, lower bound %8.1f ms, ratio %5.2fx (%.3f ms per employee-day)\n", size,
                     f.job, f.bound, f.job / f.bound, f.job / (size * days));
         if (size == sizes.first()) {
@@ -153,7 +156,11 @@ int main(int argc, char **argv)
         figures << f;
     }
     for (int i = 1; i < figures.size(); ++i)
-        std::printf("Growth %d -> %d employees (x%d): job x%.1f, lower bound x%.1f\n", figures[0].size, figures[i].size,
-                    figures[i].size / figures[0].size, figures[i].job / figures[0].job, figures[i].bound / figures[0].bound);
+        std::printf("Growth %d -> %d employees (x%d employees, x%.1f employee-days): job x%.1f, lower bound x%.1f; "
+                    "per employee-day: job x%.2f, lower bound x%.2f\n",
+                    figures[0].size, figures[i].size, figures[i].size / figures[0].size, double(figures[i].days) / figures[0].days,
+                    figures[i].job / figures[0].job, figures[i].bound / figures[0].bound,
+                    (figures[i].job / figures[i].days) / (figures[0].job / figures[0].days),
+                    (figures[i].bound / figures[i].days) / (figures[0].bound / figures[0].days));
     return 0;
 }

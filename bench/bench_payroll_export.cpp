@@ -1,16 +1,15 @@
 // The payroll export of one area's week as the main window's "Export" command runs it
 // (RunPayrollExport: the settings, the area's rows read, the records built and the file
-// written), on the time-and-attendance benchmark site at 1,000 and 9,999 employees, their
-// days recalculated first. Its lower bounds: the same area's day rows joined with the master
-// rows in one statement, written line by line as CSV by this process; and the sqlite3
-// command-line tool writing that statement's rows as CSV (the measure the export was first
-// held to). Prints each ratio and the growth from 1,000 to 9,999 (the records hold staff
-// numbers of up to four digits). Database: SQLite.
+// written), on the time-and-attendance benchmark site at 1,000 and 9,999 employees (their
+// day rows as the week rebuild made them). Its lower bounds: the same area's day rows joined
+// with the master rows in one statement, written line by line as CSV by this process; and
+// the sqlite3 command-line tool writing that statement's rows as CSV (the measure the export
+// was first held to). Prints each ratio and the growth from 1,000 to 9,999 (the records hold
+// staff numbers of up to four digits). Database: SQLite.
 
 #include "TaBenchSite.h"
 #include "IniFile.h"
 #include "UnityId.h"
-#include "uDayRecalc.h"
 #include "uSettings.h"
 #include "uTaCommands.h"
 
@@ -85,7 +84,6 @@ int main(int argc, char **argv)
     for (const int size : {1000, 9999}) {
         site.growTo(size);
         const QStringList staff = site.staff(size);
-        attendance::RecalcEmployeeDays(site.log(), site.employee(), staff, kMonday, kMonday.addDays(6));
         site.employee().execute(QStringLiteral("update ttplWeek set ADesc = 'Sales' where ADesc is null"));
         const auto none = [] {};
         const double job = bestMs(3, none, [&] {

@@ -135,8 +135,10 @@ int main(int argc, char **argv)
         f.days = size * days;
         f.job = bestMs(size >= 10000 ? 1 : 2, reset, [&] {
             const attendance::DayRunOutcome outcome = attendance::RecalcEmployeeDays(site.log(), site.employee(), staff, kMonday, kMonday.addDays(days - 1));
-            if (outcome.days != size * days)
-                std::printf("the job recalculated %d days\n", outcome.days);
+            if (outcome.days != size * days || !outcome.failures.isEmpty())
+                std::printf("the job recalculated %d days, %d steps failed%s%s\n", outcome.days, int(outcome.failures.size()),
+                            outcome.failures.isEmpty() ? "" : ", the first: ",
+                            outcome.failures.isEmpty() ? "" : qPrintable(outcome.failures.first().message));
         });
         f.bound = bestMs(size >= 10000 ? 1 : 2, reset, [&] { bareWeek(site, days); });
         std::printf("Day recalculation %6d employees: job %9.1f ms, lower bound %8.1f ms, ratio %5.2fx (%.3f ms per employee-day)\n", size,

@@ -4,8 +4,12 @@
 #include "Database.h"
 #include "Field.h"
 #include "IniFile.h"
+#include "IniReadScope.h"
 #include "Query.h"
+#include "Params.h"
 #include "SqlDialect.h"
+#include "UpdateSql.h"
+#include "Clock.h"
 #include "UnityId.h"
 #include "d_EmpDts.h"
 #include "logfile.h"
@@ -18,7 +22,10 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -194,7 +201,8 @@ QHash<QDate, QList<WorkTimeEvent>> readArrears(Database &employee, const QString
 void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ, const QList<TaEvent> &all,
                 const QList<TaEvent> &dayResult, QList<TaEvent> &touched, QList<TaEvent> &finalEvents,
                 QHash<QDate, OvertimeSplit> &otherDays, const QHash<QDate, DayChecks> &dayRules,
-                QHash<QDate, QList<CompanyException>> &weekExceptions, const NewEventKey &newKey, bool calculate)
+                QHash<QDate, QList<CompanyException>> &weekExceptions, const NewEventKey &newKey, bool calculate,
+                TemplateCalendar &calendar)
 {
     const OvertimeScheme &s = *in.scheme;
     const QDate last = weekDate.addDays(6);
@@ -216,8 +224,8 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
     });
     finalEvents = week;
     RunEngineStep(EngineStep::OvertimeCalculation, [&] {
-        const QList<QDate> excluded = CompanyHolidayExclusion(s, last, weekDate, [](const QDate &d) {
-            return IsCompanyHoliday(QDateTime(d, QTime(0, 0)));
+        const QList<QDate> excluded = CompanyHolidayExclusion(s, last, weekDate, [&calendar](const QDate &d) {
+            return calendar.IsCompanyHoliday(d);
         });
         if (calculate) {
             int paid = 0;
@@ -264,6 +272,319 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
         }
     });
 }
+
+
+// The writes of a run of many days: each cached change of a day's datasets becomes a
+// prepared statement (kept for the run, one per table, kind and set of changed columns) and
+// the change-log line the dataset's own update would give, buffered in the run's unit. As a
+// screen's save, a modify sets the changed columns where the key and those columns still
+// hold what was read, a delete where every column does; a row not found so is another
+// user's change and fails the run.
+class RunWriter
+{
+public:
+    RunWriter(Database &db, TLogFile &log)
+        : m_db(db)
+        , m_log(log)
+        , m_user(CurrentUserName())
+        , m_database(GetCurrentDatabaseName())
+    {
+    }
+
+    UpdateAction write(Query &q, UpdateKind kind)
+    {
+        UpdateSql *update = q.updateObject();
+        if (!update)
+            throw DbError(QStringLiteral("The dataset has no update table"));
+        // The values as the dataset's own statement would bind them (as read, or as set).
+        update->setParams(kind);
+        const Params &params = update->params(kind);
+        const auto raw = [&params](const QString &name) {
+            const Param *p = params.findParam(name);
+            return p ? p->value() : QVariant();
+        };
+        const auto rawOld = [&raw](const Field *f) { return raw(QStringLiteral("OLD_") + f->fieldName()); };
+        const QString table = update->tableName();
+        const QStringList keys = update->keyFields();
+        QList<const Field *> columns;
+        for (const Field *f : q.fields()) {
+            if (f->fieldNo() > 0)
+                columns << f;
+        }
+        const auto isKey = [&keys](const Field *f) {
+            return std::any_of(keys.cbegin(), keys.cend(), [f](const QString &k) { return k.compare(f->fieldName(), Qt::CaseInsensitive) == 0; });
+        };
+        const SqlDialect &dialect = m_db.dialect();
+        const auto name = [&dialect](const Field *f) { return dialect.quoteIdentifier(f->fieldName()); };
+        QStringList sql;
+        QVariantList values;
+        const auto bind = [&values, &dialect](const QVariant &v) { values << dialect.toDriver(Param::driverValue(v)); };
+        QList<TLogFile::LoggedColumn> logged;
+        logged.reserve(columns.size());
+        const auto logName = [this, &table](const Field *f) {
+            const QString key = table + QLatin1Char('.') + f->fieldName();
+            auto it = m_declared.constFind(key);
+            if (it == m_declared.cend())
+                it = m_declared.insert(key, DeclaredColumnName(table, f->fieldName()));
+            return *it;
+        };
+        TLogType logType = ltModified;
+        switch (kind) {
+        case ukInsert: {
+            QStringList names;
+            for (const Field *f : std::as_const(columns)) {
+                names << name(f);
+                bind(raw(f->fieldName()));
+                if (f->dataType() != ftBlob)
+                    logged.append({logName(f), {}, f->value()});
+            }
+            sql << QStringLiteral("INSERT INTO ") << table << QStringLiteral(" (") << names.join(QStringLiteral(", "))
+                << QStringLiteral(") VALUES (") << QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) << QStringLiteral(")");
+            logType = ltInserted;
+            break;
+        }
+        case ukDelete: {
+            QStringList keyWhere, where;
+            QVariantList keyValues;
+            for (const Field *f : std::as_const(columns)) {
+                if (isKey(f)) {
+                    keyWhere << name(f) + QStringLiteral(" = ?");
+                    keyValues << dialect.toDriver(Param::driverValue(rawOld(f)));
+                } else {
+                    where << dialect.nullSafeEqual(name(f), QStringLiteral("?"));
+                    bind(rawOld(f));
+                }
+                if (f->dataType() != ftBlob)
+                    logged.append({logName(f), {}, f->oldValue()});
+            }
+            sql << QStringLiteral("DELETE FROM ") << table << QStringLiteral(" WHERE ") << (keyWhere + where).join(QStringLiteral(" AND "));
+            values = keyValues + values;
+            logType = ltDeleted;
+            break;
+        }
+        case ukModify: {
+            QStringList sets, keyWhere, where;
+            QVariantList setValues, keyValues, oldValues;
+            for (const Field *f : std::as_const(columns)) {
+                const QVariant now = f->value(), old = f->oldValue();
+                const bool changed = (now.isNull() || old.isNull()) ? now.isNull() != old.isNull() : now != old;
+                if (isKey(f)) {
+                    keyWhere << name(f) + QStringLiteral(" = ?");
+                    keyValues << dialect.toDriver(Param::driverValue(rawOld(f)));
+                } else if (changed) {
+                    sets << name(f) + QStringLiteral(" = ?");
+                    setValues << dialect.toDriver(Param::driverValue(raw(f->fieldName())));
+                    where << dialect.nullSafeEqual(name(f), QStringLiteral("?"));
+                    oldValues << dialect.toDriver(Param::driverValue(rawOld(f)));
+                }
+                if (f->dataType() != ftBlob)
+                    logged.append({logName(f), old, now});
+            }
+            if (sets.isEmpty() && !keyWhere.isEmpty()) { // nothing changed: the row must still be there
+                sets << keyWhere.first();
+                setValues << keyValues.first();
+            }
+            sql << QStringLiteral("UPDATE ") << table << QStringLiteral(" SET ") << sets.join(QStringLiteral(", ")) << QStringLiteral(" WHERE ")
+                << (keyWhere + where).join(QStringLiteral(" AND "));
+            values = setValues + keyValues + oldValues;
+            break;
+        }
+        }
+        QSqlQuery &statement = prepared(sql.join(QString()));
+        for (int i = 0; i < values.size(); ++i)
+            statement.bindValue(i, values.at(i));
+        if (!statement.exec())
+            throw m_db.errorFrom(statement.lastError());
+        if (kind != ukInsert && statement.numRowsAffected() == 0)
+            throw DbError::recordChanged();
+        statement.finish();
+        m_log.LogRow(logType, m_user, m_database, QString(), q.objectName(), logged, wallclock::now());
+        return uaApplied;
+    }
+
+private:
+    QSqlQuery &prepared(const QString &sql)
+    {
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end()) {
+            auto query = std::make_unique<QSqlQuery>(m_db.newQuery());
+            if (!query->prepare(sql))
+                throw m_db.errorFrom(query->lastError());
+            it = m_statements.emplace(sql, std::move(query)).first;
+        }
+        return *it->second;
+    }
+
+    Database &m_db;
+    TLogFile &m_log;
+    QString m_user, m_database;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    QHash<QString, QString> m_declared; // column names as the change log spells them, by table.column
+};
+
+// What the recalculation of many days reads once: the settings, the pay codes, the master
+// column of the pay code, the templates (one calendar), the overtime schemes and their
+// company rules, each employee's scheme and pay-code value; and the datasets, opened again
+// for each day instead of being made and described anew.
+struct RunShared
+{
+    RunShared(TLogFile &runLog, Database &employeeDb)
+        : log(runLog)
+        , employee(employeeDb)
+        , hr(RequireSystemDatabase(aliases::VezozaVU()))
+        , prod(RequireSystemDatabase(aliases::GlobalProd()))
+    {
+        const IniFile ini(GlobalIniFileName());
+        bypassCalcDay = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"), false);
+        noCombine = ini.readBool(QStringLiteral("WorkServ"), QStringLiteral("NoCombine"), false);
+        checkWorkingTime = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), false);
+        gapMinutes = ini.readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
+        payFieldSetting = ini.readString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle"));
+    }
+
+    const QString &payField()
+    {
+        if (!payFieldRead) {
+            payFieldValue = CheckedColumn(employee, QStringLiteral("Master"), payFieldSetting, QStringLiteral("[Dravolt] paycode"));
+            payFieldRead = true;
+        }
+        return payFieldValue;
+    }
+    const QList<PayCodeRow> &payCodes()
+    {
+        if (!codesRead) {
+            for (const QVariantList &r : hr.select(QStringLiteral("select APAYCODE, ADESC, LDEFAULT from tpaycode")).rows)
+                codes << PayCodeRow{r.value(0).toString(), r.value(1).toString(), IsTrue(r.value(2).toString().trimmed())};
+            codesRead = true;
+        }
+        return codes;
+    }
+    std::optional<OvertimeScheme> scheme(const QString &name)
+    {
+        const QString key = name.toUpper();
+        auto it = schemes.constFind(key);
+        if (it == schemes.cend())
+            it = schemes.insert(key, ReadOvertimeScheme(prod, name));
+        return *it;
+    }
+    const QList<CompanyRule> &companyRules(const QString &name)
+    {
+        const QString key = name.toUpper();
+        auto it = rules.constFind(key);
+        if (it == rules.cend())
+            it = rules.insert(key, ReadCompanyRules(prod, name));
+        return *it;
+    }
+    // A working day by its template row's hours, also on a company holiday worked.
+    bool workingDay(const QString &t, const QString &name)
+    {
+        const QString key = t.trimmed().toUpper() + QLatin1Char('\n') + name.toUpper();
+        auto it = workingDays.constFind(key);
+        if (it == workingDays.cend())
+            it = workingDays.insert(
+                key, hr.scalar(QStringLiteral("select IHours from TTplWeek where upper(ATemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
+                               {{QStringLiteral("t"), t.trimmed()}, {QStringLiteral("d"), name}})
+                             .toInt()
+                         != 0);
+        return *it;
+    }
+    QString payValue(const QString &staffNo)
+    {
+        auto it = payValues.constFind(staffNo);
+        if (it != payValues.cend())
+            return *it;
+        QString value;
+        if (!payField().isEmpty())
+            value = employee.scalar(QStringLiteral("select ") + employee.dialect().quoteIdentifier(payField())
+                                        + QStringLiteral(" from Master where upper(StaffNo) = upper(:s)"),
+                                    {{QStringLiteral("s"), staffNo}})
+                        .toString();
+        payValues.insert(staffNo, value);
+        return value;
+    }
+
+    // The employee's overtime scheme (wfGetOTTemplate), from the settings read for the run
+    // when it read them.
+    QString overtimeScheme(const QString &staffNo)
+    {
+        if (!settingsRead)
+            return wfGetOTTemplate(employee, staffNo);
+        return overtimeSchemes.value(staffNo);
+    }
+    // Reads every employee's scheme and pay-code value at once, for a run over many.
+    void preload(const QStringList &staffNos)
+    {
+        for (const QVariantList &r : employee.select(QStringLiteral("select StaffNo, AOvertime from TWeekTpl")).rows) {
+            const QString staffNo = r.value(0).toString();
+            if (!overtimeSchemes.contains(staffNo)) // the first row counts
+                overtimeSchemes.insert(staffNo, r.value(1).toString());
+        }
+        settingsRead = true;
+        if (payField().isEmpty())
+            return;
+        QHash<QString, QString> byUpper;
+        for (const QVariantList &r : employee.select(QStringLiteral("select StaffNo, ") + employee.dialect().quoteIdentifier(payField())
+                                                     + QStringLiteral(" from Master")).rows) {
+            const QString key = r.value(0).toString().toUpper();
+            if (!byUpper.contains(key))
+                byUpper.insert(key, r.value(1).toString());
+        }
+        for (const QString &staffNo : staffNos)
+            payValues.insert(staffNo, byUpper.value(staffNo.toUpper()));
+    }
+    // A new row key: one system number at a time, or for a run of many days from blocks
+    // reserved at once.
+    int nextKey()
+    {
+        if (keyBlock <= 1)
+            return NextSystemNumber(QStringLiteral("iUnique"));
+        if (keysLeft == 0) {
+            nextFree = NextSystemNumbers(QStringLiteral("iUnique"), keyBlock);
+            keysLeft = keyBlock;
+        }
+        --keysLeft;
+        return nextFree++;
+    }
+
+    // The dataset of a slot, made on first use with its statement and update table, else
+    // closed to be opened again with new parameters.
+    Query &dataSet(std::unique_ptr<Query> &slot, const QString &sql, const QString &table, const QStringList &keys)
+    {
+        if (!slot) {
+            slot = std::make_unique<Query>(&employee);
+            slot->setSql(sql);
+            slot->setCachedUpdates(true);
+            slot->setUpdateTable(table, keys);
+            if (writer)
+                slot->onUpdateRecord = [w = writer.get()](Query &q, UpdateKind kind) { return w->write(q, kind); };
+            else
+                AttachChangeLog(*slot, log);
+        } else {
+            slot->close();
+        }
+        return *slot;
+    }
+
+    TLogFile &log;
+    Database &employee;
+    Database &hr;
+    Database &prod;
+    bool bypassCalcDay = false, noCombine = false, checkWorkingTime = false;
+    int gapMinutes = 240;
+    QString payFieldSetting, payFieldValue;
+    bool payFieldRead = false, codesRead = false;
+    QList<PayCodeRow> codes;
+    TemplateCalendar calendar;
+    QHash<QString, std::optional<OvertimeScheme>> schemes;
+    QHash<QString, QList<CompanyRule>> rules;
+    QHash<QString, bool> workingDays;
+    QHash<QString, QString> payValues;
+    QHash<QString, QString> overtimeSchemes;
+    bool settingsRead = false;
+    int keyBlock = 1, keysLeft = 0, nextFree = 0;
+    std::unique_ptr<RunWriter> writer; // a run's writes; none: the change log's own, one save per day
+    std::unique_ptr<Query> rows, dayRows, weekRow, exceptions;
+};
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -425,10 +746,12 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
     return result;
 }
 
-static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,
+static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString &staffNo, const QDate &day,
                                                 const DayProgress &progress, int &stage)
 {
-    const IniFile ini(GlobalIniFileName());
+    TLogFile &log = shared.log;
+    Database &employee = shared.employee;
+    TemplateCalendar &calendar = shared.calendar;
 
     // The day rows of the day's week, on the day's row.
     const QVariant week = employee.scalar(QStringLiteral("select DWeekDate from ttplWeek where StaffNo = :s and DDayOfWeek >= :d "
@@ -439,16 +762,15 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     if (week.isNull())
         return {};
     const QDate weekDate = week.toDateTime().date();
-    CurrentOvertimeScheme = wfGetOTTemplate(employee, staffNo);
+    CurrentOvertimeScheme = shared.overtimeScheme(staffNo);
     // The events from a week before to the day after (the night shift's tail), the undated ones
     // of the days after too: a rebuilt week leaves its later days undated, and a week scheme
     // counts them.
-    Query rows(&employee);
-    rows.setSql(QStringLiteral("select * from TempHrs where StaffNo = :s and ((DEvent > :from and (DEvent < :to or DRealEvent is null)) or "
-                               "(DRealEvent >= :d and DRealEvent < :d1) or (DRealEvent >= :w and DRealEvent < :w7)) order by DEvent, TEventTimeStart"));
-    rows.setCachedUpdates(true);
-    rows.setUpdateTable(QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    AttachChangeLog(rows, log);
+    Query &rows = shared.dataSet(
+        shared.rows,
+        QStringLiteral("select * from TempHrs where StaffNo = :s and ((DEvent > :from and (DEvent < :to or DRealEvent is null)) or "
+                       "(DRealEvent >= :d and DRealEvent < :d1) or (DRealEvent >= :w and DRealEvent < :w7)) order by DEvent, TEventTimeStart"),
+        QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     rows.paramByName(QStringLiteral("s")).setValue(staffNo);
     rows.paramByName(QStringLiteral("from")).setValue(dateValue(day.addDays(-6)));
     rows.paramByName(QStringLiteral("to")).setValue(dateValue(day.addDays(2)));
@@ -475,13 +797,9 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     std::stable_sort(dayEvents.begin(), dayEvents.end(), [](const TaEvent &a, const TaEvent &b) {
         return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
     });
-    Database &hr = RequireSystemDatabase(aliases::VezozaVU());
-    Database &prod = RequireSystemDatabase(aliases::GlobalProd());
-    Query dayRow(&employee);
-    dayRow.setSql(QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1 order by DDayOfWeek"));
-    dayRow.setCachedUpdates(true);
-    dayRow.setUpdateTable(QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    AttachChangeLog(dayRow, log);
+    Query &dayRow = shared.dataSet(
+        shared.dayRows, QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1 order by DDayOfWeek"),
+        QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     dayRow.paramByName(QStringLiteral("s")).setValue(staffNo);
     dayRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
     dayRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
@@ -497,49 +815,30 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     DayInput in;
     in.day = day;
     in.progress = progress;
-    const QDateTime at(day, QTime(0, 0));
-    in.scheme = ReadOvertimeScheme(prod, CurrentOvertimeScheme);
+    in.scheme = shared.scheme(CurrentOvertimeScheme);
     const QString ownScheme = in.scheme ? in.scheme->name : QString();
     // A company holiday counts by the scheme's own holiday scheme when it names one.
-    if (in.scheme && !in.scheme->holidayScheme.isEmpty() && IsCompanyHoliday(at))
-        in.scheme = ReadOvertimeScheme(prod, in.scheme->holidayScheme);
+    if (in.scheme && !in.scheme->holidayScheme.isEmpty() && calendar.IsCompanyHoliday(day))
+        in.scheme = shared.scheme(in.scheme->holidayScheme);
     const QVariant uses = employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
                                           {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
     in.usesScheme = IsTrue(uses.toString().trimmed());
     const QString dayName = LongDayName(day);
     QString start, end;
-    TemplateDayStart(templ, dayName, start, at);
-    TemplateDayEnd(templ, dayName, end, at);
+    calendar.TemplateDayStart(templ, dayName, start, day);
+    calendar.TemplateDayEnd(templ, dayName, end, day);
     in.templateKnown = !start.isEmpty() && !end.isEmpty();
     in.templateStart = WholeMinutes(TextToDayFractionOrMidnight(start));
     in.templateEnd = WholeMinutes(TextToDayFractionOrMidnight(end));
-    in.expected = TemplateDayMinutes(templ, dayName, at);
+    in.expected = calendar.TemplateDayMinutes(templ, dayName, day);
     in.overtimeByScreen = OvertimeDoneByScreen;
-    in.bypassCalcDay = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"), false);
-    const QString payField = CheckedColumn(employee, QStringLiteral("Master"),
-                                           ini.readString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle")),
-                                           QStringLiteral("[Dravolt] paycode"));
-    QString payValue;
-    if (!payField.isEmpty())
-        payValue = employee.scalar(QStringLiteral("select ") + employee.dialect().quoteIdentifier(payField)
-                                       + QStringLiteral(" from Master where upper(StaffNo) = upper(:s)"),
-                                   {{QStringLiteral("s"), staffNo}})
-                       .toString();
-    QList<PayCodeRow> codes;
-    for (const QVariantList &r : hr.select(QStringLiteral("select APAYCODE, ADESC, LDEFAULT from tpaycode")).rows)
-        codes << PayCodeRow{r.value(0).toString(), r.value(1).toString(), IsTrue(r.value(2).toString().trimmed())};
-    in.basicPayCode = EmployeeBasicPayCode(payValue, codes);
-    in.noCombine = IniFile(GlobalIniFileName()).readBool(QStringLiteral("WorkServ"), QStringLiteral("NoCombine"), false);
-    in.checkWorkingTime = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), false);
-    in.gapMinutes = ini.readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
-    const QList<CompanyRule> schemeRules = ownScheme.isEmpty() ? QList<CompanyRule>() : ReadCompanyRules(prod, ownScheme);
-    // A working day by its template row's hours, also on a company holiday worked.
-    const auto workingDay = [&hr](const QString &t, const QString &name) {
-        return hr.scalar(QStringLiteral("select IHours from TTplWeek where upper(ATemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
-                           {{QStringLiteral("t"), t.trimmed()}, {QStringLiteral("d"), name}})
-                   .toInt()
-            != 0;
-    };
+    in.bypassCalcDay = shared.bypassCalcDay;
+    in.basicPayCode = EmployeeBasicPayCode(shared.payValue(staffNo), shared.payCodes());
+    in.noCombine = shared.noCombine;
+    in.checkWorkingTime = shared.checkWorkingTime;
+    in.gapMinutes = shared.gapMinutes;
+    const QList<CompanyRule> schemeRules = ownScheme.isEmpty() ? QList<CompanyRule>() : shared.companyRules(ownScheme);
+    const auto workingDay = [&shared](const QString &t, const QString &name) { return shared.workingDay(t, name); };
     in.companyRules = RulesForDay(schemeRules, dayName, workingDay(templ, dayName));
     const QHash<QDate, QList<WorkTimeEvent>> arrears =
         in.checkWorkingTime ? readArrears(employee, staffNo, day, day.addDays(1)) : QHash<QDate, QList<WorkTimeEvent>>();
@@ -550,15 +849,14 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     const auto checksFor = [&](const QDate &d) {
         DayChecks checks;
         checks.day = d;
-        const QDateTime dayAt(d, QTime(0, 0));
         const QString name = LongDayName(d);
         QString dayTempl;
-        WeekTemplateFor(staffNo, dayAt, dayTempl);
+        calendar.WeekTemplateFor(staffNo, d, dayTempl);
         if (dayTempl.isEmpty())
             dayTempl = templ;
         QString dayStart, dayEnd;
-        TemplateDayStart(dayTempl, name, dayStart, dayAt);
-        TemplateDayEnd(dayTempl, name, dayEnd, dayAt);
+        calendar.TemplateDayStart(dayTempl, name, dayStart, d);
+        calendar.TemplateDayEnd(dayTempl, name, dayEnd, d);
         checks.templateStart = WholeMinutes(TextToDayFractionOrMidnight(dayStart));
         checks.templateEnd = WholeMinutes(TextToDayFractionOrMidnight(dayEnd));
         checks.companyRules = RulesForDay(schemeRules, name, workingDay(dayTempl, name));
@@ -579,7 +877,7 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     following.previousDayEnd = previousDayEnd(all, nextDay);
     in.following = following;
 
-    const NewEventKey newKey = [] { return NextSystemNumber(QStringLiteral("iunique")); };
+    const NewEventKey newKey = [&shared] { return shared.nextKey(); };
     const DayResult result = RecalcDay(in, dayEvents, newKey);
     QList<TaEvent> touched = dayEvents;      // the rows the run decides
     QList<TaEvent> finalEvents = result.events; // what they become
@@ -601,7 +899,7 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
                 dayRules.insert(d, checksFor(d));
         }
         RecodeWeek(in, weekDate, templ, all, result.events, touched, finalEvents, otherDays, dayRules, weekExceptions, newKey,
-                   in.usesScheme && !in.scheme->switchedOff());
+                   in.usesScheme && !in.scheme->switchedOff(), calendar);
         if (result.following && nextDay >= weekDate.addDays(7)) { // the day after opens the next week
             touched += following.events;
             finalEvents += result.following->events;
@@ -702,11 +1000,8 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
     }
 
     // The week's totals from its day rows as they now stand.
-    Query weekRow(&employee);
-    weekRow.setSql(QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"));
-    weekRow.setCachedUpdates(true);
-    weekRow.setUpdateTable(QStringLiteral("tempWork"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    AttachChangeLog(weekRow, log);
+    Query &weekRow = shared.dataSet(shared.weekRow, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
+                                    QStringLiteral("tempWork"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     weekRow.paramByName(QStringLiteral("s")).setValue(staffNo);
     weekRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
     weekRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
@@ -738,11 +1033,8 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
         firstRow = std::min(firstRow, d);
         lastRow = std::max(lastRow, d);
     }
-    Query exceptions(&employee);
-    exceptions.setSql(QStringLiteral("select * from TempExc where StaffNo = :s and DEvent >= :d and DEvent < :d1"));
-    exceptions.setCachedUpdates(true);
-    exceptions.setUpdateTable(QStringLiteral("TempExc"), {QStringLiteral("StaffNo"), QStringLiteral("AType"), QStringLiteral("IKey")});
-    AttachChangeLog(exceptions, log);
+    Query &exceptions = shared.dataSet(shared.exceptions, QStringLiteral("select * from TempExc where StaffNo = :s and DEvent >= :d and DEvent < :d1"),
+                                       QStringLiteral("TempExc"), {QStringLiteral("StaffNo"), QStringLiteral("AType"), QStringLiteral("IKey")});
     exceptions.paramByName(QStringLiteral("s")).setValue(staffNo);
     exceptions.paramByName(QStringLiteral("d")).setValue(dateValue(firstRow));
     exceptions.paramByName(QStringLiteral("d1")).setValue(dateValue(lastRow.addDays(1)));
@@ -762,7 +1054,7 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
         exceptions.append();
         exceptions.fieldByName(QStringLiteral("StaffNo")).setValue(staffNo);
         exceptions.fieldByName(QStringLiteral("AType")).setValue(type);
-        exceptions.fieldByName(QStringLiteral("IKey")).setValue(NextSystemNumber(QStringLiteral("iUnique")));
+        exceptions.fieldByName(QStringLiteral("IKey")).setValue(shared.nextKey());
         exceptions.fieldByName(QStringLiteral("DEvent")).setValue(dateValue(rowDay));
         exceptions.fieldByName(QStringLiteral("DWeekEvent")).setValue(dateValue(rowDay < weekDate.addDays(7) ? weekDate : weekDate.addDays(7)));
         exceptions.fieldByName(QStringLiteral("TEventStart")).setValue(TimeValueOfMinutes(start));
@@ -788,7 +1080,17 @@ static QList<WorkTimeFinding> recalcEmployeeDay(TLogFile &log, Database &employe
             addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
                          c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
     }
-    log.ApplyAndLog(employee, {&rows, &dayRow, &weekRow, &exceptions});
+    const QList<Query *> written{&rows, &dayRow, &weekRow, &exceptions};
+    if (shared.writer) {
+        // A run's day: written in the run's transaction, committed with the run.
+        for (Query *q : written)
+            q->applyUpdates();
+    } else {
+        log.ApplyAndLog(employee, written);
+    }
+    // The datasets are opened again for the next day.
+    for (Query *q : written)
+        q->commitUpdates();
     return result.findings;
 }
 
@@ -798,12 +1100,53 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     // Stage 1 (event dating) fails as step 2002, everything after it as 2003.
     int stage = EngineStep::EventDating;
     try {
-        return recalcEmployeeDay(log, employee, staffNo, day, progress, stage);
+        RunShared shared(log, employee);
+        return recalcEmployeeDay(shared, staffNo, day, progress, stage);
     } catch (const EngineStageError &) {
         throw;
     } catch (const std::exception &e) {
         throw EngineStageError(stage, e.what());
     }
+}
+
+DayRunOutcome RecalcEmployeeDays(TLogFile &log, Database &employee, const QStringList &staffNos, const QDate &first,
+                                 const QDate &last, const DayRunProgress &progress)
+{
+    DayRunOutcome outcome;
+    TakeEngineFailures(); // the run's own failures only
+    const IniReadScope settings;
+    RunShared shared(log, employee);
+    shared.preload(staffNos);
+    shared.calendar.Preload(staffNos, first.addDays(-7), last.addDays(8));
+    shared.keyBlock = 64;
+    shared.writer = std::make_unique<RunWriter>(employee, log);
+    const int total = int(staffNos.size()) * int(std::max<qint64>(0, first.daysTo(last) + 1));
+    {
+        ChangeLogUnit unit(log, employee);
+        for (const QString &staffNo : staffNos) {
+            for (QDate day = first; day <= last; day = day.addDays(1)) {
+                int stage = EngineStep::EventDating;
+                try {
+                    outcome.findings += recalcEmployeeDay(shared, staffNo, day, {}, stage);
+                } catch (const std::exception &e) {
+                    throw EngineStageError(stage, QStringLiteral("%1, %2: %3")
+                                                      .arg(staffNo, day.toString(QStringLiteral("dd/MM/yyyy")), QString::fromUtf8(e.what()))
+                                                      .toStdString());
+                }
+                ++outcome.days;
+                if (progress && !progress(outcome.days, total)) {
+                    outcome.cancelled = true; // the unit rolls everything back
+                    outcome.days = 0;
+                    outcome.findings.clear();
+                    TakeEngineFailures();
+                    return outcome;
+                }
+            }
+        }
+        unit.commit();
+    }
+    outcome.failures = TakeEngineFailures();
+    return outcome;
 }
 
 DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,

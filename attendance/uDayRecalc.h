@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -150,6 +151,24 @@ struct DayRecalcOutcome
 };
 DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,
                                      const DayProgress &progress = {});
+
+// The recalculation of many employees' days, each as RecalcEmployeeDay does it, employee by
+// employee and day by day from `first` to `last`, in one transaction through the change log:
+// the settings, templates, schemes and pay codes are read once for the run and the day's
+// datasets opened again for each day. `progress` is told after each day how many of how many
+// are done; when it answers false the run stops and nothing is written. A failure writes
+// nothing and is raised as EngineStageError naming the employee and the day. The findings
+// and the engine's recorded failures of all the days are returned.
+struct DayRunOutcome
+{
+    int days = 0;
+    bool cancelled = false;
+    QList<WorkTimeFinding> findings;
+    QList<EngineFailure> failures;
+};
+using DayRunProgress = std::function<bool(int done, int total)>;
+DayRunOutcome RecalcEmployeeDays(TLogFile &log, Database &employee, const QStringList &staffNos, const QDate &first,
+                                 const QDate &last, const DayRunProgress &progress = {});
 
 // Leaves the employee data module's datasets as the screen that ran the recalculation of the
 // employee's day expects them: the day rows (qryEmpWeek) reread on the day's week and on the

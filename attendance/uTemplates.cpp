@@ -94,6 +94,47 @@ void TemplateCalendar::Preload(const QString &staffNo, const QDate &from, const 
     m_holidaySpans.append({from, to});
 }
 
+void TemplateCalendar::Preload(const QStringList &staffNos, const QDate &from, const QDate &to)
+{
+    if (!from.isValid() || !to.isValid() || to < from || staffNos.isEmpty())
+        return;
+    loadCycles();
+    if (!m_hrWeekRows) {
+        m_hrWeekRows.emplace();
+        loadWeekRows(KESTRUM_UNITY_ID::require(m_db.hr, aliases::VezozaVU()), *m_hrWeekRows);
+    }
+    const QSet<QString> wanted(staffNos.cbegin(), staffNos.cend());
+    Query days(&KESTRUM_UNITY_ID::require(m_db.employee, aliases::Employee()));
+    days.setSql(QStringLiteral("select staffno, atemplate, ddayofweek from ttplweek where ddayofweek >= :dfrom and ddayofweek < :dto"));
+    days.paramByName(QStringLiteral("dfrom")).setValue(KESTRUM_UNITY_ID::midnight(from));
+    days.paramByName(QStringLiteral("dto")).setValue(KESTRUM_UNITY_ID::midnight(to.addDays(1)));
+    days.open();
+    ++m_queries;
+    const Field &staff = days.fieldByName(QStringLiteral("staffno"));
+    const Field &day = days.fieldByName(QStringLiteral("ddayofweek"));
+    const Field &templ = days.fieldByName(QStringLiteral("atemplate"));
+    for (days.first(); !days.eof(); days.next()) {
+        const QString staffNo = staff.asString();
+        if (!wanted.contains(staffNo))
+            continue;
+        const QPair<QString, QDate> at{staffNo, day.asDateTime().date()};
+        if (!m_dayRows.contains(at)) // the first row of a day counts
+            m_dayRows.insert(at, templ.asString());
+    }
+    for (const QString &staffNo : staffNos)
+        m_dayRowSpans[staffNo].append({from, to});
+
+    Query holidays(&KESTRUM_UNITY_ID::require(m_db.hr, aliases::VezozaVU()));
+    holidays.setSql(QStringLiteral("select DDateFrom from TCmpHexp where DDateFrom >= :dfrom and DDateFrom < :dto"));
+    holidays.paramByName(QStringLiteral("dfrom")).setValue(KESTRUM_UNITY_ID::midnight(from));
+    holidays.paramByName(QStringLiteral("dto")).setValue(KESTRUM_UNITY_ID::midnight(to.addDays(1)));
+    holidays.open();
+    ++m_queries;
+    for (holidays.first(); !holidays.eof(); holidays.next())
+        m_holidays.insert(holidays.fieldByName(QStringLiteral("DDateFrom")).asDateTime().date());
+    m_holidaySpans.append({from, to});
+}
+
 std::optional<QString> TemplateCalendar::settingsTemplate(const QString &staffNo)
 {
     const QString staff = KESTRUM_UNITY_ID::key(staffNo);

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Database;
@@ -52,6 +53,8 @@ public:
 
     // Reads the employee's day rows and the company holidays from `from` to `to` at once.
     void Preload(const QString &staffNo, const QDate &from, const QDate &to);
+    // The same for every employee of the list, in one statement for the day rows.
+    void Preload(const QStringList &staffNos, const QDate &from, const QDate &to);
 
     // The week template in force for the employee on the date: the employee's own day row's,
     // else the week of the cycle template named by the employee's settings. Without a

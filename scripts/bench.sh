@@ -5,6 +5,8 @@
 # The bulk jobs' benchmarks (year end, recalculation, scheme apply) build their sites at 1,000
 # and 10,000 employees and print each job's ratio to its lower bound and the growth; with
 # KESTRUM_BENCH_LARGE=1 the year end and the recalculation run at 100,000 too (minutes).
+# The time-and-attendance day recalculation (bench_ta_recalc) runs a week of days at 1,000 and
+# 10,000 employees, the payroll export (bench_payroll_export) at 1,000 and 9,999.
 # KESTRUM_BENCH_ONLY="bench_year_end bench_scheme_apply" builds and runs only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -329,6 +329,7 @@ TEST_P(PayExportRun, AFailedRunKeepsTheEarlierFile)
 
 TEST_P(PayExportRun, AnAreaNotSignedOffWritesNothing)
 {
+    QFile::remove(ExportFileName()); // the system drive is the process's: an earlier test's file may lie there
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), false);
     EXPECT_EQ(run(), ExportResult::NotSignedOff);
     EXPECT_FALSE(QFile::exists(ExportFileName()));

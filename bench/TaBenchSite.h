@@ -1,0 +1,177 @@
+#pragma once
+
+// The site of the time-and-attendance benchmarks: a copy of the site the program's first start
+// makes, with the program's data modules, a week template ("Bench week", 09:00-17:00 Monday
+// to Friday) and an overtime scheme; employees added through the change log, each one's week
+// rebuilt from the template by the program's week rebuild, and two clockings a day from
+// Monday to Friday with overtime on most days. The rows the day recalculation writes are kept
+// as seeded, to be put back before each timing. Database: SQLite.
+
+#include "BenchEnv.h"
+#include "Database.h"
+#include "FirstStartSite.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "logfile.h"
+#include "uBulkWrite.h"
+#include "uTaCodec.h"
+#include "uWeekRebuild.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace tabench {
+
+
+inline const QDate kMonday(2026, 12, 7);
+inline const QString kTemplate = QStringLiteral("Bench week");
+inline const QStringList kWritten{QStringLiteral("TempHrs"), QStringLiteral("ttplWeek"), QStringLiteral("tempWork"), QStringLiteral("TempExc")};
+
+inline QDateTime at(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+inline double bestMs(int runs, const std::function<void()> &reset, const std::function<void()> &job)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        reset();
+        const auto start = std::chrono::steady_clock::now();
+        job();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+class Site
+{
+public:
+    Site()
+    {
+        UseProgramTimeZone();
+        testenv::prepare();
+        ScriptedDialogService::installNew();
+        site = std::make_unique<testsupport::FirstStartSite>(QStringLiteral("sqlite"));
+        modules = std::make_unique<testsupport::ProgramDataModules>();
+        addTemplate();
+    }
+
+    Database &employee() { return *modules->employee().dbsEmp; }
+    Database &hr() { return modules->global().dbsGlobalHR; }
+    Database &prod() { return modules->global().dbsGlobalProd; }
+    TLogFile &log() { return *modules->employee().zqLogFile; }
+    // Whole numbers of four digits (as the payroll export needs up to 9,999), then five.
+    static QString staffNo(int i) { return QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')); }
+    QStringList staff(int count) const
+    {
+        QStringList list;
+        for (int i = 1; i <= count; ++i)
+            list << staffNo(i);
+        return list;
+    }
+
+    void growTo(int count)
+    {
+        const int from = m_employees + 1;
+        {
+            ChangeLogUnit unit(log(), employee());
+            BulkWriter master(employee(), log(), QStringLiteral("bench"), QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+            BulkWriter settings(employee(), log(), QStringLiteral("bench"), QStringLiteral("tweektpl"), {QStringLiteral("StaffNo")});
+            for (int i = from; i <= count; ++i) {
+                master.insert({QStringLiteral("StaffNo"), QStringLiteral("Surname"), QStringLiteral("KnownAs"), QStringLiteral("Department"),
+                               QStringLiteral("JobTitle")},
+                              {staffNo(i), QStringLiteral("Surname %1").arg(i), QStringLiteral("ANN"), QStringLiteral("Sales"), QStringLiteral("Fitter")});
+                settings.insert({QStringLiteral("StaffNo"), QStringLiteral("ATemplate"), QStringLiteral("AOvertime"), QStringLiteral("LLastWeek"),
+                                 QStringLiteral("LAllow"), QStringLiteral("LClock")},
+                                {staffNo(i), kTemplate, QStringLiteral("Bench Hours"), QStringLiteral("FALSE"), QStringLiteral("FALSE"),
+                                 QStringLiteral("FALSE")});
+            }
+            unit.commit();
+        }
+        for (int i = from; i <= count; ++i)
+            attendance::RebuildEmployeeWeek(log(), employee(), {staffNo(i), kTemplate, kMonday, false});
+        {
+            // The planned events of the rebuilt weeks give way to the clock's.
+            ChangeLogUnit unit(log(), employee());
+            employee().execute(QStringLiteral("delete from TempHrs where IKey < 900000000"));
+            employee().execute(QStringLiteral("update tempWork set LUseScheme = 'TRUE'"));
+            BulkWriter events(employee(), log(), QStringLiteral("bench"), QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+            const QStringList columns{QStringLiteral("StaffNo"),   QStringLiteral("IKey"),       QStringLiteral("DEvent"),
+                                      QStringLiteral("TEventTimeStart"), QStringLiteral("TEventTimeEnd"), QStringLiteral("AStart"),
+                                      QStringLiteral("AEnd"),      QStringLiteral("IEventMins"), QStringLiteral("IDayNo"),
+                                      QStringLiteral("LPaid"),     QStringLiteral("LHoliday"),   QStringLiteral("LBreak"),
+                                      QStringLiteral("APayCode"),  QStringLiteral("DWeekDate"),  QStringLiteral("IArea"),
+                                      QStringLiteral("ICode")};
+            for (int i = from; i <= count; ++i) {
+                for (int d = 0; d < 5; ++d) {
+                    const int early = (i + d) % 4 == 0 ? 60 : 0;  // morning overtime
+                    const int late = ((i * 7 + d) % 5) * 30;       // 0 to 2 hours after the day
+                    const int spans[2][2] = {{9 * 60 - early, 12 * 60}, {12 * 60 + 30, 17 * 60 + late}};
+                    for (const auto &span : spans) {
+                        events.insert(columns, {staffNo(i), ++m_key, at(kMonday.addDays(d)), attendance::TimeValueOfMinutes(span[0]),
+                                                attendance::TimeValueOfMinutes(span[1]),
+                                                attendance::TimeText(attendance::TimeValueOfMinutes(span[0])),
+                                                attendance::TimeText(attendance::TimeValueOfMinutes(span[1])), span[1] - span[0], 0,
+                                                QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("FALSE"), QStringLiteral("BAS"),
+                                                at(kMonday), QStringLiteral("03  Sales"), QStringLiteral("12  Packing")});
+                    }
+                }
+            }
+            unit.commit();
+        }
+        m_employees = count;
+        // The rows the job writes, as seeded, to put back before each timing.
+        for (const QString &t : kWritten) {
+            employee().execute(QStringLiteral("drop table if exists Seed") + t);
+            employee().execute(QStringLiteral("create table Seed%1 as select * from %1").arg(t));
+        }
+    }
+
+    void reset()
+    {
+        TransactionGuard guard(employee());
+        for (const QString &t : kWritten) {
+            employee().execute(QStringLiteral("delete from ") + t);
+            employee().execute(QStringLiteral("insert into %1 select * from Seed%1").arg(t));
+        }
+        guard.commit();
+    }
+
+private:
+    void addTemplate()
+    {
+        const char *days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+        prod().execute(QStringLiteral("insert into TTplWork (ATemplate) values (:t)"), {{QStringLiteral("t"), kTemplate}});
+        for (int d = 0; d < 7; ++d) {
+            const bool work = d < 5;
+            const int s = work ? 9 * 60 : 0, e = work ? 17 * 60 : 0;
+            prod().execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, TStart, TEnd, AStart, AEnd, IHours) "
+                                          "values (:w, :d, :n, :w, :ts, :te, :as, :ae, :h)"),
+                           {{QStringLiteral("w"), kTemplate},
+                            {QStringLiteral("d"), QString::fromLatin1(days[d])},
+                            {QStringLiteral("n"), d + 1},
+                            {QStringLiteral("ts"), attendance::TimeValueOfMinutes(s)},
+                            {QStringLiteral("te"), attendance::TimeValueOfMinutes(e)},
+                            {QStringLiteral("as"), attendance::TimeText(attendance::TimeValueOfMinutes(s))},
+                            {QStringLiteral("ae"), attendance::TimeText(attendance::TimeValueOfMinutes(e))},
+                            {QStringLiteral("h"), work ? 480 : 0}});
+        }
+        hr().execute(QStringLiteral("insert into tpaycode (APAYCODE, ADESC, LDEFAULT) values ('BAS', 'Fitter', 'False')"));
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
+                                      "APAYPREOT) values ('Bench Hours', 'TRUE', 'FALSE', 1, 2, 'OT1', 'OT2', 'OT3', 'MOR')"));
+    }
+
+    std::unique_ptr<testsupport::FirstStartSite> site;
+    std::unique_ptr<testsupport::ProgramDataModules> modules;
+    int m_employees = 0;
+    int m_key = 900000000;
+};
+
+} // namespace tabench

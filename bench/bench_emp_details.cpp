@@ -200,12 +200,15 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes; // the processor time, which a busy machine moves less
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -288,6 +291,12 @@ int main(int argc, char **argv)
                         "(%.3f ms a move), ratio %.2f\n",
                         KESTRUM_UNITY_ID::kEmployees, measured->second, measured->second / KESTRUM_UNITY_ID::kEmployees, bare->second,
                         bare->second / KESTRUM_UNITY_ID::kEmployees, measured->second / bare->second);
+        const double measuredCpu = reporter.cpuTimes["BM_ScrollScreen"];
+        const double bareCpu = reporter.cpuTimes["BM_ScrollBare"];
+        if (bareCpu > 0)
+            std::printf("Moving through %d employees, processor time: screen %.3f ms a move, lower bound %.3f ms a move, ratio %.2f\n",
+                        KESTRUM_UNITY_ID::kEmployees, measuredCpu / KESTRUM_UNITY_ID::kEmployees, bareCpu / KESTRUM_UNITY_ID::kEmployees,
+                        measuredCpu / bareCpu);
         screen->close(); // frees itself
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KESTRUM_UNITY_ID::g_screen = nullptr;

@@ -299,7 +299,7 @@ void measure(TfrmMainForm &main)
             untilPainted(opened);
             program.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (i == 0) {
-                counts = census(*opened);
+                counts = census(opened);
                 if (const auto *basic = qobject_cast<const TfrmBaseBasic *>(opened))
                     sets = dataSetsOf(*basic);
             }

@@ -5,8 +5,10 @@
 // row's columns as their types, the age, service and time-in-scheme texts, the pay figures
 // with the active pay row read for an employee paid by period, the telephone and service-day
 // texts, and the attachment rows read per employee). The ratio is printed beside the lower
-// bound at the end. KESTRUM_BENCH_EMPLOYEES sets the number of employees (10,000 unless
-// given; run it with 1000, 10000 and 100000 for the three sizes). Database: SQLite in a
+// bound at the end, with the time of one move. KESTRUM_BENCH_EMPLOYEES sets the number of
+// employees; without it the benchmark runs at 1,000 and 10,000 employees (and 100,000 with
+// KESTRUM_BENCH_LARGE=1), each size in a process of its own, and repeats each size's ratio at
+// the end. Database: SQLite in a
 // temporary folder, or Firebird with KESTRUM_BENCH_DB=firebird and the test server's
 // variables (KESTRUM_TEST_FIREBIRD = host, KESTRUM_TEST_FIREBIRD_USER,
 // KESTRUM_TEST_FIREBIRD_PASSWORD).
@@ -198,12 +200,15 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes; // the processor time, which a busy machine moves less
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -211,6 +216,8 @@ public:
 int main(int argc, char **argv)
 {
     UseProgramTimeZone();
+    if (qEnvironmentVariableIsEmpty("KESTRUM_BENCH_EMPLOYEES"))
+        return RunEachBenchSize(argc, argv, {QStringLiteral("Moving through")});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
@@ -280,8 +287,16 @@ int main(int argc, char **argv)
         const auto measured = reporter.times.find("BM_ScrollScreen");
         const auto bare = reporter.times.find("BM_ScrollBare");
         if (measured != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-            std::printf("\nMoving through %d employees: screen %.1f ms, lower bound (bare reads and derivations) %.1f ms, ratio %.2f\n",
-                        KESTRUM_UNITY_ID::kEmployees, measured->second, bare->second, measured->second / bare->second);
+            std::printf("\nMoving through %d employees: screen %.1f ms (%.3f ms a move), lower bound (bare reads and derivations) %.1f ms "
+                        "(%.3f ms a move), ratio %.2f\n",
+                        KESTRUM_UNITY_ID::kEmployees, measured->second, measured->second / KESTRUM_UNITY_ID::kEmployees, bare->second,
+                        bare->second / KESTRUM_UNITY_ID::kEmployees, measured->second / bare->second);
+        const double measuredCpu = reporter.cpuTimes["BM_ScrollScreen"];
+        const double bareCpu = reporter.cpuTimes["BM_ScrollBare"];
+        if (bareCpu > 0)
+            std::printf("Moving through %d employees, processor time: screen %.3f ms a move, lower bound %.3f ms a move, ratio %.2f\n",
+                        KESTRUM_UNITY_ID::kEmployees, measuredCpu / KESTRUM_UNITY_ID::kEmployees, bareCpu / KESTRUM_UNITY_ID::kEmployees,
+                        measuredCpu / bareCpu);
         screen->close(); // frees itself
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KESTRUM_UNITY_ID::g_screen = nullptr;

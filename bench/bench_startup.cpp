@@ -11,8 +11,10 @@
 // start as Kestrum's main (core/Kestrum.cpp), with the boxes recorded instead of shown (any
 // box fails the run) and the window closed once its start has completed.
 // Environment: a site in a temporary folder (KESTRUM_SITE_DIR, KESTRUM_WINDOWS_DIR), the
-// offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size
-// (100,000 unless given; run it with 1000, 10000 and 100000 for the three sizes).
+// offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size;
+// without it the benchmark runs at 1,000 and 10,000 employees (and 100,000 with
+// KESTRUM_BENCH_LARGE=1), each size in a process of its own, and repeats each size's ratios at
+// the end.
 // KESTRUM_BENCH_KEEP_SITE=1 keeps the site's folder (named on the output) for profiling a start:
 // run this program with --program-start and the folder's environment variables.
 
@@ -241,6 +243,8 @@ int main(int argc, char **argv)
     UseProgramTimeZone();
     if (argc > 1 && qstrcmp(argv[1], KESTRUM_UNITY_ID::kProgramStart) == 0)
         return KESTRUM_UNITY_ID::runProgramStart(argc, argv);
+    if (qEnvironmentVariableIsEmpty("KESTRUM_BENCH_EMPLOYEES"))
+        return RunEachBenchSize(argc, argv, {QStringLiteral("Start to the main window"), QStringLiteral("Peak memory")});
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -279,15 +283,15 @@ int main(int argc, char **argv)
     const double program = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_starts["program"]);
     const double bare = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_starts["bare"]);
     if (program > 0 && bare > 0) {
-        std::printf("\nStart to the main window / bare Qt window on the same database (medians): %.2f  "
+        std::printf("\nStart to the main window / bare Qt window on the same database (medians), %d employees: %.2f  "
                     "(%.0f ms / %.0f ms; aim: at most 2)\n",
-                    program / bare, program, bare);
+                    employees, program / bare, program, bare);
     }
     const double programPeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["program"]);
     const double barePeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["bare"]);
     if (programPeak > 0 && barePeak > 0) {
-        std::printf("Peak memory at the main window / bare Qt window (medians): %.2f  (%.1f MiB / %.1f MiB; aim: at most 1.5)\n",
-                    programPeak / barePeak, programPeak / 1024, barePeak / 1024);
+        std::printf("Peak memory at the main window / bare Qt window (medians), %d employees: %.2f  (%.1f MiB / %.1f MiB; aim: at most 1.5)\n",
+                    employees, programPeak / barePeak, programPeak / 1024, barePeak / 1024);
     }
     benchmark::Shutdown();
     return 0;

@@ -508,14 +508,12 @@ Database *globalProd()
     return SystemDatabase(aliases::GlobalProd());
 }
 
-// Lets the start-up message form repaint.
+// Shows the step on the start-up message form (which repaints itself).
 void updating(int labelMessage, int captionMessage = 0)
 {
     if (!frmUpdating)
         return;
     frmUpdating->showMessage(MessageText(labelMessage), captionMessage ? MessageText(captionMessage) : QString());
-    frmUpdating->show();
-    QCoreApplication::processEvents();
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -35,8 +35,21 @@ void TfrmUpdating::showMessage(const QString &message, const QString &caption)
     if (!caption.isNull())
         setWindowTitle(caption);
     lblMessage->setText(message);
+    const bool first = !isVisible();
     show();
     // Above the splash and the main window once they are shown.
     windoworder::raise(this);
-    QCoreApplication::processEvents();
+    if (first) {
+        // The window system maps the form and it paints through the message loop.
+        QCoreApplication::processEvents();
+        m_painted.start();
+        return;
+    }
+    // Later messages repaint the form alone, not the windows behind it that the start is still
+    // building, and not more often than a reader follows; a skipped paint comes with the next
+    // pass of the message loop.
+    if (m_painted.elapsed() >= kRepaintIntervalMs) {
+        repaint();
+        m_painted.restart();
+    }
 }

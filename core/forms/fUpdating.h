@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 
@@ -13,10 +14,16 @@ class TfrmUpdating : public QDialog
 public:
     explicit TfrmUpdating(QWidget *parent = nullptr);
 
-    // Sets the label (and the caption when given), shows the form in front and lets it paint.
+    // Sets the label (and the caption when given) and shows the form in front. The first
+    // message lets the message loop run so that the form appears; later ones repaint the form
+    // alone, at most every kRepaintIntervalMs.
     void showMessage(const QString &message, const QString &caption = {});
 
     QLabel *lblMessage = nullptr;
+    static constexpr int kRepaintIntervalMs = 100;
+
+private:
+    QElapsedTimer m_painted;
 };
 
 // The one start-up message form of the program while it is open (null before and after).

@@ -87,8 +87,12 @@ QDate DBDateEdit::value() const
 
 void DBDateEdit::setValue(const QDate &value)
 {
+    const QDate shown = value.isValid() ? value : emptyDate();
+    // A picker that shows the date already (and is not being typed in) keeps its text.
+    if (!hasFocus() && date() == shown)
+        return;
     m_loading = true;
-    setDate(value.isValid() ? value : emptyDate());
+    setDate(shown);
     m_loading = false;
 }
 

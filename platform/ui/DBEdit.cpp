@@ -75,9 +75,16 @@ void DBEdit::loadValue()
     } catch (const DbError &) {
         text.clear();
     }
-    setText(text);
-    setMaxLength(f && f->dataType() == ftString && f->size() > 0 ? f->size() : 32767);
-    setCursorPosition(0);
+    // Every move through the rows loads every control: one that already shows the value (an
+    // empty column of employee after employee) is left as it is, without laying its text out
+    // again. The length limit comes first, so that it cuts the new text as before.
+    const int limit = f && f->dataType() == ftString && f->size() > 0 ? f->size() : 32767;
+    if (maxLength() != limit)
+        setMaxLength(limit);
+    if (hasFocus() || isModified() || hasSelectedText() || this->text() != text.left(limit))
+        setText(text);
+    if (cursorPosition() != 0)
+        setCursorPosition(0);
 }
 
 void DBEdit::updateLook()

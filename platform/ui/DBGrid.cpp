@@ -120,7 +120,10 @@ void DBGrid::followDataSet(int row)
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
         const QModelIndex target = m_model->index(row, std::max(0, std::min(column, m_model->columnCount() - 1)));
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-        scrollTo(target);
+        // A hidden grid (on a page not shown) does not scroll on every move of its dataset:
+        // the view scrolls to its current row when it shows.
+        if (isVisible())
+            scrollTo(target);
     }
     m_syncing = false;
 }

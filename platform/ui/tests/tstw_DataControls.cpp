@@ -520,6 +520,28 @@ TEST_P(DataControlsTest, GridAndDatasetFollowEachOther)
     EXPECT_EQ(grid.selectedField()->fieldName().toUpper(), QStringLiteral("SNAME"));
 }
 
+// A grid on a page not shown follows its dataset without scrolling; once shown it has its
+// current row in view, as a grid shown all along has.
+TEST_P(DataControlsTest, AGridHiddenWhileItsDatasetMovesShowsTheCurrentRowOnceShown)
+{
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        staff->first();
+        DBGrid grid;
+        grid.setDataSource(source.get());
+        grid.resize(400, grid.verticalHeader()->defaultSectionSize() * 4); // the titles and about two rows
+        if (!hidden) {
+            grid.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        }
+        staff->last();
+        EXPECT_EQ(grid.currentIndex().row(), 3);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
+    }
+}
+
 // Every control that edits a text column takes no more than the column holds: the edit, the
 // combo's edit line and the grid's cell editor, typed into as a user would; a longer text put
 // in whole is refused with a message.

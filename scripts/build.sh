@@ -32,12 +32,20 @@ build_options=(-DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=OFF -DKESTRUM_TEST_LA
 # The programs build without the tests (no GoogleTest, no test target): a new build/ is first
 # configured with the tests off and the programs built, then the same tree with the tests on,
 # which builds no library again.
+phase_start=$SECONDS
+phase() {
+  echo "build.sh: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" >&2
+  phase_start=$SECONDS
+}
 if [ ! -f build/CMakeCache.txt ]; then
   configure build "${build_options[@]}" -DKESTRUM_TESTS=OFF "$@"
   cmake --build build --target Kestrum absences Vasselin Crandor kestrum-audit
+  phase "the programs in build/"
 fi
 configure build "${build_options[@]}" -DKESTRUM_TESTS=ON "$@"
 cmake --build build
+phase "the tests in build/"
 configure build-asan -DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=ON "-DKESTRUM_TEST_LAYERS=platform;core" \
   -DKESTRUM_SKIP_TEST_LAYERS= "$@"
 cmake --build build-asan --target kestrum_tests
+phase "build-asan/"

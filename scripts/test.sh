@@ -3,12 +3,21 @@
 # and runs every test (database tests on SQLite and on Firebird).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each phase's wall time, so that a CI log shows where the budget goes.
+phase_start=$SECONDS
+phase() {
+  echo "test.sh: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" >&2
+  phase_start=$SECONDS
+}
 scripts/install-deps.sh --test
+phase "installing"
 scripts/build.sh
+phase "building"
 # The most recently changed sources and headers compile alone (a unity batch or a precompiled
 # header can hide a missing include);
 # scripts/check-sources.sh without arguments checks them all (README, "Set-up", says why not in CI).
 scripts/check-sources.sh --recent 40
+phase "check-sources"
 
 # Database tests run on Firebird too. In CI a server that cannot be set up fails the run;
 # elsewhere the tests fall back to SQLite alone (or KESTRUM_NO_FIREBIRD=1 skips the server).
@@ -32,6 +41,10 @@ jobs=$(($(nproc) + 1))
 # The platform and core tests under the sanitizers, then every other test; both run whatever
 # the first gives.
 status=0
+phase "the Firebird server"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+phase "the tests of build-asan"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+phase "the tests of build"
+echo "test.sh: $((SECONDS / 60)) min $((SECONDS % 60)) s in all" >&2
 exit $status

@@ -242,11 +242,12 @@ Template firstStartTemplate(const QString &kind)
     // The program registers its libraries for the folder it runs from at every start.
     QFile::remove(QDir(m.windows).filePath(QStringLiteral("automation.ini")));
     if (server) {
-        // As every test database: the server writes each page, without waiting for the disk.
+        // As every test database: the server writes each page without waiting for the disk,
+        // and opens each copy with a small page cache.
         for (const QString &file : QDir(m.server).entryList({QStringLiteral("*.fdb")}, QDir::Files)) {
             const QString path = QDir(m.server).filePath(file);
-            Database::setFirebirdForcedWrites(firebirdHost() + QLatin1Char(':') + path, QLatin1String(ServerDatabaseUser),
-                                              QLatin1String(ServerDatabasePassword), false);
+            templates::setTestDatabaseOptions(firebirdHost() + QLatin1Char(':') + path, QLatin1String(ServerDatabaseUser),
+                                              QLatin1String(ServerDatabasePassword));
         }
     }
     const QStringList columns = columnsNaming(base, roots(m));

@@ -390,4 +390,23 @@ void createFirebirdDatabase(const QString &location, const QString &user, const 
         throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
 }
 
+void setTestDatabaseOptions(const QString &location, const QString &user, const QString &password)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    KESTRUM_UNITY_ID::appendText(dpb, char(isc_dpb_user_name), user.toUtf8());
+    KESTRUM_UNITY_ID::appendText(dpb, char(isc_dpb_password), password.toUtf8());
+    KESTRUM_UNITY_ID::appendNumber(dpb, char(isc_dpb_force_write), 0);
+    KESTRUM_UNITY_ID::appendNumber(dpb, char(isc_dpb_set_page_buffers), KESTRUM_UNITY_ID::kTestPageBuffers);
+    const QByteArray path = location.toUtf8();
+    ISC_STATUS status[20];
+    isc_db_handle db = 0;
+    isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    if (KESTRUM_UNITY_ID::failed(status))
+        throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
+    isc_detach_database(status, &db);
+    if (KESTRUM_UNITY_ID::failed(status))
+        throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
+}
+
 } // namespace dbtest::templates

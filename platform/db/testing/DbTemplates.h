@@ -84,4 +84,10 @@ struct Stamp
 // and which made the tests' DDL many times slower.
 void createFirebirdDatabase(const QString &location, const QString &user, const QString &password);
 
+// Gives a Firebird database made elsewhere (by the program's own set-up) what
+// createFirebirdDatabase gives every test database: forced writes off and the tests' small
+// page cache, which the server allocates and clears each time it opens the database (a
+// server's default cache of 16 MB made each opening twice as costly to the server).
+void setTestDatabaseOptions(const QString &location, const QString &user, const QString &password);
+
 } // namespace dbtest::templates

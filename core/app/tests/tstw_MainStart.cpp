@@ -193,28 +193,6 @@ TEST_F(MainStart, EmployeesPresentGiveState1AndReleaseStaleLocks)
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
-TEST_F(MainStart, VisibleGroupsGetOneEmptyItemMore)
-{
-    TfrmMainForm &w = started();
-    TMerovelNav *nav = w.NavigationBar();
-    QList<int> before;
-    for (int g = 0; g < nav->groupCount(); ++g)
-        before << nav->groupList(g)->navigationItemCount();
-    w.Button1Click();
-    for (int g = 0; g < nav->groupCount(); ++g) {
-        SCOPED_TRACE(g);
-        TNavItemList *list = nav->groupList(g);
-        if (!nav->isGroupVisible(g)) {
-            EXPECT_EQ(list->navigationItemCount(), before.at(g));
-            continue;
-        }
-        ASSERT_EQ(list->navigationItemCount(), before.at(g) + 1);
-        EXPECT_EQ(list->navigationItemImageIndex(before.at(g)), -1);
-        EXPECT_EQ(list->navigationItemText(before.at(g)), QString());
-    }
-    EXPECT_FALSE(nav->isGroupVisible(5));
-}
-
 // The count and the "no employees" state follow the employee list as the user's group shows
 // it, at start and after Open Database, and the list no longer follows the closed screens.
 TEST_F(MainStart, CountAndEmptyStateFollowTheFilteredEmployeeList)

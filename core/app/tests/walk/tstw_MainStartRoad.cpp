@@ -1,0 +1,74 @@
+// The main window's own start steps as the running program takes them, on a new site of each
+// driver: the start's empty navigation items.
+#include "UnityId.h"
+#include "WalkRoad.h"
+
+#include "DbTestEnv.h"
+#include "forms/MerovelNav.h"
+#include "forms/fMainForm.h"
+
+#include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+using namespace walk;
+
+using MainStartRoad = WalkRoad;
+
+// The item counts of the navigation groups at the moment the window's start completion begins
+// (its load timer fires), with each group's visibility then.
+class NavigationAtCompletion : public QObject
+{
+public:
+    QList<int> counts;
+    QList<bool> visible;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer && counts.isEmpty() && watched->objectName() == QLatin1String("timLoad")) {
+            if (auto *form = qobject_cast<TfrmMainForm *>(watched->parent())) {
+                TMerovelNav *nav = form->NavigationBar();
+                for (int g = 0; g < nav->groupCount(); ++g) {
+                    counts << nav->groupList(g)->navigationItemCount();
+                    visible << nav->isGroupVisible(g);
+                }
+            }
+        }
+        return false;
+    }
+};
+
+// The start completion ends each visible navigation group with one empty item (no text, no
+// image); a hidden group gets none.
+TEST_P(MainStartRoad, TheStartGivesEachVisibleGroupOneEmptyItemMore)
+{
+    NavigationAtCompletion before;
+    qApp->installEventFilter(&before);
+    run([&](TfrmMainForm &form) {
+        qApp->removeEventFilter(&before);
+        TMerovelNav *nav = form.NavigationBar();
+        ASSERT_EQ(before.counts.size(), nav->groupCount());
+        int visibleGroups = 0;
+        for (int g = 0; g < nav->groupCount(); ++g) {
+            SCOPED_TRACE(g);
+            TNavItemList *list = nav->groupList(g);
+            EXPECT_EQ(nav->isGroupVisible(g), before.visible.at(g));
+            if (!nav->isGroupVisible(g)) {
+                EXPECT_EQ(list->navigationItemCount(), before.counts.at(g));
+                continue;
+            }
+            ++visibleGroups;
+            ASSERT_EQ(list->navigationItemCount(), before.counts.at(g) + 1);
+            EXPECT_EQ(list->navigationItemImageIndex(before.counts.at(g)), -1);
+            EXPECT_EQ(list->navigationItemText(before.counts.at(g)), QString());
+        }
+        EXPECT_GT(visibleGroups, 0);
+        EXPECT_FALSE(nav->isGroupVisible(5));
+    });
+    qApp->removeEventFilter(&before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MainStartRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

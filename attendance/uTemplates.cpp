@@ -57,16 +57,36 @@ TemplateCalendar::TemplateCalendar(const TemplateDatabases &databases)
 {
 }
 
+// The company's week rows, read once per calendar.
+void TemplateCalendar::loadHrWeekRows()
+{
+    if (!m_hrWeekRows) {
+        m_hrWeekRows.emplace();
+        loadWeekRows(KESTRUM_UNITY_ID::require(m_db.hr, aliases::VezozaVU()), *m_hrWeekRows);
+    }
+}
+
+// The public holidays of a span, in one query.
+void TemplateCalendar::preloadHolidays(const QDate &from, const QDate &to)
+{
+    Query holidays(&KESTRUM_UNITY_ID::require(m_db.hr, aliases::VezozaVU()));
+    holidays.setSql(QStringLiteral("select DDateFrom from TCmpHexp where DDateFrom >= :dfrom and DDateFrom < :dto"));
+    holidays.paramByName(QStringLiteral("dfrom")).setValue(KESTRUM_UNITY_ID::midnight(from));
+    holidays.paramByName(QStringLiteral("dto")).setValue(KESTRUM_UNITY_ID::midnight(to.addDays(1)));
+    holidays.open();
+    ++m_queries;
+    for (holidays.first(); !holidays.eof(); holidays.next())
+        m_holidays.insert(holidays.fieldByName(QStringLiteral("DDateFrom")).asDateTime().date());
+    m_holidaySpans.append({from, to});
+}
+
 void TemplateCalendar::Preload(const QString &staffNo, const QDate &from, const QDate &to)
 {
     if (!from.isValid() || !to.isValid() || to < from)
         return;
     settingsTemplate(staffNo);
     loadCycles();
-    if (!m_hrWeekRows) {
-        m_hrWeekRows.emplace();
-        loadWeekRows(KESTRUM_UNITY_ID::require(m_db.hr, aliases::VezozaVU()), *m_hrWeekRows);
-    }
+    loadHrWeekRows();
 
     Query days(&KESTRUM_UNITY_ID::require(m_db.employee, aliases::Employee()));
     days.setSql(QStringLiteral("select atemplate, ddayofweek from ttplweek where staffno = :staffno "
@@ -83,15 +103,7 @@ void TemplateCalendar::Preload(const QString &staffNo, const QDate &from, const 
     }
     m_dayRowSpans[staffNo].append({from, to});
 
-    Query holidays(&KESTRUM_UNITY_ID::require(m_db.hr, aliases::VezozaVU()));
-    holidays.setSql(QStringLiteral("select DDateFrom from TCmpHexp where DDateFrom >= :dfrom and DDateFrom < :dto"));
-    holidays.paramByName(QStringLiteral("dfrom")).setValue(KESTRUM_UNITY_ID::midnight(from));
-    holidays.paramByName(QStringLiteral("dto")).setValue(KESTRUM_UNITY_ID::midnight(to.addDays(1)));
-    holidays.open();
-    ++m_queries;
-    for (holidays.first(); !holidays.eof(); holidays.next())
-        m_holidays.insert(holidays.fieldByName(QStringLiteral("DDateFrom")).asDateTime().date());
-    m_holidaySpans.append({from, to});
+    preloadHolidays(from, to);
 }
 
 void TemplateCalendar::Preload(const QStringList &staffNos, const QDate &from, const QDate &to)
@@ -99,10 +111,7 @@ void TemplateCalendar::Preload(const QStringList &staffNos, const QDate &from, c
     if (!from.isValid() || !to.isValid() || to < from || staffNos.isEmpty())
         return;
     loadCycles();
-    if (!m_hrWeekRows) {
-        m_hrWeekRows.emplace();
-        loadWeekRows(KESTRUM_UNITY_ID::require(m_db.hr, aliases::VezozaVU()), *m_hrWeekRows);
-    }
+    loadHrWeekRows();
     const QSet<QString> wanted(staffNos.cbegin(), staffNos.cend());
     Query days(&KESTRUM_UNITY_ID::require(m_db.employee, aliases::Employee()));
     days.setSql(QStringLiteral("select staffno, atemplate, ddayofweek from ttplweek where ddayofweek >= :dfrom and ddayofweek < :dto"));
@@ -124,15 +133,7 @@ void TemplateCalendar::Preload(const QStringList &staffNos, const QDate &from, c
     for (const QString &staffNo : staffNos)
         m_dayRowSpans[staffNo].append({from, to});
 
-    Query holidays(&KESTRUM_UNITY_ID::require(m_db.hr, aliases::VezozaVU()));
-    holidays.setSql(QStringLiteral("select DDateFrom from TCmpHexp where DDateFrom >= :dfrom and DDateFrom < :dto"));
-    holidays.paramByName(QStringLiteral("dfrom")).setValue(KESTRUM_UNITY_ID::midnight(from));
-    holidays.paramByName(QStringLiteral("dto")).setValue(KESTRUM_UNITY_ID::midnight(to.addDays(1)));
-    holidays.open();
-    ++m_queries;
-    for (holidays.first(); !holidays.eof(); holidays.next())
-        m_holidays.insert(holidays.fieldByName(QStringLiteral("DDateFrom")).asDateTime().date());
-    m_holidaySpans.append({from, to});
+    preloadHolidays(from, to);
 }
 
 std::optional<QString> TemplateCalendar::settingsTemplate(const QString &staffNo)

@@ -105,6 +105,8 @@ private:
     const WeekRow *weekRow(bool workDays, const QString &templ, const QString &dayName);
     void loadCycles();
     void loadWeekRows(Database &db, WeekRows &rows);
+    void loadHrWeekRows();
+    void preloadHolidays(const QDate &from, const QDate &to);
 
     TemplateDatabases m_db;
     int m_queries = 0;

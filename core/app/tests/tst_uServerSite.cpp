@@ -37,6 +37,27 @@ QString networkProbe(const QString &path)
                                                                                        : QStringLiteral("ext4");
 }
 
+// A server-site command of the command line for one server folder and shared folder, run as
+// the program runs it: what it printed, its errors, and the password prompts it asked
+// (answered with `password`).
+struct SiteCommand
+{
+    QString command, location, shared, password;
+    QStringList out, err, asked;
+    int run(const QStringList &args)
+    {
+        out.clear();
+        err.clear();
+        return RunServerSiteCommand(
+            QStringList{QStringLiteral("Kestrum"), command, location, QStringLiteral("--site"), shared} + args,
+            [this](const QString &l) { out << l; }, [this](const QString &l) { err << l; },
+            [this](const QString &prompt) {
+                asked << prompt;
+                return password;
+            });
+    }
+};
+
 // A machine of its own: its settings folder and data folder (the local database).
 void becomeMachine(const QString &name)
 {
@@ -332,19 +353,9 @@ TEST(ServerSite, ANewSiteHasADatabaseUserOfItsOwn)
     const QString shared = testenv::newDir(QStringLiteral("shared"));
     becomeMachine(QStringLiteral("own-login"));
     InstallSiteServerLogin();
-    QStringList out, err, asked;
-    const auto run = [&](const QStringList &args) {
-        out.clear();
-        err.clear();
-        return RunServerSiteCommand(
-            QStringList{QStringLiteral("Kestrum"), QStringLiteral("--setup-server-site"), server.location().text(),
-                        QStringLiteral("--site"), shared} + args,
-            [&](const QString &l) { out << l; }, [&](const QString &l) { err << l; },
-            [&](const QString &prompt) {
-                asked << prompt;
-                return admin.password;
-            });
-    };
+    SiteCommand command{QStringLiteral("--setup-server-site"), server.location().text(), shared, admin.password};
+    QStringList &out = command.out, &err = command.err, &asked = command.asked;
+    const auto run = [&](const QStringList &args) { return command.run(args); };
     EXPECT_EQ(run({}), 2);
     EXPECT_TRUE(err.join(u'\n').contains(QLatin1String("--server-admin"))) << err.join(u'\n').toStdString();
     ASSERT_EQ(run({QStringLiteral("--server-admin"), admin.user}), 0) << err.join(u'\n').toStdString();
@@ -613,19 +624,9 @@ TEST_P(MovedSiteLogin, TheMovedSiteUsesTheLoginItsCommandChose)
     ServerFolder server;
     const QString shared = testenv::newDir(QStringLiteral("shared"));
     InstallSiteServerLogin();
-    QStringList out, err, asked;
-    const auto run = [&](const QStringList &args) {
-        out.clear();
-        err.clear();
-        return RunServerSiteCommand(
-            QStringList{QStringLiteral("Kestrum"), QStringLiteral("--move-site-to-server"), server.location().text(),
-                        QStringLiteral("--site"), shared} + args,
-            [&](const QString &l) { out << l; }, [&](const QString &l) { err << l; },
-            [&](const QString &prompt) {
-                asked << prompt;
-                return admin.password;
-            });
-    };
+    SiteCommand command{QStringLiteral("--move-site-to-server"), server.location().text(), shared, admin.password};
+    QStringList &out = command.out, &err = command.err, &asked = command.asked;
+    const auto run = [&](const QStringList &args) { return command.run(args); };
     EXPECT_EQ(run({}), 2);
     EXPECT_TRUE(err.join(u'\n').contains(QLatin1String("--server-admin"))) << err.join(u'\n').toStdString();
     EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("STANDARD"));

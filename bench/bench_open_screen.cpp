@@ -15,6 +15,7 @@
 // itself. Each is the median of several openings; the ratio is printed beside the lower bound.
 
 #include "BenchEnv.h"
+#include "ProgramStartChild.h"
 #include "Database.h"
 #include "Params.h"
 #include "Query.h"
@@ -319,45 +320,14 @@ void measure(TfrmMainForm &main)
     }
 }
 
-class StartWatch : public QObject
-{
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && !m_watching) {
-            if (auto *window = qobject_cast<TfrmMainForm *>(watched)) {
-                m_watching = true;
-                connect(window, &TfrmMainForm::startCompletion, window, [window] {
-                    QTimer::singleShot(0, window, [window] {
-                        measure(*window);
-                        QCoreApplication::exit(0);
-                    });
-                });
-            }
-        }
-        return false;
-    }
-
-private:
-    bool m_watching = false;
-};
-
 int runOpenScreens(int argc, char **argv)
 {
-    // As Kestrum's main, in its order.
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrum"));
-    QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
-    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
-    InstallProgramComponents();
-    StartWatch watch;
-    app.installEventFilter(&watch);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeAt(1);
-    const int code = RunStartup(arguments);
-    for (const ScriptedDialogService::Box &box : boxes.boxes())
-        std::fprintf(stderr, "Box: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
-    return boxes.boxes().isEmpty() ? code : 3;
+    return bench::RunProgramStartChild(argc, argv, [](TfrmMainForm &window) {
+        QTimer::singleShot(0, &window, [&window] {
+            measure(window);
+            QCoreApplication::exit(0);
+        });
+    });
 }
 
 // --- The site ----------------------------------------------------------------------------------

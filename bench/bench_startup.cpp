@@ -19,6 +19,7 @@
 // run this program with --program-start and the folder's environment variables.
 
 #include "BenchEnv.h"
+#include "ProgramStartChild.h"
 #include "Database.h"
 #include "ScriptedDialogService.h"
 #include "UnityId.h"
@@ -69,44 +70,13 @@ constexpr int kStartTimeoutMs = 120000;
 // Says "ready" on the output once the main window has completed its start, then ends the
 // message loop as a user closing the window would (exit, not quit: quit would ask the closing
 // question).
-class StartWatch : public QObject
-{
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && !m_watching) {
-            if (auto *window = qobject_cast<TfrmMainForm *>(watched)) {
-                m_watching = true;
-                connect(window, &TfrmMainForm::startCompletion, window, [] {
-                    std::printf("%s\npeak-kib %lld\n", kReady, peakMemoryKib());
-                    std::fflush(stdout);
-                    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-                });
-            }
-        }
-        return false;
-    }
-
-private:
-    bool m_watching = false;
-};
-
 int runProgramStart(int argc, char **argv)
 {
-    // As Kestrum's main, in its order.
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrum"));
-    QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
-    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
-    InstallProgramComponents();
-    StartWatch watch;
-    app.installEventFilter(&watch);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeAt(1);
-    const int code = RunStartup(arguments);
-    for (const ScriptedDialogService::Box &box : boxes.boxes())
-        std::fprintf(stderr, "Box during the start: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
-    return boxes.boxes().isEmpty() ? code : 3;
+    return bench::RunProgramStartChild(argc, argv, [](TfrmMainForm &) {
+        std::printf("%s\npeak-kib %lld\n", kReady, peakMemoryKib());
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    });
 }
 
 // --- The site ----------------------------------------------------------------------------------

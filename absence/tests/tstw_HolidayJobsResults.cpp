@@ -21,31 +21,14 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class HolidayJobsResults : public absencetest::AbsenceSite
+class HolidayJobsResults : public absencetest::LibrarySite
 {
 protected:
     void SetUp() override
     {
-        AbsenceSite::SetUp();
-        StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
-        dm->qryParams.close();
-        IniFile reraru = testsupport::TestSite::reraru();
-        reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"),
-                           testsupport::TestSite::location(testsupport::TestSite::target(employee())));
-        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), testsupport::TestSite::location(site->globalTarget()));
-        absenceObject = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
-                                                                    [] { return std::make_shared<vasselin::TkoAbsence>(); });
-        serviceObject = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koService"),
-                                                                    [] { return std::make_shared<vasselin::TkoService>(); });
+        LibrarySite::SetUp();
         seed();
         auditStart = auditLines().size();
-    }
-
-    void TearDown() override
-    {
-        serviceObject.reset();
-        absenceObject.reset();
-        AbsenceSite::TearDown();
     }
 
     // Three schemes: bands by service with a carry of at most 5, grades, and a variable one;
@@ -175,8 +158,6 @@ protected:
                                                " LeaveRemaining, NServiceDays, DSchEffDate FROM Master ORDER BY StaffNo"));
     }
 
-    std::unique_ptr<automation::ScopedFactory> absenceObject;
-    std::unique_ptr<automation::ScopedFactory> serviceObject;
     wallclock::ScopedClock clock{QDateTime(QDate(2026, 12, 20), QTime(9, 30))};
     qsizetype auditStart = 0;
 };

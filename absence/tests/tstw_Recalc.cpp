@@ -286,33 +286,8 @@ TEST_P(Recalc, AFailedAllowanceKeepsTheStoredFigureAndIsReported)
 
 // The calculation library itself (its objects made in this process), on the site's databases
 // as the settings files name them.
-class RecalcWithLibrary : public absencetest::AbsenceSite
+class RecalcWithLibrary : public absencetest::LibrarySite
 {
-protected:
-    void SetUp() override
-    {
-        AbsenceSite::SetUp();
-        StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
-        dm->qryParams.close();
-        IniFile reraru = testsupport::TestSite::reraru();
-        reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"),
-                           testsupport::TestSite::location(testsupport::TestSite::target(employee())));
-        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), testsupport::TestSite::location(site->globalTarget()));
-        absenceObject = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
-                                                                    [] { return std::make_shared<vasselin::TkoAbsence>(); });
-        serviceObject = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koService"),
-                                                                    [] { return std::make_shared<vasselin::TkoService>(); });
-    }
-
-    void TearDown() override
-    {
-        serviceObject.reset();
-        absenceObject.reset();
-        AbsenceSite::TearDown();
-    }
-
-    std::unique_ptr<automation::ScopedFactory> absenceObject;
-    std::unique_ptr<automation::ScopedFactory> serviceObject;
 };
 
 TEST_P(RecalcWithLibrary, MasterDetailsGivesEveryEmployeeTheLibrarysAllowance)

@@ -294,6 +294,22 @@ function(kestrum_test name)
   kestrum_test_suites(${name} ${layer} ${cost} ${environment})
 endfunction()
 
+# kestrum_test_drivers(TARGET DRIVER): the database drivers a test executable's cases run on
+# when the run has a Firebird server. A new test runs on both (SQLite and Firebird), the
+# default; `kestrum_test_drivers(x_wtests sqlite)` leaves the Firebird cases of a
+# driver-parameterised suite (".../firebird") out of ctest's run, for an executable whose
+# cases reach the database only through units whose own tests run on both drivers (README,
+# "Tests and the CI budget", lists them and says why). Its cases still run on SQLite, and a
+# case that asks for the server itself (not through the driver parameter) still runs.
+function(kestrum_test_drivers target driver)
+  if(NOT driver STREQUAL "sqlite")
+    message(FATAL_ERROR "kestrum_test_drivers(${target} ${driver}): only sqlite narrows a test's drivers")
+  endif()
+  if(TARGET ${target})
+    set_property(TARGET ${target} PROPERTY KESTRUM_TEST_DRIVERS ${driver})
+  endif()
+endfunction()
+
 # kestrum_test_suites(TARGET LABEL COST_PER_CASE [ENVIRONMENT value])
 # One CTest test per GoogleTest suite of the executable, found when ctest starts (after each
 # build of it): the test runs the suite's cases one after another, each in a process forked
@@ -312,7 +328,8 @@ function(kestrum_test_suites name label cost)
     "    include(\"${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake\")\n"
     "    kestrum_write_suite_tests(EXE \"$<TARGET_FILE:${name}>\" TARGET ${name}\n"
     "      FILE \"${tests_file}\" DIR \"${CMAKE_CURRENT_BINARY_DIR}\" TIMEOUT 300 COST ${cost}\n"
-    "      LABELS ${label} ENVIRONMENT \"${A_ENVIRONMENT}\")\n"
+    "      LABELS ${label} ENVIRONMENT \"${A_ENVIRONMENT}\"\n"
+    "      DRIVERS \"$<TARGET_PROPERTY:${name},KESTRUM_TEST_DRIVERS>\")\n"
     "  endif()\n"
     "  include(\"${tests_file}\")\n"
     "else()\n"

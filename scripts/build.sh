@@ -15,6 +15,13 @@ cd "$(dirname "$0")/.."
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kestrum-ccache}"
 # Paths relative to the checkout, so several checkouts of one machine share the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# A CI machine that starts with an empty cache compiles without it: on a miss ccache
+# preprocesses each source once more to hash it and stores the result, a tenth to a fifth more
+# processor time per unity batch, for a cache that the machine does not keep. A CI that keeps
+# its cache between runs sets KESTRUM_CCACHE=1.
+if [ "${CI:-}" = "true" ] && [ "${KESTRUM_CCACHE:-}" != "1" ] && [ -z "$(ls -A "$CCACHE_DIR" 2>/dev/null)" ]; then
+  export CCACHE_DISABLE=1
+fi
 configure() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_BENCH=OFF "${@:2}" >/dev/null
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a local Firebird server for the database tests,
-# and runs every test (database tests on SQLite and on Firebird).
+# and runs every test (database tests on SQLite and on Firebird, but for the executables
+# declared with kestrum_test_drivers(... sqlite): README, "Set-up", says which and why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each phase's wall time, so that a CI log shows where the budget goes.
@@ -26,7 +27,7 @@ if [ "${KESTRUM_NO_FIREBIRD:-}" != "1" ]; then
     for assignment in $fb_env; do
       export "${assignment?}"
     done
-    echo "Database tests run on SQLite and on Firebird ($KESTRUM_TEST_FIREBIRD)"
+    echo "Database tests run on SQLite and on Firebird ($KESTRUM_TEST_FIREBIRD), those labelled sqlite-only on SQLite alone"
   elif [ "${CI:-}" = "true" ]; then
     echo "error: the Firebird test server could not be set up" >&2
     exit 1

@@ -22,6 +22,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 

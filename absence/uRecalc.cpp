@@ -22,6 +22,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 
@@ -185,6 +187,82 @@ int rewrite(RecalcContext &c, RecalcSection section, const QString &table, const
 QVariant cell(const ResultSet &rows, int row, const QString &column)
 {
     return rows.value(row, column);
+}
+
+// The columns of a result by name, each looked up once for all its rows; a column the
+// result lacks reads as null.
+class Columns
+{
+public:
+    explicit Columns(const ResultSet &rows)
+        : m_rows(rows)
+    {
+    }
+    int at(const QString &name)
+    {
+        const auto found = m_index.constFind(name);
+        if (found != m_index.constEnd())
+            return found.value();
+        return m_index.insert(name, m_rows.columnIndex(name)).value();
+    }
+    QVariant value(int row, const QString &name)
+    {
+        const int i = at(name);
+        return i < 0 ? QVariant() : m_rows.rows.at(row).value(i);
+    }
+
+private:
+    const ResultSet &m_rows;
+    QHash<QString, int> m_index;
+};
+
+// A row of the employee register (t_HRLnk) to write.
+struct RegisterRow
+{
+    QString staffNo;
+    QString postName;
+    QStringList link;
+    QDate dob;
+};
+
+// Writes the register rows in one transaction of the system database: each row is found by
+// its staff number in any letter case, as the register's own writer finds it, and updated,
+// or inserted where none matched; both statements are prepared once for the run.
+void writeRegisterRows(Database &vezoza, const QList<RegisterRow> &rows, const QString &databaseName)
+{
+    if (rows.isEmpty())
+        return;
+    TransactionGuard guard(vezoza, TransactionGuard::JoinOpen);
+    QSqlQuery update = vezoza.newQuery();
+    const QStringList updateNames = vezoza.prepare(update, QStringLiteral("UPDATE t_HRLnk SET AName = :n, aDatabase = :d, aForeNames = :f,"
+                                                                          " aSurname = :l, AGender = :g, DDOB = :b WHERE upper(STAFFNO) = upper(:s)"));
+    std::unique_ptr<QSqlQuery> insert;
+    QStringList insertNames;
+    for (const RegisterRow &r : rows) {
+        const QVariantMap values{{QStringLiteral("s"), r.staffNo},
+                                 {QStringLiteral("n"), r.postName},
+                                 {QStringLiteral("d"), databaseName},
+                                 {QStringLiteral("f"), r.link.at(1)},
+                                 {QStringLiteral("l"), r.link.at(2)},
+                                 {QStringLiteral("g"), r.link.at(3)},
+                                 {QStringLiteral("b"), r.dob.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(r.dob)}};
+        update.finish();
+        vezoza.bindValues(update, updateNames, values);
+        if (!update.exec())
+            throw vezoza.errorFrom(update.lastError());
+        if (update.numRowsAffected() > 0)
+            continue;
+        if (!insert) {
+            insert = std::make_unique<QSqlQuery>(vezoza.newQuery());
+            insertNames = vezoza.prepare(*insert, QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, AName, aDatabase, aForeNames, aSurname, AGender, DDOB)"
+                                                                 " VALUES (:s, :n, :d, :f, :l, :g, :b)"));
+        }
+        vezoza.bindValues(*insert, insertNames, values);
+        if (!insert->exec())
+            throw vezoza.errorFrom(insert->lastError());
+    }
+    update.finish();
+    guard.commit();
 }
 
 double number(const ResultSet &rows, int row, const QString &column)
@@ -362,29 +440,30 @@ int RecalcAbsences(RecalcContext &c)
     // The absences whose day rows differ from the rebuilt ones, with those rows.
     QHash<int, QList<vasselin::DayRow>> newDays; // by row of `rows`
     QList<int> changedRows;
+    KESTRUM_UNITY_ID::Columns at(rows);
     QList<Change> changes = changesOf(
         c, rows, rowKeys, columns,
-        [&](const ResultSet &rs, int r) {
-            const QDate start = asDate(cell(rs, r, QStringLiteral("StartDate")));
-            const QDate end = asDate(cell(rs, r, QStringLiteral("EndDate")));
+        [&](const ResultSet &, int r) {
+            const QDate start = asDate(at.value(r, QStringLiteral("StartDate")));
+            const QDate end = asDate(at.value(r, QStringLiteral("EndDate")));
             QVariantList values = dayValues(start);
-            values << vasselin::CalcTotalCost(number(rs, r, QStringLiteral("NCost")), number(rs, r, QStringLiteral("AdditionalCost")),
-                                              number(rs, r, QStringLiteral("XOnCost")), number(rs, r, QStringLiteral("NPayDed")));
+            values << vasselin::CalcTotalCost(at.value(r, QStringLiteral("NCost")).toDouble(), at.value(r, QStringLiteral("AdditionalCost")).toDouble(),
+                                              at.value(r, QStringLiteral("XOnCost")).toDouble(), at.value(r, QStringLiteral("NPayDed")).toDouble());
             for (const char *flag : {"IsAnnualLeave", "LService"}) {
-                const QVariant v = cell(rs, r, QLatin1String(flag));
+                const QVariant v = at.value(r, QLatin1String(flag));
                 values << (trueText(v) ? v : QVariant(QStringLiteral("False")));
             }
             // Only an absence that has ended becomes active; a future booking keeps its flag.
-            const QVariant active = cell(rs, r, QStringLiteral("LActive"));
+            const QVariant active = at.value(r, QStringLiteral("LActive"));
             values << (trueText(active) || !end.isValid() || end > c.today ? active : QVariant(QStringLiteral("True")));
 
-            const QString staffNo = cell(rs, r, QStringLiteral("StaffNo")).toString().trimmed();
+            const QString staffNo = at.value(r, QStringLiteral("StaffNo")).toString().trimmed();
             const auto employee = employees.value(staffNo);
             const RecalcScheme scheme = schemes.value(employee.first);
             const double weekly = employee.second > 0 ? employee.second : companyHours;
             const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptionsOf(staffNo), start, end,
-                                                                    cell(rs, r, QStringLiteral("DaysLost")).toString());
-            const QList<vasselin::DayRow> have = existing.value(dayKey(staffNo, cell(rs, r, QStringLiteral("IKey")).toInt()));
+                                                                    at.value(r, QStringLiteral("DaysLost")).toString());
+            const QList<vasselin::DayRow> have = existing.value(dayKey(staffNo, at.value(r, QStringLiteral("IKey")).toInt()));
             bool same = days.size() == have.size();
             for (int i = 0; same && i < days.size(); ++i)
                 same = days.at(i).date == have.at(i).date && std::abs(days.at(i).duration - have.at(i).duration) < 1e-6;
@@ -415,8 +494,8 @@ int RecalcAbsences(RecalcContext &c)
             const int r = changedRows.at(i);
             if (!newDays.contains(r))
                 continue;
-            const QString staffNo = cell(rows, r, QStringLiteral("StaffNo")).toString().trimmed();
-            const int absence = cell(rows, r, QStringLiteral("IKey")).toInt();
+            const QString staffNo = at.value(r, QStringLiteral("StaffNo")).toString().trimmed();
+            const int absence = at.value(r, QStringLiteral("IKey")).toInt();
             // The rows read go, each with its change-log line.
             for (const QVariantList &old : existingRows.value(dayKey(staffNo, absence)))
                 days.remove(dayRowValues, old);
@@ -595,22 +674,16 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
         + payColumns;
     const char *const libraryColumns[] = {"STAFFNO", "ISCHEMEID", "LEAVEALLOWANCE", "LEAVEREMAINING", "POSTNAME", "DSCHEFFDATE", "DATEOFJOIN",
                                           "DATEOFLEAVING", "CONTRACTENDDATE", "NWTE", "LEAVECF", "AGRADE"};
-    struct RegisterRow
-    {
-        QString staffNo;
-        QString postName;
-        QStringList link;
-        QDate dob;
-    };
     QList<RegisterRow> registerRows;
+    Columns at(rows);
     if (c.library.allowances)
         c.library.allowances->open(c.employeeDb);
     QList<Change> changes;
     try {
         changes = changesOf(c, rows, {QStringLiteral("StaffNo")}, columns, [&](const ResultSet &rs, int r) {
-            const QString staffNo = cell(rs, r, QStringLiteral("StaffNo")).toString().trimmed();
+            const QString staffNo = at.value(r, QStringLiteral("StaffNo")).toString().trimmed();
             const auto column = [&](const QString &name) -> std::optional<QString> {
-                const int i = rs.columnIndex(name);
+                const int i = at.at(name);
                 if (i < 0)
                     return std::nullopt;
                 return rs.rows.at(r).value(i).toString();
@@ -619,7 +692,7 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
                                                  : StandardPostName(column(QStringLiteral("ATitle")).value_or(QString()),
                                                                     column(QStringLiteral("Forenames")).value_or(QString()),
                                                                     column(QStringLiteral("Surname")).value_or(QString()));
-            const QDate dob = asDate(cell(rs, r, QStringLiteral("DOB")));
+            const QDate dob = asDate(at.value(r, QStringLiteral("DOB")));
             const QStringList link{postName.trimmed(), column(QStringLiteral("Forenames")).value_or(QString()).trimmed(),
                                    column(QStringLiteral("Surname")).value_or(QString()).trimmed(),
                                    column(QStringLiteral("Gender")).value_or(QString()).trimmed(), dob.toString(Qt::ISODate), database};
@@ -627,17 +700,17 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
             if (links.value(staffNo.toUpper()) != link)
                 registerRows.append({staffNo, postName, link, dob});
             const QVariantList p = pay.value(staffNo, QVariantList(9));
-            const QVariant join = cell(rs, r, QStringLiteral("DateOfJoin"));
-            QVariant effective = cell(rs, r, QStringLiteral("DSchEffDate"));
-            double allowance = number(rs, r, QStringLiteral("LeaveAllowance"));
-            const int scheme = cell(rs, r, QStringLiteral("ISchemeId")).toInt();
-            if (!trueText(cell(rs, r, QStringLiteral("LManHol")))) {
+            const QVariant join = at.value(r, QStringLiteral("DateOfJoin"));
+            QVariant effective = at.value(r, QStringLiteral("DSchEffDate"));
+            double allowance = at.value(r, QStringLiteral("LeaveAllowance")).toDouble();
+            const int scheme = at.value(r, QStringLiteral("ISchemeId")).toInt();
+            if (!trueText(at.value(r, QStringLiteral("LManHol")))) {
                 if (effective.isNull())
                     effective = join;
                 if (scheme > 0 && !join.isNull() && c.library.allowances) {
                     QVariantMap employee;
                     for (const char *name : libraryColumns)
-                        employee.insert(QLatin1String(name), cell(rs, r, QLatin1String(name)));
+                        employee.insert(QLatin1String(name), at.value(r, QLatin1String(name)));
                     employee.insert(QStringLiteral("AGRADE"), pay.contains(staffNo) ? p.value(5) : QVariant());
                     employee.insert(QStringLiteral("DSCHEFFDATE"), effective);
                     try {
@@ -649,7 +722,7 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
                     }
                 }
             }
-            QVariant service = cell(rs, r, QStringLiteral("NServiceDays"));
+            QVariant service = at.value(r, QStringLiteral("NServiceDays"));
             if (c.library.serviceDays) {
                 try {
                     service = c.library.serviceDays(staffNo); // as the library gives it, fractions kept
@@ -666,7 +739,7 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
                                 allowance,
                                 extraDays,
                                 leaveTaken,
-                                LeaveRemainingOf(allowance, extraDays, leaveTaken, number(rs, r, QStringLiteral("LeaveCF"))),
+                                LeaveRemainingOf(allowance, extraDays, leaveTaken, at.value(r, QStringLiteral("LeaveCF")).toDouble()),
                                 service};
             values << p;
             return values;
@@ -678,17 +751,7 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
     }
     if (c.library.allowances)
         c.library.allowances->close();
-    // The register rows in batches, each one transaction of the system database (a commit
-    // per row would cost a disk sync each).
-    Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());
-    for (qsizetype first = 0; first < registerRows.size(); first += qMax(1, c.batchSize)) {
-        TransactionGuard guard(vezoza, TransactionGuard::JoinOpen);
-        for (qsizetype i = first; i < qMin(registerRows.size(), first + qMax(1, c.batchSize)); ++i) {
-            const RegisterRow &r = registerRows.at(i);
-            RegisterHrLink(r.staffNo, r.postName, r.link.at(1), r.link.at(2), r.link.at(3), r.dob);
-        }
-        guard.commit();
-    }
+    KESTRUM_UNITY_ID::writeRegisterRows(RequireSystemDatabase(aliases::VezozaVU()), registerRows, GetCurrentDatabaseName());
     return writeChanges(c, RecalcSection::MasterDetails, QStringLiteral("Master"), {QStringLiteral("StaffNo")}, columns, changes);
 }
 

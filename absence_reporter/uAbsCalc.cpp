@@ -236,7 +236,7 @@ void AddAbsenceToReport(const AbsenceInput &a, const RunOptions &o, QList<Absenc
 
     // This part's row goes in before the rest of the absence, so the parts stay in month order.
     const qsizetype index = rows.size();
-    rows.append(row);
+    rows.append(std::move(row));
 
     double u = 0;
     double amount = 0;
@@ -543,8 +543,11 @@ ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool
     ReportTables t;
     t.periodEnd = o.periodEnd;
     t.hasField2 = hasField2;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const AbsenceRow &a, const AbsenceRow &b) { return a.staffNo < b.staffNo; });
+    // The rows of one database come in staff-number order already: sorting them again would
+    // only move them.
+    const auto byStaffNo = [](const AbsenceRow &a, const AbsenceRow &b) { return a.staffNo < b.staffNo; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byStaffNo))
+        std::stable_sort(rows.begin(), rows.end(), byStaffNo);
     t.employees = FillEmployeeTotals(rows, o, listed);
     std::stable_sort(t.employees.begin(), t.employees.end(),
                      [](const EmployeeTotal &a, const EmployeeTotal &b) { return a.staffNo < b.staffNo; });

@@ -79,6 +79,13 @@ struct AbsenceRow
     QString database;       // location of the employee database the row was read from
 };
 
+} // namespace absrep
+
+// A row is moved in memory as a whole when a list of rows grows (each of its members may be).
+Q_DECLARE_TYPEINFO(absrep::AbsenceRow, Q_RELOCATABLE_TYPE);
+
+namespace absrep {
+
 // Rounding to the nearest whole number, halves to the even one (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double x);
 // x to two decimals, halves to even.

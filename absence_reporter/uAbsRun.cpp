@@ -85,7 +85,10 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode, const QStr
             KESTRUM_UNITY_ID::requirePlain(s.extraFields.at(i).column);
             columns << QStringLiteral("master.%1 AS Extra%2").arg(s.extraFields.at(i).column).arg(i);
         }
-        lines << QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from master, absence")
+        // The employees in key order, each one's absences found by the absence key's first
+        // column: read through the start-date index instead, every absence of the period
+        // would be looked up in master and the whole result sorted afterwards.
+        lines << QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from master cross join absence")
               << QStringLiteral("where absence.staffno = master.staffno")
               << QStringLiteral("and absence.enddate >= :periodStart")
               << QStringLiteral("and absence.startdate < :periodEndNext");
@@ -133,7 +136,7 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode, const QStr
     }
     if (absenceMode && s.restrictByReason)
         lines << KESTRUM_UNITY_ID::inList(QStringLiteral("absence.AReason"), s.reasons, QStringLiteral("rsn"), q.params);
-    lines << (absenceMode ? QStringLiteral("order by master.staffno, absence.startdate")
+    lines << (absenceMode ? QStringLiteral("order by master.staffno, absence.startdate, absence.ikey")
                           : QStringLiteral("order by master.staffno"));
     q.sql = lines.join(QLatin1Char('\n'));
     return q;

@@ -168,8 +168,11 @@ void TfrmSchWiz::process()
     const int schemeId = grdSchemes->item(grdSchemes->currentRow(), 0)->data(Qt::UserRole).toInt();
     cmdBack->setEnabled(false);
     cmdNext->setEnabled(false);
-    cmdCancel->setEnabled(false);
     lblProceed->hide();
+    // While the run works, Cancel stops it before its commit instead of closing the wizard.
+    bool cancelRequested = false;
+    disconnect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const QMetaObject::Connection stop = connect(cmdCancel, &QPushButton::clicked, this, [&cancelRequested] { cancelRequested = true; });
     std::unique_ptr<YearEndAllowances> library;
     YearEndAllowances *allowances = Allowances;
     if (!allowances) {
@@ -193,10 +196,12 @@ void TfrmSchWiz::process()
                 lblProgress->setText(postName.isEmpty() ? QStringLiteral("Progress") : postName);
                 QApplication::processEvents();
             },
-            Fault);
+            Fault, 500, [&cancelRequested] { return cancelRequested; });
     } catch (const std::exception &e) {
         error = ErrorText(e);
     }
+    disconnect(stop);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_processed = true;
     // The employee list shows the new figures, on the employee it showed.
     if (dmEmpDts && dmEmpDts->qryEmpDts.active()) {

@@ -39,6 +39,8 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "uStartup.h"
+#include "uFirstStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,8 +116,13 @@ protected:
         if (IsSkipped())
             return;
         LanguageCode = QStringLiteral("EN");
-        // A site in use: its unique numbers past the keys of the rows the tests add themselves.
-        vezoza().execute(QStringLiteral("update SYSNO set iUnique = 100"));
+        // The account running the test logs in as the program's start logs it in: the first
+        // start made it the site's administrator, with automatic log-in on.
+        ASSERT_TRUE(LogInUser(GetAutoLoginOn(), GetWindowsUserName(),
+                              [this](const QString &user) { return modules->global().IsProductUser(user); }, [] { return false; }));
+        // A site in use: its users' screens have drawn the first hundred keys of new rows from the
+        // system number, and the rows the tests add themselves stand for some of those rows.
+        NextSystemNumbers(QStringLiteral("iUnique"), 100);
         Schema fixture;
         fixture.parse(QStringLiteral("table TstNotes @Employee\n  StaffNo A 20 key\n  IKey I key\n  ANote A 60\n  DDate D\n"));
         createMissingTables(emp(), QStringLiteral("Employee"), fixture);

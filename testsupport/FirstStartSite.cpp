@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "ServerFolder.h"
+#include "SiteSchemas.h"
 #include "TestEnv.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
@@ -276,6 +277,9 @@ void copyFirstStartSite(const QString &kind, const MachineFolders &to)
         return;
     }
     const here::Template t = here::firstStartTemplate(kind);
+    // The first start declares every subsystem's tables in the process that runs it; a copy
+    // leaves the process as that start would, whichever process built the template.
+    RegisterSiteSchemas();
     const QStringList oldRoots = here::roots(t.machine);
     const QStringList newRoots = here::roots(to);
     here::copyTree(t.machine.windows, to.windows, oldRoots, newRoots);

@@ -21,18 +21,11 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// A site with the three tables of the user-defined screens and one employee table for a
-// user-defined screen (TstNotes, from the page-screen site).
+// The site the first start makes, with a user-defined screen over one employee table
+// (TstNotes, from the page-screen site).
 class UserScreens : public pagescreen::PageScreenTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        testsupport::SiteOptions options = PageScreenTest::siteOptions();
-        options.registered[QStringLiteral("Global-Prod")] << QStringLiteral("tdvscrn") << QStringLiteral("tdvcomp") << QStringLiteral("tdvprop");
-        options.registered[QStringLiteral("CentralGlobal")] << QStringLiteral("tSecFld");
-        return options;
-    }
     void SetUp() override
     {
         PageScreenTest::SetUp();
@@ -288,7 +281,9 @@ TEST_P(UserScreens, FieldRightsOfTheScreensTableReachTheAddedControls)
 {
     // The user-defined screen's dataset is listed nowhere: only its table names the rights.
     Database &central = RequireSystemDatabase(aliases::CentralGlobal());
-    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'S1')"));
+    // The security administration puts the user of the first start under the code S1.
+    testsupport::setSecurityCode(central, CurrentUserName(), QStringLiteral("S1"));
+    ASSERT_EQ(GetUserSecurityCode(), QStringLiteral("S1")) << CurrentUserName().toStdString();
     for (const auto &[field, rights] : {std::pair{"ANote", "Read Only"}, std::pair{"ddate", "None"}})
         testsupport::grantFieldRights(central, QStringLiteral("S1"), QStringLiteral("TstNotes"), QString::fromLatin1(field),
                                       QString::fromLatin1(rights));

@@ -366,6 +366,30 @@ void collectMenuTags(const QList<SecurityMenuItem> &items, QSet<int> &tags)
     }
 }
 
+// The Tags of the visible menu items, and the state codes of the hidden ones.
+void collectMenuStates(const QList<SecurityMenuItem> &items, QHash<int, int> &hiddenCodes, QSet<int> &shown)
+{
+    for (const SecurityMenuItem &item : items) {
+        if (item.tag != 0 && item.visible)
+            shown.insert(item.tag);
+        else if (item.tag != 0)
+            hiddenCodes.insert(item.tag, item.stateCode);
+        collectMenuStates(item.children, hiddenCodes, shown);
+    }
+}
+
+struct ToolDef
+{
+    QString bar;
+    QString barCaption;
+    QString name;
+    QString hint;
+    int tag;
+    int image;
+};
+
+const QList<ToolDef> &toolDefs();
+
 // What the catalogue rebuild walks: the main menu, then the navigation group buttons and items
 // whose Tag no menu item carries (the Company group's), so that they get rows of their own. A group button
 // only opens its list, whose items keep their own rights, so it is usable in every state.
@@ -388,20 +412,21 @@ QList<SecurityMenuItem> securityCatalogue(const QMenuBar *menu)
         tags.insert(item.tag);
         items.append({item.tag, item.text, true, 0, {}});
     }
+    // And the tool buttons whose menu item is hidden ("Organisation Charts", "Close Database"):
+    // the button is the user's way to the command, with the state code its menu item would have.
+    QHash<int, int> hiddenCodes;
+    QSet<int> shown;
+    collectMenuStates(items, hiddenCodes, shown);
+    for (const ToolDef &tool : toolDefs()) {
+        if (tool.tag == 0 || shown.contains(tool.tag) || !hiddenCodes.contains(tool.tag))
+            continue;
+        shown.insert(tool.tag);
+        items.append({tool.tag, tool.hint, true, hiddenCodes.value(tool.tag), {}});
+    }
     return items;
 }
 
 // --- Design of the tool bars ---------------------------------------------------------------
-
-struct ToolDef
-{
-    QString bar;
-    QString barCaption;
-    QString name;
-    QString hint;
-    int tag;
-    int image;
-};
 
 const QList<ToolDef> &toolDefs()
 {

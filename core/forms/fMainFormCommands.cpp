@@ -13,6 +13,7 @@
 #include "DialogService.h"
 #include "IniFile.h"
 #include "MainShell.h"
+#include "OrgChartSource.h"
 #include "Paths.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -40,6 +41,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -443,15 +445,25 @@ void TfrmMainForm::tbnOrgChartClick()
             AutomationHandle list = automation::createOleObject(QStringLiteral("Sarnov.SarnovListObject"));
             list->call(QStringLiteral("wpShowOrgList"));
         } else if (kind == 2) {
-            // The Manager screen, when open, gives the manager it shows (its property "StaffNo").
-            QWidget *manager = nullptr;
+            // The Manager screen, when open, gives the manager of its current row and lets go of
+            // its query while the component reads the database.
+            OrgChartSource *manager = nullptr;
             for (QMdiSubWindow *child : m_mdiArea->subWindowList()) {
                 if (child->widget() && child->widget()->objectName() == QLatin1String("frmEmpSup"))
-                    manager = child->widget();
+                    manager = dynamic_cast<OrgChartSource *>(child->widget());
             }
             AutomationHandle chart = automation::createOleObject(QStringLiteral("Orvandel.Organization"));
-            if (manager)
-                chart->setProperty(QStringLiteral("StaffNo"), manager->property("StaffNo").toString());
+            QString staffNo;
+            if (manager) {
+                staffNo = manager->ChartStaffNo();
+                chart->setProperty(QStringLiteral("StaffNo"), staffNo);
+                manager->ReleaseForChart();
+            }
+            // The Manager screen shows its query again however the component ends.
+            const auto restore = qScopeGuard([&] {
+                if (manager)
+                    manager->RestoreAfterChart(staffNo);
+            });
             chart->setProperty(QStringLiteral("Inifile"), QStringLiteral("Reraru.Ini"));
             chart->setProperty(QStringLiteral("Product"), KESTRUM_UNITY_ID::commandsProduct());
             chart->setProperty(QStringLiteral("DBType"), QStringLiteral("Employee"));

@@ -466,6 +466,37 @@ void TfrmEmpCar::EmployeeChanged()
         dmEmpTrk->qryEmpCarAfterScroll(*RecordQuery());
 }
 
+// --- The Managers page -----------------------------------------------------------------------
+
+TfrmEmpSup::TfrmEmpSup(QWidget *parent)
+    : TfrmEmpRecPage(*FindRecordPage(QStringLiteral("frmEmpSup")), parent)
+{
+}
+
+QString TfrmEmpSup::ChartStaffNo() const
+{
+    Query *q = RecordQuery();
+    if (!q || !q->active() || q->isEmpty())
+        return {};
+    return q->fieldByName(QStringLiteral("StaffNo")).asString();
+}
+
+void TfrmEmpSup::ReleaseForChart()
+{
+    if (Query *q = RecordQuery())
+        q->close();
+}
+
+void TfrmEmpSup::RestoreAfterChart(const QString &staffNo)
+{
+    Query *q = RecordQuery();
+    if (!q)
+        return;
+    q->open();
+    if (!staffNo.isEmpty())
+        q->locate(QStringLiteral("StaffNo"), staffNo, loCaseInsensitive);
+}
+
 // --- The company car list -------------------------------------------------------------------
 
 TfrmCarList::TfrmCarList(QWidget *parent)

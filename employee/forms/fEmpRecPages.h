@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/fBaseHR.h"
+#include "forms/OrgChartSource.h"
 #include "uEmpRecPages.h"
 
 #include <QDialog>
@@ -105,7 +106,6 @@ KESTRUM_RECORD_PAGE(TfrmEmpExt, "frmEmpExt")
 KESTRUM_RECORD_PAGE(TfrmEmpPro, "frmEmpPro")
 KESTRUM_RECORD_PAGE(TfrmEmpVac, "frmEmpVac")
 KESTRUM_RECORD_PAGE(TfrmEmpSub, "frmEmpSub")
-KESTRUM_RECORD_PAGE(TfrmEmpSup, "frmEmpSup")
 KESTRUM_RECORD_PAGE(TfrmEmpFam, "frmEmpFam")
 
 #undef KESTRUM_RECORD_PAGE
@@ -127,6 +127,19 @@ public:
 
 protected:
     void EmployeeChanged() override;
+};
+
+// The Managers page: the managers of the current employee, read only. The organisation chart
+// starts from the manager of its current row.
+class TfrmEmpSup : public TfrmEmpRecPage, public OrgChartSource
+{
+    Q_OBJECT
+public:
+    explicit TfrmEmpSup(QWidget *parent = nullptr);
+
+    QString ChartStaffNo() const override;
+    void ReleaseForChart() override;
+    void RestoreAfterChart(const QString &staffNo) override;
 };
 
 // Registers every record page with the main window under its command number.

@@ -28,6 +28,8 @@
 #include "ScriptedDialogService.h"
 #include "SmtpMail.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
+#include "d_GblHR.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "logfile.h"
@@ -37,6 +39,8 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "uStartup.h"
+#include "uFirstStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,40 +107,25 @@ public:
     }
 };
 
-class PageScreenTest : public testsupport::DriverSiteTest
+class PageScreenTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"),
-                                {QStringLiteral("SYSNO"), QStringLiteral("TABLES"), QStringLiteral("LABEL"), QStringLiteral("Thelp"),
-                                 QStringLiteral("TLock"), QStringLiteral("LookUp"), QStringLiteral("t_EvtCar"), QStringLiteral("t_EvtDry")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
-    }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("ANN"));
-        vezoza().execute(QStringLiteral("update SYSNO set iUnique = 100"));
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TABLES"),
-                                         {{QStringLiteral("TABLENAME"), QStringLiteral("EMPEDU")},
-                                          {QStringLiteral("TABLEDISPLAYNAME"), QStringLiteral("Education")},
-                                          {QStringLiteral("DATASET"), QStringLiteral("qryEmpEdu")}});
-        ReloadMessages();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"), QStringLiteral("Groups"), QStringLiteral("Career")});
+        // The account running the test logs in as the program's start logs it in: the first
+        // start made it the site's administrator, with automatic log-in on.
+        ASSERT_TRUE(LogInUser(GetAutoLoginOn(), GetWindowsUserName(),
+                              [this](const QString &user) { return modules->global().IsProductUser(user); }, [] { return false; }));
+        // A site in use: its users' screens have drawn the first hundred keys of new rows from the
+        // system number, and the rows the tests add themselves stand for some of those rows.
+        NextSystemNumbers(QStringLiteral("iUnique"), 100);
         Schema fixture;
         fixture.parse(QStringLiteral("table TstNotes @Employee\n  StaffNo A 20 key\n  IKey I key\n  ANote A 60\n  DDate D\n"));
-        createMissingTables(*empCom->dbsEmp, QStringLiteral("Employee"), fixture);
+        createMissingTables(emp(), QStringLiteral("Employee"), fixture);
         emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E1', 'Adams')"));
         dmDts = std::make_unique<TdmEmpDts>();
         dmDts->OpenEmployeeList(QString());
@@ -163,12 +152,15 @@ protected:
         dmTrk.reset();
         dmHst.reset();
         dmDts.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
+    // The data dictionary and system numbers (Vezoza-VU), the messages (Global-Prod) and the
+    // users and rights (CentralGlobal) of the site.
+    Database &vezoza() { return modules->global().dbsGlobalHR; }
+    Database &globalProd() { return modules->global().dbsGlobalProd; }
+    Database &centralGlobal() { return modules->global().dbsCentralGlobal; }
     TfrmTstPage &open(const QString &formName, const QString &dataSetName)
     {
         delete form.data();
@@ -198,7 +190,6 @@ protected:
         });
     }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpDts> dmDts;
     std::unique_ptr<TdmEmpHst> dmHst;
     std::unique_ptr<TdmEmpTrk> dmTrk;

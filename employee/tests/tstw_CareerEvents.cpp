@@ -204,7 +204,7 @@ TEST_P(CareerEventsTest, ADiaryReminderGetsItsPropertiesInOrderAlsoForACenturysC
     EXPECT_EQ(log[2], QStringLiteral("ReminderType=3"));
     EXPECT_EQ(log[3], QStringLiteral("Description=Review due"));
     EXPECT_EQ(log[4], QStringLiteral("Contact=E1 - Mr Adams"));
-    EXPECT_EQ(log[5], QStringLiteral("CurrentUser=ANN"));
+    EXPECT_EQ(log[5], QStringLiteral("CurrentUser=") + CurrentUserName()); // the first start's user
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CareerEventsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

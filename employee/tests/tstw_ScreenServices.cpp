@@ -1,5 +1,6 @@
 #include "UnityId.h"
 #include "PageScreenSite.h"
+#include "uCreate.h"
 
 #include "Automation.h"
 #include "AutomationObject.h"
@@ -46,12 +47,6 @@ private:
 class ScreenServicesTest : public PageScreenTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        testsupport::SiteOptions options = PageScreenTest::siteOptions();
-        options.registered[QStringLiteral("Vezoza-VU")] << QStringLiteral("TCmpPick");
-        return options;
-    }
     void SetUp() override
     {
         PageScreenTest::SetUp();
@@ -125,9 +120,8 @@ TEST_P(ScreenServicesTest, ExitStoresTheGridLayoutOnceWhenAskedAndTheNextScreenL
 
 TEST_P(ScreenServicesTest, ADependentPickListFollowsItsMasterFieldsValue)
 {
-    testsupport::TestSite::insertRow(vezoza(), QStringLiteral("LABEL"),
-                                     {{QStringLiteral("AFIELD"), 5}, {QStringLiteral("TABLENAME"), QStringLiteral("TstNotes")},
-                                      {QStringLiteral("FIELDNAME"), QStringLiteral("ANote")}});
+    ASSERT_TRUE(RegisterLabel(vezoza(), 2399105, 60, QStringLiteral("Note"), QStringLiteral("TstNotes"), QStringLiteral("ANote"),
+                              QStringLiteral("A")));
     testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TCmpPick"),
                                      {{QStringLiteral("AFORMNAME"), QStringLiteral("TEST PAGE")}, {QStringLiteral("AMASTER"), QStringLiteral("popArea")},
                                       {QStringLiteral("ASLAVE"), QStringLiteral("popTown")}});
@@ -137,7 +131,7 @@ TEST_P(ScreenServicesTest, ADependentPickListFollowsItsMasterFieldsValue)
     TfrmTstPage &f = notes();
     auto *area = new TKOPopUpList(f.tbsEdit);
     area->setObjectName(QStringLiteral("popArea"));
-    area->FieldNo = QStringLiteral("5");
+    area->FieldNo = QStringLiteral("2399105");
     auto *town = new TKOPopUpList(f.tbsEdit);
     town->setObjectName(QStringLiteral("popTown"));
     town->Table = QStringLiteral("Town");

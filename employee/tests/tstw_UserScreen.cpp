@@ -24,12 +24,6 @@ using namespace pagescreen;
 class UserScreenTest : public PageScreenTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        testsupport::SiteOptions options = PageScreenTest::siteOptions();
-        options.registered[QStringLiteral("Global-Prod")] << QStringLiteral("tdvcomp") << QStringLiteral("tdvprop");
-        return options;
-    }
     void SetUp() override
     {
         PageScreenTest::SetUp();

@@ -72,7 +72,7 @@ TEST_P(AttachTabTest, AnAttachmentAddedOnOneScreenBelongsToItAlone)
     edu.cmdAddatt->click();
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     EXPECT_EQ(title, QStringLiteral("Add Attachment"));
-    EXPECT_EQ(screen, QStringLiteral("Education"));
+    EXPECT_EQ(screen, QStringLiteral("Employee Education"));
     EXPECT_EQ(files(), QStringList{QStringLiteral("E1|qryEmpEdu|/docs/degree.pdf|Degree")});
     EXPECT_TRUE(edu.cmdEditatt->isEnabled());
     EXPECT_TRUE(edu.cmdDeleteatt->isEnabled());

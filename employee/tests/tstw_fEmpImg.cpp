@@ -28,11 +28,6 @@ using namespace pagescreen;
 class EmpImgTest : public PageScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        PageScreenTest::SetUp();
-        testsupport::TestSite::createTables(emp(), QStringLiteral("Employee"), {QStringLiteral("Images")});
-    }
     void TearDown() override
     {
         delete imgPage.data();

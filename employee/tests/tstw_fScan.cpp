@@ -154,7 +154,7 @@ TEST_P(ScanTest, AScannedPageIsWrittenUnderTheNextFreeNumberAndAttached)
     EXPECT_EQ(head(proposed, 2), QByteArray("BM"));
     EXPECT_EQ(files(), QStringList{QStringLiteral("E1|qryEmpAtt|") + proposed + QStringLiteral("|Passport")});
     EXPECT_EQ(dmHst->qryEmpAtt.recordCount(), 1);
-    ASSERT_EQ(dialogs->boxes().size(), 1);
+    ASSERT_EQ(dialogs->boxes().size(), 1) << dialogs->boxes().last().text.toStdString();
     EXPECT_EQ(dialogs->boxes().first().text, MessageText(92));
 }
 

@@ -18,6 +18,8 @@
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "forms/fEmpDts.h"
+#include "forms/fEmpRecPages.h"
+#include "d_EmpTrk.h"
 #include "d_GblHR.h"
 #include "forms/MainShell.h"
 #include "forms/MerovelNav.h"
@@ -48,6 +50,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include "DBEdit.h"
 #include "DBNavigator.h"
 #include "UserInput.h"
 #include "SecurityRights.h"
@@ -809,35 +812,6 @@ TEST_F(MainStart, TheDatabaseBrowserWindowSaysWhatItChoosesFor)
     SetDatabaseChooser({});
 }
 
-TEST_F(MainStart, OrganisationChartFollowsTheSiteSetting)
-{
-    started();
-    QStringList calls;
-    automation::ScopedFactory list(QStringLiteral("Sarnov.SarnovListObject"), [&calls] {
-        return std::make_shared<Recorder>(calls, QStringList{}, QStringList{"wpShowOrgList"});
-    });
-    automation::ScopedFactory chart(QStringLiteral("Orvandel.Organization"), [&calls] {
-        return std::make_shared<Recorder>(calls, QStringList{"StaffNo", "Inifile", "Product", "DBType"},
-                                          QStringList{"OpenDatabase", "RunVisio", "CloseDatabase"});
-    });
-    // Called, not clicked: off in this fixture's empty database without a function catalogue.
-    form->tbnOrgChartClick(); // no setting: nothing
-    EXPECT_TRUE(calls.isEmpty());
-    globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 1);
-    form->tbnOrgChartClick();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("wpShowOrgList()")});
-    calls.clear();
-    globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 2);
-    auto *manager = new QWidget;
-    manager->setObjectName(QStringLiteral("frmEmpSup"));
-    manager->setProperty("StaffNo", QStringLiteral("M1"));
-    form->MDIArea()->addSubWindow(manager)->show();
-    form->tbnOrgChartClick();
-    EXPECT_EQ(calls, (QStringList{"StaffNo=M1", "Inifile=Reraru.Ini", "Product=Kestrum", "DBType=Employee", "OpenDatabase()", "RunVisio()",
-                                  "CloseDatabase()"}));
-    EXPECT_TRUE(dialogs->boxes().isEmpty());
-}
-
 // The Employee Details screen as the program registers it, over the program's data modules.
 class MainStartDetails : public MainStart
 {
@@ -874,6 +848,69 @@ protected:
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dts;
 };
+
+// The organisation chart's tool button is usable once the site has an employee; the site's
+// setting chooses the chart, and from the Managers screen it starts at the manager shown.
+TEST_F(MainStartDetails, OrganisationChartFollowsTheSiteSetting)
+{
+    auto trk = std::make_unique<TdmEmpTrk>();
+    started();
+    ASSERT_EQ(state(), 4);
+    ASSERT_NE(tool(QStringLiteral("tbnOrgChart")), nullptr);
+    EXPECT_FALSE(tool(QStringLiteral("tbnOrgChart"))->isEnabled()); // no employee yet
+    form.reset();
+    // The next start, with two employees on file: S0000, the manager of S0001.
+    addEmployees(2);
+    started();
+    ASSERT_EQ(state(), 1);
+    QToolButton *chartButton = tool(QStringLiteral("tbnOrgChart"));
+    ASSERT_TRUE(chartButton->isEnabled());
+
+    QStringList calls;
+    automation::ScopedFactory list(QStringLiteral("Sarnov.SarnovListObject"), [&calls] {
+        return std::make_shared<Recorder>(calls, QStringList{}, QStringList{"wpShowOrgList"});
+    });
+    automation::ScopedFactory chart(QStringLiteral("Orvandel.Organization"), [&calls] {
+        return std::make_shared<Recorder>(calls, QStringList{"StaffNo", "Inifile", "Product", "DBType"},
+                                          QStringList{"OpenDatabase", "RunVisio", "CloseDatabase"});
+    });
+    testsupport::click(chartButton); // no setting: nothing
+    EXPECT_TRUE(calls.isEmpty());
+    globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 1);
+    testsupport::click(chartButton);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("wpShowOrgList()")});
+    calls.clear();
+
+    // S0001 added on the Subordinates page of S0000, the current employee.
+    globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 2);
+    form->RunScreenCommand(861, nullptr, -1, QString(), true);
+    QApplication::processEvents();
+    auto *subordinates = form->findChild<TfrmEmpRecPage *>(QStringLiteral("frmEmpSub"));
+    ASSERT_NE(subordinates, nullptr);
+    QApplication::setActiveWindow(subordinates->window());
+    testsupport::click(subordinates->cmdAdd);
+    testsupport::typeAndLeave(qobject_cast<QLineEdit *>(subordinates->FieldControl(QStringLiteral("ASubStaffNo"))), QStringLiteral("S0001"));
+    testsupport::click(subordinates->cmdSave);
+    ASSERT_EQ(employee().scalar(QStringLiteral("select count(*) from tEmpSub where StaffNo = 'S0000' and ASubStaffNo = 'S0001'")).toInt(), 1)
+        << (dialogs->boxes().isEmpty() ? std::string() : dialogs->boxes().last().text.toStdString());
+    subordinates->parentWidget()->close();
+    QApplication::processEvents();
+    // The Managers screen moved on to S0001: the chart starts at S0000.
+    form->RunScreenCommand(860, nullptr, -1, QString(), true);
+    QApplication::processEvents();
+    auto *managers = form->findChild<TfrmEmpRecPage *>(QStringLiteral("frmEmpSup"));
+    ASSERT_NE(managers, nullptr);
+    testsupport::click(managers->navEmpDetails->button(DBNavigator::nbNext));
+    ASSERT_EQ(managers->RecordQuery()->recordCount(), 1);
+    testsupport::click(chartButton);
+    EXPECT_EQ(calls, (QStringList{"StaffNo=S0000", "Inifile=Reraru.Ini", "Product=Kestrum", "DBType=Employee", "OpenDatabase()", "RunVisio()",
+                                  "CloseDatabase()"}));
+    // The Managers screen shows S0000 again.
+    ASSERT_TRUE(managers->RecordQuery()->active());
+    EXPECT_EQ(managers->RecordQuery()->fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("S0000"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().first().text.toStdString();
+    form.reset();
+}
 
 TEST_F(MainStartDetails, TheStartOpensEmployeeDetailsOnTheEmployeeList)
 {

@@ -366,6 +366,9 @@ void collectMenuTags(const QList<SecurityMenuItem> &items, QSet<int> &tags)
     }
 }
 
+// Rows for the tool buttons whose Tag no shown menu item carries (defined with the tool bars).
+void addToolButtonFunctions(QList<SecurityMenuItem> &items);
+
 // What the catalogue rebuild walks: the main menu, then the navigation group buttons and items
 // whose Tag no menu item carries (the Company group's), so that they get rows of their own. A group button
 // only opens its list, whose items keep their own rights, so it is usable in every state.
@@ -388,6 +391,7 @@ QList<SecurityMenuItem> securityCatalogue(const QMenuBar *menu)
         tags.insert(item.tag);
         items.append({item.tag, item.text, true, 0, {}});
     }
+    addToolButtonFunctions(items);
     return items;
 }
 
@@ -430,6 +434,40 @@ const QList<ToolDef> &toolDefs()
         {QStringLiteral("tbrExit"), QString(), QStringLiteral("ToolButton5"), QStringLiteral("Exit"), 0, 23},
     };
     return defs;
+}
+
+// Whether the rebuild catalogues the Tag: a shown menu item carries it.
+bool cataloguedTag(const QList<SecurityMenuItem> &items, int tag)
+{
+    for (const SecurityMenuItem &item : items) {
+        if ((item.visible && item.tag == tag) || cataloguedTag(item.children, tag))
+            return true;
+    }
+    return false;
+}
+
+const SecurityMenuItem *menuItemWithTag(const QList<SecurityMenuItem> &items, int tag)
+{
+    for (const SecurityMenuItem &item : items) {
+        if (item.tag == tag)
+            return &item;
+        if (const SecurityMenuItem *child = menuItemWithTag(item.children, tag))
+            return child;
+    }
+    return nullptr;
+}
+
+// A tool button whose Tag only a hidden menu item carries (Close Database) is the user's route to
+// the command: without a row of its own the rights would deny it to every user. Its row takes
+// the hidden item's caption and state code.
+void addToolButtonFunctions(QList<SecurityMenuItem> &items)
+{
+    for (const ToolDef &tool : toolDefs()) {
+        if (tool.tag == 0 || cataloguedTag(items, tool.tag))
+            continue;
+        const SecurityMenuItem *hidden = menuItemWithTag(items, tool.tag);
+        items.append({tool.tag, hidden ? hidden->caption : tool.hint, true, hidden ? hidden->stateCode : 0, {}});
+    }
 }
 
 // The status-bar panels: name, hint, width.

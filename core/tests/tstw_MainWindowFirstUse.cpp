@@ -128,6 +128,9 @@ TEST_P(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
     // The tool buttons and the navigation bar follow the same rows.
     ASSERT_TRUE(SetMainFormState(StateEmptyDatabase));
     EXPECT_TRUE(tool("tbnOpenDB")->isEnabled());
+    // Close Database's menu item is hidden: its tool button is the user's route.
+    EXPECT_FALSE(item("mnuCloseDatabase")->isVisible());
+    EXPECT_TRUE(tool("tbnCloseDB")->isEnabled());
     EXPECT_TRUE(tool("ToolButton4")->isEnabled()); // Help
     EXPECT_FALSE(tool("tbnExport")->isEnabled());
     TMerovelNav *nav = form->NavigationBar();

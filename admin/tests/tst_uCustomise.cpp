@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "TestSite.h"
+#include "uBaseBas.h"
 #include "uConnections.h"
 #include "Aliases.h"
 
@@ -302,7 +303,7 @@ protected:
     }
     void entry(const QString &type, const QString &value)
     {
-        vezoza().execute(QStringLiteral("insert into Lookup (AType, AEntry) values (:t, :e)"), {{QStringLiteral("t"), type}, {QStringLiteral("e"), value}});
+        AddPickEntry(vezoza(), type, value);
     }
     int count(const QString &type)
     {

@@ -27,6 +27,7 @@
 #include "DbTestEnv.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "uBaseBas.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
@@ -245,7 +246,7 @@ TEST_P(CustomiseWindows, PickListsPairedAndEditedFromTheMenu)
     pick("popArea", "Area", "", "9002");
     label(9001, "Town");
     label(9002, "District");
-    setup().execute(QStringLiteral("insert into Lookup (AType, AEntry) values ('City', 'Dublin')"));
+    AddPickEntry(setup(), QStringLiteral("City"), QStringLiteral("Dublin"));
 
     whenShown<TfrmPickList>([this](TfrmPickList &w) {
         EXPECT_EQ(w.cmbForms->currentText(), QStringLiteral("Details"));

@@ -105,7 +105,7 @@ TEST_P(MainCommands, ViewRestrictionComesFromTsecrecOrTheUsersField)
 
 TEST_P(MainCommands, FunctionsAreAllowedUnlessDenied)
 {
-    db->execute(QStringLiteral("insert into tSecAcc (CUserCode, IID) values ('CLERK', 40)"));
+    testsupport::denyFunction(*db, QStringLiteral("CLERK"), 40);
     EXPECT_FALSE(IsFunctionAllowed(*db, QStringLiteral("clerk"), 40));
     EXPECT_TRUE(IsFunctionAllowed(*db, QStringLiteral("CLERK"), 41));
     EXPECT_TRUE(IsFunctionAllowed(*db, QStringLiteral("BOSS"), 40));

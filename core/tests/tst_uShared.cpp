@@ -1,9 +1,13 @@
 #include "UnityId.h"
 #include "uShared.h"
 
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "d_DBList.h"
 #include "uConnections.h"
+#include "uDBBrowser.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
@@ -57,9 +61,8 @@ class uSharedDb : public testsupport::DriverSiteTest
 protected:
     testsupport::SiteOptions siteOptions() const override
     {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk"), QStringLiteral("LookUp"), QStringLiteral("LABEL")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages"), QStringLiteral("fingerPrint")}},
-                               {QStringLiteral("DBList"), {QStringLiteral("DBLIST")}}}};
+        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk"), QStringLiteral("LookUp")}},
+                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages"), QStringLiteral("fingerPrint")}}}};
     }
     void SetUp() override
     {
@@ -166,16 +169,22 @@ TEST_P(uSharedDb, PickListEntryIsAddedWhenTheUserAgrees)
     EXPECT_EQ(busy, 0);
 }
 
-TEST_P(uSharedDb, DictionaryAndDatabaseListLookups)
+// On the site the first start makes: the dictionary's seeded captions and a database the
+// administrator adds to the list.
+class uSharedOnNewSite : public testsupport::FirstStartSiteTest
 {
-    vezoza().execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) VALUES (1, 'Surname', 'MASTER', 'Surname')"));
+};
+
+TEST_P(uSharedOnNewSite, DictionaryAndDatabaseListLookups)
+{
     EXPECT_EQ(FieldNameByCaption(QStringLiteral("SURNAME"), QStringLiteral("master")), QStringLiteral("Surname"));
     EXPECT_EQ(FieldNameByCaption(QStringLiteral("Surname"), QStringLiteral("Absence")), QString());
     EXPECT_EQ(FieldCaption(QStringLiteral("surname"), QStringLiteral("Master")), QStringLiteral("Surname"));
     EXPECT_EQ(FieldCaption(QStringLiteral("x') or ('1'='1"), QStringLiteral("Master")), QString());
 
-    Database &list = db(QStringLiteral("DBList"));
-    list.execute(QStringLiteral("INSERT INTO DBLIST (Name, Location) VALUES ('Cork', '/data/cork')"));
+    TdmLocalDat localDat;
+    Database &list = *localDat.dbsDbList;
+    AddDatabaseToList(list, {QStringLiteral("Cork"), QStringLiteral("Cork office"), QStringLiteral("/data/cork")});
     EXPECT_EQ(DatabaseLocationByName(list, QStringLiteral("cork")), QStringLiteral("/data/cork"));
     EXPECT_EQ(DatabaseLocationByName(list, QStringLiteral("Dublin")), QString());
 }
@@ -241,5 +250,6 @@ TEST_P(uSharedDb, OutsidePrograms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uSharedDb, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, uSharedOnNewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -6,6 +6,7 @@
 #include "Query.h"
 #include "Schema.h"
 #include "TestEnv.h"
+#include "SecurityRights.h"
 #include "TestSite.h"
 #include "UnityId.h"
 #include "uConnections.h"
@@ -48,8 +49,7 @@ protected:
     }
     void deny(const QString &userCode, int id)
     {
-        central->execute(QStringLiteral("INSERT INTO tSecAcc (CUserCode, IID) VALUES (:u, :id)"),
-                         {{QStringLiteral("u"), userCode}, {QStringLiteral("id"), id}});
+        testsupport::denyFunction(*central, userCode, id);
     }
     // "section|description|state code" of the product's row of a function; empty when none.
     QString catalogueRow(int id)

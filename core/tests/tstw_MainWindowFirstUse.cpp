@@ -1,19 +1,21 @@
-// What an administrator meets on a new site: the main window over a site as the first start
-// leaves it (no catalogue rows yet, no employees, no help documents, no update server).
+// What an administrator meets on a new site: the main window over the site the program's first
+// start makes (no catalogue rows yet, no employees, no help documents, no update server).
 #include "forms/fBaseBas.h"
 #include "forms/fMainForm.h"
 #include "forms/zqSetStatesUi.h"
 
 #include "Common.h"
 #include "Database.h"
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
 #include "IniFile.h"
 #include "LayoutChecks.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
-#include "TestSite.h"
 #include "UnityId.h"
 #include "d_GblHR.h"
 #include "dHelp.h"
+#include "uConnections.h"
 #include "uSettings.h"
 
 #include <QAction>
@@ -32,20 +34,17 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class MainWindowFirstUse : public testsupport::SiteTest
+class MainWindowFirstUse : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
-
     void SetUp() override
     {
-        SiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("admin"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         TfrmMainForm::ClearRegistrations();
         TfrmMainForm::AddedGroupCount = 0;
-        dm = std::make_unique<TdmGlobal>();
-        site->centralDatabase().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Kestrum', 'admin', 'TRUE')"));
         form = std::make_unique<TfrmMainForm>();
         form->show();
         QApplication::processEvents();
@@ -55,10 +54,11 @@ protected:
     {
         form.reset();
         TfrmMainForm::ClearRegistrations();
-        dm.reset();
-        SiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
+    static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+    QString globalFolder() const { return site->folders().global; }
     QAction *item(const char *name) const { return form->MenuItemByName(QLatin1String(name)); }
     QToolButton *tool(const char *name) const { return form->findChild<QToolButton *>(QLatin1String(name)); }
     QStringList texts() const
@@ -69,14 +69,13 @@ protected:
         return result;
     }
 
-    std::unique_ptr<TdmGlobal> dm;
     std::unique_ptr<TfrmMainForm> form;
 };
 
-TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmployees)
+TEST_P(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmployees)
 {
     // The first creation built the catalogue from the menus; the window loaded it.
-    ASSERT_GT(site->centralDatabase().scalar(QStringLiteral("select count(*) from TSecFns where ASYSTEM = 'Kestrum'")).toInt(), 100);
+    ASSERT_GT(central().scalar(QStringLiteral("select count(*) from TSecFns where ASYSTEM = 'Kestrum'")).toInt(), 100);
     form->Rights()->LoadStates();
     const struct
     {
@@ -129,6 +128,9 @@ TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
     // The tool buttons and the navigation bar follow the same rows.
     ASSERT_TRUE(SetMainFormState(StateEmptyDatabase));
     EXPECT_TRUE(tool("tbnOpenDB")->isEnabled());
+    // Close Database's menu item is hidden: its tool button is the user's route.
+    EXPECT_FALSE(item("mnuCloseDatabase")->isVisible());
+    EXPECT_TRUE(tool("tbnCloseDB")->isEnabled());
     EXPECT_TRUE(tool("ToolButton4")->isEnabled()); // Help
     EXPECT_FALSE(tool("tbnExport")->isEnabled());
     TMerovelNav *nav = form->NavigationBar();
@@ -143,7 +145,7 @@ TEST_F(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
     EXPECT_TRUE(NavigationItemDenied(list->navigationItemImageIndex(index)));
 }
 
-TEST_F(MainWindowFirstUse, TheFirstSizeFitsTheStatusBarPanels)
+TEST_P(MainWindowFirstUse, TheFirstSizeFitsTheStatusBarPanels)
 {
     const QStringList names{QStringLiteral("pnlDatabase"), QStringLiteral("pnlGroup"), QStringLiteral("pnlMainCount"),
                             QStringLiteral("pnlSubCount"), QStringLiteral("pnlDateTime")};
@@ -201,6 +203,8 @@ protected:
     void SetUp() override
     {
         MainWindowFirstUse::SetUp();
+        if (IsSkipped())
+            return;
         TfrmMainForm::RegisterScreen(340, QStringLiteral("frmTest"), [] { return new TestScreen; },
                                      TfrmMainForm::ScreenKind::Company);
         form->Rights()->LoadStates();
@@ -233,7 +237,7 @@ protected:
     QStringList opened;
 };
 
-TEST_F(MainWindowScreens, ClosingAScreenClosesItsFrame)
+TEST_P(MainWindowScreens, ClosingAScreenClosesItsFrame)
 {
     const struct
     {
@@ -260,7 +264,7 @@ TEST_F(MainWindowScreens, ClosingAScreenClosesItsFrame)
     }
 }
 
-TEST_F(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
+TEST_P(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
 {
     const QString noMainHelp = QStringLiteral("No help document is set up for \"Kestrum\".");
     const QString noScreenHelp = QStringLiteral("No help document is set up for \"Test Screen\".");
@@ -291,7 +295,7 @@ TEST_F(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
     EXPECT_EQ(opened.size(), 2);
 }
 
-TEST_F(MainWindowScreens, CheckForUpdatesWithoutAServerSaysWhereToSetOne)
+TEST_P(MainWindowScreens, CheckForUpdatesWithoutAServerSaysWhereToSetOne)
 {
     form->RunMenuItem(item("mnuAutoUpdate"));
     ASSERT_EQ(texts().size(), 1);
@@ -299,5 +303,8 @@ TEST_F(MainWindowScreens, CheckForUpdatesWithoutAServerSaysWhereToSetOne)
     EXPECT_TRUE(texts().first().contains(QStringLiteral("Global.ini"), Qt::CaseInsensitive));
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MainWindowFirstUse, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, MainWindowScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -14,7 +14,9 @@
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
-#include "TestSite.h"
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
+#include "uBaseBas.h"
 #include "UnityId.h"
 #include "UserInput.h"
 #include "uConnections.h"
@@ -57,7 +59,7 @@ public:
             auto *button = new TKOPopUpList(ClientArea);
             button->setObjectName(QStringLiteral("pop") + QString::fromLatin1(name));
             button->Table = QString::fromLatin1(list);
-            button->FieldNo = QStringLiteral("700");
+            button->FieldNo = QStringLiteral("100");
             layout->addRow(edit, button);
         }
         DBNavigator->setDataSource(dsCars);
@@ -91,23 +93,21 @@ void answerList(const QString &entry, QString *caption = nullptr)
     });
 }
 
-class PickListsTest : public testsupport::DriverSiteTest
+// The pick lists over the site the first start makes: its dictionary gives the Department field
+// (100) its caption and size; the lists' entries are added as the list window adds them.
+class PickListsTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.schemas = testsupport::SiteOptions::Schemas::Core,
-                .shared = {{QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        globalDir = globalFolder();
-        db = &vezoza();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        globalDir = site->folders().global;
+        db = &RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+        // The screen's own table, a test's only.
         Schema schema;
-        schema.parse(QStringLiteral("table Cars @Test\n  IKEY I key\n  DEPT A 30\n  AMAKE A 30\n  AMODEL A 30\n"
-                                    "table TCmpPick @Test\n  AFORMNAME A 100 key\n  AMASTER A 50 key\n  ATYPE A 100\n"
-                                    "  ASLAVE A 50\n  ADEFAULT A 20\n  ADELPHIFORM A 50\n"));
+        schema.parse(QStringLiteral("table Cars @Test\n  IKEY I key\n  DEPT A 30\n  AMAKE A 30\n  AMODEL A 30\n"));
         createMissingTables(*db, QStringLiteral("Test"), schema);
         ReloadMessages();
         LanguageCode = QStringLiteral("EN");
@@ -118,23 +118,17 @@ protected:
         db->execute(QStringLiteral("INSERT INTO Cars (IKEY, DEPT, AMAKE, AMODEL) VALUES (1, 'Sales', 'Ford', 'Focus')"));
         for (const auto &[type, entry] : {std::pair{"Department", "Sales"}, {"Department", "Sick"}, {"Department", "Study"},
                                           {"Department", "Training"}, {"Make", "Ford"}, {"popModel_Ford", "Focus"}})
-            addEntry(QString::fromLatin1(type), QString::fromLatin1(entry));
-        db->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, IFIELDSIZE) VALUES (700, 'Department', 30)"));
+            AddPickEntry(*db, QString::fromLatin1(type), QString::fromLatin1(entry));
     }
 
     void TearDown() override
     {
         form.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
         PickListsLocked = false;
         LanguageCode.clear();
     }
 
-    void addEntry(const QString &type, const QString &entry)
-    {
-        db->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES (:t, :e)"),
-                    {{QStringLiteral("t"), type}, {QStringLiteral("e"), entry}});
-    }
     int entries(const QString &type, const QString &entry)
     {
         return db->scalar(QStringLiteral("SELECT COUNT(*) FROM LookUp WHERE AType = :t AND AEntry = :e"),
@@ -247,7 +241,7 @@ TEST_P(PickListsTest, TheScreensOwnExitHandlerRunsFirstAndTheCheckOnceAfterIt)
 TEST_P(PickListsTest, ADependentListIsTheMastersValueList)
 {
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
-                               "VALUES ('Pick Test', 'popMake', 'Make', 'popModel', '700', 'frmPickTest')"));
+                               "VALUES ('Pick Test', 'popMake', 'Make', 'popModel', '100', 'frmPickTest')"));
     TfrmPickTest &f = open();
     testsupport::click(f.cmdEdit);
     typeAndLeave(f.edit("Model"), QStringLiteral("Focus"));
@@ -274,7 +268,7 @@ TEST_P(PickListsTest, PickingAnEntryCopiesItIntoTheEditAndTheField)
     EXPECT_EQ(f.button("Dept")->ValueOut, QStringLiteral("Training"));
     EXPECT_EQ(f.edit("Dept")->text(), QStringLiteral("Training"));
     EXPECT_EQ(f.qryCars->fieldByName(QStringLiteral("DEPT")).asString(), QStringLiteral("Training"));
-    EXPECT_EQ(f.button("Dept")->FieldSize(), 30);
+    EXPECT_EQ(f.button("Dept")->FieldSize(), 100);
 
     // Cancel keeps the last value, and the click handler still runs.
     int clicks = 0;
@@ -294,7 +288,9 @@ TEST_P(PickListsTest, ButtonsAreRegisteredInTCmpPickWhenTheSiteAsks)
                                "VALUES ('Pick Test', 'popGone', 'Department', '', '1', 'frmPickTest')"));
     TfrmPickTest &f = open();
     EXPECT_TRUE(f.CheckFormPopupsEnabled());
-    const ResultSet rs = db->select(QStringLiteral("SELECT AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM FROM TCmpPick ORDER BY AMASTER"));
+    // This screen's rows (the site's own screens have theirs).
+    const ResultSet rs = db->select(QStringLiteral("SELECT AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM FROM TCmpPick "
+                                                   "WHERE upper(AFORMNAME) = 'PICK TEST' ORDER BY AMASTER"));
     QStringList rows;
     for (const QVariantList &row : rs.rows) {
         QStringList cells;
@@ -302,9 +298,9 @@ TEST_P(PickListsTest, ButtonsAreRegisteredInTCmpPickWhenTheSiteAsks)
             cells << v.toString();
         rows << cells.join(QLatin1Char('|'));
     }
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("Pick Test|popDept|Department||700|frmPickTest"),
-                                 QStringLiteral("PICK TEST|popMake|Make|popModel|700|frmPickTest"),
-                                 QStringLiteral("Pick Test|popModel|Model||700|frmPickTest")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Pick Test|popDept|Department||100|frmPickTest"),
+                                 QStringLiteral("PICK TEST|popMake|Make|popModel|100|frmPickTest"),
+                                 QStringLiteral("Pick Test|popModel|Model||100|frmPickTest")}));
     for (const char *name : {"Dept", "Make", "Model"}) {
         EXPECT_EQ(f.button(name)->IniFile, QStringLiteral("Reraru.Ini"));
         EXPECT_EQ(f.button(name)->PreventChange, PickListsLocked);
@@ -360,7 +356,7 @@ TEST_P(PickListsTest, ANewEntryIsLimitedByTheFieldSizeOrFiftyCharacters)
     {
         QString fieldNo;
         int expected;
-    } cases[] = {{QString(), 50}, {QStringLiteral("700"), 30}};
+    } cases[] = {{QString(), 50}, {QStringLiteral("4"), 20}}; // 4: the employee's title
     for (const auto &c : cases) {
         button.FieldNo = c.fieldNo;
         whenModal([&](QWidget *modal) {
@@ -407,10 +403,10 @@ TEST_P(PickListsTest, RenamingALabelStoresItsCaption)
         QString shown;
         int rows; // LABEL rows with the new caption
     } cases[] = {
-        {"prevented", QStringLiteral("700"), true, QStringLiteral("Dept."), QStringLiteral("Department"), 0},
-        {"empty answer", QStringLiteral("700"), false, QString(), QStringLiteral("Department"), 0},
-        {"cancelled", QStringLiteral("700"), false, QVariant(), QStringLiteral("Department"), 0},
-        {"existing row", QStringLiteral("700"), false, QStringLiteral("Dept."), QStringLiteral("Dept."), 1},
+        {"prevented", QStringLiteral("100"), true, QStringLiteral("Dept."), QStringLiteral("Department"), 0},
+        {"empty answer", QStringLiteral("100"), false, QString(), QStringLiteral("Department"), 0},
+        {"cancelled", QStringLiteral("100"), false, QVariant(), QStringLiteral("Department"), 0},
+        {"existing row", QStringLiteral("100"), false, QStringLiteral("Dept."), QStringLiteral("Dept."), 1},
         {"new row", QStringLiteral("701"), false, QStringLiteral("Grade"), QStringLiteral("Grade"), 1},
     };
     for (const auto &c : cases) {

@@ -9,7 +9,8 @@
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
-#include "TestSite.h"
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
 #include "UnityId.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -50,7 +51,7 @@ public:
         BorderIcons = borderIcons;
         lblName = new TSuperLabel(QStringLiteral("Design"), ClientArea);
         lblName->setObjectName(QStringLiteral("lblName"));
-        lblName->FieldNo = QStringLiteral("9301");
+        lblName->FieldNo = QStringLiteral("717"); // the bank screen's IBAN, captioned in both languages
         lblOther = new TSuperLabel(QStringLiteral("Untouched"), ClientArea);
         lblOther->FieldNo = QStringLiteral("9399");
         edtName = new QLineEdit(ClientArea);
@@ -67,29 +68,24 @@ public:
     QLineEdit *edtName;
 };
 
-class SmallDialogsTest : public testsupport::DriverSiteTest
+// The dialogs over the site the first start makes, its dictionary's captions locked.
+class SmallDialogsTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.schemas = testsupport::SiteOptions::Schemas::Core,
-                .shared = {{QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        db = &vezoza();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         ReloadMessages();
-        db->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, CAPTIONGA) VALUES (9301, 'Surname', 'Sloinne')"));
         LabelCaptionsLocked = true;
     }
     void TearDown() override
     {
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
         LanguageCode = QStringLiteral("EN");
         LabelCaptionsLocked = false;
     }
-    Database *db = nullptr;
 };
 
 TEST_P(SmallDialogsTest, BaseDialogShowsItsCaptionLabelsAndTitleButtons)
@@ -101,9 +97,9 @@ TEST_P(SmallDialogsTest, BaseDialogShowsItsCaptionLabelsAndTitleButtons)
         bool min, max;
         const char *caption;
     } cases[] = {
-        {"EN", TfrmBasDialog::biSystemMenu, false, false, "Surname"},
-        {"GA", TfrmBasDialog::biSystemMenu | TfrmBasDialog::biMinimize | TfrmBasDialog::biMaximize, true, true, "Sloinne"},
-        {"DE", TfrmBasDialog::biSystemMenu | TfrmBasDialog::biMaximize, false, true, "Surname"}, // no column CAPTIONDE
+        {"EN", TfrmBasDialog::biSystemMenu, false, false, "IBAN"},
+        {"GA", TfrmBasDialog::biSystemMenu | TfrmBasDialog::biMinimize | TfrmBasDialog::biMaximize, true, true, "Spanish"},
+        {"DE", TfrmBasDialog::biSystemMenu | TfrmBasDialog::biMaximize, false, true, "IBAN"}, // no column CAPTIONDE
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);

@@ -59,8 +59,7 @@ TEST_F(SetPasswordCommand, AnAdministratorSetsExistingUsersPasswordsAndNobodyEls
     {
         Database globalHR, globalProd, central;
         ConnectSystemDatabases(globalHR, globalProd, central);
-        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LALLOWLOGIN) "
-                                       "values ('Kestrum', 'clerk', 'FALSE', 'TRUE')"));
+        AddAdministrator(central, QStringLiteral("clerk")); // joins the site set up already: an ordinary user
     }
 
     struct Case { QString login; QStringList arguments; QStringList typed; int code; QString said; int asked; };

@@ -6,6 +6,7 @@
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Schema.h"
+#include "SecurityRights.h"
 #include "ScriptedDialogService.h"
 #include "SiteSchemas.h"
 #include "TestEnv.h"
@@ -441,7 +442,7 @@ TEST_P(SysUpgradeTest, RetaggedAttendanceCommandsReachASiteSetUpBefore)
     central->execute(QStringLiteral("delete from TSecFns"));
     central->execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
                                      "VALUES ('Kestrum', 'Dravolt', 'Lates and Absences', 7033, 1, 'TRUE')"));
-    central->execute(QStringLiteral("INSERT INTO tSecAcc (CUserCode, IID) VALUES ('CLERKS', 7033)"));
+    testsupport::denyFunction(*central, QStringLiteral("CLERKS"), 7033);
     prod->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, LVisible) "
                                   "values ('ANN', 5, 'Cars', 3, 84, 320, 'TRUE')"));
 

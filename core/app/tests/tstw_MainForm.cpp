@@ -9,10 +9,13 @@
 #include "forms/NavImages.h"
 #include "ScriptedDialogService.h"
 #include "Schema.h"
+#include "SecurityRights.h"
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UserInput.h"
 #include "d_GblHR.h"
+#include "uFirstStart.h"
+#include "uHolSettings.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -219,7 +222,7 @@ TEST_F(MainForm, RightsStatesEnableMenusButtonsAndItems)
         c.execute(QStringLiteral("insert into TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE) values ('Kestrum', 'S', 'D', :id, :code)"),
                   {{QStringLiteral("id"), id}, {QStringLiteral("code"), code}});
     }
-    c.execute(QStringLiteral("insert into tSecAcc (CUserCode, IID) values ('CLERK', 280)"));
+    testsupport::denyFunction(c, QStringLiteral("CLERK"), 280);
     TzqSetStates &rights = *w.Rights();
     rights.SetUserCode(QStringLiteral("CLERK"));
     rights.LoadStates(c);
@@ -484,9 +487,10 @@ TEST_F(MainForm, AnAdministratorReachesTheAdministratorsItems)
     for (const bool administrator : {true, false}) {
         SCOPED_TRACE(administrator ? "administrator" : "user");
         central().execute(QStringLiteral("delete from USERS"));
-        central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LALLOWLOGIN) "
-                                         "values ('Kestrum', 'tester', :admin, 'TRUE')"),
-                          {{QStringLiteral("admin"), administrator ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
+        // The account that sets the site up is its administrator; one that joins later is not.
+        if (!administrator)
+            AddAdministrator(central(), QStringLiteral("boss"));
+        AddAdministrator(central(), QStringLiteral("tester"));
         shown();
         // A new site: the employee database holds nobody yet.
         form->Rights()->LoadStates();
@@ -723,9 +727,9 @@ TEST_F(MainFormScreens, TheYearEndWaitsForTheEndOfTheLeaveYear)
         });
         return dialog;
     });
-    Database &vezoza = *SystemDatabase(QStringLiteral("Vezoza-VU"));
-    vezoza.execute(QStringLiteral("insert into Params (CurrentLeaveYear, LeaveYearEndDate) values (1, :d)"),
-                   {{QStringLiteral("d"), QDateTime(wallclock::today().addDays(1), QTime(0, 0))}});
+    // The leave year as the holiday settings store it: it ends tomorrow.
+    const QDate today = wallclock::today();
+    StoreLeaveYear(dm->qryParams, today.addDays(2).addYears(-1), today.addDays(1));
     shown();
     SetMainFormState(1);
     item(QStringLiteral("mnuBankDetails"))->trigger();
@@ -737,7 +741,7 @@ TEST_F(MainFormScreens, TheYearEndWaitsForTheEndOfTheLeaveYear)
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
 
     // On the end date itself the wizard opens; the open screen stays.
-    vezoza.execute(QStringLiteral("update Params set LeaveYearEndDate = :d"), {{QStringLiteral("d"), QDateTime(wallclock::today(), QTime(0, 0))}});
+    StoreLeaveYear(dm->qryParams, today.addDays(1).addYears(-1), today);
     MainFormState = 0;
     TNavItemList *list = nullptr;
     int index = -1;

@@ -477,9 +477,9 @@ TEST_F(MainStart, CloseDatabaseLeavesTheWindowWithoutOne)
 {
     TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
     started();
-    // Called, not clicked: this fixture's site has no function catalogue (the program's start
-    // writes it), so the item is off in the empty database's state.
-    form->mnuCloseDatabaseClick();
+    // The menu item is hidden: the user closes the database with its tool button.
+    EXPECT_FALSE(form->MenuItemByName(QStringLiteral("mnuCloseDatabase"))->isVisible());
+    testsupport::click(tool(QStringLiteral("tbnCloseDB")));
     QApplication::processEvents();
     EXPECT_TRUE(children().isEmpty());
     EXPECT_EQ(state(), 2);

@@ -126,6 +126,8 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         trk = std::make_unique<TdmEmpTrk>();
         addAbsenceScheme(1, QStringLiteral("Sick"), false);
         addAbsenceScheme(2, QStringLiteral("Rolling"), true);

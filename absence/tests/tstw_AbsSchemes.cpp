@@ -77,6 +77,8 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         trk = std::make_unique<TdmEmpTrk>();

@@ -93,6 +93,8 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         main = std::make_unique<FakeMainWindow>();

@@ -27,6 +27,8 @@ protected:
     void SetUp() override
     {
         LibrarySite::SetUp();
+        if (IsSkipped())
+            return;
         seed();
         auditStart = auditLines().size();
     }

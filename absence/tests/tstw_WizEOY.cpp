@@ -44,12 +44,14 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         StoreLeaveYear(dm->qryParams, QDate(2025, 1, 1), QDate(2025, 12, 31));
         dm->qryParams.close();
         addScheme(1, QStringLiteral("Standard"));
         hr().execute(QStringLiteral("UPDATE tCmpHSch SET LCarryOver = 'True', ICarryForward = 5"));
-        second = &site->newDatabase({QStringLiteral("Employee")});
+        second = &newEmployeeDatabase(QStringLiteral("Two"));
         addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("LeaveRemaining"), 7.5}});
         addEmployee(employee(), QStringLiteral("C"), 9, {{QStringLiteral("PostName"), QStringLiteral("Clerk")}});
         addEmployee(*second, QStringLiteral("E"), 1, {{QStringLiteral("LeaveRemaining"), 3}});

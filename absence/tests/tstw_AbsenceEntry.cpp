@@ -631,9 +631,8 @@ TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
 TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
 {
     Database &hr = gbl->dbsGlobalHR;
-    for (const auto &[list, entry] : {std::pair{"Absence Type", "Sick"}, std::pair{"Absence Type", "Holiday"},
-                                      std::pair{"popCategory_Sick", "Flu"}, std::pair{"popCategory_Sick", "Back"},
-                                      std::pair{"Absence Category", "Annual"}, std::pair{"Absence Reason", "Rest"}})
+    for (const auto &[list, entry] : {std::pair{"Absence Type", "Sick"}, std::pair{"popCategory_Sick", "Flu"},
+                                      std::pair{"popCategory_Sick", "Back"}, std::pair{"Absence Reason", "Rest"}})
         AddPickEntry(hr, QLatin1String(list), QLatin1String(entry));
     auto items = [](QComboBox *box) {
         QStringList texts;
@@ -642,12 +641,10 @@ TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
         return texts;
     };
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
-    EXPECT_EQ(items(d->cboType), (QStringList{QStringLiteral("Holiday"), QStringLiteral("Sick")}));
-    EXPECT_EQ(items(d->cboCategory), QStringList{QStringLiteral("Annual")});
-    // The site makes the categories depend on the type.
-    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpPick"),
-                                     {{QStringLiteral("AFORMNAME"), QStringLiteral("frmEmpAbs")}, {QStringLiteral("AMASTER"), QStringLiteral("popType")},
-                                      {QStringLiteral("ASLAVE"), QStringLiteral("popCategory")}});
+    // The site's own types and the one the user added; the categories depend on the type chosen.
+    EXPECT_EQ(items(d->cboType), (QStringList{QStringLiteral("Absence"), QStringLiteral("Holiday"), QStringLiteral("Off-Site Work"),
+                                              QStringLiteral("Sick")}));
+    EXPECT_EQ(items(d->cboCategory), QStringList());
     typeInto(d->cboType, QStringLiteral("Sick"));
     EXPECT_EQ(items(d->cboCategory), (QStringList{QStringLiteral("Back"), QStringLiteral("Flu")}));
 

@@ -159,8 +159,10 @@ TEST_P(WizEOY, TheMainWindowGuardsTheYearEndButOpensABrokenOffRun)
     dm->qryParams.close();
     openEmployeeList();
     TfrmMainForm form;
+    bool started = false;
+    QObject::connect(&form, &TfrmMainForm::startCompletion, [&started] { started = true; });
     form.show();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return boxTexts().join(QLatin1Char('|')).contains(MessageText(644)); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000)) << boxTexts().join(QLatin1Char('|')).toStdString();
     dialogs->clear();
     QString opened;
     testsupport::whenModal([&opened](QWidget *w) {

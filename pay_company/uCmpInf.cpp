@@ -150,3 +150,17 @@ bool EnsureCompanyRow(Query &companies, Database &db, TLogFile &log)
     log.ApplyAndLog(db, {&companies});
     return true;
 }
+
+QStringList SaveCompanyDetails(Query &companies, Database &db, TLogFile &log, const QVariantMap &values)
+{
+    if (!companies.active())
+        companies.open();
+    EnsureCompanyRow(companies, db, log);
+    companies.first();
+    companies.edit();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        companies.fieldByName(it.key()).setValue(it.value());
+    companies.post();
+    log.ApplyAndLog(db, {&companies});
+    return CopyCompanyRowToSiblings(CurrentRowValues(companies));
+}

@@ -71,3 +71,10 @@ QVariantMap CurrentRowValues(const Query &dataSet);
 // DefaultCompanyName() is appended, posted and saved through the change log on `db`.
 // True when the row was added.
 bool EnsureCompanyRow(Query &companies, Database &db, TLogFile &log);
+
+// The company set-up screen's save without its window: on the company dataset (opened here
+// when closed) the first row takes the values (column name -> value), a new site's row being
+// added first when there is none; the row is posted and saved through the change log on `db`
+// and copied to the sibling products as the screen copies it. Returns the settings files of
+// the siblings updated. Throws DbError.
+QStringList SaveCompanyDetails(Query &companies, Database &db, TLogFile &log, const QVariantMap &values);

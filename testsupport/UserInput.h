@@ -131,8 +131,16 @@ inline void chooseByKeys(QComboBox *list, const QString &text)
         return;
     }
     QTest::keyClick(list, Qt::Key_Home);
-    while (list->currentIndex() < index)
+    // A screen that refuses an entry puts the list back, so Down never reaches it: as many
+    // steps as the list has entries, then the test fails instead of pressing on.
+    for (int steps = 0; list->currentIndex() < index; ++steps) {
+        if (steps >= list->count()) {
+            ADD_FAILURE() << "the screen did not take " << text.toStdString() << " in " << list->objectName().toStdString()
+                          << ": it shows " << list->currentText().toStdString() << " after " << steps << " presses of Down";
+            return;
+        }
         QTest::keyClick(list, Qt::Key_Down);
+    }
 }
 
 // Chooses an item of a menu of the menu bar with the mouse, as a user does: the menu's title on

@@ -1,9 +1,9 @@
 #pragma once
 
-// The site the holiday and absence set-up tests run on: the system databases and an employee
-// database of the kind under test, the global and employee-common data modules, an employee
-// list over Master (cached, logged) registered as the program's, the diary-reminder stand-in
-// and a calculation-library object that gives every employee 20 + the number of calls so far.
+// The site the holiday and absence set-up tests run on: a copy of the first start's site on
+// the driver under test with the program's data modules, an employee list over Master (cached,
+// logged) registered as the program's, the diary-reminder stand-in and a calculation-library
+// object that gives every employee 20 + the number of calls so far.
 
 #include "Automation.h"
 #include "AutomationObject.h"
@@ -15,6 +15,13 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
+#include "TestEnv.h"
+#include "uDBBrowser.h"
+#include "uFirstStart.h"
+#include "uHolSch.h"
+#include "uServerSite.h"
+#include "uConnect.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "koObjects.h"
@@ -26,6 +33,8 @@
 
 #include <QDateTime>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace absencetest {
 
@@ -71,21 +80,16 @@ private:
     double m_allowance = 0;
 };
 
-class AbsenceSite : public testsupport::DriverSiteTest
+class AbsenceSite : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
-    }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        dm = std::make_unique<TdmGlobal>();
-        empCom = std::make_unique<TdmEmpCom>();
-        // The employee-common module registers a connection of its own; keep the test's.
-        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        dm = &modules->global();
+        empCom = &modules->employee();
         SaveCurrentUserName(QStringLiteral("ANNE"));
         RegisterJastrellStandIn();
         library = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
@@ -99,9 +103,37 @@ protected:
         list.reset();
         library.reset();
         automation::unregisterFactory(QStringLiteral("Jastrell.JastrellObject"));
-        empCom.reset();
-        dm.reset();
-        DriverSiteTest::TearDown();
+        automation::unregisterFactory(QStringLiteral("Quenmar.DBBrowser"));
+        SetEmployeeDatabaseMaker({});
+        others.clear();
+        FirstStartSiteTest::TearDown();
+    }
+
+    Database &employee() { return *empCom->dbsEmp; }
+    // The site's global folder and its settings file, as the program finds them.
+    static QString globalFolder() { return GetGlobalSystemDirectory(); }
+    static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
+
+    // A further employee database of the site, made with the database browser's New Database
+    // as the administrator makes one (filled as the program fills it) and listed under the
+    // name; a connection of the test's own to it.
+    Database &newEmployeeDatabase(const QString &name)
+    {
+        RegisterDBBrowser();
+        SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation});
+        dialogs->enqueue(name);
+        dialogs->enqueue(name);
+        if (GetDatabaseDriverType() == QLatin1String("STANDARD"))
+            dialogs->enqueue(testenv::newDir(QStringLiteral("databases")));
+        automation::createOleObject(QStringLiteral("Quenmar.DBBrowser"))->call(QStringLiteral("NewDB"));
+        dialogs->clear();
+        for (const DatabaseListEntry &entry : SharedDatabaseList()) {
+            if (entry.name == name) {
+                others.push_back(OpenListedEmployeeDatabase(entry.location));
+                return *others.back();
+            }
+        }
+        throw std::runtime_error("the database list has no " + name.toStdString());
     }
 
     Database &hr() { return dm->dbsGlobalHR; }
@@ -170,27 +202,26 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<TdmGlobal> dm;
-    std::unique_ptr<TdmEmpCom> empCom;
+    TdmGlobal *dm = nullptr;
+    TdmEmpCom *empCom = nullptr;
+    std::vector<std::unique_ptr<Database>> others;
     std::unique_ptr<Query> list;
     LibraryLog libraryLog;
     std::unique_ptr<automation::ScopedFactory> library;
 };
 
 // The site with the calculation library itself (its objects made in this process) on the
-// site's databases as the settings files name them, and the leave year 2026.
+// site's databases as the first start's settings files name them, and the leave year 2026.
 class LibrarySite : public AbsenceSite
 {
 protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         dm->qryParams.close();
-        IniFile reraru = testsupport::TestSite::reraru();
-        reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"),
-                           testsupport::TestSite::location(testsupport::TestSite::target(employee())));
-        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), testsupport::TestSite::location(site->globalTarget()));
         absenceObject = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
                                                                     [] { return std::make_shared<vasselin::TkoAbsence>(); });
         serviceObject = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koService"),

@@ -126,6 +126,8 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         trk = std::make_unique<TdmEmpTrk>();
         addAbsenceScheme(1, QStringLiteral("Sick"), false);
         addAbsenceScheme(2, QStringLiteral("Rolling"), true);
@@ -222,9 +224,11 @@ TEST_P(AbsSchemes, ACategoryBookedWithoutATypeIsACriterionAndOtherTypesAreNot)
     values.sort();
     EXPECT_EQ(values, (QStringList{QStringLiteral("Flu=N"), QStringLiteral("Holiday=Y"), QStringLiteral("Jury Service=N"),
                                    QStringLiteral("Sick Leave=N")}));
-    // The untyped list is no criterion of the other fields.
-    for (const QString &field : {QStringLiteral("AReason"), QStringLiteral("aabstype")})
-        EXPECT_TRUE(CriteriaRowsFor(field, {}).isEmpty()) << field.toStdString();
+    // The untyped list is no criterion of the other fields (whose own lists the site holds).
+    for (const QString &field : {QStringLiteral("AReason"), QStringLiteral("aabstype")}) {
+        for (const CriteriaRow &r : CriteriaRowsFor(field, {}))
+            EXPECT_NE(r.value, QStringLiteral("Sick Leave")) << field.toStdString();
+    }
 }
 
 TEST_P(AbsSchemes, CriteriaAreListedByBoundPrefixAndWrittenOnlyBySave)

@@ -134,7 +134,7 @@ TEST_P(HolidaySetup, OrphanRulesAndBandsGo)
 
 TEST_P(HolidaySetup, ASchemeInUseOrInAnUnreadableDatabaseIsNamed)
 {
-    Database &second = site->newDatabase({QStringLiteral("Employee")});
+    Database &second = newEmployeeDatabase(QStringLiteral("Branch"));
     addEmployee(second, QStringLiteral("S1"), 7);
     const QString location = testsupport::TestSite::location(testsupport::TestSite::target(second));
     const QList<DatabaseListEntry> list{{QStringLiteral("Head Office"), QString(), QStringLiteral("head")},
@@ -359,7 +359,7 @@ TEST_P(HolidaySetup, WithoutTheLocationRuleEveryoneIsBooked)
 {
     addScheme(1, QStringLiteral("Days scheme"), QStringLiteral("Days"));
     addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("ALocation"), QStringLiteral("South")}});
-    Database &second = site->newDatabase({QStringLiteral("Employee")});
+    Database &second = newEmployeeDatabase(QStringLiteral("Branch"));
     addEmployee(second, QStringLiteral("Z"), 1);
     const QList<DatabaseListEntry> databases{{QStringLiteral("One"), QString(), QStringLiteral("1")},
                                              {QStringLiteral("Two"), QString(), QStringLiteral("2")}};

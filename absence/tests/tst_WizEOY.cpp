@@ -65,12 +65,14 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         dm->qryParams.close();
         addScheme(1, QStringLiteral("Standard"));
         addScheme(2, QStringLiteral("Variable"), QStringLiteral("Days"), true);
         hr().execute(QStringLiteral("UPDATE tCmpHSch SET LCarryOver = 'True', ICarryForward = 5"));
-        second = &site->newDatabase({QStringLiteral("Employee")});
+        second = &newEmployeeDatabase(QStringLiteral("Two"));
         databases = {{QStringLiteral("One"), QStringLiteral("1"), true}, {QStringLiteral("Two"), QStringLiteral("2"), true}};
         // A: remaining 7.5 carries 5; B: manual on a variable scheme keeps 30; C: no scheme;
         // D: a leaver, still rolled; E (second database): remaining -2.

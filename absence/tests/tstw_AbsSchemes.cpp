@@ -77,6 +77,8 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         trk = std::make_unique<TdmEmpTrk>();
@@ -451,8 +453,10 @@ TEST_P(SchemeScreens, TheMainWindowOpensTheSetUpPageAndTheManager)
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceScreens();
     TfrmMainForm form;
+    bool started = false;
+    QObject::connect(&form, &TfrmMainForm::startCompletion, [&started] { started = true; });
     form.show();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return boxTexts().size() > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000)) << boxTexts().join(QLatin1Char('|')).toStdString();
     dialogs->clear();
     MainFormState = -1;
     const int before = MainFormCurrentState();

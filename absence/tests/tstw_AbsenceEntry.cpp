@@ -1,6 +1,5 @@
 #include "Clock.h"
 #include "UnityId.h"
-#include "uUserAdmin.h"
 #include "uBaseBas.h"
 #include "uHolSettings.h"
 #include "forms/fAbsDialogs.h"
@@ -27,6 +26,8 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
+#include "uCmpInf.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -117,27 +118,27 @@ private:
 
 // A site with a leave year of the current calendar year, a days scheme (1) and an hours
 // scheme (2), and employees E1 (days) and E2 (hours) with allowance 20 and 3 carried over.
-class AbsenceEntryTest : public testsupport::DriverSiteTest
+class AbsenceEntryTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("ANN"));
-        CurrentUser = QStringLiteral("ANN");
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The first start's user, an administrator.
+        SaveCurrentUserName(user);
+        CurrentUser = user;
         LanguageCode = QStringLiteral("EN");
         CurrentGroup.clear();
-        gbl = std::make_unique<TdmGlobal>();
+        gbl = &modules->global();
+        empCom = &modules->employee();
         ReloadMessages();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
 
         Database &hr = gbl->dbsGlobalHR;
         StoreLeaveYear(gbl->qryParams, QDate(year, 1, 1), QDate(year, 12, 31));
-        hr.execute(QStringLiteral("delete from compinfo"));
-        testsupport::TestSite::insertRow(hr, QStringLiteral("compinfo"), {{QStringLiteral("AName"), QStringLiteral("Pelmora Limited")}, {QStringLiteral("HoursPerWeek"), 40.0}});
+        // The company set-up screen's hours per week.
+        SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
         for (const auto &[id, type] : {std::pair{1, "Days"}, std::pair{2, "Hours"}})
             testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
                                              {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ASCHEME"), QString::fromLatin1(type)},
@@ -172,10 +173,7 @@ protected:
         dts.reset();
         trk.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        gbl.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
     Database &emp() { return *empCom->dbsEmp; }
@@ -303,8 +301,9 @@ protected:
     }
 
     const int year = wallclock::today().year();
-    std::unique_ptr<TdmGlobal> gbl;
-    std::unique_ptr<TdmEmpCom> empCom;
+    const QString user = GetWindowsUserName();
+    TdmGlobal *gbl = nullptr;
+    TdmEmpCom *empCom = nullptr;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpTrk> trk;
     std::unique_ptr<TdmEmpDts> dts;
@@ -320,7 +319,7 @@ TEST_P(AbsenceEntryTest, ExtraLeaveOfTheLeaveYearChangesTheBalanceOnSaveAndOnDel
     TfrmEmpExtra &f = openExtra();
     EXPECT_EQ(f.lblUnits->text(), QStringLiteral("Days"));
     addExtra(f, QStringLiteral("1.5"));
-    EXPECT_EQ(value(QStringLiteral("select ABy from ExtraDays")).toString(), QStringLiteral("ANN")) << boxes().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select ABy from ExtraDays")).toString(), user) << boxes().toStdString();
     EXPECT_EQ(value(QStringLiteral("select DOn from ExtraDays")).toDateTime().date(), wallclock::today());
     addExtra(f, QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(master("nExtraDays"), 3.5);
@@ -372,7 +371,6 @@ TEST_P(AbsenceEntryTest, ExtraLeaveThatFailsToSaveWritesNothingAndKeepsWhatWasTy
 
 TEST_P(AbsenceEntryTest, TheMainWindowsExtraLeaveItemOpensThePage)
 {
-    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceEntryScreens();
     auto window = std::make_unique<TfrmMainForm>();
@@ -493,15 +491,23 @@ TEST_P(AbsenceEntryTest, DetailEntryBooksEditsAndDeletesAnAbsence)
 
 TEST_P(AbsenceEntryTest, DetailEntryNamesTheAbsenceColumnsFromTheDictionary)
 {
-    Database &vezoza = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
-    vezoza.execute(QStringLiteral("delete from LABEL where upper(TABLENAME) = 'ABSENCE'"));
-    vezoza.execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) values (4711, 'Kind of Absence', 'Absence', 'ACategory')"));
+    // The user renames a column's caption (a double click on it); the dialog names the column
+    // so from then on.
+    {
+        auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
+        auto *category = d->findChild<TSuperLabel *>(QStringLiteral("lblACategory"));
+        ASSERT_NE(category, nullptr);
+        ASSERT_FALSE(category->FieldNo.isEmpty()) << "the site's dictionary has no row for the column";
+        dialogs->enqueue(QStringLiteral("Kind of Absence"));
+        QTest::mouseDClick(category, Qt::LeftButton);
+        EXPECT_EQ(category->text(), QStringLiteral("Kind of Absence"));
+        d->cmdCancel->click();
+    }
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
     auto *category = d->findChild<TSuperLabel *>(QStringLiteral("lblACategory"));
     ASSERT_NE(category, nullptr);
     EXPECT_EQ(category->text(), QStringLiteral("Kind of Absence"));
-    EXPECT_EQ(category->FieldNo, QStringLiteral("4711"));
-    // A column without a dictionary row keeps its design-time caption.
+    // The other columns keep the names they had.
     EXPECT_EQ(d->findChild<TSuperLabel *>(QStringLiteral("lblAReason"))->text(), QStringLiteral("Reason"));
 }
 
@@ -625,9 +631,8 @@ TEST_P(AbsenceEntryTest, DetailEntryRefusesBadInputAndAFailedSaveWritesNothing)
 TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
 {
     Database &hr = gbl->dbsGlobalHR;
-    for (const auto &[list, entry] : {std::pair{"Absence Type", "Sick"}, std::pair{"Absence Type", "Holiday"},
-                                      std::pair{"popCategory_Sick", "Flu"}, std::pair{"popCategory_Sick", "Back"},
-                                      std::pair{"Absence Category", "Annual"}, std::pair{"Absence Reason", "Rest"}})
+    for (const auto &[list, entry] : {std::pair{"Absence Type", "Sick"}, std::pair{"popCategory_Sick", "Flu"},
+                                      std::pair{"popCategory_Sick", "Back"}, std::pair{"Absence Reason", "Rest"}})
         AddPickEntry(hr, QLatin1String(list), QLatin1String(entry));
     auto items = [](QComboBox *box) {
         QStringList texts;
@@ -636,12 +641,10 @@ TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
         return texts;
     };
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), monday());
-    EXPECT_EQ(items(d->cboType), (QStringList{QStringLiteral("Holiday"), QStringLiteral("Sick")}));
-    EXPECT_EQ(items(d->cboCategory), QStringList{QStringLiteral("Annual")});
-    // The site makes the categories depend on the type.
-    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpPick"),
-                                     {{QStringLiteral("AFORMNAME"), QStringLiteral("frmEmpAbs")}, {QStringLiteral("AMASTER"), QStringLiteral("popType")},
-                                      {QStringLiteral("ASLAVE"), QStringLiteral("popCategory")}});
+    // The site's own types and the one the user added; the categories depend on the type chosen.
+    EXPECT_EQ(items(d->cboType), (QStringList{QStringLiteral("Absence"), QStringLiteral("Holiday"), QStringLiteral("Off-Site Work"),
+                                              QStringLiteral("Sick")}));
+    EXPECT_EQ(items(d->cboCategory), QStringList());
     typeInto(d->cboType, QStringLiteral("Sick"));
     EXPECT_EQ(items(d->cboCategory), (QStringList{QStringLiteral("Back"), QStringLiteral("Flu")}));
 
@@ -807,7 +810,7 @@ TEST_P(AbsenceEntryTest, DetailEntryOfAStoredAbsenceHoldsTheEmployeesAbsenceLock
                 d->cmdCancel->click();
         });
         EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("E1"), monday(), key), TfrmNewAbsDay::Cancelled);
-        EXPECT_EQ(whileOpen, key ? QStringList{QStringLiteral("frmEmpAbs|E1|ANN")} : QStringList());
+        EXPECT_EQ(whileOpen, key ? QStringList{QStringLiteral("frmEmpAbs|E1|") + user} : QStringList());
         EXPECT_TRUE(locks().isEmpty());
     }
 }
@@ -912,12 +915,16 @@ TEST_P(AbsenceEntryTest, QuickEntryBooksAbsencesForEachStaffNumberTyped)
 
 TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)
 {
-    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceEntryScreens();
+    // The program's window shown on the site, its start completed.
     auto window = std::make_unique<TfrmMainForm>();
-    window->Rights()->LoadStates();
-    SetMainFormState(1);
+    bool started = false;
+    QObject::connect(window.get(), &TfrmMainForm::startCompletion, [&started] { started = true; });
+    window->show();
+    for (int i = 0; i < 100 && !started; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(started) << boxes().toStdString();
     dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2"));
     // The design keeps the menu item hidden; its screen command opens the form.
     window->RunScreenCommand(711, nullptr, -1, QStringLiteral("H + A Batch Entry..."), true);
@@ -928,9 +935,8 @@ TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)
             screen = s;
     }
     ASSERT_NE(screen, nullptr) << boxes().toStdString();
+    ASSERT_TRUE(screen->isVisible());
     screen->rules().dialogs = {};
-    // The window itself is not shown, so neither is the form: its show step runs as on a show.
-    screen->FormShow();
     EXPECT_EQ(screen->edtCurSel->text(), QStringLiteral("E2"));
     screen->edtCurSel->setText(QStringLiteral("E1"));
     typeAbsence(*screen, QStringLiteral("Training"), monday(), monday());

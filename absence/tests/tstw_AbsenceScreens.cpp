@@ -93,6 +93,8 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         main = std::make_unique<FakeMainWindow>();
@@ -620,9 +622,10 @@ TEST_P(AbsenceScreens, TheMainWindowOpensEveryScreenUsableAtItsFirstSize)
     addScheme(1, QStringLiteral("Standard"));
     openEmployeeList();
     TfrmMainForm form;
+    bool started = false;
+    QObject::connect(&form, &TfrmMainForm::startCompletion, [&started] { started = true; });
     form.show();
-    // The start completes without an employee database of the settings: its box is the sign.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return shown(644); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000)) << boxTexts().join(QLatin1Char('|')).toStdString();
     dialogs->clear();
     const auto check = [&](const char *name) {
         SCOPED_TRACE(name);

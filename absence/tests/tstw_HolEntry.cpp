@@ -1,6 +1,5 @@
 #include "UnityId.h"
 #include "uFirstStart.h"
-#include "uUserAdmin.h"
 #include "uBaseBas.h"
 #include "uHolSettings.h"
 #include "forms/fHolEntry.h"
@@ -18,6 +17,7 @@
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
@@ -115,21 +115,19 @@ TEST(HolEntryRules, DayBreakdownCountsInOrderOfFirstAppearance)
 
 // --- The planner over a site --------------------------------------------------------------------
 
-class HolEntryTest : public testsupport::DriverSiteTest
+class HolEntryTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("ANN"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         CurrentGroup.clear();
-        gbl = std::make_unique<TdmGlobal>();
+        gbl = &modules->global();
+        empCom = &modules->employee();
         ReloadMessages();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         Database &hr = gbl->dbsGlobalHR;
         StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         for (const char *c : {"Holiday", "Sick"})
@@ -159,10 +157,7 @@ protected:
         TfrmHolEntry::RunDialog() = [](QDialog &d) { return d.exec(); };
         SetShellOpener(nullptr);
         dts.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        gbl.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
     Database &emp() { return *empCom->dbsEmp; }
@@ -184,8 +179,10 @@ protected:
         return f.model->data(f.model->index(row, day - 1), Qt::BackgroundRole).value<QColor>();
     }
 
-    std::unique_ptr<TdmGlobal> gbl;
-    std::unique_ptr<TdmEmpCom> empCom;
+    Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+
+    TdmGlobal *gbl = nullptr;
+    TdmEmpCom *empCom = nullptr;
     std::unique_ptr<TdmEmpDts> dts;
 };
 
@@ -483,8 +480,7 @@ TEST_P(HolEntryTest, ADropOpensTheAbsenceDetailEntryOfTheProgram)
 // and returns the employee list to its employee afterwards.
 TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
 {
-    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
-    testsupport::grantTableRights(site->centralDatabase(), QStringLiteral("CLERK"), QStringLiteral("Absence"), QStringLiteral("Full"));
+    testsupport::grantTableRights(central(), QStringLiteral("CLERK"), QStringLiteral("Absence"), QStringLiteral("Full"));
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), true); // the site shows the item
@@ -519,8 +515,6 @@ TEST_P(HolEntryTest, TheMainWindowOpensThePlanner)
 // value narrow the grid and become the program's filter; Cancel drops the filter again.
 TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
 {
-    // The employee fields' dictionary rows, as the program's first start seeds them.
-    SeedMasterTextLabels(gbl->dbsGlobalHR);
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
     EmployeeFilterField.clear();
@@ -566,7 +560,6 @@ TEST_P(HolEntryTest, TheProgramsFilterIsTheSharedFieldFilter)
 // are refused there with the box, and any other rights (or none) open the planner.
 TEST_P(HolEntryTest, TheToolsItemRefusesRightsThatBarEntry)
 {
-    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     TfrmMainForm::ClearRegistrations();
     RegisterAbsencePlanners();
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), true); // the site shows the item
@@ -585,9 +578,9 @@ TEST_P(HolEntryTest, TheToolsItemRefusesRightsThatBarEntry)
     } cases[] = {{"Read Only", false}, {"none", false}, {"UPDATE ONLY", false}, {"Full", true}, {nullptr, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rights ? c.rights : "no row");
-        site->centralDatabase().execute(QStringLiteral("delete from tSecTbl"));
+        central().execute(QStringLiteral("delete from tSecTbl"));
         if (c.rights)
-            testsupport::grantTableRights(site->centralDatabase(), QStringLiteral("CLERK"), QStringLiteral("Absence"),
+            testsupport::grantTableRights(central(), QStringLiteral("CLERK"), QStringLiteral("Absence"),
                                           QLatin1String(c.rights));
         bool opened = false;
         TfrmHolEntry::RunDialog() = [&opened](QDialog &d) {

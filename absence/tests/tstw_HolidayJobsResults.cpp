@@ -27,6 +27,8 @@ protected:
     void SetUp() override
     {
         LibrarySite::SetUp();
+        if (IsSkipped())
+            return;
         seed();
         auditStart = auditLines().size();
     }
@@ -204,23 +206,23 @@ TEST_P(HolidayJobsResults, YearEndArchiveAndRoll)
                     QStringLiteral("b04|2.00||30.00|0.00|0.00|0.00|30.00||"),
                     QStringLiteral("c07|3.00||14.50|0.00|0.00|0.00|14.50||")}, "master");
     expectLines(newAuditLines(), {
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmWizEOY,EmpEOY,STAFFNO,A01,IKEY,1,ALLOWANCENAME,Bands,ALLOWANCEKEY,1,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,11"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmWizEOY,EmpEOY,STAFFNO,A02,IKEY,2,ALLOWANCENAME,Bands,ALLOWANCEKEY,1,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,2"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmWizEOY,EmpEOY,STAFFNO,A03,IKEY,3,ALLOWANCENAME,Bands,ALLOWANCEKEY,1,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,9"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmWizEOY,EmpEOY,STAFFNO,B05,IKEY,4,ALLOWANCENAME,Grades,ALLOWANCEKEY,2,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,4.5"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmWizEOY,EmpEOY,STAFFNO,C06,IKEY,5,ALLOWANCENAME,Variable,ALLOWANCEKEY,3,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,7"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmWizEOY,EmpEOY,STAFFNO,D08,IKEY,6,ALLOWANCENAME,,ALLOWANCEKEY,,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,5"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmWizEOY,EmpEOY,STAFFNO,b04,IKEY,7,ALLOWANCENAME,Grades,ALLOWANCEKEY,2,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,-1"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,A01,A01,LeaveAllowance,10,25,LeaveTaken,3,0,LeaveCF,2,5,nExtraDays,1,2,LeaveRemaining,11,32"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,A02,A02,LeaveAllowance,10,23.56,LeaveTaken,3,0,LeaveCF,2,2,nExtraDays,1,0,LeaveRemaining,2,25.56"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,A03,A03,LeaveAllowance,10,12,LeaveTaken,3,0,LeaveCF,2,5,nExtraDays,1,0,LeaveRemaining,9,17"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,B05,B05,LeaveAllowance,10,11,LeaveTaken,3,0,LeaveCF,2,3,nExtraDays,1,0,LeaveRemaining,4.5,14"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,C06,C06,LeaveAllowance,10,10,LeaveTaken,3,0,LeaveCF,2,0,nExtraDays,1,0,LeaveRemaining,7,10"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,D08,D08,LeaveAllowance,10,0,LeaveTaken,3,0,LeaveCF,2,0,nExtraDays,1,0,LeaveRemaining,5,0"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,E09,E09,LeaveAllowance,10,25,LeaveTaken,3,0,LeaveCF,2,5,nExtraDays,1,0,LeaveRemaining,8,30"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,b04,b04,LeaveAllowance,10,30,LeaveTaken,3,0,LeaveCF,2,0,nExtraDays,1,0,LeaveRemaining,-1,30"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmWizEOY,Master,StaffNo,c07,c07,LeaveAllowance,10,14.5,LeaveTaken,3,0,LeaveCF,2,0,nExtraDays,1,0,LeaveRemaining,3,14.5"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmWizEOY,EmpEOYRoll,LeaveYearEnd,31/12/2027,RolledOn,<moment>")}, "audit");
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,EmpEOY,STAFFNO,A01,IKEY,1,ALLOWANCENAME,Bands,ALLOWANCEKEY,1,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,11"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,EmpEOY,STAFFNO,A02,IKEY,2,ALLOWANCENAME,Bands,ALLOWANCEKEY,1,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,2"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,EmpEOY,STAFFNO,A03,IKEY,3,ALLOWANCENAME,Bands,ALLOWANCEKEY,1,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,9"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,EmpEOY,STAFFNO,B05,IKEY,4,ALLOWANCENAME,Grades,ALLOWANCEKEY,2,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,4.5"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,EmpEOY,STAFFNO,C06,IKEY,5,ALLOWANCENAME,Variable,ALLOWANCEKEY,3,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,7"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,EmpEOY,STAFFNO,D08,IKEY,6,ALLOWANCENAME,,ALLOWANCEKEY,,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,5"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,EmpEOY,STAFFNO,b04,IKEY,7,ALLOWANCENAME,Grades,ALLOWANCEKEY,2,PERIODNAME,Holidays Allowance for 01/01/2026 until 31/12/2026,PERIODSTART,01/01/2026,PERIODEND,31/12/2026,EXTRADAYS,1,CARRYFORWARD,2,ALLOWANCE,10,ALLOWANCEUSED,3,ALLOWANCEREMAINING,-1"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,A01,A01,LeaveAllowance,10,25,LeaveTaken,3,0,LeaveCF,2,5,nExtraDays,1,2,LeaveRemaining,11,32"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,A02,A02,LeaveAllowance,10,23.56,LeaveTaken,3,0,LeaveCF,2,2,nExtraDays,1,0,LeaveRemaining,2,25.56"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,A03,A03,LeaveAllowance,10,12,LeaveTaken,3,0,LeaveCF,2,5,nExtraDays,1,0,LeaveRemaining,9,17"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,B05,B05,LeaveAllowance,10,11,LeaveTaken,3,0,LeaveCF,2,3,nExtraDays,1,0,LeaveRemaining,4.5,14"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,C06,C06,LeaveAllowance,10,10,LeaveTaken,3,0,LeaveCF,2,0,nExtraDays,1,0,LeaveRemaining,7,10"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,D08,D08,LeaveAllowance,10,0,LeaveTaken,3,0,LeaveCF,2,0,nExtraDays,1,0,LeaveRemaining,5,0"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,E09,E09,LeaveAllowance,10,25,LeaveTaken,3,0,LeaveCF,2,5,nExtraDays,1,0,LeaveRemaining,8,30"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,b04,b04,LeaveAllowance,10,30,LeaveTaken,3,0,LeaveCF,2,0,nExtraDays,1,0,LeaveRemaining,-1,30"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,Master,StaffNo,c07,c07,LeaveAllowance,10,14.5,LeaveTaken,3,0,LeaveCF,2,0,nExtraDays,1,0,LeaveRemaining,3,14.5"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmWizEOY,EmpEOYRoll,LeaveYearEnd,31/12/2027,RolledOn,<moment>")}, "audit");
     EXPECT_EQ(boxTexts(), QStringList());
 }
 
@@ -248,15 +250,15 @@ TEST_P(HolidayJobsResults, RecalculationOfMasterDetailsAndAbsences)
                     QStringLiteral("b04|2.00|A Surname b04|30.00|2.00|5.00|0.00|27.00|2546.40|2020-01-01"),
                     QStringLiteral("c07|3.00|A Surname c07|12.00|2.00|0.50|0.00|13.50|2099.00|2021-02-01")}, "master");
     expectLines(rows(hr(), QStringLiteral("SELECT STAFFNO, AName, aDatabase, aForeNames, aSurname, DDOB FROM t_HRLnk ORDER BY STAFFNO")), {
-                    QStringLiteral("A01|A Surname A01||Anne|Surname A01|1980-05-01"),
-                    QStringLiteral("A02|A Surname A02||Anne|Surname A02|1980-05-01"),
-                    QStringLiteral("A03|A Surname A03||Anne|Surname A03|1980-05-01"),
-                    QStringLiteral("B04|A Surname b04||Anne|Surname b04|1980-05-01"),
-                    QStringLiteral("C06|A Surname C06||Anne|Surname C06|1980-05-03"),
-                    QStringLiteral("D08|A Surname D08||Anne|Surname D08|1980-05-03"),
-                    QStringLiteral("E09|A Surname E09||Anne|Surname E09|1980-05-03"),
-                    QStringLiteral("b05|A Surname B05||Anne|Surname B05|1980-05-02"),
-                    QStringLiteral("c07|A Surname c07||Anne|Surname c07|1980-05-03")}, "register");
+                    QStringLiteral("A01|A Surname A01|Default|Anne|Surname A01|1980-05-01"),
+                    QStringLiteral("A02|A Surname A02|Default|Anne|Surname A02|1980-05-01"),
+                    QStringLiteral("A03|A Surname A03|Default|Anne|Surname A03|1980-05-01"),
+                    QStringLiteral("B04|A Surname b04|Default|Anne|Surname b04|1980-05-01"),
+                    QStringLiteral("C06|A Surname C06|Default|Anne|Surname C06|1980-05-03"),
+                    QStringLiteral("D08|A Surname D08|Default|Anne|Surname D08|1980-05-03"),
+                    QStringLiteral("E09|A Surname E09|Default|Anne|Surname E09|1980-05-03"),
+                    QStringLiteral("b05|A Surname B05|Default|Anne|Surname B05|1980-05-02"),
+                    QStringLiteral("c07|A Surname c07|Default|Anne|Surname c07|1980-05-03")}, "register");
     expectLines(rows(employee(), QStringLiteral("SELECT StaffNo, IKey, SDay, SMonth, SYear, TotalCost, LActive FROM Absence ORDER BY IKey")), {
                     QStringLiteral("A01|1.00|2.00|2.00|2026.00|95.00|TRUE"),
                     QStringLiteral("A02|2.00|6.00|3.00|2026.00|95.00|TRUE"),
@@ -276,31 +278,31 @@ TEST_P(HolidayJobsResults, RecalculationOfMasterDetailsAndAbsences)
                     QStringLiteral("b04|3.00|2026-05-08|1.00"),
                     QStringLiteral("c07|4.00|2026-08-03|1.00")}, "days");
     expectLines(newAuditLines(), {
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,A01,A01,PostName,, A Surname A01,SAge,,46,DSchEffDate,,01/01/2015,LeaveAllowance,10,25,NExtraDays,1,0,LeaveTaken,3,2.5,LeaveRemaining,11,24.5,NServiceDays,,4372.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,A02,A02,PostName,, A Surname A02,SAge,,46,DSchEffDate,,15/04/2024,LeaveAllowance,10,20,NExtraDays,1,0,LeaveTaken,3,3,LeaveRemaining,2,19,NServiceDays,,980.395833333336,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,A03,A03,PostName,, A Surname A03,SAge,,46,DSchEffDate,,01/07/2026,LeaveAllowance,10,6.012,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,9,8.012,NServiceDays,,173.395833333336,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,B05,B05,PostName,, A Surname B05,SAge,,46,DSchEffDate,,01/01/2020,LeaveAllowance,10,11,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,4.5,13,NServiceDays,,2546.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,G2,G2,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,C06,C06,PostName,, A Surname C06,SAge,,46,DSchEffDate,,,LeaveAllowance,10,10,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,7,12,NServiceDays,,2668.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,D08,D08,PostName,, A Surname D08,SAge,,46,DSchEffDate,,01/01/2022,LeaveAllowance,10,10,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,5,12,NServiceDays,,1815.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,E09,E09,PostName,, A Surname E09,SAge,,46,DSchEffDate,,01/06/2010,LeaveAllowance,10,6.16,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,8,8.16,NServiceDays,,5783,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,b04,b04,PostName,, A Surname b04,SAge,,46,DSchEffDate,,01/01/2020,LeaveAllowance,10,30,NExtraDays,1,0,LeaveTaken,3,5,LeaveRemaining,-1,27,NServiceDays,,2546.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,G1,G1,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Master,StaffNo,c07,c07,PostName,, A Surname c07,SAge,,46,DSchEffDate,,01/02/2021,LeaveAllowance,10,12,NExtraDays,1,0,LeaveTaken,3,0.5,LeaveRemaining,3,13.5,NServiceDays,,2099,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Absence,StaffNo,A01,A01,IKey,1,1,SDay,,2,SMonth,,2,SYear,,2026,DayName,,Mon,TotalCost,,95,IsAnnualLeave,TRUE,TRUE,LService,,False,LActive,TRUE,TRUE"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Absence,StaffNo,A02,A02,IKey,2,2,SDay,,6,SMonth,,3,SYear,,2026,DayName,,Fri,TotalCost,,95,IsAnnualLeave,TRUE,TRUE,LService,,False,LActive,TRUE,TRUE"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Absence,StaffNo,b04,b04,IKey,3,3,SDay,,4,SMonth,,5,SYear,,2026,DayName,,Mon,TotalCost,,95,IsAnnualLeave,TRUE,TRUE,LService,,False,LActive,TRUE,TRUE"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmRecalc,Absence,StaffNo,c07,c07,IKey,4,4,SDay,,3,SMonth,,8,SYear,,2026,DayName,,Mon,TotalCost,,95,IsAnnualLeave,TRUE,TRUE,LService,,False,LActive,TRUE,TRUE"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,A01,IAbsNo,1,Ikey,1,DDate,02/02/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,A01,IAbsNo,1,Ikey,2,DDate,03/02/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,A01,IAbsNo,1,Ikey,3,DDate,04/02/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,A02,IAbsNo,2,Ikey,4,DDate,06/03/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,A02,IAbsNo,2,Ikey,5,DDate,09/03/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,A02,IAbsNo,2,Ikey,6,DDate,10/03/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,7,DDate,04/05/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,8,DDate,05/05/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,9,DDate,06/05/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,10,DDate,07/05/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,11,DDate,08/05/2026,NDuration,1"),
-                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,,frmRecalc,tAbsDate,Staffno,c07,IAbsNo,4,Ikey,12,DDate,03/08/2026,NDuration,1")}, "audit");
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,A01,A01,PostName,, A Surname A01,SAge,,46,DSchEffDate,,01/01/2015,LeaveAllowance,10,25,NExtraDays,1,0,LeaveTaken,3,2.5,LeaveRemaining,11,24.5,NServiceDays,,4372.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,A02,A02,PostName,, A Surname A02,SAge,,46,DSchEffDate,,15/04/2024,LeaveAllowance,10,20,NExtraDays,1,0,LeaveTaken,3,3,LeaveRemaining,2,19,NServiceDays,,980.395833333336,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,A03,A03,PostName,, A Surname A03,SAge,,46,DSchEffDate,,01/07/2026,LeaveAllowance,10,6.012,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,9,8.012,NServiceDays,,173.395833333336,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,B05,B05,PostName,, A Surname B05,SAge,,46,DSchEffDate,,01/01/2020,LeaveAllowance,10,11,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,4.5,13,NServiceDays,,2546.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,G2,G2,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,C06,C06,PostName,, A Surname C06,SAge,,46,DSchEffDate,,,LeaveAllowance,10,10,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,7,12,NServiceDays,,2668.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,D08,D08,PostName,, A Surname D08,SAge,,46,DSchEffDate,,01/01/2022,LeaveAllowance,10,10,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,5,12,NServiceDays,,1815.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,E09,E09,PostName,, A Surname E09,SAge,,46,DSchEffDate,,01/06/2010,LeaveAllowance,10,6.16,NExtraDays,1,0,LeaveTaken,3,0,LeaveRemaining,8,8.16,NServiceDays,,5783,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,b04,b04,PostName,, A Surname b04,SAge,,46,DSchEffDate,,01/01/2020,LeaveAllowance,10,30,NExtraDays,1,0,LeaveTaken,3,5,LeaveRemaining,-1,27,NServiceDays,,2546.39583333334,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,G1,G1,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Master,StaffNo,c07,c07,PostName,, A Surname c07,SAge,,46,DSchEffDate,,01/02/2021,LeaveAllowance,10,12,NExtraDays,1,0,LeaveTaken,3,0.5,LeaveRemaining,3,13.5,NServiceDays,,2099,PayBasis,,,PayPeriod,,,NPay,,,ContractualHours,,,AllowOvertime,,,AGrade,,,Spare4,,,ACurrency,,,PointOnScale,,"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Absence,StaffNo,A01,A01,IKey,1,1,SDay,,2,SMonth,,2,SYear,,2026,DayName,,Mon,TotalCost,,95,IsAnnualLeave,TRUE,TRUE,LService,,False,LActive,TRUE,TRUE"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Absence,StaffNo,A02,A02,IKey,2,2,SDay,,6,SMonth,,3,SYear,,2026,DayName,,Fri,TotalCost,,95,IsAnnualLeave,TRUE,TRUE,LService,,False,LActive,TRUE,TRUE"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Absence,StaffNo,b04,b04,IKey,3,3,SDay,,4,SMonth,,5,SYear,,2026,DayName,,Mon,TotalCost,,95,IsAnnualLeave,TRUE,TRUE,LService,,False,LActive,TRUE,TRUE"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmRecalc,Absence,StaffNo,c07,c07,IKey,4,4,SDay,,3,SMonth,,8,SYear,,2026,DayName,,Mon,TotalCost,,95,IsAnnualLeave,TRUE,TRUE,LService,,False,LActive,TRUE,TRUE"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,A01,IAbsNo,1,Ikey,1,DDate,02/02/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,A01,IAbsNo,1,Ikey,2,DDate,03/02/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,A01,IAbsNo,1,Ikey,3,DDate,04/02/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,A02,IAbsNo,2,Ikey,4,DDate,06/03/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,A02,IAbsNo,2,Ikey,5,DDate,09/03/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,A02,IAbsNo,2,Ikey,6,DDate,10/03/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,7,DDate,04/05/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,8,DDate,05/05/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,9,DDate,06/05/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,10,DDate,07/05/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,b04,IAbsNo,3,Ikey,11,DDate,08/05/2026,NDuration,1"),
+                    QStringLiteral("RI,20/12/2026,09:30:00,ANNE,Default,frmRecalc,tAbsDate,Staffno,c07,IAbsNo,4,Ikey,12,DDate,03/08/2026,NDuration,1")}, "audit");
     EXPECT_EQ(boxTexts(), QStringList());
 }
 
@@ -320,11 +322,11 @@ TEST_P(HolidayJobsResults, ApplyHolidayScheme)
                     QStringLiteral("b04|1.00||25.00|2.00|3.00|1.00|25.00||"),
                     QStringLiteral("c07|1.00||16.66|2.00|3.00|1.00|16.66||")}, "master");
     expectLines(newAuditLines(), {
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmSchWiz,Master,StaffNo,A02,A02,ISchemeId,1,1,LeaveAllowance,10,20,LeaveRemaining,2,20"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmSchWiz,Master,StaffNo,b04,b04,ISchemeId,2,1,LeaveAllowance,10,25,LeaveRemaining,-1,25"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmSchWiz,Master,StaffNo,C06,C06,ISchemeId,3,1,LeaveAllowance,10,25,LeaveRemaining,7,25"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmSchWiz,Master,StaffNo,c07,c07,ISchemeId,3,1,LeaveAllowance,10,16.656,LeaveRemaining,3,16.656"),
-                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,,frmSchWiz,Master,StaffNo,D08,D08,ISchemeId,,1,LeaveAllowance,10,25,LeaveRemaining,5,25")}, "audit");
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmSchWiz,Master,StaffNo,A02,A02,ISchemeId,1,1,LeaveAllowance,10,20,LeaveRemaining,2,20"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmSchWiz,Master,StaffNo,b04,b04,ISchemeId,2,1,LeaveAllowance,10,25,LeaveRemaining,-1,25"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmSchWiz,Master,StaffNo,C06,C06,ISchemeId,3,1,LeaveAllowance,10,25,LeaveRemaining,7,25"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmSchWiz,Master,StaffNo,c07,c07,ISchemeId,3,1,LeaveAllowance,10,16.656,LeaveRemaining,3,16.656"),
+                    QStringLiteral("RM,20/12/2026,09:30:00,ANNE,Default,frmSchWiz,Master,StaffNo,D08,D08,ISchemeId,,1,LeaveAllowance,10,25,LeaveRemaining,5,25")}, "audit");
     EXPECT_EQ(boxTexts(), QStringList());
 }
 

@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         addEmployee(employee(), QStringLiteral("A"), 1);
         for (int key : {1, 2})
             testsupport::TestSite::insertRow(employee(), QStringLiteral("Absence"),

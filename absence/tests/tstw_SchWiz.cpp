@@ -47,6 +47,8 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         ReloadMessages();
         addScheme(1, QStringLiteral("Standard"));

@@ -15,6 +15,8 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
+#include "uCmpInf.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -46,25 +48,23 @@ QDateTime at(const QDate &d)
 
 // Two employees on a days scheme without weekends, salaried (26000 a year: 100 a day), a
 // leave year of 2026, and absences stored as the absence screen stores them.
-class SchedulerTest : public testsupport::DriverSiteTest
+class SchedulerTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("ANN"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         CurrentGroup.clear();
-        gbl = std::make_unique<TdmGlobal>();
+        gbl = &modules->global();
+        empCom = &modules->employee();
         ReloadMessages();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
         Database &hr = gbl->dbsGlobalHR;
         StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
-        hr.execute(QStringLiteral("delete from compinfo"));
-        testsupport::TestSite::insertRow(hr, QStringLiteral("compinfo"), {{QStringLiteral("AName"), QStringLiteral("Pelmora Limited")}, {QStringLiteral("HoursPerWeek"), 40.0}});
+        // The company set-up screen's hours per week.
+        SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
         testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
                                          {{QStringLiteral("ISCHEMEID"), 1}, {QStringLiteral("ASCHEME"), QStringLiteral("Standard")},
                                           {QStringLiteral("ATYPE"), QStringLiteral("Days")},
@@ -99,10 +99,7 @@ protected:
         dts.reset();
         trk.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        gbl.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
     Database &emp() { return *empCom->dbsEmp; }
@@ -129,8 +126,8 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<TdmGlobal> gbl;
-    std::unique_ptr<TdmEmpCom> empCom;
+    TdmGlobal *gbl = nullptr;
+    TdmEmpCom *empCom = nullptr;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpTrk> trk;
     std::unique_ptr<TdmEmpDts> dts;

@@ -44,12 +44,14 @@ protected:
     void SetUp() override
     {
         AbsenceSite::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         StoreLeaveYear(dm->qryParams, QDate(2025, 1, 1), QDate(2025, 12, 31));
         dm->qryParams.close();
         addScheme(1, QStringLiteral("Standard"));
         hr().execute(QStringLiteral("UPDATE tCmpHSch SET LCarryOver = 'True', ICarryForward = 5"));
-        second = &site->newDatabase({QStringLiteral("Employee")});
+        second = &newEmployeeDatabase(QStringLiteral("Two"));
         addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("LeaveRemaining"), 7.5}});
         addEmployee(employee(), QStringLiteral("C"), 9, {{QStringLiteral("PostName"), QStringLiteral("Clerk")}});
         addEmployee(*second, QStringLiteral("E"), 1, {{QStringLiteral("LeaveRemaining"), 3}});
@@ -157,8 +159,10 @@ TEST_P(WizEOY, TheMainWindowGuardsTheYearEndButOpensABrokenOffRun)
     dm->qryParams.close();
     openEmployeeList();
     TfrmMainForm form;
+    bool started = false;
+    QObject::connect(&form, &TfrmMainForm::startCompletion, [&started] { started = true; });
     form.show();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return boxTexts().join(QLatin1Char('|')).contains(MessageText(644)); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000)) << boxTexts().join(QLatin1Char('|')).toStdString();
     dialogs->clear();
     QString opened;
     testsupport::whenModal([&opened](QWidget *w) {

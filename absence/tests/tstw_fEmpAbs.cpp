@@ -1,6 +1,5 @@
 #include "Clock.h"
 #include "UnityId.h"
-#include "uUserAdmin.h"
 #include "uHolSettings.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fGlbRecr.h"
@@ -22,6 +21,8 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
+#include "uCmpInf.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -88,26 +89,24 @@ struct FakeMainWindow
     TzqSetStatesUi *rights;
 };
 
-class EmpAbsTest : public testsupport::DriverSiteTest
+class EmpAbsTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("ANN"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         LanguageCode = QStringLiteral("EN");
         CurrentGroup.clear();
-        gbl = std::make_unique<TdmGlobal>();
+        gbl = &modules->global();
+        empCom = &modules->employee();
         ReloadMessages();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam(), {QStringLiteral("Employee")}));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
 
         Database &hr = gbl->dbsGlobalHR;
         StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
-        hr.execute(QStringLiteral("delete from compinfo"));
-        testsupport::TestSite::insertRow(hr, QStringLiteral("compinfo"), {{QStringLiteral("AName"), QStringLiteral("Pelmora Limited")}, {QStringLiteral("HoursPerWeek"), 40.0}});
+        // The company set-up screen's hours per week.
+        SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
         for (const auto &[id, name, type] : {std::tuple{1, "Standard", "Days"}, std::tuple{2, "Shift", "Hours"}})
             testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
                                              {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ASCHEME"), QString::fromLatin1(name)},
@@ -159,13 +158,11 @@ protected:
         dts.reset();
         trk.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        gbl.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
     Database &emp() { return *empCom->dbsEmp; }
+    static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
 
     // The screen on an employee, with the dialogs answered by the test.
     TfrmEmpAbs &open(const QString &staffNo = QStringLiteral("E1"))
@@ -231,8 +228,8 @@ protected:
     }
     int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
 
-    std::unique_ptr<TdmGlobal> gbl;
-    std::unique_ptr<TdmEmpCom> empCom;
+    TdmGlobal *gbl = nullptr;
+    TdmEmpCom *empCom = nullptr;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpTrk> trk;
     std::unique_ptr<TdmEmpDts> dts;
@@ -864,7 +861,6 @@ TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEnd
 
 TEST_P(EmpAbsTest, TheMainWindowsHolidayAndAbsenceItemOpensTheScreen)
 {
-    ASSERT_EQ(useradmin::AddUser(site->centralDatabase(), QStringLiteral("ANN"), true), QString()); // an administrator
     main.reset(); // the real main window this time
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceRecordScreens();

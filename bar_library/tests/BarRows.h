@@ -30,25 +30,6 @@ struct Rows
 
     int count(const QString &sql, const QVariantMap &params = {}) { return global->scalar(sql, params).toInt(); }
 
-    void addBar(const QString &user, int bar, const QString &list)
-    {
-        global->execute(QStringLiteral("insert into TBars (AUser, IBarNo, AList) values (:u, :b, :l)"),
-                        {{QStringLiteral("u"), user}, {QStringLiteral("b"), bar}, {QStringLiteral("l"), list}});
-    }
-    void addButton(const QString &user, int bar, const QString &text, int position, int image = 0, int tag = 0,
-                   bool visible = true)
-    {
-        global->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, "
-                                       "IOriginalPosition, IOriginalImage, IOriginalBar, LVisible) "
-                                       "values (:u, :b, :t, :p, :i, :tag, :p, :i, :b, :v)"),
-                        {{QStringLiteral("u"), user},
-                         {QStringLiteral("b"), bar},
-                         {QStringLiteral("t"), text},
-                         {QStringLiteral("p"), position},
-                         {QStringLiteral("i"), image},
-                         {QStringLiteral("tag"), tag},
-                         {QStringLiteral("v"), visible ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
-    }
     // "caption:position" of a user's bar in IPosition order.
     QStringList buttons(const QString &user, int bar)
     {

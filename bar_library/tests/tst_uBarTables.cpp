@@ -21,24 +21,37 @@ TEST(uBarTables, BarNamesAndVisibilityTexts)
         EXPECT_EQ(IsVisibleText(text), visible) << text.toStdString();
 }
 
+// The users' bars start from the template layout the site holds (its "Restore" in the bar
+// manager) and change only through the manager's own steps.
 class BarTables : public testsupport::DriverSiteTest
 {
 protected:
     testsupport::SiteOptions siteOptions() const override { return bartest::siteOptions(); }
     Database &db() { return site->globalDatabase(); }
     bartest::Rows barTables() { return bartest::Rows(*site); }
+    // The captions of a user's bar in IPosition order.
+    QStringList captions(const QString &user, int bar)
+    {
+        QStringList texts;
+        for (const ButtonRow &row : ReadButtons(db(), user, bar))
+            texts << row.text;
+        return texts;
+    }
+    int position(const QString &user, int bar, const QString &caption)
+    {
+        return barTables().buttonValue(user, bar, caption, QStringLiteral("IPosition")).toInt();
+    }
 };
 
 TEST_P(BarTables, RestoreCopiesTheTemplateForTheUserInUpperCaseAndLeavesOthersAlone)
 {
-    barTables().addBar(QStringLiteral("MARY"), 1, QStringLiteral("olbbtnlstOld"));
-    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("Old"), 0);
-    barTables().addBar(QStringLiteral("JOHN"), 1, QStringLiteral("olbbtnlstJohn"));
+    ASSERT_GT(barTables().bars(QStringLiteral("DEFAUL")).size(), 1);
+    AddBar(db(), QStringLiteral("MARY"), QStringLiteral("Old"));
+    AddBar(db(), QStringLiteral("JOHN"), QStringLiteral("John"));
 
     RestoreTemplateLayout(db(), QStringLiteral("mary"));
 
     EXPECT_EQ(barTables().bars(QStringLiteral("MARY")), barTables().bars(QStringLiteral("DEFAUL")));
-    EXPECT_GT(barTables().bars(QStringLiteral("MARY")).size(), 0);
     for (int bar = 1; bar <= 6; ++bar)
         EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), bar), barTables().buttons(QStringLiteral("DEFAUL"), bar)) << bar;
     // Every column but the user is copied.
@@ -47,8 +60,8 @@ TEST_P(BarTables, RestoreCopiesTheTemplateForTheUserInUpperCaseAndLeavesOthersAl
                                           "and d.IImageIndex = m.IImageIndex and d.IOriginalBar = m.IOriginalBar "
                                           "and d.IOriginalImage = m.IOriginalImage and d.IOriginalPosition = m.IOriginalPosition "
                                           "and d.LVisible = m.LVisible where m.AUser = 'MARY'");
+    EXPECT_GT(barTables().count(copied), 0);
     EXPECT_EQ(barTables().count(copied), barTables().count(QStringLiteral("select count(*) from TButtons where AUser = 'DEFAUL'")));
-    EXPECT_EQ(barTables().count(QStringLiteral("select count(*) from TButtons where AText = 'Old'")), 0);
     EXPECT_EQ(barTables().bars(QStringLiteral("JOHN")), QStringList{QStringLiteral("1:olbbtnlstJohn")});
 
     // The template user's own layout is never emptied.
@@ -59,59 +72,76 @@ TEST_P(BarTables, RestoreCopiesTheTemplateForTheUserInUpperCaseAndLeavesOthersAl
 
 TEST_P(BarTables, DeletingBarEightOfNineRenumbersTheUsersBarsAndButtonsOnly)
 {
+    QString nine, seven;
     for (const QString &user : {QStringLiteral("MARY"), QStringLiteral("JOHN")}) {
-        for (int bar = 1; bar <= 9; ++bar)
-            barTables().addBar(user, bar, QStringLiteral("olbbtnlstBar%1").arg(bar));
-        barTables().addButton(user, 9, QStringLiteral("Nine"), 0);
-        barTables().addButton(user, 7, QStringLiteral("Seven"), 0);
+        // Bars 1-6 of the template, three added, and a button of the first bar moved onto 9
+        // and another onto 7.
+        RestoreTemplateLayout(db(), user);
+        for (int bar = barTables().bars(user).size() + 1; bar <= 9; ++bar)
+            EXPECT_EQ(AddBar(db(), user, QStringLiteral("Bar%1").arg(bar)), bar);
+        const QStringList first = captions(user, 1);
+        ASSERT_GE(first.size(), 2);
+        nine = first.at(0);
+        seven = first.at(1);
+        ASSERT_TRUE(MoveBarButton(db(), user, 1, 9, nine));
+        ASSERT_TRUE(MoveBarButton(db(), user, 1, 7, seven));
     }
     EXPECT_TRUE(DeleteBar(db(), QStringLiteral("Mary"), 8));
 
     EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 8);
     EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).last(), QStringLiteral("8:olbbtnlstBar9"));
-    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 8), QStringList{QStringLiteral("Nine:0")});
-    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 7), QStringList{QStringLiteral("Seven:0")});
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 8), QStringList{nine + QStringLiteral(":1")});
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 7), QStringList{seven + QStringLiteral(":1")});
     EXPECT_EQ(barTables().bars(QStringLiteral("JOHN")).size(), 9);
-    EXPECT_EQ(barTables().buttons(QStringLiteral("JOHN"), 9), QStringList{QStringLiteral("Nine:0")});
+    EXPECT_EQ(barTables().buttons(QStringLiteral("JOHN"), 9), QStringList{nine + QStringLiteral(":1")});
 }
 
 TEST_P(BarTables, ABarThatStillHoldsButtonsIsNotDeleted)
 {
-    barTables().addBar(QStringLiteral("MARY"), 1, QStringLiteral("olbbtnlstOne"));
-    barTables().addBar(QStringLiteral("MARY"), 2, QStringLiteral("olbbtnlstTwo"));
-    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("Kept"), 0);
+    RestoreTemplateLayout(db(), QStringLiteral("MARY"));
+    const int bars = barTables().bars(QStringLiteral("MARY")).size();
+    ASSERT_FALSE(captions(QStringLiteral("MARY"), 1).isEmpty());
     EXPECT_FALSE(DeleteBar(db(), QStringLiteral("MARY"), 1));
-    EXPECT_FALSE(DeleteBar(db(), QStringLiteral("MARY"), 5));
-    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), 2);
+    EXPECT_FALSE(DeleteBar(db(), QStringLiteral("MARY"), bars + 5));
+    EXPECT_EQ(barTables().bars(QStringLiteral("MARY")).size(), bars);
 }
 
 TEST_P(BarTables, ButtonsMovedTogetherFollowTheTargetsLastPosition)
 {
-    barTables().addButton(QStringLiteral("MARY"), 2, QStringLiteral("Last"), 5);
-    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("First"), 0);
-    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("Second"), 1);
-    EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("mary"), 1, 2, QStringLiteral("first")));
-    EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("mary"), 1, 2, QStringLiteral("Second")));
+    RestoreTemplateLayout(db(), QStringLiteral("MARY"));
+    const QStringList first = captions(QStringLiteral("MARY"), 1);
+    const QStringList second = captions(QStringLiteral("MARY"), 2);
+    ASSERT_GE(first.size(), 2);
+    ASSERT_FALSE(second.isEmpty());
+    const int last = position(QStringLiteral("MARY"), 2, second.last());
+    EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("mary"), 1, 2, first.at(0).toLower()));
+    EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("mary"), 1, 2, first.at(1)));
     EXPECT_FALSE(MoveBarButton(db(), QStringLiteral("mary"), 1, 2, QStringLiteral("Missing")));
-    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 2),
-              (QStringList{QStringLiteral("Last:5"), QStringLiteral("First:6"), QStringLiteral("Second:7")}));
+    EXPECT_EQ(captions(QStringLiteral("MARY"), 2), second + first.mid(0, 2));
+    EXPECT_EQ(position(QStringLiteral("MARY"), 2, first.at(0)), last + 1);
+    EXPECT_EQ(position(QStringLiteral("MARY"), 2, first.at(1)), last + 2);
     // An empty target starts at 1.
-    EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("MARY"), 2, 3, QStringLiteral("Last")));
-    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 3), QStringList{QStringLiteral("Last:1")});
+    const int added = AddBar(db(), QStringLiteral("MARY"), QStringLiteral("Empty"));
+    EXPECT_TRUE(MoveBarButton(db(), QStringLiteral("MARY"), 2, added, second.last()));
+    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), added), QStringList{second.last() + QStringLiteral(":1")});
 }
 
 TEST_P(BarTables, SavingWritesListOrderVisibilityAndIconsAndSkipsUnknownCaptions)
 {
-    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("A"), 0, 2);
-    barTables().addButton(QStringLiteral("MARY"), 1, QStringLiteral("B"), 1, 4);
-    barTables().addButton(QStringLiteral("JOHN"), 1, QStringLiteral("A"), 0, 2);
-    SaveBarButtons(db(), QStringLiteral("Mary"), 1,
-                   {{QStringLiteral("b"), 8, false}, {QStringLiteral("Gone"), 0, true}, {QStringLiteral("A"), 2, true}});
-    EXPECT_EQ(barTables().buttons(QStringLiteral("MARY"), 1), (QStringList{QStringLiteral("B:0"), QStringLiteral("A:2")}));
-    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("B"), QStringLiteral("LVisible")), QStringLiteral("FALSE"));
-    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("B"), QStringLiteral("IImageIndex")), QStringLiteral("8"));
-    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, QStringLiteral("A"), QStringLiteral("LVisible")), QStringLiteral("TRUE"));
-    EXPECT_EQ(barTables().buttons(QStringLiteral("JOHN"), 1), QStringList{QStringLiteral("A:0")});
+    RestoreTemplateLayout(db(), QStringLiteral("MARY"));
+    RestoreTemplateLayout(db(), QStringLiteral("JOHN"));
+    const QStringList listed = captions(QStringLiteral("MARY"), 1);
+    ASSERT_GE(listed.size(), 2);
+    const QString a = listed.at(0), b = listed.at(1);
+    const QStringList johns = barTables().buttons(QStringLiteral("JOHN"), 1);
+    SaveBarButtons(db(), QStringLiteral("Mary"), 1, {{b.toLower(), 8, false}, {QStringLiteral("Gone"), 0, true}, {a, 2, true}});
+    EXPECT_EQ(position(QStringLiteral("MARY"), 1, b), 0);
+    EXPECT_EQ(position(QStringLiteral("MARY"), 1, a), 2);
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, b, QStringLiteral("LVisible")), QStringLiteral("FALSE"));
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, b, QStringLiteral("IImageIndex")), QStringLiteral("8"));
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, a, QStringLiteral("LVisible")), QStringLiteral("TRUE"));
+    EXPECT_EQ(barTables().buttonValue(QStringLiteral("MARY"), 1, a, QStringLiteral("IImageIndex")), QStringLiteral("2"));
+    EXPECT_EQ(barTables().buttons(QStringLiteral("JOHN"), 1), johns);
 }
 
 TEST_P(BarTables, BarsAreAddedAfterTheLastAndButtonsDeletedByCaption)
@@ -120,13 +150,18 @@ TEST_P(BarTables, BarsAreAddedAfterTheLastAndButtonsDeletedByCaption)
     EXPECT_EQ(AddBar(db(), QStringLiteral("MARY"), QStringLiteral("O'Brien's")), 2);
     EXPECT_EQ(barTables().bars(QStringLiteral("MARY")),
               (QStringList{QStringLiteral("1:olbbtnlstFirst"), QStringLiteral("2:olbbtnlstO'Brien's")}));
-    barTables().addButton(QStringLiteral("MARY"), 2, QStringLiteral("Gone"), 0);
-    EXPECT_FALSE(DeleteBarButton(db(), QStringLiteral("MARY"), 1, QStringLiteral("gone")));
-    EXPECT_TRUE(DeleteBarButton(db(), QStringLiteral("MARY"), 2, QStringLiteral("gone")));
-    EXPECT_TRUE(barTables().buttons(QStringLiteral("MARY"), 2).isEmpty());
     const QList<BarRow> bars = ReadBars(db(), QStringLiteral("Mary"));
     ASSERT_EQ(bars.size(), 2);
     EXPECT_EQ(bars.at(1).barNo, 2);
+
+    RestoreTemplateLayout(db(), QStringLiteral("MARY"));
+    const QStringList first = captions(QStringLiteral("MARY"), 1);
+    ASSERT_FALSE(first.isEmpty());
+    const int added = AddBar(db(), QStringLiteral("MARY"), QStringLiteral("Gone"));
+    ASSERT_TRUE(MoveBarButton(db(), QStringLiteral("MARY"), 1, added, first.first()));
+    EXPECT_FALSE(DeleteBarButton(db(), QStringLiteral("MARY"), 1, first.first().toLower()));
+    EXPECT_TRUE(DeleteBarButton(db(), QStringLiteral("MARY"), added, first.first().toLower()));
+    EXPECT_TRUE(barTables().buttons(QStringLiteral("MARY"), added).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BarTables, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -4,6 +4,7 @@
 #include "forms/fpicture.h"
 
 #include "BarRows.h"
+#include "uBarTables.h"
 #include "ScriptedDialogService.h"
 #include "IniFile.h"
 #include "TestEnv.h"
@@ -289,7 +290,10 @@ TEST_P(ManageForm, ABarWithButtonsThatAnotherEditorAddedIsNotDeleted)
     dialogs->enqueue(QStringLiteral("Extra"));
     f.btnAddToolbar->click();
     testsupport::clickRow(f.lstToolBars, f.lstToolBars->model()->index(6, 0));
-    barTables().addButton(QStringLiteral("MARY"), 7, QStringLiteral("Elsewhere"), 0);
+    // Another editor of the user's bars moves a button onto the new bar meanwhile.
+    const QList<crandor::ButtonRow> first = crandor::ReadButtons(site->globalDatabase(), QStringLiteral("MARY"), 1);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(crandor::MoveBarButton(site->globalDatabase(), QStringLiteral("MARY"), 1, 7, first.first().text));
     dialogs->clear();
     dialogs->enqueue(DialogService::Yes);
     f.btnDeleteToolbar->click();

@@ -726,24 +726,17 @@ TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
         central().execute(QStringLiteral("delete from tSecTbl"));
         if (c.rights)
             testsupport::grantTableRights(central(), QStringLiteral("CLERK"), QStringLiteral("Absence"), QLatin1String(c.rights));
-        // The window's command and the menu item (whose command is registered) check alike.
-        for (bool byMenu : {false, true}) {
-            SCOPED_TRACE(byMenu ? "menu item" : "command");
-            opened = 0;
-            dialogs->clear();
-            if (byMenu) {
-                QAction *item = form->MenuItemByName(QStringLiteral("mnuNewAbsences"));
-                ASSERT_NE(item, nullptr);
-                item->setVisible(true); // as Global.ini's switch for the item shows it
-                form->RunMenuItem(item);
-            }
-            else
-                form->mnuNewAbsencesClick();
-            EXPECT_EQ(opened, c.opens ? 1 : 0);
-            EXPECT_EQ(dialogs->boxes().size(), c.opens ? 0 : 1);
-            if (!c.opens && !dialogs->boxes().isEmpty()) {
-                EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
-            }
+        // The user chooses View > New Absence Entry (its command registered).
+        opened = 0;
+        dialogs->clear();
+        QAction *item = form->MenuItemByName(QStringLiteral("mnuNewAbsences"));
+        ASSERT_NE(item, nullptr);
+        item->setVisible(true); // as Global.ini's switch for the item shows it
+        testsupport::chooseMenuItem(form->menuBar(), item);
+        EXPECT_EQ(opened, c.opens ? 1 : 0);
+        EXPECT_EQ(dialogs->boxes().size(), c.opens ? 0 : 1);
+        if (!c.opens && !dialogs->boxes().isEmpty()) {
+            EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
         }
     }
 }

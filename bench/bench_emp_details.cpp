@@ -1,11 +1,13 @@
 // Moving through the employee list on the Employee Details screen, each move running the
-// screen's after-scroll work (derived dates, telephone box, pay figures with the active pay
-// row, service days, attachment list), against its lower bound: a bare forward-only Qt Sql
-// loop that does the same reads and derivations without the screen and its data sets (the
-// row's columns as their types, the age, service and time-in-scheme texts, the pay figures
-// with the active pay row read for an employee paid by period, the telephone and service-day
-// texts, and the attachment rows read per employee). The ratio is printed beside the lower
-// bound at the end, with the time of one move. KESTRUM_BENCH_EMPLOYEES sets the number of
+// screen's after-scroll work (its data controls showing the row, derived dates, telephone box,
+// pay figures with the active pay row, service days), against its lower bound: a bare
+// forward-only Qt Sql loop that does the same reads and derivations without the screen and its
+// data sets and fills as many plain edits as the screen has data controls on the list (each
+// with its column of the row) plus the derived boxes (the row's columns as their types, the age,
+// service and time-in-scheme texts, the pay figures with the active pay row read for an employee
+// paid by period, the telephone and service-day texts). The attachment list is read only while
+// its tab is shown, on neither side. The ratio is printed beside the lower bound at the end, with
+// the time of one move. KESTRUM_BENCH_EMPLOYEES sets the number of
 // employees; without it the benchmark runs at 1,000 and 10,000 employees (and 100,000 with
 // KESTRUM_BENCH_LARGE=1), each size in a process of its own, and repeats each size's ratio at
 // the end. Database: SQLite in a
@@ -14,6 +16,7 @@
 // KESTRUM_TEST_FIREBIRD_PASSWORD).
 
 #include "BenchEnv.h"
+#include "DBDataLink.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -36,6 +39,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -115,37 +119,63 @@ void createEmployees(Database &db)
 
 // --- Moving through the list -------------------------------------------------------------
 
+// The columns the screen's data controls show from the list, one per control.
+QStringList linkedColumns()
+{
+    QStringList columns;
+    for (const DBDataLink *link : g_screen->findChildren<DBDataLink *>()) {
+        if (link->dataSource() == &dmEmpDts->dsEmpDts && !link->dataField().isEmpty())
+            columns << link->dataField();
+    }
+    return columns;
+}
+
 void BM_ScrollBare(benchmark::State &state)
 {
     QSqlDatabase connection = dmEmpCom->dbsEmp->connection();
     const QDate today = wallclock::today();
-    // The screen reads the attachments of its first data set.
-    const QString dataSetName = g_screen->DataSets.isEmpty() ? QString() : g_screen->DataSets.first()->objectName();
+    // As many plain edits as the screen has data controls, plus its derived boxes (age, service,
+    // time in scheme, service days, pay per period, telephone, heading line), in a shown window.
+    const QStringList columns = linkedColumns();
+    constexpr int kDerived = 7;
+    QWidget window;
+    auto *grid = new QGridLayout(&window);
+    QList<QLineEdit *> edits;
+    for (int i = 0; i < columns.size() + kDerived; ++i) {
+        edits << new QLineEdit;
+        grid->addWidget(edits.last(), i / 4, i % 4);
+    }
+    window.show();
+    QApplication::processEvents();
+    QString select = kSelect;
+    select.replace(QStringLiteral(" FROM master"), QStringLiteral(", ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM master"));
+    const int firstLinked = 19;
     for (auto _ : state) {
         QSqlQuery q(connection);
         q.setForwardOnly(true);
-        check(q.exec(kSelect), q);
-        // The active pay row and the attachment rows, read per employee as the screen does.
+        check(q.exec(select), q);
+        // The active pay row, read per employee as the screen does.
         QSqlQuery pay(connection);
         pay.setForwardOnly(true);
         check(pay.prepare(QStringLiteral("select MonthlyPay from Payhist where StaffNo = ? and upper(LActive) = 'TRUE' "
                                          "order by FromDate desc, IKey desc")),
               pay);
-        QSqlQuery files(connection);
-        files.setForwardOnly(true);
-        check(files.prepare(QStringLiteral("select * from Files where StaffNo = ? and upper(AQryName) = upper(?)")), files);
         qint64 sum = 0;
         while (q.next()) {
+            // The data controls.
+            for (int c = 0; c < columns.size(); ++c)
+                edits.at(c)->setText(q.value(firstLinked + c).toString());
             const QString staffNo = q.value(0).toString();
             const QString postName = q.value(1).toString();
             const QDate dob = fieldvalue::parseDateTime(q.value(2).toString()).date();
             const QDate joined = fieldvalue::parseDateTime(q.value(3).toString()).date();
             const QDate left = fieldvalue::parseDateTime(q.value(4).toString()).date();
             const QDate pensionJoin = fieldvalue::parseDateTime(q.value(5).toString()).date();
+            QLineEdit *const *derived = edits.constData() + columns.size();
             // The derived dates.
-            sum += DateDifferenceText(dob, today).size();
-            sum += LengthOfServiceText(joined, left, today).size();
-            sum += TimeInSchemeText(pensionJoin, left, q.value(6).toString(), today).size();
+            derived[0]->setText(DateDifferenceText(dob, today));
+            derived[1]->setText(LengthOfServiceText(joined, left, today));
+            derived[2]->setText(TimeInSchemeText(pensionJoin, left, q.value(6).toString(), today));
             // The pay figures, with the active pay row when the pay has a period.
             const PayFigureTexts figures = PayFigures(q.value(8).toString(), q.value(7).toDouble(), q.value(9).toDouble(),
                                                       q.value(10).toString(), [&] {
@@ -155,20 +185,15 @@ void BM_ScrollBare(benchmark::State &state)
                                                           pay.finish();
                                                           return monthly;
                                                       });
-            sum += figures.payCalc.size() + figures.perWeekLabel.size();
+            derived[3]->setText(figures.payCalc);
+            sum += figures.perWeekLabel.size();
             // The telephone box (its first slot), the heading line and the service days.
-            sum += MessageText(PhoneSlot(0).message).size() + q.value(12).toString().size();
+            sum += MessageText(PhoneSlot(0).message).size();
+            derived[4]->setText(q.value(12).toString());
             for (int c : {13, 14, 15, 16, 17, 18})
                 sum += q.value(c).toString().size();
-            sum += (staffNo + QStringLiteral(" - ") + postName).size();
-            sum += (q.value(11).toString() + QStringLiteral(" Days")).size();
-            // The attachment list.
-            files.bindValue(0, staffNo);
-            files.bindValue(1, dataSetName);
-            check(files.exec(), files);
-            while (files.next())
-                ++sum;
-            files.finish();
+            derived[5]->setText(staffNo + QStringLiteral(" - ") + postName);
+            derived[6]->setText(q.value(11).toString() + QStringLiteral(" Days"));
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -287,9 +312,10 @@ int main(int argc, char **argv)
         const auto measured = reporter.times.find("BM_ScrollScreen");
         const auto bare = reporter.times.find("BM_ScrollBare");
         if (measured != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-            std::printf("\nMoving through %d employees: screen %.1f ms (%.3f ms a move), lower bound (bare reads and derivations) %.1f ms "
+            std::printf("\nMoving through %d employees: screen %.1f ms (%.3f ms a move), lower bound (bare reads, derivations and %lld edits) %.1f ms "
                         "(%.3f ms a move), ratio %.2f\n",
-                        KESTRUM_UNITY_ID::kEmployees, measured->second, measured->second / KESTRUM_UNITY_ID::kEmployees, bare->second,
+                        KESTRUM_UNITY_ID::kEmployees, measured->second, measured->second / KESTRUM_UNITY_ID::kEmployees,
+                        qlonglong(KESTRUM_UNITY_ID::linkedColumns().size() + 7), bare->second,
                         bare->second / KESTRUM_UNITY_ID::kEmployees, measured->second / bare->second);
         const double measuredCpu = reporter.cpuTimes["BM_ScrollScreen"];
         const double bareCpu = reporter.cpuTimes["BM_ScrollBare"];

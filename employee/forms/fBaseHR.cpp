@@ -248,6 +248,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     attachLayout->addWidget(grdattach, 1);
     if (dmEmpDts)
         grdattach->setDataSource(new DataSource(&dmEmpDts->qryAtt, this));
+    connect(pgcDetails, &QTabWidget::currentChanged, this, [this] { RefreshShownAttachments(); });
 
     popTranslate = new QMenu(this);
     popTranslate->setObjectName(QStringLiteral("popTranslate"));
@@ -587,6 +588,7 @@ void TfrmBaseHR::ReloadForEmployee()
     LoadFieldCaptions();
     UpdateButtonStates();
     ShowRecordCounts();
+    RefreshShownAttachments();
 }
 
 void TfrmBaseHR::setEmployeeNavigationEnabled(bool enabled)
@@ -1138,6 +1140,18 @@ void TfrmBaseHR::UpdateAttachmentButtons()
     const int widths[] = {27, 20, 48};
     for (int column = 0; column < 3 && grdattach->model() && column < grdattach->model()->columnCount(); ++column)
         grdattach->setColumnWidth(column, qMax(grdattach->columnWidth(column), widths[column] * charWidth));
+}
+
+void TfrmBaseHR::RefreshShownAttachments()
+{
+    if (!dmEmpDts || pgcDetails->currentWidget() != tbsAttach)
+        return;
+    try {
+        dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
+    } catch (const std::exception &) {
+        // The tab stays as it was; the list is only shown.
+    }
+    UpdateAttachmentButtons();
 }
 
 void TfrmBaseHR::grdattachCellChanged()

@@ -184,6 +184,9 @@ public:
     virtual bool HookOverrides(const QString &formName, const QString &buttonName);
     // Attachment buttons of the attachments tab.
     virtual void UpdateAttachmentButtons();
+    // Reads the attachment list of the current employee and this screen's page again, when the
+    // attachments tab is the one shown; the list is read only for the tab that shows it.
+    void RefreshShownAttachments();
     // The attachments grid moved: the buttons follow.
     void grdattachCellChanged();
     // The display name of a dataset in table Tables (empty when none).

@@ -875,11 +875,9 @@ void TfrmEmpDts::RefreshEmployeeView()
     } else {
         edtServiceDays->clear();
     }
-    try {
-        dmEmpDts->OpenAttachments(employee ? q.fieldByName(QStringLiteral("StaffNo")).asString() : QString(), CurrentDatasetName);
-    } catch (const std::exception &) {
-        // The attachment list is only shown.
-    }
+    // The attachment list is read for the employee when its tab is shown (and again when the
+    // tab is opened), not on every move.
+    RefreshShownAttachments();
 }
 
 bool TfrmEmpDts::serviceDaysDaily()

@@ -1,0 +1,201 @@
+#include "UnityId.h"
+#include "forms/fAttach.h"
+#include "forms/fEmpDts.h"
+#include "forms/fMainForm.h"
+#include "forms/zqSetStatesUi.h"
+
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "FirstStartSite.h"
+#include "ModalWindows.h"
+#include "Paths.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestEnv.h"
+#include "UserInput.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_EmpTrk.h"
+#include "d_GblHR.h"
+#include "uFirstStart.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The attachment list of Employee Details is read for the employee when its tab is opened and
+// while it is shown, not on every move: moving with another tab in front and then opening the
+// attachments shows the employee moved to.
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The main window as the screen finds it: by name, with its rights component and panels.
+struct MainWindowStandIn
+{
+    MainWindowStandIn()
+    {
+        window.setObjectName(QStringLiteral("frmMainForm"));
+        auto *rights = new TzqSetStatesUi(&window);
+        rights->setObjectName(QStringLiteral("zqSetStates"));
+        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
+        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
+            auto *panel = new QLabel(window.statusBar());
+            panel->setObjectName(QLatin1String(name));
+            window.statusBar()->addPermanentWidget(panel);
+        }
+    }
+    QMainWindow window;
+};
+
+class EmpDtsAttachTab : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QString program = testenv::newDir(QStringLiteral("program"));
+        QFile::link(QStringLiteral(KESTRUM_VASSELIN_LIBRARY), program + QStringLiteral("/libVasselin.so"));
+        paths::setProgramDir(program);
+        RegisterProgramLibraries();
+        Query &schemes = modules->global().qryCmpHSch;
+        if (!schemes.active())
+            schemes.open();
+        schemes.append();
+        schemes.fieldByName(QStringLiteral("AScheme")).setAsString(QStringLiteral("Standard"));
+        schemes.fieldByName(QStringLiteral("LDefaultScheme")).setAsString(QStringLiteral("True"));
+        schemes.post();
+        Query::applyUpdates(*schemes.database(), {&schemes});
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        trk = std::make_unique<TdmEmpTrk>();
+        main = std::make_unique<MainWindowStandIn>();
+        dts->OpenEmployeeList(QString());
+        details = new TfrmEmpDts;
+        details->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+        details->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        delete details.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        trk.reset();
+        dts.reset();
+        hst.reset();
+        FirstStartSiteTest::TearDown();
+    }
+
+    Query &list() { return dts->qryEmpDts; }
+    QString staffNo() { return list().fieldByName(QStringLiteral("StaffNo")).asString(); }
+
+    // An employee added on Employee Details and saved.
+    void addEmployee(const QString &staffNo, const QString &surname)
+    {
+        testsupport::click(details->cmdAdd);
+        ASSERT_EQ(list().state(), dsInsert);
+        details->edtEmpNo->enterText(staffNo);
+        details->edtSurname->enterText(surname);
+        details->edtForenames->enterText(QStringLiteral("Pat"));
+        list().fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
+        testsupport::click(details->cmdSave);
+        ASSERT_EQ(list().state(), dsBrowse) << (dialogs->boxes().isEmpty() ? std::string() : dialogs->boxes().last().text.toStdString());
+    }
+
+    // A tab of the screen's outer pages clicked.
+    void openTab(QWidget *page)
+    {
+        QTabBar *bar = details->pgcDetails->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(details->pgcDetails->indexOf(page)).center());
+        QApplication::processEvents();
+        ASSERT_EQ(details->pgcDetails->currentWidget(), page);
+    }
+
+    // The file names the attachment grid shows.
+    QStringList shownFiles()
+    {
+        QStringList names;
+        const QAbstractItemModel *model = details->grdattach->model();
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            names << model->index(row, 0).data().toString();
+        return names;
+    }
+
+    void addAttachment(const QString &fileName)
+    {
+        testsupport::whenModal([=](QWidget *modal) {
+            auto *dialog = qobject_cast<TfrmAttach *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->edtFileName->enterText(fileName);
+            dialog->edtDescription->enterText(QStringLiteral("Contract"));
+            dialog->cbxCopy->setChecked(false);
+            dialog->cmdSave->click();
+        });
+        testsupport::click(details->cmdAddatt);
+    }
+
+    void move(::DBNavigator::Button button)
+    {
+        testsupport::click(details->DBNavigator->button(button));
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<TdmEmpTrk> trk;
+    std::unique_ptr<MainWindowStandIn> main;
+    QPointer<TfrmEmpDts> details;
+};
+
+TEST_P(EmpDtsAttachTab, TheTabShowsTheEmployeeMovedToWhileItWasHidden)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("Adams"));
+    addEmployee(QStringLiteral("E2"), QStringLiteral("Brown"));
+    move(::DBNavigator::nbFirst);
+    ASSERT_EQ(staffNo(), QStringLiteral("E1"));
+    openTab(details->tbsAttach);
+    EXPECT_TRUE(shownFiles().isEmpty());
+    addAttachment(QStringLiteral("/docs/adams.pdf"));
+    EXPECT_EQ(shownFiles(), QStringList{QStringLiteral("/docs/adams.pdf")});
+    EXPECT_TRUE(details->cmdEditatt->isEnabled());
+
+    // Moved with the details in front: the tab, opened again, shows Brown's (none).
+    openTab(details->tbsEdit);
+    move(::DBNavigator::nbNext);
+    ASSERT_EQ(staffNo(), QStringLiteral("E2"));
+    openTab(details->tbsAttach);
+    EXPECT_TRUE(shownFiles().isEmpty());
+    EXPECT_FALSE(details->cmdEditatt->isEnabled());
+    EXPECT_FALSE(details->cmdAttOpen->isEnabled());
+
+    // Moved with the tab in front: it follows at once.
+    move(::DBNavigator::nbPrior);
+    ASSERT_EQ(staffNo(), QStringLiteral("E1"));
+    EXPECT_EQ(shownFiles(), QStringList{QStringLiteral("/docs/adams.pdf")});
+    EXPECT_TRUE(details->cmdEditatt->isEnabled());
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().first().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsAttachTab, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

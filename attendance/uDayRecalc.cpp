@@ -22,6 +22,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -107,25 +108,51 @@ QVariant dateValue(const QDate &d)
     return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
 }
 
-TaEvent readEvent(Query &q)
+// The event columns of an open TempHrs dataset, looked up once for all its rows.
+struct EventFields
+{
+    explicit EventFields(Query &q)
+        : key(q.fieldByName(QStringLiteral("IKey")))
+        , realDate(q.fieldByName(QStringLiteral("DRealEvent")))
+        , eventDate(q.fieldByName(QStringLiteral("DEvent")))
+        , start(q.fieldByName(QStringLiteral("TEventTimeStart")))
+        , end(q.fieldByName(QStringLiteral("TEventTimeEnd")))
+        , minutes(q.fieldByName(QStringLiteral("IEventMins")))
+        , adjustment(q.fieldByName(QStringLiteral("IDayNo")))
+        , paid(q.fieldByName(QStringLiteral("LPaid")))
+        , breakFlag(q.fieldByName(QStringLiteral("LBreak")))
+        , holiday(q.fieldByName(QStringLiteral("LHoliday")))
+        , payCode(q.fieldByName(QStringLiteral("APayCode")))
+        , costCode(q.fieldByName(QStringLiteral("ICode")))
+        , jobCode(q.fieldByName(QStringLiteral("IJobCode")))
+        , area(q.fieldByName(QStringLiteral("IArea")))
+        , event(q.fieldByName(QStringLiteral("AEvent")))
+        , eventClass(q.fieldByName(QStringLiteral("AEventClass")))
+    {
+    }
+    const Field &key, &realDate, &eventDate, &start, &end, &minutes, &adjustment, &paid, &breakFlag, &holiday, &payCode, &costCode,
+        &jobCode, &area, &event, &eventClass;
+};
+
+TaEvent readEvent(const EventFields &f)
 {
     TaEvent e;
-    e.key = q.fieldByName(QStringLiteral("IKey")).asInteger();
-    e.realDate = dateOf(q.fieldByName(QStringLiteral("DRealEvent")));
-    e.eventDate = dateOf(q.fieldByName(QStringLiteral("DEvent")));
-    e.start = minutesOf(q.fieldByName(QStringLiteral("TEventTimeStart")));
-    e.end = minutesOf(q.fieldByName(QStringLiteral("TEventTimeEnd")));
-    e.minutes = q.fieldByName(QStringLiteral("IEventMins")).asInteger();
-    e.adjustment = q.fieldByName(QStringLiteral("IDayNo")).asInteger();
-    e.paid = IsTrue(q.fieldByName(QStringLiteral("LPaid")).asString().trimmed());
-    e.breakFlag = IsTrue(q.fieldByName(QStringLiteral("LBreak")).asString().trimmed());
-    e.holiday = IsTrue(q.fieldByName(QStringLiteral("LHoliday")).asString().trimmed());
-    e.payCode = q.fieldByName(QStringLiteral("APayCode")).asString();
-    e.costCode = q.fieldByName(QStringLiteral("ICode")).asString();
-    e.jobCode = q.fieldByName(QStringLiteral("IJobCode")).asString();
-    e.area = q.fieldByName(QStringLiteral("IArea")).asString();
-    e.event = q.fieldByName(QStringLiteral("AEvent")).asString();
-    e.eventClass = q.fieldByName(QStringLiteral("AEventClass")).asString();
+    e.key = f.key.asInteger();
+    e.realDate = dateOf(f.realDate);
+    e.eventDate = dateOf(f.eventDate);
+    e.start = minutesOf(f.start);
+    e.end = minutesOf(f.end);
+    e.minutes = f.minutes.asInteger();
+    e.adjustment = f.adjustment.asInteger();
+    e.paid = IsTrue(f.paid.asString().trimmed());
+    e.breakFlag = IsTrue(f.breakFlag.asString().trimmed());
+    e.holiday = IsTrue(f.holiday.asString().trimmed());
+    e.payCode = f.payCode.asString();
+    e.costCode = f.costCode.asString();
+    e.jobCode = f.jobCode.asString();
+    e.area = f.area.asString();
+    e.event = f.event.asString();
+    e.eventClass = f.eventClass.asString();
     return e;
 }
 
@@ -532,6 +559,79 @@ struct RunShared
         for (const QString &staffNo : staffNos)
             payValues.insert(staffNo, byUpper.value(staffNo.toUpper()));
     }
+    // Reads at once, for a run over the days from `first` to `last`: the week of every
+    // employee's day rows, whether each week row uses its scheme, and which days hold
+    // exception rows already; the run then asks no statement per day for them.
+    void preloadDays(const QDate &first, const QDate &last)
+    {
+        const auto midnightOf = [](const QVariant &v, QDate &date) {
+            const QDateTime at = v.toDateTime();
+            date = at.date();
+            return !v.isNull() && at.time() == QTime(0, 0);
+        };
+        QDate earliest = first, latest = last;
+        for (const QVariantList &r : employee.select(QStringLiteral("select StaffNo, DDayOfWeek, DWeekDate from ttplWeek "
+                                                                    "where DDayOfWeek >= :d and DDayOfWeek < :d1"),
+                                                     {{QStringLiteral("d"), dateValue(first)}, {QStringLiteral("d1"), dateValue(last.addDays(1))}})
+                                         .rows) {
+            const auto key = qMakePair(r.value(0).toString(), r.value(1).toDateTime().date());
+            if (weeksOfDays.contains(key)) // the first row of a day counts
+                continue;
+            weeksOfDays.insert(key, r.value(2));
+            const QDate week = r.value(2).toDateTime().date();
+            if (week.isValid())
+                earliest = std::min(earliest, week);
+        }
+        for (const QVariantList &r : employee.select(QStringLiteral("select StaffNo, DDate, LUseScheme from tempWork where DDate >= :w and DDate < :w1"),
+                                                     {{QStringLiteral("w"), dateValue(earliest)}, {QStringLiteral("w1"), dateValue(latest.addDays(1))}})
+                                         .rows) {
+            QDate week;
+            if (!midnightOf(r.value(1), week)) // the day recalculation matches the week's first date exactly
+                continue;
+            const auto key = qMakePair(r.value(0).toString(), week);
+            if (!usesSchemes.contains(key))
+                usesSchemes.insert(key, r.value(2));
+        }
+        daysFirst = first;
+        daysLast = last;
+        exceptionsFrom = earliest;
+        exceptionsTo = latest.addDays(8);
+        for (const QVariantList &r : employee.select(QStringLiteral("select distinct StaffNo, DEvent from TempExc where DEvent >= :d and DEvent < :d1"),
+                                                     {{QStringLiteral("d"), dateValue(exceptionsFrom)}, {QStringLiteral("d1"), dateValue(exceptionsTo)}})
+                                         .rows)
+            exceptionDays.insert(qMakePair(r.value(0).toString(), r.value(1).toDateTime().date()));
+        daysRead = true;
+    }
+    // The week of the employee's day row for the day (null without one).
+    QVariant weekOfDay(const QString &staffNo, const QDate &day)
+    {
+        if (daysRead && day >= daysFirst && day <= daysLast)
+            return weeksOfDays.value(qMakePair(staffNo, day));
+        return employee.scalar(QStringLiteral("select DWeekDate from ttplWeek where StaffNo = :s and DDayOfWeek >= :d "
+                                              "and DDayOfWeek < :d1"),
+                               {{QStringLiteral("s"), staffNo}, {QStringLiteral("d"), dateValue(day)}, {QStringLiteral("d1"), dateValue(day.addDays(1))}});
+    }
+    // The week row's LUSESCHEME.
+    QVariant usesScheme(const QString &staffNo, const QDate &weekDate)
+    {
+        if (daysRead && weekDate >= exceptionsFrom && weekDate <= daysLast)
+            return usesSchemes.value(qMakePair(staffNo, weekDate));
+        return employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
+                               {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
+    }
+    // Whether the employee may have exception rows on a day from `from` to `to`: always
+    // without the run's reading of them.
+    bool mayHaveExceptions(const QString &staffNo, const QDate &from, const QDate &to) const
+    {
+        if (!daysRead || from < exceptionsFrom || to >= exceptionsTo)
+            return true;
+        for (QDate d = from; d <= to; d = d.addDays(1)) {
+            if (exceptionDays.contains(qMakePair(staffNo, d)))
+                return true;
+        }
+        return false;
+    }
+
     // A new row key: one system number at a time, or for a run of many days from blocks
     // reserved at once.
     int nextKey()
@@ -547,9 +647,15 @@ struct RunShared
     }
 
     // The dataset of a slot, made on first use with its statement and update table, else
-    // closed to be opened again with new parameters.
-    Query &dataSet(std::unique_ptr<Query> &slot, const QString &sql, const QString &table, const QStringList &keys)
+    // closed to be opened again with new parameters. A run keeps it open (its rows as the run
+    // wrote them) while it is asked for the same `rows` again: the same employee's week.
+    Query &dataSet(std::unique_ptr<Query> &slot, const QString &sql, const QString &table, const QStringList &keys,
+                   const QString &rowsKey = {})
     {
+        if (slot && writer && !rowsKey.isEmpty() && slot->active() && !slot->updatesPending() && openRows.value(slot.get()) == rowsKey)
+            return *slot;
+        if (slot)
+            openRows.remove(slot.get());
         if (!slot) {
             slot = std::make_unique<Query>(&employee);
             slot->setSql(sql);
@@ -562,6 +668,8 @@ struct RunShared
         } else {
             slot->close();
         }
+        if (!rowsKey.isEmpty())
+            openRows.insert(slot.get(), rowsKey);
         return *slot;
     }
 
@@ -581,9 +689,15 @@ struct RunShared
     QHash<QString, QString> payValues;
     QHash<QString, QString> overtimeSchemes;
     bool settingsRead = false;
+    bool daysRead = false;
+    QDate daysFirst, daysLast, exceptionsFrom, exceptionsTo;
+    QHash<QPair<QString, QDate>, QVariant> weeksOfDays; // DWeekDate by staff number and day
+    QHash<QPair<QString, QDate>, QVariant> usesSchemes;  // LUSESCHEME by staff number and week
+    QSet<QPair<QString, QDate>> exceptionDays;          // days with TempExc rows, the run's own added
     int keyBlock = 1, keysLeft = 0, nextFree = 0;
     std::unique_ptr<RunWriter> writer; // a run's writes; none: the change log's own, one save per day
     std::unique_ptr<Query> rows, dayRows, weekRow, exceptions;
+    QHash<const Query *, QString> openRows; // what a dataset kept open holds
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -754,14 +868,12 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
     TemplateCalendar &calendar = shared.calendar;
 
     // The day rows of the day's week, on the day's row.
-    const QVariant week = employee.scalar(QStringLiteral("select DWeekDate from ttplWeek where StaffNo = :s and DDayOfWeek >= :d "
-                                                         "and DDayOfWeek < :d1"),
-                                          {{QStringLiteral("s"), staffNo},
-                                           {QStringLiteral("d"), dateValue(day)},
-                                           {QStringLiteral("d1"), dateValue(day.addDays(1))}});
+    const QVariant week = shared.weekOfDay(staffNo, day);
     if (week.isNull())
         return {};
     const QDate weekDate = week.toDateTime().date();
+    // The employee's day rows and week row of the week, kept open over a run's days of it.
+    const QString weekRowsKey = staffNo + QLatin1Char('\n') + weekDate.toString(Qt::ISODate);
     CurrentOvertimeScheme = shared.overtimeScheme(staffNo);
     // The events from a week before to the day after (the night shift's tail), the undated ones
     // of the days after too: a rebuilt week leaves its later days undated, and a week scheme
@@ -780,8 +892,11 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
     rows.paramByName(QStringLiteral("w7")).setValue(dateValue(weekDate.addDays(7)));
     rows.open();
     QList<TaEvent> all;
-    for (rows.first(); !rows.eof(); rows.next())
-        all << readEvent(rows);
+    {
+        const EventFields fields(rows);
+        for (rows.first(); !rows.eof(); rows.next())
+            all << readEvent(fields);
+    }
     const QList<TaEvent> before = all;
     FixShiftEventDates(all, day);
     AttachOvernightEvents(all, day.addDays(1));
@@ -799,11 +914,13 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
     });
     Query &dayRow = shared.dataSet(
         shared.dayRows, QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1 order by DDayOfWeek"),
-        QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    dayRow.paramByName(QStringLiteral("s")).setValue(staffNo);
-    dayRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
-    dayRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
-    dayRow.open();
+        QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")}, weekRowsKey);
+    if (!dayRow.active()) {
+        dayRow.paramByName(QStringLiteral("s")).setValue(staffNo);
+        dayRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
+        dayRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
+        dayRow.open();
+    }
     for (dayRow.first(); !dayRow.eof() && dateOf(dayRow.fieldByName(QStringLiteral("DDayOfWeek"))) != day;)
         dayRow.next();
     if (dayRow.eof())
@@ -820,8 +937,7 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
     // A company holiday counts by the scheme's own holiday scheme when it names one.
     if (in.scheme && !in.scheme->holidayScheme.isEmpty() && calendar.IsCompanyHoliday(day))
         in.scheme = shared.scheme(in.scheme->holidayScheme);
-    const QVariant uses = employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
-                                          {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
+    const QVariant uses = shared.usesScheme(staffNo, weekDate);
     in.usesScheme = IsTrue(uses.toString().trimmed());
     const QString dayName = LongDayName(day);
     QString start, end;
@@ -933,16 +1049,25 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
         }
     }
     rows.disableControls();
-    // Every row's columns as read, for the parts copied from them (their source may go).
+    // The columns as read of the rows parts are copied from (their source may go).
     QHash<int, QVariantMap> columns;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        QVariantMap copy;
-        for (const Field *f : rows.fields())
-            copy.insert(f->fieldName(), f->value());
-        columns.insert(rows.fieldByName(QStringLiteral("IKey")).asInteger(), copy);
+    QSet<int> sources;
+    for (const auto &[from, part] : std::as_const(added))
+        sources.insert(from);
+    const Field &keyField = rows.fieldByName(QStringLiteral("IKey"));
+    if (!sources.isEmpty()) {
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const int key = keyField.asInteger();
+            if (!sources.contains(key))
+                continue;
+            QVariantMap copy;
+            for (const Field *f : rows.fields())
+                copy.insert(f->fieldName(), f->value());
+            columns.insert(key, copy);
+        }
     }
     for (rows.first(); !rows.eof();) {
-        const int key = rows.fieldByName(QStringLiteral("IKey")).asInteger();
+        const int key = keyField.asInteger();
         if (dayKeys.contains(key) && !kept.contains(key)) {
             rows.deleteRecord();
             continue;
@@ -1001,12 +1126,15 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
 
     // The week's totals from its day rows as they now stand.
     Query &weekRow = shared.dataSet(shared.weekRow, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
-                                    QStringLiteral("tempWork"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    weekRow.paramByName(QStringLiteral("s")).setValue(staffNo);
-    weekRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
-    weekRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
-    weekRow.open();
+                                    QStringLiteral("tempWork"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")}, weekRowsKey);
+    if (!weekRow.active()) {
+        weekRow.paramByName(QStringLiteral("s")).setValue(staffNo);
+        weekRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
+        weekRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
+        weekRow.open();
+    }
     if (!weekRow.isEmpty()) {
+        weekRow.first();
         weekRow.edit();
         UpdateWeekTotals(weekRow, dayRow, false);
         weekRow.post();
@@ -1033,54 +1161,72 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
         firstRow = std::min(firstRow, d);
         lastRow = std::max(lastRow, d);
     }
-    Query &exceptions = shared.dataSet(shared.exceptions, QStringLiteral("select * from TempExc where StaffNo = :s and DEvent >= :d and DEvent < :d1"),
-                                       QStringLiteral("TempExc"), {QStringLiteral("StaffNo"), QStringLiteral("AType"), QStringLiteral("IKey")});
-    exceptions.paramByName(QStringLiteral("s")).setValue(staffNo);
-    exceptions.paramByName(QStringLiteral("d")).setValue(dateValue(firstRow));
-    exceptions.paramByName(QStringLiteral("d1")).setValue(dateValue(lastRow.addDays(1)));
-    exceptions.open();
-    for (exceptions.first(); !exceptions.eof();) {
-        const QString type = exceptions.fieldByName(QStringLiteral("AType")).asString().trimmed();
-        const QDate of = dateOf(exceptions.fieldByName(QStringLiteral("DEvent")));
-        if ((companyRows.contains(of) && type.compare(CompanyWorkTimeExceptionType(), Qt::CaseInsensitive) == 0)
-            || (workRows.contains(of) && type.compare(WorkTimeExceptionType(), Qt::CaseInsensitive) == 0))
-            exceptions.deleteRecord();
-        else
-            exceptions.next();
+    bool adding = false;
+    for (const auto &findings : std::as_const(workRows))
+        adding = adding || !findings.isEmpty();
+    for (const auto &found : std::as_const(companyRows))
+        adding = adding || !found.isEmpty();
+    // A run's day with no exception row to replace or add leaves the table alone.
+    const bool exceptionsWritten = !shared.writer || adding || shared.mayHaveExceptions(staffNo, firstRow, lastRow);
+    QList<Query *> written{&rows, &dayRow, &weekRow};
+    if (exceptionsWritten) {
+        Query &exceptions = shared.dataSet(shared.exceptions, QStringLiteral("select * from TempExc where StaffNo = :s and DEvent >= :d and DEvent < :d1"),
+                                           QStringLiteral("TempExc"), {QStringLiteral("StaffNo"), QStringLiteral("AType"), QStringLiteral("IKey")});
+        exceptions.paramByName(QStringLiteral("s")).setValue(staffNo);
+        exceptions.paramByName(QStringLiteral("d")).setValue(dateValue(firstRow));
+        exceptions.paramByName(QStringLiteral("d1")).setValue(dateValue(lastRow.addDays(1)));
+        exceptions.open();
+        for (exceptions.first(); !exceptions.eof();) {
+            const QString type = exceptions.fieldByName(QStringLiteral("AType")).asString().trimmed();
+            const QDate of = dateOf(exceptions.fieldByName(QStringLiteral("DEvent")));
+            if ((companyRows.contains(of) && type.compare(CompanyWorkTimeExceptionType(), Qt::CaseInsensitive) == 0)
+                || (workRows.contains(of) && type.compare(WorkTimeExceptionType(), Qt::CaseInsensitive) == 0))
+                exceptions.deleteRecord();
+            else
+                exceptions.next();
+        }
+        QDate rowDay = day;
+        const auto addException = [&](const QString &type, const QString &event, const QString &eventClass, const QString &text,
+                                      int start, int end, const QVariant &shouldStart) {
+            exceptions.append();
+            exceptions.fieldByName(QStringLiteral("StaffNo")).setValue(staffNo);
+            exceptions.fieldByName(QStringLiteral("AType")).setValue(type);
+            exceptions.fieldByName(QStringLiteral("IKey")).setValue(shared.nextKey());
+            exceptions.fieldByName(QStringLiteral("DEvent")).setValue(dateValue(rowDay));
+            exceptions.fieldByName(QStringLiteral("DWeekEvent")).setValue(dateValue(rowDay < weekDate.addDays(7) ? weekDate : weekDate.addDays(7)));
+            exceptions.fieldByName(QStringLiteral("TEventStart")).setValue(TimeValueOfMinutes(start));
+            exceptions.fieldByName(QStringLiteral("TEventEnd")).setValue(TimeValueOfMinutes(end));
+            exceptions.fieldByName(QStringLiteral("TEventShouldStart")).setValue(shouldStart);
+            exceptions.fieldByName(QStringLiteral("TEventShouldEnd")).setValue(TimeValueOfMinutes(0));
+            exceptions.fieldByName(QStringLiteral("AEvent")).setValue(event);
+            exceptions.fieldByName(QStringLiteral("AEventClass")).setValue(eventClass);
+            exceptions.fieldByName(QStringLiteral("ADescription")).setValue(text.left(50));
+            exceptions.fieldByName(QStringLiteral("LAction")).setValue(QStringLiteral("False"));
+            exceptions.fieldByName(QStringLiteral("AStart")).setValue(TimeText(TimeValueOfMinutes(start)));
+            exceptions.fieldByName(QStringLiteral("AEnd")).setValue(TimeText(TimeValueOfMinutes(end)));
+            exceptions.post();
+        };
+        for (auto it = workRows.cbegin(); it != workRows.cend(); ++it) {
+            rowDay = it.key();
+            for (const WorkTimeFinding &f : it.value())
+                addException(WorkTimeExceptionType(), QString(), QStringLiteral(" "), f.description, f.start, f.end, TimeValueOfMinutes(0));
+        }
+        for (auto it = companyRows.cbegin(); it != companyRows.cend(); ++it) {
+            rowDay = it.key();
+            for (const CompanyException &c : it.value())
+                addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
+                             c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
+        }
+        for (auto it = workRows.cbegin(); it != workRows.cend(); ++it) {
+            if (!it->isEmpty())
+                shared.exceptionDays.insert(qMakePair(staffNo, it.key()));
+        }
+        for (auto it = companyRows.cbegin(); it != companyRows.cend(); ++it) {
+            if (!it->isEmpty())
+                shared.exceptionDays.insert(qMakePair(staffNo, it.key()));
+        }
+        written << &exceptions;
     }
-    QDate rowDay = day;
-    const auto addException = [&](const QString &type, const QString &event, const QString &eventClass, const QString &text,
-                                  int start, int end, const QVariant &shouldStart) {
-        exceptions.append();
-        exceptions.fieldByName(QStringLiteral("StaffNo")).setValue(staffNo);
-        exceptions.fieldByName(QStringLiteral("AType")).setValue(type);
-        exceptions.fieldByName(QStringLiteral("IKey")).setValue(shared.nextKey());
-        exceptions.fieldByName(QStringLiteral("DEvent")).setValue(dateValue(rowDay));
-        exceptions.fieldByName(QStringLiteral("DWeekEvent")).setValue(dateValue(rowDay < weekDate.addDays(7) ? weekDate : weekDate.addDays(7)));
-        exceptions.fieldByName(QStringLiteral("TEventStart")).setValue(TimeValueOfMinutes(start));
-        exceptions.fieldByName(QStringLiteral("TEventEnd")).setValue(TimeValueOfMinutes(end));
-        exceptions.fieldByName(QStringLiteral("TEventShouldStart")).setValue(shouldStart);
-        exceptions.fieldByName(QStringLiteral("TEventShouldEnd")).setValue(TimeValueOfMinutes(0));
-        exceptions.fieldByName(QStringLiteral("AEvent")).setValue(event);
-        exceptions.fieldByName(QStringLiteral("AEventClass")).setValue(eventClass);
-        exceptions.fieldByName(QStringLiteral("ADescription")).setValue(text.left(50));
-        exceptions.fieldByName(QStringLiteral("LAction")).setValue(QStringLiteral("False"));
-        exceptions.fieldByName(QStringLiteral("AStart")).setValue(TimeText(TimeValueOfMinutes(start)));
-        exceptions.fieldByName(QStringLiteral("AEnd")).setValue(TimeText(TimeValueOfMinutes(end)));
-        exceptions.post();
-    };
-    for (auto it = workRows.cbegin(); it != workRows.cend(); ++it) {
-        rowDay = it.key();
-        for (const WorkTimeFinding &f : it.value())
-            addException(WorkTimeExceptionType(), QString(), QStringLiteral(" "), f.description, f.start, f.end, TimeValueOfMinutes(0));
-    }
-    for (auto it = companyRows.cbegin(); it != companyRows.cend(); ++it) {
-        rowDay = it.key();
-        for (const CompanyException &c : it.value())
-            addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
-                         c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
-    }
-    const QList<Query *> written{&rows, &dayRow, &weekRow, &exceptions};
     if (shared.writer) {
         // A run's day: written in the run's transaction, committed with the run.
         for (Query *q : written)
@@ -1117,6 +1263,7 @@ DayRunOutcome RecalcEmployeeDays(TLogFile &log, Database &employee, const QStrin
     const IniReadScope settings;
     RunShared shared(log, employee);
     shared.preload(staffNos);
+    shared.preloadDays(first, last);
     shared.calendar.Preload(staffNos, first.addDays(-7), last.addDays(8));
     shared.keyBlock = 64;
     shared.writer = std::make_unique<RunWriter>(employee, log);

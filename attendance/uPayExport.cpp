@@ -10,7 +10,9 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -484,63 +486,77 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
         daysOf[row.value(0).toString()] << ExportDayRow{row.value(1).toString(), U::whole(row.value(2)), U::whole(row.value(3)),
                                                         U::whole(row.value(4)), U::whole(row.value(5)), U::whole(row.value(6))};
 
-    // The rows of every employee of the area's week, one statement per table, grouped by
-    // staff number in the order each statement gives.
-    const QVariantMap areaWeek{{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("w"), U::at(week)}};
-    const QString ofArea = QStringLiteral(
-        "StaffNo in (select t.StaffNo from ttplWeek t where upper(t.ADesc) = :a and t.DWeekDate = :w)");
+    const ResultSet people = currentWorkWeek == week ? headCountRows
+                                                     : employee.select(employeesSql, {{QStringLiteral("a"), area.toUpper()},
+                                                                                      {QStringLiteral("d"), U::at(week)}});
+
+    // The rows of the area's employees of the week, one statement per table for each batch of
+    // them by staff number (each finds its rows by the staff number's index; the area's
+    // employees are read once, above), grouped by staff number in the order each gives.
+    QStringList staffNos;
+    staffNos.reserve(people.rows.size());
+    for (const QVariantList &row : people.rows)
+        staffNos << row.value(0).toString();
+    const auto inBatches = [&](const QString &sql, const std::function<void(const ResultSet &rows)> &take) {
+        const qsizetype batch = 250;
+        for (qsizetype from = 0; from < staffNos.size(); from += batch) {
+            QVariantMap params{{QStringLiteral("w"), U::at(week)}};
+            QStringList names;
+            for (qsizetype i = from; i < std::min(from + batch, staffNos.size()); ++i) {
+                const QString name = QStringLiteral("s%1").arg(i - from);
+                names << QLatin1Char(':') + name;
+                params.insert(name, staffNos.at(i));
+            }
+            const QString ofArea = QStringLiteral("StaffNo in (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+            take(employee.select(sql.arg(ofArea), params));
+        }
+    };
+    const auto byRow = [](const std::function<void(const QVariantList &row)> &take) {
+        return [take](const ResultSet &rs) {
+            for (const QVariantList &row : rs.rows)
+                take(row);
+        };
+    };
     // Paid minutes by area and code of each employee.
     auto paidByItem = [&](const QString &table) {
         QHash<QString, QList<Allocation>> out;
-        for (const QVariantList &row :
-             employee.select(QStringLiteral("select StaffNo, IArea, ICode, sum(IEventMins) IEventMins from %1 where DWeekDate = :w "
-                                            "and upper(LPaid) = 'TRUE' and %2 group by StaffNo, IArea, ICode "
-                                            "order by StaffNo, IArea, ICode")
-                                 .arg(table, ofArea),
-                             areaWeek)
-                 .rows)
-            out[row.value(0).toString()] << Allocation{row.value(1).toString(), row.value(2).toString(), U::whole(row.value(3))};
+        inBatches(QStringLiteral("select StaffNo, IArea, ICode, sum(IEventMins) IEventMins from %1 where DWeekDate = :w "
+                                 "and upper(LPaid) = 'TRUE' and %2 group by StaffNo, IArea, ICode "
+                                 "order by StaffNo, IArea, ICode")
+                      .arg(table, QStringLiteral("%1")),
+                  byRow([&out](const QVariantList &row) {
+                      out[row.value(0).toString()] << Allocation{row.value(1).toString(), row.value(2).toString(), U::whole(row.value(3))};
+                  }));
         return out;
     };
     const QHash<QString, QList<Allocation>> eventsOf = paidByItem(QStringLiteral("TempHrs"));
     const QHash<QString, QList<Allocation>> arrearsByItemOf = paidByItem(QStringLiteral("TEmpArr"));
     QHash<QString, QList<ArrearsRow>> arrearsOf;
-    for (const QVariantList &row :
-         employee.select(QStringLiteral("select StaffNo, ADayOfWeek, IArea, ICode, APayCode, IEventMins from TEmpArr where "
-                                        "DWeekDate = :w and upper(LPaid) = 'TRUE' and %1 order by StaffNo, IKey")
-                             .arg(ofArea),
-                         areaWeek)
-             .rows)
-        arrearsOf[row.value(0).toString()] << ArrearsRow{row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
-                                                         row.value(4).toString(), U::whole(row.value(5))};
+    inBatches(QStringLiteral("select StaffNo, ADayOfWeek, IArea, ICode, APayCode, IEventMins from TEmpArr where "
+                             "DWeekDate = :w and upper(LPaid) = 'TRUE' and %1 order by StaffNo, IKey"),
+              byRow([&arrearsOf](const QVariantList &row) {
+                  arrearsOf[row.value(0).toString()] << ArrearsRow{row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
+                                                                   row.value(4).toString(), U::whole(row.value(5))};
+              }));
     QHash<QString, QList<Payment>> paymentsOfStaff;
-    {
-        const ResultSet rs = employee.select(
-            QStringLiteral("select * from tempSP where ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)) and %1 "
-                           "order by StaffNo, DStart, IKey")
-                .arg(ofArea),
-            areaWeek);
-        const QList<Payment> payments = U::paymentsOf(rs);
-        const int staffNo = rs.columnIndex(QStringLiteral("StaffNo"));
-        for (int r = 0; r < rs.rows.size(); ++r)
-            paymentsOfStaff[rs.rows.at(r).value(staffNo).toString()] << payments.at(r);
-    }
+    inBatches(QStringLiteral("select * from tempSP where ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)) and %1 "
+                             "order by StaffNo, DStart, IKey"),
+              [&paymentsOfStaff](const ResultSet &rs) {
+                  const QList<Payment> payments = U::paymentsOf(rs);
+                  const int staffNo = rs.columnIndex(QStringLiteral("StaffNo"));
+                  for (int r = 0; r < rs.rows.size(); ++r)
+                      paymentsOfStaff[rs.rows.at(r).value(staffNo).toString()] << payments.at(r);
+              });
     QHash<QString, WeekRow> weekOf;
-    for (const QVariantList &row :
-         employee.select(QStringLiteral("select StaffNo, IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where DDate = :w "
-                                        "and %1 order by StaffNo, IKey")
-                             .arg(ofArea),
-                         areaWeek)
-             .rows) {
-        const QString staffNo = row.value(0).toString();
-        if (!weekOf.contains(staffNo)) // the first row of the employee's week
-            weekOf.insert(staffNo, WeekRow{true, row.value(1).toDouble(), row.value(2).toDouble(), row.value(3).toDouble(),
-                                           row.value(4).toInt()});
-    }
+    inBatches(QStringLiteral("select StaffNo, IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where DDate = :w "
+                             "and %1 order by StaffNo, IKey"),
+              byRow([&weekOf](const QVariantList &row) {
+                  const QString staffNo = row.value(0).toString();
+                  if (!weekOf.contains(staffNo)) // the first row of the employee's week
+                      weekOf.insert(staffNo, WeekRow{true, row.value(1).toDouble(), row.value(2).toDouble(), row.value(3).toDouble(),
+                                                     row.value(4).toInt()});
+              }));
 
-    const ResultSet people = currentWorkWeek == week ? headCountRows
-                                                     : employee.select(employeesSql, {{QStringLiteral("a"), area.toUpper()},
-                                                                                      {QStringLiteral("d"), U::at(week)}});
     for (const QVariantList &row : people.rows) {
         ExportEmployee e;
         e.staffNo = row.value(0).toString();

@@ -3,6 +3,7 @@
 #include "uTaCommands.h"
 
 #include "AttendanceSite.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "Paths.h"
 
@@ -392,6 +393,51 @@ TEST_P(PayExportRun, SeveralEmployeesReadTogetherKeepTheirRecords)
     for (const char *line : expectedLines)
         expectedBytes += QByteArray(line) + "\r\n";
     EXPECT_EQ(fileBytes(), expectedBytes);
+}
+
+// An area of more employees than one reading takes: each keeps its own events, arrears,
+// payments and week row, wherever it falls among the readings.
+TEST_P(PayExportRun, ALargeAreaKeepsEveryEmployeesRows)
+{
+    const int count = 600;
+    {
+        TransactionGuard guard(employeeDb());
+        for (int i = 1; i <= count; ++i) {
+            const QString s = QString::number(1000 + i);
+            master(s, QStringLiteral("E"), QStringLiteral("Sales"));
+            day(s, 1, QStringLiteral("Monday"), 480, 480, 0);
+            event(QStringLiteral("TempHrs"), i, QStringLiteral("Monday"), QStringLiteral("03  Sales"), QStringLiteral("12  Packing"),
+                  QString(), i, s);
+            event(QStringLiteral("TEmpArr"), i, QStringLiteral("Tuesday"), QStringLiteral("03  Sales"), QStringLiteral("12  Packing"),
+                  QStringLiteral("OT1P"), 2 * i, s);
+            payment(s, i, i / 4.0, true, false, i % 2 == 0, QDate());
+            employeeDb().execute(QStringLiteral("insert into tempWork (DDate, IKey, StaffNo, IAdvanceWks) values (:d, :k, :s, :a)"),
+                                 {{QStringLiteral("d"), at(monday, 0)}, {QStringLiteral("k"), i}, {QStringLiteral("s"), s},
+                                  {QStringLiteral("a"), i % 10}});
+        }
+        guard.commit();
+    }
+    const ExportInput input = LoadExport(employeeDb(), hr(), prod(), QStringLiteral("Sales"), monday, 12, monday.addDays(-7), {}, monday);
+    QList<ExportEmployee> added; // besides the fixture's own employees
+    for (const ExportEmployee &e : input.employees) {
+        if (e.staffNo.toInt() > 1000)
+            added << e;
+    }
+    ASSERT_EQ(added.size(), count);
+    for (int i = 1; i <= count; ++i) {
+        const ExportEmployee &e = added.at(i - 1);
+        ASSERT_EQ(e.staffNo, QString::number(1000 + i));
+        ASSERT_EQ(e.events.size(), 1) << i;
+        EXPECT_EQ(e.events.first().minutes, i);
+        ASSERT_EQ(e.arrears.size(), 1) << i;
+        EXPECT_EQ(e.arrears.first().minutes, 2 * i);
+        ASSERT_EQ(e.arrearsByItem.size(), 1) << i;
+        ASSERT_EQ(e.payments.size(), 1) << i;
+        EXPECT_DOUBLE_EQ(e.payments.first().amount, i / 4.0);
+        EXPECT_EQ(e.payments.first().special, i % 2 == 0);
+        EXPECT_TRUE(e.week.found) << i;
+        EXPECT_EQ(e.week.advanceWks, i % 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PayExportRun, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -64,6 +64,41 @@ struct Fd
     }
 };
 
+// Appends a number of `width` digits, zero-padded.
+void appendDigits(QString &text, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    text += QLatin1String(digits, width);
+}
+
+// "dd/MM/yyyy" of a date of the years 1 to 9999 (as QDate::toString spells them), without
+// parsing the format for every value of a bulk write's lines.
+bool appendDate(QString &text, const QDate &date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return false;
+    appendDigits(text, date.day(), 2);
+    text += QLatin1Char('/');
+    appendDigits(text, date.month(), 2);
+    text += QLatin1Char('/');
+    appendDigits(text, date.year(), 4);
+    return true;
+}
+
+// "hh:mm:ss" of a time.
+void appendTime(QString &text, const QTime &time)
+{
+    appendDigits(text, time.hour(), 2);
+    text += QLatin1Char(':');
+    appendDigits(text, time.minute(), 2);
+    text += QLatin1Char(':');
+    appendDigits(text, time.second(), 2);
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 // ---------------------------------------------------------------------------------------
@@ -71,7 +106,15 @@ struct Fd
 
 QString LogDateTimeText(const QDateTime &moment)
 {
-    return moment.toString(QStringLiteral("dd/MM/yyyy,hh:mm:ss"));
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    QString text;
+    text.reserve(19);
+    if (!time.isValid() || !KESTRUM_UNITY_ID::appendDate(text, date))
+        return moment.toString(QStringLiteral("dd/MM/yyyy,hh:mm:ss"));
+    text += QLatin1Char(',');
+    KESTRUM_UNITY_ID::appendTime(text, time);
+    return text;
 }
 
 QString LogValueText(const QVariant &value)
@@ -86,13 +129,24 @@ QString LogValueText(const QVariant &value)
         return QString::number(value.toDouble(), 'g', 15);
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        QString text = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-        if (dt.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("hh:mm:ss"));
+        QString text;
+        if (!KESTRUM_UNITY_ID::appendDate(text, dt.date()))
+            text = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        if (dt.time() != QTime(0, 0)) {
+            text += QLatin1Char(' ');
+            if (dt.time().isValid())
+                KESTRUM_UNITY_ID::appendTime(text, dt.time());
+            else
+                text += dt.time().toString(QStringLiteral("hh:mm:ss"));
+        }
         return text;
     }
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDate: {
+        QString text;
+        if (!KESTRUM_UNITY_ID::appendDate(text, value.toDate()))
+            return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return text;
+    }
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::QByteArray:
@@ -602,10 +656,14 @@ void TLogFile::LogRow(TLogType kind, const QString &user, const QString &databas
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet;
     line.reserve(line.size() + 32 * columns.size());
     for (const LoggedColumn &column : columns) {
-        line += QLatin1Char(',') + QuoteLogValue(column.name);
-        if (kind == ltModified)
-            line += QLatin1Char(',') + QuoteLogValue(LogValueText(column.oldValue));
-        line += QLatin1Char(',') + QuoteLogValue(LogValueText(column.value));
+        line += QLatin1Char(',');
+        line += QuoteLogValue(column.name);
+        if (kind == ltModified) {
+            line += QLatin1Char(',');
+            line += QuoteLogValue(LogValueText(column.oldValue));
+        }
+        line += QLatin1Char(',');
+        line += QuoteLogValue(LogValueText(column.value));
     }
     m_lines.append(line);
 }

@@ -95,17 +95,23 @@ int AddMembers(TdmEmpHst &history, TLogFile &log, const QString &group, const QS
     // Every row in one transaction with its line, in list order.
     log.WriteLogged(employee, [&] {
         QSqlQuery insert = employee.newQuery();
-        const QStringList names = employee.prepare(insert, QStringLiteral("INSERT INTO Groups (GroupName, StaffNo) VALUES (:g, :s)"));
+        employee.prepare(insert, QStringLiteral("INSERT INTO Groups (GroupName, StaffNo) VALUES (:g, :s)"));
+        const QVariant groupValue = employee.dialect().toDriver(group);
         const QDateTime moment = wallclock::now();
+        const QString dataSet = members.objectName();
+        // One line's columns, the staff number's value changed for each row.
         QList<TLogFile::LoggedColumn> logged;
+        for (int c = 0; c < declared.size(); ++c)
+            logged.append({declared.at(c), QVariant(), staffColumn.at(c) == 1 ? QVariant(group) : QVariant()});
         for (const QString &staffNo : staff) {
-            employee.bindValues(insert, names, {{QStringLiteral("g"), group}, {QStringLiteral("s"), staffNo}});
+            insert.bindValue(0, groupValue);
+            insert.bindValue(1, employee.dialect().toDriver(staffNo));
             if (!insert.exec())
                 throw DbError(insert.lastError().text());
-            logged.clear();
             for (int c = 0; c < declared.size(); ++c)
-                logged.append({declared.at(c), QVariant(), staffColumn.at(c) == 1 ? QVariant(group) : staffColumn.at(c) == 2 ? QVariant(staffNo) : QVariant()});
-            log.LogRow(ltInserted, user, database, owner, members.objectName(), logged, moment);
+                if (staffColumn.at(c) == 2)
+                    logged[c].value = staffNo;
+            log.LogRow(ltInserted, user, database, owner, dataSet, logged, moment);
         }
     });
     return int((staff.size() + batch - 1) / batch);

@@ -16,6 +16,9 @@
 #include "uPayScale.h"
 #include "uSettings.h"
 #include "uSysNo.h"
+#include "uPayFigures.h"
+#include "uPayFormula.h"
+#include "uPayTypes.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,6 +26,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -166,15 +171,16 @@ QList<TLogFile::LoggedColumn> loggedColumns(DeclaredNames &declared, const QStri
 }
 
 // The columns of the Master table a run may set, and their stored values by stored staff
-// number (upper-case column names), read in bound batches.
+// number (the staff number, then the columns of kMasterSet), read in bound batches.
 const char *const kMasterSet[] = {"NPAY", "NADJPAY", "PAYPERIOD", "PAYBASIS", "CONTRACTUALHOURS", "ALLOWOVERTIME", "AGRADE", "SPARE4"};
 
-QHash<QString, QVariantMap> storedMasters(Database &db, const QStringList &staffNos)
+QHash<QString, QVariantList> storedMasters(Database &db, const QStringList &staffNos)
 {
     QStringList columns{QStringLiteral("StaffNo")};
     for (const char *c : kMasterSet)
         columns << QString::fromLatin1(c);
-    QHash<QString, QVariantMap> out;
+    QHash<QString, QVariantList> out;
+    out.reserve(staffNos.size());
     for (int start = 0; start < staffNos.size(); start += kBatch) {
         QStringList marks;
         QVariantMap params;
@@ -186,12 +192,8 @@ QHash<QString, QVariantMap> storedMasters(Database &db, const QStringList &staff
         const ResultSet rows = db.select(QStringLiteral("SELECT %1 FROM Master WHERE StaffNo IN (%2)")
                                              .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                                          params);
-        for (const QVariantList &values : rows.rows) {
-            QVariantMap row;
-            for (int c = 0; c < columns.size(); ++c)
-                row.insert(columns.at(c).toUpper(), values.value(c));
-            out.insert(row.value(QStringLiteral("STAFFNO")).toString(), row);
-        }
+        for (const QVariantList &values : rows.rows)
+            out.insert(values.value(0).toString(), values);
     }
     return out;
 }
@@ -201,13 +203,73 @@ struct RunCancelled
 {
 };
 
+// The columns of a new pay record, in the order of their upper-case names (the order its
+// audit line names them in), and where the rules find each.
+struct PayLayout
+{
+    QStringList names;
+    QHash<QString, int> index;
+    int at(const char *name) const { return index.value(QLatin1String(name), -1); }
+};
+
+PayLayout payLayout()
+{
+    QStringList names{QStringLiteral("STAFFNO"), QStringLiteral("NPAY"), QStringLiteral("LACTIVE"), QStringLiteral("FROMDATE"),
+                      QStringLiteral("SDAY"), QStringLiteral("SMONTH"), QStringLiteral("SYEAR"), QStringLiteral("DAYNAME"),
+                      QStringLiteral("AREASON"), QStringLiteral("MONTHLYPAY"), QStringLiteral("HOURLYRATE"), QStringLiteral("TIMEHALF"),
+                      QStringLiteral("DOUBLETIME"), QStringLiteral("IKEY")};
+    for (const char *name : kCopied)
+        names << QString::fromLatin1(name).toUpper();
+    names.removeDuplicates();
+    std::sort(names.begin(), names.end());
+    PayLayout layout;
+    layout.names = names;
+    for (int i = 0; i < names.size(); ++i)
+        layout.index.insert(names.at(i), i);
+    return layout;
+}
+
+// The Master columns a run sets, in the order of their upper-case names: the pay and the
+// adjusted pay, and unless the run follows the pay scales the newest record's terms.
+QStringList masterSetColumns(bool scales)
+{
+    QStringList names{QStringLiteral("NPAY"), QStringLiteral("NADJPAY")};
+    if (!scales)
+        names << QStringLiteral("PAYPERIOD") << QStringLiteral("PAYBASIS") << QStringLiteral("CONTRACTUALHOURS")
+              << QStringLiteral("ALLOWOVERTIME") << QStringLiteral("AGRADE") << QStringLiteral("SPARE4");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct Planned
 {
-    QString staffNo;       // as stored on the master row (else as listed)
-    QVariantMap pay;       // the new PayHist row
-    QVariantMap master;    // the Master columns to set
-    QVariantMap masterRow; // the whole Master row as it is after the update (for the e-mail)
+    QString staffNo;         // as stored on the master row (else as listed)
+    QVariantList pay;        // the new PayHist row, in PayLayout order (its key set when written)
+    QVariantList master;     // the Master columns to set, in masterSetColumns order; empty without a master row
+    const Row *masterRow = nullptr; // the master row as read (for the e-mail)
 };
+
+// A row's value as the pay rules read a column (PayColumn): absent none, null 0, else the
+// number it holds (none when it holds no number).
+std::optional<double> columnNumber(const QVariant &v)
+{
+    if (!v.isValid())
+        return std::nullopt;
+    if (v.isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+QVariantMap payMap(const PayLayout &layout, const QVariantList &values, bool withKey)
+{
+    QVariantMap map;
+    for (int i = 0; i < layout.names.size(); ++i)
+        if (withKey || layout.names.at(i) != QLatin1String("IKEY"))
+            map.insert(layout.names.at(i), values.value(i));
+    return map;
+}
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -264,8 +326,21 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
 
     // Phase 1: the newest record and the master row of every listed employee, and the lock rows.
     progress(560, 0, staffNos.size());
+    // Of the pay records, the columns the new record copies or the rules read.
+    const PayLayout layout = payLayout();
+    QStringList payRead;
+    for (const QString &column : employee.columnNames(QStringLiteral("PayHist")))
+        if (layout.index.contains(column.toUpper()) && SqlDialect::isIdentifier(column))
+            payRead << column;
+    // Only the newest record of each staff number is read (the first of its records by date
+    // and key, newest first); the staff numbers in order, so that of numbers differing only in
+    // case the first keeps its record.
+    const QString payColumns = payRead.join(QStringLiteral(", "));
     const auto pays = rowsByStaff(employee,
-                                  QStringLiteral("SELECT * FROM PayHist WHERE %1 ORDER BY StaffNo, FromDate DESC, IKey DESC"),
+                                  QStringLiteral("SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC, IKey DESC) AS RN"
+                                                 " FROM PayHist WHERE ")
+                                          .arg(payColumns)
+                                      + QStringLiteral("%1) T WHERE RN = 1 ORDER BY StaffNo"),
                                   QStringLiteral("StaffNo"), staffNos, true);
     // The whole master row only when the site mails the pay page's added record (its
     // template may name any column); otherwise the columns the adjusted pay reads.
@@ -321,6 +396,8 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         return options.kind == PayScales
                && (newest.value(QStringLiteral("AGRADE")).toString().isEmpty() || newest.value(QStringLiteral("APOINT")).toString().isEmpty());
     };
+    const QStringList masterSet = masterSetColumns(options.kind == PayScales);
+    const QDate day = options.date.date();
     QStringList toLock;
     for (const QString &staffNo : staffNos)
         if (!passedOver(staffNo.toUpper()) && !lockedBy.contains(staffNo.toUpper()))
@@ -358,50 +435,68 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         }
 
         Planned plan;
-        const QList<Row> masterRows = masters.value(key);
-        plan.staffNo = masterRows.isEmpty() ? newest.value(QStringLiteral("STAFFNO")).toString()
-                                            : masterRows.first().value(QStringLiteral("STAFFNO")).toString();
-        plan.pay.insert(QStringLiteral("STAFFNO"), newest.value(QStringLiteral("STAFFNO")));
-        for (const char *name : kCopied)
-            plan.pay.insert(QString::fromLatin1(name).toUpper(), newest.value(QString::fromLatin1(name).toUpper()));
-        plan.pay.insert(QStringLiteral("NPAY"), pay);
-        plan.pay.insert(QStringLiteral("LACTIVE"), QStringLiteral("True"));
-        const QDate day = options.date.date();
-        plan.pay.insert(QStringLiteral("FROMDATE"), options.date);
-        plan.pay.insert(QStringLiteral("SDAY"), day.day());
-        plan.pay.insert(QStringLiteral("SMONTH"), day.month());
-        plan.pay.insert(QStringLiteral("SYEAR"), day.year());
-        plan.pay.insert(QStringLiteral("DAYNAME"), dayName);
-        plan.pay.insert(QStringLiteral("AREASON"), options.reason);
+        const auto masterRows = masters.constFind(key);
+        const Row *masterRow = masterRows == masters.constEnd() || masterRows->isEmpty() ? nullptr : &masterRows->first();
+        plan.staffNo = masterRow ? masterRow->value(QStringLiteral("STAFFNO")).toString() : newest.value(QStringLiteral("STAFFNO")).toString();
+        plan.masterRow = masterRow;
+        QVariantList &row = plan.pay;
+        row.resize(layout.names.size());
+        for (int c = 0; c < layout.names.size(); ++c)
+            row[c] = newest.value(layout.names.at(c)); // the copied columns and the pay figures as they were
+        row[layout.at("IKEY")] = QVariant();
+        row[layout.at("NPAY")] = pay;
+        row[layout.at("LACTIVE")] = QStringLiteral("True");
+        row[layout.at("FROMDATE")] = options.date;
+        row[layout.at("SDAY")] = day.day();
+        row[layout.at("SMONTH")] = day.month();
+        row[layout.at("SYEAR")] = day.year();
+        row[layout.at("DAYNAME")] = dayName;
+        row[layout.at("AREASON")] = options.reason;
+        const QString basis = row.at(layout.at("PAYBASIS")).toString();
+        const std::optional<PayFigures> standard = StandardPayFigures(basis, row.at(layout.at("PAYPERIOD")).toString(), pay,
+                                                                      row.at(layout.at("CONTRACTUALHOURS")).toDouble(), false);
         PayTypeFigures figures;
-        for (const char *name : {"MONTHLYPAY", "HOURLYRATE", "TIMEHALF", "DOUBLETIME"})
-            plan.pay.insert(QLatin1String(name), newest.value(QLatin1String(name)));
-        if (emppay::ComputePayFigures(plan.pay, figures)) {
-            plan.pay.insert(QStringLiteral("MONTHLYPAY"), figures.monthlyPay);
-            plan.pay.insert(QStringLiteral("HOURLYRATE"), figures.hourlyRate);
-            plan.pay.insert(QStringLiteral("TIMEHALF"), figures.timeHalf);
-            plan.pay.insert(QStringLiteral("DOUBLETIME"), figures.doubleTime);
+        bool figured = standard.has_value();
+        if (standard) {
+            figures.monthlyPay = standard->monthlyPay;
+            figures.hourlyRate = standard->hourlyRate;
+            figures.timeHalf = standard->timeHalf;
+            figures.doubleTime = standard->doubleTime;
+        } else { // a site's own type runs its payTypes.ini section over the new record
+            figured = EvaluatePayType(basis, payMap(layout, row, false), figures);
+        }
+        if (figured) {
+            row[layout.at("MONTHLYPAY")] = figures.monthlyPay;
+            row[layout.at("HOURLYRATE")] = figures.hourlyRate;
+            row[layout.at("TIMEHALF")] = figures.timeHalf;
+            row[layout.at("DOUBLETIME")] = figures.doubleTime;
         }
 
-        if (!masterRows.isEmpty()) {
-            const QVariantMap masterRow = masterRows.first().toMap();
-            plan.masterRow = masterRow;
-            plan.master.insert(QStringLiteral("NPAY"), pay);
-            const std::optional<double> adjusted = emppay::AdjustedPayOf(adjustedPay, plan.pay, masterRow);
-            if (adjusted)
-                plan.master.insert(QStringLiteral("NADJPAY"), *adjusted);
+        if (masterRow) {
+            const PayColumn payColumn = [&](const QString &name) {
+                const int at = layout.index.value(name.toUpper(), -1);
+                return columnNumber(at < 0 || layout.names.at(at) == QLatin1String("IKEY") ? QVariant() : row.at(at));
+            };
+            const PayColumn masterColumn = [masterRow](const QString &name) { return columnNumber(masterRow->value(name.toUpper())); };
+            const double figure = AdjustedPay(adjustedPay.getAdjPay, adjustedPay.adjPay, basis,
+                                              masterRow->value(QStringLiteral("NWTE")).toDouble(), payColumn, masterColumn);
+            QVariant adjusted;
+            if (std::isfinite(figure))
+                adjusted = figure;
             else if (options.kind == FixedIncrease || options.kind == PayScales) {
                 outcome.error = QStringLiteral("%1: the adjusted pay could not be calculated.").arg(staffNo);
                 return outcome; // nothing written yet; the held locks go with `held`
             } else
-                plan.master.insert(QStringLiteral("NADJPAY"), masterRow.value(QStringLiteral("NADJPAY")));
-            if (options.kind != PayScales) {
-                for (const char *name : {"PAYPERIOD", "PAYBASIS", "CONTRACTUALHOURS", "ALLOWOVERTIME", "AGRADE"})
-                    plan.master.insert(QLatin1String(name), newest.value(QLatin1String(name)));
-                plan.master.insert(QStringLiteral("SPARE4"), newest.value(QStringLiteral("PENSION")));
+                adjusted = masterRow->value(QStringLiteral("NADJPAY"));
+            plan.master.resize(masterSet.size());
+            for (int c = 0; c < masterSet.size(); ++c) {
+                const QString &name = masterSet.at(c);
+                plan.master[c] = name == QLatin1String("NPAY")      ? QVariant(pay)
+                                 : name == QLatin1String("NADJPAY") ? adjusted
+                                 : name == QLatin1String("SPARE4")  ? row.at(layout.at("PENSION"))
+                                                                    : row.at(layout.at(name.toLatin1().constData()));
             }
         }
-        plan.masterRow.insert(plan.master);
         plans << plan;
     }
 
@@ -418,75 +513,78 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         log.WriteLogged(employee, [&] {
             const QString database = employee.databaseName();
             const QDateTime moment = wallclock::now();
-            QStringList payColumns = plans.first().pay.keys();
-            payColumns << QStringLiteral("IKEY");
+            const SqlDialect &dialect = employee.dialect();
+            DeclaredNames declared;
+            // Every new record has the layout's columns: one statement, bound by position.
             QStringList marks;
-            for (const QString &c : payColumns)
+            for (const QString &c : layout.names)
                 marks << QLatin1Char(':') + c;
             QSqlQuery insert = employee.newQuery();
-            const QStringList insertNames = employee.prepare(
-                insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(payColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            employee.prepare(insert, QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(layout.names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            QList<TLogFile::LoggedColumn> payLogged;
+            for (const QString &c : layout.names)
+                payLogged.append({declared.of(QStringLiteral("PayHist"), c), QVariant(), QVariant()});
+            const int keyAt = layout.at("IKEY");
             // The master rows' stored values for their lines, read in the transaction that
             // changes them, in bound batches; kept up to date as the rows are changed.
             QStringList masterStaff;
             for (const Planned &plan : std::as_const(plans))
                 if (!plan.master.isEmpty())
                     masterStaff << plan.staffNo;
-            QHash<QString, QVariantMap> stored = storedMasters(employee, masterStaff);
-            DeclaredNames declared;
-            QStringList payDeclared;
-            QList<TLogFile::LoggedColumn> payLogged;
-            QSqlQuery updateFull = employee.newQuery();
-            QSqlQuery updatePay = employee.newQuery();
-            QStringList fullNames;
-            QStringList payNames;
-            bool fullPrepared = false;
-            bool payPrepared = false;
+            QHash<QString, QVariantList> stored = storedMasters(employee, masterStaff);
+            // Where each set column is among the stored ones, and the set columns in the order
+            // of their declared names, as the master's line names them.
+            QList<int> storedAt;
+            QMap<QString, int> byDeclared;
+            for (int c = 0; c < masterSet.size(); ++c) {
+                int at = 1;
+                for (const char *name : kMasterSet) {
+                    if (masterSet.at(c) == QLatin1String(name))
+                        break;
+                    ++at;
+                }
+                storedAt << at;
+                byDeclared.insert(declared.of(QStringLiteral("Master"), masterSet.at(c)), c);
+            }
+            QList<TLogFile::LoggedColumn> masterLogged;
+            QSqlQuery update = employee.newQuery();
+            {
+                QStringList sets;
+                for (const QString &c : masterSet)
+                    sets << c + QStringLiteral(" = :") + c;
+                employee.prepare(update, QStringLiteral("UPDATE Master SET %1 WHERE StaffNo = :staff_no").arg(sets.join(QStringLiteral(", "))));
+            }
+            const auto run = [](QSqlQuery &query) {
+                if (!query.exec())
+                    throw DbError(query.lastError().text());
+            };
             for (int i = 0; i < plans.size(); ++i) {
                 if (options.cancelled && options.cancelled())
                     throw RunCancelled();
                 Planned &plan = plans[i];
-                plan.pay.insert(QStringLiteral("IKEY"), firstKey + i);
-                execPrepared(employee, insert, insertNames, plan.pay);
-                // Every planned row has the same columns: their declared names are looked up once.
-                if (payDeclared.size() != plan.pay.size()) {
-                    payDeclared.clear();
-                    for (auto it = plan.pay.cbegin(); it != plan.pay.cend(); ++it)
-                        payDeclared << declared.of(QStringLiteral("PayHist"), it.key());
+                plan.pay[keyAt] = firstKey + i;
+                for (int c = 0; c < plan.pay.size(); ++c) {
+                    insert.bindValue(c, dialect.toDriver(plan.pay.at(c)));
+                    payLogged[c].value = plan.pay.at(c);
                 }
-                payLogged.resize(payDeclared.size());
-                qsizetype c = 0;
-                for (auto it = plan.pay.cbegin(); it != plan.pay.cend(); ++it, ++c)
-                    payLogged[c] = {payDeclared.at(c), QVariant(), it.value()};
+                run(insert);
                 log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), payLogged, moment);
                 if (plan.master.isEmpty())
                     continue;
                 const auto row = stored.find(plan.staffNo);
                 if (row != stored.end()) {
-                    QList<TLogFile::LoggedColumn> logged{{QStringLiteral("StaffNo"), row->value(QStringLiteral("STAFFNO")), row->value(QStringLiteral("STAFFNO"))}};
-                    QMap<QString, QPair<QVariant, QVariant>> changed; // by the declared name, as the line orders them
-                    for (auto it = plan.master.cbegin(); it != plan.master.cend(); ++it) {
-                        changed.insert(declared.of(QStringLiteral("Master"), it.key()), {row->value(it.key()), it.value()});
-                        row->insert(it.key(), it.value());
-                    }
-                    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-                        logged.append({it.key(), it->first, it->second});
-                    log.LogRow(ltModified, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("Master"), logged, moment);
+                    masterLogged.clear();
+                    masterLogged.append({QStringLiteral("StaffNo"), row->value(0), row->value(0)});
+                    for (auto it = byDeclared.cbegin(); it != byDeclared.cend(); ++it)
+                        masterLogged.append({it.key(), row->value(storedAt.at(it.value())), plan.master.at(it.value())});
+                    for (int c = 0; c < masterSet.size(); ++c)
+                        (*row)[storedAt.at(c)] = plan.master.at(c);
+                    log.LogRow(ltModified, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("Master"), masterLogged, moment);
                 }
-                const bool full = plan.master.contains(QStringLiteral("PAYBASIS"));
-                QSqlQuery &update = full ? updateFull : updatePay;
-                bool &prepared = full ? fullPrepared : payPrepared;
-                QStringList &names = full ? fullNames : payNames;
-                if (!prepared) {
-                    QStringList sets;
-                    for (const QString &c : plan.master.keys())
-                        sets << c + QStringLiteral(" = :") + c;
-                    names = employee.prepare(update, QStringLiteral("UPDATE Master SET %1 WHERE StaffNo = :staff_no").arg(sets.join(QStringLiteral(", "))));
-                    prepared = true;
-                }
-                QVariantMap params = plan.master;
-                params.insert(QStringLiteral("staff_no"), plan.staffNo);
-                execPrepared(employee, update, names, params);
+                for (int c = 0; c < plan.master.size(); ++c)
+                    update.bindValue(c, dialect.toDriver(plan.master.at(c)));
+                update.bindValue(int(plan.master.size()), dialect.toDriver(plan.staffNo));
+                run(update);
             }
             if (options.beforeCommit)
                 options.beforeCommit();
@@ -506,7 +604,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     try {
         const QString event = ChangeEmailKey(QStringLiteral("qryEmpPay"), true);
         for (const Planned &plan : plans) {
-            const auto mail = ComposeRowsChangeEmail(event, plan.masterRow, plan.pay);
+            QVariantMap masterRow = plan.masterRow ? plan.masterRow->toMap() : QVariantMap();
+            for (int c = 0; c < plan.master.size(); ++c)
+                masterRow.insert(masterSet.at(c), plan.master.at(c));
+            const auto mail = ComposeRowsChangeEmail(event, masterRow, payMap(layout, plan.pay, true));
             if (!mail)
                 break; // no templates: no mail for anyone
             QueueComposedEmail(RequireSystemDatabase(QStringLiteral("CentralGlobal")), *mail);

@@ -7,6 +7,8 @@
 # KESTRUM_BENCH_LARGE=1 the year end and the recalculation run at 100,000 too (minutes).
 # The time-and-attendance day recalculation (bench_ta_recalc) runs a week of days at 1,000 and
 # 10,000 employees, the payroll export (bench_payroll_export) at 1,000 and 9,999.
+# The transfer (bench_transfer) moves a tenth of a site of 1,000 and of 10,000 employees into a
+# new employee database, as the transfer tool moves them.
 # KESTRUM_BENCH_ONLY="bench_year_end bench_scheme_apply" builds and runs only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -405,6 +405,9 @@ std::shared_ptr<const Document> loadIniDocument(const QString &path)
 
 // The files read in this thread's IniReadScope, by the path of their IniFile.
 thread_local QHash<QString, std::shared_ptr<const Document>> *tl_scopeFiles = nullptr;
+// The settings folder as first found in this thread's IniReadScope (empty: not looked up yet),
+// so that a file named without a folder is not looked for again for every read.
+thread_local QString *tl_scopeWindowsDir = nullptr;
 
 // Line breaks inside a name or value would split the line: they become blanks.
 QString singleLine(const QString &text)
@@ -590,8 +593,12 @@ bool parseIniDateTime(const QString &text, bool allowTime, QDateTime &out)
 IniFile::IniFile(const QString &fileName)
 {
     const QString name = paths::normalise(fileName);
-    if (!name.contains(QLatin1Char('/')))
-        m_path = paths::join(paths::windowsDir(), name);
+    if (!name.contains(QLatin1Char('/'))) {
+        QString *scoped = KESTRUM_UNITY_ID::tl_scopeWindowsDir;
+        if (scoped && scoped->isEmpty())
+            *scoped = paths::windowsDir();
+        m_path = paths::join(scoped ? *scoped : paths::windowsDir(), name);
+    }
     else
         m_path = QFileInfo(name).absoluteFilePath();
 }
@@ -621,6 +628,7 @@ IniReadScope::IniReadScope()
 {
     if (!KESTRUM_UNITY_ID::tl_scopeFiles) {
         KESTRUM_UNITY_ID::tl_scopeFiles = new QHash<QString, std::shared_ptr<const KESTRUM_UNITY_ID::Document>>;
+        KESTRUM_UNITY_ID::tl_scopeWindowsDir = new QString;
         m_outer = true;
     }
 }
@@ -630,6 +638,8 @@ IniReadScope::~IniReadScope()
     if (m_outer) {
         delete KESTRUM_UNITY_ID::tl_scopeFiles;
         KESTRUM_UNITY_ID::tl_scopeFiles = nullptr;
+        delete KESTRUM_UNITY_ID::tl_scopeWindowsDir;
+        KESTRUM_UNITY_ID::tl_scopeWindowsDir = nullptr;
     }
 }
 

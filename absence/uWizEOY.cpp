@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
+#include <vector>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -377,15 +378,22 @@ YearEndRun SetNextLeaveYear(Database &vezoza, const QDate &newEnd)
     return {oldEnd, newEnd};
 }
 
+YearEndCancelled::YearEndCancelled()
+    : std::runtime_error("The year end was cancelled: the leave year and every employee were left as they were.")
+{
+}
+
 std::unique_ptr<YearEndAllowances> LibraryAllowances()
 {
     return std::make_unique<KESTRUM_UNITY_ID::LibraryYearEndAllowances>();
 }
 
-YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &schemes, const QDate &start, const QDate &end,
-                                  TLogFile &log, YearEndAllowances &allowances)
+YearEndRollPlan PlanHolidayYearRoll(Database &employeeDb, const YearEndSchemes &schemes, const QDate &start, const QDate &end,
+                                    YearEndAllowances &allowances, const YearEndCancel &cancelled, const YearEndEmployeeProgress &progress)
 {
-    YearEndRollResult result;
+    YearEndRollPlan result;
+    result.start = start;
+    result.end = end;
     KESTRUM_UNITY_ID::ensureTable(employeeDb, QStringLiteral("Employee"), QStringLiteral("EmpEOYRoll"));
     const QDateTime yearEnd(end, QTime(0, 0));
     if (employeeDb.scalar(QStringLiteral("SELECT count(*) FROM EmpEOYRoll WHERE LeaveYearEnd = :end"), {{QStringLiteral("end"), yearEnd}})
@@ -409,7 +417,6 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
                        " DSchEffDate, DateOfJoin, DateOfLeaving, ContractEndDate, AGrade, NWTE FROM Master ORDER BY StaffNo"));
     const auto column = [&master](const char *name) { return master.columnIndex(QLatin1String(name)); };
     const int staffNoAt = column("StaffNo"), schemeAt = column("ISchemeId"), postNameAt = column("PostName"), manualAt = column("LManHol");
-    const QStringList keys{QStringLiteral("StaffNo")};
     const QStringList leave{QStringLiteral("LeaveAllowance"), QStringLiteral("LeaveTaken"), QStringLiteral("LeaveCF"),
                             QStringLiteral("nExtraDays"), QStringLiteral("LeaveRemaining")};
     QList<int> leaveAt;
@@ -421,19 +428,19 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
         if (const int at = column(name); at >= 0)
             libraryColumns.append({QLatin1String(name), at});
 
-    // The figures first (the library reads the database through its own connection), then
-    // every write in one transaction.
-    struct Rolled
-    {
-        QVariantList old;
-        QVariantList values;
-    };
-    QList<Rolled> rolled;
-    rolled.reserve(master.rows.size());
+    // The figures first (the library reads the database through its own connection); the
+    // writes follow in one transaction.
+    result.old.reserve(master.rows.size());
+    result.values.reserve(master.rows.size());
     allowances.open(employeeDb);
     try {
-        for (const QVariantList &e : master.rows) {
+        for (int n = 0; n < master.rows.size(); ++n) {
+            if (cancelled && cancelled())
+                throw YearEndCancelled();
+            const QVariantList &e = master.rows.at(n);
             const QString staffNo = e.value(staffNoAt).toString().trimmed();
+            if (progress)
+                progress(staffNo, n + 1, int(master.rows.size()));
             const QVariant schemeId = e.value(schemeAt);
             const auto found = schemeId.isNull() ? schemes.constEnd() : schemes.constFind(schemeId.toInt());
             double carry = 0;
@@ -464,14 +471,30 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
             for (const int at : std::as_const(leaveAt))
                 old << e.value(at);
             // In the order of `leave`.
-            rolled.append({old, {allowance, taken, carry, extraDays, LeaveRemainingOf(allowance, extraDays, taken, carry)}});
+            result.old.append(old);
+            result.values.append({allowance, taken, carry, extraDays, LeaveRemainingOf(allowance, extraDays, taken, carry)});
         }
     } catch (...) {
         allowances.close();
         throw;
     }
     allowances.close();
+    return result;
+}
 
+YearEndRollResult WriteHolidayYearRoll(Database &employeeDb, const YearEndRollPlan &plan, TLogFile &log)
+{
+    YearEndRollResult result;
+    result.errors = plan.errors;
+    if (plan.alreadyRolled) {
+        result.alreadyRolled = true;
+        result.errors.clear();
+        return result;
+    }
+    const QDateTime yearEnd(plan.end, QTime(0, 0));
+    const QStringList keys{QStringLiteral("StaffNo")};
+    const QStringList leave{QStringLiteral("LeaveAllowance"), QStringLiteral("LeaveTaken"), QStringLiteral("LeaveCF"),
+                            QStringLiteral("nExtraDays"), QStringLiteral("LeaveRemaining")};
     // The employees and the record of the roll commit together, with their change-log lines.
     ChangeLogUnit unit(log, employeeDb);
     if (employeeDb.scalar(QStringLiteral("SELECT count(*) FROM EmpEOYRoll WHERE LeaveYearEnd = :end"), {{QStringLiteral("end"), yearEnd}})
@@ -482,8 +505,8 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
         return result;
     }
     BulkWriter writer(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("Master"), keys);
-    for (const Rolled &row : std::as_const(rolled)) {
-        writer.modify(leave, row.old, row.values);
+    for (int i = 0; i < plan.old.size(); ++i) {
+        writer.modify(leave, plan.old.at(i), plan.values.at(i));
         ++result.rolled;
     }
     BulkWriter(employeeDb, log, QStringLiteral("frmWizEOY"), QStringLiteral("EmpEOYRoll"), {QStringLiteral("LeaveYearEnd")})
@@ -492,15 +515,32 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
     return result;
 }
 
+YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &schemes, const QDate &start, const QDate &end,
+                                  TLogFile &log, YearEndAllowances &allowances)
+{
+    return WriteHolidayYearRoll(employeeDb, PlanHolidayYearRoll(employeeDb, schemes, start, end, allowances), log);
+}
+
 QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &databases, const QDate &newEnd, TLogFile &log,
                            const EmployeeDatabaseOpener &open, YearEndAllowances *allowances, const YearEndProgress &progress,
                            const YearEndFaultHook &fault)
 {
+    const auto cancelled = [&progress] { return progress.cancelled && progress.cancelled(); };
+    if (cancelled())
+        throw YearEndCancelled();
     YearEndRun run;
-    if (const std::optional<YearEndRun> unfinished = UnfinishedYearEnd(vezoza))
+    // The Params row as this run found it, put back when the run is cancelled after moving it.
+    std::optional<QVariantList> paramsBefore;
+    const QString paramsColumns = QStringLiteral("LeaveYearEndDate, LeaveYearEndMonth, LeaveYearEndDay, CurrentLeaveYear, LeaveYearStartMonth,"
+                                                 " LeaveYearStartDay");
+    if (const std::optional<YearEndRun> unfinished = UnfinishedYearEnd(vezoza)) {
         run = *unfinished;
-    else
+    } else {
+        const ResultSet params = vezoza.select(QStringLiteral("SELECT ") + paramsColumns + QStringLiteral(" FROM Params"));
+        if (!params.isEmpty())
+            paramsBefore = params.rows.first();
         run = SetNextLeaveYear(vezoza, newEnd);
+    }
     if (fault)
         fault(YearEndStep::ParamsMoved, {});
     const YearEndSchemes schemes = ReadYearEndSchemes(vezoza);
@@ -510,19 +550,58 @@ QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &datab
         allowances = library.get();
     }
     QStringList errors;
-    int index = 0;
+    struct Planned
+    {
+        YearEndDatabase database;
+        std::unique_ptr<Database> db;
+        YearEndRollPlan plan;
+    };
+    std::vector<Planned> planned;
+    // Each database is the current one while it is calculated and written.
     KESTRUM_UNITY_ID::CurrentDatabaseSwitch current;
-    for (const YearEndDatabase &database : databases) {
-        ++index;
-        if (!database.selected)
-            continue;
-        if (progress.database)
-            progress.database(database.name, index, int(databases.size()));
-        current.to(database);
-        std::unique_ptr<Database> db = open ? open(database.location) : OpenListedEmployeeDatabase(database.location);
-        errors += RollHolidayYear(*db, schemes, run.oldEnd.addDays(1), run.newEnd, log, *allowances).errors;
+    try {
+        // The library calculates on the new leave year, so Params is moved first; the figures
+        // of every chosen database are calculated before any is written.
+        int index = 0;
+        for (const YearEndDatabase &database : databases) {
+            ++index;
+            if (!database.selected)
+                continue;
+            if (progress.database)
+                progress.database(database.name, index, int(databases.size()));
+            current.to(database);
+            std::unique_ptr<Database> db = open ? open(database.location) : OpenListedEmployeeDatabase(database.location);
+            YearEndRollPlan plan =
+                PlanHolidayYearRoll(*db, schemes, run.oldEnd.addDays(1), run.newEnd, *allowances, progress.cancelled, progress.employee);
+            planned.push_back({database, std::move(db), std::move(plan)});
+        }
+        if (cancelled())
+            throw YearEndCancelled();
+    } catch (const YearEndCancelled &) {
+        // Params goes back to the year this run found, unless another user moved it since.
+        if (paramsBefore) {
+            TransactionGuard transaction(vezoza);
+            QVariantMap values{{QStringLiteral("newEnd"), QDateTime(run.newEnd, QTime(0, 0))}};
+            const QStringList names = paramsColumns.split(QStringLiteral(", "));
+            QStringList sets;
+            for (int i = 0; i < names.size(); ++i) {
+                const QString name = names.at(i).trimmed();
+                sets << name + QStringLiteral(" = :p") + QString::number(i);
+                values.insert(QStringLiteral("p") + QString::number(i), paramsBefore->value(i));
+            }
+            vezoza.execute(QStringLiteral("UPDATE Params SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE LeaveYearEndDate = :newEnd"),
+                           values);
+            vezoza.execute(QStringLiteral("DELETE FROM EOYRun WHERE NewYearEnd = :newEnd AND Finished = 0"),
+                           {{QStringLiteral("newEnd"), QDateTime(run.newEnd, QTime(0, 0))}});
+            transaction.commit();
+        }
+        throw;
+    }
+    for (Planned &p : planned) {
+        current.to(p.database);
+        errors += WriteHolidayYearRoll(*p.db, p.plan, log).errors;
         if (fault)
-            fault(YearEndStep::DatabaseRolled, database.name);
+            fault(YearEndStep::DatabaseRolled, p.database.name);
     }
     vezoza.execute(QStringLiteral("UPDATE EOYRun SET Finished = 1 WHERE NewYearEnd = :newEnd"),
                    {{QStringLiteral("newEnd"), QDateTime(run.newEnd, QTime(0, 0))}});

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class Database;
 class TLogFile;
@@ -23,7 +24,9 @@ class TLogFile;
 // in one transaction. The roll records, in the same transaction, the leave year the database
 // was rolled into (EmpEOYRoll), and the move of Params is recorded with the run (EOYRun), so a
 // run broken off part-way is finished by running it again: Params is not moved twice and no
-// database is rolled twice.
+// database is rolled twice. A run can be cancelled until its first database is written: the
+// figures of every chosen database are calculated before any of them is written, and a
+// cancelled run puts Params back as it found it, so nothing is left written.
 
 // --- Dates and figures ---------------------------------------------------------------------
 
@@ -149,6 +152,37 @@ struct YearEndRollResult
 // stored figure is kept.
 QString YearEndAllowanceFailure(const QString &staffNo, const QString &postName, double kept, const QString &reason);
 
+// Asked before each employee and before the writes of a run: true ends the run unwritten.
+using YearEndCancel = std::function<bool()>;
+// Told before each employee of a database is calculated.
+using YearEndEmployeeProgress = std::function<void(const QString &staffNo, int done, int count)>;
+
+// Raised by a year end cancelled before its writes (nothing was left written).
+class YearEndCancelled : public std::runtime_error
+{
+public:
+    YearEndCancelled();
+};
+
+// The figures of one database's roll, calculated but not yet written.
+struct YearEndRollPlan
+{
+    QDate start;
+    QDate end;
+    bool alreadyRolled = false;
+    QList<QVariantList> old;    // StaffNo and the leave columns as read
+    QList<QVariantList> values; // the leave columns to write
+    QStringList errors;
+};
+// Calculates the roll of one database (RollHolidayYear's figures) without writing, asking
+// `cancelled` before each employee.
+YearEndRollPlan PlanHolidayYearRoll(Database &employeeDb, const YearEndSchemes &schemes, const QDate &start, const QDate &end,
+                                    YearEndAllowances &allowances, const YearEndCancel &cancelled = {},
+                                    const YearEndEmployeeProgress &progress = {});
+// Writes a calculated roll in one transaction through the change log, with the record of the
+// roll; a database rolled into that year meanwhile is left as it is.
+YearEndRollResult WriteHolidayYearRoll(Database &employeeDb, const YearEndRollPlan &plan, TLogFile &log);
+
 // Rolls every employee of one database into the leave year start..end: LeaveCF := the carry,
 // LeaveAllowance := the library's (kept for a manual allowance on a variable scheme, and when
 // the library fails for the employee, with an Error.Log line; 0 without a scheme), LeaveTaken := 0, nExtraDays := the extra days dated in the new year,
@@ -160,10 +194,14 @@ YearEndRollResult RollHolidayYear(Database &employeeDb, const YearEndSchemes &sc
 struct YearEndProgress
 {
     std::function<void(const QString &database, int index, int count)> database;
+    YearEndEmployeeProgress employee;
+    // Asked before the Params move, before each employee and before the first database is
+    // written; true ends the run with YearEndCancelled and nothing left written.
+    YearEndCancel cancelled;
 };
 
 // The roll of a run: moves Params unless an unfinished run already did (then that run's year is
-// finished), rolls each chosen database not rolled yet (each the current employee database
+// finished), calculates each chosen database not rolled yet and then writes them, (each the current employee database
 // while it is rolled, so the library calculates on that database; the one current before is
 // current again afterwards), and marks the run finished. A failing
 // Params move raises and rolls nothing; a failing database raises after the databases before

@@ -96,8 +96,12 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
     layout = AddWizardPage(pages, "pgProcess", QStringLiteral("Rolling the leave year"), QString());
     lblDB = widgets::label(pages->widget(pgProcess), "lblDB", QString());
     prgDBs = widgets::make<QProgressBar>(pages->widget(pgProcess), "prgDBs");
+    lblEmp = widgets::label(pages->widget(pgProcess), "lblEmp", QString());
+    prgEmps = widgets::make<QProgressBar>(pages->widget(pgProcess), "prgEmps");
     layout->addWidget(lblDB);
     layout->addWidget(prgDBs);
+    layout->addWidget(lblEmp);
+    layout->addWidget(prgEmps);
     layout->addStretch(1);
 
     // 4 Diary and 5 exceptions: the pages of the holiday frame
@@ -269,16 +273,36 @@ bool TfrmWizEOY::RollHolidayYear()
         prgDBs->setValue(index);
         QCoreApplication::processEvents();
     };
+    progress.employee = [this](const QString &staffNo, int done, int count) {
+        lblEmp->setText(staffNo);
+        prgEmps->setRange(0, qMax(1, count));
+        prgEmps->setValue(done);
+        QCoreApplication::processEvents();
+    };
+    progress.cancelled = [this] { return m_cancelRequested; };
+    // Cancel stays live while the figures are calculated.
+    m_rolling = true;
+    m_cancelRequested = false;
+    cmdCancel->setEnabled(true);
     bool done = false;
     try {
         m_errors = RunYearEndRoll(dmGlobal->dbsGlobalHR, selection(), m_nextYearEnd, *dmEmpCom->zqLogFile, Open, Allowances, progress);
         prgDBs->setValue(prgDBs->maximum());
         done = true;
+    } catch (const YearEndCancelled &error) {
+        // The wizard stays open on its page and says why nothing was done.
+        m_rolling = false;
+        QApplication::restoreOverrideCursor();
+        lblDB->setText(QString::fromUtf8(error.what()));
+        lblEmp->clear();
+        return false;
     } catch (const std::exception &error) {
+        m_rolling = false;
         QApplication::restoreOverrideCursor();
         dialogs::showMessage(ErrorText(error));
         return false;
     }
+    m_rolling = false;
     QApplication::restoreOverrideCursor();
     if (!m_errors.isEmpty()) {
         WriteYearEndErrorLog(m_errors);
@@ -351,6 +375,11 @@ void TfrmWizEOY::cmdNextClick()
 
 void TfrmWizEOY::cmdCancelClick()
 {
+    if (m_rolling) {
+        m_cancelRequested = true;
+        cmdCancel->setEnabled(false);
+        return;
+    }
     reject();
 }
 
@@ -423,6 +452,11 @@ void reloadEmployeeList()
 
 void TfrmWizEOY::done(int result)
 {
+    // Closing the window while the roll works cancels the roll instead.
+    if (m_rolling) {
+        m_cancelRequested = true;
+        return;
+    }
     try {
         KESTRUM_UNITY_ID::reloadEmployeeList();
     } catch (const std::exception &error) {

@@ -39,6 +39,8 @@ public:
     QDateEdit *edtNextYearEnd;
     QLabel *lblDB;
     QProgressBar *prgDBs;
+    QLabel *lblEmp;
+    QProgressBar *prgEmps;
     QLabel *lblFinish;
     TfraYearEndHolidays *fraHolidays;
     QPushButton *cmdExcel;
@@ -84,6 +86,9 @@ private:
     void addReviewRows(const QList<YearEndReviewRow> &rows);
 
     std::optional<YearEndRun> m_resume;
+    // While the roll works, Cancel stops it before its writes instead of closing the wizard.
+    bool m_rolling = false;
+    bool m_cancelRequested = false;
     QStringList m_errors;
     QDate m_nextYearEnd;
     bool m_errorLogWritten = false;

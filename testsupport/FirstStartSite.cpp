@@ -238,8 +238,11 @@ Template firstStartTemplate(const QString &kind)
     if (server)
         makeFolder(m.server, 01777); // the server writes its files there
     const QByteArray windows = qgetenv("KESTRUM_WINDOWS_DIR");
+    const QString data = paths::dataDir();
     runFirstStart(kind, m);
+    // The case goes on with its own folders, not the template's.
     qputenv("KESTRUM_WINDOWS_DIR", windows);
+    paths::setDataDir(data);
     // The program registers its libraries for the folder it runs from at every start.
     QFile::remove(QDir(m.windows).filePath(QStringLiteral("automation.ini")));
     if (server) {

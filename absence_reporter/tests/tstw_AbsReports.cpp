@@ -3,6 +3,14 @@
 #include "Automation.h"
 #include "Clock.h"
 #include "Database.h"
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
+#include "d_GblHR.h"
+#include "uDBBrowser.h"
+#include "uFirstStart.h"
+#include "uServerSite.h"
+#include "uShared.h"
+#include "uSettings.h"
 #include "ExcelApplication.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
@@ -60,39 +68,25 @@ std::unique_ptr<Database> folderDatabase(const QString &folder)
     return db;
 }
 
-class AbsReports : public testsupport::SiteTest
+// The analysis window over the site the main program's first start makes, whose data dictionary
+// names the report fields, with what users add: the category through the pick list, a second
+// employee database through the database browser's New Database, employees and absences.
+class AbsReports : public testsupport::FirstStartSiteTest
 {
 protected:
     void SetUp() override
     {
-        SiteTest::SetUp();
-        global = site->globalFolder();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-        paths::setDataDir(testenv::newDir(QStringLiteral("data")));
-        testsupport::TestSite::reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
         Globals() = ReporterGlobals();
-        auto dict = folderDatabase(global);
-        testsupport::TestSite::createTables(*dict, QStringLiteral("Vezoza-VU"), {QStringLiteral("LABEL"), QStringLiteral("LookUp")});
-        int n = 0;
-        for (const char *field : {"Department", "Surname", "Division"})
-            dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) "
-                                         "VALUES (:n, :c, 'Master', :c, 'A')"),
-                          {{QStringLiteral("n"), ++n}, {QStringLiteral("c"), QString::fromLatin1(field)}});
-        dict->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES ('Absence Category', 'Self Certified')"));
+        dialogs->enqueue(DialogService::Yes);
+        ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Self Certified")));
 
-        auto list = folderDatabase(global + QStringLiteral("dblist/"));
-        testsupport::TestSite::createTables(*list, QStringLiteral("DBList"), {QStringLiteral("DBLIST")});
-        for (const char *name : {"First", "Second"}) {
-            const QString folder = testenv::newDir(QString::fromLatin1(name)) + QLatin1Char('/');
-            list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Description, Location) VALUES (:n, :n, :l)"),
-                          {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("l"), folder}});
-            auto emp = folderDatabase(folder);
-            testsupport::TestSite::createTables(*emp, QStringLiteral("Employee"),
-                                                {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups"),
-                                                 QStringLiteral("PayHist"), QStringLiteral("Career"),
-                                                 QStringLiteral("TAbsDate")});
-            employees << folder;
-        }
+        employees << IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
+        ASSERT_FALSE(employees[0].isEmpty());
+        employees << newEmployeeDatabase(QStringLiteral("Second"));
         auto first = folderDatabase(employees[0]);
         first->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE, DateOfJoin) "
                                       "VALUES ('E1', 'Ann', 'O''Brien', 'Sales', 'North', 1, :j)"),
@@ -113,7 +107,7 @@ protected:
                         {{QStringLiteral("j"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
 
         IniFile larvesh(LarveshIniFile());
-        larvesh.writeString(QStringLiteral("Databases"), QStringLiteral("First"), QStringLiteral("1"));
+        larvesh.writeString(QStringLiteral("Databases"), QLatin1String(FirstEmployeeDatabaseDescription), QStringLiteral("1"));
         larvesh.writeString(QStringLiteral("Databases"), QStringLiteral("Second"), QStringLiteral("1"));
         larvesh.writeString(QStringLiteral("AbsenceTypes"), QStringLiteral("Self Certified"), QStringLiteral("1"));
         IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("OnlyAsDays"), QStringLiteral("1"));
@@ -123,17 +117,39 @@ protected:
             shown << path;
             return true;
         });
+        dialogs->clear();
     }
 
     void TearDown() override
     {
         automation::unregisterFactory(QStringLiteral("Excel.Application"));
+        automation::unregisterFactory(QStringLiteral("Quenmar.DBBrowser"));
+        SetEmployeeDatabaseMaker({});
         paths::setProgramDir(QString());
-        paths::setDataDir(QString());
-        SiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
-    QString global;
+    Database &hr() const { return modules->global().dbsGlobalHR; }
+
+    // A further employee database made with the database browser's New Database as the
+    // administrator makes one (filled as the program fills it); its location.
+    QString newEmployeeDatabase(const QString &name)
+    {
+        RegisterDBBrowser();
+        SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation});
+        dialogs->enqueue(name);
+        dialogs->enqueue(name);
+        if (GetDatabaseDriverType() == QLatin1String("STANDARD"))
+            dialogs->enqueue(testenv::newDir(QStringLiteral("databases")));
+        automation::createOleObject(QStringLiteral("Quenmar.DBBrowser"))->call(QStringLiteral("NewDB"));
+        dialogs->clear();
+        for (const DatabaseListEntry &entry : SharedDatabaseList())
+            if (entry.name == name)
+                return entry.location;
+        ADD_FAILURE() << "the database list has no " << name.toStdString();
+        return {};
+    }
+
     QStringList employees;
     QStringList shown;
 };
@@ -159,11 +175,16 @@ QStringList headersOf(const QTableWidget *g)
     return h;
 }
 
-TEST_F(AbsReports, SavedDefinitionsRunFromTheReportsPage)
+TEST_P(AbsReports, SavedDefinitionsRunFromTheReportsPage)
 {
     TfrmAbsAnl w;
     w.FormCreate();
     ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    // A new site has two definitions of its own, listed first.
+    ASSERT_EQ(w.grdReports->rowCount(), 2);
+    EXPECT_EQ(w.grdReports->item(0, 0)->text(), QStringLiteral("Sick Leave by Department"));
+    EXPECT_EQ(w.grdReports->item(1, 0)->text(), QStringLiteral("All Absences by Department"));
+    const int own = 2;
     w.edtEvent1->setText(QStringLiteral("A"));
     w.edtEvent2->setText(QStringLiteral("B"));
     for (const char *name : {"One", "Two", "Three"}) {
@@ -172,18 +193,18 @@ TEST_F(AbsReports, SavedDefinitionsRunFromTheReportsPage)
     }
     dialogs->enqueue(QVariant()); // declined: nothing saved
     w.cmdSaveReport->click();
-    ASSERT_EQ(w.grdReports->rowCount(), 3);
-    EXPECT_EQ(w.grdReports->item(2, 0)->text(), QStringLiteral("Three"));
-    EXPECT_TRUE(w.grdReports->item(1, 1)->text().endsWith(QStringLiteral("reports/1.rep")));
+    ASSERT_EQ(w.grdReports->rowCount(), own + 3);
+    EXPECT_EQ(w.grdReports->item(own + 2, 0)->text(), QStringLiteral("Three"));
+    EXPECT_TRUE(w.grdReports->item(own + 1, 1)->text().endsWith(QStringLiteral("reports/3.rep")));
 
     // Deleting asks first.
-    w.grdReports->selectRow(1);
+    w.grdReports->selectRow(own + 1);
     dialogs->enqueue(DialogService::No);
     w.cmdDeleteReport->click();
-    EXPECT_EQ(w.grdReports->rowCount(), 3);
+    EXPECT_EQ(w.grdReports->rowCount(), own + 3);
     dialogs->enqueue(DialogService::Yes);
     w.cmdDeleteReport->click();
-    EXPECT_EQ(w.grdReports->rowCount(), 2);
+    EXPECT_EQ(w.grdReports->rowCount(), own + 2);
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Are you sure you wish to remove this file?"));
     EXPECT_EQ(dialogs->boxes().last().caption, QStringLiteral("Morvane"));
 
@@ -207,7 +228,7 @@ TEST_F(AbsReports, SavedDefinitionsRunFromTheReportsPage)
         w.cboQuarterYear->setCurrentIndex(c.yearRow);
         w.cboMonth->setCurrentIndex(c.month - 1);
         w.cboQuarter->setCurrentIndex(c.quarter - 1);
-        w.grdReports->selectRow(0);
+        w.grdReports->selectRow(own); // One
         w.cmdSelectReport->click();
         EXPECT_EQ(w.dtpStart->date(), c.start) << c.choice;
         EXPECT_EQ(w.dtpEnd->date(), c.end) << c.choice;
@@ -221,10 +242,10 @@ TEST_F(AbsReports, SavedDefinitionsRunFromTheReportsPage)
     // The next save takes the freed number.
     dialogs->enqueue(QStringLiteral("Four"));
     w.cmdSaveReport->click();
-    EXPECT_TRUE(QFile::exists(ReportsFolder() + QStringLiteral("1.rep")));
+    EXPECT_TRUE(QFile::exists(ReportsFolder() + QStringLiteral("3.rep")));
 }
 
-TEST_F(AbsReports, ARunWithoutACategoryIsRefusedAndStoresNothing)
+TEST_P(AbsReports, ARunWithoutACategoryIsRefusedAndStoresNothing)
 {
     TfrmAbsAnl w;
     w.FormCreate();
@@ -239,7 +260,7 @@ TEST_F(AbsReports, ARunWithoutACategoryIsRefusedAndStoresNothing)
     EXPECT_EQ(w.pgcMain->currentWidget(), w.tabSettings);
 }
 
-TEST_F(AbsReports, NamedFilterWithAQuoteIsCreatedEditedChosenAndDeleted)
+TEST_P(AbsReports, NamedFilterWithAQuoteIsCreatedEditedChosenAndDeleted)
 {
     TfrmAbsAnl w;
     w.FormCreate();
@@ -345,28 +366,46 @@ TEST_F(AbsReports, NamedFilterWithAQuoteIsCreatedEditedChosenAndDeleted)
     EXPECT_TRUE(ListFilters(folder).isEmpty());
 }
 
-TEST_F(AbsReports, AdditionalFieldsAddColumnsToTheAbsenceRows)
+TEST_P(AbsReports, AdditionalFieldsAddColumnsToTheAbsenceRows)
 {
     TfrmAbsAnl w;
     w.FormCreate();
     w.dtpStart->setDate(QDate(2023, 11, 1));
     w.dtpEnd->setDate(QDate(2023, 11, 30));
-    testsupport::whenModal([](QWidget *modal) {
+    // The fields offered are the text fields the site's dictionary captions on Master.
+    const int offered = hr().scalar(QStringLiteral("SELECT count(*) FROM LABEL WHERE upper(TableName) = 'MASTER' AND upper(AType) = 'A'")).toInt();
+    int listed = -1;
+    QStringList ticked; // the captions ticked, in the order listed
+    testsupport::whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<TfrmSelField *>(modal);
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_EQ(dialog->grdFields->rowCount(), 3);
-        dialog->setTicked(1, true); // Surname
-        dialog->setTicked(2, true); // Division
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        listed = dialog->grdFields->rowCount();
+        for (int r = 0; r < dialog->grdFields->rowCount(); ++r) {
+            const QString column = dialog->grdFields->item(r, 2)->text();
+            if (column.compare(QLatin1String("Surname"), Qt::CaseInsensitive) == 0
+                || column.compare(QLatin1String("Division"), Qt::CaseInsensitive) == 0) {
+                dialog->setTicked(r, true);
+                ticked << dialog->grdFields->item(r, 1)->text();
+            }
+        }
         testsupport::click(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
     });
     w.cmdAddFields->click();
+    EXPECT_EQ(listed, offered);
+    EXPECT_GT(offered, 2);
+    ASSERT_EQ(ticked.size(), 2);
     EXPECT_EQ(TickedAdditionalFields(ReadAdditionalFields(AdditionalFieldsFile())).size(), 2);
     w.cmdRun->click();
     const QStringList headers = headersOf(w.grdAbsReport);
     ASSERT_EQ(headers.size(), 19);
-    EXPECT_EQ(headers.mid(17), (QStringList{QStringLiteral("Surname"), QStringLiteral("Division")}));
-    EXPECT_EQ(w.grdAbsReport->item(0, 17)->text(), QStringLiteral("O'Brien"));
-    EXPECT_EQ(w.grdAbsReport->item(0, 18)->text(), QStringLiteral("North"));
+    // The columns follow the order the dictionary lists the fields in: Division before Surname.
+    EXPECT_EQ(headers.mid(17), ticked);
+    EXPECT_EQ(headers.mid(17), (QStringList{QStringLiteral("Division"), QStringLiteral("Surname")}));
+    EXPECT_EQ(w.grdAbsReport->item(0, 17)->text(), QStringLiteral("North"));
+    EXPECT_EQ(w.grdAbsReport->item(0, 18)->text(), QStringLiteral("O'Brien"));
 
     // Saved as a table and loaded back: the tables are rebuilt from the rows.
     const QString file = testenv::newDir(QStringLiteral("csv")) + QStringLiteral("/rows.csv");
@@ -376,12 +415,12 @@ TEST_F(AbsReports, AdditionalFieldsAddColumnsToTheAbsenceRows)
     dialogs->enqueue(file);
     w.cmdLoadCsv->click();
     EXPECT_EQ(w.grdAbsReport->rowCount(), 2);
-    EXPECT_EQ(headersOf(w.grdAbsReport).mid(17), (QStringList{QStringLiteral("Surname"), QStringLiteral("Division")}));
+    EXPECT_EQ(headersOf(w.grdAbsReport).mid(17), (QStringList{QStringLiteral("Division"), QStringLiteral("Surname")}));
     ASSERT_GE(w.grdEmp->rowCount(), 3); // E1, E2 (E3 without absences) and the total
     EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QStringLiteral("3.00"));
 }
 
-TEST_F(AbsReports, TablesGoToWorkbooksAndTheChartPrints)
+TEST_P(AbsReports, TablesGoToWorkbooksAndTheChartPrints)
 {
     TfrmAbsAnl w;
     w.FormCreate();
@@ -451,7 +490,7 @@ TEST_F(AbsReports, TablesGoToWorkbooksAndTheChartPrints)
 // sick-leave tracking, pay is shown and on, the management pages wait for their reports, and
 // with recalculation allowed the working days are those of the default period. Save to CSV
 // writes the absence-rows table as it is shown.
-TEST_F(AbsReports, TheWindowStartsAsTheSettingsSayAndSavesTheRowsShown)
+TEST_P(AbsReports, TheWindowStartsAsTheSettingsSayAndSavesTheRowsShown)
 {
     IniFile(LarveshIniFile()).writeString(QStringLiteral("EBISettings"), QStringLiteral("AnlField"), QStringLiteral("Division"));
     IniFile(ReporterSettingsFile()).writeBool(QStringLiteral("Settings"), QStringLiteral("CalcWD"), true);
@@ -482,7 +521,7 @@ TEST_F(AbsReports, TheWindowStartsAsTheSettingsSayAndSavesTheRowsShown)
 }
 
 // A site that turns pay off: not ticked, and not offered by Adjust Settings.
-TEST_F(AbsReports, PayTurnedOffIsNeitherTickedNorOffered)
+TEST_P(AbsReports, PayTurnedOffIsNeitherTickedNorOffered)
 {
     IniFile(ReporterSettingsFile()).writeBool(QStringLiteral("settings"), QStringLiteral("payvisible"), false);
     TfrmAbsAnl w;
@@ -502,7 +541,7 @@ TEST_F(AbsReports, PayTurnedOffIsNeitherTickedNorOffered)
 
 // Without reporter settings (a new site) the days are reported as days from the first run,
 // and a staff number with leading zeros reaches the workbook as typed.
-TEST_F(AbsReports, ANewSiteReportsDaysAsDaysAndWorkbooksKeepStaffNumbers)
+TEST_P(AbsReports, ANewSiteReportsDaysAsDaysAndWorkbooksKeepStaffNumbers)
 {
     auto first = folderDatabase(employees[0]);
     first->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE, DateOfJoin) "
@@ -548,7 +587,7 @@ TEST_F(AbsReports, ANewSiteReportsDaysAsDaysAndWorkbooksKeepStaffNumbers)
         EXPECT_FALSE(sheet.find(1, c) == nullptr || sheet.find(1, c)->value.toString().isEmpty()) << "column " << c;
 }
 
-TEST_F(AbsReports, TheFrameDialogsCloseAndExchangeTheirValues)
+TEST_P(AbsReports, TheFrameDialogsCloseAndExchangeTheirValues)
 {
     TfrmAbsAnl w;
     w.FormCreate();
@@ -587,7 +626,7 @@ TEST_F(AbsReports, TheFrameDialogsCloseAndExchangeTheirValues)
     EXPECT_TRUE(simple);
 }
 
-TEST_F(AbsReports, DayRowReportsFillTheirPages)
+TEST_P(AbsReports, DayRowReportsFillTheirPages)
 {
     // Two days of E1 in the month before this one, on consecutive days.
     const QDate today = wallclock::today();
@@ -654,15 +693,15 @@ TEST_F(AbsReports, DayRowReportsFillTheirPages)
     EXPECT_EQ(dialogs->boxes()[1].text, QStringLiteral("Report Ready"));
 
     // A failing report shows its error, not "Report Ready", and the window is usable again.
-    auto dict = folderDatabase(global);
-    dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) "
-                                 "VALUES (9, 'Ghost', 'Master', 'NoSuchColumn', 'A')"));
-    w.cboAnlField->addItem(QStringLiteral("Ghost"));
-    w.cboAnlField->setCurrentText(QStringLiteral("Ghost"));
+    // A damaged dictionary: the Division caption names a column Master does not have.
+    hr().execute(QStringLiteral("UPDATE LABEL SET FIELDNAME = 'NoSuchColumn' WHERE upper(TableName) = 'MASTER' AND FIELDNAME = 'Division'"));
+    w.cboAnlField->setCurrentText(QStringLiteral("Division"));
     w.btnGenerateEBI->click();
     ASSERT_EQ(dialogs->boxes().size(), 3);
     EXPECT_NE(dialogs->boxes()[2].text, QStringLiteral("Report Ready"));
     EXPECT_TRUE(w.isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AbsReports, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

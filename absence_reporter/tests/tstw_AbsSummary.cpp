@@ -1,6 +1,14 @@
 // The Summary and Payscale pages of the analysis window, offscreen over a small STANDARD
 // site with two employee databases: build, hide, convert, CSV, manager files.
 #include "Database.h"
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
+#include "d_GblHR.h"
+#include "uDBBrowser.h"
+#include "uFirstStart.h"
+#include "uServerSite.h"
+#include "uShared.h"
+#include "uSettings.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
 #include "Paths.h"
@@ -58,40 +66,26 @@ QDateTime day(int y, int m, int d)
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 
-class AbsSummaryPage : public testsupport::SiteTest
+// The pages over the site the main program's first start makes, with what users add: the
+// category through the pick list, a second employee database through the database browser's New
+// Database, employees and absences in both, and a grade's pay scale.
+class AbsSummaryPage : public testsupport::FirstStartSiteTest
 {
 protected:
     void SetUp() override
     {
-        SiteTest::SetUp();
-        global = site->globalFolder();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-        paths::setDataDir(testenv::newDir(QStringLiteral("data")));
-        testsupport::TestSite::reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"));
         Globals() = ReporterGlobals();
-        auto dict = folderDatabase(global);
-        testsupport::TestSite::createTables(*dict, QStringLiteral("Vezoza-VU"),
-                                            {QStringLiteral("LABEL"), QStringLiteral("LookUp"), QStringLiteral("PayScale")});
-        int n = 0;
-        for (const char *field : {"Department", "Surname", "Division"})
-            dict->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) "
-                                         "VALUES (:n, :c, 'Master', :c, 'A')"),
-                          {{QStringLiteral("n"), ++n}, {QStringLiteral("c"), QString::fromLatin1(field)}});
-        dict->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES ('Absence Category', 'Self Certified')"));
-        dict->execute(QStringLiteral("INSERT INTO PayScale (GRADE, BWEEKLYHOURS) VALUES ('G1', 40)"));
+        dialogs->enqueue(DialogService::Yes);
+        ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Self Certified")));
+        hr().execute(QStringLiteral("INSERT INTO PayScale (GRADE, BWEEKLYHOURS) VALUES ('G1', 40)"));
 
-        auto list = folderDatabase(global + QStringLiteral("dblist/"));
-        testsupport::TestSite::createTables(*list, QStringLiteral("DBList"), {QStringLiteral("DBLIST")});
-        for (const char *name : {"First", "Second"}) {
-            const QString folder = testenv::newDir(QString::fromLatin1(name)) + QLatin1Char('/');
-            list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Description, Location) VALUES (:n, :n, :l)"),
-                          {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("l"), folder}});
-            auto emp = folderDatabase(folder);
-            testsupport::TestSite::createTables(*emp, QStringLiteral("Employee"),
-                                                {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups"),
-                                                 QStringLiteral("PayHist"), QStringLiteral("Career"), QStringLiteral("TAbsDate")});
-            employees << folder;
-        }
+        employees << IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
+        ASSERT_FALSE(employees[0].isEmpty());
+        employees << newEmployeeDatabase(QStringLiteral("Second"));
         auto first = folderDatabase(employees[0]);
         auto second = folderDatabase(employees[1]);
         const struct
@@ -118,7 +112,7 @@ protected:
                         {{QStringLiteral("f"), day(2023, 1, 1)}});
 
         IniFile larvesh(LarveshIniFile());
-        larvesh.writeString(QStringLiteral("Databases"), QStringLiteral("First"), QStringLiteral("1"));
+        larvesh.writeString(QStringLiteral("Databases"), QLatin1String(FirstEmployeeDatabaseDescription), QStringLiteral("1"));
         larvesh.writeString(QStringLiteral("Databases"), QStringLiteral("Second"), QStringLiteral("1"));
         larvesh.writeString(QStringLiteral("AbsenceTypes"), QStringLiteral("Self Certified"), QStringLiteral("1"));
         IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("OnlyAsDays"), QStringLiteral("1"));
@@ -127,13 +121,36 @@ protected:
             opened << folder;
             return true;
         };
+        dialogs->clear();
     }
 
     void TearDown() override
     {
+        automation::unregisterFactory(QStringLiteral("Quenmar.DBBrowser"));
+        SetEmployeeDatabaseMaker({});
         paths::setProgramDir(QString());
-        paths::setDataDir(QString());
-        SiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
+    }
+
+    Database &hr() const { return modules->global().dbsGlobalHR; }
+
+    // A further employee database made with the database browser's New Database as the
+    // administrator makes one (filled as the program fills it); its location.
+    QString newEmployeeDatabase(const QString &name)
+    {
+        RegisterDBBrowser();
+        SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation});
+        dialogs->enqueue(name);
+        dialogs->enqueue(name);
+        if (GetDatabaseDriverType() == QLatin1String("STANDARD"))
+            dialogs->enqueue(testenv::newDir(QStringLiteral("databases")));
+        automation::createOleObject(QStringLiteral("Quenmar.DBBrowser"))->call(QStringLiteral("NewDB"));
+        dialogs->clear();
+        for (const DatabaseListEntry &entry : SharedDatabaseList())
+            if (entry.name == name)
+                return entry.location;
+        ADD_FAILURE() << "the database list has no " << name.toStdString();
+        return {};
     }
 
     void writeDefinitions(TfrmAbsAnl &w, const QByteArray &text)
@@ -180,13 +197,12 @@ protected:
         return rows;
     }
 
-    QString global;
     QStringList employees;
     QStringList opened;
 };
 
 
-TEST_F(AbsSummaryPage, BuildHideConvertAndWriteOverTwoDatabases)
+TEST_P(AbsSummaryPage, BuildHideConvertAndWriteOverTwoDatabases)
 {
     TfrmAbsAnl w;
     w.FormCreate();
@@ -315,7 +331,7 @@ TEST_F(AbsSummaryPage, BuildHideConvertAndWriteOverTwoDatabases)
     EXPECT_EQ(ReadCsvFile(QDir(opened.first()).filePath(QStringLiteral("SALES.csv"))).size(), 4);
 }
 
-TEST_F(AbsSummaryPage, BadSourceCellIsNamedAndEarlierColumnsStay)
+TEST_P(AbsSummaryPage, BadSourceCellIsNamedAndEarlierColumnsStay)
 {
     TfrmAbsAnl w;
     w.FormCreate();
@@ -338,7 +354,7 @@ TEST_F(AbsSummaryPage, BadSourceCellIsNamedAndEarlierColumnsStay)
     EXPECT_EQ(w.spWork->value(), 259);
 }
 
-TEST_F(AbsSummaryPage, ResultTablesDrillDownByMonthAndTotal)
+TEST_P(AbsSummaryPage, ResultTablesDrillDownByMonthAndTotal)
 {
     TfrmAbsAnl w;
     w.FormCreate();
@@ -366,7 +382,7 @@ TEST_F(AbsSummaryPage, ResultTablesDrillDownByMonthAndTotal)
     EXPECT_EQ(drilled([&] { emit w.grdGroup->cellDoubleClicked(0, 0); }), -1);
 }
 
-TEST_F(AbsSummaryPage, AddCounterInTwoRunsKeepsHeadersWithTheirData)
+TEST_P(AbsSummaryPage, AddCounterInTwoRunsKeepsHeadersWithTheirData)
 {
     IniFile(LarveshIniFile()).writeString(QStringLiteral("General"), QStringLiteral("ShowCountFrom"), QStringLiteral("1"));
     TfrmAbsAnl w;
@@ -404,7 +420,7 @@ TEST_F(AbsSummaryPage, AddCounterInTwoRunsKeepsHeadersWithTheirData)
     }
 }
 
-TEST_F(AbsSummaryPage, GroupSummaryPairsPlacedAndManagerReportWrittenInTwoMonths)
+TEST_P(AbsSummaryPage, GroupSummaryPairsPlacedAndManagerReportWrittenInTwoMonths)
 {
     TfrmAbsAnl w;
     w.FormCreate();
@@ -488,7 +504,7 @@ TEST_F(AbsSummaryPage, GroupSummaryPairsPlacedAndManagerReportWrittenInTwoMonths
     });
 }
 
-TEST_F(AbsSummaryPage, BoardOfManagementAndManagementReportsFillTheirWorkbooks)
+TEST_P(AbsSummaryPage, BoardOfManagementAndManagementReportsFillTheirWorkbooks)
 {
     office::RegisterExcelApplication();
     static QStringList shownFiles;
@@ -512,8 +528,9 @@ TEST_F(AbsSummaryPage, BoardOfManagementAndManagementReportsFillTheirWorkbooks)
         w.cmdSaveReport->click();
     }
     IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Pea"), QStringLiteral("Rep2"), QStringLiteral("LEAVE"));
-    ASSERT_EQ(w.grdReports->rowCount(), 2);
-    ASSERT_TRUE(QFile::copy(w.grdReports->item(0, 1)->text(), ReportsFolder() + QStringLiteral("Annual.Rep")));
+    ASSERT_EQ(w.grdReports->rowCount(), 2 + 2); // after the two definitions of a new site
+    EXPECT_EQ(w.grdReports->item(2, 0)->text(), QStringLiteral("Special Report 1"));
+    ASSERT_TRUE(QFile::copy(w.grdReports->item(2, 1)->text(), ReportsFolder() + QStringLiteral("Annual.Rep")));
     // The site's workbook for Write Special, with a title of its own.
     ExcelExportGrid title;
     title.rowCount = 1;
@@ -560,9 +577,7 @@ TEST_F(AbsSummaryPage, BoardOfManagementAndManagementReportsFillTheirWorkbooks)
         head.writeString(QStringLiteral("headers"), QStringLiteral("Header1"), QStringLiteral("Sales"));
     }
     {
-        auto dict = folderDatabase(global);
-        testsupport::TestSite::createTables(*dict, QStringLiteral("Vezoza-VU"), {QStringLiteral("tCmpHExp")});
-        dict->execute(QStringLiteral("INSERT INTO tCmpHExp (IEXCEPTIONID, ADESCRIPTION, DDATEFROM) VALUES (1, 'Feast', :d)"),
+        hr().execute(QStringLiteral("INSERT INTO tCmpHExp (IEXCEPTIONID, ADESCRIPTION, DDATEFROM) VALUES (1, 'Feast', :d)"),
                       {{QStringLiteral("d"), day(2023, 11, 1)}});
     }
     w.cmdPea->click();
@@ -590,5 +605,7 @@ TEST_F(AbsSummaryPage, BoardOfManagementAndManagementReportsFillTheirWorkbooks)
     ASSERT_NE(s2.find(1, 1), nullptr);
     EXPECT_EQ(s2.find(1, 1)->value.toString(), QStringLiteral("Absenteeism")) << "written into a copy of the site's workbook";
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AbsSummaryPage, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

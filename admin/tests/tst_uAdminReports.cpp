@@ -12,6 +12,10 @@
 
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "FirstStartSite.h"
+#include "SecurityRights.h"
+#include "uUserAdmin.h"
+#include "d_EmpCom.h"
 #include "IniFile.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -144,21 +148,18 @@ TEST(Increments, PointsAndStepsReadAsWritten)
 
 // --- Against a site's databases ---------------------------------------------------------------
 
-class AdminReports : public testsupport::DriverSiteTest
+class AdminReports : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}, .globalModule = true};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ANNE"));
         log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/20100101.kol"));
-        if (setup().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
-            setup().execute(QStringLiteral("insert into SYSNO (iUnique) values (100)"));
     }
+    Database &employee() const { return *modules->employee().dbsEmp; }
     static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
     static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
     void addEmployee(const QString &staffNo, const QVariantMap &more = {})
@@ -167,6 +168,15 @@ protected:
                         {QStringLiteral("Surname"), QStringLiteral("S") + staffNo}};
         row.insert(more);
         testsupport::TestSite::insertRow(employee(), QStringLiteral("Master"), row);
+    }
+    // The row of a user code among the product's users.
+    static users::UserRow userRow(const QList<users::UserRow> &rows, const char *code)
+    {
+        for (const users::UserRow &row : rows)
+            if (row.userCode == QLatin1String(code))
+                return row;
+        ADD_FAILURE() << "no user " << code;
+        return {};
     }
     TLogFile log;
 };
@@ -355,24 +365,24 @@ TEST_P(AdminReports, LatenessSummaryAndRecalculation)
 TEST_P(AdminReports, AllowLoginIsStoredByUserCodeAndNeverForAdministrators)
 {
     Database &central = AdminReports::central();
-    const auto user = [&](const char *code, const char *security, const char *admin, const char *allowed) {
-        testsupport::TestSite::insertRow(central, QStringLiteral("USERS"),
-                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QString::fromLatin1(code)},
-                                          {QStringLiteral("aSecurityCode"), QString::fromLatin1(security)},
-                                          {QStringLiteral("lAdministrator"), QString::fromLatin1(admin)},
-                                          {QStringLiteral("LALLOWLOGIN"), QString::fromLatin1(allowed)}});
+    const auto user = [&](const char *code, const char *security, bool admin) {
+        ASSERT_EQ(useradmin::AddUser(central, QString::fromLatin1(code), admin), QString());
+        testsupport::setSecurityCode(central, QString::fromLatin1(code), QString::fromLatin1(security));
     };
-    user("ANN", "CLERKS", "FALSE", "true");
-    user("BOB", "CLERKS", "FALSE", "TRUE");
-    user("CAROL", "ADMINS", "True", "TRUE");
+    user("ANN", "CLERKS", false);
+    user("BOB", "CLERKS", false);
+    user("CAROL", "ADMINS", true);
+    EXPECT_TRUE(users::SaveAllowLogin(central, QStringLiteral("ANN"), true)); // stored as "True": read in any case
     const QList<users::UserRow> rows = users::ProductUsers(central);
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(users::UserStatusCells(rows[0]).at(5), QStringLiteral("Y"));
-    EXPECT_EQ(users::UserStatusCells(rows[2]).at(4), QStringLiteral("Yes"));
+    ASSERT_EQ(rows.size(), 3 + 1); // and the first start's administrator
+    EXPECT_EQ(users::UserStatusCells(userRow(rows, "ANN")).at(5), QStringLiteral("Y"));
+    EXPECT_EQ(users::UserStatusCells(userRow(rows, "CAROL")).at(4), QStringLiteral("Yes"));
 
     EXPECT_TRUE(users::SaveAllowLogin(central, QStringLiteral("ann"), false));
     EXPECT_FALSE(users::SaveAllowLogin(central, QStringLiteral("CAROL"), false));
-    const ResultSet after = central.select(QStringLiteral("select cUserCode, LALLOWLOGIN from USERS order by cUserCode"));
+    const ResultSet after = central.select(QStringLiteral("select cUserCode, LALLOWLOGIN from USERS "
+                                                          "where cUserCode in ('ANN', 'BOB', 'CAROL') order by cUserCode"));
+    ASSERT_EQ(after.rows.size(), 3);
     EXPECT_EQ(after.rows[0][1].toString(), QStringLiteral("False"));
     EXPECT_EQ(after.rows[1][1].toString(), QStringLiteral("TRUE")); // shares ANN's security code
     EXPECT_EQ(after.rows[2][1].toString(), QStringLiteral("TRUE"));
@@ -395,10 +405,10 @@ TEST_P(AdminReports, TheUsersReportShowsAUserAsLoggedInWhileACopyOfTheirsRuns)
         {"ERIN", "FALSE", -1, "No"},
     };
     for (const Case &c : cases) {
-        testsupport::TestSite::insertRow(central, QStringLiteral("USERS"),
-                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")},
-                                          {QStringLiteral("cUserCode"), QString::fromLatin1(c.code)},
-                                          {QStringLiteral("LLOGGEDIN"), QString::fromLatin1(c.flag)}});
+        ASSERT_EQ(useradmin::AddUser(central, QString::fromLatin1(c.code), false), QString());
+        // The flag as the user's last log-in or log-out left it.
+        central.execute(QStringLiteral("update USERS set LLOGGEDIN = :f where cUserCode = :u"),
+                        {{QStringLiteral("f"), QString::fromLatin1(c.flag)}, {QStringLiteral("u"), QString::fromLatin1(c.code)}});
         if (c.markAge >= 0)
             central.execute(QStringLiteral("insert into TCopyAlive (ACopy, AUser, NAlive) values (:c, :u, :a)"),
                             {{QStringLiteral("c"), QStringLiteral("far.example/1/abcdef12/%1").arg(c.code)},
@@ -406,9 +416,9 @@ TEST_P(AdminReports, TheUsersReportShowsAUserAsLoggedInWhileACopyOfTheirsRuns)
                              {QStringLiteral("a"), double(now - c.markAge)}});
     }
     const QList<users::UserRow> rows = users::ProductUsers(central);
-    ASSERT_EQ(rows.size(), 5);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(users::UsersReportCells(rows[i]).at(3), QString::fromLatin1(cases[i].shown)) << cases[i].code;
+    ASSERT_EQ(rows.size(), 5 + 1); // and the first start's administrator
+    for (const Case &c : cases)
+        EXPECT_EQ(users::UsersReportCells(userRow(rows, c.code)).at(3), QString::fromLatin1(c.shown)) << c.code;
     EndRunningCopyMarks();
     SetCopyClock({});
 }

@@ -172,8 +172,13 @@ struct Query::Private
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// Rows read per step in the background while the program is idle.
-constexpr int kIdlePacket = 2000;
+// Rows read per step in the background while the program is idle: small enough that one
+// step never holds the event loop for long (a step that runs as the user types or clicks
+// delays that input by its own length).
+constexpr int kIdlePacket = 250;
+// Rows read per step by a search through rows not read yet (locate, refresh to the same row):
+// the caller waits for the whole search, so larger steps cost less.
+constexpr int kSearchPacket = 2000;
 
 const QVariant &nullValue()
 {
@@ -887,7 +892,7 @@ void Query::refresh()
             }
             if (pos >= 0 || !d->pending)
                 break;
-            fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kIdlePacket), false);
+            fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kSearchPacket), false);
         }
     }
     if (pos < 0)
@@ -1492,7 +1497,7 @@ int Query::findRow(const QString &keyFields, const QVariant &keyValues, LocateOp
         }
         if (!d->pending)
             return -1;
-        fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kIdlePacket));
+        fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kSearchPacket));
     }
 }
 

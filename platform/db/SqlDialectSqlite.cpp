@@ -5,6 +5,9 @@
 #include "UnityId.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -72,6 +75,45 @@ QString columnText(sqlite3_stmt *statement, int column)
 }
 } } // namespace KESTRUM_UNITY_ID
 
+namespace { namespace KESTRUM_UNITY_ID {
+// The catalogue of each database file as last read by any connection of the program, by the
+// file's schema version: a further connection to an unchanged file takes the names and column
+// lists from here instead of reading them again. The schema version is read from the file
+// itself, so a change by another connection or another program is always seen. Only what was
+// read outside a transaction is kept (a schema change that is rolled back would otherwise
+// leave a catalogue under a version the file may later reach with another schema).
+struct SharedCatalogue
+{
+    int schemaVersion = 0;
+    QSet<QString> tables;
+    QSet<QString> indexes;
+    QHash<QString, QStringList> columns;
+};
+
+QMutex &sharedCatalogueLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<QString, SharedCatalogue> &sharedCatalogues()
+{
+    static QHash<QString, SharedCatalogue> catalogues;
+    return catalogues;
+}
+
+// The key of the connection's file, or empty when its catalogue is not shared (a database in
+// memory, or a connection inside a transaction).
+QString sharedCatalogueKey(QSqlDatabase &db, sqlite3 *handle)
+{
+    const QString file = db.databaseName();
+    if (file.isEmpty() || file == QLatin1String(":memory:") || file.startsWith(QLatin1String("file:"))
+        || !sqlite3_get_autocommit(handle))
+        return {};
+    return file;
+}
+} } // namespace KESTRUM_UNITY_ID
+
 SqliteDialect::Catalogue *SqliteDialect::currentCatalogue(QSqlDatabase &db) const
 {
     sqlite3 *handle = nullptr;
@@ -88,6 +130,22 @@ SqliteDialect::Catalogue *SqliteDialect::currentCatalogue(QSqlDatabase &db) cons
         return nullptr;
     if (m_catalogue.valid && m_catalogue.handle == handle && m_catalogue.schemaVersion == version)
         return &m_catalogue;
+    const QString key = KESTRUM_UNITY_ID::sharedCatalogueKey(db, handle);
+    if (!key.isEmpty()) {
+        QMutexLocker shared(&KESTRUM_UNITY_ID::sharedCatalogueLock());
+        const auto known = KESTRUM_UNITY_ID::sharedCatalogues().constFind(key);
+        if (known != KESTRUM_UNITY_ID::sharedCatalogues().cend() && known->schemaVersion == version) {
+            Catalogue taken;
+            taken.valid = true;
+            taken.handle = handle;
+            taken.schemaVersion = version;
+            taken.tables = known->tables;
+            taken.indexes = known->indexes;
+            taken.columns = known->columns;
+            m_catalogue = std::move(taken);
+            return &m_catalogue;
+        }
+    }
     Catalogue read;
     read.handle = handle;
     read.schemaVersion = version;
@@ -102,6 +160,10 @@ SqliteDialect::Catalogue *SqliteDialect::currentCatalogue(QSqlDatabase &db) cons
     if (!namesRead)
         return nullptr;
     read.valid = true;
+    if (!key.isEmpty()) {
+        QMutexLocker shared(&KESTRUM_UNITY_ID::sharedCatalogueLock());
+        KESTRUM_UNITY_ID::sharedCatalogues().insert(key, {version, read.tables, read.indexes, {}});
+    }
     m_catalogue = std::move(read);
     return &m_catalogue;
 }
@@ -143,9 +205,19 @@ QStringList SqliteDialect::columnNames(QSqlDatabase &db, const QString &table) c
     if (!catalogue || !catalogue->tables.contains(name.toUpper()))
         return column(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {name});
     auto known = catalogue->columns.find(name.toUpper());
-    if (known == catalogue->columns.end())
+    if (known == catalogue->columns.end()) {
         known = catalogue->columns.insert(name.toUpper(),
                                           column(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {name}));
+        // Kept for the other connections while the file's schema is the one this list was read on.
+        sqlite3 *handle = KESTRUM_UNITY_ID::sqliteHandle(db);
+        const QString key = KESTRUM_UNITY_ID::sharedCatalogueKey(db, handle);
+        if (!key.isEmpty()) {
+            QMutexLocker shared(&KESTRUM_UNITY_ID::sharedCatalogueLock());
+            auto entry = KESTRUM_UNITY_ID::sharedCatalogues().find(key);
+            if (entry != KESTRUM_UNITY_ID::sharedCatalogues().end() && entry->schemaVersion == catalogue->schemaVersion)
+                entry->columns.insert(known.key(), *known);
+        }
+    }
     return *known;
 }
 

@@ -274,6 +274,33 @@ TEST_P(DatabaseTest, CatalogueFollowsChangesMadeByAnotherConnection)
     EXPECT_FALSE(db->fieldExists(QStringLiteral("Grades"), QStringLiteral("AGrade")));
 }
 
+// A connection opened after others have read the catalogue answers as the file stands: a
+// change made through another connection is seen, and one rolled back leaves no trace (also
+// where the catalogue is kept for all connections of the program to one file).
+TEST_P(DatabaseTest, NewConnectionAnswersAsTheFileStands)
+{
+    const QString people = QStringLiteral("People");
+    EXPECT_FALSE(db->fieldExists(people, QStringLiteral("AGrade")));
+    const int columns = db->columnNames(people).size();
+    auto changing = dbtest::connect(target);
+    {
+        TransactionGuard guard(*changing);
+        EXPECT_TRUE(changing->addField(people, QStringLiteral("AGrade"), QStringLiteral("Varchar(10)")));
+        EXPECT_TRUE(changing->fieldExists(people, QStringLiteral("AGrade")));
+    }
+    auto later = dbtest::connect(target);
+    EXPECT_FALSE(later->fieldExists(people, QStringLiteral("AGrade")));
+    EXPECT_EQ(later->columnNames(people).size(), columns);
+
+    EXPECT_TRUE(db->addField(people, QStringLiteral("AStep"), QStringLiteral("Varchar(10)")));
+    auto after = dbtest::connect(target);
+    for (Database *each : {later.get(), after.get()}) {
+        EXPECT_TRUE(each->fieldExists(people, QStringLiteral("AStep")));
+        EXPECT_FALSE(each->fieldExists(people, QStringLiteral("AGrade")));
+        EXPECT_EQ(each->columnNames(people).size(), columns + 1);
+    }
+}
+
 // Within a catalogue scope (one reading of the catalogue on a server) the answers are the
 // catalogue's: names in any case, schema changes made through this or another connection of
 // the program, and a change seen by the others only once its transaction has ended.

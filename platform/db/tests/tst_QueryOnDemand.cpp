@@ -165,6 +165,33 @@ TEST_P(QueryOnDemandTest, IdleTimeReadsTheRest)
     EXPECT_EQ(q->fetchedRecordCount(), kCars);
 }
 
+// A step of reading in the background holds the program up for a few hundred rows at most,
+// however many rows remain: a user's input waits for no more than one such step.
+TEST_P(QueryOnDemandTest, IdleStepReadsAFewHundredRowsAtMost)
+{
+    constexpr int kMany = 1200;
+    {
+        TransactionGuard guard(*db);
+        for (int i = kCars + 1; i <= kMany; ++i)
+            addCar(*db, reg(i), QStringLiteral("Ford"), i, i, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE"));
+        guard.commit();
+    }
+    q->open();
+    QTimer wake;
+    wake.start(50);
+    QList<int> steps;
+    for (int i = 0; i < 1000 && q->moreRowsToFetch(); ++i) {
+        const int before = q->fetchedRecordCount();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (q->fetchedRecordCount() > before)
+            steps.append(q->fetchedRecordCount() - before);
+    }
+    EXPECT_EQ(q->fetchedRecordCount(), kMany);
+    ASSERT_GT(steps.size(), 1);
+    for (int rows : steps)
+        EXPECT_LE(rows, 500);
+}
+
 TEST_P(QueryOnDemandTest, IdleReadingWaitsForWorkAlreadyQueued)
 {
     q->open();

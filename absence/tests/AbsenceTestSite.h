@@ -239,4 +239,18 @@ protected:
     std::unique_ptr<automation::ScopedFactory> serviceObject;
 };
 
+// Each employee's scheme, allowance and remaining leave, one line an employee in staff-number
+// order: what the scheme jobs change.
+inline QString schemeFigures(Database &db)
+{
+    QString text;
+    for (const QVariantList &row :
+         db.select(QStringLiteral("SELECT StaffNo, ISchemeId, LeaveAllowance, LeaveRemaining FROM Master ORDER BY StaffNo")).rows) {
+        for (const QVariant &v : row)
+            text += v.toString() + QLatin1Char('|');
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
 } // namespace absencetest

@@ -62,17 +62,7 @@ protected:
                                              {{QStringLiteral("GroupName"), QStringLiteral("Office")}, {QStringLiteral("StaffNo"), QLatin1String(member)}});
     }
 
-    QString figures()
-    {
-        QString text;
-        for (const QVariantList &row :
-             employee().select(QStringLiteral("SELECT StaffNo, ISchemeId, LeaveAllowance, LeaveRemaining FROM Master ORDER BY StaffNo")).rows) {
-            for (const QVariant &v : row)
-                text += v.toString() + QLatin1Char('|');
-            text += QLatin1Char('\n');
-        }
-        return text;
-    }
+    QString figures() { return absencetest::schemeFigures(employee()); }
 
     void prepare(TfrmSchWiz &w)
     {

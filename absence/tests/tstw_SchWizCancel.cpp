@@ -50,17 +50,7 @@ protected:
         auditBefore = auditLines();
     }
 
-    QString figures()
-    {
-        QString text;
-        for (const QVariantList &row :
-             employee().select(QStringLiteral("SELECT StaffNo, ISchemeId, LeaveAllowance, LeaveRemaining FROM Master ORDER BY StaffNo")).rows) {
-            for (const QVariant &v : row)
-                text += v.toString() + QLatin1Char('|');
-            text += QLatin1Char('\n');
-        }
-        return text;
-    }
+    QString figures() { return absencetest::schemeFigures(employee()); }
 
     QStringList auditLines() { return QFileInfo::exists(log().LogFileName()) ? ReadAuditFile(log().LogFileName()) : QStringList(); }
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QPair>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -85,6 +86,10 @@ namespace { namespace KESTRUM_UNITY_ID {
 struct SharedCatalogue
 {
     int schemaVersion = 0;
+    // The number of schema entries and the length of their SQL: a file replaced by another one
+    // at the same path (a restored copy) may have reached the same schema version with another
+    // schema, and is then told apart by these.
+    QPair<qint64, qint64> fingerprint;
     QSet<QString> tables;
     QSet<QString> indexes;
     QHash<QString, QStringList> columns;
@@ -130,11 +135,18 @@ SqliteDialect::Catalogue *SqliteDialect::currentCatalogue(QSqlDatabase &db) cons
         return nullptr;
     if (m_catalogue.valid && m_catalogue.handle == handle && m_catalogue.schemaVersion == version)
         return &m_catalogue;
-    const QString key = KESTRUM_UNITY_ID::sharedCatalogueKey(db, handle);
+    QString key = KESTRUM_UNITY_ID::sharedCatalogueKey(db, handle);
+    QPair<qint64, qint64> fingerprint{-1, -1};
+    if (!key.isEmpty()
+        && !KESTRUM_UNITY_ID::eachRow(handle, "SELECT count(*), total(length(sql)) FROM sqlite_master", [&](sqlite3_stmt *s) {
+               fingerprint = {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)};
+           }))
+        key.clear();
     if (!key.isEmpty()) {
         QMutexLocker shared(&KESTRUM_UNITY_ID::sharedCatalogueLock());
         const auto known = KESTRUM_UNITY_ID::sharedCatalogues().constFind(key);
-        if (known != KESTRUM_UNITY_ID::sharedCatalogues().cend() && known->schemaVersion == version) {
+        if (known != KESTRUM_UNITY_ID::sharedCatalogues().cend() && known->schemaVersion == version
+            && known->fingerprint == fingerprint) {
             Catalogue taken;
             taken.valid = true;
             taken.handle = handle;
@@ -162,7 +174,7 @@ SqliteDialect::Catalogue *SqliteDialect::currentCatalogue(QSqlDatabase &db) cons
     read.valid = true;
     if (!key.isEmpty()) {
         QMutexLocker shared(&KESTRUM_UNITY_ID::sharedCatalogueLock());
-        KESTRUM_UNITY_ID::sharedCatalogues().insert(key, {version, read.tables, read.indexes, {}});
+        KESTRUM_UNITY_ID::sharedCatalogues().insert(key, {version, fingerprint, read.tables, read.indexes, {}});
     }
     m_catalogue = std::move(read);
     return &m_catalogue;

@@ -426,6 +426,28 @@ TEST(StandardDatabase, CatalogueOfAReopenedConnectionIsTheNewFiles)
     EXPECT_EQ(db.columnNames(QStringLiteral("T")), QStringList{QStringLiteral("ASecond")});
 }
 
+// A file replaced by another one at the same path, with as many schema changes made, is read
+// as the new file stands by a later connection (not as the catalogue known of the old one).
+TEST(StandardDatabase, CatalogueOfAFileReplacedAtItsPathIsTheNewFiles)
+{
+    const QString folder = testenv::newDir(QStringLiteral("catalogue-replaced"));
+    for (const QString &column : {QStringLiteral("AFirst"), QStringLiteral("ALongerSecond")}) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        Database::createStandardDatabase(folder);
+        Database maker;
+        maker.setDriverName(QStringLiteral("STANDARD"));
+        maker.setParams({QStringLiteral("PATH=") + folder});
+        maker.execute(QStringLiteral("CREATE TABLE T (%1 INTEGER)").arg(column));
+        maker.close();
+        Database reader;
+        reader.setDriverName(QStringLiteral("STANDARD"));
+        reader.setParams({QStringLiteral("PATH=") + folder});
+        EXPECT_EQ(reader.columnNames(QStringLiteral("T")), QStringList{column});
+        reader.close();
+    }
+}
+
 TEST_P(DatabaseTest, AddFieldAndWidenColumn)
 {
     EXPECT_TRUE(db->addField(QStringLiteral("People"), QStringLiteral("aPeriod"), QStringLiteral("Varchar(5)")));

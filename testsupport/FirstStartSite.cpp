@@ -11,7 +11,12 @@
 #include "UnityId.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
+#include "Automation.h"
+#include "AutomationObject.h"
+#include "ScriptedDialogService.h"
 #include "uConnect.h"
+#include "uDBBrowser.h"
+#include "uFirstStart.h"
 #include "uServerSite.h"
 
 #include <QCryptographicHash>
@@ -371,6 +376,24 @@ void FirstStartSiteTest::TearDown()
 {
     modules.reset();
     site.reset();
+}
+
+QString FirstStartSiteTest::newListedEmployeeDatabase(const QString &name)
+{
+    RegisterDBBrowser();
+    SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation});
+    dialogs->enqueue(name);
+    dialogs->enqueue(name);
+    if (GetDatabaseDriverType() == QLatin1String("STANDARD"))
+        dialogs->enqueue(testenv::newDir(QStringLiteral("databases")));
+    automation::createOleObject(QStringLiteral("Quenmar.DBBrowser"))->call(QStringLiteral("NewDB"));
+    dialogs->clear();
+    for (const DatabaseListEntry &entry : SharedDatabaseList()) {
+        if (entry.name == name)
+            return entry.location;
+    }
+    ADD_FAILURE() << "the database list has no " << name.toStdString();
+    return {};
 }
 
 } // namespace testsupport

@@ -87,6 +87,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A further employee database of the site, made with the database browser's New Database
+    // as the administrator makes one (filled as the program fills it) and listed under the name;
+    // its location (empty, with a failure recorded, when the list does not name it).
+    QString newListedEmployeeDatabase(const QString &name);
+
     std::unique_ptr<FirstStartSite> site;
     std::unique_ptr<ProgramDataModules> modules;
     ScriptedDialogService *dialogs = nullptr;

@@ -115,25 +115,14 @@ protected:
     static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
 
     // A further employee database of the site, made with the database browser's New Database
-    // as the administrator makes one (filled as the program fills it) and listed under the
-    // name; a connection of the test's own to it.
+    // and listed under the name; a connection of the test's own to it.
     Database &newEmployeeDatabase(const QString &name)
     {
-        RegisterDBBrowser();
-        SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation});
-        dialogs->enqueue(name);
-        dialogs->enqueue(name);
-        if (GetDatabaseDriverType() == QLatin1String("STANDARD"))
-            dialogs->enqueue(testenv::newDir(QStringLiteral("databases")));
-        automation::createOleObject(QStringLiteral("Quenmar.DBBrowser"))->call(QStringLiteral("NewDB"));
-        dialogs->clear();
-        for (const DatabaseListEntry &entry : SharedDatabaseList()) {
-            if (entry.name == name) {
-                others.push_back(OpenListedEmployeeDatabase(entry.location));
-                return *others.back();
-            }
-        }
-        throw std::runtime_error("the database list has no " + name.toStdString());
+        const QString location = newListedEmployeeDatabase(name);
+        if (location.isEmpty())
+            throw std::runtime_error("the database list has no " + name.toStdString());
+        others.push_back(OpenListedEmployeeDatabase(location));
+        return *others.back();
     }
 
     Database &hr() { return dm->dbsGlobalHR; }

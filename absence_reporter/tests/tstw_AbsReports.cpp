@@ -86,7 +86,7 @@ protected:
 
         employees << IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
         ASSERT_FALSE(employees[0].isEmpty());
-        employees << newEmployeeDatabase(QStringLiteral("Second"));
+        employees << newListedEmployeeDatabase(QStringLiteral("Second"));
         auto first = folderDatabase(employees[0]);
         first->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE, DateOfJoin) "
                                       "VALUES ('E1', 'Ann', 'O''Brien', 'Sales', 'North', 1, :j)"),
@@ -131,24 +131,6 @@ protected:
 
     Database &hr() const { return modules->global().dbsGlobalHR; }
 
-    // A further employee database made with the database browser's New Database as the
-    // administrator makes one (filled as the program fills it); its location.
-    QString newEmployeeDatabase(const QString &name)
-    {
-        RegisterDBBrowser();
-        SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation});
-        dialogs->enqueue(name);
-        dialogs->enqueue(name);
-        if (GetDatabaseDriverType() == QLatin1String("STANDARD"))
-            dialogs->enqueue(testenv::newDir(QStringLiteral("databases")));
-        automation::createOleObject(QStringLiteral("Quenmar.DBBrowser"))->call(QStringLiteral("NewDB"));
-        dialogs->clear();
-        for (const DatabaseListEntry &entry : SharedDatabaseList())
-            if (entry.name == name)
-                return entry.location;
-        ADD_FAILURE() << "the database list has no " << name.toStdString();
-        return {};
-    }
 
     QStringList employees;
     QStringList shown;

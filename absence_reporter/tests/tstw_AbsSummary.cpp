@@ -85,7 +85,7 @@ protected:
 
         employees << IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
         ASSERT_FALSE(employees[0].isEmpty());
-        employees << newEmployeeDatabase(QStringLiteral("Second"));
+        employees << newListedEmployeeDatabase(QStringLiteral("Second"));
         auto first = folderDatabase(employees[0]);
         auto second = folderDatabase(employees[1]);
         const struct
@@ -134,24 +134,6 @@ protected:
 
     Database &hr() const { return modules->global().dbsGlobalHR; }
 
-    // A further employee database made with the database browser's New Database as the
-    // administrator makes one (filled as the program fills it); its location.
-    QString newEmployeeDatabase(const QString &name)
-    {
-        RegisterDBBrowser();
-        SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation});
-        dialogs->enqueue(name);
-        dialogs->enqueue(name);
-        if (GetDatabaseDriverType() == QLatin1String("STANDARD"))
-            dialogs->enqueue(testenv::newDir(QStringLiteral("databases")));
-        automation::createOleObject(QStringLiteral("Quenmar.DBBrowser"))->call(QStringLiteral("NewDB"));
-        dialogs->clear();
-        for (const DatabaseListEntry &entry : SharedDatabaseList())
-            if (entry.name == name)
-                return entry.location;
-        ADD_FAILURE() << "the database list has no " << name.toStdString();
-        return {};
-    }
 
     void writeDefinitions(TfrmAbsAnl &w, const QByteArray &text)
     {

@@ -1,5 +1,5 @@
 // The analysis window's report definitions, named filters, additional fields, grid export
-// and group chart, offscreen over a small STANDARD site with two employee databases.
+// and group chart, offscreen over the first start's site (either driver) with two employee databases.
 #include "Automation.h"
 #include "Clock.h"
 #include "Database.h"
@@ -58,13 +58,12 @@ using namespace absrep;
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-std::unique_ptr<Database> folderDatabase(const QString &folder)
+// The employee database at a location the site's list names, connected as the reporter connects
+// one (the site's driver: a folder on the embedded database, a server database on Firebird).
+std::unique_ptr<Database> employeeDatabase(const QString &location)
 {
-    Database::createStandardDatabase(folder);
     auto db = std::make_unique<Database>();
-    db->setDriverName(QStringLiteral("STANDARD"));
-    db->setParams({QStringLiteral("PATH=") + folder});
-    db->open();
+    ConnectEmployeeDatabase(*db, location);
     return db;
 }
 
@@ -87,7 +86,7 @@ protected:
         employees << IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
         ASSERT_FALSE(employees[0].isEmpty());
         employees << newListedEmployeeDatabase(QStringLiteral("Second"));
-        auto first = folderDatabase(employees[0]);
+        auto first = employeeDatabase(employees[0]);
         first->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE, DateOfJoin) "
                                       "VALUES ('E1', 'Ann', 'O''Brien', 'Sales', 'North', 1, :j)"),
                        {{QStringLiteral("j"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
@@ -101,7 +100,7 @@ protected:
                             {QStringLiteral("k"), staff[1] - '0'},
                             {QStringLiteral("a"), QDateTime(QDate(2023, 11, 6), QTime(0, 0))},
                             {QStringLiteral("b"), QDateTime(QDate(2023, 11, 8), QTime(0, 0))}});
-        auto second = folderDatabase(employees[1]);
+        auto second = employeeDatabase(employees[1]);
         second->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE, DateOfJoin) "
                                        "VALUES ('E3', 'Cy', 'Dunne', 'Sales', 'South', 1, :j)"),
                         {{QStringLiteral("j"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
@@ -525,7 +524,7 @@ TEST_P(AbsReports, PayTurnedOffIsNeitherTickedNorOffered)
 // and a staff number with leading zeros reaches the workbook as typed.
 TEST_P(AbsReports, ANewSiteReportsDaysAsDaysAndWorkbooksKeepStaffNumbers)
 {
-    auto first = folderDatabase(employees[0]);
+    auto first = employeeDatabase(employees[0]);
     first->execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, Division, NWTE, DateOfJoin) "
                                   "VALUES ('001', 'Di', 'Nolan', 'Sales', 'North', 1, :j)"),
                    {{QStringLiteral("j"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
@@ -614,7 +613,7 @@ TEST_P(AbsReports, DayRowReportsFillTheirPages)
     const QDate today = wallclock::today();
     const QDate reportDate = QDate(today.year(), today.month(), 1).addDays(-1);
     const QDate first = QDate(reportDate.year(), reportDate.month(), 3);
-    auto db = folderDatabase(employees[0]);
+    auto db = employeeDatabase(employees[0]);
     db->execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, ACategory, AReason, StartDate, EndDate, DaysLost) "
                                "VALUES ('E1', 9, 'Self Certified', 'Flu', :a, :b, 2)"),
                 {{QStringLiteral("a"), QDateTime(first, QTime(0, 0))}, {QStringLiteral("b"), QDateTime(first.addDays(1), QTime(0, 0))}});

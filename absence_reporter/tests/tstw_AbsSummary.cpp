@@ -1,5 +1,5 @@
-// The Summary and Payscale pages of the analysis window, offscreen over a small STANDARD
-// site with two employee databases: build, hide, convert, CSV, manager files.
+// The Summary and Payscale pages of the analysis window, offscreen over the first start's
+// site (either driver) with two employee databases: build, hide, convert, CSV, manager files.
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "FirstStartSite.h"
@@ -51,13 +51,12 @@ using namespace absrep;
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-std::unique_ptr<Database> folderDatabase(const QString &folder)
+// The employee database at a location the site's list names, connected as the reporter connects
+// one (the site's driver: a folder on the embedded database, a server database on Firebird).
+std::unique_ptr<Database> employeeDatabase(const QString &location)
 {
-    Database::createStandardDatabase(folder);
     auto db = std::make_unique<Database>();
-    db->setDriverName(QStringLiteral("STANDARD"));
-    db->setParams({QStringLiteral("PATH=") + folder});
-    db->open();
+    ConnectEmployeeDatabase(*db, location);
     return db;
 }
 
@@ -86,8 +85,8 @@ protected:
         employees << IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
         ASSERT_FALSE(employees[0].isEmpty());
         employees << newListedEmployeeDatabase(QStringLiteral("Second"));
-        auto first = folderDatabase(employees[0]);
-        auto second = folderDatabase(employees[1]);
+        auto first = employeeDatabase(employees[0]);
+        auto second = employeeDatabase(employees[1]);
         const struct
         {
             Database *db;

@@ -3,6 +3,10 @@
 #include "Database.h"
 #include "UnityId.h"
 
+#include <QVariant>
+
+#include <tuple>
+
 namespace useradmin {
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -44,19 +48,36 @@ QString lastAdministrator(const QString &code)
 
 QString AddUser(Database &central, const QString &userCode, bool administrator)
 {
+    return AddUser(central, userCode, administrator, {});
+}
+
+QString AddUser(Database &central, const QString &userCode, bool administrator, const UserDetails &details)
+{
     using namespace KESTRUM_UNITY_ID;
     const QString code = userCode.trimmed();
     if (code.isEmpty())
         return QStringLiteral("Type the user code of the new user.");
     if (code.size() > 20)
         return QStringLiteral("A user code has at most 20 characters.");
+    const QString forename = details.forename.trimmed();
+    const QString surname = details.surname.trimmed();
+    const QString securityCode = details.securityCode.trimmed();
+    for (const auto &[value, what, most] : {std::tuple{&forename, "A forename", NameLength}, std::tuple{&surname, "A surname", NameLength},
+                                            std::tuple{&securityCode, "A security code", SecurityCodeLength}}) {
+        if (value->size() > most)
+            return QStringLiteral("%1 has at most %2 characters.").arg(QLatin1String(what)).arg(most);
+    }
+    auto nullIfEmpty = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     TransactionGuard guard(central);
     if (const Found existing = find(central, code); !existing.code.isEmpty())
         return QStringLiteral("%1 is a user already.").arg(existing.code);
-    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LLOGGEDIN, LALLOWLOGIN) "
-                                   "values (:p, :u, :a, 'FALSE', 'TRUE')"),
+    central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, CFIRSTNAME, CSURNAME, ASECURITYCODE, lAdministrator, "
+                                   "LLOGGEDIN, LALLOWLOGIN) values (:p, :u, :f, :s, :c, :a, 'FALSE', 'TRUE')"),
                     {{QStringLiteral("p"), kProduct},
                      {QStringLiteral("u"), code},
+                     {QStringLiteral("f"), nullIfEmpty(forename)},
+                     {QStringLiteral("s"), nullIfEmpty(surname)},
+                     {QStringLiteral("c"), nullIfEmpty(securityCode)},
                      {QStringLiteral("a"), administrator ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
     guard.commit();
     return {};

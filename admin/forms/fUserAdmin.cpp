@@ -28,7 +28,7 @@ TfrmUserAdmin::TfrmUserAdmin(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     grdUsers = NewReportGrid(this, QStringLiteral("grdUsers"),
                              {QStringLiteral("User"), QStringLiteral("Forename"), QStringLiteral("Surname"), QStringLiteral("Administrator"),
-                              QStringLiteral("Allowed Login")});
+                              QStringLiteral("Allowed Login"), QStringLiteral("Security Code")});
     grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
     grdUsers->horizontalHeader()->setStretchLastSection(true);
@@ -49,6 +49,23 @@ TfrmUserAdmin::TfrmUserAdmin(QWidget *parent)
     add->addWidget(cmdAdd);
     layout->addLayout(add);
 
+    // The new user's names and security code (the rights of the users who share it).
+    auto *details = new QHBoxLayout;
+    auto detail = [this, details](const char *name, const QString &caption, int length) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setMaxLength(length);
+        auto *text = new QLabel(caption, this);
+        text->setBuddy(edit);
+        details->addWidget(text);
+        details->addWidget(edit, 1);
+        return edit;
+    };
+    edtForename = detail("edtForename", QStringLiteral("&Forename:"), useradmin::NameLength);
+    edtSurname = detail("edtSurname", QStringLiteral("&Surname:"), useradmin::NameLength);
+    edtSecurityCode = detail("edtSecurityCode", QStringLiteral("Securit&y code:"), useradmin::SecurityCodeLength);
+    layout->addLayout(details);
+
     auto *buttons = new QHBoxLayout;
     cmdDesigner = NewButton(this, QStringLiteral("cmdDesigner"), QStringLiteral("Add Screen &Designer (QOR)"));
     cmdRemove = NewButton(this, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
@@ -62,7 +79,8 @@ TfrmUserAdmin::TfrmUserAdmin(QWidget *parent)
     layout->addLayout(buttons);
 
     connect(cmdAdd, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAddClick(); }); });
-    connect(edtUserCode, &QLineEdit::returnPressed, this, [this] { runCommand([this] { cmdAddClick(); }); });
+    for (QLineEdit *edit : {edtUserCode, edtForename, edtSurname, edtSecurityCode})
+        connect(edit, &QLineEdit::returnPressed, this, [this] { runCommand([this] { cmdAddClick(); }); });
     connect(cmdDesigner, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDesignerClick(); }); });
     connect(cmdRemove, &QPushButton::clicked, this, [this] { runCommand([this] { cmdRemoveClick(); }); });
     connect(cmdAdministrator, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAdministratorClick(); }); });
@@ -83,7 +101,8 @@ void TfrmUserAdmin::FillUsers()
         const QStringList status = users::UserStatusCells(row);
         AppendGridRow(grdUsers, {row.userCode, row.forename, row.surname, status.at(4), status.at(5) == QLatin1String("Y")
                                                                                          ? QStringLiteral("Yes")
-                                                                                         : QStringLiteral("No")});
+                                                                                         : QStringLiteral("No"),
+                                row.securityCode});
     }
     updateButtons();
 }
@@ -124,9 +143,11 @@ void TfrmUserAdmin::done(const QString &refusal, const QString &select)
 void TfrmUserAdmin::cmdAddClick()
 {
     const QString code = edtUserCode->text().trimmed();
-    const QString refusal = useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), code, chkAdministrator->isChecked());
+    const QString refusal = useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), code, chkAdministrator->isChecked(),
+                                               {edtForename->text(), edtSurname->text(), edtSecurityCode->text()});
     if (refusal.isEmpty()) {
-        edtUserCode->clear();
+        for (QLineEdit *edit : {edtUserCode, edtForename, edtSurname, edtSecurityCode})
+            edit->clear();
         chkAdministrator->setChecked(false);
     }
     done(refusal, code);

@@ -24,6 +24,9 @@ public:
 
     QTableWidget *grdUsers;
     QLineEdit *edtUserCode;
+    QLineEdit *edtForename;
+    QLineEdit *edtSurname;
+    QLineEdit *edtSecurityCode;
     QCheckBox *chkAdministrator;
     QPushButton *cmdAdd;
     QPushButton *cmdDesigner;

@@ -5,7 +5,10 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "ScriptedDialogService.h"
-#include "TestSite.h"
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
+#include "uFirstStart.h"
+#include "uUserAdmin.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
@@ -22,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -66,21 +70,20 @@ QStringList rows(const QTableWidget *grid)
     return out;
 }
 
-// "User Maintenance ..." of the main window opens the user administration.
-class UserAdminWindow : public testsupport::DriverSiteTest
+// "User Maintenance ..." of the main window opens the user administration, on the site the
+// program's first start makes: its one user is the account that set it up, an administrator.
+class UserAdminWindow : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}}; }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("tester"));
-        dm = std::make_unique<TdmGlobal>();
-        empCom = std::make_unique<TdmEmpCom>();
-        SetSystemDatabase(QStringLiteral("Employee"), &employee());
-        testsupport::TestSite::insertRow(central(), QStringLiteral("USERS"),
-                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("tester")},
-                                          {QStringLiteral("lAdministrator"), QStringLiteral("TRUE")}, {QStringLiteral("LALLOWLOGIN"), QStringLiteral("TRUE")}});
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The account that ran the first start logs in (the automatic log-in remembers it).
+        me = GetWindowsUserName();
+        ASSERT_FALSE(me.isEmpty());
+        SaveCurrentUserName(me);
         RegisterAdminScreens();
         form = std::make_unique<TfrmMainForm>();
         dialogs->clear();
@@ -88,9 +91,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        empCom.reset();
-        dm.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
     static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
     void openUsers()
@@ -101,8 +102,13 @@ protected:
         action->setEnabled(true);
         form->RunMenuItem(action);
     }
-    std::unique_ptr<TdmGlobal> dm;
-    std::unique_ptr<TdmEmpCom> empCom;
+    // The grid's "code administrator" rows of the users, in order of user code, capitals first.
+    static QStringList sorted(QStringList users)
+    {
+        std::sort(users.begin(), users.end());
+        return users;
+    }
+    QString me; // the first start's administrator
     std::unique_ptr<TfrmMainForm> form;
 };
 
@@ -111,7 +117,7 @@ TEST_P(UserAdminWindow, AnAdministratorAddsTheDesignerAUserAndAnotherAdministrat
     bool shown = false;
     onModal<TfrmUserAdmin>([&](TfrmUserAdmin &w) {
         shown = true;
-        EXPECT_EQ(rows(w.grdUsers), QStringList{QStringLiteral("tester Yes")});
+        EXPECT_EQ(rows(w.grdUsers), QStringList{me + QStringLiteral(" Yes")});
         // A new ordinary user, typed and added with Return.
         w.edtUserCode->setFocus();
         QTest::keyClicks(w.edtUserCode, QStringLiteral("clerk"));
@@ -122,21 +128,20 @@ TEST_P(UserAdminWindow, AnAdministratorAddsTheDesignerAUserAndAnotherAdministrat
         QTest::keyClicks(w.edtUserCode, QStringLiteral("boss"));
         QTest::mouseClick(w.chkAdministrator, Qt::LeftButton);
         QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
-        EXPECT_EQ(rows(w.grdUsers), (QStringList{QStringLiteral("QOR No"), QStringLiteral("boss Yes"), QStringLiteral("clerk No"),
-                                                 QStringLiteral("tester Yes")}));
+        EXPECT_EQ(rows(w.grdUsers), sorted({QStringLiteral("QOR No"), QStringLiteral("boss Yes"), QStringLiteral("clerk No"), me + QStringLiteral(" Yes")}));
         // The clerk becomes an administrator; the administrator cannot remove themselves.
         clickRowOf(w.grdUsers, QStringLiteral("clerk"));
         EXPECT_EQ(w.cmdAdministrator->text(), QStringLiteral("Make Ad&ministrator"));
         QTest::mouseClick(w.cmdAdministrator, Qt::LeftButton);
-        clickRowOf(w.grdUsers, QStringLiteral("tester"));
+        clickRowOf(w.grdUsers, me);
         QTest::mouseClick(w.cmdRemove, Qt::LeftButton);
         // The boss is removed after the question.
         clickRowOf(w.grdUsers, QStringLiteral("boss"));
         QTest::mouseClick(w.cmdRemove, Qt::LeftButton);
-        EXPECT_EQ(rows(w.grdUsers), (QStringList{QStringLiteral("QOR No"), QStringLiteral("clerk Yes"), QStringLiteral("tester Yes")}));
+        EXPECT_EQ(rows(w.grdUsers), sorted({QStringLiteral("QOR No"), QStringLiteral("clerk Yes"), me + QStringLiteral(" Yes")}));
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
     });
-    dialogs->enqueue(DialogService::Yes); // "Remove the user tester?"
+    dialogs->enqueue(DialogService::Yes); // "Remove the user <me>?"
     dialogs->enqueue(DialogService::Ok);  // the refusal
     dialogs->enqueue(DialogService::Yes); // "Remove the user boss?"
     openUsers();
@@ -144,18 +149,59 @@ TEST_P(UserAdminWindow, AnAdministratorAddsTheDesignerAUserAndAnotherAdministrat
     QStringList texts;
     for (const ScriptedDialogService::Box &box : dialogs->boxes())
         texts << box.text;
-    EXPECT_TRUE(texts.contains(QStringLiteral("Remove the user tester?"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Remove the user %1?").arg(me))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("You cannot remove yourself: another administrator can."))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Remove the user boss?")));
     EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from USERS where upper(lAdministrator) = 'TRUE'")).toInt(), 2);
     EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from USERS where cUserCode = 'QOR'")).toInt(), 1);
 }
 
+// A new user's names and security code, typed beside the code; Return in the last adds the user.
+TEST_P(UserAdminWindow, ANewUserGetsTheTypedNamesAndSecurityCode)
+{
+    bool shown = false;
+    onModal<TfrmUserAdmin>([&](TfrmUserAdmin &w) {
+        shown = true;
+        const struct
+        {
+            QLineEdit *edit;
+            const char *text;
+        } typed[] = {{w.edtUserCode, "ann"}, {w.edtForename, "Ann"}, {w.edtSurname, "O'Byrne"}, {w.edtSecurityCode, "CLERKS"}};
+        for (const auto &t : typed) {
+            t.edit->setFocus();
+            QTest::keyClicks(t.edit, QLatin1String(t.text));
+        }
+        QTest::keyClick(w.edtSecurityCode, Qt::Key_Return);
+        int ann = -1;
+        for (int r = 0; r < w.grdUsers->rowCount(); ++r) {
+            if (w.grdUsers->item(r, 0)->text() == QLatin1String("ann"))
+                ann = r;
+        }
+        ASSERT_GE(ann, 0);
+        QStringList cells;
+        for (int c = 0; c < w.grdUsers->columnCount(); ++c)
+            cells << w.grdUsers->item(ann, c)->text();
+        EXPECT_EQ(cells, (QStringList{QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("O'Byrne"), QStringLiteral("No"),
+                                      QStringLiteral("Yes"), QStringLiteral("CLERKS")}));
+        for (const auto &t : typed)
+            EXPECT_TRUE(t.edit->text().isEmpty()) << t.edit->objectName().toStdString();
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    openUsers();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    const ResultSet row = central().select(QStringLiteral("select CFIRSTNAME, CSURNAME, ASECURITYCODE from USERS where upper(ASystem) = 'KESTRUM' "
+                                                          "and cUserCode = 'ann'"));
+    ASSERT_EQ(row.rows.size(), 1);
+    QStringList stored;
+    for (const QVariant &v : row.rows.first())
+        stored << v.toString();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("Ann"), QStringLiteral("O'Byrne"), QStringLiteral("CLERKS")}));
+}
+
 TEST_P(UserAdminWindow, AnOrdinaryUserIsRefusedTheWindow)
 {
-    testsupport::TestSite::insertRow(central(), QStringLiteral("USERS"),
-                                     {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("clerk")},
-                                      {QStringLiteral("lAdministrator"), QStringLiteral("FALSE")}});
+    ASSERT_EQ(useradmin::AddUser(central(), QStringLiteral("clerk"), false), QString());
     SaveCurrentUserName(QStringLiteral("clerk"));
     openUsers();
     ASSERT_EQ(dialogs->boxes().size(), 1);

@@ -4,7 +4,10 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
-#include "TestSite.h"
+#include "FirstStartSite.h"
+#include "DbTestEnv.h"
+#include "uFirstStart.h"
+#include "uUserAdmin.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -25,28 +28,33 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class Preferences : public testsupport::DriverSiteTest
+// The preferences over the site the program's first start makes, whose dictionary holds the
+// employee master's date fields, with two users the administrator added through user
+// administration and a user of another product of the maker sharing the central database.
+class Preferences : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
-        for (const auto &[system, user] : {std::pair{"Kestrum", "ANN"}, std::pair{"KESTRUM", "BOB"}, std::pair{"Dravolt", "CAROL"}})
-            central.execute(QStringLiteral("insert into USERS (ASYSTEM, CUSERCODE) values (:s, :u)"),
-                            {{QStringLiteral("s"), QString::fromLatin1(system)}, {QStringLiteral("u"), QString::fromLatin1(user)}});
-        Database &hr = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
-        const struct {
-            int field;
-            const char *caption, *table, *type, *name;
-        } labels[] = {{9001, "Start Date", "Master", "D", "DSTART"}, {9002, "Birth Date", "MASTER", "D", "DDOB"},
-                      {9003, "Surname", "Master", "A", "ASURNAME"}, {9004, "Course Date", "Training", "D", "DCOURSE"}};
-        for (const auto &l : labels)
-            hr.execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, ATYPE, FIELDNAME) values (:f, :c, :t, :a, :n)"),
-                       {{QStringLiteral("f"), l.field}, {QStringLiteral("c"), QString::fromLatin1(l.caption)}, {QStringLiteral("t"), QString::fromLatin1(l.table)},
-                        {QStringLiteral("a"), QString::fromLatin1(l.type)}, {QStringLiteral("n"), QString::fromLatin1(l.name)}});
+        for (const char *user : {"ANN", "BOB"})
+            ASSERT_EQ(useradmin::AddUser(central, QString::fromLatin1(user), false), QString());
+        // The other product's own user maintenance writes its users; this program offers none.
+        central.execute(QStringLiteral("insert into USERS (ASYSTEM, CUSERCODE) values ('Dravolt', 'CAROL')"));
+        dialogs->clear();
+    }
+
+    // Where a user code stands in the diary's list of users; -1 when it is not there.
+    static int userRow(const QTreeWidget *list, const QString &user)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(0) == user)
+                return i;
+        }
+        return -1;
     }
 
     static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
@@ -80,8 +88,9 @@ TEST_P(Preferences, DefaultsAreShownAndOkWritesThem)
     TfrmPreferences form;
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Preferences"));
-    EXPECT_TRUE(form.chkAppSys->isChecked());
-    EXPECT_EQ(form.trkAppPad->value(), 1);
+    // A new site types its staff numbers, of three digits at least once generated.
+    EXPECT_FALSE(form.chkAppSys->isChecked());
+    EXPECT_EQ(form.trkAppPad->value(), 3);
     EXPECT_EQ(form.spScale->value(), 100);
     EXPECT_TRUE(form.cbxHol->isChecked());
     EXPECT_TRUE(form.rbxSecurityNo->isChecked());
@@ -92,10 +101,18 @@ TEST_P(Preferences, DefaultsAreShownAndOkWritesThem)
     EXPECT_EQ(form.pgcPreferences->indexOf(form.tbsWordProc), -1);
     EXPECT_EQ(form.pgcPreferences->indexOf(form.tbsExtra), -1);
     EXPECT_EQ(form.pgcPreferences->currentWidget(), form.tbsSystemNumbers);
-    // The employee master's date fields, by caption; nothing chosen.
-    ASSERT_EQ(form.cboDateFields->count(), 2);
-    EXPECT_EQ(form.cboDateFields->itemText(0), QStringLiteral("Birth Date"));
+    // The employee master's date fields the site's dictionary holds, by caption; nothing chosen.
+    const int masterDates = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+                                .scalar(QStringLiteral("select count(*) from LABEL where upper(TableName) = 'MASTER' and aType = 'D'"))
+                                .toInt();
+    EXPECT_GE(masterDates, MasterDateLabels().size());
+    EXPECT_EQ(form.cboDateFields->count(), masterDates);
+    const int birth = form.cboDateFields->findText(QStringLiteral("Date of Birth"));
+    ASSERT_GE(birth, 0);
+    EXPECT_LT(birth, form.cboDateFields->findText(QStringLiteral("Date of Joining")));
     EXPECT_EQ(form.cboDateFields->currentIndex(), -1);
+    QTest::mouseClick(form.chkAppSys, Qt::LeftButton, {}, QPoint(6, form.chkAppSys->height() / 2));
+    EXPECT_TRUE(form.chkAppSys->isChecked());
 
     form.trkAppPad->setValue(3);
     EXPECT_EQ(form.lblAppEx->text(), MessageText(673) + QStringLiteral("001"));
@@ -103,7 +120,7 @@ TEST_P(Preferences, DefaultsAreShownAndOkWritesThem)
     EXPECT_EQ(form.lblAppEx->text(), MessageText(673) + QStringLiteral(" 1"));
     form.edtPrefix->setText(QStringLiteral("EMP"));
     form.rdgDateFormat[1]->setChecked(true);
-    form.cboDateFields->setCurrentIndex(1);
+    form.cboDateFields->setCurrentIndex(birth);
     form.rbxSecurityYes->setChecked(true);
     QTest::mouseClick(form.cmdOK, Qt::LeftButton);
     EXPECT_EQ(form.modalResult(), int(TfrmPreferences::mrOk));
@@ -113,7 +130,7 @@ TEST_P(Preferences, DefaultsAreShownAndOkWritesThem)
     EXPECT_EQ(g.readString(QStringLiteral("StaffNo"), QStringLiteral("Prefix")), QStringLiteral("EMP"));
     EXPECT_EQ(g.readString(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo")), QStringLiteral("1"));
     EXPECT_EQ(g.readString(QStringLiteral("General"), QStringLiteral("EducationDateFormat")), QStringLiteral("MM/YYYY"));
-    EXPECT_EQ(g.readString(QStringLiteral("General"), QStringLiteral("ServiceDateField")), QStringLiteral("DSTART"));
+    EXPECT_EQ(g.readString(QStringLiteral("General"), QStringLiteral("ServiceDateField")), QStringLiteral("DOB"));
     EXPECT_EQ(g.readString(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee")), QStringLiteral("1"));
     EXPECT_EQ(g.readString(QStringLiteral("settings"), QStringLiteral("allowHol")), QStringLiteral("1"));
     EXPECT_EQ(g.readString(QStringLiteral("WordProc"), QStringLiteral("Current")), QStringLiteral("1"));
@@ -126,7 +143,7 @@ TEST_P(Preferences, StoredValuesAreReadBack)
 {
     IniFile g = globalIni();
     g.writeString(QStringLiteral("General"), QStringLiteral("EducationDateFormat"), QStringLiteral("YYYY"));
-    g.writeString(QStringLiteral("General"), QStringLiteral("ServiceDateField"), QStringLiteral("DDOB"));
+    g.writeString(QStringLiteral("General"), QStringLiteral("ServiceDateField"), QStringLiteral("DateOfJoin"));
     g.writeString(QStringLiteral("WordProc"), QStringLiteral("Count"), QStringLiteral("11"));
     for (int n = 1; n <= 11; ++n)
         g.writeString(QStringLiteral("WordProc"), QStringLiteral("Desc_%1").arg(n), QStringLiteral("Writer %1").arg(n));
@@ -134,7 +151,7 @@ TEST_P(Preferences, StoredValuesAreReadBack)
     IniFile(GetGlobalSystemDirectory() + QStringLiteral("Bio.ini")).writeString(QStringLiteral("Bio"), QStringLiteral("Units"), QStringLiteral("7"));
     TfrmPreferences form;
     EXPECT_TRUE(form.rdgDateFormat[2]->isChecked());
-    EXPECT_EQ(form.cboDateFields->currentText(), QStringLiteral("Birth Date"));
+    EXPECT_EQ(form.cboDateFields->currentText(), QStringLiteral("Date of Joining"));
     ASSERT_EQ(form.wordProcButtons.size(), 11);
     EXPECT_TRUE(form.wordProcButtons[10]->isChecked());
     EXPECT_EQ(form.wordProcButtons[10]->text(), QStringLiteral("Writer 11"));
@@ -149,13 +166,18 @@ TEST_P(Preferences, DiaryAddressesAreKeptPerUserWhenOutlookIsChosen)
     TfrmPreferences form;
     form.show();
     form.pgcPreferences->setCurrentWidget(form.tbsDiary); // the user's click on the Diary tab
-    ASSERT_EQ(form.lvwEmails->topLevelItemCount(), 2); // the product's users only
-    EXPECT_EQ(form.lvwEmails->topLevelItem(0)->text(0), QStringLiteral("ANN"));
+    // The product's users only: the first start's administrator (the account running the test),
+    // ANN and BOB, by code.
+    ASSERT_EQ(form.lvwEmails->topLevelItemCount(), 3);
+    EXPECT_EQ(userRow(form.lvwEmails, QStringLiteral("CAROL")), -1);
+    const int bob = userRow(form.lvwEmails, QStringLiteral("BOB"));
+    ASSERT_GE(bob, 0);
+    EXPECT_LT(userRow(form.lvwEmails, QStringLiteral("ANN")), bob);
     // On its indicator: the laid-out button is wider than what takes a click.
     QTest::mouseClick(form.rbxDiaryOutlook, Qt::LeftButton, {}, QPoint(6, form.rbxDiaryOutlook->height() / 2));
     EXPECT_TRUE(form.lvwEmails->isVisibleTo(form.tbsDiary));
     dialogs->enqueue(QStringLiteral("bob@example.org"));
-    testsupport::doubleClickRow(form.lvwEmails, form.lvwEmails->model()->index(1, 0));
+    testsupport::doubleClickRow(form.lvwEmails, form.lvwEmails->model()->index(bob, 0));
     ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Please Enter the Email Address for User : BOB"));
     testsupport::click(form.cmdOK);

@@ -50,6 +50,7 @@
 #include "forms/fHRAdv.h"
 #include "forms/fPreferences.h"
 #include "forms/fSystemNumbers.h"
+#include "forms/fUserAdmin.h"
 #include "forms/fUsrStat.h"
 #include "forms/uGridPrint.h"
 #include "uSettings.h"
@@ -736,10 +737,10 @@ void latenessPoints(TfrmMainForm &form, const QString &pdf)
     }
 }
 
-// Log-in rights. A second user, Ann Byrne (ANN, not an administrator): the maker's user
-// maintenance lies outside the program, so the walk writes the row it would. The passwords are
-// set as the administrator sets them ("Kestrum --set-password <user>"). File, Logged In/Out
-// Users: Ann's "Allowed" unticked, Update.
+// Log-in rights. A second user, Ann Byrne (ANN, not an administrator, security code CLERKS),
+// added by the administrator through File, User Maintenance. The passwords are set as the
+// administrator sets them ("Kestrum --set-password <user>"). File, Logged In/Out Users: Ann's
+// "Allowed" unticked, Update.
 const QString kPassword = QStringLiteral("Walk-2026-pass");
 
 Database &central()
@@ -749,8 +750,17 @@ Database &central()
 
 void secondUser(TfrmMainForm &form)
 {
-    central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, CFIRSTNAME, CSURNAME, lAdministrator, LLOGGEDIN, "
-                                     "LALLOWLOGIN, ASECURITYCODE) values ('Kestrum', 'ANN', 'Ann', 'Byrne', 'FALSE', 'FALSE', 'TRUE', 'CLERKS')"));
+    throughMenu<TfrmUserAdmin>(form, "mnuUserMaintenance", [](TfrmUserAdmin *w) {
+        for (const auto &[edit, text] : {std::pair{w->edtUserCode, "ANN"}, std::pair{w->edtForename, "Ann"},
+                                         std::pair{w->edtSurname, "Byrne"}, std::pair{w->edtSecurityCode, "CLERKS"}}) {
+            edit->setFocus();
+            QTest::keyClicks(edit, QLatin1String(text));
+        }
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from USERS where cUserCode = 'ANN' and ASECURITYCODE = 'CLERKS' "
+                                              "and upper(lAdministrator) = 'FALSE' and CSURNAME = 'Byrne'")).toInt(), 1);
     for (const QString &user : {GetWindowsUserName(), QStringLiteral("ANN")}) {
         QStringList said;
         const SetPasswordConsole console{[](const QString &) { return kPassword; }, [&said](const QString &line) { said << line; }};

@@ -9,6 +9,7 @@
 #include "Field.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "uShared.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpHst.h"
@@ -25,6 +26,15 @@
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+// A pick-list entry added as a user adds one: a value typed for the list, confirmed.
+void addPickListEntry(ScriptedDialogService &dialogs, const QString &list, const QString &entry)
+{
+    dialogs.enqueue(DialogService::Yes);
+    ASSERT_TRUE(AddLookupEntry(list, entry)) << entry.toStdString();
+    dialogs.clear();
+}
+
 
 // ------------------------------------------------------------------------------------------
 // Plain rules
@@ -384,8 +394,7 @@ protected:
         testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpTJob"),
                                          {{QStringLiteral("ICourseID"), 2}, {QStringLiteral("AJobTitle"), QStringLiteral("<<ALL>>")}});
         for (const char *title : {"Rigger", "Welder", "Clerk"})
-            testsupport::TestSite::insertRow(hr(), QStringLiteral("LookUp"),
-                                             {{QStringLiteral("AType"), QStringLiteral("JobTitle")}, {QStringLiteral("AEntry"), QString::fromLatin1(title)}});
+            addPickListEntry(*dialogs, QStringLiteral("JobTitle"), QString::fromLatin1(title));
         global->qryCmpTCrs.open(); // on Safety: its subjects and jobs follow
     }
     int hrCount(const QString &sql) { return hr().scalar(sql).toInt(); }

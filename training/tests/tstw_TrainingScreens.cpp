@@ -99,6 +99,15 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+// A pick-list entry added as a user adds one: a value typed for the list, confirmed.
+void addPickListEntry(ScriptedDialogService &dialogs, const QString &list, const QString &entry)
+{
+    dialogs.enqueue(DialogService::Yes);
+    ASSERT_TRUE(AddLookupEntry(list, entry)) << entry.toStdString();
+    dialogs.clear();
+}
+
+
 // The main window as the record screens find it: by name, with its rights component and
 // status bar panels.
 struct FakeMainWindow
@@ -236,8 +245,7 @@ protected:
 TEST_P(TrainingScreens, ACourseIsSetUpWithItsSubjectsAndJobsAndSavedTogether)
 {
     for (const char *title : {"Rigger", "Welder"})
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("LookUp"),
-                                         {{QStringLiteral("AType"), QStringLiteral("JobTitle")}, {QStringLiteral("AEntry"), QString::fromLatin1(title)}});
+        addPickListEntry(*dialogs, QStringLiteral("JobTitle"), QString::fromLatin1(title));
     auto &f = open<TfrmCmpTCrs>();
     f.cmdAdd->click();
     EXPECT_TRUE(f.cmdAddSubject->isEnabled());
@@ -293,8 +301,7 @@ TEST_P(TrainingScreens, ACourseIsSetUpWithItsSubjectsAndJobsAndSavedTogether)
 
 TEST_P(TrainingScreens, TypedListValuesAreOfferedForTheListOrRefusedWhenListsAreLocked)
 {
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("LookUp"),
-                                     {{QStringLiteral("AType"), QStringLiteral("Provider")}, {QStringLiteral("AEntry"), QStringLiteral("Acme")}});
+    addPickListEntry(*dialogs, QStringLiteral("Provider"), QStringLiteral("Acme"));
     auto &f = open<TfrmCmpTCrs>();
     f.cmdAdd->click();
     for (const bool locked : {false, true}) {

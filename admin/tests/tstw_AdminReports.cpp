@@ -31,6 +31,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "uUserAdmin.h"
 #include "Workbook.h"
 #include "Common.h"
 #include "d_EmpCom.h"
@@ -170,13 +171,10 @@ protected:
     static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
     static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
 
-    void addUser(const QString &code, const QString &admin, const QString &allowed = QStringLiteral("TRUE"),
-                 const QString &security = QStringLiteral("ALL"))
+    // A user of the product, added as the administrator adds one through user administration.
+    void addUser(const QString &code, const QString &admin, const QString &security = QStringLiteral("ALL"))
     {
-        testsupport::TestSite::insertRow(central(), QStringLiteral("USERS"),
-                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), code},
-                                          {QStringLiteral("aSecurityCode"), security}, {QStringLiteral("lAdministrator"), admin},
-                                          {QStringLiteral("LALLOWLOGIN"), allowed}});
+        ASSERT_EQ(useradmin::AddUser(central(), code, admin == QLatin1String("TRUE"), {QString(), QString(), security}), QString());
     }
     void addEmployee(const QString &staffNo, const QVariantMap &more = {})
     {
@@ -579,8 +577,8 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
 // after a question; another user's locks stay.
 TEST_P(AdminWindows, ClearLocksFreesTheSelectedUsersLocksAfterAQuestion)
 {
-    addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
-    addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
+    addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
+    addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
     int record = 0;
     for (const char *user : {"ANN", "ANN", "BOB"})
         employee().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('-ALL-', :r, :u)"),
@@ -604,8 +602,8 @@ TEST_P(AdminWindows, ClearLocksFreesTheSelectedUsersLocksAfterAQuestion)
 
 TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
 {
-    addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
-    addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("TRUE"), QStringLiteral("CLERKS"));
+    addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
+    addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
     whenShown<TfrmUsrStat>([](TfrmUsrStat &w) {
         ASSERT_EQ(w.grdUsers->rowCount(), 3);
         EXPECT_EQ(cell(w.grdUsers, 0, 0), QStringLiteral("ANN"));

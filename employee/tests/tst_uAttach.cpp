@@ -6,6 +6,7 @@
 #include "SmtpMail.h"
 #include "FirstStartSite.h"
 #include "TestSite.h"
+#include "uConnections.h"
 #include "uShared.h"
 
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "Query.h"
 #include "FirstStartSite.h"
 #include "TestSite.h"
+#include "d_EmpCom.h"
 #include "uConnections.h"
 #include "uSettings.h"
 

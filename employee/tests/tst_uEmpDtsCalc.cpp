@@ -12,6 +12,8 @@
 #include "TestSite.h"
 #include "uConnections.h"
 #include "uMessages.h"
+#include "uSettings.h"
+#include "d_EmpCom.h"
 
 #include <QFileInfo>
 

@@ -4,6 +4,7 @@
 #include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
 #include "TestSite.h"
+#include "d_EmpCom.h"
 #include "uConnections.h"
 #include "UserInput.h"
 

@@ -31,6 +31,14 @@ inline void setSecurityCode(Database &central, const QString &userCode, const QS
                     {{QStringLiteral("s"), securityCode}, {QStringLiteral("u"), userCode}});
 }
 
+// The employees a user may see: those whose `field` of the employee table holds one of the
+// values of the list ("North;South;"), as that component stores a user's restricted view.
+inline void restrictView(Database &central, const QString &userCode, const QString &field, const QString &values)
+{
+    central.execute(QStringLiteral("update USERS set ARESTRICTVIEWFIELD = :f, ARESTRICTVIEWVALUE = :v where upper(cUserCode) = upper(:u)"),
+                    {{QStringLiteral("f"), field}, {QStringLiteral("v"), values}, {QStringLiteral("u"), userCode}});
+}
+
 // A function (its Tag in the rights catalogue) denied to a security code, as that component
 // stores a denied function (tSecAcc).
 inline void denyFunction(Database &central, const QString &securityCode, int function)

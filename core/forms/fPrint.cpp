@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "WidgetFactory.h"
 #include "fexcel.h"
+#include "uConnect.h"
 #include "uGridPrint.h"
 #include "uSettings.h"
 
@@ -94,6 +95,10 @@ void TfrmPrint::cmdSettingsClick()
 
 QString TfrmPrint::ExportSettingsFile()
 {
+    // A server site's global system file is its database ("host:path"), not a folder: the
+    // settings go into the site's global folder.
+    if (GetDatabaseDriverType().compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) != 0)
+        return GetGlobalSystemDirectory() + QStringLiteral("GlobalPrint.ini");
     return GetIniGlobalSystemFile(QStringLiteral("Reraru.Ini")) + QStringLiteral("GlobalPrint.ini");
 }
 

@@ -11,7 +11,8 @@ class TfrmExcel;
 // "Print Screen": a report grid filled by its opener, printed, previewed, set up and exported
 // to a workbook. The grid's print settings are printset.ini [grdRep] (the grid's name, so
 // every report shown here shares them); the export choices are GlobalPrint.ini [frmPrint]
-// beside the global system file, written only when the export is confirmed.
+// beside the global system file (in the global folder on a server site), written only when the
+// export is confirmed.
 class TfrmPrint : public QDialog
 {
     Q_OBJECT
@@ -36,7 +37,8 @@ public:
     void cmdExcelClick();
 
     // The export settings file: GlobalSystemFile of Reraru.Ini with "GlobalPrint.ini"
-    // appended directly (a bare name, in the Windows folder, when that is empty).
+    // appended directly (a bare name, in the Windows folder, when that is empty); on a server
+    // site, whose global system file is a database, "GlobalPrint.ini" in the global folder.
     static QString ExportSettingsFile();
     // Runs the export dialog (exec by default; tests script it).
     static std::function<int(TfrmExcel &)> RunExport;

@@ -1,10 +1,13 @@
 #pragma once
 
-// The site of the anniversary-reminder tests: the tables the scan reads and writes, the
-// employee-common module with its change log, and four employees with and without dates.
+// The site of the anniversary-reminder tests: a copy of the site the first start makes, the
+// employee-common module of the program, and four employees with and without dates.
 
+#include "FirstStartSite.h"
+#include "IniFile.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
+#include "uAnnRem.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -14,23 +17,16 @@
 
 namespace annremtest {
 
-class AnnRemSiteTest : public testsupport::DriverSiteTest
+class AnnRemSiteTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("AnnReminders")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("Employee"), {QStringLiteral("Master"), QStringLiteral("AnnRem")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("jsmith"));
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
-        common = std::make_unique<TdmEmpCom>();
-        if (vezoza().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
-            vezoza().execute(QStringLiteral("insert into SYSNO (iUnique, StaffNo) values (0, 0)"));
+        common = &modules->employee();
         const QVariant none(QMetaType(QMetaType::QDate));
         const struct
         {
@@ -48,25 +44,27 @@ protected:
                                               {QStringLiteral("DOB"), s.dob},
                                               {QStringLiteral("DateOfJoin"), s.joined}});
     }
-    void TearDown() override
-    {
-        common.reset();
-        DriverSiteTest::TearDown();
-    }
+    Database &employee() const { return *modules->employee().dbsEmp; }
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
+
+    // A definition as its dialog saves it, under the caption the site's dictionary gives its
+    // date column.
     void addDefinition(const QString &name, int key, const QString &field, const QString &type, int days, int years,
                        const QString &notes)
     {
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("AnnReminders"),
-                                         {{QStringLiteral("AName"), name}, {QStringLiteral("IKey"), key}, {QStringLiteral("ADateField"), field},
-                                          {QStringLiteral("AType"), type}, {QStringLiteral("IDays"), days}, {QStringLiteral("IYears"), years},
-                                          {QStringLiteral("MNotes"), notes}});
+        QString caption;
+        for (const auto &[text, column] : MasterDateFields(vezoza()))
+            if (column.compare(field, Qt::CaseInsensitive) == 0)
+                caption = text;
+        SaveAnnDefinition(vezoza(), {name, key, field, type, days, years, notes}, caption, *common->zqLogFile);
     }
     static QSet<QString> everyone()
     {
         return {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4")};
     }
 
-    std::unique_ptr<TdmEmpCom> common;
+    TdmEmpCom *common = nullptr;
 };
 
 } // namespace annremtest

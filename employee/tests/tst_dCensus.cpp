@@ -3,7 +3,11 @@
 
 #include "Schema.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
+#include "IniFile.h"
 #include "TestSite.h"
+#include "uLinkTable.h"
+#include "uSettings.h"
 #include "uConnections.h"
 #include "uDBBrowser.h"
 #include "uEmpSelect.h"
@@ -11,14 +15,10 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class CensusDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class CensusDb : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}}};
-    }
     void setSiteType(const QString &type)
     {
         IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), type);
@@ -44,7 +44,7 @@ TEST_P(CensusDb, PreparedConnectionReachesTheCensusDatabase)
     const QString location = newLocation(QStringLiteral("kcensus"), &census);
     census->execute(QStringLiteral("INSERT INTO TCStaff (APOSTNUMBER, ASTAFFNO, ASURNAME) VALUES ('P1', 'E1', 'Smith')"));
     census->execute(QStringLiteral("INSERT INTO TCStaff (APOSTNUMBER, ASTAFFNO, ASURNAME) VALUES ('P2', 'E2', 'Jones')"));
-    globalIni().writeString(QStringLiteral("JobModule"), QStringLiteral("database"), location);
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("JobModule"), QStringLiteral("database"), location);
 
     TdmCensus module;
     EXPECT_EQ(dmCensus, &module);
@@ -77,8 +77,12 @@ TEST_P(CensusDb, PickerOpensTheChosenEmployeesOwnDatabase)
     createMissingTables(*list, QStringLiteral("DBList"));
     AddDatabaseToList(*list, {QStringLiteral("North"), QStringLiteral("North Ltd"), location});
     AddDatabaseToList(*list, {QStringLiteral("Closed"), QString(), QStringLiteral("<<NONE>>"), QStringLiteral("employee")});
-    vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('E7', 'Pat', 'O''Brien', 'North')"));
-    vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('S7', 'Pat', 'O''Brien', 'South')"));
+    // The link table's entries as its clean-up registers them.
+    QStringList notes;
+    for (const char *staff : {"E7", "S7"})
+        linktable::RegisterLinkEntry(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), QLatin1String(staff), QDate(1980, 1, 1),
+                                     QLatin1String(staff[0] == 'E' ? "North" : "South"), QStringLiteral("M"), QStringLiteral("O'Brien"),
+                                     QStringLiteral("Pat"), QStringLiteral("Pat O'Brien"), notes);
 
     const QList<HrLinkRow> links = ReadHrLinkRows();
     ASSERT_EQ(links.size(), 2);

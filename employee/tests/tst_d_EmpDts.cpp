@@ -10,12 +10,15 @@
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "FirstStartSite.h"
+#include "SecurityRights.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnections.h"
 #include "uLeave.h"
 #include "uSettings.h"
+#include "uUserAdmin.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -23,30 +26,18 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// The employee master data module over a small site: Vezoza-VU (system numbers, holiday
-// schemes), CentralGlobal (users, hidden employees) and an employee database opened by the
-// employee-common module, each a fresh database of the driver under test.
-class EmpDtsTest : public testsupport::DriverSiteTest
+// The employee master data module on a copy of the site the first start makes, its employee
+// database opened by the program's employee-common module.
+class EmpDtsTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
-    }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         reraru().writeString(QStringLiteral("Program"), QStringLiteral("CurrentClient"), QStringLiteral("Dublin"));
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
         SaveCurrentUserName(QStringLiteral("ann"));
-
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("masterA"), QStringLiteral("Bank"),
-                                             QStringLiteral("Groups"), QStringLiteral("edestab"), QStringLiteral("Quals"),
-                                             QStringLiteral("Files"), QStringLiteral("tempWork")});
         CurrentGroup.clear();
         dm = std::make_unique<TdmEmpDts>();
     }
@@ -54,15 +45,23 @@ protected:
     void TearDown() override
     {
         dm.reset();
-        empCom.reset();
         CurrentGroup.clear();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
     static IniFile reraru() { return testsupport::TestSite::reraru(); }
 
-    Database &emp() { return *empCom->dbsEmp; }
-    Database &central() { return db(QStringLiteral("CentralGlobal")); }
+    Database &emp() { return *modules->employee().dbsEmp; }
+    static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    // A user the administrator added, with the security code and restricted view the outside
+    // security component gives.
+    static void addUser(const QString &code, const QString &security, const QString &viewField, const QString &viewValue)
+    {
+        ASSERT_EQ(useradmin::AddUser(central(), code, false), QString());
+        testsupport::setSecurityCode(central(), code, security);
+        testsupport::restrictView(central(), code, viewField, viewValue);
+    }
 
     void addEmployee(const QString &staffNo, const QString &division)
     {
@@ -80,9 +79,8 @@ protected:
         return staff;
     }
 
-    QStringList auditLines() { return ReadAuditFile(empCom->zqLogFile->LogFileName()); }
+    QStringList auditLines() { return ReadAuditFile(modules->employee().zqLogFile->LogFileName()); }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpDts> dm;
 };
 
@@ -91,7 +89,7 @@ TEST_P(EmpDtsTest, RegistersTheEmployeeListAsTheCurrentEmployee)
     EXPECT_EQ(dmEmpDts, dm.get());
     EXPECT_EQ(CurrentEmployeeMaster(), &dm->qryEmpDts);
     // AdjPay.ini got its default sections at creation.
-    EXPECT_EQ(IniFile(globalFolder() + QStringLiteral("AdjPay.ini")).readString(QStringLiteral("Salary"), QStringLiteral("Annual")),
+    EXPECT_EQ(IniFile(GetGlobalSystemDirectory() + QStringLiteral("AdjPay.ini")).readString(QStringLiteral("Salary"), QStringLiteral("Annual")),
               QStringLiteral("CALC"));
     dm.reset();
     EXPECT_EQ(CurrentEmployeeMaster(), nullptr);
@@ -116,7 +114,7 @@ TEST_P(EmpDtsTest, NewEmployeeIsDerivedAndSavedThroughTheChangeLog)
     dm->CalcAge();
     dm->ComposePostName();
     q.post();
-    empCom->zqLogFile->ApplyAndLog(emp(), {&q});
+    modules->employee().zqLogFile->ApplyAndLog(emp(), {&q});
 
     const ResultSet stored = emp().select(QStringLiteral("select PostName, SAge, ISchemeId, ABSClass from Master where StaffNo = 'E9'"));
     ASSERT_EQ(stored.rows.size(), 1);
@@ -128,10 +126,10 @@ TEST_P(EmpDtsTest, NewEmployeeIsDerivedAndSavedThroughTheChangeLog)
     q.edit();
     q.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Jones"));
     q.post();
-    empCom->zqLogFile->ApplyAndLog(emp(), {&q});
+    modules->employee().zqLogFile->ApplyAndLog(emp(), {&q});
     EXPECT_EQ(emp().scalar(QStringLiteral("select Surname from Master where StaffNo = 'E9'")).toString(), QStringLiteral("Jones"));
     q.deleteRecord();
-    empCom->zqLogFile->ApplyAndLog(emp(), {&q});
+    modules->employee().zqLogFile->ApplyAndLog(emp(), {&q});
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 0);
 
     const QStringList lines = auditLines();
@@ -139,7 +137,8 @@ TEST_P(EmpDtsTest, NewEmployeeIsDerivedAndSavedThroughTheChangeLog)
     const QStringList kinds{QStringLiteral("RI,"), QStringLiteral("RM,"), QStringLiteral("RD,")};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(lines[i].startsWith(kinds[i])) << lines[i].toStdString();
-        EXPECT_TRUE(lines[i].contains(QStringLiteral(",ann,Company,"))) << lines[i].toStdString();
+        // The site's employee database, as the first start named it.
+        EXPECT_TRUE(lines[i].contains(QStringLiteral(",ann,%1,").arg(QLatin1String(FirstEmployeeDatabaseName)))) << lines[i].toStdString();
         EXPECT_TRUE(lines[i].contains(QStringLiteral("E9"))) << lines[i].toStdString();
     }
 }
@@ -147,17 +146,18 @@ TEST_P(EmpDtsTest, NewEmployeeIsDerivedAndSavedThroughTheChangeLog)
 TEST_P(EmpDtsTest, ChildRowsTakeTheirKeyFromTheSystemNumbers)
 {
     addEmployee(QStringLiteral("E1"), QStringLiteral("Sales"));
-    vezoza().execute(QStringLiteral("update SYSNO set iUnique = 41"));
+    // The next keys of the site's counter.
+    const int key = vezoza().scalar(QStringLiteral("select iUnique from SYSNO")).toInt() + 1;
     Query &bank = dm->qryEmpBnk;
     bank.paramByName(QStringLiteral("EmpNo")).setAsString(QStringLiteral("E1"));
     bank.open();
     bank.append();
-    EXPECT_EQ(bank.fieldByName(QStringLiteral("IKey")).asInteger(), 42);
+    EXPECT_EQ(bank.fieldByName(QStringLiteral("IKey")).asInteger(), key);
     bank.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
     bank.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("First Bank"));
     bank.post();
-    empCom->zqLogFile->ApplyAndLog(emp(), {&bank});
-    EXPECT_EQ(emp().scalar(QStringLiteral("select IKey from Bank where StaffNo = 'E1'")).toInt(), 42);
+    modules->employee().zqLogFile->ApplyAndLog(emp(), {&bank});
+    EXPECT_EQ(emp().scalar(QStringLiteral("select IKey from Bank where StaffNo = 'E1'")).toInt(), key);
     EXPECT_EQ(auditLines().size(), 1);
 
     // A qualification belongs to the current establishment and employee.
@@ -172,7 +172,7 @@ TEST_P(EmpDtsTest, ChildRowsTakeTheirKeyFromTheSystemNumbers)
     EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("ASubject")).asString(), QStringLiteral("Maths"));
     dm->qryEmpQal.append();
     EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("iEstabNo")).asInteger(), 5);
-    EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("iKey")).asInteger(), 43);
+    EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("iKey")).asInteger(), key + 1);
     EXPECT_EQ(dm->qryEmpQal.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
     dm->qryEmpQal.cancel();
 }
@@ -186,10 +186,8 @@ TEST_P(EmpDtsTest, EmployeeListFollowsGroupHiddenStaffAndViewRestriction)
     emp().execute(QStringLiteral("insert into Groups (GroupName, StaffNo) values ('Night', 'E3')"));
     central().execute(QStringLiteral("insert into TsecRec (AUserCode, StaffNo) values ('HID', 'E2')"));
     central().execute(QStringLiteral("insert into TsecRec (AUserCode, StaffNo) values ('HID', 'E3')"));
-    central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD, ARESTRICTVIEWVALUE) "
-                                     "values ('Kestrum', 'vic', 'VIEW', 'Division', 'Sales;Admin;')"));
-    central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD, ARESTRICTVIEWVALUE) "
-                                     "values ('Kestrum', 'bad', 'BAD', 'Division) or (1=1', 'x')"));
+    addUser(QStringLiteral("vic"), QStringLiteral("VIEW"), QStringLiteral("Division"), QStringLiteral("Sales;Admin;"));
+    addUser(QStringLiteral("bad"), QStringLiteral("BAD"), QStringLiteral("Division) or (1=1"), QStringLiteral("x"));
     struct Case
     {
         QString code, group;

@@ -2,6 +2,7 @@
 #include "d_EmpHst.h"
 
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "uConnections.h"
 #include "d_EmpCom.h"
@@ -75,25 +76,17 @@ TEST(CalcSickPay, LeavesTheFiguresWhenThereIsNothingToGoBy)
 // ------------------------------------------------------------------------------------------
 // The module on a database
 
-class EmpHstDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmpHstDb : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"),
-                                {QStringLiteral("SYSNO"), QStringLiteral("TCmpHRu"), QStringLiteral("tCmpHRes"), QStringLiteral("tCmpHSch")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("Employee"),
-                                {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("Groups"), QStringLiteral("GrpNames"),
-                                 QStringLiteral("Equip"), QStringLiteral("EquipEmp"), QStringLiteral("eqReturn")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("jsmith"));
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
-        common = std::make_unique<TdmEmpCom>();
-        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        common = &modules->employee();
         module = std::make_unique<TdmEmpHst>();
         master.setDatabase(&employee());
         master.setSql(QStringLiteral("select * from Master order by StaffNo"));
@@ -102,9 +95,10 @@ protected:
     void TearDown() override
     {
         module.reset();
-        common.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
+    Database &employee() const { return *modules->employee().dbsEmp; }
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
     void addEmployee(const QString &staffNo, const QString &surname, const QVariant &scheme = 1)
     {
         employee().execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, Forenames, ISchemeId) VALUES (:s, :n, 'A', :h)"),
@@ -137,7 +131,7 @@ protected:
         return QFile::exists(file) ? ReadAuditFile(file) : QStringList();
     }
 
-    std::unique_ptr<TdmEmpCom> common;
+    TdmEmpCom *common = nullptr;
     std::unique_ptr<TdmEmpHst> module;
     Query master;
 };

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -24,28 +25,18 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// E1 with one pay row (key 7) per test; the master list open on E1.
-class EmpHstPayDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes: E1 with one pay row (key 7) per test; the
+// master list open on E1.
+class EmpHstPayDb : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ann"));
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
-        ReloadMessages();
         CurrentGroup.clear();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("PayHist"), QStringLiteral("TLock"),
-                                             QStringLiteral("Groups"), QStringLiteral("Files")});
         emp().execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, NWTE) VALUES ('E1', 'Smith', 0.5)"));
         hst = std::make_unique<TdmEmpHst>();
         dts = std::make_unique<TdmEmpDts>();
@@ -55,11 +46,9 @@ protected:
     {
         dts.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     // The employee's pay rows, open, on the row with key 7.
     Query &addPay(const QString &basis, double pay, double hours)
     {
@@ -77,7 +66,7 @@ protected:
     }
     QStringList audit() const
     {
-        const QString file = empCom->zqLogFile->LogFileName();
+        const QString file = modules->employee().zqLogFile->LogFileName();
         return QFile::exists(file) ? ReadAuditFile(file) : QStringList();
     }
     double master(const char *column)
@@ -85,7 +74,6 @@ protected:
         return emp().scalar(QStringLiteral("SELECT ") + QLatin1String(column) + QStringLiteral(" FROM Master")).toDouble();
     }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dts;
 };

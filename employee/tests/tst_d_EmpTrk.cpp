@@ -2,6 +2,7 @@
 #include "d_EmpTrk.h"
 
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "uConnections.h"
 #include "Common.h"
@@ -33,35 +34,27 @@ TEST(SchemeFigures, ValueColumnAndRemaining)
     EXPECT_DOUBLE_EQ(SchemeRemaining(0, 0, 0, 3), -3);
 }
 
-class EmpTrkDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmpTrkDb : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"),
-                                {QStringLiteral("SYSNO"), QStringLiteral("Params"), QStringLiteral("tCmpASch"), QStringLiteral("tCmpAAll"),
-                                 QStringLiteral("tCmpAValues"), QStringLiteral("haypoint")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("Employee"),
-                                {QStringLiteral("Master"), QStringLiteral("Absence"), QStringLiteral("AbsSchemes"), QStringLiteral("ImportPay"),
-                                 QStringLiteral("ImportPayChanges"), QStringLiteral("HayEval")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("jsmith"));
         CurrentUser = QStringLiteral("JSMITH");
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
-        common = std::make_unique<TdmEmpCom>();
-        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        common = &modules->employee();
         module = std::make_unique<TdmEmpTrk>();
     }
     void TearDown() override
     {
         module.reset();
-        common.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
+    Database &employee() const { return *modules->employee().dbsEmp; }
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
     void addScheme(int id, const QString &name, const QString &unit, const QString &rolling = QStringLiteral("FALSE"))
     {
         vezoza().execute(QStringLiteral("INSERT INTO tCmpASch (ISCHEMEID, ASCHEME, LROUNDING, LINCLUDEEXCEPTIONS, lrolling,"
@@ -89,7 +82,7 @@ protected:
         return QFile::exists(file) ? ReadAuditFile(file) : QStringList();
     }
 
-    std::unique_ptr<TdmEmpCom> common;
+    TdmEmpCom *common = nullptr;
     std::unique_ptr<TdmEmpTrk> module;
 };
 

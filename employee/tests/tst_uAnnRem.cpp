@@ -1,6 +1,8 @@
 #include "uAnnRem.h"
 
 #include "AnnRemSite.h"
+#include "SecurityRights.h"
+#include "uUserAdmin.h"
 #include "IniFile.h"
 #include "TestSite.h"
 #include "UnityId.h"
@@ -90,12 +92,6 @@ TEST(ReminderStatusChoices, SortedWithTheExtraTexts)
 class AnnRemScan : public annremtest::AnnRemSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        testsupport::SiteOptions options = AnnRemSiteTest::siteOptions();
-        options.registered[QStringLiteral("CentralGlobal")] << QStringLiteral("USERS");
-        return options;
-    }
     // "staffno iannkey dd/mm/yyyy status" per reminder row, ordered.
     QStringList reminders()
     {
@@ -126,9 +122,9 @@ TEST_P(AnnRemScan, CreatesEachReminderOnceWithItsNotes)
     // Scanning the next day again adds only the new day's employee.
     EXPECT_EQ(ScanAnniversaryReminders(employee(), defs, d(2026, 5, 15), d(2026, 5, 15), *common->zqLogFile), 1);
     EXPECT_EQ(reminders().size(), 3);
-    // One change-log line per row created.
+    // One change-log line per row created, after those of the two definitions.
     const QStringList lines = ReadAuditFile(common->zqLogFile->LogFileName());
-    EXPECT_EQ(lines.filter(QStringLiteral("RI,")).size(), 3);
+    EXPECT_EQ(lines.filter(QStringLiteral("RI,")).size(), 2 + 3);
     // Distinct keys from the system numbers.
     EXPECT_EQ(employee().scalar(QStringLiteral("select count(distinct IKey) from AnnRem")).toInt(), 3);
 }
@@ -206,9 +202,9 @@ TEST_P(AnnRemScan, TheVisibleStaffAreEveryEmployeeTheEmployeeFilterLetsThrough)
 
     // The employee filter of the list for the user's security code (here one that hides E1
     // and E7 from CLERK) decides who is seen.
-    testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
-                                     {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("jsmith")},
-                                      {QStringLiteral("aSecurityCode"), QStringLiteral("CLERK")}});
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("jsmith"), false), QString());
+    testsupport::setSecurityCode(central, QStringLiteral("jsmith"), QStringLiteral("CLERK"));
     SetEmployeeFilterBuilder([](const QString &sql, const QString &code) {
         if (code != QLatin1String("CLERK"))
             return SqlStatement{sql, {}};

@@ -4,7 +4,9 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "SmtpMail.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
+#include "uConnections.h"
 #include "uShared.h"
 
 #include <QDir>
@@ -79,32 +81,28 @@ TEST(AttachmentRules, EmailStartsTheDesktopMailProgramOnceWithTheFileAttached)
     EXPECT_EQ(calls[0].value(at + 1), QStringLiteral("/tmp/with space/cv.pdf"));
 }
 
-class AttachmentSiteTest : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class AttachmentSiteTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("TABLES")}}}};
-    }
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
 };
 
+// The record screens' datasets as the site's dictionary registers them.
 TEST_P(AttachmentSiteTest, TheDisplayNameIsFoundWithoutCaseAndTheNameIsBound)
 {
-    for (const auto &[table, display, dataSet] :
-         {std::tuple{"EMPEDU", "Education", "qryEmpEdu"}, std::tuple{"ODD", "Odd's", "qry\"O'Brien"}})
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TABLES"),
-                                         {{QStringLiteral("TABLENAME"), QString::fromLatin1(table)},
-                                          {QStringLiteral("TABLEDISPLAYNAME"), QString::fromLatin1(display)},
-                                          {QStringLiteral("DATASET"), QString::fromLatin1(dataSet)}});
-    EXPECT_EQ(TableDisplayName(vezoza(), QStringLiteral("QRYEMPEDU")), QStringLiteral("Education"));
-    EXPECT_EQ(TableDisplayName(vezoza(), QStringLiteral("qry\"o'brien")), QStringLiteral("Odd's"));
+    EXPECT_EQ(TableDisplayName(vezoza(), QStringLiteral("QRYEMPEDU")), QStringLiteral("Employee Education"));
+    EXPECT_EQ(TableDisplayName(vezoza(), QStringLiteral("qryempbnk")), QStringLiteral("Employee Bank Details"));
+    // A name with quotes is a value, never SQL.
+    EXPECT_TRUE(TableDisplayName(vezoza(), QStringLiteral("qry\"o'brien")).isEmpty());
+    EXPECT_TRUE(TableDisplayName(vezoza(), QStringLiteral("qryEmpEdu' or 'a'='a")).isEmpty());
     EXPECT_TRUE(TableDisplayName(vezoza(), QStringLiteral("qryNone")).isEmpty());
 }
 
 TEST_P(AttachmentSiteTest, TheSharedFolderIsMadeUnderTheGlobalFolder)
 {
     const QString folder = AttachmentFolder();
-    EXPECT_EQ(folder, globalFolder() + QStringLiteral("Attach/"));
+    EXPECT_EQ(folder, site->folders().global + QStringLiteral("Attach/"));
     EXPECT_TRUE(QDir(folder).exists());
 }
 

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "dCensus.h"
@@ -34,26 +35,23 @@ TEST(ManagerLink, FillsOnlyTheColumnsTheMasterHas)
                                                {QStringLiteral("ManagerPhone"), QString()}}));
 }
 
-class Census : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes, with a census database of the driver under
+// test named in the site's settings.
+class Census : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("t_HRLnk")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ann"));
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
         const dbtest::Target target = dbtest::newTarget(GetParam());
         IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), target.driver);
         auto db = dbtest::connect(target, QStringLiteral("kcensus"));
         createMissingTables(*db, QStringLiteral("kcensus"));
         db.reset();
-        globalIni().writeString(QStringLiteral("JobModule"), QStringLiteral("database"), testsupport::TestSite::location(target));
-        empCom = std::make_unique<TdmEmpCom>();
+        IniFile(GlobalIniFileName()).writeString(QStringLiteral("JobModule"), QStringLiteral("database"), testsupport::TestSite::location(target));
         module = std::make_unique<TdmCensus>();
         module->dbCensus.open();
         census().execute(QStringLiteral("insert into tccode (ajobcode, AJOBNAME, AGROUPDESC, AGROUPCode) values ('NURSE', 'Staff Nurse', 'Nursing', 'N1')"));
@@ -64,8 +62,7 @@ protected:
     void TearDown() override
     {
         module.reset();
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
     Database &census() { return module->dbCensus; }
     int count(const char *table) { return census().scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt(); }
@@ -74,7 +71,6 @@ protected:
         return {{QStringLiteral("CONTRACTTYPE"), contract}, {QStringLiteral("GENDER"), QStringLiteral("f")},
                 {QStringLiteral("SURNAME"), QStringLiteral("Able")}, {QStringLiteral("JOBTITLE"), QStringLiteral("Nurse")}};
     }
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmCensus> module;
 };
 
@@ -94,12 +90,12 @@ TEST_P(Census, AMatchingPostWritesNothingAndAContractChangeMovesThePost)
 {
     census::Settings settings;
     settings.padding = 4;
-    census::Result r = census::RegisterCensusPost(*module, *empCom->zqLogFile, settings, QStringLiteral("E1"), QStringLiteral("NURSE"),
+    census::Result r = census::RegisterCensusPost(*module, *modules->employee().zqLogFile, settings, QStringLiteral("E1"), QStringLiteral("NURSE"),
                                                   master(QStringLiteral("full")));
     EXPECT_EQ(r.outcome, census::Outcome::Unchanged);
     EXPECT_EQ(count("TCHist"), 0);
 
-    r = census::RegisterCensusPost(*module, *empCom->zqLogFile, settings, QStringLiteral("E1"), QStringLiteral("NURSE"),
+    r = census::RegisterCensusPost(*module, *modules->employee().zqLogFile, settings, QStringLiteral("E1"), QStringLiteral("NURSE"),
                                    master(QStringLiteral("Part")));
     EXPECT_EQ(r.outcome, census::Outcome::Recorded);
     EXPECT_TRUE(r.missingReported);
@@ -118,7 +114,7 @@ TEST_P(Census, AMatchingPostWritesNothingAndAContractChangeMovesThePost)
 TEST_P(Census, AFailureToStoreThePostWithTheEmployeeLeavesTheCensusUnchanged)
 {
     QString offered;
-    EXPECT_THROW(census::RegisterCensusPost(*module, *empCom->zqLogFile, census::Settings(), QStringLiteral("E1"), QStringLiteral("NURSE"),
+    EXPECT_THROW(census::RegisterCensusPost(*module, *modules->employee().zqLogFile, census::Settings(), QStringLiteral("E1"), QStringLiteral("NURSE"),
                                             master(QStringLiteral("Part")),
                                             [&](const QString &post) {
                                                 offered = post;
@@ -129,12 +125,12 @@ TEST_P(Census, AFailureToStoreThePostWithTheEmployeeLeavesTheCensusUnchanged)
     EXPECT_EQ(count("TCPost"), 1);
     EXPECT_EQ(count("TCHist"), 0);
     EXPECT_EQ(census().scalar(QStringLiteral("select APOSTNUMBER from TCStaff")).toString(), QStringLiteral("41"));
-    EXPECT_TRUE(empCom->zqLogFile->Lines().isEmpty());
+    EXPECT_TRUE(modules->employee().zqLogFile->Lines().isEmpty());
 }
 
 TEST_P(Census, AnUnknownCodeWritesNothing)
 {
-    const census::Result r = census::RegisterCensusPost(*module, *empCom->zqLogFile, census::Settings(), QStringLiteral("E1"),
+    const census::Result r = census::RegisterCensusPost(*module, *modules->employee().zqLogFile, census::Settings(), QStringLiteral("E1"),
                                                         QStringLiteral("NOSUCH"), master(QStringLiteral("Full")));
     EXPECT_EQ(r.outcome, census::Outcome::NoPost);
     EXPECT_EQ(count("TCPost"), 1);

@@ -6,7 +6,9 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
+#include "d_EmpCom.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -18,23 +20,18 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// The central directory's Emails folder in a folder of the test's own; EmailDetails does not
-// exist until the first mail.
-class ChangeEmailDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes: the templates go into the Emails folder of
+// the site's central directory, as an administrator puts them there.
+class ChangeEmailDb : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS")}},
-                               {QStringLiteral("Employee"), {QStringLiteral("Master")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        ASSERT_TRUE(folder.isValid());
-        testsupport::TestSite::zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder.path());
-        QDir(folder.path()).mkdir(QStringLiteral("Emails"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        emails = GetCentralGlobalDirectory() + QStringLiteral("Emails/");
+        ASSERT_TRUE(QDir().mkpath(emails));
         employee().execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, Forenames) VALUES ('E1', 'Smith', 'Jo')"));
         master.setDatabase(&employee());
         master.setObjectName(QStringLiteral("qryEmpDts"));
@@ -50,9 +47,9 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
             f.write(text.toUtf8());
         };
-        write(folder.path() + QStringLiteral("/Emails/") + event + QStringLiteral(".ini"), ini);
+        write(emails + event + QStringLiteral(".ini"), ini);
         if (withText)
-            write(folder.path() + QStringLiteral("/Emails/") + event + QStringLiteral(".txt"), body);
+            write(emails + event + QStringLiteral(".txt"), body);
     }
     ResultSet queued()
     {
@@ -61,7 +58,10 @@ protected:
                    : ResultSet{};
     }
 
-    QTemporaryDir folder;
+    Database &employee() const { return *modules->employee().dbsEmp; }
+    static Database &centralGlobal() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+
+    QString emails;
     Query master;
 };
 

@@ -3,7 +3,9 @@
 
 #include "Common.h"
 #include "Database.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
+#include "uLinkTable.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -20,26 +22,19 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// E1 has rows in three child tables, a restriction and a link row; E2 has rows too.
-class EmpDeleteDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes (its employee database "Default"): E1 has rows
+// in three child tables, a restriction and a link row; E2 has rows too.
+class EmpDeleteDb : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("t_HRLnk")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("TsecRec")}},
-                               {QStringLiteral("Employee"),
-                                {QStringLiteral("Master"), QStringLiteral("Bank"), QStringLiteral("Notes"), QStringLiteral("Family"),
-                                 QStringLiteral("TLock")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("anne"));
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
-        common = std::make_unique<TdmEmpCom>();
-        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        common = &modules->employee();
+        QStringList notes;
         for (const char *staff : {"E1", "E2"}) {
             const QString s = QLatin1String(staff);
             employee().execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname) VALUES (:s, 'Smith')"), {{QStringLiteral("s"), s}});
@@ -49,16 +44,15 @@ protected:
             employee().execute(QStringLiteral("INSERT INTO Notes (StaffNo, IKey, AType) VALUES (:s, 3, 'Call')"), {{QStringLiteral("s"), s}});
             centralGlobal().execute(QStringLiteral("INSERT INTO TsecRec (AUserCode, StaffNo) VALUES ('U1', :s)"),
                                     {{QStringLiteral("s"), s.toLower()}});
-            vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (StaffNo) VALUES (:s)"), {{QStringLiteral("s"), s}});
+            // The link row as the link table's clean-up registers it.
+            linktable::RegisterLinkEntry(vezoza(), s, QDate(), QLatin1String(FirstEmployeeDatabaseName), QString(), QStringLiteral("Smith"),
+                                         QString(), QStringLiteral("Smith"), notes);
         }
         employee().execute(QStringLiteral("INSERT INTO Family (StaffNo, IKey, AName) VALUES ('E1', 4, 'Sam')"));
     }
-    void TearDown() override
-    {
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        common.reset();
-        DriverSiteTest::TearDown();
-    }
+    Database &employee() const { return *modules->employee().dbsEmp; }
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    static Database &centralGlobal() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
     int rows(Database &db, const QString &table, const QString &staff)
     {
         return db.scalar("SELECT COUNT(*) FROM " + table + " WHERE UPPER(StaffNo) = :s", {{QStringLiteral("s"), staff}}).toInt();
@@ -76,7 +70,7 @@ protected:
                 rows(centralGlobal(), QStringLiteral("TsecRec"), staff), rows(vezoza(), QStringLiteral("t_HRLnk"), staff)};
     }
 
-    std::unique_ptr<TdmEmpCom> common;
+    TdmEmpCom *common = nullptr;
 };
 
 TEST_P(EmpDeleteDb, RemovesEveryRowOfTheEmployeeAndLogsEachAfterTheCommit)
@@ -100,7 +94,7 @@ TEST_P(EmpDeleteDb, RemovesEveryRowOfTheEmployeeAndLogsEachAfterTheCommit)
     ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('\n')).toStdString();
     // Lines name the table (as the catalogue spells it) after the user and the database.
     auto logged = [&lines](const char *table) {
-        return lines.filter(QRegularExpression(QStringLiteral("^RD,[^,]+,[^,]+,anne,Company,,%1,").arg(QLatin1String(table)),
+        return lines.filter(QRegularExpression(QStringLiteral("^RD,[^,]+,[^,]+,anne,Default,,%1,").arg(QLatin1String(table)),
                                                QRegularExpression::CaseInsensitiveOption))
             .size();
     };
@@ -110,7 +104,7 @@ TEST_P(EmpDeleteDb, RemovesEveryRowOfTheEmployeeAndLogsEachAfterTheCommit)
     EXPECT_TRUE(lines.at(4).startsWith(QStringLiteral("RD,"))) << lines.at(4).toStdString();
     EXPECT_TRUE(lines.at(4).contains(QStringLiteral(",Employee Details,")));
     EXPECT_TRUE(lines.at(5).startsWith(QStringLiteral("RE,")));
-    EXPECT_TRUE(lines.at(5).endsWith(QStringLiteral(",anne,Company,Master Record Deleted,E1"))) << lines.at(5).toStdString();
+    EXPECT_TRUE(lines.at(5).endsWith(QStringLiteral(",anne,Default,Master Record Deleted,E1"))) << lines.at(5).toStdString();
 }
 
 // The audit lines of a delete, column by column, as the delete wrote them when it read each
@@ -132,19 +126,19 @@ TEST_P(EmpDeleteDb, TheDeleteWritesTheSameLinesAsEver)
     }
     // The server keeps numbers at their declared scale and spells the names it was not told its own way.
     const QString expected = GetParam() == QLatin1String("firebird") ? QStringLiteral(R"(
-RD,*,*,anne,Company,,BANK,STAFFNO,E1,IKEY,1,ANAME,Bank,AADDRESS,,ACCOUNTNUMBER,,ABRANCH,,SORTCODE,,ATYPE,,LEMTS,,AIBAN,,ABIC,
-RD,*,*,anne,Company,,BANK,STAFFNO,E1,IKEY,2,ANAME,Bank,AADDRESS,,ACCOUNTNUMBER,,ABRANCH,,SORTCODE,10-20-30,ATYPE,,LEMTS,True,AIBAN,,ABIC,
-RD,*,*,anne,Company,,FAMILY,STAFFNO,E1,IKEY,4,ANAME,Sam,RELATIONSHIP,,DOB,31/12/2001,COMMENTS,
-RD,*,*,anne,Company,,NOTES,STAFFNO,E1,IKEY,3,DDATE,,ATYPE,Call,MNOTES,,FOLLOWUP,,FOLLOWUPDATE,,AEDITEDBY,,DEDITEDON,
-RD,*,*,anne,Company,,Employee Details,STAFFNO,E1,SURNAME,Smith,FORENAMES,Jo,MAIDENNAME,,KNOWNAS,,POSTNAME,,ADDRESS1,,ADDRESS2,,ADDRESS3,,ADDRESS4,,ADDRESS5,,ADDRESS6,,HOMETEL,,WORKTEL,,PAGERNO,,FAXTEL,,EMAIL,,MOBILETEL,,ASTATUS,,NINUMBER,,ATITLE,,DIVISION,,DEPARTMENT,,JOBTITLE,,ALOCATION,,FPTIME,,CONTRACTTYPE,,CONTRACTENDDATE,06/01/2020,NOTICEPERIOD,,PAYPERIOD,,NPAY,1234.56,PAYBASIS,,CONTRACTUALHOURS,,ALLOWOVERTIME,,AGRADE,,POINTONSCALE,,COSTCODE,,PAYROLL,,GENDER,,ETHNIC,,MARITALSTATUS,,DRIVINGLICENCE,,DOB,,DATEOFRETIRE,,DATEOFJOIN,,DATEOFLEAVING,,DATEPENSIONJOIN,,DATEENDPROBATION,,TAXCODE,,CONTRIBUTIONLETTER,,LEAVECF,,USER1,,USER2,,USER3,,USER4,,USERDATE1,,USERDATE2,,USERNO1,,USERNO2,,YEARJOIN,,YEARLEFT,,SAGE,,LEAVEALLOWANCE,,LEAVETAKEN,,LEAVEREMAINING,,ISCHEMEID,,SPARE1,,SPARE2,,SPARE3,,SPARE4,,ACURRENCY,,ABLOODTYPE,,AURL,,DINCREMENTDATE,,DSCHEFFDATE,,LMANHOL,,NWTE,,NSERVICEDAYS,,NSERVDAYSTODEDUCT,,ABSCLASS,,NEXTRADAYS,,AEXTRALINE1,,AEXTRALINE2,,AEXTRALINE3,,AEXTRALINE4,,AEXTRALINE5,,AEXTRALINE6,,AEXTRALINE7,,AEXTRALINE8,,AEXTRALINE9,,AEXTRALINE10,,DEXTRADATE1,,DEXTRADATE2,,DEXTRADATE3,,AEXTRALINE11,,AEXTRALINE12,,AEXTRALINE13,,AEXTRALINE14,,AEXTRALINE15,,AEXTRALINE16,,DEXTRADATE4,,DEXTRADATE5,,DEXTRADATE6,,DEXTRADATE7,,DEXTRADATE8,,DEXTRADATE9,,NADJPAY,,ASECTION,,APOSTNO,
-RE,*,*,anne,Company,Master Record Deleted,E1
+RD,*,*,anne,Default,,BANK,STAFFNO,E1,IKEY,1,ANAME,Bank,AADDRESS,,ACCOUNTNUMBER,,ABRANCH,,SORTCODE,,ATYPE,,LEMTS,,AIBAN,,ABIC,
+RD,*,*,anne,Default,,BANK,STAFFNO,E1,IKEY,2,ANAME,Bank,AADDRESS,,ACCOUNTNUMBER,,ABRANCH,,SORTCODE,10-20-30,ATYPE,,LEMTS,True,AIBAN,,ABIC,
+RD,*,*,anne,Default,,FAMILY,STAFFNO,E1,IKEY,4,ANAME,Sam,RELATIONSHIP,,DOB,31/12/2001,COMMENTS,
+RD,*,*,anne,Default,,NOTES,STAFFNO,E1,IKEY,3,DDATE,,ATYPE,Call,MNOTES,,FOLLOWUP,,FOLLOWUPDATE,,AEDITEDBY,,DEDITEDON,
+RD,*,*,anne,Default,,Employee Details,STAFFNO,E1,SURNAME,Smith,FORENAMES,Jo,MAIDENNAME,,KNOWNAS,,POSTNAME,,ADDRESS1,,ADDRESS2,,ADDRESS3,,ADDRESS4,,ADDRESS5,,ADDRESS6,,HOMETEL,,WORKTEL,,PAGERNO,,FAXTEL,,EMAIL,,MOBILETEL,,ASTATUS,,NINUMBER,,ATITLE,,DIVISION,,DEPARTMENT,,JOBTITLE,,ALOCATION,,FPTIME,,CONTRACTTYPE,,CONTRACTENDDATE,06/01/2020,NOTICEPERIOD,,PAYPERIOD,,NPAY,1234.56,PAYBASIS,,CONTRACTUALHOURS,,ALLOWOVERTIME,,AGRADE,,POINTONSCALE,,COSTCODE,,PAYROLL,,GENDER,,ETHNIC,,MARITALSTATUS,,DRIVINGLICENCE,,DOB,,DATEOFRETIRE,,DATEOFJOIN,,DATEOFLEAVING,,DATEPENSIONJOIN,,DATEENDPROBATION,,TAXCODE,,CONTRIBUTIONLETTER,,LEAVECF,,USER1,,USER2,,USER3,,USER4,,USERDATE1,,USERDATE2,,USERNO1,,USERNO2,,YEARJOIN,,YEARLEFT,,SAGE,,LEAVEALLOWANCE,,LEAVETAKEN,,LEAVEREMAINING,,ISCHEMEID,,SPARE1,,SPARE2,,SPARE3,,SPARE4,,ACURRENCY,,ABLOODTYPE,,AURL,,DINCREMENTDATE,,DSCHEFFDATE,,LMANHOL,,NWTE,,NSERVICEDAYS,,NSERVDAYSTODEDUCT,,ABSCLASS,,NEXTRADAYS,,AEXTRALINE1,,AEXTRALINE2,,AEXTRALINE3,,AEXTRALINE4,,AEXTRALINE5,,AEXTRALINE6,,AEXTRALINE7,,AEXTRALINE8,,AEXTRALINE9,,AEXTRALINE10,,DEXTRADATE1,,DEXTRADATE2,,DEXTRADATE3,,AEXTRALINE11,,AEXTRALINE12,,AEXTRALINE13,,AEXTRALINE14,,AEXTRALINE15,,AEXTRALINE16,,DEXTRADATE4,,DEXTRADATE5,,DEXTRADATE6,,DEXTRADATE7,,DEXTRADATE8,,DEXTRADATE9,,NADJPAY,,ASECTION,,APOSTNO,
+RE,*,*,anne,Default,Master Record Deleted,E1
 )") : QStringLiteral(R"(
-RD,*,*,anne,Company,,Bank,StaffNo,E1,IKey,1,AName,Bank,AAddress,,AccountNumber,,ABranch,,SortCode,,AType,,LEMTS,,AIBAN,,ABIC,
-RD,*,*,anne,Company,,Bank,StaffNo,E1,IKey,2,AName,Bank,AAddress,,AccountNumber,,ABranch,,SortCode,10-20-30,AType,,LEMTS,True,AIBAN,,ABIC,
-RD,*,*,anne,Company,,Family,StaffNo,E1,IKey,4,AName,Sam,Relationship,,DOB,31/12/2001,Comments,
-RD,*,*,anne,Company,,Notes,StaffNo,E1,IKey,3,DDate,,AType,Call,MNotes,,FollowUp,,FollowUpDate,,AEditedBy,,DEditedOn,
-RD,*,*,anne,Company,,Employee Details,StaffNo,E1,Surname,Smith,Forenames,Jo,MaidenName,,KnownAs,,PostName,,Address1,,Address2,,Address3,,Address4,,Address5,,Address6,,HomeTel,,WorkTel,,PagerNo,,FaxTel,,EMail,,MobileTel,,AStatus,,NINumber,,ATitle,,Division,,Department,,JobTitle,,ALocation,,FPTime,,ContractType,,ContractEndDate,06/01/2020,NoticePeriod,,PayPeriod,,NPay,1234.56,PayBasis,,ContractualHours,,AllowOvertime,,AGrade,,PointOnScale,,CostCode,,Payroll,,Gender,,Ethnic,,MaritalStatus,,DrivingLicence,,DOB,,DateOfRetire,,DateOfJoin,,DateOfLeaving,,DatePensionJoin,,DateEndProbation,,TaxCode,,ContributionLetter,,LeaveCF,,User1,,User2,,User3,,User4,,UserDate1,,UserDate2,,UserNo1,,UserNo2,,YearJoin,,YearLeft,,SAge,,LeaveAllowance,,LeaveTaken,,LeaveRemaining,,ISchemeId,,Spare1,,Spare2,,Spare3,,Spare4,,ACurrency,,ABloodType,,AURL,,DIncrementDate,,DSchEffDate,,LManHol,,NWTE,,NServiceDays,,NServDaysToDeduct,,ABSClass,,NExtraDays,,AExtraLine1,,AExtraLine2,,AExtraLine3,,AExtraLine4,,AExtraLine5,,AExtraLine6,,AExtraLine7,,AExtraLine8,,AExtraLine9,,AExtraLine10,,DExtraDate1,,DExtraDate2,,DExtraDate3,,AExtraLine11,,AExtraLine12,,AExtraLine13,,AExtraLine14,,AExtraLine15,,AExtraLine16,,DExtraDate4,,DExtraDate5,,DExtraDate6,,DExtraDate7,,DExtraDate8,,DExtraDate9,,NAdjPay,,ASection,,APostNo,
-RE,*,*,anne,Company,Master Record Deleted,E1
+RD,*,*,anne,Default,,Bank,StaffNo,E1,IKey,1,AName,Bank,AAddress,,AccountNumber,,ABranch,,SortCode,,AType,,LEMTS,,AIBAN,,ABIC,
+RD,*,*,anne,Default,,Bank,StaffNo,E1,IKey,2,AName,Bank,AAddress,,AccountNumber,,ABranch,,SortCode,10-20-30,AType,,LEMTS,True,AIBAN,,ABIC,
+RD,*,*,anne,Default,,Family,StaffNo,E1,IKey,4,AName,Sam,Relationship,,DOB,31/12/2001,Comments,
+RD,*,*,anne,Default,,Notes,StaffNo,E1,IKey,3,DDate,,AType,Call,MNotes,,FollowUp,,FollowUpDate,,AEditedBy,,DEditedOn,
+RD,*,*,anne,Default,,Employee Details,StaffNo,E1,Surname,Smith,Forenames,Jo,MaidenName,,KnownAs,,PostName,,Address1,,Address2,,Address3,,Address4,,Address5,,Address6,,HomeTel,,WorkTel,,PagerNo,,FaxTel,,EMail,,MobileTel,,AStatus,,NINumber,,ATitle,,Division,,Department,,JobTitle,,ALocation,,FPTime,,ContractType,,ContractEndDate,06/01/2020,NoticePeriod,,PayPeriod,,NPay,1234.56,PayBasis,,ContractualHours,,AllowOvertime,,AGrade,,PointOnScale,,CostCode,,Payroll,,Gender,,Ethnic,,MaritalStatus,,DrivingLicence,,DOB,,DateOfRetire,,DateOfJoin,,DateOfLeaving,,DatePensionJoin,,DateEndProbation,,TaxCode,,ContributionLetter,,LeaveCF,,User1,,User2,,User3,,User4,,UserDate1,,UserDate2,,UserNo1,,UserNo2,,YearJoin,,YearLeft,,SAge,,LeaveAllowance,,LeaveTaken,,LeaveRemaining,,ISchemeId,,Spare1,,Spare2,,Spare3,,Spare4,,ACurrency,,ABloodType,,AURL,,DIncrementDate,,DSchEffDate,,LManHol,,NWTE,,NServiceDays,,NServDaysToDeduct,,ABSClass,,NExtraDays,,AExtraLine1,,AExtraLine2,,AExtraLine3,,AExtraLine4,,AExtraLine5,,AExtraLine6,,AExtraLine7,,AExtraLine8,,AExtraLine9,,AExtraLine10,,DExtraDate1,,DExtraDate2,,DExtraDate3,,AExtraLine11,,AExtraLine12,,AExtraLine13,,AExtraLine14,,AExtraLine15,,AExtraLine16,,DExtraDate4,,DExtraDate5,,DExtraDate6,,DExtraDate7,,DExtraDate8,,DExtraDate9,,NAdjPay,,ASection,,APostNo,
+RE,*,*,anne,Default,Master Record Deleted,E1
 )");
     EXPECT_EQ(text.join(QLatin1Char('\n')).toStdString(), expected.trimmed().toStdString());
 }

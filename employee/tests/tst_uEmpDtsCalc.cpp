@@ -8,9 +8,12 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "uConnections.h"
 #include "uMessages.h"
+#include "uSettings.h"
+#include "d_EmpCom.h"
 
 #include <QFileInfo>
 
@@ -146,18 +149,15 @@ private:
     QStringList &m_log;
 };
 
-class EmpDtsLibraryTest : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmpDtsLibraryTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Employee"), {QStringLiteral("Master"), QStringLiteral("Absence")}}}};
-    }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        ReloadMessages();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         master = std::make_unique<Query>(&employee());
         master->setObjectName(QStringLiteral("qryEmpDts"));
         master->setSql(QStringLiteral("select * from Master order by StaffNo"));
@@ -169,8 +169,9 @@ protected:
         master.reset();
         automation::revokeActiveObject(QStringLiteral("Vasselin.koAbsence"));
         automation::revokeActiveObject(QStringLiteral("Vasselin.koService"));
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
+    Database &employee() const { return *modules->employee().dbsEmp; }
 
     void addEmployee(const QVariantMap &values) { testsupport::TestSite::insertRow(employee(), QStringLiteral("Master"), values); }
     double storedServiceDays(const QString &staffNo)
@@ -228,7 +229,7 @@ TEST_P(EmpDtsLibraryTest, ServiceDaysFromTheLibraryOrCountedHere)
                  {QStringLiteral("DateOfJoin"), QDateTime(today.addDays(-100), QTime(0, 0))},
                  // The service-date field may name another column: the fallback counts from the leave-date field.
                  {QStringLiteral("DatePensionJoin"), QDateTime(today.addDays(-10), QTime(0, 0))}});
-    IniFile(globalIni()).writeString(QStringLiteral("General"), QStringLiteral("ServiceDateField"), QStringLiteral("DatePensionJoin"));
+    IniFile(GlobalIniFileName()).writeString(QStringLiteral("General"), QStringLiteral("ServiceDateField"), QStringLiteral("DatePensionJoin"));
     master->open();
     const QDateTime at10(today, QTime(10, 0));
 
@@ -263,16 +264,9 @@ TEST_P(EmpDtsLibraryTest, AnEmptyListDoesNothing)
     EXPECT_EQ(master->recordCount(), 0);
 }
 
-// The site as the library reads it: system databases named by the settings files.
+// The site as the library reads it: the databases its settings files name.
 class EmpDtsRealLibraryTest : public EmpDtsLibraryTest
 {
-protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        testsupport::SiteOptions options = EmpDtsLibraryTest::siteOptions();
-        options.systemDatabases = true;
-        return options;
-    }
 };
 
 TEST_P(EmpDtsRealLibraryTest, CountsToTheLeavingDate)
@@ -280,10 +274,6 @@ TEST_P(EmpDtsRealLibraryTest, CountsToTheLeavingDate)
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")},
                  {QStringLiteral("DateOfJoin"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))},
                  {QStringLiteral("DateOfLeaving"), QDateTime(QDate(2020, 1, 31), QTime(0, 0))}});
-    IniFile reraru = testsupport::TestSite::reraru();
-    reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"),
-                       testsupport::TestSite::location(testsupport::TestSite::target(employee())));
-    reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), testsupport::TestSite::location(site->globalTarget()));
     const QString library = QFileInfo(QStringLiteral(KESTRUM_VASSELIN_LIBRARY)).canonicalFilePath();
     automation::registerServer(library);
     master->open();

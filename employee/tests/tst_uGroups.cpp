@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -27,24 +28,17 @@ TEST(GroupFilter, PartialMatchesIgnoreCaseAndWholeValuesMustBeEqual)
         EXPECT_EQ(groups::FilterPasses(QLatin1String(c.value), QLatin1String(c.filter), c.partial), c.passes) << c.value << "/" << c.filter;
 }
 
-class Groups : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes (its employee database "Default").
+class Groups : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("LABEL")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ann"));
         CurrentGroup.clear();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("Groups"), QStringLiteral("GrpNames")});
         for (const auto &[staff, forenames, surname] : {std::tuple{"E1", "Dan", "Adams"}, std::tuple{"E2", "Bob", "Brown"},
                                                         std::tuple{"E3", "Anne", "Clark"}})
             emp().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname) values (:s, :f, :n)"),
@@ -58,16 +52,15 @@ protected:
     {
         dm.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
         CurrentGroup.clear();
         EmployeeFilterField.clear();
         EmployeeFilterValue.clear();
         EmployeeFilterPartial = false;
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
-    TLogFile &log() { return *empCom->zqLogFile; }
+    Database &emp() { return *modules->employee().dbsEmp; }
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    TLogFile &log() { return *modules->employee().zqLogFile; }
     void group(const QString &name, const QStringList &staff)
     {
         groups::CreateGroupName(*hst, log(), name);
@@ -80,7 +73,6 @@ protected:
             staff << dm->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString();
         return staff;
     }
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dm;
 };
@@ -146,19 +138,19 @@ TEST_P(Groups, AGroupWritesTheSameRowsAndLinesAsEver)
     const QString forenames = server ? QStringLiteral("FORENAMES") : QStringLiteral("Forenames");
     const QString surname = server ? QStringLiteral("SURNAME") : QStringLiteral("Surname");
     const auto member = [&](const QString &group, const QString &staffNo) {
-        return QStringLiteral("RI,*,*,ann,Company,dmEmpHst,qryGroups,GroupName,%1,StaffNo,%2,%3,,%4,").arg(group, staffNo, forenames, surname);
+        return QStringLiteral("RI,*,*,ann,Default,dmEmpHst,qryGroups,GroupName,%1,StaffNo,%2,%3,,%4,").arg(group, staffNo, forenames, surname);
     };
     QStringList expected{QStringLiteral("3"), QStringLiteral("Crew|E3")};
     for (int i = 1; i <= 227; ++i)
         if (i != 100)
             expected << QStringLiteral("Crew|S%1").arg(i, 3, 10, QLatin1Char('0'));
     expected << QStringLiteral("Crew|e1") << QStringLiteral("Pair|E1") << QStringLiteral("Pair|S001")
-             << QStringLiteral("RI,*,*,ann,Company,dmEmpHst,qryGrpNames,GroupName,Crew,AType,AType");
+             << QStringLiteral("RI,*,*,ann,Default,dmEmpHst,qryGrpNames,GroupName,Crew,AType,AType");
     for (const QString &staffNo : staff)
         expected << member(QStringLiteral("Crew"), staffNo);
-    expected << QStringLiteral("RD,*,*,ann,Company,dmEmpHst,qryGroups,GroupName,Crew,StaffNo,E2,%1,Bob,%2,Brown").arg(forenames, surname)
-             << QStringLiteral("RD,*,*,ann,Company,dmEmpHst,qryGroups,GroupName,Crew,StaffNo,S100,%1,,%2,").arg(forenames, surname)
-             << QStringLiteral("RI,*,*,ann,Company,dmEmpHst,qryGrpNames,GroupName,Pair,AType,AType")
+    expected << QStringLiteral("RD,*,*,ann,Default,dmEmpHst,qryGroups,GroupName,Crew,StaffNo,E2,%1,Bob,%2,Brown").arg(forenames, surname)
+             << QStringLiteral("RD,*,*,ann,Default,dmEmpHst,qryGroups,GroupName,Crew,StaffNo,S100,%1,,%2,").arg(forenames, surname)
+             << QStringLiteral("RI,*,*,ann,Default,dmEmpHst,qryGrpNames,GroupName,Pair,AType,AType")
              << member(QStringLiteral("Pair"), QStringLiteral("E1")) << member(QStringLiteral("Pair"), QStringLiteral("S001"));
     EXPECT_EQ(text.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
@@ -194,25 +186,19 @@ TEST_P(Groups, AddOffersGroupsWithoutTheEmployeeAndRemoveThoseWithThem)
 
 TEST_P(Groups, TheFilterFindsEveryCaptionAndFiltersTheSelectionRows)
 {
-    const struct
-    {
-        int key;
-        const char *caption, *field, *type, *table;
-    } labels[] = {{1, "Surname", "SURNAME", "A", "MASTER"},
-                  {2, "Staff Number", "STAFFNO", "a", "Master"},
-                  {3, "Other Table", "X", "A", "ABSENCE"},
-                  {4, "First Names", "FORENAMES", "A", "MASTER"}};
-    for (const auto &l : labels)
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), l.key}, {QStringLiteral("CAPTION"), QLatin1String(l.caption)},
-                                          {QStringLiteral("FIELDNAME"), QLatin1String(l.field)}, {QStringLiteral("ATYPE"), QLatin1String(l.type)},
-                                          {QStringLiteral("TABLENAME"), QLatin1String(l.table)}});
+    // The site's dictionary offers the text fields of the employee table by their captions,
+    // found in any case; the other tables' fields are not offered.
     const groups::FilterLookup lookup = groups::ReadFilterLookup(vezoza());
-    ASSERT_EQ(lookup.size(), 3);
-    for (const auto &[caption, field] : lookup)
-        EXPECT_EQ(groups::FieldNameForCaption(lookup, caption.toLower()), field);
-    EXPECT_EQ(groups::FieldNameForCaption(lookup, QStringLiteral("first names")), QStringLiteral("FORENAMES")); // the last row
-    EXPECT_TRUE(groups::FieldNameForCaption(lookup, QStringLiteral("Other Table")).isEmpty());
+    QStringList fields;
+    for (const auto &[caption, field] : lookup) {
+        fields << field.toUpper();
+        EXPECT_FALSE(groups::FieldNameForCaption(lookup, caption.toLower()).isEmpty()) << caption.toStdString();
+    }
+    for (const char *field : {"ATITLE", "DIVISION", "DEPARTMENT", "JOBTITLE", "ALOCATION", "COSTCODE"})
+        EXPECT_TRUE(fields.contains(QLatin1String(field))) << field;
+    EXPECT_FALSE(fields.contains(QStringLiteral("ACATEGORY")));
+    EXPECT_EQ(groups::FieldNameForCaption(lookup, QStringLiteral("JOB TITLE")).toUpper(), QStringLiteral("JOBTITLE"));
+    EXPECT_TRUE(groups::FieldNameForCaption(lookup, QStringLiteral("Category")).isEmpty()); // the absence table's
     EXPECT_EQ(groups::FilterValues(emp(), QStringLiteral("Master"), QStringLiteral("FORENAMES")).size(), 3);
     EXPECT_TRUE(groups::FilterValues(emp(), QStringLiteral("Master"), QStringLiteral("Surname) from Master; --")).isEmpty());
 

@@ -12,6 +12,7 @@
 #include "d_EmpDts.h"
 #include "logfile.h"
 #include "uSettings.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 
 #include <QFile>
@@ -163,13 +164,11 @@ TEST(SepaLists, ConvertSelectAndVerifyWithErrorsFirst)
     }
 }
 
-class SepaDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class SepaDb : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Employee"), {QStringLiteral("Master"), QStringLiteral("Bank")}}}};
-    }
+    Database &employee() const { return *modules->employee().dbsEmp; }
     void addBank(const QString &staff, int key, const QString &sort, const QString &account, const QVariant &iban, const QString &bic)
     {
         employee().execute(QStringLiteral("insert into Bank (StaffNo, IKey, SortCode, AccountNumber, AIBAN, ABIC) "
@@ -259,22 +258,16 @@ TEST_P(SepaDb, VerificationListCarriesTheKeyAndTheWorkbookHoldsTheList)
 }
 
 // The bank query of the employee master module over an employee database of the driver.
-class SepaBank : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class SepaBank : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ann"));
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("Bank"), QStringLiteral("Groups")});
         dm = std::make_unique<TdmEmpDts>();
         for (int key = 1; key <= 3; ++key)
             emp().execute(QStringLiteral("insert into Bank (StaffNo, IKey, AName, SortCode, AccountNumber, LEMTS) "
@@ -285,10 +278,9 @@ protected:
     void TearDown() override
     {
         dm.reset();
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     QStringList payPaths()
     {
         QStringList flags;
@@ -296,7 +288,6 @@ protected:
             flags.append(row.at(0).toString());
         return flags;
     }
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpDts> dm;
 };
 
@@ -310,7 +301,7 @@ TEST_P(SepaBank, EditFromTheVerificationListStoresThroughTheChangeLogAndRefreshe
     EXPECT_TRUE(bank.fieldByName(QStringLiteral("AIBAN")).asString().isEmpty());
     EXPECT_TRUE(sepa::createIban(bank, QStringLiteral("93-11-52"), QStringLiteral("12345679"), SortCodeDirectory()).isEmpty());
     QStringList row{"E1", "A", "B", "x", "y", "z", "w", "old error", "2"};
-    sepa::finishBankEdit(bank, *empCom->zqLogFile, emp(), row);
+    sepa::finishBankEdit(bank, *modules->employee().zqLogFile, emp(), row);
     EXPECT_EQ(row, (QStringList{"E1", "A", "B", "AIBKIE2DXXX", "IE02 AIBK 9311 5212 3456 79", "931152", "12345678", "", "2"}));
     EXPECT_EQ(emp().scalar(QStringLiteral("select AIBAN from Bank where IKey = 2")).toString(), QStringLiteral("IE02 AIBK 9311 5212 3456 79"));
     bank.close();
@@ -321,8 +312,8 @@ TEST_P(SepaBank, ASecondPayPathClearsTheFirstInTheDatabase)
     Query &bank = dm->qryEmpBnk;
     bank.paramByName(QStringLiteral("EmpNo")).setValue(QStringLiteral("E1"));
     bank.open();
-    EXPECT_EQ(sepa::keepOnePayPath(bank, *empCom->zqLogFile, emp(), 3), 0); // the saved row is no pay path
-    EXPECT_EQ(sepa::keepOnePayPath(bank, *empCom->zqLogFile, emp(), 2), 1);
+    EXPECT_EQ(sepa::keepOnePayPath(bank, *modules->employee().zqLogFile, emp(), 3), 0); // the saved row is no pay path
+    EXPECT_EQ(sepa::keepOnePayPath(bank, *modules->employee().zqLogFile, emp(), 2), 1);
     EXPECT_EQ(payPaths(), (QStringList{"False", "True", "False"}));
     EXPECT_EQ(bank.fieldByName(QStringLiteral("IKey")).asInteger(), 2);
     bank.close();

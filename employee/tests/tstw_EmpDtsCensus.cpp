@@ -15,7 +15,9 @@
 #include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
+#include "uLinkTable.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -60,15 +62,16 @@ public:
 
 // The Employee Details screen with the census link on: the job code of Division chosen from
 // the census codes, the title and department derived from it, the post recorded after the save.
-class EmpDtsCensus : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmpDtsCensus : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ANN"));
-        ReloadMessages();
         CurrentGroup.clear();
         const dbtest::Target censusTarget = dbtest::newTarget(GetParam());
         {
@@ -76,7 +79,7 @@ protected:
             createMissingTables(*db, QStringLiteral("kcensus"));
             db->execute(QStringLiteral("insert into tccode (ajobcode, AJOBNAME, AGROUPDESC, AGROUPCode) values ('NURSE', 'Staff Nurse', 'Nursing', 'N1')"));
         }
-        IniFile global = globalIni();
+        IniFile global(GlobalIniFileName());
         global.writeString(QStringLiteral("JobModule"), QStringLiteral("database"), testsupport::TestSite::location(censusTarget));
         global.writeString(QStringLiteral("JobModule"), QStringLiteral("reportmissing"), QStringLiteral("0"));
         global.writeString(QStringLiteral("Census"), QStringLiteral("IsOn"), QStringLiteral("1"));
@@ -89,18 +92,7 @@ protected:
                  {"Componentleft", "20"}, {"Componenttop", "30"}, {"Componentwidth", "140"}, {"Componentheight", "28"},
                  {"ComponentParent", "TBSDATES"}})
             global.writeString(QStringLiteral("Manager"), QLatin1String(key), QLatin1String(value));
-        IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), censusTarget.driver);
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"), QStringLiteral("Groups"),
-                                             QStringLiteral("Payhist"), QStringLiteral("Absence"), QStringLiteral("ExtraDays"), QStringLiteral("Bank"),
-                                             QStringLiteral("Emergenc"), QStringLiteral("Training")});
-        testsupport::TestSite::insertRow(*empCom->dbsEmp, QStringLiteral("Master"),
+        testsupport::TestSite::insertRow(*modules->employee().dbsEmp, QStringLiteral("Master"),
                                          {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Able")},
                                           {QStringLiteral("Gender"), QStringLiteral("Female")}, {QStringLiteral("ContractType"), QStringLiteral("Full")},
                                           {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("DateofJoin"), QDateTime(QDate(2024, 3, 1), QTime())}});
@@ -124,11 +116,8 @@ protected:
         census.reset();
         factory.reset();
         automation::revokeActiveObject(QStringLiteral("Vasselin.koAbsence"));
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<automation::ScopedFactory> factory;
     std::unique_ptr<TdmCensus> census;
     std::unique_ptr<TdmEmpHst> hst;
@@ -147,12 +136,12 @@ TEST_P(EmpDtsCensus, TheJobCodeDerivesTitleAndDepartmentAndTheSaveRecordsThePost
     EXPECT_EQ(master.fieldByName(QStringLiteral("JobTitle")).asString(), QStringLiteral("Staff Nurse"));
     EXPECT_EQ(master.fieldByName(QStringLiteral("Department")).asString(), QStringLiteral("Nursing"));
     form->cmdSave->click();
-    EXPECT_EQ(empCom->dbsEmp->scalar(QStringLiteral("select Division from Master")).toString(), QStringLiteral("NURSE"));
+    EXPECT_EQ(modules->employee().dbsEmp->scalar(QStringLiteral("select Division from Master")).toString(), QStringLiteral("NURSE"));
     Database &db = census->dbCensus;
     EXPECT_EQ(db.scalar(QStringLiteral("select APOSTNUMBER from TCStaff where ASTAFFNO = 'E1'")).toString(), QStringLiteral("1"));
     EXPECT_EQ(db.scalar(QStringLiteral("select ACONTRACTTYPE from TCPost")).toString(), QStringLiteral("Full"));
     // The post number reaches the employee's job-number column.
-    EXPECT_EQ(empCom->dbsEmp->scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(modules->employee().dbsEmp->scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("1"));
     EXPECT_EQ(master.fieldByName(QStringLiteral("APostNo")).asString(), QStringLiteral("1"));
 }
 
@@ -160,14 +149,14 @@ TEST_P(EmpDtsCensus, APostNumberAnotherUserStoredMeanwhileIsNeverOverwritten)
 {
     // The row as this screen read it has no job number; another user stores one meanwhile.
     Query &master = dts->qryEmpDts;
-    empCom->dbsEmp->execute(QStringLiteral("update Master set APostNo = 'X9' where StaffNo = 'E1'"));
+    modules->employee().dbsEmp->execute(QStringLiteral("update Master set APostNo = 'X9' where StaffNo = 'E1'"));
     try {
-        census::StoreJobNumber(*empCom->zqLogFile, master, QStringLiteral("APostNo"), QStringLiteral("7"));
+        census::StoreJobNumber(*modules->employee().zqLogFile, master, QStringLiteral("APostNo"), QStringLiteral("7"));
         ADD_FAILURE() << "the other user's number was overwritten";
     } catch (const DbError &e) {
         EXPECT_TRUE(e.isRecordChanged());
     }
-    EXPECT_EQ(empCom->dbsEmp->scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("X9"));
+    EXPECT_EQ(modules->employee().dbsEmp->scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("X9"));
     EXPECT_EQ(master.state(), dsBrowse);
     EXPECT_TRUE(master.fieldByName(QStringLiteral("APostNo")).isNull());
 }
@@ -180,18 +169,20 @@ TEST_P(EmpDtsCensus, TheManagerButtonIsPlacedAsConfiguredAndCopiesThePickedPerso
     EXPECT_EQ(button->text(), QStringLiteral("Line Manager"));
     EXPECT_FALSE(button->isEnabled()); // browsing
 
-    // The person to pick: a row of another employee database, listed in the HR link table.
-    const dbtest::Target target = dbtest::newTarget(GetParam());
-    auto other = dbtest::connect(target, QStringLiteral("Employee"));
-    createMissingTables(*other, QStringLiteral("Employee"));
-    other->execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, Department) values ('N1', 'Nia', 'North', 'Sales')"));
-    const QString localFolder = testenv::newDir(QStringLiteral("local"));
-    testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory"), localFolder);
-    Database::createStandardDatabase(localFolder);
-    Database::createStandardDatabase(TdmLocalDat::DbListFolder());
+    // The person to pick: a row of another employee database of the site, listed in the HR
+    // link table.
+    const QString north = newListedEmployeeDatabase(QStringLiteral("North"));
+    ASSERT_FALSE(north.isEmpty());
+    {
+        Database other;
+        ASSERT_TRUE(linktable::ConnectLinkDatabase(other, north));
+        other.execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, Department) values ('N1', 'Nia', 'North', 'Sales')"));
+    }
+    QStringList notes;
+    linktable::RegisterLinkEntry(RequireSystemDatabase(aliases::VezozaVU()), QStringLiteral("N1"), QDate(), QStringLiteral("North"), QString(),
+                                 QStringLiteral("North"), QStringLiteral("Nia"), QStringLiteral("Nia North"), notes);
+    // The local data module the program's start makes, over the site's database list.
     auto localDat = std::make_unique<TdmLocalDat>();
-    AddDatabaseToList(*localDat->dbsDbList, {QStringLiteral("North"), QStringLiteral("North Ltd"), testsupport::TestSite::location(target)});
-    RequireSystemDatabase(aliases::VezozaVU()).execute(QStringLiteral("insert into t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) values ('N1', 'Nia', 'North', 'North')"));
 
     form->cmdEdit->click();
     EXPECT_TRUE(button->isEnabled());
@@ -210,7 +201,7 @@ TEST_P(EmpDtsCensus, TheManagerButtonIsPlacedAsConfiguredAndCopiesThePickedPerso
     EXPECT_EQ(master.fieldByName(QStringLiteral("AExtraLine16")).asString(), QStringLiteral("Sales"));
     EXPECT_EQ(master.fieldByName(QStringLiteral("ASection")).asString(), QStringLiteral("Nia North"));
     form->cmdSave->click();
-    EXPECT_EQ(empCom->dbsEmp->scalar(QStringLiteral("select AExtraLine16 from Master")).toString(), QStringLiteral("Sales"));
+    EXPECT_EQ(modules->employee().dbsEmp->scalar(QStringLiteral("select AExtraLine16 from Master")).toString(), QStringLiteral("Sales"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsCensus, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -8,6 +8,7 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -20,6 +21,7 @@
 #include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "uUserAdmin.h"
 #include "uChildApi.h"
 #include "Automation.h"
 #include "AutomationObject.h"
@@ -122,31 +124,16 @@ TEST(TransferResults, OneLinePerMovedEmployeeAndTheLinesAreFlushedOnEveryPath)
     EXPECT_FALSE(IsSilentArchiveError(QStringLiteral("Table is busy.")));
 }
 
-class EmployeeListCommands : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmployeeListCommands : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("LABEL"),
-                                                              QStringLiteral("t_HRLnk")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        ReloadMessages();
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ann"));
-        empCom = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        empCom->dbsEmp->setDriverName(target.driver);
-        empCom->dbsEmp->params() = target.params;
-        empCom->dbsEmp->open();
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("Groups"), QStringLiteral("GrpNames"),
-                                             QStringLiteral("TLock")});
         for (const auto &[staff, surname] : {std::pair{"E1", "Clark"}, std::pair{"E2", "Adams"}, std::pair{"E3", "Brown"}})
             emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, PostName, absclass) values (:s, :n, :p, :c)"),
                           {{QStringLiteral("s"), QLatin1String(staff)}, {QStringLiteral("n"), QLatin1String(surname)},
@@ -166,11 +153,9 @@ protected:
         TfrmMainForm::ClearRegistrations();
         dm.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     Database &central() { return *SystemDatabase(QStringLiteral("CentralGlobal")); }
     Query &list() { return dm->qryEmpDts; }
     QStringList listed()
@@ -184,7 +169,6 @@ protected:
     QString current() { return list().fieldByName(QStringLiteral("StaffNo")).asString(); }
     QString lastBox() { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dm;
     std::unique_ptr<TfrmMainForm> form;
@@ -205,9 +189,13 @@ TEST_P(EmployeeListCommands, SortingOrdersTheListOnceAndRemembersTheField)
 
 TEST_P(EmployeeListCommands, MyRecordIsSetForEveryRowOfTheUserAndGotoStaysInItsDatabase)
 {
-    for (const auto &[user, system] : {std::pair{"ANN", "HR"}, std::pair{"Ann", "ABS"}, std::pair{"ann2", "HR"}})
-        testsupport::TestSite::insertRow(central(), QStringLiteral("USERS"),
-                                         {{QStringLiteral("cUserCode"), QLatin1String(user)}, {QStringLiteral("ASystem"), QLatin1String(system)}});
+    // Ann and Ann2, users the administrator added; Ann also uses another product of the suite,
+    // whose row the suite's own user administration writes.
+    for (const char *user : {"ANN", "ann2"})
+        ASSERT_EQ(useradmin::AddUser(central(), QLatin1String(user), false), QString());
+    testsupport::TestSite::insertRow(central(), QStringLiteral("USERS"),
+                                     {{QStringLiteral("cUserCode"), QStringLiteral("Ann")}, {QStringLiteral("ASystem"), QStringLiteral("ABS")}});
+    const QString siteDatabase = GetCurrentDatabaseName(), siteLocation = GetCurrentDatabaseLocation();
     SetCurrentDatabase(QStringLiteral("O'Brien's"), QStringLiteral("c:/data"));
     list().locate(QStringLiteral("StaffNo"), QStringLiteral("E3"));
     dialogs->enqueue(DialogService::Yes);
@@ -220,7 +208,7 @@ TEST_P(EmployeeListCommands, MyRecordIsSetForEveryRowOfTheUserAndGotoStaysInItsD
     run("mnuGotoMyRecord");
     EXPECT_EQ(current(), QStringLiteral("E3"));
 
-    SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+    SetCurrentDatabase(siteDatabase, siteLocation);
     list().first();
     const QString first = current();
     dialogs->clear();
@@ -238,7 +226,7 @@ TEST_P(EmployeeListCommands, RenumberingMovesTheEmployeeEverywhereUnderItsLock)
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master where StaffNo = 'E9'")).toInt(), 1);
     EXPECT_EQ(emp().scalar(QStringLiteral("select StaffNo from Groups")).toString(), QStringLiteral("E9"));
     EXPECT_EQ(SystemDatabase(QStringLiteral("Vezoza-VU"))->scalar(QStringLiteral("select aDatabase from t_HRLnk where StaffNo = 'E9'")).toString(),
-              QStringLiteral("Company"));
+              QLatin1String(FirstEmployeeDatabaseName));
     EXPECT_EQ(current(), QStringLiteral("E9"));
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
 }
@@ -333,7 +321,7 @@ TEST_P(EmployeeListCommands, TransferAndRenumberThatCommittedAreNotReportedFaile
     // The audit folder's place is taken by a file: every append fails.
     const QString folder = testenv::newDir(QStringLiteral("blocked")) + QStringLiteral("/audit");
     testenv::writeFile(folder, "not a folder");
-    empCom->zqLogFile->setLogFileName(folder + QStringLiteral("/20260101.kol"));
+    modules->employee().zqLogFile->setLogFileName(folder + QStringLiteral("/20260101.kol"));
     const QString saved = QStringLiteral("The changes have been saved");
 
     QStringList calls;
@@ -362,8 +350,8 @@ TEST_P(EmployeeListCommands, TransferAndRenumberThatCommittedAreNotReportedFaile
     // Once the file can be written, every line is delivered once.
     ASSERT_TRUE(QFile::remove(folder));
     DeliverPendingAuditLines(emp());
-    const QStringList lines = ReadAuditFile(empCom->zqLogFile->LogFileName());
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^RT,.*,ann,Company,B,E[12]$"))).size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList lines = ReadAuditFile(modules->employee().zqLogFile->LogFileName());
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^RT,.*,ann,Default,B,E[12]$"))).size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines.filter(QStringLiteral("Employee Number Changed,E3,E9")).size(), 1);
 }
 

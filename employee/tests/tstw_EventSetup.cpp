@@ -12,6 +12,7 @@
 #include "LayoutChecks.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -56,20 +57,17 @@ void whenModalOf(std::function<void(T *)> act)
     QTimer::singleShot(0, [attempt] { (*attempt)(); });
 }
 
-class DiarySetupTest : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes: its dictionary registers the Skills page's
+// dataset and fields, which the set-up screens offer.
+class DiarySetupTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
-    }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        dm = std::make_unique<TdmGlobal>();
-        empCom = std::make_unique<TdmEmpCom>();
-        SetSystemDatabase(QStringLiteral("Employee"), &employee());
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        dm = &modules->global();
         SaveCurrentUserName(QStringLiteral("ANNE"));
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
@@ -78,25 +76,6 @@ protected:
         auto *panel = new QLabel(window.statusBar());
         panel->setObjectName(QStringLiteral("pnlSubCount"));
         window.statusBar()->addPermanentWidget(panel);
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("TABLES"),
-                                         {{QStringLiteral("TABLENAME"), QStringLiteral("EMPSKL")},
-                                          {QStringLiteral("TABLEDISPLAYNAME"), QStringLiteral("Skills")},
-                                          {QStringLiteral("DATASET"), QStringLiteral("qryEmpSkl")},
-                                          {QStringLiteral("ATYPE"), QStringLiteral("Employee")}});
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("TABLES"),
-                                         {{QStringLiteral("TABLENAME"), QStringLiteral("EMPEDU")},
-                                          {QStringLiteral("TABLEDISPLAYNAME"), QStringLiteral("Education")},
-                                          {QStringLiteral("DATASET"), QStringLiteral("qryEmpEdu")},
-                                          {QStringLiteral("ATYPE"), QStringLiteral("Employee")}});
-        int key = 9000;
-        for (const auto &[caption, field, type, query] :
-             {std::tuple{"Expiry Date", "ExpiryDate", "D", "TRUE"}, std::tuple{"Skill", "ASkill", "A", "TRUE"},
-              std::tuple{"Date Gained", "DGained", "D", "FALSE"}, std::tuple{"Level", "ALevel", "A", "True"}})
-            testsupport::TestSite::insertRow(hr(), QStringLiteral("LABEL"),
-                                             {{QStringLiteral("AFIELD"), key++}, {QStringLiteral("CAPTION"), QLatin1String(caption)},
-                                              {QStringLiteral("TABLENAME"), QStringLiteral("EMPSKL")},
-                                              {QStringLiteral("FIELDNAME"), QLatin1String(field)}, {QStringLiteral("ATYPE"), QLatin1String(type)},
-                                              {QStringLiteral("ALLOWQUERY"), QLatin1String(query)}});
         dialogs->clear();
     }
 
@@ -104,9 +83,7 @@ protected:
     {
         delete screen.data();
         delete careerScreen.data();
-        empCom.reset();
-        dm.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
     Database &hr() { return dm->dbsGlobalHR; }
@@ -145,7 +122,7 @@ protected:
         testsupport::TestSite::insertRow(hr(), QStringLiteral("t_EvtDry"),
                                          {{QStringLiteral("ADataset"), QStringLiteral("qryEmpSkl")},
                                           {QStringLiteral("AFieldName"), QStringLiteral("ExpiryDate")},
-                                          {QStringLiteral("ASection"), QStringLiteral("Skills")},
+                                          {QStringLiteral("ASection"), QStringLiteral("Employee Skills")},
                                           {QStringLiteral("ADescription"), QStringLiteral("Expiry Date")},
                                           {QStringLiteral("ADetails"), details}, {QStringLiteral("LTrigger"), QStringLiteral("TRUE")}});
     }
@@ -157,7 +134,7 @@ protected:
     {
         whenModalOf<TfrmDryWiz>([=](TfrmDryWiz *w) {
             w->cmdNext->click();
-            w->cboSection->setCurrentIndex(w->cboSection->findText(QStringLiteral("Skills")));
+            w->cboSection->setCurrentIndex(w->cboSection->findText(QStringLiteral("Employee Skills")));
             w->cmdNext->click();
             w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Expiry Date")));
             w->cmdNext->click();
@@ -169,8 +146,7 @@ protected:
         });
     }
 
-    std::unique_ptr<TdmGlobal> dm;
-    std::unique_ptr<TdmEmpCom> empCom;
+    TdmGlobal *dm = nullptr;
     QMainWindow window;
     QPointer<TfrmCmpDry> screen;
     QPointer<TfrmCmpCre> careerScreen;
@@ -187,7 +163,7 @@ TEST_P(DiarySetupTest, AddWalksTheWizardAndStoresTheEventOnFinish)
         // No section, then no date field: the wizard stays on its page.
         w->cmdNext->click();
         EXPECT_EQ(w->pgcWizard->currentIndex(), 1);
-        w->cboSection->setCurrentIndex(w->cboSection->findText(QStringLiteral("Skills")));
+        w->cboSection->setCurrentIndex(w->cboSection->findText(QStringLiteral("Employee Skills")));
         w->cmdNext->click();
         datesListed = w->cboField->count();
         w->cmdNext->click();
@@ -206,7 +182,7 @@ TEST_P(DiarySetupTest, AddWalksTheWizardAndStoresTheEventOnFinish)
     f.cmdAdd->click();
     EXPECT_EQ(refusals, (QStringList{MessageText(221), MessageText(222)}));
     EXPECT_EQ(datesListed, 2);
-    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Skills|Expiry Date|Renew the certificate|FALSE")});
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Employee Skills|Expiry Date|Renew the certificate|FALSE")});
     EXPECT_EQ(dm->qryEvtDiary.recordCount(), 1);
 }
 
@@ -218,7 +194,7 @@ TEST_P(DiarySetupTest, ARefusedInsertShowsMessage154AndLeavesTheTableUnchanged)
     f.cmdAdd->click();
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageText(154));
-    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Skills|Expiry Date|Theirs|TRUE")});
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Employee Skills|Expiry Date|Theirs|TRUE")});
     EXPECT_FALSE(dm->qryEvtDiary.updatesPending());
 }
 
@@ -237,9 +213,9 @@ TEST_P(DiarySetupTest, EditOpensOnItsTableAndFieldWritesOnFinishAndAlwaysUnlocks
         w->cmdNext->click();
     });
     f.cmdEdit->click();
-    EXPECT_EQ(table, QStringLiteral("Skills"));
+    EXPECT_EQ(table, QStringLiteral("Employee Skills"));
     EXPECT_EQ(field, QStringLiteral("Expiry Date"));
-    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Skills|Expiry Date|New|TRUE")});
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Employee Skills|Expiry Date|New|TRUE")});
     EXPECT_EQ(locks(), 0);
 
     // Cancel answered No keeps the wizard; Yes leaves the row as it was.
@@ -254,7 +230,7 @@ TEST_P(DiarySetupTest, EditOpensOnItsTableAndFieldWritesOnFinishAndAlwaysUnlocks
         w->cmdCancel->click();
     });
     f.cmdEdit->click();
-    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Skills|Expiry Date|New|TRUE")});
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|ExpiryDate|Employee Skills|Expiry Date|New|TRUE")});
     EXPECT_EQ(locks(), 0);
 
     // A failed write: another user removed the row meanwhile and took its key again under
@@ -262,19 +238,19 @@ TEST_P(DiarySetupTest, EditOpensOnItsTableAndFieldWritesOnFinishAndAlwaysUnlocks
     hr().execute(QStringLiteral("delete from t_EvtDry"));
     testsupport::TestSite::insertRow(hr(), QStringLiteral("t_EvtDry"),
                                      {{QStringLiteral("ADataset"), QStringLiteral("qryEmpSkl")},
-                                      {QStringLiteral("AFieldName"), QStringLiteral("DGained")},
+                                      {QStringLiteral("AFieldName"), QStringLiteral("LastUsed")},
                                       {QStringLiteral("ADetails"), QStringLiteral("Theirs")}});
     whenModalOf<TfrmDryWiz>([&](TfrmDryWiz *w) {
         w->cmdNext->click();
         w->cmdNext->click();
-        w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Date Gained")));
+        w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Last Used")));
         w->cmdNext->click();
         w->cmdNext->click();
     });
     f.cmdEdit->click();
     EXPECT_EQ(locks(), 0);
     EXPECT_FALSE(dm->qryEvtDiary.updatesPending());
-    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|DGained|||Theirs|")});
+    EXPECT_EQ(events(), QStringList{QStringLiteral("qryEmpSkl|LastUsed|||Theirs|")});
 }
 
 TEST_P(DiarySetupTest, ARowLockedByAnotherUserIsNotEdited)
@@ -337,7 +313,7 @@ protected:
         testsupport::TestSite::insertRow(hr(), QStringLiteral("t_EvtCar"),
                                          {{QStringLiteral("ADataset"), QStringLiteral("qryEmpSkl")},
                                           {QStringLiteral("AEventFieldName"), field},
-                                          {QStringLiteral("ASection"), QStringLiteral("Skills")},
+                                          {QStringLiteral("ASection"), QStringLiteral("Employee Skills")},
                                           {QStringLiteral("AEventFieldDesc"), event},
                                           {QStringLiteral("ADescription"), description},
                                           {QStringLiteral("LTrigger"), QStringLiteral("True")}});
@@ -353,21 +329,24 @@ protected:
 
 TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
 {
+    // The fields of the Skills page the site's dictionary lets the query tools offer.
+    const int queryable = hr().scalar(QStringLiteral("select count(*) from LABEL where upper(TABLENAME) = 'SKILLS' "
+                                                     "and upper(ALLOWQUERY) = 'TRUE'")).toInt();
     TfrmCmpCre &f = openCareer();
     whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
         w->cmdNext->click();
         w->cmdNext->click();
         EXPECT_EQ(dialogs->boxes().last().text, MessageText(630));
-        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Employee Skills")));
         w->cmdNext->click();
         w->rbField->setChecked(true);
         w->cmdNext->click();
-        EXPECT_EQ(w->cboField->count(), 3); // the queryable fields only
+        EXPECT_EQ(w->cboField->count(), queryable); // the queryable fields only
         EXPECT_TRUE(w->cmdDefine->isHidden());
         w->cmdNext->click();
         EXPECT_EQ(dialogs->boxes().last().text, MessageText(217));
         w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Skill")));
-        w->cboDateField->setCurrentIndex(w->cboDateField->findText(QStringLiteral("Date Gained")));
+        w->cboDateField->setCurrentIndex(w->cboDateField->findText(QStringLiteral("Last Used")));
         w->edtDescription->enterText(QStringLiteral("Skill changed"));
         w->cmdNext->click();
         w->cmdNext->click();
@@ -375,7 +354,7 @@ TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
     f.cmdAdd->click();
     whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
         w->cmdNext->click();
-        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Employee Skills")));
         w->cmdNext->click();
         w->rbEvent->setChecked(true);
         w->cmdNext->click();
@@ -383,7 +362,7 @@ TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
         w->cboEvent->setCurrentIndex(w->cboEvent->findText(kOnNewRecord));
         whenModalOf<TfrmDefFields>([&](TfrmDefFields *d) {
             dialogs->enqueue(QStringLiteral("Level gained"));
-            setTicked(d, QStringLiteral("Level"), true);
+            setTicked(d, QStringLiteral("Competency"), true);
             d->cmdOK->click();
         });
         w->cmdDefine->click();
@@ -393,8 +372,8 @@ TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
     });
     f.cmdAdd->click();
     EXPECT_EQ(prompts(), (QStringList{QStringLiteral("qryEmpSkl|<<NA>>|<<On New Record>>|New skill|TRUE|"),
-                                      QStringLiteral("qryEmpSkl|ALevel|<<On New Record>>|Level gained|True|"),
-                                      QStringLiteral("qryEmpSkl|ASkill|Skill|Skill changed|TRUE|DGained")}));
+                                      QStringLiteral("qryEmpSkl|Competency|<<On New Record>>|Level gained|True|"),
+                                      QStringLiteral("qryEmpSkl|Skill|Skill|Skill changed|TRUE|LastUsed")}));
     EXPECT_EQ(dialogs->boxes().last().caption, MessageText(787));
     EXPECT_EQ(dialogs->boxes().last().text, MessageText(788));
 }
@@ -402,7 +381,7 @@ TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
 TEST_P(CareerSetupTest, CancelAfterDefineFieldsKeepsTheStoredRowsAndFinishReplacesThem)
 {
     insertPrompt(kNoField, kOnNewRecord, QStringLiteral("New skill"));
-    insertPrompt(QStringLiteral("ALevel"), kOnNewRecord, QStringLiteral("Level gained"));
+    insertPrompt(QStringLiteral("Competency"), kOnNewRecord, QStringLiteral("Level gained"));
     const QStringList before = prompts();
     TfrmCmpCre &f = openCareer();
     for (const bool finish : {false, true}) {
@@ -415,10 +394,10 @@ TEST_P(CareerSetupTest, CancelAfterDefineFieldsKeepsTheStoredRowsAndFinishReplac
             w->cmdNext->click();
             whenModalOf<TfrmDefFields>([&](TfrmDefFields *d) {
                 for (int row = 0; row < d->grdFields->rowCount(); ++row)
-                    if (d->grdFields->item(row, 1)->text() == QStringLiteral("Level"))
+                    if (d->grdFields->item(row, 1)->text() == QStringLiteral("Competency"))
                         levelShownTicked = d->grdFields->item(row, 0)->checkState() == Qt::Checked
                                            && d->grdFields->item(row, 2)->text() == QStringLiteral("Level gained");
-                setTicked(d, QStringLiteral("Level"), false);
+                setTicked(d, QStringLiteral("Competency"), false);
                 d->cmdOK->click();
             });
             w->cmdDefine->click();
@@ -443,10 +422,10 @@ TEST_P(CareerSetupTest, CancelAfterDefineFieldsKeepsTheStoredRowsAndFinishReplac
 TEST_P(CareerSetupTest, DeletingTheNewRecordEventRemovesItsFieldRowsAndAFieldChangeNothingElse)
 {
     insertPrompt(kNoField, kOnNewRecord, QStringLiteral("New skill"));
-    insertPrompt(QStringLiteral("ALevel"), kOnNewRecord, QStringLiteral("Level gained"));
-    insertPrompt(QStringLiteral("ASkill"), QStringLiteral("Skill"), QStringLiteral("Skill changed"));
+    insertPrompt(QStringLiteral("Competency"), kOnNewRecord, QStringLiteral("Level gained"));
+    insertPrompt(QStringLiteral("Skill"), QStringLiteral("Skill"), QStringLiteral("Skill changed"));
     TfrmCmpCre &f = openCareer();
-    ASSERT_TRUE(dm->qryEvtCre.locate(QStringLiteral("AEventFieldName"), QStringLiteral("ASkill")));
+    ASSERT_TRUE(dm->qryEvtCre.locate(QStringLiteral("AEventFieldName"), QStringLiteral("Skill")));
     dialogs->enqueue(int(DialogService::Yes));
     f.cmdDelete->click();
     EXPECT_EQ(prompts().size(), 2);
@@ -463,7 +442,7 @@ TEST_P(CareerSetupTest, ASecondRecordEventOfADatasetIsRefusedWithMessage153)
     TfrmCmpCre &f = openCareer();
     whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
         w->cmdNext->click();
-        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Skills")));
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Employee Skills")));
         w->cmdNext->click();
         w->rbEvent->setChecked(true);
         w->cmdNext->click();
@@ -489,7 +468,7 @@ TEST_P(CareerSetupTest, TheWizardAndDefineFieldsShowEveryControlReadably)
         EXPECT_EQ(testsupport::unusableControls(&wizard), QStringList()) << page;
     }
     TfrmDefFields fields;
-    fields.setFields({QStringLiteral("Expiry Date"), QStringLiteral("Level")}, {{QStringLiteral("Level"), QStringLiteral("Level gained")}});
+    fields.setFields({QStringLiteral("Expiry Date"), QStringLiteral("Competency")}, {{QStringLiteral("Competency"), QStringLiteral("Level gained")}});
     fields.show();
     EXPECT_EQ(testsupport::unusableControls(&fields), QStringList());
     EXPECT_EQ(fields.chosenFields().size(), 1);

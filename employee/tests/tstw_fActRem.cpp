@@ -8,6 +8,7 @@
 #include "uAnnRem.h"
 #include "uConnections.h"
 #include "uSettings.h"
+#include "uFirstStart.h"
 
 #include <QPushButton>
 #include <QComboBox>
@@ -39,13 +40,6 @@ protected:
     // A day that is no birthday or anniversary of joining of the site's employees, and not
     // 29 February (whose anniversaries of other years fall on 28 February).
     const wallclock::ScopedClock clock{QDate(2026, 9, 9)};
-
-    testsupport::SiteOptions siteOptions() const override
-    {
-        testsupport::SiteOptions options = AnnRemSiteTest::siteOptions();
-        options.registered[QStringLiteral("Vezoza-VU")] << QStringLiteral("LABEL");
-        return options;
-    }
 };
 
 QStringList column(QTableWidget *grid, int col)
@@ -155,23 +149,30 @@ TEST_P(ActRemForm, StatusAndNotesAreChangedAndADefinitionDeletedThroughTheChange
 
 TEST_P(ActRemForm, DefinitionsAreAddedAndEditedWithTheirChecks)
 {
-    for (const auto &[key, caption, field, type] : {std::tuple{901, "Date of Birth", "DOB", "D"}, std::tuple{902, "Joined", "DateOfJoin", "D"},
-                                                    std::tuple{903, "Surname", "Surname", "A"}})
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), key}, {QStringLiteral("CAPTION"), QLatin1String(caption)},
-                                          {QStringLiteral("TABLENAME"), QStringLiteral("Master")}, {QStringLiteral("FIELDNAME"), QLatin1String(field)},
-                                          {QStringLiteral("ATYPE"), QLatin1String(type)}});
+    // The employee's date columns as the site's dictionary captions them.
+    QString born, joined;
+    for (const LabelRegistration &label : MasterDateLabels()) {
+        if (label.fieldName.compare(QLatin1String("DOB"), Qt::CaseInsensitive) == 0)
+            born = label.caption;
+        if (label.fieldName.compare(QLatin1String("DateOfJoin"), Qt::CaseInsensitive) == 0)
+            joined = label.caption;
+    }
+    ASSERT_FALSE(born.isEmpty());
+    ASSERT_FALSE(joined.isEmpty());
+    const int dates = vezoza().scalar(QStringLiteral("select count(*) from LABEL where upper(TABLENAME) = 'MASTER' and upper(ATYPE) = 'D'")).toInt();
+    ASSERT_GE(dates, 2);
     TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
     form.show();
-    testsupport::whenModal([](QWidget *modal) {
+    testsupport::whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<TfrmAddRem *>(modal);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->cboDateField->count(), 2); // the date columns only
+        EXPECT_EQ(dialog->cboDateField->count(), dates); // the date columns only
+        EXPECT_EQ(dialog->cboDateField->findText(QStringLiteral("Job Title")), -1);
         EXPECT_EQ(dialog->spnDays->value(), 1);
         dialog->cmdok->click(); // no name yet: refused
         EXPECT_TRUE(dialog->isVisible());
         dialog->edtName->setText(QStringLiteral("Birthday"));
-        dialog->cboDateField->setCurrentText(QStringLiteral("Date of Birth"));
+        dialog->cboDateField->setCurrentText(born);
         dialog->cboType->setCurrentText(QStringLiteral("Once Off"));
         EXPECT_FALSE(dialog->spnYears->isHidden());
         dialog->spnYears->setValue(5);
@@ -183,19 +184,19 @@ TEST_P(ActRemForm, DefinitionsAreAddedAndEditedWithTheirChecks)
     const ResultSet added = vezoza().select(QStringLiteral("select AName, ADateField, ADateCaption, AType, IDays, IYears from AnnReminders"));
     ASSERT_EQ(added.rows.size(), 1);
     EXPECT_EQ(added.rows[0].value(1).toString(), QStringLiteral("DOB"));
-    EXPECT_EQ(added.rows[0].value(2).toString(), QStringLiteral("Date of Birth"));
+    EXPECT_EQ(added.rows[0].value(2).toString(), born);
     EXPECT_EQ(added.rows[0].value(3).toString(), QStringLiteral("Once Off"));
     EXPECT_EQ(added.rows[0].value(5).toInt(), 5);
     EXPECT_EQ(column(form.grdRem, 0), QStringList{QStringLiteral("Birthday")});
 
     form.grdRem->setCurrentCell(0, 0);
-    testsupport::whenModal([](QWidget *modal) {
+    testsupport::whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<TfrmAddRem *>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->edtName->text(), QStringLiteral("Birthday"));
-        EXPECT_EQ(dialog->cboDateField->currentText(), QStringLiteral("Date of Birth"));
+        EXPECT_EQ(dialog->cboDateField->currentText(), born);
         dialog->edtName->setText(QStringLiteral("Start"));
-        dialog->cboDateField->setCurrentText(QStringLiteral("Joined"));
+        dialog->cboDateField->setCurrentText(joined);
         dialog->cboType->setCurrentText(QStringLiteral("Anniversary"));
         EXPECT_TRUE(dialog->spnYears->isHidden());
         dialog->cmdok->click();

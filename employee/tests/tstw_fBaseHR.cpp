@@ -31,6 +31,10 @@
 #include "uSettings.h"
 #include "uSysNo.h"
 #include "uTableRights.h"
+#include "uMandatory.h"
+#include "uTranslateEditor.h"
+#include "uUserAdmin.h"
+#include "FirstStartSite.h"
 #include "UserInput.h"
 #include "SecurityRights.h"
 
@@ -54,8 +58,9 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// A small record screen: the notes of the current employee (fixture table TstNotes of the
-// employee database), keyed by StaffNo and IKey.
+// A small record screen over the Skills page's dataset: the skills of the current employee
+// (table Skills of the employee database, keyed by StaffNo and IKey), its skill and competency
+// as notes and their kind.
 class TfrmTstNotes : public TfrmBaseHR
 {
 public:
@@ -63,37 +68,40 @@ public:
     {
         setObjectName(formName);
         setWindowTitle(QStringLiteral("Test Notes"));
-        qryTstNot = new Query(dmEmpCom->dbsEmp, this);
-        qryTstNot->setObjectName(QStringLiteral("qryTstNot"));
-        qryTstNot->setSql(sql);
-        qryTstNot->setCachedUpdates(true);
-        qryTstNot->setUpdateTable(QStringLiteral("TstNotes"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-        AttachChangeLog(*qryTstNot, *dmEmpCom->zqLogFile);
-        qryTstNot->onNewRecord = [](Query &q) {
+        qrySkl = new Query(dmEmpCom->dbsEmp, this);
+        qrySkl->setObjectName(QStringLiteral("qryEmpSkl"));
+        qrySkl->setSql(sql);
+        qrySkl->setCachedUpdates(true);
+        qrySkl->setUpdateTable(QStringLiteral("Skills"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+        AttachChangeLog(*qrySkl, *dmEmpCom->zqLogFile);
+        qrySkl->onNewRecord = [](Query &q) {
             q.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iUnique")));
         };
-        dsTstNot = new DataSource(qryTstNot, this);
-        edtNote = makeDataControl<DBEdit>(tbsEdit, "edtNote", dsTstNot, "ANote", 12);
-        edtKind = makeDataControl<DBEdit>(tbsEdit, "edtKind", dsTstNot, "AKind", 12);
+        dsSkl = new DataSource(qrySkl, this);
+        edtNote = makeDataControl<DBEdit>(tbsEdit, "edtNote", dsSkl, "Skill", 12);
+        edtKind = makeDataControl<DBEdit>(tbsEdit, "edtKind", dsSkl, "Competency", 12);
         lblKind = new TSuperLabel(QStringLiteral("Kind"), tbsEdit);
         lblKind->setObjectName(QStringLiteral("lblKind"));
-        lblKind->FieldNo = QStringLiteral("4");
+        // Captioned by the site's dictionary row of the competency.
+        lblKind->FieldNo = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+                               .scalar(QStringLiteral("select AFIELD from LABEL where upper(TABLENAME) = 'SKILLS' and upper(FIELDNAME) = 'COMPETENCY'"))
+                               .toString();
         Label2->setText(QStringLiteral("Notes"));
         if (offerGlobalInsert)
             cmdGlobalUp->show();
-        DBNavigator->setDataSource(dsTstNot);
-        DataSets << qryTstNot;
+        DBNavigator->setDataSource(dsSkl);
+        DataSets << qrySkl;
         createForm();
     }
 
-    Query *qryTstNot;
-    DataSource *dsTstNot;
+    Query *qrySkl;
+    DataSource *dsSkl;
     DBEdit *edtNote;
     DBEdit *edtKind;
     TSuperLabel *lblKind;
 };
 
-const QString kNotesSql = QStringLiteral("SELECT * FROM TstNotes WHERE StaffNo = :EmpNo ORDER BY IKey");
+const QString kNotesSql = QStringLiteral("SELECT * FROM Skills WHERE StaffNo = :EmpNo ORDER BY IKey");
 
 // The main window as the employee screens find it: by name, with its rights component and
 // its status bar panels.
@@ -118,36 +126,25 @@ struct FakeMainWindow
     QLabel *mainCount;
 };
 
-class BaseHRTest : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes; Ann, a user the administrator added, works on
+// the screen.
+class BaseHRTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"),
-                                {QStringLiteral("SYSNO"), QStringLiteral("TABLES"), QStringLiteral("LABEL"), QStringLiteral("Thelp"),
-                                 QStringLiteral("TLock"), QStringLiteral("t_EvtCar"), QStringLiteral("t_EvtDry")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
-    }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(useradmin::AddUser(centralGlobal(), QStringLiteral("ANN"), false), QString());
         SaveCurrentUserName(QStringLiteral("ANN"));
-        // New notes take keys far from the fixture's.
-        vezoza().execute(QStringLiteral("update SYSNO set iUnique = 100"));
-        ReloadMessages();
+        // A site in use: its users' screens have drawn the first hundred keys of new rows, and
+        // the rows the tests add themselves stand for some of those.
+        NextSystemNumbers(QStringLiteral("iUnique"), 100);
         LanguageCode = QStringLiteral("EN");
         CurrentGroup.clear();
         PluginLibraryHandle = 0;
 
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"), QStringLiteral("Groups")});
-        Schema fixture;
-        fixture.parse(QStringLiteral("table TstNotes @Employee\n  StaffNo A 20 key\n  IKey I key\n  ANote A 60\n  AKind A 20\n"));
-        createMissingTables(*empCom->dbsEmp, QStringLiteral("Employee"), fixture);
         for (const auto &[staff, surname, notes] : {std::tuple{"E1", "Adams", 2}, std::tuple{"E2", "Brown", 1}, std::tuple{"E3", "Clark", 0}}) {
             emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, PostName) values (:s, :n, :p)"),
                           {{QStringLiteral("s"), QString::fromLatin1(staff)}, {QStringLiteral("n"), QString::fromLatin1(surname)},
@@ -165,24 +162,39 @@ protected:
         delete form.data();
         main.reset();
         dmDts.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
         PluginLibraryHandle = 0;
         LanguageCode = QStringLiteral("EN");
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
+    static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    static Database &centralGlobal() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+    // The site's dictionary row of a column of the Skills table: its field number and caption.
+    static std::pair<int, QString> label(const char *field)
+    {
+        const ResultSet rs = vezoza().select(QStringLiteral("select AFIELD, CAPTION from LABEL where upper(TABLENAME) = 'SKILLS' "
+                                                            "and upper(FIELDNAME) = :f"),
+                                             {{QStringLiteral("f"), QString::fromLatin1(field).toUpper()}});
+        EXPECT_EQ(rs.rows.size(), 1) << field;
+        return rs.rows.isEmpty() ? std::pair<int, QString>{} : std::pair{rs.rows[0].value(0).toInt(), rs.rows[0].value(1).toString().trimmed()};
+    }
+    // The input mask of a column, as the site's dictionary keeps it.
+    static void setMask(const char *field, const QString &mask)
+    {
+        vezoza().execute(QStringLiteral("update LABEL set AMASK = :m where upper(TABLENAME) = 'SKILLS' and upper(FIELDNAME) = :f"),
+                         {{QStringLiteral("m"), mask}, {QStringLiteral("f"), QString::fromLatin1(field).toUpper()}});
+    }
 
     void addNote(const QString &staff, int key, const QString &text)
     {
-        emp().execute(QStringLiteral("insert into TstNotes (StaffNo, IKey, ANote) values (:s, :k, :t)"),
+        emp().execute(QStringLiteral("insert into Skills (StaffNo, IKey, Skill) values (:s, :k, :t)"),
                       {{QStringLiteral("s"), staff}, {QStringLiteral("k"), key}, {QStringLiteral("t"), text}});
     }
     QStringList notes(const QString &staff)
     {
         QStringList rows;
-        const ResultSet rs = emp().select(QStringLiteral("select IKey, ANote from TstNotes where StaffNo = :s order by IKey"),
+        const ResultSet rs = emp().select(QStringLiteral("select IKey, Skill from Skills where StaffNo = :s order by IKey"),
                                           {{QStringLiteral("s"), staff}});
         for (const QVariantList &r : rs.rows)
             rows << r.value(0).toString() + QLatin1Char('=') + r.value(1).toString();
@@ -201,7 +213,7 @@ protected:
         emp().execute(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser) VALUES (:i, :r, :u)"),
                       {{QStringLiteral("i"), id}, {QStringLiteral("r"), record}, {QStringLiteral("u"), user}});
     }
-    QStringList auditLines() { return ReadAuditFile(empCom->zqLogFile->LogFileName()); }
+    QStringList auditLines() { return ReadAuditFile(modules->employee().zqLogFile->LogFileName()); }
     QString lastBox() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
 
     TfrmTstNotes &open(const QString &formName = QStringLiteral("frmTstNotes"), const QString &sql = kNotesSql,
@@ -213,7 +225,6 @@ protected:
     }
     int rightsState() const { return main->rights->CurrentState(); }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpDts> dmDts;
     std::unique_ptr<FakeMainWindow> main;
     QPointer<TfrmTstNotes> form;
@@ -222,10 +233,10 @@ protected:
 TEST_P(BaseHRTest, FollowsTheCurrentEmployeeAndMovesThroughTheEmployeeList)
 {
     TfrmTstNotes &f = open();
-    EXPECT_EQ(f.qryTstNot->recordCount(), 2);
+    EXPECT_EQ(f.qrySkl->recordCount(), 2);
     EXPECT_EQ(f.edtPostName->text(), QStringLiteral("E1 - Mr Adams"));
     EXPECT_EQ(main->subCount->text(), QStringLiteral("Records in Notes: 2"));
-    EXPECT_EQ(CurrentDatasetName, QStringLiteral("qryTstNot"));
+    EXPECT_EQ(CurrentDatasetName, QStringLiteral("qryEmpSkl"));
     EXPECT_EQ(f.LockId, QStringLiteral("frmTstNotes"));
     EXPECT_EQ(f.LockTestId, QStringLiteral("frmTstNotes"));
 
@@ -241,7 +252,7 @@ TEST_P(BaseHRTest, FollowsTheCurrentEmployeeAndMovesThroughTheEmployeeList)
         SCOPED_TRACE(step.staff.toStdString());
         f.navEmpDetails->button(step.button)->click();
         EXPECT_EQ(dmDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), step.staff);
-        EXPECT_EQ(f.qryTstNot->recordCount(), step.count);
+        EXPECT_EQ(f.qrySkl->recordCount(), step.count);
         EXPECT_TRUE(f.edtPostName->text().startsWith(step.staff + QStringLiteral(" - ")));
         EXPECT_EQ(main->subCount->text(), QStringLiteral("Records in Notes: %1").arg(step.count));
         EXPECT_EQ(f.FormState() == 1, step.count == 0);
@@ -273,8 +284,8 @@ TEST_P(BaseHRTest, TheEmployeeListDialogMovesTheScreenToTheChosenEmployee)
 
 TEST_P(BaseHRTest, AScreenWithoutParametersOpensUnchangedAndTheDetailsScreenCountsEmployees)
 {
-    TfrmTstNotes &f = open(QStringLiteral("frmEmpDts"), QStringLiteral("SELECT * FROM TstNotes ORDER BY StaffNo, IKey"));
-    EXPECT_EQ(f.qryTstNot->recordCount(), 3);
+    TfrmTstNotes &f = open(QStringLiteral("frmEmpDts"), QStringLiteral("SELECT * FROM Skills ORDER BY StaffNo, IKey"));
+    EXPECT_EQ(f.qrySkl->recordCount(), 3);
     EXPECT_EQ(main->mainCount->text(), QStringLiteral("Records: 3"));
     EXPECT_TRUE(main->subCount->text().isEmpty());
     EXPECT_EQ(f.LockId, QStringLiteral("-ALL-"));
@@ -288,7 +299,7 @@ TEST_P(BaseHRTest, AddAndEditSaveThroughTheChangeLogWhileTheRightsStateIsEditing
 
     f.cmdAdd->click();
     EXPECT_EQ(rightsState(), 8);
-    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+    EXPECT_EQ(f.qrySkl->fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
     EXPECT_FALSE(f.sbnPostName->isEnabled());
     EXPECT_FALSE(f.navEmpDetails->isEnabled());
     EXPECT_FALSE(f.pgcDetails->isTabVisible(f.pgcDetails->indexOf(f.tbsAttach)));
@@ -305,12 +316,12 @@ TEST_P(BaseHRTest, AddAndEditSaveThroughTheChangeLogWhileTheRightsStateIsEditing
     EXPECT_EQ(main->subCount->text(), QStringLiteral("Records in Notes: 3"));
 
     // Edit re-reads the row, locks the employee for this screen, saves and unlocks.
-    f.qryTstNot->first();
-    emp().execute(QStringLiteral("update TstNotes set AKind = 'Changed meanwhile' where StaffNo = 'E1' and IKey = 1"));
+    f.qrySkl->first();
+    emp().execute(QStringLiteral("update Skills set Competency = 'Changed meanwhile' where StaffNo = 'E1' and IKey = 1"));
     f.cmdEdit->click();
     EXPECT_EQ(f.FormState(), 8);
-    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("IKey")).asInteger(), 1);
-    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("AKind")).asString(), QStringLiteral("Changed meanwhile"));
+    EXPECT_EQ(f.qrySkl->fieldByName(QStringLiteral("IKey")).asInteger(), 1);
+    EXPECT_EQ(f.qrySkl->fieldByName(QStringLiteral("Competency")).asString(), QStringLiteral("Changed meanwhile"));
     EXPECT_EQ(locks(), QStringList{QStringLiteral("frmTstNotes|E1|ANN")});
     EXPECT_EQ(rightsState(), 8);
     f.edtNote->enterText(QStringLiteral("Edited"));
@@ -332,8 +343,8 @@ TEST_P(BaseHRTest, CancelDropsTheChangeReleasesTheLockAndRestoresTheScreen)
     EXPECT_TRUE(locks().isEmpty());
     EXPECT_EQ(rightsState(), 1);
     EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Note 1"));
-    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Note 1"));
-    EXPECT_TRUE(empCom->zqLogFile->Lines().isEmpty());
+    EXPECT_EQ(f.qrySkl->fieldByName(QStringLiteral("Skill")).asString(), QStringLiteral("Note 1"));
+    EXPECT_TRUE(modules->employee().zqLogFile->Lines().isEmpty());
     EXPECT_TRUE(f.sbnPostName->isEnabled());
     EXPECT_TRUE(f.pgcDetails->isTabVisible(f.pgcDetails->indexOf(f.tbsAttach)));
 }
@@ -414,7 +425,7 @@ TEST_P(BaseHRTest, EndingAnAddOrARefusedEditLeavesAnotherUsersLock)
                     f.cmdCancel->click();
                     break;
                 case Route::AddFailedSaveCancel:
-                    f.qryTstNot->fieldByName(QStringLiteral("IKey")).setAsInteger(1); // taken
+                    f.qrySkl->fieldByName(QStringLiteral("IKey")).setAsInteger(1); // taken
                     f.cmdSave->click();
                     EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793))) << lastBox().toStdString();
                     f.cmdCancel->click();
@@ -438,7 +449,7 @@ TEST_P(BaseHRTest, EndingAnAddOrARefusedEditLeavesAnotherUsersLock)
 TEST_P(BaseHRTest, DeleteAsksWritesThroughTheChangeLogAndLeavesNoLock)
 {
     TfrmTstNotes &f = open();
-    f.qryTstNot->last();
+    f.qrySkl->last();
     dialogs->enqueue(DialogService::No);
     f.cmdDelete->click();
     EXPECT_EQ(notes(QStringLiteral("E1")).size(), 2);
@@ -451,7 +462,7 @@ TEST_P(BaseHRTest, DeleteAsksWritesThroughTheChangeLogAndLeavesNoLock)
         EXPECT_EQ(dialogs->boxes().size(), 1);
         EXPECT_EQ(dialogs->boxes().first().text, MessageText(659));
         EXPECT_EQ(notes(QStringLiteral("E1")).size(), left);
-        EXPECT_EQ(f.qryTstNot->recordCount(), left);
+        EXPECT_EQ(f.qrySkl->recordCount(), left);
         EXPECT_EQ(main->subCount->text(), QStringLiteral("Records in Notes: %1").arg(left));
         EXPECT_TRUE(auditLines().last().startsWith(QStringLiteral("RD")));
         EXPECT_TRUE(locks().isEmpty());
@@ -462,15 +473,18 @@ TEST_P(BaseHRTest, DeleteAsksWritesThroughTheChangeLogAndLeavesNoLock)
 
 TEST_P(BaseHRTest, MandatoryFieldsStopTheSaveOneAtATimeInTheUsersLanguage)
 {
-    vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'qryTstNot')"));
-    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, CAPTIONGA, TABLENAME, FIELDNAME, LMANDATORY) "
-                                    "values (1, 'Note', 'Nota', 'TSTNOTES', 'ANote', 'True')"));
-    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, CAPTIONGA, TABLENAME, FIELDNAME, LMANDATORY) "
-                                    "values (2, 'Kind', 'Cineal', 'TstNotes', 'AKind', 'TRUE')"));
+    // Both fields marked mandatory as Mandatory Fields marks them, the Irish captions given as
+    // the translation editor gives them.
+    const auto [noteField, note] = label("Skill");
+    const auto [kindField, kind] = label("Competency");
+    ASSERT_EQ(mandatory::Save(vezoza(), QStringLiteral("Skills"), {{note, QStringLiteral("Skill"), true}, {kind, QStringLiteral("Competency"), true}}),
+              2);
+    ASSERT_EQ(translateedit::SaveLabel(vezoza(), QStringLiteral("GA"), noteField, QStringLiteral("Scil")), 1);
+    ASSERT_EQ(translateedit::SaveLabel(vezoza(), QStringLiteral("GA"), kindField, QStringLiteral("Cumas")), 1);
     TfrmTstNotes &f = open();
     f.cmdAdd->click();
     f.cmdSave->click();
-    EXPECT_EQ(lastBox(), QStringLiteral("Note ") + MessageText(91));
+    EXPECT_EQ(lastBox(), note + QLatin1Char(' ') + MessageText(91));
     EXPECT_EQ(f.FormState(), 4);
     EXPECT_EQ(rightsState(), 8);
     EXPECT_EQ(f.focusWidget(), f.edtNote);
@@ -478,7 +492,7 @@ TEST_P(BaseHRTest, MandatoryFieldsStopTheSaveOneAtATimeInTheUsersLanguage)
     LanguageCode = QStringLiteral("GA");
     f.edtNote->enterText(QStringLiteral("Filled"));
     f.cmdSave->click();
-    EXPECT_EQ(lastBox(), QStringLiteral("Cineal ") + MessageText(91));
+    EXPECT_EQ(lastBox(), QStringLiteral("Cumas ") + MessageText(91));
     EXPECT_EQ(f.FormState(), 4);
     EXPECT_EQ(notes(QStringLiteral("E1")).size(), 2);
 
@@ -492,24 +506,24 @@ TEST_P(BaseHRTest, MandatoryFieldsStopTheSaveOneAtATimeInTheUsersLanguage)
 TEST_P(BaseHRTest, AFailedApplyKeepsTheLockAndTheEditUntilSavedOrCancelled)
 {
     TfrmTstNotes &f = open();
-    f.qryTstNot->first();
+    f.qrySkl->first();
     f.cmdEdit->click();
     EXPECT_EQ(locks(), QStringList{QStringLiteral("frmTstNotes|E1|ANN")});
     // The database refuses the write.
-    f.qryTstNot->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
+    f.qrySkl->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
     f.edtNote->enterText(QStringLiteral("Mine"));
     f.cmdSave->click();
     EXPECT_EQ(lastBox(), MessageHeading(793) + MessageText(793) + MessageLineBreak() + QStringLiteral("refused"));
     // Nothing written, nothing released: the screen is still editing the user's change.
     EXPECT_EQ(notes(QStringLiteral("E1")), (QStringList{QStringLiteral("1=Note 1"), QStringLiteral("2=Note 2")}));
     EXPECT_EQ(locks(), QStringList{QStringLiteral("frmTstNotes|E1|ANN")});
-    EXPECT_EQ(f.qryTstNot->state(), dsEdit);
+    EXPECT_EQ(f.qrySkl->state(), dsEdit);
     EXPECT_EQ(f.FormState(), 8);
     EXPECT_FALSE(f.cmdSave->isHidden());
     EXPECT_EQ(rightsState(), 8);
     EXPECT_FALSE(f.sbnPostName->isEnabled());
     EXPECT_EQ(f.edtNote->text(), QStringLiteral("Mine"));
-    EXPECT_TRUE(empCom->zqLogFile->Lines().isEmpty());
+    EXPECT_TRUE(modules->employee().zqLogFile->Lines().isEmpty());
 
     // Closing asks to save; a save that fails again keeps the screen open with its lock.
     dialogs->clear();
@@ -521,7 +535,7 @@ TEST_P(BaseHRTest, AFailedApplyKeepsTheLockAndTheEditUntilSavedOrCancelled)
     EXPECT_EQ(locks().size(), 1);
 
     // The next save writes the kept change under the lock, then releases it.
-    AttachChangeLog(*f.qryTstNot, *empCom->zqLogFile);
+    AttachChangeLog(*f.qrySkl, *modules->employee().zqLogFile);
     dialogs->clear();
     f.cmdSave->click();
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
@@ -529,18 +543,18 @@ TEST_P(BaseHRTest, AFailedApplyKeepsTheLockAndTheEditUntilSavedOrCancelled)
     EXPECT_TRUE(auditLines().last().startsWith(QStringLiteral("RM")));
     EXPECT_TRUE(locks().isEmpty());
     EXPECT_EQ(rightsState(), 1);
-    EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+    EXPECT_EQ(f.qrySkl->state(), dsBrowse);
 
     // A failed save then Cancel: the change goes and so does the lock.
     f.cmdEdit->click();
-    f.qryTstNot->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
+    f.qrySkl->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
     f.edtNote->enterText(QStringLiteral("Dropped"));
     f.cmdSave->click();
     EXPECT_EQ(locks().size(), 1);
     f.cmdCancel->click();
     EXPECT_TRUE(locks().isEmpty());
-    EXPECT_FALSE(f.qryTstNot->updatesPending());
-    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Mine"));
+    EXPECT_FALSE(f.qrySkl->updatesPending());
+    EXPECT_EQ(f.qrySkl->fieldByName(QStringLiteral("Skill")).asString(), QStringLiteral("Mine"));
     EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Mine"));
     EXPECT_EQ(rightsState(), 1);
 }
@@ -551,15 +565,15 @@ TEST_P(BaseHRTest, AFailedApplyKeepsTheLockAndTheEditUntilSavedOrCancelled)
 TEST_P(BaseHRTest, AChangeSavedMeanwhileIsRefusedInWordsAndTheEditKept)
 {
     TfrmTstNotes &f = open();
-    f.qryTstNot->first();
+    f.qrySkl->first();
     f.cmdEdit->click();
-    emp().execute(QStringLiteral("update TstNotes set ANote = 'Theirs' where StaffNo = 'E1' and IKey = 1"));
+    emp().execute(QStringLiteral("update Skills set Skill = 'Theirs' where StaffNo = 'E1' and IKey = 1"));
     f.edtNote->enterText(QStringLiteral("Mine"));
     f.cmdSave->click();
     EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793) + MessageLineBreak())) << lastBox().toStdString();
     EXPECT_TRUE(lastBox().contains(QStringLiteral("changed or deleted by another user since you opened it"))) << lastBox().toStdString();
     EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Theirs"));
-    EXPECT_EQ(f.qryTstNot->state(), dsEdit);
+    EXPECT_EQ(f.qrySkl->state(), dsEdit);
     EXPECT_EQ(f.edtNote->text(), QStringLiteral("Mine"));
     EXPECT_EQ(locks().size(), 1);
 
@@ -577,19 +591,19 @@ TEST_P(BaseHRTest, AChangeSavedMeanwhileIsRefusedInWordsAndTheEditKept)
 TEST_P(BaseHRTest, ASaveWithoutTheChangeLogIsRefusedWithTheSaveError)
 {
     TfrmTstNotes &f = open();
-    f.qryTstNot->first();
+    f.qrySkl->first();
     f.cmdEdit->click();
     f.edtNote->enterText(QStringLiteral("Unlogged"));
-    TLogFile *changeLog = std::exchange(empCom->zqLogFile, nullptr);
+    TLogFile *changeLog = std::exchange(modules->employee().zqLogFile, nullptr);
     f.cmdSave->click();
-    empCom->zqLogFile = changeLog;
+    modules->employee().zqLogFile = changeLog;
     EXPECT_TRUE(lastBox().startsWith(MessageHeading(793) + MessageText(793) + MessageLineBreak())) << lastBox().toStdString();
     EXPECT_TRUE(lastBox().contains(QStringLiteral("change log"))) << lastBox().toStdString();
     EXPECT_EQ(notes(QStringLiteral("E1")), (QStringList{QStringLiteral("1=Note 1"), QStringLiteral("2=Note 2")}));
     EXPECT_FALSE(QFile::exists(changeLog->LogFileName()));
     // Still editing under the lock; Cancel gives both up.
     EXPECT_EQ(locks().size(), 1);
-    EXPECT_EQ(f.qryTstNot->state(), dsEdit);
+    EXPECT_EQ(f.qrySkl->state(), dsEdit);
     f.cmdCancel->click();
     EXPECT_TRUE(locks().isEmpty());
 }
@@ -604,7 +618,7 @@ TEST_P(BaseHRTest, GlobalInsertButtonFollowsGlobUpIniPerUser)
     } cases[] = {{"no entry", nullptr, true}, {"switched off", "0", false}, {"switched on", "1", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        IniFile globUp(globalFolder() + QStringLiteral("GlobUp.ini"));
+        IniFile globUp(GetGlobalSystemDirectory() + QStringLiteral("GlobUp.ini"));
         globUp.eraseSection(QStringLiteral("frmTstNotes"));
         if (c.value)
             globUp.writeString(QStringLiteral("frmTstNotes"), QStringLiteral("ANN"), QString::fromLatin1(c.value));
@@ -628,7 +642,7 @@ TEST_P(BaseHRTest, APlugInHandsBackTheEmployeeItMovedTo)
         EXPECT_TRUE(f.edtPostName->text().startsWith(QString::fromLatin1(expected)));
         EXPECT_TRUE(reraru.readString(QStringLiteral("Dll"), QStringLiteral("LastEmployeeNo"), QStringLiteral("x")).isEmpty());
     }
-    EXPECT_EQ(f.qryTstNot->recordCount(), 1);
+    EXPECT_EQ(f.qrySkl->recordCount(), 1);
 }
 
 TEST_P(BaseHRTest, CancelOfAPendingGlobalInsertFreesTheListAndReloadsTheEmployee)
@@ -642,7 +656,7 @@ TEST_P(BaseHRTest, CancelOfAPendingGlobalInsertFreesTheListAndReloadsTheEmployee
     EXPECT_FALSE(f.GlobalInsertPending());
     EXPECT_EQ(f.Label3->text(), MessageText(21));
     EXPECT_EQ(f.edtPostName->text(), QStringLiteral("E1 - Mr Adams"));
-    EXPECT_EQ(f.qryTstNot->recordCount(), 2);
+    EXPECT_EQ(f.qrySkl->recordCount(), 2);
     EXPECT_EQ(rightsState(), 1);
 }
 
@@ -669,9 +683,7 @@ protected:
 
 TEST_P(BaseHRTest, InputMasksAreCheckedOnlyWhenSwitchedOn)
 {
-    vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'QRYTSTNOT')"));
-    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, AMASK) "
-                                    "values (2, 'Kind', 'TstNotes', 'AKind', '999')"));
+    setMask("Competency", QStringLiteral("999"));
     automation::ScopedFactory checker(QStringLiteral("Ivrosset.IvrossetApp"), [] { return std::make_shared<LengthMaskChecker>(); });
     TfrmTstNotes &f = open();
     const struct
@@ -692,7 +704,7 @@ TEST_P(BaseHRTest, InputMasksAreCheckedOnlyWhenSwitchedOn)
         f.edtKind->enterText(c.value);
         f.cmdSave->click();
         EXPECT_EQ(f.FormState() != 4, c.saved);
-        EXPECT_EQ(lastBox(), c.saved ? QString() : QStringLiteral("AKind does not fit 999"));
+        EXPECT_EQ(lastBox(), c.saved ? QString() : QStringLiteral("Competency does not fit 999"));
     }
     EXPECT_EQ(notes(QStringLiteral("E1")).size(), 4);
 }
@@ -700,9 +712,7 @@ TEST_P(BaseHRTest, InputMasksAreCheckedOnlyWhenSwitchedOn)
 // The program's own mask component, registered as at start, checks the masks on save.
 TEST_P(BaseHRTest, InputMasksAreCheckedByTheMaskComponentOnSave)
 {
-    vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'QRYTSTNOT')"));
-    vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME, AMASK) "
-                                    "values (2, 'Kind', 'TstNotes', 'AKind', '>LL-000;1;_')"));
+    setMask("Competency", QStringLiteral(">LL-000;1;_"));
     RegisterOutsideStandIns();
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("MaskEnabled"), true);
     TfrmTstNotes &f = open();
@@ -720,7 +730,7 @@ TEST_P(BaseHRTest, InputMasksAreCheckedByTheMaskComponentOnSave)
         f.edtKind->enterText(c.value);
         f.cmdSave->click();
         EXPECT_EQ(f.FormState() != 4, c.saved);
-        EXPECT_EQ(lastBox(), c.saved ? QString() : QStringLiteral("AKind: \"%1\" does not fit the input mask \">LL-000\".").arg(c.value));
+        EXPECT_EQ(lastBox(), c.saved ? QString() : QStringLiteral("Competency: \"%1\" does not fit the input mask \">LL-000\".").arg(c.value));
         if (!c.saved) {
             EXPECT_EQ(f.focusWidget(), f.edtKind);
         }
@@ -731,14 +741,14 @@ TEST_P(BaseHRTest, InputMasksAreCheckedByTheMaskComponentOnSave)
 TEST_P(BaseHRTest, AFailedDeleteShowsItsErrorAndKeepsTheRow)
 {
     TfrmTstNotes &f = open();
-    f.qryTstNot->first();
+    f.qrySkl->first();
     // The database refuses the delete.
-    f.qryTstNot->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
+    f.qrySkl->onUpdateRecord = [](Query &, UpdateKind) -> UpdateAction { throw DbError(QStringLiteral("refused")); };
     dialogs->enqueue(DialogService::Yes);
     f.cmdDelete->click();
     EXPECT_EQ(lastBox(), MessageHeading(5) + MessageText(5) + MessageLineBreak() + QStringLiteral("refused"));
     EXPECT_EQ(notes(QStringLiteral("E1")).size(), 2);
-    EXPECT_EQ(f.qryTstNot->recordCount(), 2);
+    EXPECT_EQ(f.qrySkl->recordCount(), 2);
     EXPECT_TRUE(locks().isEmpty());
     EXPECT_EQ(rightsState(), 1);
 }
@@ -762,7 +772,7 @@ TEST_P(BaseHRTest, AGlobalInsertStoresACopyForEachChosenEmployeeAndPassesOverLoc
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         emp().execute(QStringLiteral("DELETE FROM TLock"));
-        emp().execute(QStringLiteral("DELETE FROM TstNotes WHERE IKey >= 100"));
+        emp().execute(QStringLiteral("DELETE FROM Skills WHERE IKey >= 100"));
         if (!c.lockedByBob.isEmpty())
             addLock(QStringLiteral("frmTstNotes"), c.lockedByBob, QStringLiteral("BOB"));
         dialogs->clear();
@@ -773,7 +783,7 @@ TEST_P(BaseHRTest, AGlobalInsertStoresACopyForEachChosenEmployeeAndPassesOverLoc
         });
         TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
         f.cmdGlobalUp->click();
-        ASSERT_EQ(f.qryTstNot->state(), dsInsert);
+        ASSERT_EQ(f.qrySkl->state(), dsInsert);
         EXPECT_EQ(f.Label3->text(), MessageText(558));
         EXPECT_EQ(f.edtPostName->text(), QStringLiteral("Sales"));
         f.edtNote->enterText(QStringLiteral("Course"));
@@ -781,7 +791,7 @@ TEST_P(BaseHRTest, AGlobalInsertStoresACopyForEachChosenEmployeeAndPassesOverLoc
         f.cmdSave->click();
 
         EXPECT_EQ(f.LastGlobalInsert.stored, c.stored);
-        const ResultSet rs = emp().select(QStringLiteral("SELECT StaffNo, IKey, ANote, AKind FROM TstNotes WHERE IKey >= 100 ORDER BY StaffNo"));
+        const ResultSet rs = emp().select(QStringLiteral("SELECT StaffNo, IKey, Skill, Competency FROM Skills WHERE IKey >= 100 ORDER BY StaffNo"));
         QStringList staff;
         QSet<int> keys;
         for (const QVariantList &r : rs.rows) {
@@ -801,7 +811,7 @@ TEST_P(BaseHRTest, AGlobalInsertStoresACopyForEachChosenEmployeeAndPassesOverLoc
         // Browsing the current employee again, with one audit line per stored employee.
         EXPECT_EQ(f.Label3->text(), MessageText(21));
         EXPECT_FALSE(f.GlobalInsertPending());
-        EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+        EXPECT_EQ(f.qrySkl->state(), dsBrowse);
         EXPECT_EQ(rightsState(), 1);
         delete form.data();
     }
@@ -816,7 +826,7 @@ TEST_P(BaseHRTest, AGlobalInsertCancelledOrWithoutEmployeesStartsNothing)
         ScopedGlobalUpChooser chooser([ok](QWidget *, GlobalUpChoice &) { return ok; });
         TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
         f.cmdGlobalUp->click();
-        EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+        EXPECT_EQ(f.qrySkl->state(), dsBrowse);
         EXPECT_NE(f.Label3->text(), MessageText(558));
         EXPECT_FALSE(f.GlobalInsertPending());
         EXPECT_EQ(lastBox(), ok ? MessageHeading(515) + MessageText(515) : QString());
@@ -841,21 +851,21 @@ TEST_P(BaseHRTest, BatchEntryStoresOneRowPerTypedStaffNumberAsTheListSpellsIt)
     for (const auto &e : entries) {
         SCOPED_TRACE(e.typed);
         dialogs->clear();
-        const int before = emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes")).toInt();
+        const int before = emp().scalar(QStringLiteral("SELECT count(*) FROM Skills")).toInt();
         f.edtCurSel->setText(QString::fromLatin1(e.typed));
         f.edtNote->enterText(QStringLiteral("Batch"));
         f.cmdSave->click();
         if (e.storedAs) {
             EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
-            EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes WHERE StaffNo = :s AND ANote = 'Batch'"),
+            EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM Skills WHERE StaffNo = :s AND Skill = 'Batch'"),
                                    {{QStringLiteral("s"), QString::fromLatin1(e.storedAs)}})
                           .toInt(),
                       1);
         } else {
             EXPECT_EQ(lastBox(), MessageHeading(27) + MessageText(27));
-            EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM TstNotes")).toInt(), before);
+            EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM Skills")).toInt(), before);
         }
-        EXPECT_EQ(f.qryTstNot->state(), dsInsert); // ready for the next one
+        EXPECT_EQ(f.qrySkl->state(), dsInsert); // ready for the next one
     }
     // A typed number is looked up as a value, never as SQL.
     testsupport::focusIn(f.edtCurSel);
@@ -866,7 +876,7 @@ TEST_P(BaseHRTest, BatchEntryStoresOneRowPerTypedStaffNumberAsTheListSpellsIt)
     EXPECT_FALSE(f.BatchEntryMode);
     EXPECT_FALSE(f.navEmpDetails->isHidden());
     EXPECT_TRUE(f.edtCurSel->isHidden());
-    EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+    EXPECT_EQ(f.qrySkl->state(), dsBrowse);
     EXPECT_TRUE(locks().isEmpty());
 }
 
@@ -901,7 +911,7 @@ TEST_P(BaseHRTest, HooksRunAroundTheButtonsAsGlobalIniSays)
         global.writeString(QStringLiteral("FutureDlls"), QStringLiteral("frmTstNotes.") + QLatin1String(key), QLatin1String(value));
     };
     const QStringList editCall{QStringLiteral("StaffNo=E1"), QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("IKey=1"),
-                               QStringLiteral("TableName=qryTstNot"), QStringLiteral("Group="), QStringLiteral("FormName=frmTstNotes"),
+                               QStringLiteral("TableName=qryEmpSkl"), QStringLiteral("Group="), QStringLiteral("FormName=frmTstNotes"),
                                QStringLiteral("FutureFunction")};
 
     // Before and after an edit, each with the values of its moment.
@@ -937,7 +947,7 @@ TEST_P(BaseHRTest, HooksRunAroundTheButtonsAsGlobalIniSays)
     set("cmdAdd.Override", "1");
     set("cmdAdd.dll", "Test.Hook");
     f.cmdAdd->click();
-    EXPECT_EQ(f.qryTstNot->state(), dsBrowse);
+    EXPECT_EQ(f.qrySkl->state(), dsBrowse);
     EXPECT_TRUE(log.isEmpty());
     global.eraseSection(QStringLiteral("FutureDlls"));
 }
@@ -950,23 +960,17 @@ protected:
     void SetUp() override
     {
         BaseHRTest::SetUp();
-        testsupport::TestSite::createTables(centralGlobal(), QStringLiteral("CentralGlobal"), {QStringLiteral("tSecFld")});
-        centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'S1')"));
-        vezoza().execute(QStringLiteral("insert into TABLES (TABLENAME, DATASET) values ('TstNotes', 'qryTstNot')"));
-        // IKey is not registered: as a key column it is kept all the same.
-        for (const auto &[number, field] : {std::pair{1, "StaffNo"}, std::pair{3, "ANote"}, std::pair{4, "AKind"}})
-            vezoza().execute(QStringLiteral("insert into LABEL (AFIELD, CAPTION, TABLENAME, FIELDNAME) values (:n, :f, 'TstNotes', :f)"),
-                             {{QStringLiteral("n"), number}, {QStringLiteral("f"), QString::fromLatin1(field)}});
+        testsupport::setSecurityCode(centralGlobal(), QStringLiteral("ANN"), QStringLiteral("S1"));
     }
     void tableRights(const QString &rights)
     {
         centralGlobal().execute(QStringLiteral("delete from tSecTbl"));
         if (!rights.isEmpty())
-            testsupport::grantTableRights(centralGlobal(), QStringLiteral("S1"), QStringLiteral("TSTNOTES"), rights);
+            testsupport::grantTableRights(centralGlobal(), QStringLiteral("S1"), QStringLiteral("SKILLS"), rights);
     }
     void fieldRights(const char *field, const char *rights)
     {
-        testsupport::grantFieldRights(centralGlobal(), QStringLiteral("S1"), QStringLiteral("TstNotes"), QString::fromLatin1(field),
+        testsupport::grantFieldRights(centralGlobal(), QStringLiteral("S1"), QStringLiteral("Skills"), QString::fromLatin1(field),
                                       QString::fromLatin1(rights));
     }
 };
@@ -1014,23 +1018,23 @@ TEST_P(BaseHRRightsTest, TableRightsShapeTheRecordButtonsAsWritten)
 TEST_P(BaseHRRightsTest, FieldRightsHideOrFreezeFieldsAndTheirColumns)
 {
     tableRights(QStringLiteral("Data Entry"));
-    fieldRights("akind", "None");
-    fieldRights("ANote", "Read Only");
+    fieldRights("competency", "None");
+    fieldRights("Skill", "Read Only");
     TfrmTstNotes &f = open();
     EXPECT_TRUE(f.edtKind->isHidden());
     EXPECT_TRUE(f.lblKind->isHidden());
-    EXPECT_EQ(f.qryTstNot->findField(QStringLiteral("AKind")), nullptr); // neither fetched nor written
-    ASSERT_NE(f.qryTstNot->findField(QStringLiteral("ANote")), nullptr);
-    ASSERT_NE(f.qryTstNot->findField(QStringLiteral("IKey")), nullptr);
-    EXPECT_EQ(f.qryTstNot->fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Note 1"));
+    EXPECT_EQ(f.qrySkl->findField(QStringLiteral("Competency")), nullptr); // neither fetched nor written
+    ASSERT_NE(f.qrySkl->findField(QStringLiteral("Skill")), nullptr);
+    ASSERT_NE(f.qrySkl->findField(QStringLiteral("IKey")), nullptr);
+    EXPECT_EQ(f.qrySkl->fieldByName(QStringLiteral("Skill")).asString(), QStringLiteral("Note 1"));
     f.cmdEdit->click();
     EXPECT_FALSE(f.edtNote->isEnabled()); // read-only stays so in edit
-    f.qryTstNot->fieldByName(QStringLiteral("ANote")).setAsString(QStringLiteral("Changed"));
+    f.qrySkl->fieldByName(QStringLiteral("Skill")).setAsString(QStringLiteral("Changed"));
     f.cmdSave->click();
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
     EXPECT_EQ(notes(QStringLiteral("E1")).first(), QStringLiteral("1=Note 1")); // read, never written
     f.cmdAdd->click();
-    f.qryTstNot->fieldByName(QStringLiteral("ANote")).setAsString(QStringLiteral("New"));
+    f.qrySkl->fieldByName(QStringLiteral("Skill")).setAsString(QStringLiteral("New"));
     f.cmdSave->click();
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
     EXPECT_EQ(notes(QStringLiteral("E1")).size(), 3);

@@ -9,6 +9,7 @@
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -49,22 +50,16 @@ void whenModalOf(const std::function<void(T *)> &act)
     QTimer::singleShot(0, [attempt] { (*attempt)(0); });
 }
 
-class SepaTool : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class SepaTool : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ann"));
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("Bank"), QStringLiteral("Groups")});
         dm = std::make_unique<TdmEmpDts>();
         SetShellOpener([this](const QString &path) {
             opened << path;
@@ -84,10 +79,9 @@ protected:
         TfrmMainForm::ClearRegistrations();
         SetShellOpener({});
         dm.reset();
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     void bank(const char *staff, int key, const char *sort, const char *account, const char *iban, const char *bic)
     {
         emp().execute(QStringLiteral("insert into Bank (StaffNo, IKey, SortCode, AccountNumber, AIBAN, ABIC) values (:s, :k, :c, :a, :i, :b)"),
@@ -112,7 +106,6 @@ protected:
                 names << tool.pgcMain->widget(i)->objectName();
         return names;
     }
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpDts> dm;
     QStringList opened;
 };

@@ -10,6 +10,7 @@
 #include "LayoutChecks.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -45,32 +46,20 @@ void whenModalOf(const std::function<void(T *)> &act)
     QTimer::singleShot(0, [attempt] { (*attempt)(0); });
 }
 
-class AppraisalPage : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class AppraisalPage : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"),
-                                {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("TABLES"), QStringLiteral("LABEL"),
-                                 QStringLiteral("Thelp"), QStringLiteral("TLock"),
-                                 QStringLiteral("t_EvtCar"), QStringLiteral("t_EvtDry")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ANN"));
         CurrentUser = QStringLiteral("ANN");
-        ReloadMessages();
-        vezoza().execute(QStringLiteral("update SYSNO set iUnique = 40"));
         CurrentGroup.clear();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"), QStringLiteral("Groups"),
-                                             QStringLiteral("Apprais"), QStringLiteral("Assess"), QStringLiteral("Objectiv"),
-                                             QStringLiteral("Trainagr")});
+        // The next key of the site's counter.
+        nextKey = RequireSystemDatabase(QStringLiteral("Vezoza-VU")).scalar(QStringLiteral("select iUnique from SYSNO")).toInt() + 1;
         emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E1', 'Adams')"));
         hst = std::make_unique<TdmEmpHst>();
         dm = std::make_unique<TdmEmpDts>();
@@ -92,11 +81,9 @@ protected:
         TfrmMainForm::ClearRegistrations();
         dm.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     QList<bool> detailButtons() const
     {
         QList<bool> enabled;
@@ -116,7 +103,7 @@ protected:
         page->btnAddAss->click();
     }
 
-    std::unique_ptr<TdmEmpCom> empCom;
+    int nextKey = 0;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dm;
     QPointer<TfrmEmpApr> page;
@@ -128,7 +115,7 @@ TEST_P(AppraisalPage, ANewAppraisalKeepsItsDetailsUnderItsNumberAndRefusesAnEarl
     EXPECT_EQ(detailButtons(), QList<bool>(9, false)); // browsing: no detail changes
     page->cmdAdd->click();
     Query &apr = hst->qryEmpApr;
-    EXPECT_EQ(apr.fieldByName(QStringLiteral("IApprNo")).asInteger(), 41);
+    EXPECT_EQ(apr.fieldByName(QStringLiteral("IApprNo")).asInteger(), nextKey);
     EXPECT_EQ(apr.fieldByName(QStringLiteral("AppraisalDate")).asDateTime().date(), wallclock::today());
     EXPECT_EQ(detailButtons(), (QList<bool>{true, false, false, true, false, false, true, false, false}));
     addAssessment(QStringLiteral("Teamwork"), true);
@@ -147,7 +134,7 @@ TEST_P(AppraisalPage, ANewAppraisalKeepsItsDetailsUnderItsNumberAndRefusesAnEarl
     apr.fieldByName(QStringLiteral("NextAppraisalDate")).setValue(QDateTime(wallclock::today().addYears(1), QTime()));
     page->cmdSave->click();
     EXPECT_EQ(count("Apprais"), 1);
-    EXPECT_EQ(emp().scalar(QStringLiteral("select IApprNo from Assess where ACriteria = 'Teamwork'")).toInt(), 41);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select IApprNo from Assess where ACriteria = 'Teamwork'")).toInt(), nextKey);
     EXPECT_EQ(emp().scalar(QStringLiteral("select StaffNo from Apprais")).toString(), QStringLiteral("E1"));
     EXPECT_EQ(detailButtons(), QList<bool>(9, false));
 }

@@ -23,7 +23,11 @@
 #include "ModalWindows.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
+#include "SecurityRights.h"
 #include "TestSite.h"
+#include "uCmpInf.h"
+#include "uUserAdmin.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -45,6 +49,7 @@
 #include "forms/fEmpTJob.h"
 #include "forms/fDelete.h"
 #include <QCheckBox>
+#include <QSet>
 #include <QDateEdit>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -110,27 +115,20 @@ public:
     }
 };
 
-class EmpDtsScreenTest : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmpDtsScreenTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ANN"));
-        ReloadMessages();
         LanguageCode = QStringLiteral("EN");
         CurrentGroup.clear();
         PluginLibraryHandle = 0;
         TfrmEmpDts::PhoneSlot = 0;
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"),
-                                             QStringLiteral("Groups"), QStringLiteral("Payhist"), QStringLiteral("Absence"),
-                                             QStringLiteral("ExtraDays"), QStringLiteral("Bank"), QStringLiteral("Emergenc"),
-                                             QStringLiteral("Training")});
         hst = std::make_unique<TdmEmpHst>();
         dts = std::make_unique<TdmEmpDts>();
         main = std::make_unique<FakeMainWindow>();
@@ -142,13 +140,12 @@ protected:
         main.reset();
         dts.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
         automation::revokeActiveObject(QStringLiteral("Vasselin.koAbsence"));
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
+    static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
     Query &list() { return dts->qryEmpDts; }
     QString staffNo() { return list().fieldByName(QStringLiteral("StaffNo")).asString(); }
     void addEmployee(const QVariantMap &values) { testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"), values); }
@@ -163,7 +160,6 @@ protected:
         return *form;
     }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dts;
     std::unique_ptr<FakeMainWindow> main;
@@ -317,7 +313,7 @@ TEST_P(EmpDtsScreenTest, AScreenDeletedWithoutClosingLeavesTheListSafeToMove)
 TEST_P(EmpDtsScreenTest, SettingsShapeTheScreen)
 {
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}});
-    IniFile global = globalIni();
+    IniFile global(GlobalIniFileName());
     global.writeBool(QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), true);
     global.writeString(QStringLiteral("Settings"), QStringLiteral("ExtraCaption"), QStringLiteral("More"));
     global.writeBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"), true);
@@ -345,7 +341,8 @@ TEST_P(EmpDtsScreenTest, WhoMayTypeAndWhichPagesShow)
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")}});
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("Surname"), QStringLiteral("Brown")},
                  {QStringLiteral("ISchemeId"), 2}});
-    site->centralDatabase().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('KESTRUM', 'ANN', 'TRUE')"));
+    // Ann is an administrator.
+    ASSERT_EQ(useradmin::AddUser(central(), QStringLiteral("ANN"), true), QString());
     TfrmEmpDts &f = open();
     // Administrators may type the carried-forward days.
     EXPECT_FALSE(f.edtLeaveCF->isReadOnly());
@@ -435,7 +432,10 @@ TEST_P(EmpDtsScreenTest, AFreshSiteOpensEmptyReadyForAdd)
 TEST_P(EmpDtsScreenTest, FieldHelpersFillKnownAsAndTheRetirementDate)
 {
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}});
-    dmGlobal->qryCmpInf.database()->execute(QStringLiteral("insert into compinfo (AName, RetireAge) values ('Us', 65)"));
+    // The retirement age as the company set-up saves it.
+    SaveCompanyDetails(dmGlobal->qryCmpInf, *dmGlobal->qryCmpInf.database(), *modules->employee().zqLogFile,
+                       {{QStringLiteral("RetireAge"), 65}});
+    dmGlobal->qryCmpInf.close();
     TfrmEmpDts &f = open();
     f.cmdEdit->click();
     testsupport::focusIn(f.edtForenames);
@@ -623,7 +623,7 @@ TEST_P(EmpDtsSaveTest, AddSavesTheFirstEmployeeWithItsLinkRowAndAuditLine)
     // Allowance 20, nothing taken or carried: the stored remaining leave.
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select LeaveRemaining from Master where StaffNo = 'E1'")).toDouble(), 20.0);
     EXPECT_FALSE(emp().scalar(QStringLiteral("select PostName from Master where StaffNo = 'E1'")).toString().isEmpty());
-    const QStringList lines = ReadAuditFile(empCom->zqLogFile->LogFileName());
+    const QStringList lines = ReadAuditFile(modules->employee().zqLogFile->LogFileName());
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("RI,")) && lines.first().contains(QStringLiteral("E1"))) << lines.first().toStdString();
     EXPECT_TRUE(f.edtEmpNo->isReadOnly());
@@ -976,12 +976,16 @@ TEST_P(EmpDtsSaveTest, TheEmployeeSearchFindsNamesAnywhereDatesOnTheDayOrNobody)
 
 TEST_P(EmpDtsSaveTest, ARestrictedNewEmployeeIsHiddenFromTheTickedUsers)
 {
-    Database &central = site->centralDatabase();
-    for (const auto &[system, code, security] : {std::tuple{"KESTRUM", "ANN", "S1"}, std::tuple{"kestrum", "BOB", "S2"},
-                                                 std::tuple{"Payroll", "CAL", "S3"}})
-        central.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, cFirstName, cSurname, ASecurityCode) values (:a, :c, 'First', :c, :s)"),
-                        {{QStringLiteral("a"), QString::fromLatin1(system)}, {QStringLiteral("c"), QString::fromLatin1(code)},
-                         {QStringLiteral("s"), QString::fromLatin1(security)}});
+    Database &central = EmpDtsScreenTest::central();
+    // Ann and Bob, users of the product the administrator added; Cal a user of another product
+    // of the suite, whose row the suite's own user administration writes.
+    for (const auto &[code, security] : {std::pair{"ANN", "S1"}, std::pair{"BOB", "S2"}}) {
+        ASSERT_EQ(useradmin::AddUser(central, QLatin1String(code), false), QString());
+        testsupport::setSecurityCode(central, QLatin1String(code), QLatin1String(security));
+    }
+    testsupport::TestSite::insertRow(central, QStringLiteral("USERS"),
+                                     {{QStringLiteral("ASystem"), QStringLiteral("Payroll")}, {QStringLiteral("cUserCode"), QStringLiteral("CAL")},
+                                      {QStringLiteral("ASecurityCode"), QStringLiteral("S3")}});
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), true);
     TfrmEmpDts &f = open();
     QStringList listed;
@@ -999,7 +1003,9 @@ TEST_P(EmpDtsSaveTest, ARestrictedNewEmployeeIsHiddenFromTheTickedUsers)
             for (int i = 0; i < d->lvwUsers->topLevelItemCount(); ++i)
                 listed << d->lvwUsers->topLevelItem(i)->text(0);
             name = d->lblName->text();
-            d->lvwUsers->topLevelItem(1)->setCheckState(0, Qt::Checked); // BOB
+            for (int i = 0; i < d->lvwUsers->topLevelItemCount(); ++i)
+                if (d->lvwUsers->topLevelItem(i)->text(0) == QLatin1String("BOB"))
+                    d->lvwUsers->topLevelItem(i)->setCheckState(0, Qt::Checked);
             (confirm ? d->cmdOK : d->cmdCancel)->click();
         });
         poll.start();
@@ -1009,8 +1015,10 @@ TEST_P(EmpDtsSaveTest, ARestrictedNewEmployeeIsHiddenFromTheTickedUsers)
         f.cmdSave->click();
         poll.stop();
         EXPECT_EQ(masterRows(staff), 1);
-        // Only this product's users, in any case of its name.
-        EXPECT_EQ(listed, (QStringList{QStringLiteral("ANN"), QStringLiteral("BOB")}));
+        // Only this product's users: the site's administrator, Ann and Bob.
+        QStringList expected{GetWindowsUserName(), QStringLiteral("ANN"), QStringLiteral("BOB")};
+        EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(expected.begin(), expected.end()));
+        EXPECT_EQ(listed.size(), 3);
         EXPECT_EQ(name, QStringLiteral("Ann Murphy's record."));
     }
     const ResultSet rows = central.select(QStringLiteral("select AUserCode, StaffNo from TsecRec"));

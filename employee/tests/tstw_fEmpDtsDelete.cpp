@@ -12,6 +12,7 @@
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -54,23 +55,18 @@ struct FakeMainWindow
 };
 
 // The Employee Details screen's Delete on E1 and E2, each with a bank row.
-class EmpDtsDeleteTest : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmpDtsDeleteTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ANN"));
-        ReloadMessages();
         LanguageCode = QStringLiteral("EN");
         CurrentGroup.clear();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"),
-                                             QStringLiteral("Groups"), QStringLiteral("Bank"), QStringLiteral("Notes")});
         for (const char *staff : {"E1", "E2"}) {
             testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
                                              {{QStringLiteral("StaffNo"), QLatin1String(staff)}, {QStringLiteral("Surname"), QStringLiteral("Smith")},
@@ -94,12 +90,10 @@ protected:
         main.reset();
         dts.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     int count(const QString &sql) { return emp().scalar(sql).toInt(); }
     QString lastBox() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
     // Types the word, answers the question and deletes the current employee.
@@ -110,7 +104,6 @@ protected:
         form->cmdDelete->click();
     }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dts;
     std::unique_ptr<FakeMainWindow> main;

@@ -12,6 +12,7 @@
 #include "LayoutChecks.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -23,6 +24,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "SecurityRights.h"
+#include "uUserAdmin.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -66,32 +68,19 @@ TEST(EducationRights, TableRightsHideTheButtonsTheyRefuse)
     EXPECT_FALSE(education::EstablishmentRights(QStringLiteral("Data Entry")).remove);
 }
 
-class EducationPage : public testsupport::DriverSiteTest
+class EducationPage : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"),
-                                {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("TABLES"), QStringLiteral("LABEL"),
-                                 QStringLiteral("Thelp"), QStringLiteral("TLock"),
-                                 QStringLiteral("t_EvtCar"), QStringLiteral("t_EvtDry")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Ann, a user the administrator added, works on the screen.
+        ASSERT_EQ(useradmin::AddUser(central(), QStringLiteral("ANN"), false), QString());
         SaveCurrentUserName(QStringLiteral("ANN"));
         CurrentUser = QStringLiteral("ANN");
-        ReloadMessages();
-        vezoza().execute(QStringLiteral("update SYSNO set iEstabNo = 7, iUnique = 100"));
         CurrentGroup.clear();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("masterA"), QStringLiteral("TLock"), QStringLiteral("Files"),
-                                             QStringLiteral("Groups"), QStringLiteral("edestab"), QStringLiteral("Quals"), QStringLiteral("Bank"),
-                                             QStringLiteral("tempWork")});
         emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E1', 'Adams')"));
         emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E2', 'Brown')"));
         hst = std::make_unique<TdmEmpHst>();
@@ -117,11 +106,14 @@ protected:
         TfrmMainForm::ClearRegistrations();
         dm.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
+    static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+    static int systemNumber(const char *column)
+    {
+        return RequireSystemDatabase(QStringLiteral("Vezoza-VU")).scalar(QStringLiteral("select %1 from SYSNO").arg(QLatin1String(column))).toInt();
+    }
     int count(const char *table) { return emp().scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt(); }
     void addQualification(const QString &subject, bool ok)
     {
@@ -133,7 +125,6 @@ protected:
     }
     QDateTime at(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime()); }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dm;
     QPointer<TfrmEmpEdu> page;
@@ -142,13 +133,15 @@ protected:
 TEST_P(EducationPage, DatesAndNameAreCheckedAndQualificationsKeepTheirEstablishment)
 {
     IniFile(GlobalIniFileName()).writeString(QStringLiteral("general"), QStringLiteral("EducationDateFormat"), QStringLiteral("MM/YYYY"));
+    // A new establishment takes the next number of the site's counter.
+    const int estab = systemNumber("iEstabNo") + 1;
     open();
     EXPECT_EQ(page->dtpFrom->displayFormat(), QStringLiteral("MM/yyyy"));
     EXPECT_EQ(testsupport::unusableControls(page), QStringList());
     EXPECT_FALSE(page->btnAdd->isEnabled());
     page->cmdAdd->click();
     Query &edu = dm->qryEmpEdu;
-    EXPECT_EQ(edu.fieldByName(QStringLiteral("IEstabNo")).asInteger(), 8);
+    EXPECT_EQ(edu.fieldByName(QStringLiteral("IEstabNo")).asInteger(), estab);
     addQualification(QStringLiteral("Maths"), true);
     addQualification(QStringLiteral("Dropped"), false);
     edu.fieldByName(QStringLiteral("DFrom")).setValue(at(2001, 9, 1));
@@ -173,7 +166,7 @@ TEST_P(EducationPage, DatesAndNameAreCheckedAndQualificationsKeepTheirEstablishm
     edu.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("Trinity"));
     page->cmdSave->click();
     EXPECT_EQ(count("edestab"), 1);
-    EXPECT_EQ(emp().scalar(QStringLiteral("select IEstabNo from Quals where ASubject = 'Maths'")).toInt(), 8);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select IEstabNo from Quals where ASubject = 'Maths'")).toInt(), estab);
     EXPECT_EQ(count("Quals"), 1);
 
     // Deleting the establishment removes its qualifications.
@@ -187,8 +180,8 @@ TEST_P(EducationPage, DatesAndNameAreCheckedAndQualificationsKeepTheirEstablishm
 
 TEST_P(EducationPage, UpdateOnlyRightsNeverAllowAddingAlsoAfterMovingOn)
 {
-    centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'CLERK')"));
-    testsupport::grantTableRights(centralGlobal(), QStringLiteral("CLERK"), QStringLiteral("edestab"), QStringLiteral("Update Only"));
+    testsupport::setSecurityCode(central(), QStringLiteral("ANN"), QStringLiteral("CLERK"));
+    testsupport::grantTableRights(central(), QStringLiteral("CLERK"), QStringLiteral("edestab"), QStringLiteral("Update Only"));
     emp().execute(QStringLiteral("insert into edestab (StaffNo, IEstabNo, AName) values ('E1', 1, 'School')"));
     emp().execute(QStringLiteral("insert into edestab (StaffNo, IEstabNo, AName) values ('E2', 2, 'College')"));
     open();
@@ -204,7 +197,7 @@ TEST_P(EducationPage, UpdateOnlyRightsNeverAllowAddingAlsoAfterMovingOn)
 
 TEST_P(EducationPage, TheGlobalUpdateButtonFollowsTheScreensRuleWithOrWithoutRights)
 {
-    centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode) values ('Kestrum', 'ANN', 'CLERK')"));
+    testsupport::setSecurityCode(central(), QStringLiteral("ANN"), QStringLiteral("CLERK"));
     const struct
     {
         const char *name;
@@ -218,10 +211,10 @@ TEST_P(EducationPage, TheGlobalUpdateButtonFollowsTheScreensRuleWithOrWithoutRig
                  {"switched off for the user", nullptr, "0", false, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        centralGlobal().execute(QStringLiteral("delete from tSecTbl"));
+        central().execute(QStringLiteral("delete from tSecTbl"));
         if (c.rights)
-            testsupport::grantTableRights(centralGlobal(), QStringLiteral("CLERK"), QStringLiteral("edestab"), QLatin1String(c.rights));
-        IniFile globUp(globalFolder() + QStringLiteral("GlobUp.ini"));
+            testsupport::grantTableRights(central(), QStringLiteral("CLERK"), QStringLiteral("edestab"), QLatin1String(c.rights));
+        IniFile globUp(GetGlobalSystemDirectory() + QStringLiteral("GlobUp.ini"));
         globUp.eraseSection(QStringLiteral("frmEmpEdu"));
         if (c.globUp)
             globUp.writeString(QStringLiteral("frmEmpEdu"), QStringLiteral("ANN"), QLatin1String(c.globUp));

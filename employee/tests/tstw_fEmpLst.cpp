@@ -2,7 +2,9 @@
 #include "forms/fEmpLst.h"
 
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
+#include "d_EmpCom.h"
 #include "uConnections.h"
 #include "UserInput.h"
 
@@ -14,17 +16,15 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class EmpLstDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmpLstDb : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("Employee"), {QStringLiteral("Master")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         const struct
         {
             const char *staffNo, *surname, *forenames;
@@ -40,8 +40,9 @@ protected:
     {
         SetHiddenStaffProvider({});
         mainWindow.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
+    Database &employee() const { return *modules->employee().dbsEmp; }
     // The main window's list, filtered to some employees when `filterLabel` shows.
     void openMainList(const QString &where, bool filterLabel)
     {

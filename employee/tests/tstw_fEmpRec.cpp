@@ -9,6 +9,7 @@
 #include "LayoutChecks.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -31,29 +32,17 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class RecruitmentPages : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class RecruitmentPages : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"),
-                                {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("TABLES"), QStringLiteral("LABEL"),
-                                 QStringLiteral("Thelp"), QStringLiteral("TLock")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec"), QStringLiteral("tSecTbl")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ANN"));
         CurrentGroup.clear();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("TLock"), QStringLiteral("Files"), QStringLiteral("Groups"),
-                                             QStringLiteral("aptdtls"), QStringLiteral("intview"), QStringLiteral("intass"),
-                                             QStringLiteral("progress"), QStringLiteral("refdtls"), QStringLiteral("refass"),
-                                             QStringLiteral("t_CVIMg")});
         for (const auto &[staff, surname] : {std::pair{"E1", "Adams"}, std::pair{"E2", "Brown"}})
             emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values (:s, :n)"),
                           {{QStringLiteral("s"), QLatin1String(staff)}, {QStringLiteral("n"), QLatin1String(surname)}});
@@ -68,11 +57,9 @@ protected:
         TfrmMainForm::ClearRegistrations();
         dmRec.reset();
         dmDts.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     void insert(const QString &table, const QVariantMap &values) { testsupport::TestSite::insertRow(emp(), table, values); }
     // The page the main window opened for a Tag.
     TfrmEmpRecruitPage *openPage(TfrmMainForm &form, int tag)
@@ -95,7 +82,6 @@ protected:
         return values;
     }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpDts> dmDts;
     std::unique_ptr<TdmEmpRec> dmRec;
 };
@@ -171,7 +157,14 @@ TEST_P(RecruitmentPages, EveryPageOnlyBrowsesAndShowsEmptyListsWithoutHistory)
             // The next employee's test is listed.
             page->navEmpDetails->button(::DBNavigator::nbNext)->click();
             EXPECT_EQ(dmRec->qryEmpApt.recordCount(), 1);
-            EXPECT_EQ(column(page->grdBrowse, QStringLiteral("Name of Test")), QStringList{"Numeracy"});
+            // Under the caption the site's dictionary gives the column.
+            const QString title = RequireSystemDatabase(QStringLiteral("Vezoza-VU"))
+                                      .scalar(QStringLiteral("select CAPTION from LABEL where upper(TABLENAME) = 'APTDTLS' "
+                                                             "and upper(FIELDNAME) = 'NAMEOFTEST'"))
+                                      .toString()
+                                      .trimmed();
+            EXPECT_FALSE(title.isEmpty());
+            EXPECT_EQ(column(page->grdBrowse, title), QStringList{"Numeracy"});
             EXPECT_FALSE(page->cmdEdit->isEnabled());
             page->navEmpDetails->button(::DBNavigator::nbPrior)->click();
         }

@@ -19,6 +19,7 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -71,24 +72,21 @@ struct FakeMainWindow
     QMainWindow window;
 };
 
-class RecordPages : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class RecordPages : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ANNE"));
         LanguageCode = QStringLiteral("EN");
         DefaultCurrency = QStringLiteral("EUR");
         PickListsLocked = false;
         MainFormState = 1;
-        ReloadMessages();
-        global = std::make_unique<TdmGlobal>();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"));
+        global = &modules->global();
         for (const auto &[staff, name] : {std::pair{"E1", "Adams"}, std::pair{"E2", "Brown"}})
             emp().execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, PostName, JobTitle) VALUES (:s, :n, :n, :j)"),
                           {{QStringLiteral("s"), QLatin1String(staff)}, {QStringLiteral("n"), QLatin1String(name)},
@@ -113,13 +111,10 @@ protected:
         trk.reset();
         dts.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        global.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     int count(const QString &sql, const QVariantMap &params = {}) { return emp().scalar(sql, params).toInt(); }
     QString lastBox() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
 
@@ -156,8 +151,7 @@ protected:
 
     void runPageCases(int first, int last);
 
-    std::unique_ptr<TdmGlobal> global;
-    std::unique_ptr<TdmEmpCom> empCom;
+    TdmGlobal *global = nullptr;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dts;
     std::unique_ptr<TdmEmpTrk> trk;

@@ -3,7 +3,10 @@
 
 #include "Schema.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
+#include "uLinkTable.h"
+#include "d_DBList.h"
 #include "uConnections.h"
 #include "uDBBrowser.h"
 #include "UserInput.h"
@@ -13,31 +16,32 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class EmpSelectDb : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class EmpSelectDb : public testsupport::FirstStartSiteTest
 {
-protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("t_HRLnk")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}}}};
-    }
 };
 
 TEST_P(EmpSelectDb, OkOpensTheSelectedEmployeeAndCancelDoesNot)
 {
-    const dbtest::Target target = dbtest::newTarget(GetParam());
-    IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), target.driver);
-    const QString location = testsupport::TestSite::location(target);
-    auto other = dbtest::connect(target, QStringLiteral("Employee"));
-    createMissingTables(*other, QStringLiteral("Employee"));
-    other->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, Department) VALUES ('N1', 'North', 'Sales')"));
-    auto list = dbtest::newDatabase(QStringLiteral("sqlite"));
-    createMissingTables(*list, QStringLiteral("DBList"));
-    AddDatabaseToList(*list, {QStringLiteral("North"), QStringLiteral("North Ltd"), location});
-    vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('N1', 'Nia', 'North', 'North')"));
-    vezoza().execute(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aForeNames, aSurname, aDatabase) VALUES ('S1', 'Sam', 'South', 'South')"));
+    // A further employee database of the site, listed as North, and the link table's entries
+    // as its clean-up registers them (South is not listed).
+    const QString location = newListedEmployeeDatabase(QStringLiteral("North"));
+    ASSERT_FALSE(location.isEmpty());
+    {
+        Database other;
+        ASSERT_TRUE(linktable::ConnectLinkDatabase(other, location));
+        other.execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname, Department) VALUES ('N1', 'North', 'Sales')"));
+    }
+    QStringList notes;
+    for (const char *staff : {"N1", "S1"})
+        linktable::RegisterLinkEntry(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), QLatin1String(staff), QDate(),
+                                     QLatin1String(staff[0] == 'N' ? "North" : "South"), QString(),
+                                     QLatin1String(staff[0] == 'N' ? "North" : "South"), QLatin1String(staff[0] == 'N' ? "Nia" : "Sam"),
+                                     QString(), notes);
+    auto localDat = std::make_unique<TdmLocalDat>();
+    Database *list = localDat->dbsDbList;
 
-    TfrmEmpSelect form(nullptr, list.get());
+    TfrmEmpSelect form(nullptr, list);
     ASSERT_EQ(form.grdName->rowCount(), 2);
     EXPECT_EQ(form.grdName->horizontalHeaderItem(3)->text(), QStringLiteral("Database"));
     const int north = form.grdName->findItems(QStringLiteral("N1"), Qt::MatchExactly).first()->row();
@@ -49,7 +53,7 @@ TEST_P(EmpSelectDb, OkOpensTheSelectedEmployeeAndCancelDoesNot)
     EXPECT_EQ(form.SelectedSurname(), QStringLiteral("North"));
     form.Lookup.Close();
 
-    TfrmEmpSelect south(nullptr, list.get());
+    TfrmEmpSelect south(nullptr, list);
     south.grdName->selectRow(south.grdName->findItems(QStringLiteral("S1"), Qt::MatchExactly).first()->row());
     testsupport::click(south.cmdOK);
     EXPECT_EQ(south.result(), QDialog::Rejected);

@@ -9,6 +9,8 @@
 #include "LayoutChecks.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
+#include "SecurityRights.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -20,6 +22,7 @@
 #include "uGroups.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "uUserAdmin.h"
 #include "UserInput.h"
 
 #include <QApplication>
@@ -48,29 +51,21 @@ void whenModalOf(const std::function<void(T *)> &act)
     QTimer::singleShot(0, [attempt] { (*attempt)(0); });
 }
 
-class GlobalUpdateSelection : public testsupport::DriverSiteTest
+class GlobalUpdateSelection : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("LABEL")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        ReloadMessages();
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
-        SaveCurrentUserName(QStringLiteral("ann"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         CurrentGroup.clear();
-        // Ann sees the North division only.
-        centralGlobal().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD, ARESTRICTVIEWVALUE) "
-                                               "values ('Kestrum', 'ANN', 'CLERK', 'Division', 'North;')"));
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("Groups"), QStringLiteral("GrpNames")});
+        // Ann, a user the administrator added, sees the North division only.
+        Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+        ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("ANN"), false), QString());
+        testsupport::setSecurityCode(central, QStringLiteral("ANN"), QStringLiteral("CLERK"));
+        testsupport::restrictView(central, QStringLiteral("ANN"), QStringLiteral("Division"), QStringLiteral("North;"));
+        SaveCurrentUserName(QStringLiteral("ann"));
         for (const auto &[staff, surname, division] : {std::tuple{"E1", "Adams", "North"}, std::tuple{"E2", "Brown", "South"},
                                                        std::tuple{"E3", "Clark", "North"}, std::tuple{"E4", "Doyle", "North"}})
             emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, PostName, Division) values (:s, :n, :p, :d)"),
@@ -79,19 +74,17 @@ protected:
         hst = std::make_unique<TdmEmpHst>();
         dm = std::make_unique<TdmEmpDts>();
         dm->OpenEmployeeList(GetUserSecurityCode());
-        groups::CreateGroupName(*hst, *empCom->zqLogFile, QStringLiteral("Mixed"));
-        groups::AddMembers(*hst, *empCom->zqLogFile, QStringLiteral("Mixed"), {QStringLiteral("E2"), QStringLiteral("E3")});
+        groups::CreateGroupName(*hst, *modules->employee().zqLogFile, QStringLiteral("Mixed"));
+        groups::AddMembers(*hst, *modules->employee().zqLogFile, QStringLiteral("Mixed"), {QStringLiteral("E2"), QStringLiteral("E3")});
         dialogs->clear();
     }
     void TearDown() override
     {
         dm.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     static QStringList listed(const TfrmGlobUp &form, int column = 0)
     {
         QStringList rows;
@@ -99,7 +92,6 @@ protected:
             rows << form.lstStaff->topLevelItem(i)->text(column);
         return rows;
     }
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dm;
 };

@@ -8,6 +8,7 @@
 #include "LayoutChecks.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -52,26 +53,17 @@ void whenModalOf(const std::function<void(T *)> &act)
     QTimer::singleShot(0, [attempt] { (*attempt)(0); });
 }
 
-class GroupScreens : public testsupport::DriverSiteTest
+// On a copy of the site the first start makes.
+class GroupScreens : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.registered = {{QStringLiteral("Vezoza-VU"), {QStringLiteral("SYSNO"), QStringLiteral("tCmpHSch"), QStringLiteral("LABEL")}},
-                               {QStringLiteral("Global-Prod"), {QStringLiteral("messages")}},
-                               {QStringLiteral("CentralGlobal"), {QStringLiteral("USERS"), QStringLiteral("TsecRec")}}}};
-    }
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        ReloadMessages();
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("c:/data"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
         SaveCurrentUserName(QStringLiteral("ann"));
         CurrentGroup.clear();
-        empCom = testsupport::newEmployeeModule(dbtest::newTarget(GetParam()));
-        SetSystemDatabase(QStringLiteral("Employee"), empCom->dbsEmp);
-        testsupport::TestSite::createTables(*empCom->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("Groups"), QStringLiteral("GrpNames")});
         for (const auto &[staff, forenames, surname] : {std::tuple{"E1", "Dan", "Adams"}, std::tuple{"E2", "Bob", "Brown"},
                                                         std::tuple{"E3", "Anne", "Clark"}})
             emp().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, PostName, absclass) values (:s, :f, :n, :p, :c)"),
@@ -92,16 +84,14 @@ protected:
         TfrmMainForm::ClearRegistrations();
         dm.reset();
         hst.reset();
-        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-        empCom.reset();
         CurrentGroup.clear();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
-    Database &emp() { return *empCom->dbsEmp; }
+    Database &emp() { return *modules->employee().dbsEmp; }
     void group(const QString &name, const QStringList &staff)
     {
-        groups::CreateGroupName(*hst, *empCom->zqLogFile, name);
-        groups::AddMembers(*hst, *empCom->zqLogFile, name, staff);
+        groups::CreateGroupName(*hst, *modules->employee().zqLogFile, name);
+        groups::AddMembers(*hst, *modules->employee().zqLogFile, name, staff);
     }
     QStringList listed()
     {
@@ -118,7 +108,6 @@ protected:
         TfrmMainForm::RegisteredCommand(QLatin1String(command))(*form);
     }
 
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dm;
     std::unique_ptr<TfrmMainForm> form;
